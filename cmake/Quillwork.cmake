@@ -82,3 +82,15 @@ function(qw_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# qw_soname(<var> <library file>)
+# The name by which the dynamic loader finds the shared library <file> (its SONAME), for the
+# libraries the code opens on first use instead of linking (base/OnDemandLibrary.h).
+function(qw_soname var file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  string(REGEX MATCH "SONAME +([^ \n]+)" match "${dump}")
+  if(NOT rc EQUAL 0 OR NOT match)
+    message(FATAL_ERROR "Cannot read the SONAME of ${file}")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

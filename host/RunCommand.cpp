@@ -136,7 +136,9 @@ int RunScriptCommand(int ArgCount, char** Args) {
 
 void* LoadModule(const char* Who) {
   const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
-  void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Calls into other libraries are bound on first use: binding all of them up front (the module's
+  // and those of every library it brings in) costs each start thousands of look-ups.
+  void* Module = dlopen(Lib.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!Module) std::fprintf(stderr, "%s: cannot load %s: %s\n", Who, Lib.c_str(), dlerror());
   return Module;
 }

@@ -115,12 +115,11 @@ void* GetProcAddress(HMODULE Module, std::string_view ProcName) {
     auto It = R.ProgramSymbols.find(Name);
     if (It != R.ProgramSymbols.end()) return It->second;
     // The main program's handle searches its libraries too; keep only what the program itself
-    // exports.
+    // exports. The loader's table of objects says at once which object holds an address (dladdr
+    // would scan that object's symbols for the nearest one).
     void* Address = dlsym(R.Main.Dl, Name.c_str());
-    Dl_info Info;
-    link_map* Map = nullptr;
-    if (!Address || !dladdr1(Address, &Info, reinterpret_cast<void**>(&Map), RTLD_DL_LINKMAP) || Map != R.MainMap)
-      return nullptr;
+    dl_find_object Found;
+    if (!Address || _dl_find_object(Address, &Found) != 0 || Found.dlfo_link_map != R.MainMap) return nullptr;
     return Address;
   }
   if (Module->InProcess) {

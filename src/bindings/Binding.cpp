@@ -169,10 +169,7 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
     case TKind::Member:
       if (E.Slot >= 0) {
         const std::vector<TTypeEntry> Types = E.Types();
-        const TMethodTypeInfo* Type = NewMethodTypeInfo("", E.Text);
-        if (Type->Params.size() != E.CppParams)
-          throw EScriptError("Cannot register %s: its heading has %d parameters, its code %d",
-                             {AnsiString(E.Name), Integer(Type->Params.size()), Integer(E.CppParams)});
+        const TMethodTypeInfo* Type = HeadingType(E.Name, E.Text, E.CppParams);
         RegisterInterfaceMethod(E.IID, E.Name, Type, TTypeList(std::span<const TTypeEntry>(Types)), E.Slot, E.Invoker,
                                 ccRegister);
         break;

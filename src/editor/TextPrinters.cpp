@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
 #include "components/editor/Print.h"
 #include "rtl/Rt_Util_Dialogs.h"
@@ -20,7 +21,16 @@ namespace qw {
 
 namespace {
 
+// The printing system's library is opened when printers are first listed or printed to: loading
+// it with the module, with the many libraries it brings in, would cost every start of the module.
+TOnDemandLibrary LibCups(QW_LIBCUPS_SONAME);
+TOnDemandFunction<decltype(::cupsGetDests2)> cupsGetDests2{LibCups, "cupsGetDests2"};
+TOnDemandFunction<decltype(::cupsFreeDests)> cupsFreeDests{LibCups, "cupsFreeDests"};
+TOnDemandFunction<decltype(::cupsPrintFile2)> cupsPrintFile2{LibCups, "cupsPrintFile2"};
+TOnDemandFunction<decltype(::cupsLastErrorString)> cupsLastErrorString{LibCups, "cupsLastErrorString"};
+
 std::vector<AnsiString> CupsPrinters(AnsiString& Default) {
+  if (!LibCups.Open()) return {};
   cups_dest_t* Dests = nullptr;
   const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
   std::vector<AnsiString> Names;
@@ -34,6 +44,7 @@ std::vector<AnsiString> CupsPrinters(AnsiString& Default) {
 }
 
 AnsiString CupsSend(const AnsiString& Printer, const AnsiString& PdfFile, const AnsiString& Title) {
+  if (!LibCups.Open()) return AnsiString("the printing system's library (") + LibCups.FileName() + ") is missing";
   if (cupsPrintFile2(CUPS_HTTP_DEFAULT, Printer.c_str(), PdfFile.c_str(), Title.c_str(), 0, nullptr) > 0) return {};
   const char* Why = cupsLastErrorString();
   return Why && *Why ? AnsiString(Why) : AnsiString("the print service did not answer");

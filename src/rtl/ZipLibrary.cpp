@@ -19,6 +19,7 @@
 
 #include "base/Files.h"
 #include "base/Modules.h"
+#include "base/OnDemandLibrary.h"
 #include "base/Paths.h"
 #include "base/Registry.h"
 #include "base/Strings.h"
@@ -27,6 +28,32 @@
 namespace qw {
 
 namespace {
+
+// The zip library is opened on the first zip operation: loading it with the module, with the
+// libraries it brings in, would cost every start of the module.
+TOnDemandLibrary LibZip(QW_LIBZIP_SONAME);
+#define QW_LIBZIP(Name) TOnDemandFunction<decltype(::Name)> Name{LibZip, #Name};
+QW_LIBZIP(zip_close)
+QW_LIBZIP(zip_discard)
+QW_LIBZIP(zip_error_code_zip)
+QW_LIBZIP(zip_fclose)
+QW_LIBZIP(zip_file_add)
+QW_LIBZIP(zip_file_get_error)
+QW_LIBZIP(zip_file_set_encryption)
+QW_LIBZIP(zip_fopen_index_encrypted)
+QW_LIBZIP(zip_fread)
+QW_LIBZIP(zip_get_error)
+QW_LIBZIP(zip_get_name)
+QW_LIBZIP(zip_get_num_entries)
+QW_LIBZIP(zip_name_locate)
+QW_LIBZIP(zip_open)
+QW_LIBZIP(zip_register_cancel_callback_with_state)
+QW_LIBZIP(zip_register_progress_callback_with_state)
+QW_LIBZIP(zip_set_file_compression)
+QW_LIBZIP(zip_source_file_create)
+QW_LIBZIP(zip_source_free)
+QW_LIBZIP(zip_stat_index)
+#undef QW_LIBZIP
 
 struct TZipObject {
   AnsiString ZipFileName, BasePath, Password, TempFolder, UnzipToFolder;
@@ -507,6 +534,7 @@ QW_ZIP_SETTER(XzSetCompressionMethod, Integer, O->Compression = Value)
 Integer Run(TXzHandle H, Integer (*Work)(TZipObject&)) {
   TZipObject* O = Object(H);
   if (!O) return xerInvalidHandle;
+  if (!LibZip.Open()) return xerMissingEntryPoint;
   O->Abort = false;
   return Work(*O);
 }

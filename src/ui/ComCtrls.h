@@ -902,8 +902,8 @@ public:
 };
 
 /// Items shown as icons, a list, or a report with columns.
-class TCustomListView : public TCustomControl {
-  QW_CLASS(TCustomListView, TCustomControl)
+class TCustomListView : public TCustomMultiSelectListControl {
+  QW_CLASS(TCustomListView, TCustomMultiSelectListControl)
 public:
   explicit TCustomListView(TComponent* AOwner);
   ~TCustomListView() override;
@@ -920,10 +920,9 @@ public:
   TListItem* ItemFocused() const { return FFocused; }
   void SetItemFocused(TListItem* Value);
   Integer ItemIndex() const;
-  void SetItemIndex(Integer Value);
+  void SetItemIndex(Integer Value) override;
   Integer SelCount() const;
-  bool MultiSelect() const { return FMultiSelect; }
-  void SetMultiSelect(bool Value);
+  void SetMultiSelect(bool Value) override;
   bool RowSelect() const { return FRowSelect; }
   void SetRowSelect(bool Value);
   bool ReadOnly() const { return FReadOnly; }
@@ -1032,9 +1031,20 @@ public:
   /// The item at a client point, or nil.
   TListItem* GetItemAt(Integer X, Integer Y);
   bool AlphaSort();
-  void Clear() { FItems->Clear(); }
+  void Clear() override { FItems->Clear(); }
   Integer RowHeight();
-  void Paint() override;
+  virtual void Paint();
+  TCanvas* Canvas() const;
+
+  // As a list control: the items by their captions and data (ListViewListControl.cpp).
+  Integer GetCount() const override;
+  Integer GetItemIndex() const override { return ItemIndex(); }
+  Integer GetSelCount() const override { return SelCount(); }
+  void AddItem(const AnsiString& Item, TObject* AObject) override;
+  void ClearSelection() override;
+  void CopySelection(TCustomListControl* Destination) override;
+  void DeleteSelected() override;
+  void SelectAll() override;
 
   TLVChangeEvent OnChange;
   TLVSelectItemEvent OnSelectItem;
@@ -1094,8 +1104,12 @@ protected:
   TListItem* Fetch(Integer Index);
   TCustomDrawState DrawStateOf(TListItem* Item);
   void SetHot(TListItem* Item);
+  void WndProc(TMessage& Message) override;
+  void PaintWindow(HDC DC) override;
+  void DestroyWnd() override;
 
 private:
+  mutable std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TListColumns> FColumns;
   TItemEditor* FEditor = nullptr;
   TListItem* FEditItem = nullptr;
@@ -1113,7 +1127,7 @@ private:
   Integer FAnchor = -1;
   Integer FTopIndex = 0;
   TViewStyle FViewStyle = vsIcon;
-  bool FMultiSelect = false, FRowSelect = false, FReadOnly = false, FHideSelection = true;
+  bool FRowSelect = false, FReadOnly = false, FHideSelection = true;
   bool FShowColumnHeaders = true, FGridLines = false, FCheckboxes = false;
   TCustomImageList* FSmallImages = nullptr;
   TCustomImageList* FLargeImages = nullptr;

@@ -87,7 +87,9 @@ Integer FontHeight(TFont* Font) { return ScreenTextMetrics(Font->Handle()).tmHei
 // ---- TCustomListBox
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
-    : TWinControl(AOwner), FItems(std::make_unique<TControlStrings>()), FCanvas(std::make_unique<TControlCanvas>()) {
+    : TCustomMultiSelectListControl(AOwner),
+      FItems(std::make_unique<TControlStrings>()),
+      FCanvas(std::make_unique<TControlCanvas>()) {
   FControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
   FWidth = 121;
   FHeight = 97;
@@ -113,7 +115,7 @@ TCustomListBox::~TCustomListBox() {
 TCanvas* TCustomListBox::Canvas() const { return FCanvas.get(); }
 TStrings* TCustomListBox::Items() const { return FItems.get(); }
 void TCustomListBox::SetItems(TStrings* Value) { FItems->Assign(Value); }
-Integer TCustomListBox::Count() const { return FItems->Count(); }
+Integer TCustomListBox::GetCount() const { return FItems->Count(); }
 
 void TCustomListBox::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
@@ -196,8 +198,6 @@ void TCustomListBox::MakeVisible(Integer Index) {
   if (Top != FTopIndex) SetTopIndex(Top);
 }
 
-Integer TCustomListBox::ItemIndex() const { return FItemIndex; }
-
 void TCustomListBox::SetItemIndex(Integer Value) {
   if (Value < -1 || Value >= Count()) Value = -1;
   if (!FMultiSelect) std::fill(FSelected.begin(), FSelected.end(), false);
@@ -225,12 +225,22 @@ void TCustomListBox::SetSelected(Integer Index, bool Value) {
   Invalidate();
 }
 
-Integer TCustomListBox::SelCount() const {
+Integer TCustomListBox::GetSelCount() const {
   if (!FMultiSelect) return -1;
   return Integer(std::count(FSelected.begin(), FSelected.end(), true));
 }
 
+void TCustomListBox::AddItem(const AnsiString& Item, TObject* AObject) { FItems->AddObject(Item, AObject); }
+
 void TCustomListBox::Clear() { FItems->Clear(); }
+
+void TCustomListBox::CopySelection(TCustomListControl* Destination) {
+  if (!Destination) return;
+  // The count is taken first: a list box copying into itself does not copy the copies.
+  const Integer N = Count();
+  for (Integer I = 0; I < N; ++I)
+    if (Selected(I)) Destination->AddItem(FItems->Strings(I), FItems->Objects(I));
+}
 
 void TCustomListBox::ClearSelection() {
   if (FMultiSelect) std::fill(FSelected.begin(), FSelected.end(), false);
@@ -531,7 +541,7 @@ private:
 // ---- TCustomComboBox
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner),
+    : TCustomListControl(AOwner),
       FItems(std::make_unique<TControlStrings>()),
       FBuffer(std::make_unique<TTextBuffer>()),
       FCanvas(std::make_unique<TControlCanvas>()) {
@@ -596,6 +606,24 @@ void TCustomComboBox::SelectAll() {
 void TCustomComboBox::Clear() {
   FItems->Clear();
   SetText("");
+}
+
+Integer TCustomComboBox::GetCount() const { return FItems->Count(); }
+
+void TCustomComboBox::AddItem(const AnsiString& Item, TObject* AObject) { FItems->AddObject(Item, AObject); }
+
+void TCustomComboBox::ClearSelection() { SetItemIndex(-1); }
+
+void TCustomComboBox::CopySelection(TCustomListControl* Destination) {
+  if (Destination && FItemIndex >= 0) Destination->AddItem(FItems->Strings(FItemIndex), FItems->Objects(FItemIndex));
+}
+
+void TCustomComboBox::DeleteSelected() {
+  const Integer Index = FItemIndex;
+  if (Index < 0) return;
+  // A list-only combo box shows no text once its item is gone; an edit keeps what it shows.
+  if (!Editable()) SetItemIndex(-1);
+  FItems->Delete(Index);
 }
 
 void TCustomComboBox::ItemsChanged() {

@@ -621,7 +621,7 @@ void TListItems::DefineProperties(TFiler* Filer) {
 // ---- TCustomListView
 
 TCustomListView::TCustomListView(TComponent* AOwner)
-    : TCustomControl(AOwner),
+    : TCustomMultiSelectListControl(AOwner),
       FColumns(std::make_unique<TListColumns>(this)),
       FItems(std::make_unique<TListItems>(this)),
       FIconOptions(std::make_unique<TIconOptions>(this)),
@@ -647,12 +647,12 @@ TCustomListView::~TCustomListView() {
 }
 
 void TCustomListView::CreateParams(TCreateParams& Params) {
-  TCustomControl::CreateParams(Params);
+  TCustomMultiSelectListControl::CreateParams(Params);
   if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
+  TCustomMultiSelectListControl::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == FSmallImages) SetSmallImages(nullptr);
   if (AComponent == FLargeImages) SetLargeImages(nullptr);
@@ -1177,7 +1177,7 @@ void TCustomListView::WMKeyDown(TMessage& Message) {
 }
 
 void TCustomListView::WMLButtonDown(TMessage& Message) {
-  TCustomControl::WMLButtonDown(Message);
+  TCustomMultiSelectListControl::WMLButtonDown(Message);
   Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
   TShiftState Shift = KeysToShiftState(Message.WParam);
   if (FViewStyle == vsReport && FShowColumnHeaders && Y < ItemsTop()) {
@@ -1237,7 +1237,7 @@ void TCustomListView::WMMouseWheel(TMessage& Message) {
 }
 
 void TCustomListView::WMSize(TMessage& Message) {
-  TCustomControl::WMSize(Message);
+  TCustomMultiSelectListControl::WMSize(Message);
   UpdateScrollBar();
   Invalidate();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/CustomListControl.h"
 
 namespace qw {
 
@@ -397,22 +398,23 @@ public:
 // ---- List boxes
 
 /// A list of strings to choose from, one or (MultiSelect) several.
-class TCustomListBox : public TWinControl {
-  QW_CLASS(TCustomListBox, TWinControl)
+class TCustomListBox : public TCustomMultiSelectListControl {
+  QW_CLASS(TCustomListBox, TCustomMultiSelectListControl)
 public:
   explicit TCustomListBox(TComponent* AOwner);
   ~TCustomListBox() override;
 
   TStrings* Items() const;
   void SetItems(TStrings* Value);
-  Integer Count() const;
-  Integer ItemIndex() const;
-  void SetItemIndex(Integer Value);
+  Integer Count() const { return GetCount(); }
+  Integer GetCount() const override;
+  Integer GetItemIndex() const override { return FItemIndex; }
+  void SetItemIndex(Integer Value) override;
   bool Selected(Integer Index) const;
   void SetSelected(Integer Index, bool Value);
-  Integer SelCount() const;
-  bool MultiSelect() const { return FMultiSelect; }
-  void SetMultiSelect(bool Value);
+  /// -1 when only one item can be selected.
+  Integer GetSelCount() const override;
+  void SetMultiSelect(bool Value) override;
   bool ExtendedSelect() const { return FExtendedSelect; }
   void SetExtendedSelect(bool Value) { FExtendedSelect = Value; }
   bool Sorted() const { return FSorted; }
@@ -431,10 +433,12 @@ public:
   /// The item at a client point, or -1 (with Existing false: the nearest place).
   Integer ItemAtPos(TPoint Pos, bool Existing);
   TRect ItemRect(Integer Index);
-  void Clear();
-  void ClearSelection();
-  void SelectAll();
-  void DeleteSelected();
+  void AddItem(const AnsiString& Item, TObject* AObject) override;
+  void Clear() override;
+  void ClearSelection() override;
+  void CopySelection(TCustomListControl* Destination) override;
+  void DeleteSelected() override;
+  void SelectAll() override;
   TCanvas* Canvas() const;
 
   TDrawItemEvent OnDrawItem;
@@ -481,7 +485,6 @@ protected:
   Integer FAnchor = -1;
   Integer FTopIndex = 0;
   Integer FItemHeight = 0;  // 0: from the font
-  bool FMultiSelect = false;
   bool FExtendedSelect = true;
   bool FSorted = false;
   bool FIntegralHeight = false;
@@ -503,16 +506,17 @@ public:
 class TComboDropDown;
 
 /// An edit with a list below it to choose from.
-class TCustomComboBox : public TWinControl {
-  QW_CLASS(TCustomComboBox, TWinControl)
+class TCustomComboBox : public TCustomListControl {
+  QW_CLASS(TCustomComboBox, TCustomListControl)
 public:
   explicit TCustomComboBox(TComponent* AOwner);
   ~TCustomComboBox() override;
 
   TStrings* Items() const;
   void SetItems(TStrings* Value);
-  Integer ItemIndex() const { return FItemIndex; }
-  void SetItemIndex(Integer Value);
+  Integer GetCount() const override;
+  Integer GetItemIndex() const override { return FItemIndex; }
+  void SetItemIndex(Integer Value) override;
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle Value);
   Integer DropDownCount() const { return FDropDownCount; }
@@ -532,8 +536,17 @@ public:
   Integer SelLength() const;
   void SetSelLength(Integer Value);
   AnsiString SelText() const;
-  void SelectAll();
-  void Clear();
+  /// Selects the whole text of the edit.
+  void SelectAll() override;
+  /// Clears the items and the text.
+  void Clear() override;
+  void AddItem(const AnsiString& Item, TObject* AObject) override;
+  /// Leaves no item chosen.
+  void ClearSelection() override;
+  /// Adds the chosen item to Destination.
+  void CopySelection(TCustomListControl* Destination) override;
+  /// Deletes the chosen item.
+  void DeleteSelected() override;
   TCanvas* Canvas() const;
   void SetAutoSize(bool Value) override;
 

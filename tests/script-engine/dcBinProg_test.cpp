@@ -480,6 +480,26 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
   }
 }
 
+// A constant loaded into a slot that already holds it is left there: the slot and the constant
+// then share one string, which a later change of the slot must not change.
+TEST(BinProg, ConstantsLoadedAgainStayConstant) {
+  const struct {
+    const char* Body;
+    const char* Expected;
+  } Cases[] = {
+      {"a := ''; for b := 1 to 3 do begin c := 'x'; c := c + 'y'; a := a + c; end;", "xyxyxy"},
+      {"a := ''; for b := 1 to 3 do begin c := 'x'; c[1] := 'z'; a := a + c; end;", "zzz"},
+      {"a := 0; for b := 1 to 3 do begin c := 2; c := c + b; a := a + c; end;", "12"},
+  };
+  for (const auto& C : Cases) {
+    THalCompiler Compiler(AnsiString("var a, b, c;\nbegin\n") + C.Body + "\nend.", "", nullptr, nullptr);
+    Compiler.Compile();
+    TBinProg P(Compiler.Program());
+    P.RunProgram();
+    EXPECT_EQ(P.Global(0).AsString(), C.Expected) << C.Body;
+  }
+}
+
 TEST(BinProg, ArrayAndStringElements) {
   // local 0 := array[0..2]; element 1 := 7 (init); G0 := a[1]; a[2] := "x"; G1 := a[2]
   TBinProg P(Main({Ins(ocNewArray, 0, 3), Ins(ocLoadInteger, 1, 7), Ins(ocInitElement, 1, 1), Ins(ocNop, 0, 0),

@@ -237,6 +237,61 @@ TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
   }
 }
 
+// A built-in that a call by name found once is called directly afterwards (and its PopObject
+// left out): outside the debugger that must give what the plain code gives under it, values,
+// errors and their lines alike, and a script routine of the same name reaches the calls it
+// reached before.
+TEST_F(DelphiRunner, KeptBuiltInCallsAgreeWithThePlainCode) {
+  const struct {
+    const char* Source;
+    const char* Result;  // the global r's text; nullptr: an error
+    const char* Error;
+    Integer Line;
+    bool Debugged = true;  // also run under the debugger, which reports an error where it arises
+  } Cases[] = {
+      {"var r, i;\nbegin\n  r := 0;\n  for i := 1 to 5 do r := r + Length(Copy('abcdef', i, 3));\nend.", "14", "", -1},
+      {"var r, i, s;\nbegin\n  s := 'ab';\n  r := '';\n  for i := 1 to 3 do r := r + Copy(s + s, i, 2);\nend.",
+       "abbaab", "", -1},
+      // Declared after the routine that calls it: that call keeps reaching the built-in.
+      {"var r;\nprocedure P;\nbegin\n  r := r * 100 + Length('abc');\nend;\n"
+       "function Length(S): Integer;\nbegin\n  Result := 99;\nend;\n"
+       "begin\n  r := 0;\n  P;\n  P;\n  r := r * 100 + Length('abc');\nend.",
+       "30399", "", -1},
+      // The built-in raises on the third round, after two kept calls.
+      {"var r, i, c;\nbegin\n  r := '';\n  for i := 1 to 3 do begin\n    if i = 3 then c := 'x' else c := i;\n"
+       "    r := r + Copy('abc', c, 1);\n  end;\nend.",
+       nullptr, "Could not convert variant of type (String) into type", 5},
+      {"var r, i, c;\nbegin\n  r := '';\n  try\n    for i := 1 to 3 do begin\n      if i = 3 then c := 'x' else c := "
+       "i;\n"
+       "      r := r + Copy('abc', c, 1);\n    end;\n  except\n    r := r + '!';\n  end;\nend.",
+       "ab!", "", -1, false},
+  };
+  for (const auto& C : Cases) {
+    for (bool Plain : {false, true}) {
+      if (Plain && !C.Debugged) continue;
+      Compile(C.Source);
+      Runner->Program()->DebugMode = Plain;
+      const char* Code = Plain ? "plain" : "fused";
+      AnsiString Error;
+      try {
+        Runner->RunMain();
+      } catch (const Exception& E) {
+        Error = E.Message;  // under the debugger with the position before it
+      }
+      if (!C.Result) {
+        EXPECT_NE(Error.find(C.Error), AnsiString::npos) << C.Source << " (" << Code << "): " << Error;
+        Integer Line = -1, Column = -1;
+        EXPECT_TRUE(Runner->ErrorPosition(Line, Column));
+        EXPECT_EQ(Line, C.Line) << C.Source << " (" << Code << ")";
+        continue;
+      }
+      EXPECT_EQ(Error, "") << C.Source << " (" << Code << ")";
+      HRESULT Status;
+      EXPECT_EQ(VarToStr(Invoke("r", DISPATCH_PROPERTYGET, {}, Status)), C.Result) << C.Source << " (" << Code << ")";
+    }
+  }
+}
+
 TEST_F(DelphiRunner, CompiledProgramsAreSavedAndLoaded) {
   HRESULT Status;
   TDelphiRunner Fresh(nullptr);

@@ -270,6 +270,33 @@ struct TDriverCall {
 
 // --- Registries --------------------------------------------------------------------------------
 
+TEST_F(Script, NameListsStaySortedAndFollowLaterRegistrations) {
+  const TMethodTypeInfo* P = Sig("procedure");
+  auto Nothing = [](void*, std::span<Variant>, Variant&) {};
+  GetRegisteredRoutineNames();  // read before the names below come
+  for (const char* Name : {"zzqLast", "AAqFirst", "mmqMiddle"})
+    RegisterRoutine(nullptr, Name, mkiRoutine, P, {}, Nothing, ccRegister);
+  RegisterMethod(TObject::StaticClass(), "MMQMIDDLE", P, {}, Nothing);
+  RegisterConstant("qwSortedConstant", Variant(42));
+
+  TStringList* Names = GetRegisteredRoutineNames();
+  for (Integer I = 1; I < Names->Count(); ++I)
+    EXPECT_LT(AnsiCompareText(Names->Strings(I - 1), Names->Strings(I)), 0) << Names->Strings(I);
+  Integer Index;
+  for (const char* Name : {"zzqlast", "aaqfirst"}) {
+    ASSERT_TRUE(Names->Find(Name, Index)) << Name;
+    EXPECT_EQ(NameCountAt(Names, Index), 1) << Name;
+  }
+  ASSERT_TRUE(Names->Find("MmqMiddle", Index));
+  EXPECT_EQ(NameCountAt(Names, Index), 2);  // the routine and the method
+  EXPECT_TRUE(IsRegisteredRoutine("MMQMIDDLE"));
+
+  ASSERT_TRUE(GetRegisteredConstantNames()->Find("QWSORTEDCONSTANT", Index));
+  Variant Value;
+  GetRegisteredConstantByIndex(Index, Value);
+  EXPECT_EQ(Value, Variant(42));
+}
+
 TEST_F(Script, FirstRegistrationWinsAndIsCountedOnce) {
   const TMethodTypeInfo* P = Sig("procedure");
   auto First = [](void*, std::span<Variant>, Variant& R) { R = Variant(1); };

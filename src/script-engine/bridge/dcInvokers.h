@@ -272,6 +272,9 @@ std::vector<TTypeEntry> TypeEntries() {
   return invoke::TEntries<typename S::Params>::template With<typename S::Result>();
 }
 
+/// The method type of a native routine's Pascal heading, shared by the routines with the same
+/// heading; raises EScriptError when its parameters are not CppParams, as the C++ function has.
+const TMethodTypeInfo* HeadingType(std::string_view Name, std::string_view Heading, size_t CppParams);
 /// Registers F under Name: a method of Class when F is a member function (Class nil: a global
 /// routine). Heading is the Pascal heading scripts see ("function(const S: string): Integer");
 /// its parameters must match F's, or the registration raises EScriptError. Answers nil for a name

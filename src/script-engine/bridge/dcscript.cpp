@@ -52,6 +52,31 @@ TRegistries* Regs = nullptr;
 Cardinal StartCount = 0;
 Cardinal NamesVersion = 0;  // see NameRegistryVersion
 
+TRegisteredNames::TRegisteredNames() : FList(CreateSortedStringList()) { FList->SetDuplicates(dupIgnore); }
+
+void TRegisteredNames::Add(std::string_view Name, TObject* Object) {
+  if (FNames.try_emplace(Name, Object).second) FStale = true;
+}
+
+void TRegisteredNames::Count(std::string_view Name) {
+  auto It = FNames.try_emplace(Name, nullptr).first;
+  It->second = reinterpret_cast<TObject*>(reinterpret_cast<NativeInt>(It->second) + 1);
+  FStale = true;
+}
+
+TStringList* TRegisteredNames::List() {
+  std::lock_guard<std::mutex> Guard(FLock);
+  if (!FStale) return FList.get();
+  // All lines at once and one sort: the list sorts them as it would have placed them one by one.
+  FList->SetSorted(false);
+  FList->Clear();
+  FList->SetCapacity(Integer(FNames.size()));
+  for (const auto& [Name, Object] : FNames) FList->AddObject(AnsiString(Name), Object);
+  FList->SetSorted(true);
+  FStale = false;
+  return FList.get();
+}
+
 DISPID AddDispEntry(TEntryKind Kind, const void* Ptr) {
   ++NamesVersion;
   Regs->DispTable.push_back({Kind, Ptr});
@@ -86,7 +111,7 @@ Integer FindOrAddClassEntry(TClass Class, std::vector<TRegisteredClassInfo*>& Li
   Regs->Owned.emplace_back(Entry);
   It = List.insert(It, Entry);
   if (Class) {
-    Regs->ClassNames->AddObject(Class->ClassName(), Entry);
+    Regs->ClassNames.Add(Class->ClassName(), Entry);
     Regs->ClassByName.emplace(std::string_view(Class->ClassName()), Entry);
   }
   return Integer(It - List.begin());
@@ -173,7 +198,7 @@ TMethodInfo* AddRoutine(TRegisteredClassInfo* Entry, std::unique_ptr<TMethodInfo
   M->DispID = AddDispEntry(ekMethod, M);
   Entry->Owned.push_back(std::move(Info));
   Entry->Methods.emplace(std::string_view(M->Name), M);
-  IncNameCount(Regs->RoutineNames.get(), M->Name);
+  Regs->RoutineNames.Count(M->Name);
   return M;
 }
 
@@ -226,16 +251,25 @@ TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const
 
 namespace {
 
-/// The method type of a heading whose parameters must be CppParams, as the C++ function has.
+struct THeadingHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view S) const noexcept { return std::hash<std::string_view>()(S); }
+};
+
+}  // namespace
+
 const TMethodTypeInfo* HeadingType(std::string_view Name, std::string_view Heading, size_t CppParams) {
-  const TMethodTypeInfo* Type = NewMethodTypeInfo("", Heading);
+  // One type per heading text: of the module's two thousand native routines, half share their
+  // heading with another ("function: string"), and parsing it again cost every start.
+  static std::unordered_map<std::string, const TMethodTypeInfo*, THeadingHash, std::equal_to<>> Made;
+  auto It = Made.find(Heading);
+  if (It == Made.end()) It = Made.emplace(std::string(Heading), NewMethodTypeInfo("", Heading)).first;
+  const TMethodTypeInfo* Type = It->second;
   if (Type->Params.size() != CppParams)
     throw EScriptError("Cannot register %s: its heading has %d parameters, its code %d",
                        {AnsiString(Name), Integer(Type->Params.size()), Integer(CppParams)});
   return Type;
 }
-
-}  // namespace
 
 TMethodInfo* RegisterNativeRoutine(TClass Class, std::string_view Name, std::string_view Heading, Byte Kind,
                                    std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker) {
@@ -293,7 +327,7 @@ void RegisterProperty(TClass Class, std::string_view Name, Integer IndexCount, b
   P->DispID = AddDispEntry(ekProperty, P);
   Entry->Properties.emplace(std::string_view(P->Name), P);
   if (IsDefault) Entry->DefaultProperty = P;
-  Regs->PropNames->Add(P->Name);
+  Regs->PropNames.Add(P->Name, nullptr);
   ++Regs->Counter;
 }
 
@@ -322,7 +356,7 @@ TVarInfo* RegisterVariable(std::string_view Name, TScriptInvoker Getter, TScript
   V->Setter = Setter;
   V->DispID = AddDispEntry(ekVariable, V);
   Regs->Vars.emplace(std::string_view(V->Name), V);
-  Regs->VarNames->AddObject(V->Name, V);
+  Regs->VarNames.Add(V->Name, V);
   ++Regs->Counter;
   return V;
 }
@@ -337,7 +371,7 @@ TRegisteredConstInfo* RegisterConstant(std::string_view Name, const Variant& Val
   C->Value = Value;
   C->DispID = AddDispEntry(ekConstant, C);
   Regs->Consts.emplace(std::string_view(C->Name), C);
-  Regs->ConstNames->AddObject(C->Name, C);
+  Regs->ConstNames.Add(C->Name, C);
   return C;
 }
 
@@ -389,7 +423,7 @@ void RegisterInterface(const GUID& IID, const TInterfaceTypeInfo* TypeInfo) {
     E->Name = TypeInfo->Name;
     if (!Regs->IntfByName.contains(E->Name)) {
       Regs->IntfByName.emplace(std::string_view(E->Name), E);
-      Regs->IntfNames->AddObject(E->Name, E);
+      Regs->IntfNames.Add(E->Name, E);
     }
   }
   Regs->ClassInterfaces.clear();
@@ -521,11 +555,11 @@ std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces() {
   return Regs->Interfaces;
 }
 
-TStringList* GetRegisteredClassNames() { return Regs ? Regs->ClassNames.get() : nullptr; }
-TStringList* GetRegisteredInterfaceNames() { return Regs ? Regs->IntfNames.get() : nullptr; }
-TStringList* GetRegisteredConstantNames() { return Regs ? Regs->ConstNames.get() : nullptr; }
-TStringList* GetRegisteredVariableNames() { return Regs ? Regs->VarNames.get() : nullptr; }
-TStringList* GetRegisteredRoutineNames() { return Regs ? Regs->RoutineNames.get() : nullptr; }
+TStringList* GetRegisteredClassNames() { return Regs ? Regs->ClassNames.List() : nullptr; }
+TStringList* GetRegisteredInterfaceNames() { return Regs ? Regs->IntfNames.List() : nullptr; }
+TStringList* GetRegisteredConstantNames() { return Regs ? Regs->ConstNames.List() : nullptr; }
+TStringList* GetRegisteredVariableNames() { return Regs ? Regs->VarNames.List() : nullptr; }
+TStringList* GetRegisteredRoutineNames() { return Regs ? Regs->RoutineNames.List() : nullptr; }
 
 TRegisteredClassInfo* FindRegisteredClass(std::string_view Name) {
   if (!Regs) return nullptr;
@@ -539,18 +573,11 @@ TRegisteredIntfInfo* FindRegisteredInterfaceByName(std::string_view Name) {
   return It == Regs->IntfByName.end() ? nullptr : It->second;
 }
 
-namespace {
-bool InList(TStringList* List, std::string_view Name) {
-  Integer Index;
-  return List && List->Find(Name, Index);
-}
-}  // namespace
-
-bool IsRegisteredRoutine(std::string_view Name) { return Regs && InList(Regs->RoutineNames.get(), Name); }
+bool IsRegisteredRoutine(std::string_view Name) { return Regs && Regs->RoutineNames.Contains(Name); }
 bool IsRegisteredVariable(std::string_view Name) { return Regs && Regs->Vars.contains(Name); }
 bool IsRegisteredConstant(std::string_view Name) { return Regs && Regs->Consts.contains(Name); }
 bool IsRegisteredClassName(std::string_view Name) { return Regs && Regs->ClassByName.contains(Name); }
-bool IsRegisteredPropertyName(std::string_view Name) { return Regs && InList(Regs->PropNames.get(), Name); }
+bool IsRegisteredPropertyName(std::string_view Name) { return Regs && Regs->PropNames.Contains(Name); }
 
 bool IsRegisteredName(std::string_view Name) {
   return IsRegisteredRoutine(Name) || IsRegisteredVariable(Name) || IsRegisteredConstant(Name) ||
@@ -569,8 +596,9 @@ void GetRegisteredConstantValue(std::string_view Name, Variant& Value) {
 }
 
 void GetRegisteredConstantByIndex(Integer Index, Variant& Value) {
-  if (Regs && Index >= 0 && Index < Regs->ConstNames->Count()) {
-    Value = static_cast<TRegisteredConstInfo*>(Regs->ConstNames->Objects(Index))->Value;
+  TStringList* Names = Regs ? Regs->ConstNames.List() : nullptr;
+  if (Names && Index >= 0 && Index < Names->Count()) {
+    Value = static_cast<TRegisteredConstInfo*>(Names->Objects(Index))->Value;
     return;
   }
   VarClear(Value);
@@ -607,6 +635,9 @@ void Initialize_dcscript() {
   if (StartCount++ > 0) return;
   ++NamesVersion;
   Regs = new TRegistries;
+  // The module's bindings register some thousands of entries at start-up: room for them at once.
+  Regs->DispTable.reserve(8192);
+  Regs->AllEntries.reserve(8192);
   // Event handlers bound to scripts see objects as the wrappers scripts know.
   ObjectHooks.emplace([](TBaseHooks& H) {
     H.ObjectToVariant = HookObjectToVariant;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/NameMap.h"
 #include "base/StringList.h"
 #include "script-engine/bridge/dcscript.h"
 
@@ -36,6 +37,30 @@ struct TClassFactory {
   TClassFactoryProc Factory;
 };
 
+/// A sorted list of registered names whose lines are made when it is read. Start-up registers
+/// thousands of names; putting each into its sorted place as it came cost more than the rest of
+/// registration. Each name keeps the object of its first registration, or for a counted list the
+/// number of registrations (as IncNameCount keeps it). Names are views: the registered thing owns
+/// its name and lives as long as the registries.
+class TRegisteredNames {
+public:
+  TRegisteredNames();
+  /// Adds Name with Object unless it is there.
+  void Add(std::string_view Name, TObject* Object);
+  /// Counts one more registration of Name.
+  void Count(std::string_view Name);
+  bool Contains(std::string_view Name) const { return FNames.contains(Name); }
+  /// The names in the order of a sorted string list that ignores case, with their objects or
+  /// counts; made again after names were added.
+  TStringList* List();
+
+private:
+  TNameMap<TObject*> FNames;
+  std::unique_ptr<TStringList> FList;
+  std::mutex FLock;  // readers on other threads may ask for the list at once
+  bool FStale = false;
+};
+
 struct TRegistries {
   // Ordered by class reference, compared as full-width addresses.
   std::vector<TRegisteredClassInfo*> Classes;
@@ -48,7 +73,7 @@ struct TRegistries {
   std::unordered_map<const void*, TEntryKind> AllEntries;
   std::vector<TDispEntry> DispTable;
   std::unordered_map<const void*, DISPID> ExtraIDs;  // class references, published properties
-  std::unique_ptr<TStringList> RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
+  TRegisteredNames RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
   TNameMap<TRegisteredConstInfo*> Consts;
   TNameMap<TVarInfo*> Vars;
   TNameMap<TRegisteredClassInfo*> ClassByName;
@@ -66,13 +91,6 @@ struct TRegistries {
   std::vector<HMODULE> ScriptLibraries;  // handle = index + 1; nullptr once freed
   TDCompWrapper* Empty = nullptr;
   Cardinal Counter = 0;
-
-  TRegistries() {
-    for (auto* L : {&RoutineNames, &ClassNames, &IntfNames, &ConstNames, &VarNames, &PropNames}) {
-      L->reset(CreateSortedStringList());
-      (*L)->SetDuplicates(dupIgnore);
-    }
-  }
 };
 
 extern TRegistries* Regs;

@@ -10,6 +10,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "base/Component.h"
@@ -120,6 +121,8 @@ using TLabelTable = std::array<void*, LabelCount>;
 
 /// The operation of the marks after the last instruction (no image holds it).
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
+/// A fused call by name's mark for arguments in slots that do not follow each other.
+constexpr Integer NoArgumentRun = std::numeric_limits<Integer>::min();
 
 /// Operations the machine makes for itself when it loads an image; no image holds them. Each
 /// stands in place of the first of a run of instructions that nearly every loop and expression
@@ -140,7 +143,8 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
   X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */                           \
   X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
   X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */ \
-  X(AssignReturn, 1111)          /* Assign z, x; Return */
+  X(AssignReturn, 1111)          /* Assign z, x; Return */                                             \
+  X(CallNamePop, 1112)           /* CallName r, n [args]; PopObject */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
@@ -396,6 +400,19 @@ void TBinProg::Fuse() {
   // take their position from the image's code), so that a call looks nothing up.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Line = ParamCount(Code[At].B);
+  // A call by name whose result's object nothing reads leaves none on the object stack; where
+  // the line stands it holds the first argument's slot when the arguments take consecutive
+  // slots, else NoArgumentRun.
+  for (size_t At = 0; At < Size; ++At) {
+    const size_t Next = At + size_t(FExtent[At]);
+    if (!FStarts[At] || Code[At].Op != ocCallName || Next >= Size || !FStarts[Next] || Code[Next].Op != ocPopObject)
+      continue;
+    FFused[At].Op = ocFusedCallNamePop;
+    const Integer Low = Code[At].B > 0 ? DataWord(Code, At, 1) : 0;
+    FFused[At].Line = Low;
+    for (Integer K = 1; K < Code[At].B; ++K)
+      if (DataWord(Code, At, size_t(1 + K)) != Low + K) FFused[At].Line = NoArgumentRun;
+  }
   // A call whose routine starts by making its frame (every compiled routine does) makes it too.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
@@ -822,13 +839,17 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit = {
-      Names,         NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Meaning.Wrapper->MethodOf(Meaning.Member),
-      *Context.Asked};
+  TMethodInfo* Method = Meaning.Wrapper->MethodOf(Meaning.Member);
+  // A plain routine whose typed invoker only reads its arguments: what the bridge would do for
+  // it is the invoker's call alone.
+  const bool Direct = Method && Method->Kind == mkiRoutine && !Method->IsInterfaceMethod && !Method->SafeInvoker &&
+                      Method->Invoker && Method->ReadsInPlace;
+  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Method, Direct, *Context.Asked};
   return &Hit;
 }
 
-const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_view Name) {
+[[gnu::always_inline]] inline const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex,
+                                                                              std::string_view Name) {
   if (FNameHits.empty()) return nullptr;
   const TNameHit& Hit = FNameHits[size_t(NameIndex)];
   if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
@@ -857,7 +878,7 @@ DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::str
   return Id;
 }
 
-void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
+void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
   const bool WithArgs = Op == ocCallName || Op == ocCallNameOn || Op == ocSetName;
@@ -938,31 +959,74 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& E) {
-    // A member of the engine's own objects failed: inside a protected block the script handles
-    // the exception itself; outside one the runner's error handling decides.
-    if (InProtectedBlock() || FSite->RaisesErrors()) throw;
-    Info = EXCEPINFO{};
-    Info.Source = Utf8ToWide(E.ClassName());
-    Info.Description = Utf8ToWide(E.Message);
-    Code = DISP_E_EXCEPTION;
+    Code = CalleeFailed(E, Info);
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
   // A read or call leaves its result's object for the next member; a write leaves nothing.
   if (Op != ocSetName) {
-    ComPtr<IDispatch> Object = DispatchOf(Result);
+    if (KeepsObject) FObjects.push_back(DispatchOf(Result));
     FrameVar(Base, I.A) = std::move(Result);
-    FObjects.push_back(std::move(Object));
   }
-  if ((!Found && !Stop) || Code != S_OK) {
-    ErrorIP = At;
-    if (Info.Description.empty() && !IsDispatchError(Code)) {
-      Info.Description = Utf8ToWide("Undeclared identifier: " + Name);
-      Code = DISP_E_EXCEPTION;
-    }
-    FSite->HandleRuntimeError(*this, "", Code, Info);
-    if (!Stop) ErrorIP = -1;
+  if ((!Found && !Stop) || Code != S_OK) CallFailed(At, Code, Info, Name);
+}
+
+HRESULT TBinProg::CalleeFailed(const Exception& E, EXCEPINFO& Info) {
+  // A member of the engine's own objects failed: inside a protected block the script handles
+  // the exception itself; outside one the runner's error handling decides.
+  if (InProtectedBlock() || FSite->RaisesErrors()) throw;
+  Info = EXCEPINFO{};
+  Info.Source = Utf8ToWide(E.ClassName());
+  Info.Description = Utf8ToWide(E.Message);
+  return DISP_E_EXCEPTION;
+}
+
+void TBinProg::CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string_view Name) {
+  ErrorIP = At;
+  if (Info.Description.empty() && !IsDispatchError(Code)) {
+    Info.Description = Utf8ToWide("Undeclared identifier: " + AnsiString(Name));
+    Code = DISP_E_EXCEPTION;
   }
+  FSite->HandleRuntimeError(*this, "", Code, Info);
+  if (!Stop) ErrorIP = -1;
+}
+
+bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
+  const auto& Prog = FImage.Code;
+  const TProgItem& I = Prog[size_t(At)];
+  const Integer NameIndex = DataWord(Prog, size_t(At), 0);
+  const Integer Low = FFused[size_t(At)].Line;
+  if (!FWith.empty() || FNameHits.empty() || Low == NoArgumentRun) return false;
+  const TNameHit& Kept = FNameHits[size_t(NameIndex)];
+  const TMethodInfo* const Method = Kept.Method;
+  const size_t Count = size_t(I.B);
+  if (!Kept.Direct || size_t(Method->ParamCount) != Count) return false;
+  const Int64 First = Int64(Base) + Low, Result = Int64(Base) + I.A;
+  if (First < 0 || First + Int64(Count) > FStack.Count() || Result < 0 || Result >= FStack.Count()) return false;
+  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
+  const TNameHit* Hit = KeptNameHit(NameIndex, Name);
+  if (!Hit) return false;
+  TObject* const Self = Hit->Target->WrappedObject();
+  if (Method->HasClass && !Self) return false;
+  if (const TGlobalNameRecord* Global = FSite->FindGlobalName(Name); Global && Global->Handler) return false;
+
+  // The result goes straight into its slot: the invoker reads its arguments before it writes
+  // it, and nothing else reads the slot meanwhile.
+  Variant& Value = FStack.Data()[Result];
+  try {
+    Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value);
+    if (Method->ResultType == teNone) VarClear(Value);
+    if (IsVariantRef(Value)) Value = Variant(DerefVariant(Value));
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& E) {
+    EXCEPINFO Info;
+    const HRESULT Code = CalleeFailed(E, Info);
+    if (FDestroying) return true;
+    Value = Variant();
+    CallFailed(At, Code, Info, Name);
+  }
+  return true;
 }
 
 void TBinProg::CallNative(Integer At, Integer Base) {
@@ -1237,15 +1301,11 @@ bool TBinProg::Execute() {
     const Variant& Index = Var(Plain[Ip].B);
     if (IsInt(X) && IsInt(Index)) {
       const Variant* E = VarArrayElement(Target(Var(Plain[Ip + 1].B)), Index.RawInteger());
-      Variant& T = Var(I->A);
-      Variant& U = Var(Plain[Ip].A);
       Variant& Z = Var(Plain[Ip + 3].A);
-      if (E && IsInt(*E) && IsPlain(T) && IsPlain(U) && IsPlain(Z)) {
-        const Integer Element = E->RawInteger();
-        const Integer Sum = arith::Wrap(Int64(X.RawInteger()) + Element);
-        arith::PutPlain(T, Sum);
-        arith::PutPlain(U, Element);
-        arith::PutPlain(Z, Sum);
+      if (E && IsInt(*E) && IsPlain(Z)) {
+        // The temporaries t and u keep what they held: the run is their only reader, and the
+        // next statement that takes them writes them first.
+        arith::PutPlain(Z, arith::Wrap(Int64(X.RawInteger()) + E->RawInteger()));
         Ip += 4;
         QW_NEXT;
       }
@@ -1380,6 +1440,15 @@ bool TBinProg::Execute() {
     goto L_PushEmpty;
   }
 #undef QW_CALL_AND_ENTER
+  // A call by name and the PopObject after it: the result's object is never pushed.
+  F_CallNamePop:
+    if constexpr (Debug) goto L_Invalid;
+    IP = Ip;
+    ErrorIP = -1;
+    if (!CallKeptMethod(At, Base)) CallByName(ocCallName, At, Base, false);
+    Ip = At + Extent[At] + 1;
+    QW_CALLED_OUT
+    QW_NEXT;
   // A function's result, and the return.
   F_AssignReturn:
     if constexpr (Debug) goto L_Invalid;
@@ -1472,8 +1541,13 @@ bool TBinProg::Execute() {
     if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
     QW_NEXT;
   }
-  L_LoadConst:
-    Var(I->A) = Consts[I->B];
+  L_LoadConst : {
+    // A slot that holds the constant already (the same value, or the same shared string, as a
+    // loop leaves it) is left as it is.
+    Variant& D = Var(I->A);
+    const Variant& C = Consts[I->B];
+    if (D.Type() != C.Type() || D.RawInt64() != C.RawInt64()) D = C;
+  }
     QW_NEXT;
   L_Assign:
     CopyValue(Var(I->A), QW_SRC);

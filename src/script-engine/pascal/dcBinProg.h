@@ -198,6 +198,8 @@ public:
 private:
   static bool OwnsNothing(const Variant& V) {
     const TVarType T = V.Type();
+    if (T < varOleStr) [[likely]]  // the numbers, Empty and Null: the common case, at one test
+      return true;
     return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
   }
   [[noreturn]] static void Underflow();
@@ -303,7 +305,18 @@ private:
   void Pause(TScriptDebugger* D);
   void StepOutCheck();
   bool Terminated();
-  void CallByName(Integer Op, Integer At, Integer Base);
+  /// KeepsObject: the result's object stays on the object stack for the next member (false when the
+  /// PopObject after the call is fused with it).
+  void CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject = true);
+  /// A fused call by name (CallName, PopObject) that the kept method of a global item answers,
+  /// its arguments in consecutive slots handed to it where they are: false, having done nothing,
+  /// when the full call must run.
+  bool CallKeptMethod(Integer At, Integer Base);
+  /// An exception of a callee: raised again where the script or the runner handles it, else its
+  /// dispatch code with Info filled.
+  HRESULT CalleeFailed(const Exception& E, EXCEPINFO& Info);
+  /// Reports a failed call by name at At through the site.
+  void CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string_view Name);
   void CallNative(Integer At, Integer Base);
   void CallExternal(Integer At, Integer Base);
   void NewArrayDims(Integer At, Integer Base);
@@ -317,6 +330,7 @@ private:
     TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
     TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
+    bool Direct = false;            ///< Method is a routine that its invoker alone calls
     TAskedWrappers Asked;           ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);

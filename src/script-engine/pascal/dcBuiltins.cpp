@@ -218,6 +218,7 @@ void DoSetLength(AnsiString& S, Integer N) {
 }
 void DoNew(Variant& Block) { Block = Variant(0); }
 Integer DoLength(const Variant& V) {
+  if (V.Type() == varString) return Integer(V.AsString().size());
   if (VarIsArray(V)) return VarArrayHighBound(V, 1) - VarArrayLowBound(V, 1) + 1;
   if (V.Type() == varOleStr) return Integer(V.AsWideString().size());
   return Integer(V.AsString().size());
@@ -472,22 +473,36 @@ void DoWrite(void*, std::span<Variant> A, Variant&) {
 
 // --- Registration ------------------------------------------------------------------------------
 
+/// An invoker, and whether it only reads its arguments, so that a call may hand it them where
+/// they are (an adapter gets copies).
+struct TInvoke {
+  TScriptInvoker Invoker;
+  bool InPlace = false;
+  TInvoke(TScriptInvoker Adapter) : Invoker(Adapter) {}
+  TInvoke(TScriptInvoker Typed, bool ReadsOnly) : Invoker(Typed), InPlace(ReadsOnly) {}
+};
+template <auto F>
+TInvoke Native() {
+  return {Invoker<F>(), invoke::TSignature<F>::InPlace};
+}
+
 struct TRoutine {
   const char* Name;
   const char* Declaration;  // nil: an adapter that takes any number of arguments
   std::vector<TTypeEntry> Types;
-  TScriptInvoker Invoker;
+  TInvoke Call;
 };
 
 void Register(TClass RunnerClass, std::span<const TRoutine> Routines) {
   for (const TRoutine& R : Routines) {
     if (!R.Declaration) {
-      RegisterRunnerRoutine(RunnerClass, R.Name, nullptr, {}, R.Invoker, ccRegister, mkiRoutineAdapter);
+      RegisterRunnerRoutine(RunnerClass, R.Name, nullptr, {}, R.Call.Invoker, ccRegister, mkiRoutineAdapter);
       continue;
     }
     const TMethodTypeInfo* Sig = NewMethodTypeInfo(R.Name, R.Declaration);
-    RegisterRunnerProc(RunnerClass, R.Name, Sig, TTypeList(std::span<const TTypeEntry>(R.Types)), R.Invoker,
-                       ccRegister);
+    TMethodInfo* M = RegisterRunnerProc(RunnerClass, R.Name, Sig, TTypeList(std::span<const TTypeEntry>(R.Types)),
+                                        R.Call.Invoker, ccRegister);
+    if (M) M->ReadsInPlace = R.Call.InPlace;
   }
 }
 
@@ -502,43 +517,40 @@ void RegisterBuiltins(TClass RunnerClass) {
   const TTypeEntry Str = TE<AnsiString>(), Int = TE<Integer>(), Ext = TE(TypeInfoExtended()), Var = TE<Variant>(),
                    Ptr = TE<Integer>(), Bool = TE(BooleanTypeInfo());
   const TRoutine General[] = {
-      {"ChDir", "procedure(const p0: string)", {Str}, Invoker<&DoChDir>()},
-      {"GetDir", "procedure(p0: Byte; var p1: string)", {TE<Byte>(), Str}, Invoker<&DoGetDir>()},
-      {"MkDir", "procedure(const p0: string)", {Str}, Invoker<&DoMkDir>()},
-      {"RmDir", "procedure(const p0: string)", {Str}, Invoker<&DoRmDir>()},
-      {"Int", "function(p0: Extended): Extended", {Ext, Ext}, Invoker<&DoInt>()},
-      {"Frac", "function(p0: Extended): Extended", {Ext, Ext}, Invoker<&DoFrac>()},
-      {"Round", "function(p0: Extended): Integer", {Ext, Int}, Invoker<&DoRound>()},
-      {"Randomize", "procedure", {}, Invoker<&DoRandomize>()},
+      {"ChDir", "procedure(const p0: string)", {Str}, Native<&DoChDir>()},
+      {"GetDir", "procedure(p0: Byte; var p1: string)", {TE<Byte>(), Str}, Native<&DoGetDir>()},
+      {"MkDir", "procedure(const p0: string)", {Str}, Native<&DoMkDir>()},
+      {"RmDir", "procedure(const p0: string)", {Str}, Native<&DoRmDir>()},
+      {"Int", "function(p0: Extended): Extended", {Ext, Ext}, Native<&DoInt>()},
+      {"Frac", "function(p0: Extended): Extended", {Ext, Ext}, Native<&DoFrac>()},
+      {"Round", "function(p0: Extended): Integer", {Ext, Int}, Native<&DoRound>()},
+      {"Randomize", "procedure", {}, Native<&DoRandomize>()},
       {"Random", nullptr, {}, DoRandom},
-      {"Trunc", "function(p0: Extended): Integer", {Ext, Int}, Invoker<&DoTrunc>()},
-      {"FillChar", "procedure(p0: Integer; p1: Integer; p2: Byte)", {Ptr, Int, TE<Byte>()}, Invoker<&DoFillChar>()},
-      {"FreeMem", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoFreeMem>()},
-      {"GetMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Invoker<&DoGetMem>()},
-      {"ReallocMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Invoker<&DoReallocMem>()},
-      {"Release", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoRelease>()},
-      {"Copy",
-       "function(const p0: string; p1: Integer; p2: Integer): string",
-       {Str, Int, Int, Str},
-       Invoker<&DoCopy>()},
-      {"Delete", "procedure(var p0: string; p1: Integer; p2: Integer)", {Str, Int, Int}, Invoker<&DoDelete>()},
-      {"Insert", "procedure(const p0: string; var p1: string; p2: Integer)", {Str, Str, Int}, Invoker<&DoInsert>()},
-      {"Pos", "function(const p0: string; const p1: string): Integer", {Str, Str, Int}, Invoker<&DoPos>()},
-      {"SetLength", "procedure(var p0: string; p1: Integer)", {Str, Int}, Invoker<&DoSetLength>()},
-      {"New", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoNew>()},
-      {"Dispose", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoFreeMem>()},
-      {"Length", "function(const S: string): Integer", {Var, Int}, Invoker<&DoLength>()},
-      {"Assigned", "function(p: Pointer): Boolean", {Var, Bool}, Invoker<&DoAssigned>()},
-      {"Abs", "function(const x: Extended): Extended", {Ext, Ext}, Invoker<&DoAbs>()},
-      {"Ord", "function(const v: OleVariant): Integer", {Var, Int}, Invoker<&DoOrd>()},
-      {"Pred", "function(value: Integer): Integer", {Int, Int}, Invoker<&DoPred>()},
-      {"Succ", "function(value: Integer): Integer", {Int, Int}, Invoker<&DoSucc>()},
-      {"Include", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Invoker<&DoInclude>()},
-      {"Exclude", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Invoker<&DoExclude>()},
+      {"Trunc", "function(p0: Extended): Integer", {Ext, Int}, Native<&DoTrunc>()},
+      {"FillChar", "procedure(p0: Integer; p1: Integer; p2: Byte)", {Ptr, Int, TE<Byte>()}, Native<&DoFillChar>()},
+      {"FreeMem", "procedure(var p0: Pointer)", {Ptr}, Native<&DoFreeMem>()},
+      {"GetMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Native<&DoGetMem>()},
+      {"ReallocMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Native<&DoReallocMem>()},
+      {"Release", "procedure(var p0: Pointer)", {Ptr}, Native<&DoRelease>()},
+      {"Copy", "function(const p0: string; p1: Integer; p2: Integer): string", {Str, Int, Int, Str}, Native<&DoCopy>()},
+      {"Delete", "procedure(var p0: string; p1: Integer; p2: Integer)", {Str, Int, Int}, Native<&DoDelete>()},
+      {"Insert", "procedure(const p0: string; var p1: string; p2: Integer)", {Str, Str, Int}, Native<&DoInsert>()},
+      {"Pos", "function(const p0: string; const p1: string): Integer", {Str, Str, Int}, Native<&DoPos>()},
+      {"SetLength", "procedure(var p0: string; p1: Integer)", {Str, Int}, Native<&DoSetLength>()},
+      {"New", "procedure(var p0: Pointer)", {Ptr}, Native<&DoNew>()},
+      {"Dispose", "procedure(var p0: Pointer)", {Ptr}, Native<&DoFreeMem>()},
+      {"Length", "function(const S: string): Integer", {Var, Int}, Native<&DoLength>()},
+      {"Assigned", "function(p: Pointer): Boolean", {Var, Bool}, Native<&DoAssigned>()},
+      {"Abs", "function(const x: Extended): Extended", {Ext, Ext}, Native<&DoAbs>()},
+      {"Ord", "function(const v: OleVariant): Integer", {Var, Int}, Native<&DoOrd>()},
+      {"Pred", "function(value: Integer): Integer", {Int, Int}, Native<&DoPred>()},
+      {"Succ", "function(value: Integer): Integer", {Int, Int}, Native<&DoSucc>()},
+      {"Include", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Native<&DoInclude>()},
+      {"Exclude", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Native<&DoExclude>()},
       {"LoadExternalProc",
        "function(p0: Cardinal; const p1: string; const p2: string): TDCExternalProcLauncher",
        {TE<Cardinal>(), Str, Str, Var},
-       Invoker<&DoLoadExternalProc>()},
+       Native<&DoLoadExternalProc>()},
   };
   Register(RunnerClass, General);
   RegisterFileRoutines(RunnerClass);
@@ -547,25 +559,25 @@ void RegisterBuiltins(TClass RunnerClass) {
 void RegisterFileRoutines(TClass RunnerClass) {
   const TTypeEntry Var = TE<Variant>();
   const TRoutine Files[] = {
-      {"Append", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoAppend>()},
-      {"AssignFile", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, Invoker<&DoAssignFile>()},
+      {"Append", "procedure(var p0: OleVariant)", {Var}, Native<&DoAppend>()},
+      {"AssignFile", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, Native<&DoAssignFile>()},
       {"BlockRead", nullptr, {}, DoBlock<true>},
       {"BlockWrite", nullptr, {}, DoBlock<false>},
-      {"CloseFile", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoCloseFile>()},
-      {"Eof", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoEof>()},
-      {"Erase", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoErase>()},
-      {"FilePos", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoFilePos>()},
-      {"FileSize", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoFileSize>()},
-      {"Flush", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoFlush>()},
+      {"CloseFile", "procedure(var p0: OleVariant)", {Var}, Native<&DoCloseFile>()},
+      {"Eof", "function(var p0: OleVariant): OleVariant", {Var, Var}, Native<&DoEof>()},
+      {"Erase", "procedure(var p0: OleVariant)", {Var}, Native<&DoErase>()},
+      {"FilePos", "function(var p0: OleVariant): OleVariant", {Var, Var}, Native<&DoFilePos>()},
+      {"FileSize", "function(var p0: OleVariant): OleVariant", {Var, Var}, Native<&DoFileSize>()},
+      {"Flush", "procedure(var p0: OleVariant)", {Var}, Native<&DoFlush>()},
       {"Read", nullptr, {}, DoRead<false>},
       {"Readln", nullptr, {}, DoRead<true>},
-      {"Rename", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, Invoker<&DoRename>()},
+      {"Rename", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, Native<&DoRename>()},
       {"Reset", nullptr, {}, DoOpen<false>},
       {"Rewrite", nullptr, {}, DoOpen<true>},
-      {"Seek", "procedure(var p0: OleVariant; var p1: OleVariant)", {Var, Var}, Invoker<&DoSeek>()},
-      {"SeekEof", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoSeekEof>()},
-      {"SeekEoln", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoSeekEoln>()},
-      {"Truncate", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoTruncate>()},
+      {"Seek", "procedure(var p0: OleVariant; var p1: OleVariant)", {Var, Var}, Native<&DoSeek>()},
+      {"SeekEof", "function(var p0: OleVariant): OleVariant", {Var, Var}, Native<&DoSeekEof>()},
+      {"SeekEoln", "function(var p0: OleVariant): OleVariant", {Var, Var}, Native<&DoSeekEoln>()},
+      {"Truncate", "procedure(var p0: OleVariant)", {Var}, Native<&DoTruncate>()},
       {"Write", nullptr, {}, DoWrite<false>},
       {"Writeln", nullptr, {}, DoWrite<true>},
   };

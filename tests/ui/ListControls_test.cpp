@@ -1,0 +1,272 @@
+// List boxes, check list boxes, combo boxes and list views through what every list control
+// shares: the current item, adding, copying, moving and deleting items, selecting all or none.
+#include <functional>
+#include <memory>
+
+#include "support/FormTestKit.h"
+#include "platform/Gdi.h"
+#include "platform/Screenshot.h"
+#include "ui/CheckLst.h"
+#include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
+
+namespace qw::test {
+namespace {
+
+class ListControls : public FormTest {
+protected:
+  void SetUp() override {
+    F.reset(new TForm(Application, 0));
+    F->SetBounds(20, 20, 400, 300);
+  }
+  void TearDown() override {
+    F.reset();
+    FormTest::TearDown();
+  }
+  template <class T>
+  T* Put() {
+    auto* C = new T(F.get());
+    C->SetParent(F.get());
+    C->SetBounds(10, 10, 120, 100);
+    return C;
+  }
+  std::unique_ptr<TForm> F;
+};
+
+/// The caption and object of item I of a list box, combo box or list view.
+std::pair<AnsiString, void*> ItemOf(TCustomListControl* C, Integer I) {
+  if (auto* V = dynamic_cast<TCustomListView*>(C)) return {V->Items()->Item(I)->Caption(), V->Items()->Item(I)->Data()};
+  TStrings* Items = dynamic_cast<TCustomListBox*>(C) ? static_cast<TCustomListBox*>(C)->Items()
+                                                     : static_cast<TCustomComboBox*>(C)->Items();
+  return {Items->Strings(I), Items->Objects(I)};
+}
+
+/// The items as "a b c", each with the letter of its object after a colon when it has one.
+std::string Listed(TCustomListControl* C, TObject* const* Objects) {
+  std::string S;
+  for (Integer I = 0; I < C->GetCount(); ++I) {
+    const auto [Caption, Object] = ItemOf(C, I);
+    if (!S.empty()) S += ' ';
+    S += Caption;
+    for (Integer K = 0; K < 4; ++K)
+      if (Object == Objects[K]) S += ":" + std::string(1, char('A' + K));
+  }
+  return S;
+}
+
+TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
+  TObject Objects[4];
+  TObject* const Obj[4] = {&Objects[0], &Objects[1], &Objects[2], &Objects[3]};
+  enum TSource { ListBox, MultiListBox, CheckListBox, Combo, ListCombo, ListView, MultiListView };
+  struct TCase {
+    const char* Name;
+    TSource Source;
+    std::vector<Integer> Selected;  // the current item, or the items selected in a multi-select list
+    std::function<void(TCustomListControl* Src, TCustomListControl* Dst)> Act;
+    const char *Src, *Dst;
+    Integer ItemIndex;
+  };
+  const auto Copy = [](TCustomListControl* S, TCustomListControl* D) { S->CopySelection(D); };
+  const auto Move = [](TCustomListControl* S, TCustomListControl* D) { S->MoveSelection(D); };
+  const auto Delete = [](TCustomListControl* S, TCustomListControl*) { S->DeleteSelected(); };
+  const TCase Cases[] = {
+      {"the current item of a list box is copied", ListBox, {1}, Copy, "a:A b:B c:C d:D", "b:B", 1},
+      {"a list box moves its current item", ListBox, {1}, Move, "a:A c:C d:D", "b:B", -1},
+      {"a multi-select list box moves all its selected items", MultiListBox, {0, 2}, Move, "b:B d:D", "a:A c:C", -1},
+      {"nothing selected, nothing copied", MultiListBox, {}, Copy, "a:A b:B c:C d:D", "", -1},
+      {"copied into itself, the copies are not copied again",
+       MultiListBox,
+       {0, 3},
+       [](TCustomListControl* S, TCustomListControl*) { S->CopySelection(S); },
+       "a:A b:B c:C d:D a:A d:D",
+       "",
+       -1},
+      {"moved with no destination, nothing is lost",
+       ListBox,
+       {2},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->MoveSelection(nullptr);
+         S->CopySelection(nullptr);
+       },
+       "a:A b:B c:C d:D",
+       "",
+       2},
+      {"select all then delete empties a multi-select list",
+       MultiListBox,
+       {},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->SelectAll();
+         S->DeleteSelected();
+       },
+       "",
+       "",
+       -1},
+      {"select all selects nothing more in a single-select list",
+       ListBox,
+       {3},
+       [](TCustomListControl* S, TCustomListControl* D) {
+         S->SelectAll();
+         S->MoveSelection(D);
+       },
+       "a:A b:B c:C",
+       "d:D",
+       -1},
+      {"clearing the selection leaves nothing to delete",
+       MultiListBox,
+       {1, 2},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->ClearSelection();
+         S->DeleteSelected();
+       },
+       "a:A b:B c:C d:D",
+       "",
+       -1},
+      {"a check list box deletes its current item", CheckListBox, {0}, Delete, "b:B c:C d:D", "", -1},
+      {"a combo box copies its chosen item", Combo, {2}, Copy, "a:A b:B c:C d:D", "c:C", 2},
+      {"a combo box moves its chosen item", Combo, {3}, Move, "a:A b:B c:C", "d:D", -1},
+      {"a combo box with nothing chosen deletes nothing",
+       Combo,
+       {},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->ClearSelection();
+         S->DeleteSelected();
+       },
+       "a:A b:B c:C d:D",
+       "",
+       -1},
+      {"the chosen item deleted from a list-only combo box", ListCombo, {1}, Delete, "a:A c:C d:D", "", -1},
+      {"a list view copies its selected item's caption and data", ListView, {2}, Copy, "a:A b:B c:C d:D", "c:C", 2},
+      {"a multi-select list view moves its selected items", MultiListView, {1, 3}, Move, "a:A c:C", "b:B d:D", -1},
+      {"a list view selects all only when it may select several",
+       ListView,
+       {0},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->SelectAll();
+         S->DeleteSelected();
+       },
+       "b:B c:C d:D",
+       "",
+       -1},
+      {"a multi-select list view deletes everything once all are selected",
+       MultiListView,
+       {},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->SelectAll();
+         S->DeleteSelected();
+       },
+       "",
+       "",
+       -1},
+      {"a list view's selection cleared",
+       MultiListView,
+       {0, 1},
+       [](TCustomListControl* S, TCustomListControl* D) {
+         S->ClearSelection();
+         S->MoveSelection(D);
+       },
+       "a:A b:B c:C d:D",
+       "",
+       -1},
+  };
+  for (const TCase& C : Cases) {
+    TCustomListControl* Src = nullptr;
+    switch (C.Source) {
+      case ListBox: Src = Put<TListBox>(); break;
+      case MultiListBox: Src = Put<TListBox>(); break;
+      case CheckListBox: Src = Put<TCheckListBox>(); break;
+      case Combo: Src = Put<TComboBox>(); break;
+      case ListCombo: {
+        auto* Box = Put<TComboBox>();
+        Box->SetStyle(csDropDownList);
+        Src = Box;
+        break;
+      }
+      case ListView:
+      case MultiListView: Src = Put<TListView>(); break;
+    }
+    auto* Multi = dynamic_cast<TCustomMultiSelectListControl*>(Src);
+    if (C.Source == MultiListBox || C.Source == MultiListView) Multi->SetMultiSelect(true);
+    for (Integer I = 0; I < 4; ++I) Src->AddItem(std::string(1, char('a' + I)), Obj[I]);
+    for (Integer I : C.Selected) {
+      if (C.Source == MultiListBox) static_cast<TListBox*>(Src)->SetSelected(I, true);
+      else if (C.Source == MultiListView) static_cast<TListView*>(Src)->Items()->Item(I)->SetSelected(true);
+      else Src->SetItemIndex(I);
+    }
+    TListBox* Dst = Put<TListBox>();
+    C.Act(Src, Dst);
+    EXPECT_EQ(Listed(Src, Obj), C.Src) << C.Name;
+    EXPECT_EQ(Listed(Dst, Obj), C.Dst) << C.Name;
+    EXPECT_EQ(Src->ItemIndex(), C.ItemIndex) << C.Name;
+    if (C.Source == ListCombo) {
+      EXPECT_EQ(Src->Text(), "") << C.Name;
+    }
+    delete Dst;
+    delete Src;
+  }
+}
+
+TEST_F(ListControls, CheckStatesStayWithTheirItems) {
+  auto* L = Put<TCheckListBox>();
+  for (const char* S : {"a", "b", "c"}) L->AddItem(S, nullptr);
+  L->SetChecked(2, true);
+  L->SetMultiSelect(true);
+  L->SetSelected(0, true);
+  L->SetSelected(1, true);
+  L->DeleteSelected();
+  ASSERT_EQ(L->Count(), 1);
+  EXPECT_EQ(L->Items()->Strings(0), "c");
+  EXPECT_TRUE(L->Checked(0));
+}
+
+TEST_F(ListControls, SelectionCountFollowsMultiSelect) {
+  auto* L = Put<TListBox>();
+  TCustomMultiSelectListControl* M = L;
+  for (const char* S : {"a", "b", "c"}) M->AddItem(S, nullptr);
+  M->SetItemIndex(1);
+  // One item at a time: no count to give.
+  EXPECT_EQ(M->SelCount(), -1);
+  M->SetMultiSelect(true);
+  EXPECT_TRUE(L->MultiSelect());
+  M->SelectAll();
+  EXPECT_EQ(M->SelCount(), 3);
+  M->ClearSelection();
+  EXPECT_EQ(M->SelCount(), 0);
+  // Out of range, nothing is current.
+  M->SetItemIndex(7);
+  EXPECT_EQ(M->ItemIndex(), -1);
+}
+
+TEST_F(ListControls, AListViewPaintsItsItemsOnItsOwnCanvas) {
+  auto* V = Put<TListView>();
+  V->SetViewStyle(vsList);
+  V->SetHideSelection(false);
+  V->AddItem("chosen", nullptr);
+  V->SetItemIndex(0);
+  F->Show();
+  Pump();
+  // The selected item's row is highlighted, the rest of the view has the window colour.
+  HBITMAP Shot = CaptureWindow(F->Handle());
+  HDC DC = CreateCompatibleDC(0);
+  HGDIOBJ Old = SelectObject(DC, Shot);
+  TRect W;
+  GetWindowRect(F->Handle(), &W);
+  auto Count = [&](TRect R, TColor Colour) {
+    Integer N = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) {
+        const TPoint S = V->ClientToScreen({X, Y});
+        N += GetPixel(DC, S.X - W.Left, S.Y - W.Top) == COLORREF(ColorToRGB(Colour));
+      }
+    return N;
+  };
+  const Integer RowH = V->RowHeight();
+  EXPECT_GT(Count({0, 0, 40, RowH}, clHighlight), 0);
+  EXPECT_EQ(Count({0, RowH + 2, 40, RowH + 12}, clHighlight), 0);
+  EXPECT_GT(Count({0, RowH + 2, 40, RowH + 12}, clWindow), 0);
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  DeleteObject(Shot);
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -1691,13 +1691,13 @@ void TCustomListView::SetHot(TListItem* Item) {
 }
 
 void TCustomListView::WMMouseMove(TMessage& Message) {
-  TCustomControl::WMMouseMove(Message);
+  TCustomMultiSelectListControl::WMMouseMove(Message);
   if (!FHotTrack) return;
   SetHot(GetItemAt(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
 }
 
 void TCustomListView::CMMouseLeave(TMessage& Message) {
-  TCustomControl::CMMouseLeave(Message);
+  TCustomMultiSelectListControl::CMMouseLeave(Message);
   SetHot(nullptr);
 }
 

@@ -126,6 +126,7 @@ void TCollection::InsertItem(TCollectionItem* Item) {
   FItems.push_back(Item);
   Item->FCollection = this;
   Item->FID = FNextID++;
+  SetItemName(Item);
   Notify(Item, cnAdded);
   Changed();
 }
@@ -146,7 +147,22 @@ void TCollection::MoveItem(Integer CurIndex, Integer NewIndex) {
   FItems.insert(FItems.begin() + NewIndex, Item);
 }
 
-void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
+void TCollection::Added(TCollectionItem*&) {}
+
+void TCollection::Deleting(TCollectionItem*) {}
+
+void TCollection::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  if (Action == cnAdded) Added(Item);
+  else if (Action == cnDeleting) Deleting(Item);
+}
+
+void TCollection::SetItemName(TCollectionItem*) {}
+
+Integer TCollection::GetAttrCount() { return 0; }
+
+AnsiString TCollection::GetAttr(Integer) { return {}; }
+
+AnsiString TCollection::GetItemAttr(Integer, Integer ItemIndex) { return Items(ItemIndex)->DisplayName(); }
 
 void TCollection::Update(TCollectionItem*) {}
 

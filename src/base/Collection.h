@@ -69,7 +69,19 @@ public:
   AnsiString GetNamePath() override;
 
 protected:
+  /// Item joined the collection (Notify calls it); Item may be replaced.
+  virtual void Added(TCollectionItem*& Item);
+  /// Item is about to be deleted (Notify calls it).
+  virtual void Deleting(TCollectionItem* Item);
+  /// Calls Added and Deleting.
   virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
+  /// Names a new item, before it is announced.
+  virtual void SetItemName(TCollectionItem* Item);
+  /// The attributes a collection editor shows as columns: how many, their captions and an
+  /// item's value in column Index (its display name by default).
+  virtual Integer GetAttrCount();
+  virtual AnsiString GetAttr(Integer Index);
+  virtual AnsiString GetItemAttr(Integer Index, Integer ItemIndex);
   /// Runs after a change outside BeginUpdate/EndUpdate: Item changed, or everything (nullptr).
   virtual void Update(TCollectionItem* Item);
   void Changed();

@@ -80,6 +80,8 @@ public:
   virtual void Loaded();
   virtual void Updating();
   virtual void Updated();
+  /// Runs when the designer's palette has just made this component.
+  virtual void PaletteCreated() {}
   void SetDesigning(bool Value, bool SetChildren = true);
   void SetAncestor(bool Value);
   void SetInline(bool Value);

@@ -125,6 +125,19 @@ void DecodeTime(TDateTime DateTime, Word& Hour, Word& Min, Word& Sec, Word& MSec
   MSec = Word(T % 1000);
 }
 
+void DateTimeToSystemTime(TDateTime DateTime, TSystemTime& SystemTime) {
+  Word DOW;
+  DecodeDateFully(DateTime, SystemTime.wYear, SystemTime.wMonth, SystemTime.wDay, DOW);
+  SystemTime.wDayOfWeek = DOW ? Word(DOW - 1) : 0;
+  DecodeTime(DateTime, SystemTime.wHour, SystemTime.wMinute, SystemTime.wSecond, SystemTime.wMilliseconds);
+}
+
+TDateTime SystemTimeToDateTime(const TSystemTime& SystemTime) {
+  const TDateTime Date = EncodeDate(SystemTime.wYear, SystemTime.wMonth, SystemTime.wDay);
+  const TDateTime Time = EncodeTime(SystemTime.wHour, SystemTime.wMinute, SystemTime.wSecond, SystemTime.wMilliseconds);
+  return Date >= 0 ? Date + Time : Date - Time;
+}
+
 Word DayOfWeek(TDateTime DateTime) {
   Int64 D;
   Integer MSec;

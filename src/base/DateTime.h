@@ -46,6 +46,17 @@ Word DayOfWeek(TDateTime DateTime);
 /// the end of the new month becomes its last day. Outside the date range: EConvertError.
 TDateTime IncMonth(TDateTime DateTime, Integer NumberOfMonths = 1);
 
+/// A date and time in calendar fields, as the window system passes it (the day of the week
+/// from Sunday, 0).
+struct TSystemTime {
+  Word wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0, wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
+};
+/// The value's calendar fields (all 0 outside the date range).
+void DateTimeToSystemTime(TDateTime DateTime, TSystemTime& SystemTime);
+/// The value of the fields (the day of the week is not read). An invalid date raises EConvertError
+/// "Invalid argument to date encode", an invalid time "Invalid argument to time encode".
+TDateTime SystemTimeToDateTime(const TSystemTime& SystemTime);
+
 /// Now, Date and Time read the process clock (base/Clock.h), which tests replace.
 TDateTime Now();
 /// Today without the time.

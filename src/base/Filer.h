@@ -37,7 +37,8 @@ enum TValueType : Byte {
   vaDate,
   vaWString,
   vaInt64,
-  vaUTF8String
+  vaUTF8String,
+  vaDouble
 };
 
 /// Prefix flags of a component in a form stream (the prefix byte is 0xF0 or these bits).
@@ -147,6 +148,8 @@ public:
   Integer ReadInteger();
   Int64 ReadInt64();
   double ReadFloat();
+  /// A vaDouble value, or any other number as ReadFloat reads it.
+  double ReadDouble();
   Single ReadSingle();
   Currency ReadCurrency();
   TDateTime ReadDate();
@@ -163,6 +166,15 @@ public:
   void ReadIntegers(std::span<Integer> Values);
   void SkipValue();
   void SkipComponent(bool SkipHeader);
+  /// Copies the next value, whatever its type, to Writer.
+  void CopyValue(TWriter* Writer);
+
+  /// From BeginReferences on, the components read and their references to others are kept
+  /// until FixupReferences resolves the references and runs Loaded on the components;
+  /// EndReferences drops what is left. ReadRootComponent does all three itself.
+  void BeginReferences();
+  void FixupReferences();
+  void EndReferences();
 
   Int64 Position();
   void SetPosition(Int64 Value);
@@ -200,6 +212,8 @@ protected:
   virtual bool Error(const AnsiString& Message);
   virtual TClosure FindMethod(TComponent* Root, const AnsiString& MethodName);
   virtual void SetName(TComponent* Component, AnsiString& Name);
+  /// Offers the name of a referenced component to OnReferenceName before it is looked up.
+  virtual void ReferenceName(AnsiString& Name);
   virtual TClass FindComponentClass(const AnsiString& ClassName);
   TComponent* FindAncestorComponent(const AnsiString& Name, TClass ComponentClass);
   void ReadProperty(TPersistent* AInstance);
@@ -225,6 +239,9 @@ private:
   std::vector<std::unique_ptr<TPropFixup>>* FFixups = nullptr;
   std::vector<TComponent*>* FLoaded = nullptr;
   std::vector<TComponent*> FCreated;  // made by this reader, freed when the read fails
+  // Between BeginReferences and EndReferences, FFixups and FLoaded point here.
+  std::vector<std::unique_ptr<TPropFixup>> FOwnFixups;
+  std::vector<TComponent*> FOwnLoaded;
   AnsiString FPropName;
   bool FCanHandleExcepts = false;
   Int64 FValuePos = 0;  // where the value being read starts, for error messages
@@ -267,6 +284,8 @@ public:
   /// The smallest of vaInt8, vaInt16, vaInt32 and vaInt64 that holds Value.
   void WriteInteger(Int64 Value);
   void WriteFloat(double Value);
+  /// Value as vaDouble: eight bytes, no rounding through the extended form.
+  void WriteDouble(double Value);
   void WriteSingle(Single Value);
   void WriteCurrency(Currency Value);
   void WriteDate(TDateTime Value);
@@ -287,6 +306,9 @@ public:
   void SetPosition(Int64 Value);
   TComponent* RootAncestor() const { return FRootAncestor; }
   void SetRootAncestor(TComponent* Value) { FRootAncestor = Value; }
+  /// Whether components' class names are written with their unit ("Classes.TComponent").
+  bool UseQualifiedNames() const { return FUseQualifiedNames; }
+  void SetUseQualifiedNames(bool Value) { FUseQualifiedNames = Value; }
 
   TFindAncestorEvent OnFindAncestor;
   TFindMethodNameEvent OnFindMethodName;
@@ -303,6 +325,7 @@ private:
   std::vector<TComponent*>* FAncestorList = nullptr;
   Integer FAncestorPos = 0;
   Integer FChildPos = 0;
+  bool FUseQualifiedNames = false;
 };
 
 /// Loading of several roots as one: Loaded runs for all of them at NotifyGlobalLoading.

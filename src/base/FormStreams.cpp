@@ -200,6 +200,7 @@ private:
       case vaInt32:
       case vaInt64: FOut += IntToStr(FReader.ReadInt64()); break;
       case vaExtended: FOut += FloatText(FReader.ReadFloat()); break;
+      case vaDouble: FOut += FloatText(FReader.ReadDouble()); break;
       case vaSingle: FOut += SingleText(FReader.ReadSingle()) + 's'; break;
       case vaCurrency: FOut += IntToStr(FReader.ReadCurrency().Raw()) + 'c'; break;
       case vaDate: FOut += FloatText(FReader.ReadDate()) + 'd'; break;

@@ -47,6 +47,15 @@ void TInterfaceList::SetCapacity(Integer NewCapacity) {
   FList.reserve(size_t(NewCapacity));
 }
 
+TInterfaceList* TInterfaceList::Expand() {
+  TGuard Guard(FLock);
+  const Integer Capacity = Integer(FList.capacity());
+  // Grows as a list does: by a quarter beyond 64 items, by 16 beyond 8, else by 4.
+  if (Integer(FList.size()) == Capacity)
+    FList.reserve(size_t(Capacity + (Capacity > 64 ? Capacity / 4 : Capacity > 8 ? 16 : 4)));
+  return this;
+}
+
 void TInterfaceList::SetCount(Integer NewCount) {
   TGuard Guard(FLock);
   if (NewCount < 0) TList::Error("List count out of bounds (%d)", NewCount);

@@ -54,6 +54,8 @@ public:
   void Lock() override { FLock.lock(); }
   void Unlock() override { FLock.unlock(); }
   ComPtr<IInterface> operator[](Integer Index) { return Get(Index); }
+  /// Makes room for more items when the list is full, as a list grows; answers the list.
+  TInterfaceList* Expand();
   /// A new enumerator of the items; the caller frees it.
   TInterfaceListEnumerator* GetEnumerator();
 

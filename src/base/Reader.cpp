@@ -76,6 +76,23 @@ T LittleEndian(const Byte* P) {
   return static_cast<T>(V);
 }
 
+/// Whether a stream's class name is C's, plain ("TButton") or with C's unit ("StdCtrls.TButton").
+bool NamesClass(std::string_view Name, TClass C) {
+  if (C->ClassNameIs(Name)) return true;
+  const size_t Dot = Name.rfind('.');
+  return Dot != std::string_view::npos && C->ClassNameIs(Name.substr(Dot + 1)) && C->UnitName() &&
+         SameText(C->UnitName(), Name.substr(0, Dot));
+}
+
+/// The registered class a stream's class name names.
+TClass ClassOfName(std::string_view Name) {
+  if (TClass C = GetClass(Name)) return C;
+  const size_t Dot = Name.rfind('.');
+  if (Dot == std::string_view::npos) return nullptr;
+  TClass C = GetClass(Name.substr(Dot + 1));
+  return C && NamesClass(Name, C) ? C : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -287,6 +304,7 @@ double TReader::ReadFloat() {
     case vaSingle: return ReadSingle();
     case vaCurrency: return double(ReadCurrency().Raw()) / 10000.0;
     case vaDate: return ReadDate();
+    case vaDouble: return ReadDouble();
     default: return double(ReadInt64());
   }
 }
@@ -295,6 +313,18 @@ static Single ReadSingleBits(TReader& Reader) {
   Byte B[4];
   Reader.Read(B, 4);
   return std::bit_cast<Single>(LittleEndian<Cardinal>(B));
+}
+
+static double ReadDoubleBits(TReader& Reader) {
+  Byte B[8];
+  Reader.Read(B, 8);
+  return std::bit_cast<double>(LittleEndian<UInt64>(B));
+}
+
+double TReader::ReadDouble() {
+  if (NextValue() != vaDouble) return ReadFloat();
+  ReadValue();
+  return ReadDoubleBits(*this);
 }
 
 Single TReader::ReadSingle() {
@@ -314,9 +344,7 @@ Currency TReader::ReadCurrency() {
 TDateTime TReader::ReadDate() {
   if (NextValue() != vaDate) return ReadFloat();
   ReadValue();
-  Byte B[8];
-  Read(B, 8);
-  return std::bit_cast<double>(LittleEndian<UInt64>(B));
+  return ReadDoubleBits(*this);
 }
 
 AnsiString TReader::ReadStr() {
@@ -394,6 +422,7 @@ Variant TReader::ReadVariant() {
     case vaSingle: return Variant(ReadSingle());
     case vaCurrency: return Variant(ReadCurrency());
     case vaDate: return VarFromDateTime(ReadDate());
+    case vaDouble: return Variant(ReadDouble());
     case vaString:
     case vaLString:
     case vaUTF8String: return Variant(ReadString());
@@ -492,8 +521,75 @@ void TReader::SkipValue() {
       break;
     case vaCurrency:
     case vaDate:
-    case vaInt64: SkipBytes(8); break;
+    case vaInt64:
+    case vaDouble: SkipBytes(8); break;
     default: ReadError("Invalid stream format");
+  }
+}
+
+void TReader::CopyValue(TWriter* Writer) {
+  TNesting Level(*this);
+  switch (NextValue()) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: Writer->WriteValue(ReadValue()); break;
+    case vaList:
+      ReadValue();
+      Writer->WriteListBegin();
+      while (!EndOfList()) CopyValue(Writer);
+      ReadListEnd();
+      Writer->WriteListEnd();
+      break;
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64: Writer->WriteInteger(ReadInt64()); break;
+    case vaExtended: Writer->WriteFloat(ReadFloat()); break;
+    case vaSingle: Writer->WriteSingle(ReadSingle()); break;
+    case vaCurrency: Writer->WriteCurrency(ReadCurrency()); break;
+    case vaDate: Writer->WriteDate(ReadDate()); break;
+    case vaDouble: Writer->WriteDouble(ReadDouble()); break;
+    case vaString:
+    case vaLString:
+    case vaUTF8String: Writer->WriteString(ReadString()); break;
+    case vaWString: Writer->WriteWideString(ReadWideString()); break;
+    case vaIdent: Writer->WriteIdent(ReadIdent()); break;
+    case vaBinary: {
+      ReadValue();
+      AnsiString Data(size_t(ReadCount()), '\0');
+      Read(Data.data(), Integer(Data.size()));
+      Writer->WriteValue(vaBinary);
+      const Cardinal N = Cardinal(Data.size());
+      const Byte Count[4] = {Byte(N), Byte(N >> 8), Byte(N >> 16), Byte(N >> 24)};
+      Writer->Write(Count, 4);
+      Writer->Write(Data.data(), Integer(Data.size()));
+      break;
+    }
+    case vaSet:
+      ReadValue();
+      Writer->WriteValue(vaSet);
+      for (AnsiString Name = ReadStr(); !Name.empty(); Name = ReadStr()) Writer->WriteStr(Name);
+      Writer->WriteStr("");
+      break;
+    case vaCollection:
+      ReadValue();
+      Writer->WriteValue(vaCollection);
+      while (!EndOfList()) {
+        if (NextValue() == vaInt8 || NextValue() == vaInt16 || NextValue() == vaInt32) CopyValue(Writer);
+        ReadListBegin();
+        Writer->WriteListBegin();
+        while (!EndOfList()) {
+          Writer->WriteStr(ReadStr());
+          CopyValue(Writer);
+        }
+        ReadListEnd();
+        Writer->WriteListEnd();
+      }
+      ReadListEnd();
+      Writer->WriteListEnd();
+      break;
+    default: ReadValue(); ReadError("Invalid stream format");
   }
 }
 
@@ -677,7 +773,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         ReadCollection(Collection);
       } else {
         AnsiString Name = ReadIdent();
-        if (OnReferenceName) OnReferenceName(this, Name);
+        ReferenceName(Name);
         FFixups->push_back(std::make_unique<TPropFixup>(TPropFixup{Instance, FRoot, Prop, "", Name}));
       }
       break;
@@ -703,6 +799,10 @@ void TReader::ReadCollection(TCollection* Collection) {
 // ---------------------------------------------------------------------------------------
 // Components
 
+void TReader::ReferenceName(AnsiString& Name) {
+  if (OnReferenceName) OnReferenceName(this, Name);
+}
+
 void TReader::SetName(TComponent* Component, AnsiString& Name) {
   if (OnSetName) OnSetName(this, Component, Name);
   Component->SetName(Name);
@@ -714,11 +814,11 @@ TClass TReader::FindComponentClass(const AnsiString& ClassName) {
   for (TComponent* Root : {FLookupRoot, FRoot})
     if (Root && !Result)
       for (const TFieldEntry* F : Root->ClassType()->Table().Fields())
-        if (F->FieldClass->ClassNameIs(ClassName)) {
+        if (NamesClass(ClassName, F->FieldClass)) {
           Result = F->FieldClass;
           break;
         }
-  if (!Result) Result = GetClass(ClassName);
+  if (!Result) Result = ClassOfName(ClassName);
   if (!Result && OnFindComponentClass) OnFindComponentClass(this, ClassName, Result);
   if (!Result || !Result->InheritsFrom(TComponent::StaticClass()))
     throw EClassNotFound("Class %s not found at offset %d", {ClassName, FValuePos});
@@ -818,8 +918,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     Result->ReadState(this);
     Result->Exclude(csReading);
     if (Flags.Contains(ffChildPos) && FParent) FParent->SetChildOrder(Result, ChildPos);
-    if (!(Flags.Contains(ffInherited) || Result->ComponentState().Contains(csInline)) ||
-        std::find(FLoaded->begin(), FLoaded->end(), Result) == FLoaded->end())
+    if (FLoaded && (!(Flags.Contains(ffInherited) || Result->ComponentState().Contains(csInline)) ||
+                    std::find(FLoaded->begin(), FLoaded->end(), Result) == FLoaded->end()))
       FLoaded->push_back(Result);
   } catch (...) {
     if (Created) DiscardCreated(CreatedMark);
@@ -851,6 +951,30 @@ void TReader::ReadDataInner(TComponent* Instance) {
   ReadListEnd();
 }
 
+void TReader::BeginReferences() {
+  FOwnFixups.clear();
+  FOwnLoaded.clear();
+  FFixups = &FOwnFixups;
+  FLoaded = &FOwnLoaded;
+}
+
+void TReader::FixupReferences() {
+  if (FFixups != &FOwnFixups) return;  // nothing begun
+  DoFixupReferences();
+  GlobalFixupReferences();
+  // Loaded may read more or free components: walk a copy, skipping those forgotten meanwhile.
+  const std::vector<TComponent*> Loaded = FOwnLoaded;
+  for (TComponent* C : Loaded)
+    if (std::find(FOwnLoaded.begin(), FOwnLoaded.end(), C) != FOwnLoaded.end()) C->Loaded();
+}
+
+void TReader::EndReferences() {
+  if (FFixups == &FOwnFixups) FFixups = nullptr;
+  if (FLoaded == &FOwnLoaded) FLoaded = nullptr;
+  FOwnFixups.clear();
+  FOwnLoaded.clear();
+}
+
 void TReader::DoFixupReferences() {
   for (std::unique_ptr<TPropFixup>& F : *FFixups) {
     TComponent* Target = FindNestedComponent(F->InstanceRoot, F->Name);
@@ -875,6 +999,9 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   ReadSignature();
   TComponent* Result = nullptr;
   size_t CreatedMark = FCreated.size();
+  // A root read resolves its own references, whatever BeginReferences collects around it.
+  auto OwnFixups = ScopedValue(FFixups, nullptr);
+  std::vector<TComponent*>* const OuterLoaded = FLoaded;
   std::vector<TComponent*> Local;
   try {
     TFilerFlags Flags;
@@ -882,7 +1009,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     ReadPrefix(Flags, I);
     if (!Root) {
       AnsiString ClassName = ReadStr();
-      TClass C = GetClass(ClassName);
+      TClass C = ClassOfName(ClassName);
       if (!C) throw EClassNotFound("Class %s not found at offset %d", {ClassName, FValuePos});
       Result = CreateComponent(C, nullptr);
       Result->SetName(ReadStr());
@@ -916,7 +1043,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     FRoot->Exclude(csReading);
     if (!G)
       for (TComponent* C : Local) C->Loaded();
-    FLoaded = nullptr;
+    FLoaded = OuterLoaded;
     GlobalFixupReferences();
   } catch (Exception& E) {
     if (FLoaded && Result) std::erase(*FLoaded, Result);
@@ -929,7 +1056,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
       Root->Exclude(csReading);
       Root->Exclude(csLoading);
     }
-    FLoaded = nullptr;
+    FLoaded = OuterLoaded;
     FCreated.resize(std::min(FCreated.size(), CreatedMark));
     throw;
   }

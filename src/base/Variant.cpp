@@ -130,7 +130,13 @@ const Variant& DerefSlow(const Variant& V, Variant& Tmp) {
     case varLongWord: return Tmp = Variant(*static_cast<LongWord*>(P));
     case varInt64: return Tmp = Variant(*static_cast<Int64*>(P));
     case varString: return Tmp = Variant(*static_cast<AnsiString*>(P));
-    default: VarInvalidOp();
+    default: {
+      // A custom type's value fills a variant: a reference to one points at that variant.
+      if (!CustomVariantTypeOf(Type)) VarInvalidOp();
+      const Variant& Target = *static_cast<const Variant*>(P);
+      if (Target.Type() != Type) VarInvalidOp();
+      return Target;
+    }
   }
 }
 
@@ -233,6 +239,10 @@ AnsiString VarTypeAsText(TVarType AType) {
     Name = Names[Base];
   } else if (Base == varString) {
     Name = "String";
+  } else if (const TCustomVariantType* Custom = CustomVariantTypeOf(Base)) {
+    // A custom type reads as its class's name without the leading letter: "TPointType" as "PointType".
+    const std::string_view ClassName = Custom->ClassName();
+    Name = AnsiString(ClassName.substr(ClassName.empty() ? 0 : 1));
   } else {
     static constexpr char Hex[] = "0123456789ABCDEF";
     Name = "$";

@@ -135,6 +135,13 @@ void TWriter::WriteFloat(double Value) {
   Write(B, 11);
 }
 
+void TWriter::WriteDouble(double Value) {
+  Byte B[9];
+  B[0] = vaDouble;
+  PutLittleEndian(B + 1, std::bit_cast<UInt64>(Value));
+  Write(B, 9);
+}
+
 void TWriter::WriteSingle(Single Value) {
   Byte B[5];
   B[0] = vaSingle;
@@ -471,7 +478,9 @@ void TWriter::WriteData(TComponent* Instance) {
   bool HasAncestorSlot = FAncestorList && size_t(FAncestorPos) < FAncestorList->size();
   if (HasAncestorSlot && (!FAncestor || (*FAncestorList)[size_t(FAncestorPos)] != FAncestor)) Flags.Include(ffChildPos);
   WritePrefix(Flags, FChildPos);
-  WriteStr(Instance->ClassName());
+  if (FUseQualifiedNames && Instance->UnitName() && *Instance->UnitName())
+    WriteStr(AnsiString(Instance->UnitName()) + "." + Instance->ClassName());
+  else WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());
   if (HasAncestorSlot) {
     if (FAncestor) ++FAncestorPos;

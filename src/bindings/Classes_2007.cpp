@@ -2,18 +2,23 @@
 // threads, the streaming routines and the unit's constants.
 //
 // Not for scripts: members that take or answer methods or code addresses (a reader's FindMethod
-// and FindMethodInstance, a writer's FindMethodName, QueryInterface), the COM registration and
-// interface bookkeeping of components (UpdateRegistry, FreeOnRelease, IsImplementorOf,
-// ReferenceInterface), and GetChildren, whose callback is a native routine.
+// and FindMethodInstance, a writer's FindMethodName, QueryInterface, a memory stream's Realloc),
+// the COM registration and interface bookkeeping of components (UpdateRegistry, FreeOnRelease,
+// IsImplementorOf, ReferenceInterface), GetChildren, whose callback is a native routine, a
+// handle stream made on a bare system handle, a list's Notify (an owning list would free an
+// object the script does not own) and a thread's Execute and DoTerminate (they would run the
+// thread's work on the script's thread).
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/ClassFinder.h"
 #include "base/Collection.h"
 #include "base/Component.h"
 #include "base/Enumerators.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/InterfaceList.h"
+#include "base/InterfacedPersistent.h"
 #include "base/FormStreams.h"
 #include "base/Lists.h"
 #include "base/Parser.h"
@@ -121,14 +126,17 @@ constexpr TEntry ListAssignEntry() {
   return E;
 }
 
-// The owner of a persistent object (protected in the library, asked through a derived class).
-struct TOwnerAccess : TPersistent {
+// The persistent objects' own steps, protected in the library and reached through a derived class.
+struct TPersistentAccess : TPersistent {
+  using TPersistent::AssignTo;
+  using TPersistent::DefineProperties;
   using TPersistent::GetOwner;
 };
-TPersistent* OwnerOf(TPersistent* P) { return (P->*(&TOwnerAccess::GetOwner))(); }
+TPersistent* OwnerOf(TPersistent* P) { return (P->*(&TPersistentAccess::GetOwner))(); }
 
 // The string lists' own steps, protected in the library and reached through a derived class.
 struct TStringsAccess : TStrings {
+  using TStrings::CompareStrings;
   using TStrings::Get;
   using TStrings::GetCapacity;
   using TStrings::GetCount;
@@ -138,6 +146,11 @@ struct TStringsAccess : TStrings {
   using TStrings::PutObject;
   using TStrings::SetTextStr;
   using TStrings::SetUpdateState;
+};
+struct TStringListAccess : TStringList {
+  using TStringList::Changed;
+  using TStringList::Changing;
+  using TStringList::InsertItem;
 };
 
 // --- Collections ----------------------------------------------------------------------------------
@@ -177,7 +190,13 @@ T* Needed(T* Obj) {
 
 // The collections' own steps, protected in the library.
 struct TCollectionAccess : TCollection {
+  using TCollection::Added;
+  using TCollection::Deleting;
+  using TCollection::GetAttr;
+  using TCollection::GetAttrCount;
+  using TCollection::GetItemAttr;
   using TCollection::Notify;
+  using TCollection::SetItemName;
   using TCollection::Update;
 };
 
@@ -190,6 +209,26 @@ void InsertComponent(TComponent* Owner, TComponent* C) {
 void RemoveComponent(TComponent* Owner, TComponent* C) {
   Owner->RemoveComponent(C);
   TakeBack(C);
+}
+
+// An action sent round to a component: a control, an action list or the application answers
+// with its own step; any other component is the action's target when the action handles it.
+bool ComponentExecuteAction(TComponent* C, TBasicAction* Action) {
+  Needed(Action);
+  if (auto* Control = dynamic_cast<TControl*>(C)) return Control->ExecuteAction(Action);
+  if (auto* List = dynamic_cast<TCustomActionList*>(C)) return List->ExecuteAction(Action);
+  if (auto* App = dynamic_cast<TApplication*>(C)) return App->ExecuteAction(Action);
+  if (!Action->HandlesTarget(C)) return false;
+  Action->ExecuteTarget(C);
+  return true;
+}
+bool ComponentUpdateAction(TComponent* C, TBasicAction* Action) {
+  Needed(Action);
+  if (auto* List = dynamic_cast<TCustomActionList*>(C)) return List->UpdateAction(Action);
+  if (auto* App = dynamic_cast<TApplication*>(C)) return App->UpdateAction(Action);
+  if (!Action->HandlesTarget(C)) return false;
+  Action->UpdateTarget(C);
+  return true;
 }
 
 // --- Threads ----------------------------------------------------------------------------------------
@@ -422,6 +461,7 @@ Variant ReadNew(TComponent* Given, TComponent* Read) {
 // The reader's own steps, protected in the library.
 struct TReaderAccess : TReader {
   using TReader::Error;
+  using TReader::ReferenceName;
   using TReader::SetName;
 };
 
@@ -727,6 +767,10 @@ const TEntry cEntries[] = {
            +[](TInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
         "Remove", "function(const Item: IInterface): Integer"),
     Method<TInterfaceList, &TInterfaceList::Lock>("Lock", "procedure"),
+    Method<TInterfaceList,
+           +[](TInterfaceList* L) {
+             return InterfaceValue(ComPtr<IInterface>(static_cast<IInterfaceList*>(L->Expand())));
+           }>("Expand", "function: TInterfaceList"),
     Method<TInterfaceList, &TInterfaceList::Unlock>("Unlock", "procedure"),
     // TBasicAction
     Method<TBasicAction, +[](TBasicAction* A) { (A->*(&TActionAccess::Change))(); }>("Change", "procedure"),
@@ -739,6 +783,7 @@ const TEntry cEntries[] = {
     Method<TBasicAction, &TBasicAction::UnRegisterChanges>("UnRegisterChanges", "procedure(Value: TBasicActionLink)"),
     // TBasicActionLink
     Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change", "procedure"),
+    Method<TBasicActionLink, &TBasicActionLink::AssignClient>("AssignClient", "procedure(AClient: TObject)"),
     Method<TBasicActionLink, &TBasicActionLink::IsOnExecuteLinked>("IsOnExecuteLinked", "function: Boolean"),
     Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
     Method<TBasicActionLink, &TBasicActionLink::Update>("Update", "function: Boolean"),
@@ -796,7 +841,23 @@ const TEntry cEntries[] = {
     Method<TStream,
            +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(StreamArg(Source), Count)); }>(
         "CopyFrom", "function(Source: TStream; Count: Int64): Int64"),
+    // TPersistent
+    Method<TPersistent, +[](TPersistent* P, TPersistent* Dest) { (P->*(&TPersistentAccess::AssignTo))(Needed(Dest)); }>(
+        "AssignTo", "procedure(Dest: TPersistent)"),
+    Method<TPersistent,
+           +[](TPersistent* P, TFiler* Filer) { (P->*(&TPersistentAccess::DefineProperties))(Needed(Filer)); }>(
+        "DefineProperties", "procedure(Filer: TFiler)"),
+    Method<TPersistent, &TPersistent::Assign>("Assign", "procedure(Source: TPersistent)"),
+    Method<TPersistent, &OwnerOf>("GetOwner", "function: TPersistent"),
+    Method<TPersistent, &TPersistent::GetNamePath>("GetNamePath", "function: string"),
     // TStringList
+    Method<TStringList, &TStringListAccess::Changed>("Changed", "procedure"),
+    Method<TStringList, &TStringListAccess::Changing>("Changing", "procedure"),
+    Method<TStringList,
+           +[](TStringList* L, Integer Index, const AnsiString& S, TObject* AObject) {
+             if (Index < 0 || L->Count() < Index) TList::Error("List index out of bounds (%d)", Index);
+             (L->*(&TStringListAccess::InsertItem))(Index, S, AObject);
+           }>("InsertItem", "procedure(Index: Integer; const S: string; AObject: TObject)"),
     Method<TStringList, +[](TStringList* L, SV S, Integer& Index) { return L->Find(S, Index); }>(
         "Find", "function(const S: string; var Index: Integer): Boolean"),
     Method<TStringList, &TStringList::Sort>("Sort", "procedure"),
@@ -828,6 +889,9 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::EndUpdate>("EndUpdate", "procedure"),
     Method<TStrings, &TStrings::Equals>("Equals", "function(Strings: TStrings): Boolean"),
     Method<TStrings, &TStringsAccess::Get>("Get", "function(Index: Integer): string"),
+    Method<TStrings,
+           +[](TStrings* L, SV S1, SV S2) { return Integer((L->*(&TStringsAccess::CompareStrings))(S1, S2)); }>(
+        "CompareStrings", "function(const S1: string; const S2: string): Integer"),
     Method<TStrings, &TStringsAccess::GetCapacity>("GetCapacity", "function: Integer"),
     Method<TStrings, &TStringsAccess::GetCount>("GetCount", "function: Integer"),
     Method<TStrings, &TStringsAccess::GetObject>("GetObject", "function(Index: Integer): TObject"),
@@ -862,6 +926,24 @@ const TEntry cEntries[] = {
            }>("Notify", "procedure(Item: TCollectionItem; Action: TCollectionNotification)"),
     Method<TCollection, +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Update))(Item); }>(
         "Update", "procedure(Item: TCollectionItem)"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem*& Item) {
+             Needed(Item);
+             (C->*(&TCollectionAccess::Added))(Item);
+           }>("Added", "procedure(var Item: TCollectionItem)"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Deleting))(Needed(Item)); }>(
+        "Deleting", "procedure(Item: TCollectionItem)"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::SetItemName))(Needed(Item)); }>(
+        "SetItemName", "procedure(Item: TCollectionItem)"),
+    Method<TCollection, +[](TCollection* C) { return (C->*(&TCollectionAccess::GetAttrCount))(); }>(
+        "GetAttrCount", "function: Integer"),
+    Method<TCollection, +[](TCollection* C, Integer Index) { return (C->*(&TCollectionAccess::GetAttr))(Index); }>(
+        "GetAttr", "function(Index: Integer): string"),
+    Method<TCollection, +[](TCollection* C, Integer Index,
+                            Integer ItemIndex) { return (C->*(&TCollectionAccess::GetItemAttr))(Index, ItemIndex); }>(
+        "GetItemAttr", "function(Index: Integer; ItemIndex: Integer): string"),
     // TCollectionItem: made into a collection, which owns it
     Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
     Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName", "function: string"),
@@ -914,6 +996,9 @@ const TEntry cEntries[] = {
     Method<TComponent, +[](TComponent* C, TWriter* Writer) { C->WriteState(Needed(Writer)); }>(
         "WriteState", "procedure(Writer: TWriter)"),
     Method<TComponent, &TComponent::Destroying>("Destroying", "procedure"),
+    Method<TComponent, &TComponent::PaletteCreated>("PaletteCreated", "procedure"),
+    Method<TComponent, &ComponentExecuteAction>("ExecuteAction", "function(Action: TBasicAction): Boolean"),
+    Method<TComponent, &ComponentUpdateAction>("UpdateAction", "function(Action: TBasicAction): Boolean"),
     // TList
     Constructor<TList>(),
     Method<TList, &TList::Clear>("Clear", "procedure"),
@@ -1026,6 +1111,14 @@ const TEntry cEntries[] = {
     Method<TReader, +[](TReader* R) { return Integer(R->ReadValue()); }>("ReadValue", "function: TValueType"),
     Method<TReader, &TReader::ReadVariant>("ReadVariant", "function: Variant"),
     Method<TReader, &TReader::SkipValue>("SkipValue", "procedure"),
+    Method<TReader, &TReader::ReadDouble>("ReadDouble", "function: Double"),
+    Method<TReader, +[](TReader* R, TWriter* W) { R->CopyValue(Needed(W)); }>("CopyValue",
+                                                                              "procedure(Writer: TWriter)"),
+    Method<TReader, &TReader::BeginReferences>("BeginReferences", "procedure"),
+    Method<TReader, &TReader::FixupReferences>("FixupReferences", "procedure"),
+    Method<TReader, &TReader::EndReferences>("EndReferences", "procedure"),
+    Method<TReader, +[](TReader* R, AnsiString& Name) { (R->*(&TReaderAccess::ReferenceName))(Name); }>(
+        "ReferenceName", "procedure(var Name: string)"),
     // TWriter
     Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteData(Needed(C)); }>("WriteData",
                                                                                  "procedure(Instance: TComponent)"),
@@ -1060,6 +1153,7 @@ const TEntry cEntries[] = {
     Method<TWriter, +[](TWriter* W, std::u16string_view S) { W->WriteWideString(S); }>(
         "WriteWideString", "procedure(const Value: WideString)"),
     Method<TWriter, &TWriter::WriteVariant>("WriteVariant", "procedure(const Value: Variant)"),
+    Method<TWriter, &TWriter::WriteDouble>("WriteDouble", "procedure(const Value: Double)"),
 
     // TStreamAdapter: counted through its interfaces, as the library's
     Constructor<TStreamAdapter, &NewStreamAdapter>("Create",
@@ -1189,6 +1283,7 @@ const TEntry cEntries[] = {
     Class<TBasicAction>(),
     Class<TBasicActionLink>(),
     Class<TBits>(),
+    Class<TClassFinder>(),
     Class<TCollection>(),
     Class<TCollectionEnumerator>(),
     Class<TCollectionItem>(),
@@ -1199,6 +1294,7 @@ const TEntry cEntries[] = {
     Class<TFiler>(),
     Class<TFileStream>(),
     Class<THandleStream>(),
+    Class<TInterfacedPersistent>(),
     Class<TInterfaceList>(),
     Class<TInterfaceListEnumerator>(),
     Class<TList>(),
@@ -1411,6 +1507,7 @@ const TEntry cEntries[] = {
     Property<TWriter, +[](TWriter* W) { return Integer(W->Position()); },
              +[](TWriter* W, Integer P) { W->SetPosition(P); }>("Position", "Longint"),
     Property<TWriter, &TWriter::RootAncestor, &TWriter::SetRootAncestor>("RootAncestor", "TComponent"),
+    Property<TWriter, &TWriter::UseQualifiedNames, &TWriter::SetUseQualifiedNames>("UseQualifiedNames", "Boolean"),
     // TParser
     Property<TParser, +[](TParser* P) { return CharText(P->FloatType()); }>("FloatType", "Char"),
     Property<TParser, &TParser::SourceLine>("SourceLine", "Integer"),

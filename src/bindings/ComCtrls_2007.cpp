@@ -88,6 +88,12 @@ struct TToolBarAccess : TToolBar {
   using TToolBar::CheckMenuDropdown;
   using TToolBar::ClickButton;
 };
+struct TListViewAccess : TCustomListView {
+  using TCustomListView::FinishEdit;
+};
+struct TTreeViewAccess : TCustomTreeView {
+  using TCustomTreeView::FinishEdit;
+};
 struct TPageControlAccess : TPageControl {
   using TPageControl::UpdateActivePage;
 };
@@ -129,6 +135,13 @@ bool CheckToolMenuDropdown(TToolButton* Button) {
   return Bar && (Bar->*&TToolBarAccess::CheckMenuDropdown)(Button);
 }
 
+TCustomDrawState DrawStateOf(const Variant& State) { return TCustomDrawState::FromInteger(SetBits(State) & 0x1FF); }
+/// The rectangle of a record argument, or an empty one for nil.
+TRect RectOf(const Variant& V) {
+  const TRect* R = RecordArg<TRect>(V);
+  return R ? *R : TRect();
+}
+
 template <class T>
 T* Checked(T* Item, Integer Index) {
   if (!Item) throw EListError("List index out of bounds (%d)", {Index});
@@ -158,58 +171,16 @@ QW_EVENT(TCustomSectionTrackEvent,
          void(TObject* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
          "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection; Width: Integer; State: "
          "TSectionTrackState) of object");
-QW_EVENT(TLVAdvancedCustomDrawItemEvent,
-         void(TCustomListView* Sender, TListItem* Item, Integer State, Integer Stage, bool& DefaultDraw),
-         "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
-         "DefaultDraw: Boolean) of object");
-QW_EVENT(TLVAdvancedCustomDrawSubItemEvent,
-         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, Integer State, Integer Stage,
-              bool& DefaultDraw),
-         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: "
-         "TCustomDrawStage; var DefaultDraw: Boolean) of object");
-QW_EVENT(
-    TLVCustomDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, Integer State, bool& DefaultDraw),
-    "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
-QW_EVENT(TLVCustomDrawSubItemEvent,
-         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, Integer State, bool& DefaultDraw),
-         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; var "
-         "DefaultDraw: Boolean) of object");
-QW_EVENT(TLVEditedEvent, void(TObject* Sender, TListItem* Item, AnsiString& S),
-         "procedure(Sender: TObject; Item: TListItem; var S: string) of object");
 QW_EVENT(TLVNotifyEvent, void(TObject* Sender, TListItem* Item),
          "procedure(Sender: TObject; Item: TListItem) of object");
-QW_EVENT(TLVOwnerDataEvent, void(TObject* Sender, TListItem* Item),
-         "procedure(Sender: TObject; Item: TListItem) of object");
-QW_EVENT(TLVOwnerDataHintEvent, void(TObject* Sender, Integer StartIndex, Integer EndIndex),
-         "procedure(Sender: TObject; StartIndex, EndIndex: Integer) of object");
-QW_EVENT(TLVOwnerDataStateChangeEvent,
-         void(TObject* Sender, Integer StartIndex, Integer EndIndex, Integer OldState, Integer NewState),
-         "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
 QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer SubItem, Integer& ImageIndex),
          "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
-QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
-         "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
          "procedure(Sender: TObject; NumObjects, NumChars: Integer; var SaveClipboard: Boolean) of object");
-QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
-         void(TToolBar* Sender, TToolButton* Button, Integer State, Integer Stage, Integer& Flags, bool& DefaultDraw),
-         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
-         "Flags: TTBCustomDrawFlags; var DefaultDraw: Boolean) of object");
 QW_EVENT(TTBButtonEvent, void(TToolBar* Sender, TToolButton* Button),
          "procedure(Sender: TToolBar; Button: TToolButton) of object");
-QW_EVENT(
-    TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, Integer State, bool& DefaultDraw),
-    "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
 QW_EVENT(TTBNewButtonEvent, void(TToolBar* Sender, Integer Index, TToolButton*& Button),
          "procedure(Sender: TToolBar; Index: Integer; var Button: TToolButton) of object");
-QW_EVENT(TTVAdvancedCustomDrawItemEvent,
-         void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, Integer Stage, bool& PaintImages,
-              bool& DefaultDraw),
-         "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; Stage: TCustomDrawStage; var "
-         "PaintImages, DefaultDraw: Boolean) of object");
-QW_EVENT(
-    TTVCustomDrawItemEvent, void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, bool& DefaultDraw),
-    "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
 QW_EVENT(
     TUDChangingEventEx, void(TObject* Sender, bool& AllowChange, SmallInt NewValue, Integer Direction),
     "procedure(Sender: TObject; var AllowChange: Boolean; NewValue: Smallint; Direction: TUpDownDirection) of object");
@@ -363,14 +334,70 @@ const TEntry cEntries[] = {
     Method<TCustomListView, &TCustomListView::StringWidth>("StringWidth", "function(S: string): Integer"),
     Method<TCustomListView, &TCustomListView::UpdateItems>("UpdateItems",
                                                            "procedure(FirstIndex: Integer; LastIndex: Integer)"),
+    Method<TCustomListView, +[](TCustomListView* L, const Variant& Rect,
+                                TControlDrawStage Stage) { return L->CustomDraw(RectOf(Rect), Stage); }>(
+        "CustomDraw", "function(const ARect: IDispatch; Stage: TCustomDrawStage): Boolean"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TListItem* Item, const Variant& State, TControlDrawStage Stage) {
+             return L->CustomDrawItem(Item, DrawStateOf(State), Stage);
+           }>("CustomDrawItem", "function(Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage): Boolean"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TListItem* Item, Integer SubItem, const Variant& State, TControlDrawStage Stage) {
+             return L->CustomDrawSubItem(Item, SubItem, DrawStateOf(State), Stage);
+           }>("CustomDrawSubItem",
+              "function(Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: TCustomDrawStage): Boolean"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TListItem* Item, const Variant& Rect, const Variant& State) {
+             if (Item) L->DrawItem(Item, RectOf(Rect), TOwnerDrawState::FromInteger(SetBits(State) & 0x3FFF));
+           }>("DrawItem", "procedure(Item: TListItem; const Rect: IDispatch; State: TOwnerDrawState)"),
+    // Scripts have no item record to pass: Edit ends the edit in progress, keeping its text.
+    Method<TCustomListView, +[](TCustomListView* L, const Variant&) { (L->*&TListViewAccess::FinishEdit)(true); }>(
+        "Edit", "procedure(const Item: IDispatch)"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TListItem* Item, const Variant& Request) {
+             return Item && L->OwnerDataFetch(Item, TItemRequest::FromInteger(SetBits(Request) & 0x1F));
+           }>("OwnerDataFetch", "function(Item: TListItem; Request: TItemRequest): Boolean"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TItemFind Find, const AnsiString& S, const Variant& Position, void* Data,
+               Integer Start, TItemSearchDirection Direction, bool Wrap) {
+             const TPoint* P = RecordArg<TPoint>(Position);
+             return L->OwnerDataFind(Find, S, P ? *P : TPoint(), Data, Start, Direction, Wrap);
+           }>("OwnerDataFind",
+              "function(Find: TItemFind; const FindString: string; const FindPosition: IDispatch; FindData: Pointer; "
+              "StartIndex: Integer; Direction: TSearchDirection; Wrap: Boolean): Integer"),
+    Method<TCustomListView, &TCustomListView::OwnerDataHint>(
+        "OwnerDataHint", "function(StartIndex: Integer; EndIndex: Integer): Boolean"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, Integer Start, Integer End, const Variant& Old, const Variant& New) {
+             return L->OwnerDataStateChange(Start, End, TItemStates::FromInteger(SetBits(Old) & 0x3F),
+                                            TItemStates::FromInteger(SetBits(New) & 0x3F));
+           }>(
+        "OwnerDataStateChange",
+        "function(StartIndex: Integer; EndIndex: Integer; OldState: TItemStates; NewState: TItemStates): Boolean"),
+    Method<TCustomListView, &TCustomListView::IsCustomDrawn>(
+        "IsCustomDrawn", "function(Target: TCustomDrawTarget; Stage: TCustomDrawStage): Boolean"),
+    Method<TCustomListView, &TCustomListView::Arrange>("Arrange", "procedure(Code: TListArrangement)"),
+    Method<TCustomListView, &TCustomListView::GetSearchString>("GetSearchString", "function: string"),
+    Method<TCustomListView, &TCustomListView::IsEditing>("IsEditing", "function: Boolean"),
     // TCustomTabControl
     Method<TCustomTabControl, &TCustomTabControl::CanChange>("CanChange", "function: Boolean"),
+    Method<TCustomTabControl, &TCustomTabControl::CanShowTab>("CanShowTab", "function(TabIndex: Integer): Boolean"),
     Method<TCustomTabControl, &TCustomTabControl::Change>("Change", "procedure"),
+    Method<TCustomTabControl,
+           +[](TCustomTabControl* T, Integer Index, const Variant& Rect, bool Active) {
+             if (Index >= 0 && Index < T->Tabs()->Count()) T->DrawTab(Index, RectOf(Rect), Active);
+           }>("DrawTab", "procedure(TabIndex: Integer; const Rect: IDispatch; Active: Boolean)"),
+    Method<TCustomTabControl, &TCustomTabControl::GetImageIndex>("GetImageIndex",
+                                                                 "function(TabIndex: Integer): Integer"),
     Method<TCustomTabControl, &TCustomTabControl::SetTabIndex>("SetTabIndex", "procedure(Value: Integer)"),
     Method<TCustomTabControl, &TCustomTabControl::IndexOfTabAt>("IndexOfTabAt",
                                                                 "function(X: Integer; Y: Integer): Integer"),
+    Method<TCustomTabControl, &TCustomTabControl::GetHitTestInfoAt>("GetHitTestInfoAt",
+                                                                    "function(X: Integer; Y: Integer): THitTests"),
     Method<TCustomTabControl, +[](TCustomTabControl* T, Integer Index) { return NewRecord<WRect>(T->TabRect(Index)); }>(
         "TabRect", "function(Index: Integer): IDispatch"),
+    Method<TCustomTabControl, &TCustomTabControl::RowCount>("RowCount", "function: Integer"),
+    Method<TCustomTabControl, &TCustomTabControl::ScrollTabs>("ScrollTabs", "procedure(Delta: Integer)"),
     // TCustomTreeView
     Method<TCustomTreeView, &TCustomTreeView::CanChange>("CanChange", "function(Node: TTreeNode): Boolean"),
     Method<TCustomTreeView, &TCustomTreeView::CanCollapse>("CanCollapse", "function(Node: TTreeNode): Boolean"),
@@ -409,6 +436,21 @@ const TEntry cEntries[] = {
                                                                             "procedure(KeepPrimary: Boolean)"),
     Method<TCustomTreeView, &TCustomTreeView::GetSelections>("GetSelections", "function(AList: TList): TTreeNode"),
     Method<TCustomTreeView, &TCustomTreeView::FindNextToSelect>("FindNextToSelect", "function: TTreeNode"),
+    Method<TCustomTreeView, +[](TCustomTreeView* T, const Variant& Rect,
+                                TControlDrawStage Stage) { return T->CustomDraw(RectOf(Rect), Stage); }>(
+        "CustomDraw", "function(const ARect: IDispatch; Stage: TCustomDrawStage): Boolean"),
+    Method<TCustomTreeView,
+           +[](TCustomTreeView* T, TTreeNode* Node, const Variant& State, TControlDrawStage Stage, bool& PaintImages) {
+             return T->CustomDrawItem(Node, DrawStateOf(State), Stage, PaintImages);
+           }>("CustomDrawItem",
+              "function(Node: TTreeNode; State: TCustomDrawState; Stage: TCustomDrawStage; var PaintImages: Boolean): "
+              "Boolean"),
+    // Scripts have no item record to pass: Edit ends the edit in progress, keeping its text.
+    Method<TCustomTreeView, +[](TCustomTreeView* T, const Variant&) { (T->*&TTreeViewAccess::FinishEdit)(true); }>(
+        "Edit", "procedure(const Item: IDispatch)"),
+    Method<TCustomTreeView, &TCustomTreeView::IsCustomDrawn>(
+        "IsCustomDrawn", "function(Target: TCustomDrawTarget; Stage: TCustomDrawStage): Boolean"),
+    Method<TCustomTreeView, &TCustomTreeView::IsEditing>("IsEditing", "function: Boolean"),
     // TIconOptions, TListColumns
     Constructor<TIconOptions, +[](const TMetaClass*, TCustomListView* L) { return new TIconOptions(L); }>(
         "Create", "constructor(AOwner: TCustomListView)"),
@@ -421,13 +463,19 @@ const TEntry cEntries[] = {
     // TListItem
     Constructor<TListItem, +[](const TMetaClass*, TListItems* Owner) { return new TListItem(Owner); }>(
         "Create", "constructor(AOwner: TListItems)"),
+    Method<TListItem, &TListItem::CancelEdit>("CancelEdit", "procedure"),
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
     Method<TListItem, +[](TListItem* I, Integer) { return NewRecord<WRect>(I->DisplayRect()); }>(
         "DisplayRect", "function(Code: TDisplayCode): IDispatch"),
-    Method<TListItem, +[](TListItem* I) { return NewRecord<WPoint>(I->DisplayRect().TopLeft()); }>(
-        "GetPosition", "function: IDispatch"),
+    Method<TListItem, &TListItem::EditCaption>("EditCaption", "function: Boolean"),
+    Method<TListItem, +[](TListItem* I) { return NewRecord<WPoint>(I->Position()); }>("GetPosition",
+                                                                                      "function: IDispatch"),
     Method<TListItem, &TListItem::MakeVisible>("MakeVisible", "procedure(PartialOK: Boolean)"),
     Method<TListItem, &TListItem::Update>("Update", "procedure"),
+    Method<TListItem,
+           +[](TListItem* I, const Variant& Value) {
+             if (const TPoint* P = RecordArg<TPoint>(Value)) I->SetPosition(*P);
+           }>("SetPosition", "procedure(const Value: IDispatch)"),
     Method<TListItem, &TListItem::WorkArea>("WorkArea", "function: Integer"),
     // TListItems
     Constructor<TListItems, +[](const TMetaClass*, TCustomListView* L) { return new TListItems(L); }>(
@@ -549,12 +597,39 @@ const TEntry cEntries[] = {
     Method<TToolBar,
            +[](TToolBar* B, TToolButton* Button) { return (B->*&TToolBarAccess::CheckMenuDropdown)(Button); }>(
         "CheckMenuDropdown", "function(Button: TToolButton): Boolean"),
+    Method<TToolBar, &TToolBar::CancelMenu>("CancelMenu", "procedure"),
     Method<TToolBar, +[](TToolBar* B, TToolButton* Button) { (B->*&TToolBarAccess::ClickButton)(Button); }>(
         "ClickButton", "procedure(Button: TToolButton)"),
+    Method<TToolBar, +[](TToolBar* B, const Variant& Rect) { return B->GradientDrawToolBar(RectOf(Rect)); }>(
+        "GradientDrawToolBar", "function(const ARect: IDispatch): Boolean"),
+    Method<TToolBar,
+           +[](TToolBar* B, TToolButton* Button, const Variant& State, Integer& Flags) {
+             TTBCustomDrawFlags F = TTBCustomDrawFlags::FromInteger(Cardinal(Flags) & 0x1F);
+             const bool Drew = B->GradientDrawButton(Button, DrawStateOf(State), F);
+             Flags = Integer(F.ToInteger());
+             return Drew;
+           }>("GradientDrawButton",
+              "function(Button: TToolButton; State: TCustomDrawState; var Flags: TTBCustomDrawFlags): Boolean"),
+    Method<TToolBar, +[](TToolBar* B, const Variant& Rect,
+                         TControlDrawStage Stage) { return B->CustomDraw(RectOf(Rect), Stage); }>(
+        "CustomDraw", "function(const ARect: IDispatch; Stage: TCustomDrawStage): Boolean"),
+    Method<TToolBar,
+           +[](TToolBar* B, TToolButton* Button, const Variant& State, TControlDrawStage Stage, Integer& Flags) {
+             TTBCustomDrawFlags F = TTBCustomDrawFlags::FromInteger(Cardinal(Flags) & 0x1F);
+             const bool Default = B->CustomDrawButton(Button, DrawStateOf(State), Stage, F);
+             Flags = Integer(F.ToInteger());
+             return Default;
+           }>("CustomDrawButton",
+              "function(Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var Flags: "
+              "TTBCustomDrawFlags): Boolean"),
     Method<TToolBar, &TToolBar::DoQueryInsert>("DoQueryInsert", "function(Index: Integer): Boolean"),
     Method<TToolBar, &TToolBar::DoQueryDelete>("DoQueryDelete", "function(Index: Integer): Boolean"),
+    Method<TToolBar, &TToolBar::InitMenu>("InitMenu", "procedure(Button: TToolButton)"),
+    Method<TToolBar, &TToolBar::IsCustomDrawn>("IsCustomDrawn",
+                                               "function(Target: TCustomDrawTarget; Stage: TCustomDrawStage): Boolean"),
     Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(new TToolBarEnumerator(B)); }>(
         "GetEnumerator", "function: TToolBarEnumerator"),
+    Method<TToolBar, &TToolBar::TrackMenu>("TrackMenu", "function(Button: TToolButton): Boolean"),
     // TToolBarDockObject
     Method<TToolBarDockObject, &TToolBarDockObject::ToolDockImage>("ToolDockImage",
                                                                    "function(Erase: Boolean): Boolean"),
@@ -564,6 +639,8 @@ const TEntry cEntries[] = {
     Method<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("GetCurrent", "function: TToolButton"),
     Method<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>("MoveNext", "function: Boolean"),
     // TToolButton
+    Method<TToolButton, &TToolButton::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<TToolButton, &TToolButton::EndUpdate>("EndUpdate", "procedure"),
     Method<TToolButton, &TToolButton::RefreshControl>("RefreshControl", "procedure"),
     Method<TToolButton, &TToolButton::UpdateControl>("UpdateControl", "procedure"),
     Method<TToolButton, +[](TToolButton* B) { return B->CheckMenuDropdown(); }>("CheckMenuDropdown",
@@ -580,6 +657,8 @@ const TEntry cEntries[] = {
     Method<TTreeNode, &TTreeNode::DeleteChildren>("DeleteChildren", "procedure"),
     Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return NewRecord<WRect>(N->DisplayRect(TextOnly)); }>(
         "DisplayRect", "function(TextOnly: Boolean): IDispatch"),
+    Method<TTreeNode, &TTreeNode::EditText>("EditText", "function: Boolean"),
+    Method<TTreeNode, &TTreeNode::EndEdit>("EndEdit", "procedure(Cancel: Boolean)"),
     Method<TTreeNode, &TTreeNode::Expand>("Expand", "procedure(Recurse: Boolean)"),
     Method<TTreeNode, +[](TTreeNode* N) { return N->TreeView() ? N->TreeView()->Handle() : HWND(0); }>(
         "GetHandle", "function: HWND"),
@@ -1023,7 +1102,15 @@ const TEntry cEntries[] = {
     Property<TCustomListView, &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes>("Checkboxes", "Boolean"),
     Property<TCustomListView, +[](TCustomListView* L, Integer I) { return Checked(L->Column(I), I); }>("Column",
                                                                                                        "TListColumn"),
+    Property<TCustomListView, &TCustomListView::FlatScrollBars, &TCustomListView::SetFlatScrollBars>("FlatScrollBars",
+                                                                                                     "Boolean"),
+    Property<TCustomListView, &TCustomListView::FullDrag, &TCustomListView::SetFullDrag>("FullDrag", "Boolean"),
     Property<TCustomListView, &TCustomListView::GridLines, &TCustomListView::SetGridLines>("GridLines", "Boolean"),
+    Property<TCustomListView, &TCustomListView::HotTrack, &TCustomListView::SetHotTrack>("HotTrack", "Boolean"),
+    Property<TCustomListView, +[](TCustomListView* L) { return Integer(L->HotTrackStyles().ToInteger()); },
+             +[](TCustomListView* L, const Variant& V) {
+               L->SetHotTrackStyles(TListHotTrackStyles::FromInteger(SetBits(V) & 0x7));
+             }>("HotTrackStyles", "TListHotTrackStyles"),
     Property<TCustomListView, &TCustomListView::ItemFocused, &TCustomListView::SetItemFocused>("ItemFocused",
                                                                                                "TListItem"),
     Property<TCustomListView, &TCustomListView::RowSelect, &TCustomListView::SetRowSelect>("RowSelect", "Boolean"),
@@ -1103,15 +1190,21 @@ const TEntry cEntries[] = {
     Property<TListItem, &TListItem::ImageIndex, &TListItem::SetImageIndex>("ImageIndex", "TImageIndex"),
     Property<TListItem, &TListItem::Indent, &TListItem::SetIndent>("Indent", "Integer"),
     Property<TListItem, &TListItem::Index>("Index", "Integer"),
+    Property<TListItem, &TListItem::Left, &TListItem::SetLeft>("Left", "Integer"),
     Property<TListItem, &TListItem::ListView>("ListView", "TCustomListView"),
     Property<TListItem, &TListItem::Owner>("Owner", "TListItems"),
     Property<TListItem, &TListItem::OverlayIndex, &TListItem::SetOverlayIndex>("OverlayIndex", "TImageIndex"),
+    Property<TListItem, +[](TListItem* I) { return NewRecord<WPoint>(I->Position()); },
+             +[](TListItem* I, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) I->SetPosition(*P);
+             }>("Position", "TPoint"),
     Property<TListItem, &TListItem::Selected, &TListItem::SetSelected>("Selected", "Boolean"),
     Property<TListItem, &TListItem::StateIndex, &TListItem::SetStateIndex>("StateIndex", "TImageIndex"),
     Property<TListItem, &TListItem::SubItems, &TListItem::SetSubItems>("SubItems", "TStrings"),
     Property<TListItem, &TListItem::SubItemImages, &TListItem::SetSubItemImages>("SubItemImages", "Integer"),
+    Property<TListItem, &TListItem::Top, &TListItem::SetTop>("Top", "Integer"),
     // TListItems
-    Property<TListItems, &TListItems::Count>("Count", "Integer"),
+    Property<TListItems, &TListItems::Count, &TListItems::SetCount>("Count", "Integer"),
     Property<TListItems, +[](TListItems* L) { return L->Owner() ? L->Owner()->Handle() : HWND(0); }>("Handle", "HWND"),
     Property<TListItems, &TListItems::Item>("Item", "TListItem", true),
     Property<TListItems, &TListItems::Owner>("Owner", "TCustomListView"),
@@ -1130,6 +1223,8 @@ const TEntry cEntries[] = {
                                                                                            "TNumberingStyle"),
     Property<TParaAttributes, &TParaAttributes::RightIndent, &TParaAttributes::SetRightIndent>("RightIndent",
                                                                                                "Longint"),
+    Property<TParaAttributes, &TParaAttributes::Tab, &TParaAttributes::SetTab>("Tab", "Longint"),
+    Property<TParaAttributes, &TParaAttributes::TabCount, &TParaAttributes::SetTabCount>("TabCount", "Integer"),
     // TCustomRichEdit
     Property<TCustomRichEdit, &TCustomRichEdit::DefAttributes, &TCustomRichEdit::SetDefAttributes>("DefAttributes",
                                                                                                    "TTextAttributes"),
@@ -1148,6 +1243,8 @@ const TEntry cEntries[] = {
                                                                                                   "Boolean"),
     Property<TCustomStatusBar, &TCustomStatusBar::SimpleText, &TCustomStatusBar::SetSimpleText>("SimpleText", "string"),
     Property<TCustomStatusBar, &TCustomStatusBar::SizeGrip, &TCustomStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
+    Property<TCustomStatusBar, &TCustomStatusBar::UseSystemFont, &TCustomStatusBar::SetUseSystemFont>("UseSystemFont",
+                                                                                                      "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
     Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),
@@ -1155,11 +1252,15 @@ const TEntry cEntries[] = {
     Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
     Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),
     // TTextAttributes
+    Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Charset()); },
+             +[](TTextAttributes* A, Integer V) { A->SetCharset(TFontCharset(V)); }>("Charset", "TFontCharset"),
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Color()); },
              +[](TTextAttributes* A, Integer V) { A->SetColor(TColor(V)); }>("Color", "TColor"),
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->ConsistentAttributes().ToInteger()); }>(
         "ConsistentAttributes", "TConsistentAttributes"),
     Property<TTextAttributes, &TTextAttributes::Name, &TTextAttributes::SetName>("Name", "TFontName"),
+    Property<TTextAttributes, &TTextAttributes::Pitch, &TTextAttributes::SetPitch>("Pitch", "TFontPitch"),
+    Property<TTextAttributes, &TTextAttributes::Protected, &TTextAttributes::SetProtected>("Protected", "Boolean"),
     Property<TTextAttributes, &TTextAttributes::Size, &TTextAttributes::SetSize>("Size", "Integer"),
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Style().ToInteger()); },
              +[](TTextAttributes* A, const Variant& V) { A->SetStyle(TFontStyles::FromInteger(SetBits(V) & 0xFF)); }>(

@@ -367,6 +367,30 @@ bool IsHintMsg(const TMessage& M) {
   }
 }
 
+TBiDiMode BiDiModeArg(Integer V) {
+  if (V < bdLeftToRight || V > bdRightToLeftReadingOnly) throw EScriptError("%d is not a TBiDiMode", {V});
+  return TBiDiMode(V);
+}
+
+/// The device contexts handed to scripts, which cannot release them: one per window is kept, the
+/// older given back when a script asks again, and all when the unit is finalized.
+std::vector<std::pair<HWND, HDC>> gScriptDCs;
+void ReleaseScriptDCs(HWND Only = 0) {
+  std::erase_if(gScriptDCs, [&](const auto& E) {
+    if (Only && E.first != Only) return false;
+    ReleaseDC(E.first, E.second);
+    return true;
+  });
+}
+HDC DeviceContext(TControl* C, HWND& WindowHandle) {
+  HWND Wnd = 0;
+  HDC DC = C->GetDeviceContext(Wnd);
+  ReleaseScriptDCs(Wnd);
+  gScriptDCs.emplace_back(Wnd, DC);
+  WindowHandle = Wnd;
+  return DC;
+}
+
 TControl* ControlAt(TWinControl* W, Integer Index) {
   if (Index < 0 || Index >= W->ControlCount()) throw EListError("List index out of bounds (%d)", {Index});
   return W->Controls(Index);
@@ -707,8 +731,20 @@ const TEntry cEntries[] = {
         "MouseActivate",
         "function(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer; HitTest: Integer): "
         "TMouseActivate"),
-    Method<TControl, +[](TControl*, bool) {}>("SetParentBiDiMode", "procedure(Value: Boolean)"),
-    Method<TControl, +[](TControl*, Integer) {}>("SetBiDiMode", "procedure(Value: TBiDiMode)"),
+    Method<TControl, &TControl::SetParentBiDiMode>("SetParentBiDiMode", "procedure(Value: Boolean)"),
+    Method<TControl, &TControl::SetBiDiMode>("SetBiDiMode", "procedure(Value: TBiDiMode)"),
+    Method<TControl, &DeviceContext>("GetDeviceContext", "function(var WindowHandle: HWND): HDC"),
+    // The text crosses in script strings: BufSize counts the closing zero, as the buffer's size would.
+    Method<TControl,
+           +[](TControl* C, AnsiString& Buffer, Integer BufSize) {
+             const Integer Size = std::clamp<Integer>(BufSize, 0, Integer(C->Text().size()) + 1);
+             Buffer.assign(size_t(Size), '\0');
+             const Integer N = C->GetTextBuf(Buffer);
+             Buffer.resize(size_t(N));
+             return N;
+           }>("GetTextBuf", "function(var Buffer: string; BufSize: Integer): Integer"),
+    Method<TControl, +[](TControl* C, SV Buffer) { C->SetTextBuf(Buffer); }>("SetTextBuf",
+                                                                             "procedure(const Buffer: string)"),
     MethodByCount<TControl, &TControl::BeginDrag, -1>("BeginDrag", "procedure(Immediate: Boolean; Threshold: Integer)"),
     Method<TControl, &ConvertPoint<+[](TControl* C, const TPoint& P) { return C->ClientToScreen(P); }>>(
         "ClientToScreen", "function(const Point: IDispatch): IDispatch"),
@@ -768,6 +804,27 @@ const TEntry cEntries[] = {
              const TMessage* M = RecordArg<TMessage>(Message);
              return M && IsHintMsg(*M);
            }>("IsHintMsg", "function(const Msg: IDispatch): Boolean"),
+    Method<THintWindow, &THintWindow::NCPaint>("NCPaint", "procedure(DC: HDC)"),
+    // TDragObject
+    Method<TDragObject, &TDragObject::Finished>(
+        "Finished", "procedure(Target: TObject; X: Integer; Y: Integer; Accepted: Boolean)"),
+    Method<TDragObject, +[](TDragObject* D, bool Accepted, Integer X,
+                            Integer Y) { return Integer(D->GetDragCursor(Accepted, X, Y)); }>(
+        "GetDragCursor", "function(Accepted: Boolean; X: Integer; Y: Integer): TCursor"),
+    Method<TDragObject, &TDragObject::GetDragImages>("GetDragImages", "function: TDragImageList"),
+    Method<TDragObject,
+           +[](TDragObject* D, const Variant& Msg) {
+             if (TMessage* M = RecordArg<TMessage>(Msg)) D->WndProc(*M);
+           }>("WndProc", "procedure(const Msg: IDispatch)"),
+    Method<TDragObject, &TDragObject::Assign>("Assign", "procedure(Source: TDragObject)"),
+    Method<TDragObject, &TDragObject::GetName>("GetName", "function: string"),
+    Method<TDragObject, &TDragObject::HideDragImage>("HideDragImage", "procedure"),
+    Method<TDragObject, +[](TDragObject* D) { return Variant(Int64(reinterpret_cast<NativeInt>(D->Instance()))); }>(
+        "Instance", "function: THandle"),
+    Method<TDragObject, &TDragObject::ShowDragImage>("ShowDragImage", "procedure"),
+    // TMouse
+    Method<TMouse, &TMouse::SettingChanged>("SettingChanged", "procedure(Setting: Integer)"),
+    Method<TMouse, &TMouse::CreatePanningWindow>("CreatePanningWindow", "procedure"),
     // TSizeConstraints
     Method<TSizeConstraints, +[](TSizeConstraints* S) { S->OnChange(S); }>("Change", "procedure"),
     // TMouse, TSizeConstraints
@@ -831,6 +888,16 @@ const TEntry cEntries[] = {
                for (TWinControl* C : Order) List->Add(C);
            }>("GetTabOrderList", "procedure(List: TList)"),
     Method<TWinControl, &TWinControl::HandleNeeded>("HandleNeeded", "procedure"),
+    // Onto a canvas (a bitmap's, say) or a device context.
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Target, Integer X, Integer Y) {
+             const Variant& V = DerefVariant(Target);
+             if (TObject* O = ScriptVariantToObject(V)) {
+               auto* Canvas = dynamic_cast<TCanvas*>(O);
+               if (!Canvas) throw EScriptError("%s is not a TCanvas", {AnsiString(O->ClassName())});
+               W->PaintTo(Canvas, X, Y);
+             } else W->PaintTo(HDC(Cardinal(V.AsInteger())), X, Y);
+           }>("PaintTo", "procedure(DC: HDC; X: Integer; Y: Integer)"),
     Method<TWinControl, &TWinControl::InsertControl>("InsertControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::Realign>("Realign", "procedure"),
@@ -979,16 +1046,16 @@ const TEntry cEntries[] = {
                   if (C->InheritsFrom(TPadding::StaticClass())) TPadding::InitDefaults(M);
                   else TMargins::InitDefaults(M);
                 }>("InitDefaults", "procedure(Margins: TMargins)"),
-    // TControlActionLink: a control action's menus and the hint of the action. A control takes
-    // no drop-down menu; the links of controls that show one take it.
-    Method<TControlActionLink, &IsDropdownMenuLinked>("IsDropdownMenuLinked", "function: Boolean"),
-    Method<TControlActionLink, &IsEnableDropdownLinked>("IsEnableDropdownLinked", "function: Boolean"),
-    Method<TControlActionLink, &IsPopupMenuLinked>("IsPopupMenuLinked", "function: Boolean"),
-    Method<TControlActionLink, &DoShowHint>("DoShowHint", "function(var HintStr: string): Boolean"),
-    Method<TControlActionLink, +[](TControlActionLink*, TPopupMenu*) {}>("SetDropdownMenu",
-                                                                         "procedure(Value: TPopupMenu)"),
-    Method<TControlActionLink, +[](TControlActionLink*, bool) {}>("SetEnableDropdown", "procedure(Value: Boolean)"),
-    Method<TControlActionLink, &SetLinkedPopupMenu>("SetPopupMenu", "procedure(Value: TPopupMenu)"),
+    // TControlActionLink: a control action's menus and the hint of the action
+    Method<TControlActionLink, &TControlActionLink::IsDropdownMenuLinked>("IsDropdownMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &TControlActionLink::IsEnableDropdownLinked>("IsEnableDropdownLinked",
+                                                                            "function: Boolean"),
+    Method<TControlActionLink, &TControlActionLink::IsPopupMenuLinked>("IsPopupMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &TControlActionLink::DoShowHint>("DoShowHint", "function(var HintStr: string): Boolean"),
+    Method<TControlActionLink, &TControlActionLink::SetDropdownMenu>("SetDropdownMenu", "procedure(Value: TPopupMenu)"),
+    Method<TControlActionLink, &TControlActionLink::SetEnableDropdown>("SetEnableDropdown",
+                                                                       "procedure(Value: Boolean)"),
+    Method<TControlActionLink, &TControlActionLink::SetPopupMenu>("SetPopupMenu", "procedure(Value: TPopupMenu)"),
     // TCustomPanningWindow
     Method<TCustomPanningWindow, &TCustomPanningWindow::GetIsPanning>("GetIsPanning", "function: Boolean"),
     Method<TCustomPanningWindow, &TCustomPanningWindow::StartPanning>(
@@ -1370,6 +1437,8 @@ const TEntry cEntries[] = {
     Property<TControl, +[](TControl* C) { return Integer(C->Anchors().ToInteger()); },
              +[](TControl* C, const Variant& V) { C->SetAnchors(TAnchors::FromInteger(SetBits(V) & 0xFF)); }>(
         "Anchors", "TAnchors"),
+    Property<TControl, +[](TControl* C) { return Integer(C->BiDiMode()); },
+             +[](TControl* C, Integer V) { C->SetBiDiMode(BiDiModeArg(V)); }>("BiDiMode", "TBiDiMode"),
     Property<TControl, +[](TControl* C) { return NewRecord<WRect>(C->BoundsRect()); },
              +[](TControl* C, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) C->SetBoundsRect(*R);
@@ -1443,7 +1512,39 @@ const TEntry cEntries[] = {
                if (const TPoint* P = RecordArg<TPoint>(V)) D->DragPos = *P;
              }>("DragPos", "TPoint"),
     Property<TDragObject, +[](TDragObject* D) { return D->Dropped; }>("Dropped", "Boolean"),
+    Property<TDragObject, +[](TDragObject* D) { return D->AlwaysShowDragImages; },
+             +[](TDragObject* D, bool V) { D->AlwaysShowDragImages = V; }>("AlwaysShowDragImages", "Boolean"),
+    Property<TDragObject, +[](TDragObject* D) { return D->Cancelling; },
+             +[](TDragObject* D, bool V) { D->Cancelling = V; }>("Cancelling", "Boolean"),
+    Property<TDragObject, +[](TDragObject* D) { return Integer(D->DragHandle); },
+             +[](TDragObject* D, Integer V) { D->DragHandle = HWND(Cardinal(V)); }>("DragHandle", "HWND"),
+    Property<TDragObject, +[](TDragObject* D) { return NewRecord<WPoint>(D->DragTargetPos); },
+             +[](TDragObject* D, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) D->DragTargetPos = *P;
+             }>("DragTargetPos", "TPoint"),
+    // The target is a control: the drag reaches it, so nothing else is taken for one.
+    Property<TDragObject,
+             +[](TDragObject* D) {
+               Variant V;
+               PointerToVariant(D->DragTarget, V);
+               return V;
+             },
+             +[](TDragObject* D, const Variant& V) {
+               TObject* O = ScriptVariantToObject(DerefVariant(V));
+               auto* C = dynamic_cast<TControl*>(O);
+               if (O && !C)
+                 throw EScriptError("The drag target must be a control, not %s", {AnsiString(O->ClassName())});
+               // Any other value is refused by the pointer conversion, or is a pointer no control has.
+               if (!O && VariantToPointer(DerefVariant(V))) throw EScriptError("The drag target must be a control");
+               D->DragTarget = C;
+             }>("DragTarget", "Pointer"),
+    Property<TDragObject, +[](TDragObject* D) { return D->MouseDeltaX; }>("MouseDeltaX", "Double"),
+    Property<TDragObject, +[](TDragObject* D) { return D->MouseDeltaY; }>("MouseDeltaY", "Double"),
+    Property<TDragObject, +[](TDragObject* D) { return D->RightClickCancels; },
+             +[](TDragObject* D, bool V) { D->RightClickCancels = V; }>("RightClickCancels", "Boolean"),
     // THintWindow
+    Property<THintWindow, +[](THintWindow* H) { return Integer(H->BiDiMode()); },
+             +[](THintWindow* H, Integer V) { H->SetBiDiMode(BiDiModeArg(V)); }>("BiDiMode", "TBiDiMode"),
     Property<THintWindow, &THintWindow::Caption, &THintWindow::SetCaption>("Caption", "TCaption"),
     Property<THintWindow, +[](THintWindow* H) { return Integer(H->Color()); },
              +[](THintWindow* H, Integer V) { H->SetColor(TColor(V)); }>("Color", "TColor"),
@@ -1460,11 +1561,15 @@ const TEntry cEntries[] = {
     Property<TMouse, &TMouse::DragThreshold, &TMouse::SetDragThreshold>("DragThreshold", "Integer"),
     Property<TMouse, &TMouse::MousePresent>("MousePresent", "Boolean"),
     Property<TMouse, +[](TMouse*) { return DragActive(); }>("IsDragging", "Boolean"),
+    Property<TMouse, &TMouse::IsPanning>("IsPanning", "Boolean"),
+    Property<TMouse, &TMouse::PanningWindow, &TMouse::SetPanningWindow>("PanningWindow", "TCustomPanningWindow"),
+    Property<TMouse, +[](TMouse* M) { return Integer(M->RegWheelMessage()); }>("RegWheelMessage", "UINT"),
     Property<TMouse, &TMouse::WheelPresent>("WheelPresent", "Boolean"),
     Property<TMouse, &TMouse::WheelScrollLines>("WheelScrollLines", "Integer"),
     // TWinControl
     Property<TWinControl, &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered>("DoubleBuffered", "Boolean"),
     Property<TWinControl, &TWinControl::AlignDisabled>("AlignDisabled", "Boolean"),
+    Property<TWinControl, &TWinControl::MouseInClient>("MouseInClient", "Boolean"),
     Property<TWinControl, &TWinControl::Brush>("Brush", "TBrush"),
     Property<TWinControl, &ControlAt>("Controls", "TControl"),
     Property<TWinControl, &TWinControl::ControlCount>("ControlCount", "Integer"),
@@ -1525,6 +1630,7 @@ const bind::TUnit& Controls_2007() {
 }
 
 void Finalize_Controls_2007() {
+  ReleaseScriptDCs();
   if (gLibraryMouse) Mouse = gLibraryMouse;
 }
 

@@ -265,7 +265,8 @@ inline constexpr char cInt64Rec[] = "__Int64Rec__Wrapper", cLongRec[] = "__LongR
                       cExceptionRecord[] = "__TExceptionRecord__Wrapper", cFloatRec[] = "__TFloatRec__Wrapper",
                       cFormatSettings[] = "__TFormatSettings__Wrapper", cLangRec[] = "__TLangRec__Wrapper",
                       cSearchRec[] = "__TSearchRec__Wrapper", cSysLocale[] = "__TSysLocale__Wrapper",
-                      cThreadInfo[] = "__TThreadInfo__Wrapper", cTimeStamp[] = "__TTimeStamp__Wrapper";
+                      cSystemTime[] = "__TSystemTime__Wrapper", cThreadInfo[] = "__TThreadInfo__Wrapper",
+                      cTimeStamp[] = "__TTimeStamp__Wrapper";
 using WInt64Rec = TRecordWrapper<Int64Rec, cInt64Rec>;
 using WLongRec = TRecordWrapper<LongRec, cLongRec>;
 using WExceptionRecord = TRecordWrapper<TExceptionRecord, cExceptionRecord>;
@@ -274,6 +275,7 @@ using WFormatSettings = TRecordWrapper<TFormatSettings, cFormatSettings>;
 using WLangRec = TRecordWrapper<TLangRec, cLangRec>;
 using WSearchRec = TRecordWrapper<TSearchRec, cSearchRec>;
 using WSysLocale = TRecordWrapper<TSysLocale, cSysLocale>;
+using WSystemTime = TRecordWrapper<TSystemTime, cSystemTime>;
 using WThreadInfo = TRecordWrapper<TThreadInfo, cThreadInfo>;
 using WTimeStamp = TRecordWrapper<TTimeStamp, cTimeStamp>;
 
@@ -378,6 +380,7 @@ const TEntry cEntries[] = {
     RecordType<WLangRec>("TLangRec"),
     RecordType<WSearchRec>("TSearchRec"),
     RecordType<WSysLocale>("TSysLocale"),
+    RecordType<WSystemTime>("TSystemTime"),
     RecordType<WThreadInfo>("TThreadInfo"),
     RecordType<WTimeStamp>("TTimeStamp"),
     // Versions
@@ -627,6 +630,10 @@ const TEntry cEntries[] = {
     Routine<&DecodeTime>("DecodeTime",
                          "procedure(const DateTime: TDateTime; var Hour: Word; var Min: Word; "
                          "var Sec: Word; var MSec: Word)"),
+    Routine<+[](TDateTime D, const Variant& T) { DateTimeToSystemTime(D, RecordArg<WSystemTime>(T)); }>(
+        "DateTimeToSystemTime", "procedure(const DateTime: TDateTime; const SystemTime: IDispatch)"),
+    DateRoutine<+[](const Variant& T) { return SystemTimeToDateTime(RecordArg<WSystemTime>(T)); }>(
+        "SystemTimeToDateTime", "function(const SystemTime: IDispatch): TDateTime"),
     Routine<&DayOfWeek>("DayOfWeek", "function(const DateTime: TDateTime): Word"),
     DateRoutine<&Date>("Date", "function: TDateTime"),
     DateRoutine<&Time>("Time", "function: TDateTime"),
@@ -911,6 +918,14 @@ const TEntry cEntries[] = {
     RecordField<WSysLocale, &TSysLocale::SubLangID>("SubLangID", "Integer"),
     RecordField<WSysLocale, &TSysLocale::FarEast>("FarEast", "Boolean"),
     RecordField<WSysLocale, &TSysLocale::MiddleEast>("MiddleEast", "Boolean"),
+    RecordField<WSystemTime, &TSystemTime::wYear>("wYear", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wMonth>("wMonth", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wDayOfWeek>("wDayOfWeek", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wDay>("wDay", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wHour>("wHour", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wMinute>("wMinute", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wSecond>("wSecond", "Word"),
+    RecordField<WSystemTime, &TSystemTime::wMilliseconds>("wMilliseconds", "Word"),
     RecordField<WThreadInfo, &TThreadInfo::ThreadID>("ThreadID", "Cardinal"),
     RecordField<WThreadInfo, &TThreadInfo::Active>("Active", "Integer"),
     RecordField<WThreadInfo, &TThreadInfo::RecursionCount>("RecursionCount", "Cardinal"),

@@ -79,6 +79,9 @@ public:
   virtual void SetAction(TBasicAction* Value);
   virtual bool IsOnExecuteLinked() { return true; }
   virtual void SetOnExecute(const TNotifyEvent&) {}
+  /// Makes AClient the link's client; a link that carries state to a client takes only clients
+  /// of its kind.
+  virtual void AssignClient(TObject*) {}
 
   TNotifyEvent OnChange;
 

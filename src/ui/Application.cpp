@@ -16,7 +16,8 @@
 namespace qw {
 
 QW_CLASS_IMPL(TApplication, "Forms")
-QW_PUBLISHED(THintWindow, "Forms", Message(WM_NCHITTEST, &THintWindow::WMNCHitTest))
+QW_PUBLISHED(THintWindow, "Forms", Message(WM_NCHITTEST, &THintWindow::WMNCHitTest),
+             Message(WM_NCPAINT, &THintWindow::WMNCPaint))
 
 TApplication* Application = nullptr;
 
@@ -463,6 +464,17 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 }
 
 void THintWindow::WMNCHitTest(TMessage& Message) { Message.Result = HTTRANSPARENT; }
+
+void THintWindow::WMNCPaint(TMessage&) {
+  HDC DC = GetWindowDC(FHandle);
+  NCPaint(DC);
+  ReleaseDC(FHandle, DC);
+}
+
+void THintWindow::NCPaint(HDC DC) {
+  TRect R(0, 0, Width(), Height());
+  DrawEdge(DC, R, BDR_RAISEDOUTER, BF_RECT | BF_MONO);
+}
 
 TRect THintWindow::CalcHintRect(Integer MaxWidth, const AnsiString& AHint) {
   TRect R(0, 0, MaxWidth, 0);

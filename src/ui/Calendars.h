@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "ui/Controls.h"
 
@@ -29,12 +30,6 @@ QW_EVENT(TDTParseInputEvent,
          "of object");
 
 class TCommonCalendar;
-
-/// A date and time in calendar fields, as the window system passes it (the day of the week
-/// from Sunday, 0).
-struct TSystemTime {
-  Word wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0, wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
-};
 
 /// The colours of a calendar, by the index MsgSetCalColors takes (0 background .. 5 trailing text).
 class TMonthCalColors : public TPersistent {

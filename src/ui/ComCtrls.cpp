@@ -38,13 +38,16 @@ QW_PUBLISHED(
         .Unpublished(),
     Property("SimpleText", &TCustomStatusBar::SimpleText, &TCustomStatusBar::SetSimpleText).Unpublished(),
     Property("SizeGrip", &TCustomStatusBar::SizeGrip, &TCustomStatusBar::SetSizeGrip).Default(true).Unpublished(),
+    Property("UseSystemFont", &TCustomStatusBar::UseSystemFont, &TCustomStatusBar::SetUseSystemFont)
+        .Default(true)
+        .Unpublished(),
     Event("OnDrawPanel", &TCustomStatusBar::OnDrawPanel).Unpublished(),
     Event("OnHint", &TCustomStatusBar::OnHint).Unpublished(), Message(WM_SIZE, &TCustomStatusBar::WMSize))
 QW_PUBLISHED(TStatusBar, "ComCtrls", Property("Align").Default(alBottom), Property("AutoHint"), Property("Color"),
              Property("Panels"), Property("SimplePanel"), Property("SimpleText"), Property("SizeGrip"),
-             QW_CONTROL_PROPS, Property("ParentColor").Default(false), Event("OnClick"), Event("OnContextPopup"),
-             Event("OnDblClick"), Event("OnDrawPanel"), Event("OnHint"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnResize"))
+             Property("UseSystemFont"), QW_CONTROL_PROPS, Property("ParentColor").Default(false), Event("OnClick"),
+             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDrawPanel"), Event("OnHint"), Event("OnMouseDown"),
+             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"))
 QW_PUBLISHED(TTrackBar, "ComCtrls", Property("Align"),
              Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1),
              Property("LineSize", &TTrackBar::LineSize, &TTrackBar::SetLineSize).Default(1),
@@ -227,6 +230,17 @@ TCustomStatusBar::TCustomStatusBar(TComponent* AOwner) : TCustomControl(AOwner) 
   FHeight = 19;
   FWidth = 200;
   FAlign = alBottom;
+  FUseSystemFont = false;
+  SetUseSystemFont(true);
+}
+
+void TCustomStatusBar::SetUseSystemFont(bool Value) {
+  if (FUseSystemFont == Value) return;
+  FUseSystemFont = Value;
+  if (!Value || !Screen) return;
+  FTakingSystemFont = true;
+  Font()->Assign(Screen->MenuFont());
+  FTakingSystemFont = false;
 }
 
 TCustomStatusBar::~TCustomStatusBar() = default;
@@ -336,6 +350,7 @@ bool TCustomStatusBar::ExecuteAction(TBasicAction* Action) {
 }
 
 void TCustomStatusBar::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_FONTCHANGED && !FTakingSystemFont) FUseSystemFont = false;
   if (Message.Msg == SB_GETRECT) {
     auto* R = reinterpret_cast<TRect*>(Message.LParam);
     Integer I = Integer(Message.WParam);

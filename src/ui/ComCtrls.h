@@ -67,6 +67,13 @@ public:
   TRect TabRect(Integer Index);
   /// The tab at a client point, or -1.
   Integer IndexOfTabAt(Integer X, Integer Y);
+  /// What lies at a client point, as THitTest bits (a tab is an item: its image or its label).
+  Integer GetHitTestInfoAt(Integer X, Integer Y);
+  /// The rows the tabs take.
+  Integer RowCount();
+  /// Scrolls a single row of tabs that does not fit by Delta tabs (the arrows at its end do it
+  /// for the user).
+  void ScrollTabs(Integer Delta);
   void AdjustClientRect(TRect& Rect) override;
   void Paint() override;
 
@@ -77,6 +84,12 @@ public:
 
   virtual bool CanChange();
   virtual void Change();
+  /// Whether tab TabIndex can be chosen (it is drawn grayed otherwise).
+  virtual bool CanShowTab(Integer TabIndex);
+  /// Draws tab TabIndex in Rect: OnDrawTab, or its image and caption.
+  virtual void DrawTab(Integer TabIndex, const TRect& Rect, bool Active);
+  /// The image of tab TabIndex: its index, unless OnGetImageIndex says another.
+  virtual Integer GetImageIndex(Integer TabIndex);
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -98,9 +111,11 @@ protected:
   /// The tabs' rectangles in order and the depth of the tab area (rows times the row height).
   std::vector<TRect> LayoutTabs(Integer& AreaDepth);
   Integer TabRowHeight();
-  void DrawTab(Integer Index, const TRect& R, bool Active);
+  /// The scroll arrows of a row of tabs that does not fit (empty when it fits).
+  TRect ScrollerRect();
 
 private:
+  Integer FFirstTab = 0;
   bool FMultiLine = false;
   bool FHotTrack = false;
   TTabPosition FTabPosition = tpTop;
@@ -158,6 +173,9 @@ private:
 class TPageControl : public TCustomTabControl {
   QW_CLASS(TPageControl, TCustomTabControl)
 public:
+  /// A disabled sheet's tab is shown grayed; a tab shows its sheet's image.
+  bool CanShowTab(Integer TabIndex) override;
+  Integer GetImageIndex(Integer TabIndex) override;
   explicit TPageControl(TComponent* AOwner);
   ~TPageControl() override;
 
@@ -194,6 +212,25 @@ private:
   TTabSheet* FActivePage = nullptr;
 };
 
+// ---- Custom drawing (list views, tree views and tool bars)
+
+/// What a custom-draw event is asked about: the whole control, an item, a report view's sub-item.
+QW_ENUM(TCustomDrawTarget, dtControl, dtItem, dtSubItem)
+/// When: before or after the painting (or erasing) that would be done by default. Scripts know it
+/// as TCustomDrawStage; the text editor's drawing stages have that name in C++.
+enum TControlDrawStage : Byte { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+constexpr std::size_t EnumCount(TControlDrawStage*) { return 4; }
+inline const TTypeInfo* TypeInfoOf(TControlDrawStage*) {
+  static const TTypeInfo* const Info = NewEnumTypeInfo(
+      "TCustomDrawStage", "cdPrePaint, cdPostPaint, cdPreErase, cdPostErase", sizeof(TControlDrawStage));
+  return Info;
+}
+QW_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot,
+        cdsMarked, cdsIndeterminate)
+QW_SET(TCustomDrawState, TCustomDrawStateItem)
+
+class TItemEditor;
+
 // ---- Tree views
 
 /// What a tree view raises for a node it does not have.
@@ -219,6 +256,22 @@ QW_EVENT(TTVEditedEvent, void(TObject* Sender, TTreeNode* Node, AnsiString& S),
          "procedure(Sender: TObject; Node: TTreeNode; var S: string) of object");
 QW_EVENT(TTVEditingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowEdit),
          "procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object");
+
+class TCustomTreeView;
+QW_EVENT(TTVCustomDrawEvent, void(TCustomTreeView* Sender, const TRect& ARect, bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; const ARect: TRect; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTVAdvancedCustomDrawEvent,
+         void(TCustomTreeView* Sender, const TRect& ARect, TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; const ARect: TRect; Stage: TCustomDrawStage; var DefaultDraw: Boolean) "
+         "of object");
+QW_EVENT(
+    TTVCustomDrawItemEvent, void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw),
+    "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTVAdvancedCustomDrawItemEvent,
+         void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, TControlDrawStage Stage,
+              bool& PaintImages, bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "PaintImages, DefaultDraw: Boolean) of object");
 
 /// A node of a tree view: its text, images, data and children.
 class TTreeNode : public TPersistent {
@@ -286,6 +339,10 @@ public:
   /// Where the node is drawn in its tree view's client area (just its text when TextOnly).
   TRect DisplayRect(bool TextOnly) const;
   bool AlphaSort(bool Recurse = false);
+  /// Puts an edit control over the node's text (false when the tree view does not allow it);
+  /// EndEdit ends it, keeping the text typed unless Cancel.
+  bool EditText();
+  void EndEdit(bool Cancel);
 
 private:
   friend class TTreeNodes;
@@ -427,8 +484,22 @@ public:
   TTVCompareEvent OnCompare;
   TTVEditedEvent OnEdited;
   TTVEditingEvent OnEditing;
+  TTVCustomDrawEvent OnCustomDraw;
+  TTVCustomDrawItemEvent OnCustomDrawItem;
+  TTVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+  TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+
+  /// Whether a node's text is being edited in place.
+  bool IsEditing() const;
 
   // The class library's protected interface.
+  /// Whether painting Target at Stage runs a custom-draw event.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage);
+  /// Run the custom-draw events; false when they drew it themselves (no default drawing).
+  virtual bool CustomDraw(const TRect& ARect, TControlDrawStage Stage);
+  virtual bool CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TControlDrawStage Stage, bool& PaintImages);
+  /// Ends an edit of Node with the text S: OnEdited may change it, then the node takes it.
+  virtual void Edit(TTreeNode* Node, AnsiString S);
   virtual bool CanChange(TTreeNode* Node);
   virtual void Change(TTreeNode* Node);
   virtual bool CanExpand(TTreeNode* Node);
@@ -472,9 +543,13 @@ protected:
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKillFocus(TMessage& Message);
+  bool BeginEdit(TTreeNode* Node);
+  void FinishEdit(bool Accept);
 
 private:
   std::unique_ptr<TTreeNodes> FItems;
+  TItemEditor* FEditor = nullptr;
+  TTreeNode* FEditNode = nullptr;
   TTreeNode* FSelected = nullptr;
   TTreeNode* FTopItem = nullptr;
   TTreeNode* FDropTarget = nullptr;
@@ -524,6 +599,54 @@ QW_EVENT(TLVColumnRClickEvent, void(TObject* Sender, TListColumn* Column, TPoint
 QW_ENUM(TItemSearchDirection, sdLeft, sdRight, sdAbove, sdBelow, sdAll)
 QW_ENUM(TItemState, isNone, isCut, isDropHilited, isFocused, isSelected, isActivating)
 QW_SET(TItemStates, TItemState)
+/// What an owner-data list view asks OnData to fill in, and what OnDataFind looks for.
+QW_ENUM(TItemRequestKind, irText, irImage, irParam, irState, irIndent)
+QW_SET(TItemRequest, TItemRequestKind)
+QW_ENUM(TItemFind, ifData, ifPartialString, ifExactString, ifNearest)
+/// How a hot-tracking list view shows the item under the mouse.
+QW_ENUM(TListHotTrackStyle, htHandPoint, htUnderlineCold, htUnderlineHot)
+QW_SET(TListHotTrackStyles, TListHotTrackStyle)
+
+QW_EVENT(TLVCustomDrawEvent, void(TCustomListView* Sender, const TRect& ARect, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; const ARect: TRect; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawEvent,
+         void(TCustomListView* Sender, const TRect& ARect, TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; const ARect: TRect; Stage: TCustomDrawStage; var DefaultDraw: Boolean) "
+         "of object");
+QW_EVENT(
+    TLVCustomDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw),
+    "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, TControlDrawStage Stage,
+              bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, TCustomDrawState State, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, TCustomDrawState State,
+              TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: "
+         "TCustomDrawStage; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, TRect Rect, TOwnerDrawState State),
+         "procedure(Sender: TCustomListView; Item: TListItem; Rect: TRect; State: TOwnerDrawState) of object");
+QW_EVENT(TLVEditedEvent, void(TObject* Sender, TListItem* Item, AnsiString& S),
+         "procedure(Sender: TObject; Item: TListItem; var S: string) of object");
+QW_EVENT(TLVOwnerDataEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVOwnerDataHintEvent, void(TObject* Sender, Integer StartIndex, Integer EndIndex),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer) of object");
+QW_EVENT(TLVOwnerDataStateChangeEvent,
+         void(TObject* Sender, Integer StartIndex, Integer EndIndex, TItemStates OldState, TItemStates NewState),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
+QW_EVENT(TLVOwnerDataFindEvent,
+         void(TObject* Sender, TItemFind Find, const AnsiString& FindString, const TPoint& FindPosition,
+              Pointer FindData, Integer StartIndex, TItemSearchDirection Direction, bool Wrap, Integer& Index),
+         "procedure(Sender: TObject; Find: TItemFind; const FindString: string; const FindPosition: TPoint; "
+         "FindData: Pointer; StartIndex: Integer; Direction: TSearchDirection; Wrap: Boolean; var Index: Integer) "
+         "of object");
 
 /// What lies at a point of a list or tree view; a set of them is an Integer of 1 << value bits.
 enum class THitTest : Byte {
@@ -644,6 +767,18 @@ public:
   TItemStates States() const;
   /// Repaints the item.
   void Update();
+  /// Puts an edit control over the caption (false when the list view does not allow it);
+  /// CancelEdit ends it without changing the caption.
+  bool EditCaption();
+  void CancelEdit();
+  /// Where the item stands in an icon view; setting it places the item there until the view
+  /// is arranged again.
+  TPoint Position() const;
+  void SetPosition(TPoint Value);
+  Integer Left() const { return Position().X; }
+  void SetLeft(Integer Value) { SetPosition({Value, Position().Y}); }
+  Integer Top() const { return Position().Y; }
+  void SetTop(Integer Value) { SetPosition({Position().X, Value}); }
 
 private:
   friend class TListItems;
@@ -661,6 +796,7 @@ private:
   TImageIndex FOverlayIndex = -1;
   Integer FIndent = 0;
   std::vector<Integer> FSubItemImages;
+  std::optional<TPoint> FPosition;
 };
 
 /// The items of a list view.
@@ -673,6 +809,8 @@ public:
 
   TCustomListView* Owner() const { return FOwner; }
   Integer Count() const { return Integer(FItems.size()); }
+  /// Sets the number of items of an owner-data list view, which asks OnData for what they show.
+  void SetCount(Integer Value);
   TListItem* Item(Integer Index) const;
   TListItem* operator[](Integer Index) const { return Item(Index); }
   TListItem* Add();
@@ -847,6 +985,48 @@ public:
   virtual void Delete(TListItem* Item);
   virtual void InsertItem(TListItem* Item);
   virtual void DoInfoTip(TListItem* Item, AnsiString& InfoTip);
+  /// Whether painting Target at Stage runs a custom-draw event.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage);
+  /// Run the custom-draw events; false when they drew it themselves (no default drawing).
+  virtual bool CustomDraw(const TRect& ARect, TControlDrawStage Stage);
+  virtual bool CustomDrawItem(TListItem* Item, TCustomDrawState State, TControlDrawStage Stage);
+  virtual bool CustomDrawSubItem(TListItem* Item, Integer SubItem, TCustomDrawState State, TControlDrawStage Stage);
+  /// Ends an edit of Item with the text S: OnEdited may change it, then the item takes it.
+  virtual void Edit(TListItem* Item, AnsiString S);
+  /// Draws an item of an owner-drawn report view: OnDrawItem, or the caption alone.
+  virtual void DrawItem(TListItem* Item, const TRect& Rect, TOwnerDrawState State);
+  /// An owner-data list view's questions to its events: fill Item in; the index of the item
+  /// that matches (-1 for none); the items about to be shown; a change of state of a range.
+  virtual bool OwnerDataFetch(TListItem* Item, TItemRequest Request);
+  virtual Integer OwnerDataFind(TItemFind Find, const AnsiString& FindString, const TPoint& FindPosition,
+                                Pointer FindData, Integer StartIndex, TItemSearchDirection Direction, bool Wrap);
+  virtual bool OwnerDataHint(Integer StartIndex, Integer EndIndex);
+  virtual bool OwnerDataStateChange(Integer StartIndex, Integer EndIndex, TItemStates OldState, TItemStates NewState);
+
+  /// Whether an item's caption is being edited in place.
+  bool IsEditing() const;
+  /// Places the items of an icon view again: in rows from the top or the bottom, in columns
+  /// from the left or the right, as the view lays them out, or where they are, on the grid.
+  void Arrange(TListArrangement Code);
+  /// What the user has typed to find an item by its caption (empty once a moment passes).
+  const AnsiString& GetSearchString() const { return FSearch; }
+  /// The items are not kept by the list view: it has Items.Count of them and asks OnData.
+  bool OwnerData() const { return FOwnerData; }
+  void SetOwnerData(bool Value);
+  /// The report view's items are drawn by DrawItem (OnDrawItem).
+  bool OwnerDraw() const { return FOwnerDraw; }
+  void SetOwnerDraw(bool Value);
+  bool FlatScrollBars() const { return FFlatScrollBars; }
+  void SetFlatScrollBars(bool Value);
+  /// Column headers move with their whole column while dragged.
+  bool FullDrag() const { return FFullDrag; }
+  void SetFullDrag(bool Value) { FFullDrag = Value; }
+  /// The item under the mouse is shown hot (HotTrackStyles say how).
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value);
+  TListHotTrackStyles HotTrackStyles() const { return FHotTrackStyles; }
+  void SetHotTrackStyles(TListHotTrackStyles Value);
+  TListItem* HotItem() const { return FHot; }
 
   /// The item at a client point, or nil.
   TListItem* GetItemAt(Integer X, Integer Y);
@@ -876,6 +1056,18 @@ public:
   TLVEditingEvent OnEditing;
   TLVInfoTipEvent OnInfoTip;
   TLVColumnRClickEvent OnColumnRightClick;
+  TLVEditedEvent OnEdited;
+  TLVDrawItemEvent OnDrawItem;
+  TLVCustomDrawEvent OnCustomDraw;
+  TLVCustomDrawItemEvent OnCustomDrawItem;
+  TLVCustomDrawSubItemEvent OnCustomDrawSubItem;
+  TLVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+  TLVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+  TLVAdvancedCustomDrawSubItemEvent OnAdvancedCustomDrawSubItem;
+  TLVOwnerDataEvent OnData;
+  TLVOwnerDataFindEvent OnDataFind;
+  TLVOwnerDataHintEvent OnDataHint;
+  TLVOwnerDataStateChangeEvent OnDataStateChange;
 
 protected:
   friend class TListItem;
@@ -903,6 +1095,15 @@ protected:
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKillFocus(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  bool BeginEdit(TListItem* Item);
+  void FinishEdit(bool Accept);
+  /// Item I, filled in by OnData first in an owner-data list view.
+  TListItem* Fetch(Integer Index);
+  TCustomDrawState DrawStateOf(TListItem* Item);
+  void SetHot(TListItem* Item);
   void WndProc(TMessage& Message) override;
   void PaintWindow(HDC DC) override;
   void DestroyWnd() override;
@@ -910,6 +1111,14 @@ protected:
 private:
   mutable std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TListColumns> FColumns;
+  TItemEditor* FEditor = nullptr;
+  TListItem* FEditItem = nullptr;
+  TListItem* FHot = nullptr;
+  AnsiString FSearch;
+  Int64 FSearchTime = 0;
+  bool FOwnerData = false, FOwnerDraw = false, FFetching = false, FFlatScrollBars = false, FFullDrag = false,
+       FHotTrack = false;
+  TListHotTrackStyles FHotTrackStyles;
   std::unique_ptr<TListItems> FItems;
   std::unique_ptr<TIconOptions> FIconOptions;
   std::unique_ptr<TWorkAreas> FWorkAreas;
@@ -1009,6 +1218,9 @@ public:
   void SetSizeGrip(bool Value);
   bool AutoHint() const { return FAutoHint; }
   void SetAutoHint(bool Value) { FAutoHint = Value; }
+  /// The bar writes in the system's status font; setting Font turns this off.
+  bool UseSystemFont() const { return FUseSystemFont; }
+  void SetUseSystemFont(bool Value);
   /// The rectangle of panel Index in the bar (SB_GETRECT answers it too).
   TRect PanelRect(Integer Index);
   void Paint() override;
@@ -1030,7 +1242,7 @@ protected:
 
 private:
   std::unique_ptr<TStatusPanels> FPanels;
-  bool FSimplePanel = false, FSizeGrip = true, FAutoHint = false;
+  bool FSimplePanel = false, FSizeGrip = true, FAutoHint = false, FUseSystemFont = true, FTakingSystemFont = false;
   AnsiString FSimpleText;
 };
 
@@ -1257,9 +1469,12 @@ public:
   TToolBar* ToolBar() const;
   /// Shows the button's drop-down menu (or menu item's submenu); true when it has one.
   bool CheckMenuDropdown();
-  /// Repaints the button, and (RefreshControl) lays its bar out again first.
-  void UpdateControl() { Invalidate(); }
-  void RefreshControl();
+  /// Repaints the button, and (RefreshControl) lays its bar out again first; between
+  /// BeginUpdate and EndUpdate neither happens until the last EndUpdate.
+  virtual void UpdateControl();
+  virtual void RefreshControl();
+  virtual void BeginUpdate() { ++FUpdateCount; }
+  virtual void EndUpdate();
   void Click() override;
   void Paint() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
@@ -1284,6 +1499,7 @@ private:
   TImageIndex FImageIndex = -1;
   bool FDown = false, FGrouped = false, FAllowAllUp = false, FIndeterminate = false, FMarked = false, FWrap = false;
   bool FPressed = false, FHot = false;
+  Integer FUpdateCount = 0;
   TPopupMenu* FDropdownMenu = nullptr;
   TMenuItem* FMenuItem = nullptr;
 };
@@ -1305,6 +1521,33 @@ private:
 
 QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
          "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
+/// What a custom-drawn button leaves out of its default look.
+QW_ENUM(TTBCustomDrawFlag, tbNoEdges, tbHiliteHotTrack, tbNoOffset, tbNoMark, tbNoEtchedEffect)
+QW_SET(TTBCustomDrawFlags, TTBCustomDrawFlag)
+/// A tool bar's look: the plain face, or a gradient from GradientStartColor to GradientEndColor
+/// (dsNormal and dsGradient to streams and scripts; the image lists' drawing styles have the
+/// first name in C++).
+enum TTBDrawingStyle : Byte { tbdsNormal, tbdsGradient };
+constexpr std::size_t EnumCount(TTBDrawingStyle*) { return 2; }
+inline const TTypeInfo* TypeInfoOf(TTBDrawingStyle*) {
+  static const TTypeInfo* const Info =
+      NewEnumTypeInfo("TTBDrawingStyle", "dsNormal, dsGradient", sizeof(TTBDrawingStyle));
+  return Info;
+}
+QW_EVENT(TTBCustomDrawEvent, void(TToolBar* Sender, const TRect& ARect, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; const ARect: TRect; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTBAdvancedCustomDrawEvent,
+         void(TToolBar* Sender, const TRect& ARect, TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; const ARect: TRect; Stage: TCustomDrawStage; var DefaultDraw: Boolean) of "
+         "object");
+QW_EVENT(TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of "
+         "object");
+QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
+         void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TControlDrawStage Stage,
+              TTBCustomDrawFlags& Flags, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "Flags: TTBCustomDrawFlags; var DefaultDraw: Boolean) of object");
 
 QW_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
 QW_SET(TEdgeBorders, TEdgeBorder)
@@ -1367,6 +1610,35 @@ public:
 
   TTBCustomizeQueryEvent OnCustomizeCanInsert;
   TTBCustomizeQueryEvent OnCustomizeCanDelete;
+  TTBCustomDrawEvent OnCustomDraw;
+  TTBAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+  TTBCustomDrawBtnEvent OnCustomDrawButton;
+  TTBAdvancedCustomDrawBtnEvent OnAdvancedCustomDrawButton;
+
+  TTBDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+  void SetDrawingStyle(TTBDrawingStyle Value);
+  TColor GradientStartColor() const { return FGradientStartColor; }
+  void SetGradientStartColor(TColor Value);
+  TColor GradientEndColor() const { return FGradientEndColor; }
+  void SetGradientEndColor(TColor Value);
+  /// The button whose menu is dropped down, or nil.
+  TToolButton* MenuButton() const { return FMenuButton; }
+
+  /// Whether painting Target at Stage runs a custom-draw event.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage);
+  /// Run the custom-draw events; false when they drew it themselves (no default drawing).
+  virtual bool CustomDraw(const TRect& ARect, TControlDrawStage Stage);
+  virtual bool CustomDrawButton(TToolButton* Button, TCustomDrawState State, TControlDrawStage Stage,
+                                TTBCustomDrawFlags& Flags);
+  /// Fills ARect with the bar's gradient; true when it drew.
+  virtual bool GradientDrawToolBar(const TRect& ARect);
+  /// Draws a hot or pressed button's face as a gradient; true when it drew.
+  virtual bool GradientDrawButton(TToolButton* Button, TCustomDrawState State, TTBCustomDrawFlags& Flags);
+  /// Drops a button's menu down with the button pressed until it closes: InitMenu, the menu,
+  /// then CancelMenu. True when the button had a menu.
+  virtual bool TrackMenu(TToolButton* Button);
+  virtual void InitMenu(TToolButton* Button);
+  virtual void CancelMenu();
 
 protected:
   friend class TToolButton;
@@ -1388,6 +1660,9 @@ private:
   bool FFlat = false, FShowCaptions = false, FList = false, FWrapable = true;
   bool FArranging = false;
   TEdgeBorders FEdgeBorders{ebTop};
+  TTBDrawingStyle FDrawingStyle = tbdsNormal;
+  TColor FGradientStartColor = clWindow, FGradientEndColor = clBtnFace;
+  TToolButton* FMenuButton = nullptr;
   AnsiString FCustomizeKeyName = "Software\\Quillwork\\Toolbar", FCustomizeValueName = "Settings";
 };
 
@@ -1408,6 +1683,10 @@ struct TCharFormat {
   AnsiString Name = "Tahoma";
   Integer Size = 8;
   TFontStyles Style;
+  TFontCharset Charset = 1;  // DEFAULT_CHARSET
+  TFontPitch Pitch = fpDefault;
+  /// Protected text is not changed by typing or editing unless OnProtectChange allows it.
+  bool Protected = false;
   bool operator==(const TCharFormat&) const = default;
 };
 
@@ -1428,6 +1707,12 @@ public:
   void SetHeight(Integer Value);
   TFontStyles Style() const;
   void SetStyle(TFontStyles Value);
+  TFontCharset Charset() const;
+  void SetCharset(TFontCharset Value);
+  TFontPitch Pitch() const;
+  void SetPitch(TFontPitch Value);
+  bool Protected() const;
+  void SetProtected(bool Value);
   /// Which attributes are the same throughout the selection.
   TConsistentAttributes ConsistentAttributes() const;
 
@@ -1454,10 +1739,16 @@ public:
   void SetRightIndent(Integer Value);
   TNumberingStyle Numbering() const { return FNumbering; }
   void SetNumbering(TNumberingStyle Value);
+  /// The paragraph's tab stops (at most 32), in points from the left margin.
+  Integer TabCount() const { return Integer(FTabs.size()); }
+  void SetTabCount(Integer Value);
+  Integer Tab(Integer Index) const;
+  void SetTab(Integer Index, Integer Value);
 
 private:
   friend class TCustomRichEdit;
   void Changed();
+  std::vector<Integer> FTabs;
   TCustomRichEdit* FOwner;
   TAlignment FAlignment = taLeftJustify;
   Integer FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0;
@@ -1465,6 +1756,8 @@ private:
 };
 
 QW_EVENT(TRichEditResizeEvent, void(TObject* Sender, TRect Rect), "procedure(Sender: TObject; Rect: TRect) of object");
+QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
+         "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 
 /// A memo with character formatting per run of text, read and written as plain text or as
 /// rich text (the basic attributes: colour, face, size, bold, italic, underline, strike-out).
@@ -1494,7 +1787,8 @@ public:
   void SaveToStream(TStream* Stream);
 
   TNotifyEvent OnSelectionChange;
-  TNotifyEvent OnProtectChange;
+  /// Asked before an edit changes protected text ([StartPos, EndPos)); refused unless allowed.
+  TRichEditProtectChange OnProtectChange;
   TRichEditResizeEvent OnResizeRequest;
 
   void Change() override;
@@ -1512,6 +1806,11 @@ protected:
   void CMFontChanged(TMessage& Message);
   /// A rich edit counts a line break as one character.
   Integer LineBreakLength() const override { return 1; }
+  /// Tells of selection changes that handling a message made, and keeps protected text unless
+  /// OnProtectChange allows the edit.
+  void WndProc(TMessage& Message) override;
+  /// Whether the edit a message would make touches protected text that OnProtectChange keeps.
+  bool ProtectionRefuses(const TMessage& Message);
   void Paint(HDC DC) override;
   std::vector<TTextRow> LayoutText(HDC DC, const std::u32string& Shown, Integer Width) override;
   Integer RowHeight() override;

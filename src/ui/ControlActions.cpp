@@ -14,25 +14,38 @@ QW_PUBLISHED(
         .Default(false)
         .Unpublished(),
     Property("PopupMenu", &TCustomControlAction::PopupMenu, &TCustomControlAction::SetPopupMenu).Unpublished())
-QW_CLASS_IMPL(TWinControlActionLink, "Controls")
 QW_PUBLISHED(TControlAction, "Controls", Property("AutoCheck"), Property("Caption"), Property("Checked"),
              Property("DropdownMenu"), Property("EnableDropdown"), Property("Enabled"), Property("GroupIndex"),
              Property("HelpContext"), Property("HelpKeyword"), Property("Hint"), Property("ImageIndex"),
              Property("PopupMenu"), Property("ShortCut"), Property("SecondaryShortCuts"), Property("Visible"),
              Event("OnExecute"), Event("OnHint"))
 
+// A new menu or switch reaches the links of the clients first, which compare with the old one.
+template <class F>
+void TCustomControlAction::TellLinks(F&& Tell) {
+  for (TBasicActionLink* L : std::vector(FClients))
+    if (auto* Link = dynamic_cast<TControlActionLink*>(L)) Tell(Link);
+}
+
 void TCustomControlAction::SetDropdownMenu(TPopupMenu* Value) {
-  if (ReplaceReference(FDropdownMenu, Value)) Change();
+  if (Value == FDropdownMenu) return;
+  TellLinks([&](TControlActionLink* L) { L->SetDropdownMenu(Value); });
+  ReplaceReference(FDropdownMenu, Value);
+  Change();
 }
 
 void TCustomControlAction::SetEnableDropdown(bool Value) {
   if (FEnableDropdown == Value) return;
+  TellLinks([&](TControlActionLink* L) { L->SetEnableDropdown(Value); });
   FEnableDropdown = Value;
   Change();
 }
 
 void TCustomControlAction::SetPopupMenu(TPopupMenu* Value) {
-  if (ReplaceReference(FPopupMenu, Value)) Change();
+  if (Value == FPopupMenu) return;
+  TellLinks([&](TControlActionLink* L) { L->SetPopupMenu(Value); });
+  ReplaceReference(FPopupMenu, Value);
+  Change();
 }
 
 void TCustomControlAction::Notification(TComponent* AComponent, TOperation Operation) {
@@ -44,27 +57,25 @@ void TCustomControlAction::Notification(TComponent* AComponent, TOperation Opera
 
 namespace {
 
-TCustomControlAction* ControlActionOf(TControlActionLink* Link) {
-  return Link ? dynamic_cast<TCustomControlAction*>(Link->Action()) : nullptr;
-}
+TCustomControlAction* ControlActionOf(TBasicAction* A) { return dynamic_cast<TCustomControlAction*>(A); }
 
 }  // namespace
 
-bool IsPopupMenuLinked(TControlActionLink* Link) {
-  TCustomControlAction* A = ControlActionOf(Link);
-  return A && Link->Client() && Link->Client()->PopupMenu() == A->PopupMenu();
+bool TControlActionLink::IsPopupMenuLinked() {
+  TCustomControlAction* A = ControlActionOf(FAction);
+  return A && FClient->PopupMenu() == A->PopupMenu();
 }
 
-bool IsDropdownMenuLinked(TControlActionLink* Link) { return ControlActionOf(Link) != nullptr; }
+bool TControlActionLink::IsDropdownMenuLinked() { return ControlActionOf(FAction) != nullptr; }
 
-bool IsEnableDropdownLinked(TControlActionLink* Link) { return ControlActionOf(Link) != nullptr; }
+bool TControlActionLink::IsEnableDropdownLinked() { return ControlActionOf(FAction) != nullptr; }
 
-void SetLinkedPopupMenu(TControlActionLink* Link, TPopupMenu* Value) {
-  if (IsPopupMenuLinked(Link)) Link->Client()->SetPopupMenu(Value);
+void TControlActionLink::SetPopupMenu(TPopupMenu* Value) {
+  if (IsPopupMenuLinked()) FClient->SetPopupMenu(Value);
 }
 
-bool DoShowHint(TControlActionLink* Link, AnsiString& HintStr) {
-  auto* A = Link ? dynamic_cast<TCustomAction*>(Link->Action()) : nullptr;
+bool TControlActionLink::DoShowHint(AnsiString& HintStr) {
+  auto* A = dynamic_cast<TCustomAction*>(FAction);
   if (A && A->DoHint(HintStr) && Application && Application->HintShortCuts() && A->ShortCut() != scNone &&
       !HintStr.empty())
     HintStr = Format("%s (%s)", {HintStr, ShortCutToText(A->ShortCut())});

@@ -5,9 +5,11 @@
 
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Modules.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/Docking.h"
+#include "ui/DragImageList.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
@@ -94,6 +96,7 @@ QW_PUBLISHED(
     Message(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
     Message(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
     Message(CM_PARENTSHOWHINTCHANGED, &TControl::CMParentShowHintChanged), Message(CM_HITTEST, &TControl::CMHitTest),
+    Message(CM_PARENTBIDIMODECHANGED, &TControl::CMParentBiDiModeChanged),
     Message(CM_MOUSEENTER, &TControl::CMMouseEnter), Message(CM_MOUSELEAVE, &TControl::CMMouseLeave),
     Message(CM_HINTSHOW, &TControl::CMHintShow), Message(CM_SYSCOLORCHANGE, &TControl::CMSysColorChange))
 
@@ -557,6 +560,33 @@ void TControl::SetParentShowHint(bool Value) {
 
 void TControl::SetPopupMenu(TPopupMenu* Value) { ReplaceReference(FPopupMenu, Value); }
 
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  FParentBiDiMode = false;
+  Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+  if (FParentBiDiMode == Value) return;
+  FParentBiDiMode = Value;
+  if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage&) {
+  if (!FParentBiDiMode || !FParent) return;
+  SetBiDiMode(FParent->BiDiMode());
+  FParentBiDiMode = true;
+}
+
+HDC TControl::GetDeviceContext(HWND& WindowHandle) {
+  if (!FParent) throw EInvalidOperation(Format("Control '%s' has no parent window", {Name()}));
+  HDC DC = FParent->GetDeviceContext(WindowHandle);
+  SetViewportOrgEx(DC, FLeft, FTop, nullptr);
+  IntersectClipRect(DC, 0, 0, FWidth, FHeight);
+  return DC;
+}
+
 void TControl::SetHelpKeyword(const AnsiString& Value) {
   FHelpKeyword = Value;
   if (!Value.empty()) FHelpType = htKeyword;
@@ -579,6 +609,17 @@ AnsiString TControl::GetText() {
 void TControl::SetText(const AnsiString& Value) {
   if (GetText() != Value) SetTextValue(Value);
 }
+
+Integer TControl::GetTextBuf(std::span<char> Buffer) {
+  if (Buffer.empty()) return 0;
+  const AnsiString T = GetText();
+  const size_t N = std::min(T.size(), Buffer.size() - 1);
+  std::copy_n(T.data(), N, Buffer.data());
+  Buffer[N] = 0;
+  return Integer(N);
+}
+
+void TControl::SetTextBuf(std::string_view Buffer) { SetText(AnsiString(Buffer.substr(0, Buffer.find('\0')))); }
 
 void TControl::SetTextValue(const AnsiString& Value) {
   Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
@@ -988,6 +1029,7 @@ void DragTo(TPoint Screen) {
   }
   gDrag->Object->DragPos = Screen;
   TControl* Target = FindDragTarget(Screen, false);
+  if (Target) gDrag->Object->DragTargetPos = TargetPos(Target, Screen);
   if (Target != gDrag->Target) {
     if (gDrag->Target) {
       bool Accept = false;
@@ -1008,7 +1050,9 @@ void DragTo(TPoint Screen) {
     Target->DragOver(gDrag->Source, P.X, P.Y, dsDragMove, Accept);
     gDrag->Accepted = Accept;
   }
-  SetCursor(LoadCursor(0, gDrag->Accepted ? IDC_ARROW : IDC_NO));
+  const TPoint P = gDrag->Object->DragTargetPos;
+  const TCursor Cursor = gDrag->Object->GetDragCursor(gDrag->Accepted, P.X, P.Y);
+  if (::qw::Screen) SetCursor(::qw::Screen->Cursors(Cursor));
 }
 
 /// Ends the drag: drops on the target that accepted it, then tells the source.
@@ -1027,12 +1071,73 @@ void DragDone(bool Drop) {
   }
   Op->Object->Dropped = Dropped;
   if (Dropped) Target->DragDrop(Op->Source, P.X, P.Y);
-  Op->Source->DoEndDrag(Dropped ? Target : nullptr, P.X, P.Y);
+  // A control's drag object tells its control; the source hears of other objects' ends here.
+  Op->Object->Finished(Dropped ? Target : nullptr, P.X, P.Y, Dropped);
+  if (!dynamic_cast<TBaseDragControlObject*>(Op->Object)) Op->Source->DoEndDrag(Dropped ? Target : nullptr, P.X, P.Y);
   if (Op->OwnObject) delete Op->Object;
 }
 
+TDragObject* ActiveDragObject() { return gDrag ? gDrag->Object : nullptr; }
+
 /// Whether a drag is under way (the window procedures route the mouse to it).
 bool DragActive() { return gDrag != nullptr; }
+
+// ---- TDragObject
+
+void TDragObject::Assign(TDragObject* Source) {
+  if (!Source) return;
+  Control = Source->Control;
+  DragTarget = Source->DragTarget;
+  DragHandle = Source->DragHandle;
+  DragPos = Source->DragPos;
+  DragTargetPos = Source->DragTargetPos;
+  MouseDeltaX = Source->MouseDeltaX;
+  MouseDeltaY = Source->MouseDeltaY;
+  Dropped = Source->Dropped;
+  Cancelling = Source->Cancelling;
+  RightClickCancels = Source->RightClickCancels;
+  AlwaysShowDragImages = Source->AlwaysShowDragImages;
+}
+
+HINSTANCE TDragObject::Instance() { return GetModuleHandle(nullptr); }
+
+void TDragObject::HideDragImage() {
+  if (TDragImageList* Images = GetDragImages()) Images->HideDragImage();
+}
+
+void TDragObject::ShowDragImage() {
+  if (TDragImageList* Images = GetDragImages()) Images->ShowDragImage();
+}
+
+TCursor TDragObject::GetDragCursor(bool Accepted, Integer, Integer) { return Accepted ? crDrag : crNoDrop; }
+
+void TDragObject::WndProc(TMessage& Msg) {
+  if (ActiveDragObject() != this) return;
+  auto PointerAt = [&] {
+    TPoint P(GET_X_LPARAM(Msg.LParam), GET_Y_LPARAM(Msg.LParam));
+    if (DragHandle) ::qw::ClientToScreen(DragHandle, &P);
+    return P;
+  };
+  switch (Msg.Msg) {
+    case WM_MOUSEMOVE: DragTo(PointerAt()); break;
+    case WM_LBUTTONUP:
+      DragTo(PointerAt());
+      DragDone(true);  // may free this object
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      if (!RightClickCancels) break;
+      Cancelling = true;
+      DragDone(false);
+      break;
+    case WM_KEYDOWN:
+      if (Msg.WParam != WPARAM(VK_ESCAPE)) break;
+      Cancelling = true;
+      DragDone(false);
+      break;
+    default: break;
+  }
+}
 
 void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   if (gDrag || ComponentState().Contains(csDesigning)) return;
@@ -1046,9 +1151,13 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   Op->Object->Control = this;
   GetCursorPos(&Op->Start);
   Op->Object->DragPos = Op->Start;
+  const TPoint Grip = ScreenToClient(Op->Start);
+  Op->Object->MouseDeltaX = FWidth > 0 ? double(Grip.X) / FWidth : 0;
+  Op->Object->MouseDeltaY = FHeight > 0 ? double(Grip.Y) / FHeight : 0;
   Op->Threshold = Immediate ? -1 : Threshold;
   gDrag = Op.release();
   TWinControl::SetCaptureControl(this);
+  gDrag->Object->DragHandle = GetCapture();
   if (Immediate) DragTo(gDrag->Start);
 }
 
@@ -1109,8 +1218,15 @@ void TControl::DefineProperties(TFiler* Filer) {
 
 // ---- TControlActionLink
 
-TControlActionLink::TControlActionLink(TObject* AClient)
-    : TActionLink(AClient), FClient(static_cast<TControl*>(AClient)) {}
+TControlActionLink::TControlActionLink(TObject* AClient) : TActionLink(AClient) {
+  TControlActionLink::AssignClient(AClient);
+}
+
+void TControlActionLink::AssignClient(TObject* AClient) {
+  auto* C = dynamic_cast<TControl*>(AClient);
+  if (!C) throw EInvalidCast("The client of a control's action link must be a control");
+  FClient = C;
+}
 
 namespace {
 
@@ -1207,6 +1323,14 @@ TPoint TMouse::CursorPos() const {
 
 void TMouse::SetCursorPos(const TPoint& Value) { ::qw::SetCursorPos(Value.X, Value.Y); }
 HWND TMouse::Capture() const { return GetCapture(); }
+
+UINT TMouse::RegWheelMessage() const { return RegisterWindowMessage("MSWHEEL_ROLLMSG"); }
+
+void TMouse::SettingChanged(Integer Setting) {
+  if (Setting != 0 && UINT(Setting) != SPI_GETWHEELSCROLLLINES) return;
+  UINT Lines = 0;
+  if (SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0)) FWheelScrollLines = Integer(Lines);
+}
 
 void TMouse::SetCapture(HWND Value) {
   if (Value) ::qw::SetCapture(Value);

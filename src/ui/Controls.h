@@ -3,6 +3,9 @@
 // anchors, constraints, focus and tab order, mouse and keyboard events and the CM_ messages.
 #pragma once
 
+#include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/ScopeExit.h"
@@ -20,6 +23,8 @@ class TPopupMenu;
 class TDragObject;
 class TDragDockObject;
 class TControlCanvas;
+class TDragImageList;
+class TCustomPanningWindow;
 struct IDockManager;
 
 // ---- Control messages: the class library's own message numbers
@@ -45,8 +50,10 @@ inline constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM
                       CM_DRAG = CM_BASE + 47, CM_HINTSHOW = CM_BASE + 48, CM_DIALOGHANDLE = CM_BASE + 49,
                       CM_ISTOOLCONTROL = CM_BASE + 50, CM_RECREATEWND = CM_BASE + 51, CM_INVALIDATE = CM_BASE + 52,
                       CM_SYSFONTCHANGED = CM_BASE + 53, CM_CONTROLCHANGE = CM_BASE + 54, CM_CHANGED = CM_BASE + 55,
-                      CM_BORDERCHANGED = CM_BASE + 59, CM_ACTIONUPDATE = CM_BASE + 63, CM_ACTIONEXECUTE = CM_BASE + 64,
-                      CM_HINTSHOWPAUSE = CM_BASE + 65, CM_MOUSEWHEEL = CM_BASE + 67, CM_ISSHORTCUT = CM_BASE + 68;
+                      CM_BORDERCHANGED = CM_BASE + 59, CM_BIDIMODECHANGED = CM_BASE + 60,
+                      CM_PARENTBIDIMODECHANGED = CM_BASE + 61, CM_ACTIONUPDATE = CM_BASE + 63,
+                      CM_ACTIONEXECUTE = CM_BASE + 64, CM_HINTSHOWPAUSE = CM_BASE + 65, CM_MOUSEWHEEL = CM_BASE + 67,
+                      CM_ISSHORTCUT = CM_BASE + 68;
 /// Messages a window reflects back to its control (CN_KEYDOWN = CN_BASE + WM_KEYDOWN, ...).
 inline constexpr UINT CN_BASE = 0xBC00;
 inline constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM_KEYUP, CN_CHAR = CN_BASE + WM_CHAR,
@@ -78,6 +85,9 @@ QW_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, 
 using TBorderStyle = TFormBorderStyle;
 QW_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 QW_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+/// The reading order a control asks for; text and layout here stay left to right whatever it is,
+/// as on a system without a right-to-left locale.
+QW_ENUM(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
 QW_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
 QW_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 
@@ -236,14 +246,44 @@ public:
   static void InitDefaults(TMargins* Margins);
 };
 
-/// What is dragged: the control that started the drag, and where the pointer is.
+/// What is dragged: the control that started the drag, where the pointer is and over what, and
+/// how the drag ends. While a drag lasts, the window that has the mouse (DragHandle) passes its
+/// mouse and key messages to WndProc.
 class TDragObject : public TObject {
   QW_CLASS(TDragObject, TObject)
 public:
   TControl* Control = nullptr;
+  /// The control under the pointer (nil: none).
   TControl* DragTarget = nullptr;
+  /// The window that captured the mouse for the drag.
+  HWND DragHandle = 0;
+  /// The pointer, on the screen and in the target's client area.
   TPoint DragPos;
+  TPoint DragTargetPos;
+  /// Where the control was taken, as fractions of its width and height.
+  double MouseDeltaX = 0, MouseDeltaY = 0;
   bool Dropped = false;
+  /// Set while the drag ends without a drop (Esc, or the right button with RightClickCancels).
+  bool Cancelling = false;
+  bool RightClickCancels = false;
+  bool AlwaysShowDragImages = false;
+
+  /// Copies the state of another drag object.
+  virtual void Assign(TDragObject* Source);
+  virtual AnsiString GetName() { return AnsiString(ClassName()); }
+  /// The module the drag object's code belongs to.
+  virtual HINSTANCE Instance();
+  virtual void HideDragImage();
+  virtual void ShowDragImage();
+  /// The drag ended over Target (nil: nowhere), dropped there when Accepted.
+  virtual void Finished(TObject*, Integer, Integer, bool) {}
+  /// The cursor shown over a target that accepts the drag or refuses it.
+  virtual TCursor GetDragCursor(bool Accepted, Integer X, Integer Y);
+  /// The images dragged with the pointer (nil: none).
+  virtual TDragImageList* GetDragImages() { return nullptr; }
+  /// The drag's own message handling: the pointer moves it, the left button drops, Esc (and the
+  /// right button when it cancels) ends it without a drop.
+  virtual void WndProc(TMessage& Msg);
 };
 
 /// The parameters a windowed control is created with.
@@ -378,6 +418,18 @@ public:
   void SetCaption(const AnsiString& Value) { SetText(Value); }
   AnsiString Text() { return GetText(); }
   void SetText(const AnsiString& Value);
+  /// Copies the text into Buffer, cut to its size less one, with a closing zero; the number of
+  /// characters copied.
+  Integer GetTextBuf(std::span<char> Buffer);
+  /// Sets the text up to the first zero of Buffer.
+  void SetTextBuf(std::string_view Buffer);
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  virtual void SetBiDiMode(TBiDiMode Value);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  virtual void SetParentBiDiMode(bool Value);
+  /// A device context on the control's own area (its window's, or its parent's moved and clipped
+  /// to it); WindowHandle gets the window to release it with.
+  virtual HDC GetDeviceContext(HWND& WindowHandle);
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
   TControlState ControlState() const { return FControlState; }
@@ -542,6 +594,7 @@ protected:
   void CMHitTest(TMessage& Message);
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
+  void CMParentBiDiModeChanged(TMessage& Message);
   void CMHintShow(TMessage& Message);
   void CMMouseWheel(TMessage& Message);
   void CMSysColorChange(TMessage& Message);
@@ -556,6 +609,8 @@ protected:
   bool FParentColor = true;
   bool FParentShowHint = true;
   bool FShowHint = false;
+  bool FParentBiDiMode = true;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   bool FAutoSize = false;
   bool FAnchorMove = false;
   TAlign FAlign = alNone;
@@ -600,6 +655,21 @@ public:
   using TCreateArg = TObject*;
   explicit TControlActionLink(TObject* AClient);
   TControl* Client() const { return FClient; }
+  /// Makes AClient (a control) the link's client; anything else raises EInvalidCast.
+  void AssignClient(TObject* AClient) override;
+  // A control action's menus. The client's pop-up menu is linked while it is the action's; the
+  // drop-down menu and its switch are the action's to give, and only links of controls that
+  // show a drop-down menu take them.
+  virtual bool IsPopupMenuLinked();
+  virtual bool IsDropdownMenuLinked();
+  virtual bool IsEnableDropdownLinked();
+  virtual void SetPopupMenu(TPopupMenu* Value);
+  virtual void SetDropdownMenu(TPopupMenu*) {}
+  virtual void SetEnableDropdown(bool) {}
+  /// The hint the client shows for its action: the action's OnHint may change it; when it keeps
+  /// it and the application shows shortcuts in hints, the action's shortcut follows in brackets.
+  /// True: the hint is shown.
+  virtual bool DoShowHint(AnsiString& HintStr);
   bool IsCaptionLinked() override;
   bool IsEnabledLinked() override;
   bool IsHintLinked() override;
@@ -618,6 +688,14 @@ public:
 
 protected:
   TControl* FClient;
+};
+
+/// The link a window control makes to its action; its client is a window control.
+class TWinControlActionLink : public TControlActionLink {
+  QW_CLASS(TWinControlActionLink, TControlActionLink)
+public:
+  explicit TWinControlActionLink(TObject* AClient);
+  void AssignClient(TObject* AClient) override;
 };
 
 // ---- TWinControl
@@ -690,6 +768,8 @@ public:
   void SetBorderWidth(Integer Value);
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+  /// Whether the pointer is over the control or one of its children.
+  bool MouseInClient() const { return FMouseInClient; }
   /// The space its aligned children keep free inside the client area.
   TPadding* Padding() const { return FPadding.get(); }
   void SetPadding(TPadding* Value) { FPadding->Assign(Value); }
@@ -725,6 +805,13 @@ public:
   void Update() override;
   void SetZOrder(bool TopMost) override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  TClass GetActionLinkClass() const override;
+  HDC GetDeviceContext(HWND& WindowHandle) override;
+  void SetBiDiMode(TBiDiMode Value) override;
+  /// Paints the control and its children as they look onto DC (or Canvas) with the top-left
+  /// corner at X, Y.
+  void PaintTo(HDC DC, Integer X, Integer Y);
+  void PaintTo(TCanvas* Canvas, Integer X, Integer Y);
   TRect ClientRect() override;
   TPoint ClientOrigin() override;
   void WndProc(TMessage& Message) override;
@@ -831,6 +918,7 @@ protected:
   bool FShowing = false;
   bool FTabStop = false;
   bool FDoubleBuffered = false;
+  bool FMouseInClient = false;
   TTabOrder FTabOrder = -1;
   Integer FAlignLevel = 0;
   Integer FBorderWidth = 0;
@@ -869,6 +957,8 @@ TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 void DragTo(TPoint Screen);
 void DragDone(bool Drop);
 bool DragActive();
+/// The drag object of the drag in progress (nil: none).
+TDragObject* ActiveDragObject();
 /// Whether Key is the accelerator (the character after "&") of Caption.
 bool IsAccel(WideChar Key, std::string_view Caption);
 /// The caption without its accelerator marks ("&File" gives "File").
@@ -947,7 +1037,7 @@ private:
   std::unique_ptr<TControlCanvas> FCanvas;
 };
 
-/// The mouse: its position, capture and wheel.
+/// The mouse: its position, capture and wheel, and the window that pans with the wheel button.
 class TMouse : public TObject {
   QW_CLASS(TMouse, TObject)
 public:
@@ -957,7 +1047,18 @@ public:
   void SetCapture(HWND Value);
   bool MousePresent() const { return true; }
   bool WheelPresent() const { return true; }
-  Integer WheelScrollLines() const { return 3; }
+  Integer WheelScrollLines() const { return FWheelScrollLines; }
+  /// The number of the registered message older wheel drivers send.
+  UINT RegWheelMessage() const;
+  /// Reads the system's mouse settings again (Setting: the changed one, 0 for all).
+  void SettingChanged(Integer Setting);
+  /// The window that pans a control while the wheel button is held (nil: none); the mouse
+  /// forgets it when it is freed.
+  TCustomPanningWindow* PanningWindow() const { return FPanningWindow; }
+  void SetPanningWindow(TCustomPanningWindow* Value);
+  /// Makes a panning window, which the application owns, unless the mouse has one.
+  void CreatePanningWindow();
+  bool IsPanning() const;
   bool DragImmediate() const { return FDragImmediate; }
   void SetDragImmediate(bool Value) { FDragImmediate = Value; }
   Integer DragThreshold() const { return FDragThreshold; }
@@ -966,6 +1067,8 @@ public:
 private:
   bool FDragImmediate = true;
   Integer FDragThreshold = 5;
+  Integer FWheelScrollLines = 3;
+  TCustomPanningWindow* FPanningWindow = nullptr;
 };
 
 /// The mouse object.

@@ -5,6 +5,7 @@
 #include "base/Published.h"
 #include "ui/ControlProps.h"
 #include "platform/Gdi.h"
+#include "ui/Graphics.h"
 
 namespace qw {
 
@@ -15,13 +16,16 @@ QW_PUBLISHED(TCoolBand, "ComCtrls", Property("Break", &TCoolBand::Break, &TCoolB
              Property("ImageIndex", &TCoolBand::ImageIndex, &TCoolBand::SetImageIndex).Default(-1),
              Property("MinHeight", &TCoolBand::MinHeight, &TCoolBand::SetMinHeight).Default(25),
              Property("MinWidth", &TCoolBand::MinWidth, &TCoolBand::SetMinWidth).Default(0),
+             Property("Bitmap", &TCoolBand::Bitmap, &TCoolBand::SetBitmap),
+             Property("ParentBitmap", &TCoolBand::ParentBitmap, &TCoolBand::SetParentBitmap).Default(true),
              Property("ParentColor", &TCoolBand::ParentColor, &TCoolBand::SetParentColor).Default(true),
              Property("Text", &TCoolBand::Text, &TCoolBand::SetText),
              Property("Visible", &TCoolBand::Visible, &TCoolBand::SetVisible).Default(true),
              Property("Width", &TCoolBand::Width, &TCoolBand::SetWidth))
 QW_CLASS_IMPL(TCoolBands, "ComCtrls")
 QW_PUBLISHED(TCoolBar, "ComCtrls", Property("Align").Default(alTop), Property("AutoSize"),
-             Property("Bands", &TCoolBar::Bands, &TCoolBar::SetBands), Property("Color"),
+             Property("Bands", &TCoolBar::Bands, &TCoolBar::SetBands),
+             Property("Bitmap", &TCoolBar::Bitmap, &TCoolBar::SetBitmap), Property("Color"),
              Property("FixedOrder", &TCoolBar::FixedOrder, &TCoolBar::SetFixedOrder).Default(false),
              Property("FixedSize", &TCoolBar::FixedSize, &TCoolBar::SetFixedSize).Default(false),
              Property("ParentColor"), Property("ShowText", &TCoolBar::ShowText, &TCoolBar::SetShowText).Default(true),
@@ -135,6 +139,28 @@ void TCoolBand::SetWidth(Integer Value) {
 
 Integer TCoolBand::Height() const { return std::max(FMinHeight, FControl ? FControl->Height() : 0); }
 
+TBitmap* TCoolBand::Bitmap() {
+  if (FParentBitmap)
+    if (TCoolBar* Bar = CoolBar()) return Bar->Bitmap();
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return FBitmap.get();
+}
+
+void TCoolBand::SetBitmap(TBitmap* Value) {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  FBitmap->Assign(Value);
+  FParentBitmap = false;
+  Changed(false);
+}
+
+void TCoolBand::SetParentBitmap(bool Value) {
+  if (FParentBitmap == Value) return;
+  FParentBitmap = Value;
+  ParentBitmapChanged();
+}
+
+void TCoolBand::ParentBitmapChanged() { Changed(false); }
+
 void TCoolBand::ParentColorChanged() {
   if (!FParentColor) return;
   if (TCoolBar* Bar = CoolBar()) FColor = Bar->Color();
@@ -169,6 +195,18 @@ TCoolBar::TCoolBar(TComponent* AOwner) : TCustomControl(AOwner), FBands(std::mak
 TCoolBar::~TCoolBar() {
   FBands->BeginUpdate();
   FBands.reset();
+}
+
+TBitmap* TCoolBar::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return FBitmap.get();
+}
+
+void TCoolBar::SetBitmap(TBitmap* Value) {
+  Bitmap()->Assign(Value);
+  for (Integer I = 0; I < FBands->Count(); ++I)
+    if (TCoolBand* B = FBands->Items(I)) B->ParentBitmapChanged();
+  Invalidate();
 }
 
 void TCoolBar::SetShowText(bool Value) {
@@ -231,8 +269,17 @@ void TCoolBar::Paint() {
     TCoolBand* B = FBands->Items(I);
     if (!B || !B->Visible()) continue;
     TRect R = B->BoundsRect();
-    C->Brush()->SetColor(B->Color());
-    C->FillRect(R);
+    TBitmap* Picture = B->Bitmap();
+    if (Picture && !Picture->Empty()) {
+      // The picture tiles the band from the bar's top left, so neighbouring bands line up.
+      TDCSaver Saver(C->Handle());
+      IntersectClipRect(C->Handle(), R.Left, R.Top, R.Right, R.Bottom);
+      for (Integer Y = R.Top - R.Top % Picture->Height(); Y < R.Bottom; Y += Picture->Height())
+        for (Integer X = R.Left - R.Left % Picture->Width(); X < R.Right; X += Picture->Width()) C->Draw(X, Y, Picture);
+    } else {
+      C->Brush()->SetColor(B->Color());
+      C->FillRect(R);
+    }
     DrawEdge(C->Handle(), R, BDR_RAISEDINNER, BF_RECT);
     TRect Grip{R.Left + 3, R.Top + 3, R.Left + 6, R.Bottom - 3};
     DrawEdge(C->Handle(), Grip, BDR_RAISEDINNER, BF_RECT);
@@ -243,6 +290,70 @@ void TCoolBar::Paint() {
       C->Brush()->SetStyle(bsSolid);
     }
   }
+}
+
+// ---- Dragging bands
+
+void TCoolBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  for (Integer I = 0; I < FBands->Count(); ++I) {
+    TCoolBand* B = FBands->Items(I);
+    if (!B || !B->Visible()) continue;
+    const TRect& R = B->BoundsRect();
+    if (X >= R.Left && X < R.Left + cGripper && Y >= R.Top && Y < R.Bottom) FDragBand = B;
+  }
+}
+
+void TCoolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  TCoolBand* Band = FDragBand;
+  if (!Band) return;
+  const TRect R = Band->BoundsRect();
+  if (Y >= R.Top && Y < R.Bottom) {
+    // Along its row: the band before it grows or shrinks to put the gripper at X.
+    if (FFixedSize || Band->Break()) return;
+    TCoolBand* Before = nullptr;
+    for (Integer I = Band->Index() - 1; I >= 0 && !Before; --I)
+      if (TCoolBand* B = FBands->Items(I); B && B->Visible()) Before = B;
+    if (Before && !Before->FixedSize() && X != R.Left)
+      Before->SetWidth(std::max(X - Before->BoundsRect().Left - 2, Before->MinWidth()));
+    return;
+  }
+  if (FFixedOrder) return;
+  // Onto another row: after the band under the pointer (or the row's last band before X).
+  TCoolBand* Target = nullptr;
+  bool Below = true;
+  for (Integer I = 0; I < FBands->Count(); ++I) {
+    TCoolBand* B = FBands->Items(I);
+    if (!B || !B->Visible() || B == Band) continue;
+    const TRect& T = B->BoundsRect();
+    if (Y >= T.Top) Below = Y >= T.Bottom;
+    if (Y >= T.Top && Y < T.Bottom && T.Left <= X) Target = B;
+  }
+  if (Target || (Below && Y >= ClientHeight() - 4)) MoveBand(Band, Target);
+}
+
+void TCoolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  FDragBand = nullptr;
+}
+
+void TCoolBar::MoveBand(TCoolBand* Band, TCoolBand* Target) {
+  FBands->BeginUpdate();
+  // The band after it in its old row starts that row when the band did.
+  TCoolBand* Next = Band->Index() + 1 < FBands->Count() ? FBands->Items(Band->Index() + 1) : nullptr;
+  if (Band->Break() && Next && !Next->Break()) Next->FBreak = true;
+  if (Target) {
+    const Integer To = Target->Index() + (Target->Index() < Band->Index() ? 1 : 0);
+    Band->SetIndex(To);
+    Band->FBreak = false;
+  } else {
+    Band->SetIndex(FBands->Count() - 1);
+    Band->FBreak = true;
+  }
+  FBands->EndUpdate();
+  UpdateBands();
 }
 
 }  // namespace qw

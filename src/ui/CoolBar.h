@@ -2,11 +2,14 @@
 // band sizes; a band with Break starts a new row.
 #pragma once
 
+#include <memory>
+
 #include "base/Collection.h"
 #include "ui/Controls.h"
 
 namespace qw {
 
+class TBitmap;
 class TCoolBar;
 
 class TCoolBand : public TCollectionItem {
@@ -45,17 +48,23 @@ public:
   /// Where the band lies in its cool bar, after the last layout.
   const TRect& BoundsRect() const { return FRect; }
 
+  /// The picture tiled behind the band: its own, or the cool bar's while ParentBitmap.
+  TBitmap* Bitmap();
+  void SetBitmap(TBitmap* Value);
+  bool ParentBitmap() const { return FParentBitmap; }
+  void SetParentBitmap(bool Value);
   /// Takes the cool bar's colour when ParentColor.
   virtual void ParentColorChanged();
-  /// The bands show no bitmap of their own here: nothing to take.
-  virtual void ParentBitmapChanged() {}
+  /// Takes the cool bar's bitmap when ParentBitmap.
+  virtual void ParentBitmapChanged();
 
 protected:
   AnsiString GetDisplayName() override;
 
 private:
   friend class TCoolBar;
-  bool FBreak = true, FFixedSize = false, FParentColor = true, FVisible = true;
+  bool FBreak = true, FFixedSize = false, FParentColor = true, FVisible = true, FParentBitmap = true;
+  std::unique_ptr<TBitmap> FBitmap;
   TColor FColor = clBtnFace;
   TWinControl* FControl = nullptr;
   TImageIndex FImageIndex = -1;
@@ -98,6 +107,9 @@ public:
   void SetFixedSize(bool Value) { FFixedSize = Value; }
   bool ShowText() const { return FShowText; }
   void SetShowText(bool Value);
+  /// The picture tiled behind the bands that take it (ParentBitmap).
+  TBitmap* Bitmap();
+  void SetBitmap(TBitmap* Value);
   /// Lays the bands out again (after their sizes, controls or breaks changed) and tells OnChange.
   void UpdateBands();
 
@@ -110,9 +122,18 @@ public:
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Resize() override;
+  /// A band's gripper drags it: along its row it sizes the band before it, onto another row it
+  /// moves there, below the last row it starts a row of its own.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  /// Moves Band to follow Target in its row (a row of its own at the end for nil).
+  void MoveBand(TCoolBand* Band, TCoolBand* Target);
 
 private:
   std::unique_ptr<TCoolBands> FBands;
+  std::unique_ptr<TBitmap> FBitmap;
+  TCoolBand* FDragBand = nullptr;
   bool FFixedOrder = false, FFixedSize = false, FShowText = true, FLaying = false;
 };
 

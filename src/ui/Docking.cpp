@@ -71,6 +71,10 @@ void TBaseDragControlObject::EndDrag(TObject* Target, Integer X, Integer Y) {
   if (Control) Control->DoEndDrag(Target, X, Y);
 }
 
+TCursor TBaseDragControlObject::GetDragCursor(bool Accepted, Integer X, Integer Y) {
+  return Accepted && Control ? Control->DragCursor() : TDragObject::GetDragCursor(Accepted, X, Y);
+}
+
 TWinControl* CreationControl = nullptr;
 bool NewStyleControls = true;
 

@@ -37,6 +37,8 @@ public:
   /// the place; EraseDragDockImage inverts it back there.
   virtual void DrawDragDockImage();
   virtual void EraseDragDockImage();
+  /// A docking control shows the frame, not a drag cursor.
+  TCursor GetDragCursor(bool, Integer, Integer) override { return crDefault; }
 
 private:
   void InvertFrame(const TRect& R);
@@ -58,6 +60,11 @@ public:
   explicit TBaseDragControlObject(TObject* AControl) { Control = dynamic_cast<TControl*>(AControl); }
   /// Tells the control the drag ended over Target (nil: nowhere) at X, Y.
   virtual void EndDrag(TObject* Target, Integer X, Integer Y);
+  void Finished(TObject* Target, Integer X, Integer Y, bool Accepted) override {
+    EndDrag(Accepted ? Target : nullptr, X, Y);
+  }
+  /// Over a target that accepts it, the control's own drag cursor.
+  TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
 };
 
 class TDragControlObject : public TBaseDragControlObject {

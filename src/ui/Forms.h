@@ -432,10 +432,13 @@ public:
   /// The size Hint needs, at most MaxWidth wide.
   virtual TRect CalcHintRect(Integer MaxWidth, const AnsiString& AHint);
   void Paint() override;
+  /// Draws the hint's frame onto DC, a device context on the whole window.
+  virtual void NCPaint(HDC DC);
 
 protected:
   void CreateParams(TCreateParams& Params) override;
   void WMNCHitTest(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
 };
 
 /// The first part of a hint ("short|long"), and the second (the whole hint without "|").

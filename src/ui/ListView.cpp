@@ -11,10 +11,12 @@
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
+#include "ui/ItemEditor.h"
 #include "ui/ItemViews.h"
 #include "ui/Menus.h"
 #include "platform/ScrollBars.h"
 #include "ui/StreamData.h"
+#include "ui/TextEditing.h"
 
 namespace qw {
 
@@ -60,6 +62,26 @@ QW_PUBLISHED(
     Property("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages).Unpublished(),
     Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone).Unpublished(),
     Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon).Unpublished(),
+    Property("FlatScrollBars", &TCustomListView::FlatScrollBars, &TCustomListView::SetFlatScrollBars)
+        .Default(false)
+        .Unpublished(),
+    Property("FullDrag", &TCustomListView::FullDrag, &TCustomListView::SetFullDrag).Default(false).Unpublished(),
+    Property("HotTrack", &TCustomListView::HotTrack, &TCustomListView::SetHotTrack).Default(false).Unpublished(),
+    Property("HotTrackStyles", &TCustomListView::HotTrackStyles, &TCustomListView::SetHotTrackStyles).Unpublished(),
+    Property("OwnerData", &TCustomListView::OwnerData, &TCustomListView::SetOwnerData).Default(false).Unpublished(),
+    Property("OwnerDraw", &TCustomListView::OwnerDraw, &TCustomListView::SetOwnerDraw).Default(false).Unpublished(),
+    Event("OnDrawItem", &TCustomListView::OnDrawItem).Unpublished(),
+    Event("OnAdvancedCustomDraw", &TCustomListView::OnAdvancedCustomDraw).Unpublished(),
+    Event("OnAdvancedCustomDrawItem", &TCustomListView::OnAdvancedCustomDrawItem).Unpublished(),
+    Event("OnAdvancedCustomDrawSubItem", &TCustomListView::OnAdvancedCustomDrawSubItem).Unpublished(),
+    Event("OnCustomDraw", &TCustomListView::OnCustomDraw).Unpublished(),
+    Event("OnCustomDrawItem", &TCustomListView::OnCustomDrawItem).Unpublished(),
+    Event("OnCustomDrawSubItem", &TCustomListView::OnCustomDrawSubItem).Unpublished(),
+    Event("OnData", &TCustomListView::OnData).Unpublished(),
+    Event("OnDataFind", &TCustomListView::OnDataFind).Unpublished(),
+    Event("OnDataHint", &TCustomListView::OnDataHint).Unpublished(),
+    Event("OnDataStateChange", &TCustomListView::OnDataStateChange).Unpublished(),
+    Event("OnEdited", &TCustomListView::OnEdited).Unpublished(),
     Event("OnChange", &TCustomListView::OnChange).Unpublished(),
     Event("OnColumnClick", &TCustomListView::OnColumnClick).Unpublished(),
     Event("OnCompare", &TCustomListView::OnCompare).Unpublished(),
@@ -73,15 +95,21 @@ QW_PUBLISHED(
     Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
     Message(WM_LBUTTONDBLCLK, &TCustomListView::WMLButtonDblClk), Message(WM_VSCROLL, &TCustomListView::WMVScroll),
     Message(WM_MOUSEWHEEL, &TCustomListView::WMMouseWheel), Message(WM_SIZE, &TCustomListView::WMSize),
-    Message(WM_SETFOCUS, &TCustomListView::WMSetFocus), Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus))
+    Message(WM_SETFOCUS, &TCustomListView::WMSetFocus), Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus),
+    Message(WM_CHAR, &TCustomListView::WMChar), Message(WM_MOUSEMOVE, &TCustomListView::WMMouseMove),
+    Message(CM_MOUSELEAVE, &TCustomListView::CMMouseLeave))
 QW_PUBLISHED(TListView, "ComCtrls", Property("Align"), Property("BorderStyle"), Property("Checkboxes"),
-             Property("Color"), Property("Columns"), Property("GridLines"), Property("HideSelection"),
-             Property("LargeImages"), Property("MultiSelect"), Property("ReadOnly"), Property("RowSelect"),
-             Property("ShowColumnHeaders"), Property("SmallImages"), Property("SortType"), Property("ViewStyle"),
-             QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"),
-             Event("OnChanging"), Event("OnColumnClick"), Event("OnCompare"), Event("OnDeletion"), Event("OnEditing"),
-             Event("OnInfoTip"), Event("OnInsert"), Event("OnSelectItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
-             Property("Items"))
+             Property("Color"), Property("Columns"), Property("FlatScrollBars"), Property("FullDrag"),
+             Property("GridLines"), Property("HideSelection"), Property("HotTrack"), Property("HotTrackStyles"),
+             Property("LargeImages"), Property("MultiSelect"), Property("OwnerData"), Property("OwnerDraw"),
+             Property("ReadOnly"), Property("RowSelect"), Property("ShowColumnHeaders"), Property("SmallImages"),
+             Property("SortType"), Property("ViewStyle"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
+             QW_TAB_PROPS(true), Event("OnAdvancedCustomDraw"), Event("OnAdvancedCustomDrawItem"),
+             Event("OnAdvancedCustomDrawSubItem"), Event("OnChange"), Event("OnChanging"), Event("OnColumnClick"),
+             Event("OnCompare"), Event("OnCustomDraw"), Event("OnCustomDrawItem"), Event("OnCustomDrawSubItem"),
+             Event("OnData"), Event("OnDataFind"), Event("OnDataHint"), Event("OnDataStateChange"), Event("OnDeletion"),
+             Event("OnDrawItem"), Event("OnEdited"), Event("OnEditing"), Event("OnInfoTip"), Event("OnInsert"),
+             Event("OnSelectItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS, Property("Items"))
 
 namespace {
 
@@ -162,7 +190,8 @@ void TListColumns::Update(TCollectionItem*) {
 
 TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(std::make_unique<TStringList>()) {
   FSubItems->OnChange = [this](TObject*) {
-    if (TCustomListView* V = ListView()) V->Invalidate();
+    TCustomListView* V = ListView();
+    if (V && !V->FFetching) V->Invalidate();
   };
 }
 
@@ -191,7 +220,7 @@ void TListItem::SetCaption(const AnsiString& Value) {
   TCustomListView* V = ListView();
   if (V && !V->CanChange(this, ctText)) return;
   FCaption = Value;
-  if (!V) return;
+  if (!V || V->FFetching) return;
   if (V->FSortType == stText || V->FSortType == stBoth) V->AlphaSort();
   V->Change(this, ctText);
   V->Invalidate();
@@ -202,7 +231,7 @@ void TListItem::SetImageIndex(TImageIndex Value) {
   TCustomListView* V = ListView();
   if (V && !V->CanChange(this, ctImage)) return;
   FImageIndex = Value;
-  if (V) {
+  if (V && !V->FFetching) {
     V->Change(this, ctImage);
     V->Invalidate();
   }
@@ -210,7 +239,8 @@ void TListItem::SetImageIndex(TImageIndex Value) {
 
 void TListItem::SetStateIndex(Integer Value) {
   FStateIndex = Value;
-  if (TCustomListView* V = ListView()) V->Invalidate();
+  TCustomListView* V = ListView();
+  if (V && !V->FFetching) V->Invalidate();
 }
 
 void TListItem::SetSelected(bool Value) {
@@ -260,6 +290,27 @@ void TListItem::Delete() { FOwner->Delete(Index()); }
 
 void TListItem::MakeVisible(bool) {
   if (TCustomListView* V = ListView()) V->MakeItemVisible(Index());
+}
+
+bool TListItem::EditCaption() {
+  TCustomListView* V = ListView();
+  return V && V->BeginEdit(this);
+}
+
+void TListItem::CancelEdit() {
+  TCustomListView* V = ListView();
+  if (V && V->FEditItem == this) V->FinishEdit(false);
+}
+
+TPoint TListItem::Position() const { return DisplayRect().TopLeft(); }
+
+void TListItem::SetPosition(TPoint Value) {
+  TCustomListView* V = ListView();
+  // Only the icon views place items freely; the list and report views keep their order.
+  if (!V || (V->FViewStyle != vsIcon && V->FViewStyle != vsSmallIcon)) return;
+  const TPoint Origin = V->ViewOrigin();
+  FPosition = TPoint(Value.X + Origin.X, Value.Y + Origin.Y);
+  V->ItemsChanged();
 }
 
 TRect TListItem::DisplayRect() const {
@@ -437,7 +488,37 @@ void TListItems::Assign(TPersistent* Source) {
 
 TListItem* TListItems::Item(Integer Index) const {
   if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
-  return FItems[size_t(Index)];
+  return FOwner && FOwner->FOwnerData ? FOwner->Fetch(Index) : FItems[size_t(Index)];
+}
+
+void TListItems::SetCount(Integer Value) {
+  Value = std::max(Value, 0);
+  if (!FOwner || !FOwner->FOwnerData) {
+    // A list that keeps its items grows by blank ones and loses its last ones.
+    BeginUpdate();
+    while (Count() > Value) Delete(Count() - 1);
+    while (Count() < Value) Add();
+    EndUpdate();
+    return;
+  }
+  // The view's own slots, filled in by OnData whenever they are asked for.
+  if (FOwner->FEditItem) FOwner->FinishEdit(false);
+  while (Count() > Value) {
+    TListItem* Item = FItems.back();
+    if (FOwner->FFocused == Item) FOwner->FFocused = nullptr;
+    if (FOwner->FDropTarget == Item) FOwner->FDropTarget = nullptr;
+    if (FOwner->FHot == Item) FOwner->FHot = nullptr;
+    FItems.pop_back();
+    delete Item;
+  }
+  FItems.reserve(size_t(Value));
+  while (Count() < Value) {
+    TListItem* Item = FOwner->CreateListItem();
+    Item->FOwner = this;
+    FItems.push_back(Item);
+  }
+  if (FOwner->FAnchor >= Value) FOwner->FAnchor = -1;
+  Changed();
 }
 
 Integer TListItems::IndexOf(const TListItem* Value) const {
@@ -468,6 +549,8 @@ void TListItems::Delete(Integer Index) {
   if (!Destroying) V->Delete(Item);
   FItems.erase(FItems.begin() + Index);
   if (V) {
+    if (V->FEditItem == Item) V->FinishEdit(false);
+    if (V->FHot == Item) V->FHot = nullptr;
     if (V->FFocused == Item) V->FFocused = nullptr;
     if (V->FDropTarget == Item) V->FDropTarget = nullptr;
     if (V->FAnchor == Index) V->FAnchor = -1;
@@ -558,6 +641,7 @@ TClass TCustomListView::GetActionLinkClass() const { return TListViewActionLink:
 
 TCustomListView::~TCustomListView() {
   Destroying();
+  if (FEditor) FEditor->OnDone = nullptr;
   FItems.reset();
   FColumns.reset();
 }
@@ -762,6 +846,12 @@ TRect TCustomListView::ItemRect(Integer Index) {
     return {Col * G.CellW, Top + Row * G.CellH, (Col + 1) * G.CellW, Top + (Row + 1) * G.CellH};
   }
   Integer Line = Index / G.PerLine - FTopIndex, Cell = Index % G.PerLine;
+  if (FViewStyle == vsIcon || FViewStyle == vsSmallIcon) {
+    if (const auto& P = FItems->FItems[size_t(Index)]->FPosition) {
+      const Integer Y = P->Y - FTopIndex * G.CellH;
+      return {P->X, Y, P->X + G.CellW, Y + G.CellH};
+    }
+  }
   if (FViewStyle == vsReport) {
     Integer W = 0;
     for (Integer I = 0; I < FColumns->Count(); ++I) W += FColumns->Items(I)->Width();
@@ -871,13 +961,51 @@ void TCustomListView::Paint() {
     }
     IntersectClipRect(DC, 0, Top, Client.Right, Client.Bottom);
   }
+  if (IsCustomDrawn(dtControl, cdPrePaint) && !CustomDraw(Client, cdPrePaint)) return;
+  auto Shown = [&](const TRect& R) { return !(R.Bottom <= Top || R.Top >= Client.Bottom || R.Left >= Client.Right); };
+  if (FOwnerData) {
+    // Tell the owner which items are about to be asked for.
+    Integer First = -1, Last = -1;
+    for (Integer Index = 0; Index < FItems->Count(); ++Index)
+      if (Shown(ItemRect(Index))) {
+        if (First < 0) First = Index;
+        Last = Index;
+      }
+    if (First >= 0) OwnerDataHint(First, Last);
+  }
+  const bool DrawItems = IsCustomDrawn(dtItem, cdPrePaint), AfterItems = IsCustomDrawn(dtItem, cdPostPaint);
+  const bool DrawSubItems = IsCustomDrawn(dtSubItem, cdPrePaint), AfterSubItems = IsCustomDrawn(dtSubItem, cdPostPaint);
   for (Integer Index = 0; Index < FItems->Count(); ++Index) {
     TRect R = ItemRect(Index);
-    if (R.Bottom <= Top || R.Top >= Client.Bottom || R.Left >= Client.Right) continue;
+    if (!Shown(R)) continue;
     TListItem* Item = FItems->Item(Index);
     bool ShowSel = (Item->FSelected && (Focus || !FHideSelection)) || Item == FDropTarget;
     C->Font()->Assign(FFont.get());
     if (!FEnabled || Item->FCut) C->Font()->SetColor(clGrayText);
+    if (FHotTrack &&
+        (Item == FHot ? FHotTrackStyles.Contains(htUnderlineHot) : FHotTrackStyles.Contains(htUnderlineCold))) {
+      TFontStyles St = C->Font()->Style();
+      St.Include(fsUnderline);
+      C->Font()->SetStyle(St);
+    }
+    if (FHotTrack && Item == FHot && FEnabled) C->Font()->SetColor(clHotLight);
+    const TCustomDrawState State = DrawStateOf(Item);
+    if (DrawItems) {
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(FColor);
+      if (!CustomDrawItem(Item, State, cdPrePaint)) continue;
+      // A background the handler chose fills the item.
+      if (C->Brush()->Color() != FColor) C->FillRect(R);
+    }
+    if (FOwnerDraw && FViewStyle == vsReport) {
+      TOwnerDrawState OD;
+      if (Item->FSelected) OD.Include(odSelected);
+      if (Item == FFocused && Focus) OD.Include(odFocused);
+      if (!FEnabled) OD.Include(odDisabled);
+      DrawItem(Item, R, OD);
+      if (AfterItems) CustomDrawItem(Item, State, cdPostPaint);
+      continue;
+    }
     auto Highlight = [&](const TRect& H) {
       if (ShowSel) PaintSelection(C, H, Focus);
     };
@@ -926,6 +1054,13 @@ void TCustomListView::Paint() {
         for (Integer Col = 1; Col < FColumns->Count(); ++Col) {
           TListColumn* Column = FColumns->Items(Col);
           TRect CT(CX + 6, R.Top, CX + Column->Width() - 6, R.Bottom);
+          CX += Column->Width();
+          if (DrawSubItems) {
+            C->Font()->Assign(FFont.get());
+            if (!FEnabled) C->Font()->SetColor(clGrayText);
+            if (!CustomDrawSubItem(Item, Col, State, cdPrePaint)) continue;
+            C->Brush()->SetStyle(bsClear);
+          }
           const size_t Sub = size_t(Col - 1);
           if (FSmallImages && Sub < Item->FSubItemImages.size() && Item->FSubItemImages[Sub] >= 0) {
             FSmallImages->Draw(C, CT.Left, R.Top + (R.Height() - FSmallImages->Height()) / 2, Item->FSubItemImages[Sub],
@@ -939,7 +1074,7 @@ void TCustomListView::Paint() {
             AnsiString Sub = Item->FSubItems->Strings(Col - 1);
             C->TextRect(CT, Sub, CF);
           }
-          CX += Column->Width();
+          if (AfterSubItems) CustomDrawSubItem(Item, Col, State, cdPostPaint);
         }
       }
     }
@@ -947,6 +1082,7 @@ void TCustomListView::Paint() {
       C->Brush()->SetStyle(bsSolid);
       C->DrawFocusRect(FocusRect);
     }
+    if (AfterItems) CustomDrawItem(Item, State, cdPostPaint);
   }
   if (FGridLines && FViewStyle == vsReport) {
     C->Pen()->SetColor(clBtnFace);
@@ -962,6 +1098,7 @@ void TCustomListView::Paint() {
       C->LineTo(X - 1, std::max(Bottom, Client.Bottom));
     }
   }
+  if (IsCustomDrawn(dtControl, cdPostPaint)) CustomDraw(Client, cdPostPaint);
 }
 
 // ---- Input
@@ -980,6 +1117,7 @@ void TCustomListView::MoveTo(Integer Index, TShiftState Shift, bool FromMouse) {
       if (In) FItems->Item(I)->SetSelected(true);
       else if (!Shift.Contains(ssCtrl)) FItems->Item(I)->SetSelected(false);
     }
+    if (FOwnerData) OwnerDataStateChange(A, B, {}, TItemStates{isSelected});
   } else if (FMultiSelect && Shift.Contains(ssCtrl)) {
     if (FromMouse) Item->SetSelected(!Item->FSelected);
     FAnchor = Index;
@@ -1019,6 +1157,9 @@ void TCustomListView::WMKeyDown(TMessage& Message) {
       break;
     case VK_HOME: Target = 0; break;
     case VK_END: Target = N - 1; break;
+    case VK_F2:
+      if (FFocused) FFocused->EditCaption();
+      return;
     case VK_PRIOR: Target = std::max(0, I - Page + 1); break;
     case VK_NEXT: Target = std::min(N - 1, I + Page - 1); break;
     case VK_SPACE:
@@ -1261,6 +1402,11 @@ TListItem* TCustomListView::FindCaption(Integer StartIndex, const AnsiString& Va
   if (N == 0) return nullptr;
   Integer I = std::clamp(StartIndex, 0, N - 1);
   if (!Inclusive) I = NextIndex(I, N, Wrap);
+  if (FOwnerData) {
+    const Integer Found =
+        I < 0 ? -1 : OwnerDataFind(Partial ? ifPartialString : ifExactString, Value, {}, nullptr, I, sdAll, Wrap);
+    return Found >= 0 && Found < N ? FItems->Item(Found) : nullptr;
+  }
   for (Integer Seen = 0; I >= 0 && Seen < N; ++Seen, I = NextIndex(I, N, Wrap)) {
     const AnsiString& C = FItems->Item(I)->Caption();
     const AnsiString Head = Partial ? C.substr(0, Value.size()) : C;
@@ -1274,6 +1420,10 @@ TListItem* TCustomListView::FindData(Integer StartIndex, Pointer Value, bool Inc
   if (N == 0) return nullptr;
   Integer I = std::clamp(StartIndex, 0, N - 1);
   if (!Inclusive) I = NextIndex(I, N, Wrap);
+  if (FOwnerData) {
+    const Integer Found = I < 0 ? -1 : OwnerDataFind(ifData, {}, {}, Value, I, sdAll, Wrap);
+    return Found >= 0 && Found < N ? FItems->Item(Found) : nullptr;
+  }
   for (Integer Seen = 0; I >= 0 && Seen < N; ++Seen, I = NextIndex(I, N, Wrap))
     if (FItems->Item(I)->Data() == Value) return FItems->Item(I);
   return nullptr;
@@ -1324,6 +1474,231 @@ void TCustomListView::UpdateItems(Integer FirstIndex, Integer LastIndex) {
     TRect R = ItemRect(I);
     InvalidateRect(Handle(), &R, true);
   }
+}
+
+// ---- Custom drawing
+
+TCustomDrawState TCustomListView::DrawStateOf(TListItem* Item) {
+  TCustomDrawState S;
+  if (Item->FSelected) S.Include(cdsSelected);
+  if (Item == FFocused && Focused()) S.Include(cdsFocused);
+  if (Item->FChecked) S.Include(cdsChecked);
+  if (Item == FHot) S.Include(cdsHot);
+  if (Item == FDropTarget) S.Include(cdsMarked);
+  if (Item->FCut) S.Include(cdsGrayed);
+  if (!FEnabled) S.Include(cdsDisabled);
+  return S;
+}
+
+bool TCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage) {
+  // The simple events run before the painting only; the advanced ones at every stage.
+  switch (Target) {
+    case dtControl: return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
+    case dtItem:
+      return (Stage == cdPrePaint && (OnCustomDrawItem || OnCustomDrawSubItem)) || OnAdvancedCustomDrawItem ||
+             OnAdvancedCustomDrawSubItem;
+    case dtSubItem: return (Stage == cdPrePaint && OnCustomDrawSubItem) || OnAdvancedCustomDrawSubItem;
+  }
+  return false;
+}
+
+bool TCustomListView::CustomDraw(const TRect& ARect, TControlDrawStage Stage) {
+  bool Default = true;
+  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, Default);
+  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, Default);
+  return Default;
+}
+
+bool TCustomListView::CustomDrawItem(TListItem* Item, TCustomDrawState State, TControlDrawStage Stage) {
+  bool Default = true;
+  if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Item, State, Default);
+  if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, Item, State, Stage, Default);
+  return Default;
+}
+
+bool TCustomListView::CustomDrawSubItem(TListItem* Item, Integer SubItem, TCustomDrawState State,
+                                        TControlDrawStage Stage) {
+  bool Default = true;
+  if (Stage == cdPrePaint && OnCustomDrawSubItem) OnCustomDrawSubItem(this, Item, SubItem, State, Default);
+  if (OnAdvancedCustomDrawSubItem) OnAdvancedCustomDrawSubItem(this, Item, SubItem, State, Stage, Default);
+  return Default;
+}
+
+void TCustomListView::SetOwnerDraw(bool Value) {
+  if (FOwnerDraw == Value) return;
+  FOwnerDraw = Value;
+  Invalidate();
+}
+
+void TCustomListView::DrawItem(TListItem* Item, const TRect& Rect, TOwnerDrawState State) {
+  if (OnDrawItem) return OnDrawItem(this, Item, Rect, State);
+  TCanvas* C = Canvas();
+  if (State.Contains(odSelected)) PaintSelection(C, Rect, Focused());
+  C->Brush()->SetStyle(bsClear);
+  C->TextOut(Rect.Left + 2, Rect.Top + (Rect.Height() - C->TextHeight("Ag")) / 2, Item->FCaption);
+}
+
+// ---- Editing captions in place
+
+bool TCustomListView::IsEditing() const { return FEditItem && FEditor && FEditor->Editing(); }
+
+bool TCustomListView::BeginEdit(TListItem* Item) {
+  if (!Item || Item->ListView() != this || !CanEdit(Item)) return false;
+  if (FEditItem) FinishEdit(true);
+  const Integer Index = Item->Index();
+  MakeItemVisible(Index);
+  if (!FEditor) {
+    FEditor = new TItemEditor(this);
+    FEditor->OnDone = [this](bool Accept) { FinishEdit(Accept); };
+  }
+  TRect R = ItemRect(Index);
+  if (FViewStyle == vsReport && FColumns->Count()) R.Right = R.Left + FColumns->Items(0)->Width();
+  if (FViewStyle == vsIcon) R.Top = R.Bottom - RowHeight() - 4;
+  else R.Left += (FCheckboxes ? cCheckSize + 3 : 0) + (FSmallImages ? FSmallImages->Width() + 2 : 0);
+  FEditItem = Item;
+  FEditor->SetFont(FFont.get());
+  FEditor->Start(R, Item->FCaption);
+  return true;
+}
+
+void TCustomListView::FinishEdit(bool Accept) {
+  TListItem* Item = FEditItem;
+  if (!Item) return;
+  FEditItem = nullptr;
+  if (FEditor->Editing()) {
+    FEditor->OnDone = nullptr;
+    FEditor->Finish(Accept);
+    FEditor->OnDone = [this](bool A) { FinishEdit(A); };
+  }
+  if (Accept && !ComponentState().Contains(csDestroying)) Edit(Item, FEditor->Text());
+}
+
+void TCustomListView::Edit(TListItem* Item, AnsiString S) {
+  OnEdited(this, Item, S);
+  if (Item) Item->SetCaption(S);
+}
+
+// ---- Owner data
+
+void TCustomListView::SetOwnerData(bool Value) {
+  if (FOwnerData == Value) return;
+  FItems->Clear();
+  FOwnerData = Value;
+  ItemsChanged();
+}
+
+TListItem* TCustomListView::Fetch(Integer Index) {
+  TListItem* Item = FItems->FItems[size_t(Index)];
+  if (!FFetching) {
+    FFetching = true;
+    try {
+      OwnerDataFetch(Item, TItemRequest{irText, irImage, irParam, irState, irIndent});
+    } catch (...) {
+      FFetching = false;
+      throw;
+    }
+    FFetching = false;
+  }
+  return Item;
+}
+
+bool TCustomListView::OwnerDataFetch(TListItem* Item, TItemRequest) {
+  if (!OnData) return false;
+  OnData(this, Item);
+  return true;
+}
+
+Integer TCustomListView::OwnerDataFind(TItemFind Find, const AnsiString& FindString, const TPoint& FindPosition,
+                                       Pointer FindData, Integer StartIndex, TItemSearchDirection Direction,
+                                       bool Wrap) {
+  Integer Index = -1;
+  OnDataFind(this, Find, FindString, FindPosition, FindData, StartIndex, Direction, Wrap, Index);
+  return Index;
+}
+
+bool TCustomListView::OwnerDataHint(Integer StartIndex, Integer EndIndex) {
+  if (!OnDataHint) return false;
+  OnDataHint(this, StartIndex, EndIndex);
+  return true;
+}
+
+bool TCustomListView::OwnerDataStateChange(Integer StartIndex, Integer EndIndex, TItemStates OldState,
+                                           TItemStates NewState) {
+  if (!OnDataStateChange) return false;
+  OnDataStateChange(this, StartIndex, EndIndex, OldState, NewState);
+  return true;
+}
+
+// ---- Placing items, searching by typing, hot tracking
+
+void TCustomListView::Arrange(TListArrangement Code) {
+  if (FViewStyle != vsIcon && FViewStyle != vsSmallIcon) return;
+  if (Code == arSnapToGrid) {
+    // Items placed by hand move to the nearest cell of the grid.
+    TRect Client = ClientRect();
+    TGrid G = GridOf(this, RowHeight(), Client.Width(), Client.Height(), ItemsTop());
+    for (TListItem* I : FItems->FItems)
+      if (I->FPosition) {
+        I->FPosition->X = std::max(0, (I->FPosition->X + G.CellW / 2) / G.CellW) * G.CellW;
+        I->FPosition->Y = std::max(0, (I->FPosition->Y + G.CellH / 2) / G.CellH) * G.CellH;
+      }
+  } else {
+    const bool Columns = Code == arAlignLeft || Code == arAlignRight;
+    if (Code != arDefault) FIconOptions->SetArrangement(Columns ? iaLeft : iaTop);
+    for (TListItem* I : FItems->FItems) I->FPosition.reset();
+  }
+  ItemsChanged();
+}
+
+void TCustomListView::WMChar(TMessage& Message) {
+  if (DoKeyPress(Message)) return;
+  const WideChar Ch = WideChar(Message.WParam);
+  if (Ch < 32 || FItems->Count() == 0) return DefaultHandler(&Message);
+  // Keys typed in quick succession make one search string; a pause starts a new one.
+  const Int64 Now = Int64(GetMessageTime());
+  if (Now - FSearchTime > 1000) FSearch.clear();
+  FSearchTime = Now;
+  FSearch += FromCodePoints(std::u32string(1, char32_t(Ch)));
+  const Integer From = FFocused ? FFocused->Index() : 0;
+  // A new search starts after the focused item; typing on extends the match at it.
+  TListItem* Found = FindCaption(From, FSearch, true, FSearch.size() > 1, true);
+  if (!Found && FSearch.size() > 1) Found = FindCaption(From, FSearch, true, false, true);
+  if (Found) MoveTo(Found->Index(), {}, false);
+}
+
+void TCustomListView::SetFlatScrollBars(bool Value) {
+  if (FFlatScrollBars == Value) return;
+  FFlatScrollBars = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomListView::SetHotTrack(bool Value) {
+  if (FHotTrack == Value) return;
+  FHotTrack = Value;
+  if (!Value) SetHot(nullptr);
+}
+
+void TCustomListView::SetHotTrackStyles(TListHotTrackStyles Value) {
+  FHotTrackStyles = Value;
+  Invalidate();
+}
+
+void TCustomListView::SetHot(TListItem* Item) {
+  if (FHot == Item) return;
+  if (FHot) FHot->Update();
+  FHot = Item;
+  if (FHot) FHot->Update();
+}
+
+void TCustomListView::WMMouseMove(TMessage& Message) {
+  TCustomControl::WMMouseMove(Message);
+  if (!FHotTrack) return;
+  SetHot(GetItemAt(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+}
+
+void TCustomListView::CMMouseLeave(TMessage& Message) {
+  TCustomControl::CMMouseLeave(Message);
+  SetHot(nullptr);
 }
 
 }  // namespace qw

@@ -469,7 +469,13 @@ void TMenuItem::SetChildOrder(TComponent* Child, Integer Order) {
 
 // ---- TMenuActionLink
 
-TMenuActionLink::TMenuActionLink(TObject* AClient) : TActionLink(AClient), FClient(static_cast<TMenuItem*>(AClient)) {}
+TMenuActionLink::TMenuActionLink(TObject* AClient) : TActionLink(AClient) { TMenuActionLink::AssignClient(AClient); }
+
+void TMenuActionLink::AssignClient(TObject* AClient) {
+  auto* Item = dynamic_cast<TMenuItem*>(AClient);
+  if (!Item) throw EInvalidCast("The client of a menu item's action link must be a menu item");
+  FClient = Item;
+}
 
 namespace {
 

@@ -52,6 +52,8 @@ class TMenuActionLink : public TActionLink {
   QW_CLASS(TMenuActionLink, TActionLink)
 public:
   explicit TMenuActionLink(TObject* AClient);
+  /// Makes AClient (a menu item) the link's client; anything else raises EInvalidCast.
+  void AssignClient(TObject* AClient) override;
   virtual bool IsAutoCheckLinked();
   bool IsCaptionLinked() override;
   bool IsCheckedLinked() override;

@@ -1,10 +1,15 @@
 #include "ui/PanningWindow.h"
 
+#include "ui/Forms.h"
+
 namespace qw {
 
 QW_CLASS_IMPL(TCustomPanningWindow, "Controls")
 
-TCustomPanningWindow::~TCustomPanningWindow() { StopPanning(); }
+TCustomPanningWindow::~TCustomPanningWindow() {
+  StopPanning();
+  if (Mouse && Mouse->PanningWindow() == this) Mouse->SetPanningWindow(nullptr);
+}
 
 bool TCustomPanningWindow::StartPanning(HWND AHandle, TControl* AControl) {
   if (!AControl || !AControl->ControlStyle().Contains(csPannable)) return false;
@@ -31,5 +36,21 @@ void TCustomPanningWindow::Notification(TComponent* AComponent, TOperation Opera
     FHandleOfControl = 0;
   }
 }
+
+// ---- The mouse's panning window
+
+void TMouse::SetPanningWindow(TCustomPanningWindow* Value) {
+  if (Value == FPanningWindow) return;
+  if (FPanningWindow) FPanningWindow->StopPanning();
+  FPanningWindow = Value;
+}
+
+void TMouse::CreatePanningWindow() {
+  if (FPanningWindow) return;
+  if (!Application) throw EInvalidOperation("There is no application to own a panning window");
+  FPanningWindow = new TCustomPanningWindow(Application);
+}
+
+bool TMouse::IsPanning() const { return FPanningWindow && FPanningWindow->GetIsPanning(); }
 
 }  // namespace qw

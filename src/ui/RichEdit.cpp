@@ -48,6 +48,8 @@ TCharFormat FormatOfFont(TFont* Font) {
   F.Name = Font->Name();
   F.Size = Font->Size();
   F.Style = Font->Style();
+  F.Charset = Font->Charset();
+  F.Pitch = Font->Pitch();
   return F;
 }
 
@@ -123,6 +125,18 @@ TFontStyles TTextAttributes::Style() const { return Get().Style; }
 void TTextAttributes::SetStyle(TFontStyles Value) {
   Set([&](TCharFormat& F) { F.Style = Value; });
 }
+TFontCharset TTextAttributes::Charset() const { return Get().Charset; }
+void TTextAttributes::SetCharset(TFontCharset Value) {
+  Set([&](TCharFormat& F) { F.Charset = Value; });
+}
+TFontPitch TTextAttributes::Pitch() const { return Get().Pitch; }
+void TTextAttributes::SetPitch(TFontPitch Value) {
+  Set([&](TCharFormat& F) { F.Pitch = Value; });
+}
+bool TTextAttributes::Protected() const { return Get().Protected; }
+void TTextAttributes::SetProtected(bool Value) {
+  Set([&](TCharFormat& F) { F.Protected = Value; });
+}
 
 TConsistentAttributes TTextAttributes::ConsistentAttributes() const {
   TConsistentAttributes All{caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline, caProtected};
@@ -138,6 +152,7 @@ TConsistentAttributes TTextAttributes::ConsistentAttributes() const {
     if (F.Style.Contains(fsItalic) != First.Style.Contains(fsItalic)) All.Exclude(caItalic);
     if (F.Style.Contains(fsUnderline) != First.Style.Contains(fsUnderline)) All.Exclude(caUnderline);
     if (F.Style.Contains(fsStrikeOut) != First.Style.Contains(fsStrikeOut)) All.Exclude(caStrikeOut);
+    if (F.Protected != First.Protected) All.Exclude(caProtected);
   }
   return All;
 }
@@ -151,6 +166,7 @@ void TParaAttributes::Assign(TPersistent* Source) {
     FLeftIndent = P->FLeftIndent;
     FRightIndent = P->FRightIndent;
     FNumbering = P->FNumbering;
+    FTabs = P->FTabs;
     Changed();
     return;
   }
@@ -183,6 +199,28 @@ void TParaAttributes::SetNumbering(TNumberingStyle Value) {
   Changed();
 }
 
+namespace {
+constexpr Integer cMaxTabStops = 32;
+}  // namespace
+
+void TParaAttributes::SetTabCount(Integer Value) {
+  FTabs.resize(size_t(std::clamp(Value, 0, cMaxTabStops)), 0);
+  Changed();
+}
+
+Integer TParaAttributes::Tab(Integer Index) const {
+  if (Index < 0 || Index >= cMaxTabStops) TList::Error("List index out of bounds (%d)", Index);
+  return size_t(Index) < FTabs.size() ? FTabs[size_t(Index)] : 0;
+}
+
+void TParaAttributes::SetTab(Integer Index, Integer Value) {
+  if (Index < 0 || Index >= cMaxTabStops) TList::Error("List index out of bounds (%d)", Index);
+  // Setting a stop beyond the last one adds the stops up to it.
+  if (size_t(Index) >= FTabs.size()) FTabs.resize(size_t(Index) + 1, 0);
+  FTabs[size_t(Index)] = Value;
+  Changed();
+}
+
 // ---- TCustomRichEdit
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
@@ -203,6 +241,8 @@ TFont* TCustomRichEdit::FontFor(const TCharFormat& Format) {
   Font->SetSize(Format.Size);
   Font->SetStyle(Format.Style);
   Font->SetColor(Format.Color);
+  Font->SetCharset(Format.Charset);
+  Font->SetPitch(Format.Pitch);
   FFonts.emplace_back(Format, std::move(Font));
   return FFonts.back().second.get();
 }
@@ -322,6 +362,45 @@ void TCustomRichEdit::Change() {
 }
 
 void TCustomRichEdit::SelectionChange() { OnSelectionChange(this); }
+
+bool TCustomRichEdit::ProtectionRefuses(const TMessage& Message) {
+  if (FReadOnly) return false;
+  Integer Start = FBuffer->SelStart(), End = Start + FBuffer->SelLength();
+  switch (Message.Msg) {
+    case WM_CHAR:
+      if (WideChar(Message.WParam) < 32 && Message.WParam != 8 && Message.WParam != 13 && Message.WParam != 9)
+        return false;
+      if (Message.WParam == 8 && Start == End) Start = std::max(Start - 1, 0);
+      break;
+    case WM_KEYDOWN:
+      if (Message.WParam != VK_DELETE) return false;
+      if (Start == End) End = std::min(End + 1, FBuffer->Length());
+      break;
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_PASTE:
+    default: return false;
+  }
+  SyncRuns();
+  // Typing with no selection changes protected text only inside it.
+  bool Touches = false;
+  if (Start == End)
+    Touches =
+        Start > 0 && Start < FBuffer->Length() && RunFormatAt(Start - 1).Protected && RunFormatAt(Start).Protected;
+  for (Integer I = Start; I < End && !Touches; ++I) Touches = RunFormatAt(I).Protected;
+  if (!Touches) return false;
+  bool Allow = false;
+  OnProtectChange(this, Start, End, Allow);
+  return !Allow;
+}
+
+void TCustomRichEdit::WndProc(TMessage& Message) {
+  if (ProtectionRefuses(Message)) return;
+  const Integer Caret = FBuffer->Caret, Anchor = FBuffer->Anchor;
+  TCustomMemo::WndProc(Message);
+  if (FBuffer && (FBuffer->Caret != Caret || FBuffer->Anchor != Anchor) && !ComponentState().Contains(csDestroying))
+    SelectionChange();
+}
 void TCustomRichEdit::RequestSize(const TRect& Rect) { OnResizeRequest(this, Rect); }
 
 void TCustomRichEdit::CMFontChanged(TMessage& Message) {

@@ -195,6 +195,12 @@ std::vector<TRect> TCustomTabControl::LayoutTabs(Integer& AreaDepth) {
   Integer Avail = FWidth - 2 * cTabLead;
   Integer X = cTabLead, Row = 0;
   std::vector<Integer> RowOf;
+  // A single row that does not fit starts at its first shown tab (the ones before lie to the left).
+  Integer Total = 0;
+  for (Integer W : Widths) Total += W;
+  if (FMultiLine || Total <= Avail) FFirstTab = 0;
+  FFirstTab = std::clamp(FFirstTab, 0, std::max(N - 1, 0));
+  for (Integer I = 0; I < FFirstTab; ++I) X -= Widths[size_t(I)];
   for (Integer I = 0; I < N; ++I) {
     if (FMultiLine && X > cTabLead && X + Widths[size_t(I)] > cTabLead + Avail) {
       ++Row;
@@ -219,6 +225,61 @@ std::vector<TRect> TCustomTabControl::LayoutTabs(Integer& AreaDepth) {
   }
   AreaDepth = Rows ? Rows * RowH + cTabLead : 0;
   return Result;
+}
+
+Integer TCustomTabControl::RowCount() {
+  Integer Depth;
+  std::vector<TRect> Tabs = LayoutTabs(Depth);
+  if (Tabs.empty()) return 0;
+  if (Vertical(FTabPosition)) return 1;
+  return std::max(1, (Depth - cTabLead) / std::max(TabRowHeight(), 1));
+}
+
+TRect TCustomTabControl::ScrollerRect() {
+  Integer Depth;
+  std::vector<TRect> Tabs = LayoutTabs(Depth);
+  if (FMultiLine || Vertical(FTabPosition) || Tabs.empty()) return {};
+  if (FFirstTab == 0 && Tabs.back().Right <= FWidth - cTabLead) return {};
+  const TRect& Row = Tabs.front();
+  const Integer H = std::min(Row.Height(), 16);
+  return {FWidth - 2 * H, Row.Bottom - H, FWidth, Row.Bottom};
+}
+
+void TCustomTabControl::ScrollTabs(Integer Delta) {
+  const Integer Old = FFirstTab;
+  FFirstTab = std::clamp(FFirstTab + Delta, 0, std::max(TabCount() - 1, 0));
+  Integer Depth;
+  LayoutTabs(Depth);
+  if (FFirstTab != Old) Invalidate();
+}
+
+Integer TCustomTabControl::GetHitTestInfoAt(Integer X, Integer Y) {
+  Integer Hits = 0;
+  if (Y < 0) Hits |= HitBit(THitTest::htAbove);
+  if (Y >= FHeight) Hits |= HitBit(THitTest::htBelow);
+  if (X < 0) Hits |= HitBit(THitTest::htToLeft);
+  if (X >= FWidth) Hits |= HitBit(THitTest::htToRight);
+  if (Hits) return Hits;
+  const Integer I = IndexOfTabAt(X, Y);
+  if (I < 0) return HitBit(THitTest::htNowhere);
+  // The image stands before the caption, both centred in the tab.
+  const TRect R = TabRect(I);
+  bool OnIcon = false;
+  if (FImages && GetImageIndex(I) >= 0) {
+    Canvas()->Font()->Assign(FFont.get());
+    const Integer W = Canvas()->TextWidth(StripHotkey(TabCaption(I))) + FImages->Width() + 3;
+    const Integer Left = R.Left + (R.Width() - W) / 2;
+    OnIcon = X >= Left && X < Left + FImages->Width();
+  }
+  return HitBit(THitTest::htOnItem) | HitBit(OnIcon ? THitTest::htOnIcon : THitTest::htOnLabel);
+}
+
+bool TCustomTabControl::CanShowTab(Integer) { return true; }
+
+Integer TCustomTabControl::GetImageIndex(Integer TabIndex) {
+  Integer Image = TabIndex;
+  OnGetImageIndex(this, TabIndex, Image);
+  return Image;
 }
 
 TRect TCustomTabControl::TabRect(Integer Index) {
@@ -273,15 +334,11 @@ void TCustomTabControl::DrawTab(Integer Index, const TRect& Rect, bool Active) {
     OnDrawTab(this, Index, R, Active);
     return;
   }
-  Integer Image = -1;
-  if (FImages) {
-    Image = Index;
-    OnGetImageIndex(this, Index, Image);
-  }
+  const Integer Image = FImages ? GetImageIndex(Index) : -1;
   AnsiString Text = TabCaption(Index);
   C->Brush()->SetStyle(bsClear);
   C->Font()->Assign(FFont.get());
-  if (!FEnabled) C->Font()->SetColor(clGrayText);
+  if (!FEnabled || !CanShowTab(Index)) C->Font()->SetColor(clGrayText);
   Integer TextW = C->TextWidth(StripHotkey(Text));
   Integer ImgW = Image >= 0 ? FImages->Width() + 3 : 0;
   Integer X = R.Left + (R.Width() - TextW - ImgW) / 2;
@@ -367,6 +424,13 @@ void TCustomTabControl::Paint() {
     if (Active) Text.Offset(0, FTabPosition == tpTop ? -1 : FTabPosition == tpBottom ? 1 : 0);
     DrawTab(I, Text, Active);
   }
+  const TRect S = ScrollerRect();
+  if (!S.IsEmpty()) {
+    const Integer W = S.Width() / 2;
+    TRect L(S.Left, S.Top, S.Left + W, S.Bottom), R(S.Left + W, S.Top, S.Right, S.Bottom);
+    DrawFrameControl(DC, L, DFC_SCROLL, DFCS_SCROLLLEFT | (FFirstTab == 0 ? DFCS_INACTIVE : 0));
+    DrawFrameControl(DC, R, DFC_SCROLL, DFCS_SCROLLRIGHT);
+  }
 }
 
 bool TCustomTabControl::CanChange() {
@@ -378,7 +442,7 @@ bool TCustomTabControl::CanChange() {
 void TCustomTabControl::Change() { OnChange(this); }
 
 void TCustomTabControl::SelectTab(Integer Index) {
-  if (Index < 0 || Index >= TabCount() || Index == FTabIndex) return;
+  if (Index < 0 || Index >= TabCount() || Index == FTabIndex || !CanShowTab(Index)) return;
   if (!CanChange()) return;
   SetTabIndex(Index);
   Change();
@@ -386,7 +450,10 @@ void TCustomTabControl::SelectTab(Integer Index) {
 
 void TCustomTabControl::WMLButtonDown(TMessage& Message) {
   TCustomControl::WMLButtonDown(Message);
-  Integer I = IndexOfTabAt(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  const TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  const TRect S = ScrollerRect();
+  if (S.Contains(P)) return ScrollTabs(P.X < S.Left + S.Width() / 2 ? -1 : 1);
+  Integer I = IndexOfTabAt(P.X, P.Y);
   if (I >= 0) SelectTab(I);
 }
 
@@ -555,6 +622,18 @@ void TPageControl::RemovePage(TTabSheet* Page) {
     if (Next) ChangeActivePage(Next);
   }
   UpdateTabs();
+}
+
+bool TPageControl::CanShowTab(Integer TabIndex) {
+  TTabSheet* Page = PageOfTab(TabIndex);
+  return Page && Page->Enabled();
+}
+
+Integer TPageControl::GetImageIndex(Integer TabIndex) {
+  TTabSheet* Page = PageOfTab(TabIndex);
+  Integer Image = Page ? Page->ImageIndex() : TabIndex;
+  OnGetImageIndex(this, TabIndex, Image);
+  return Image;
 }
 
 Integer TPageControl::TabCount() {

@@ -30,22 +30,28 @@ QW_PUBLISHED(TToolButton, "ComCtrls", Property("Action"),
              Message(CM_MOUSEENTER, &TToolButton::CMMouseEnter), Message(CM_MOUSELEAVE, &TToolButton::CMMouseLeave))
 QW_CLASS_IMPL(TToolButtonActionLink, "ComCtrls")
 QW_CLASS_IMPL(TToolBarDockObject, "ComCtrls")
-QW_PUBLISHED(TToolBar, "ComCtrls", Property("Align").Default(alTop), Property("AutoSize"),
-             Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22),
-             Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23),
-             Property("Caption"), Property("Color"),
-             Property("DisabledImages", &TToolBar::DisabledImages, &TToolBar::SetDisabledImages),
-             Property("EdgeBorders", &TToolBar::EdgeBorders, &TToolBar::SetEdgeBorders).Default(TEdgeBorders{ebTop}),
-             Property("Flat", &TToolBar::Flat, &TToolBar::SetFlat).Default(false),
-             Property("HotImages", &TToolBar::HotImages, &TToolBar::SetHotImages),
-             Property("Images", &TToolBar::Images, &TToolBar::SetImages),
-             Property("Indent", &TToolBar::Indent, &TToolBar::SetIndent).Default(0),
-             Property("List", &TToolBar::List, &TToolBar::SetList).Default(false),
-             Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false),
-             QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
-             Property("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true), Event("OnClick"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnResize"), Message(WM_SIZE, &TToolBar::WMSize))
+QW_PUBLISHED(
+    TToolBar, "ComCtrls", Property("Align").Default(alTop), Property("AutoSize"),
+    Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22),
+    Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23), Property("Caption"),
+    Property("Color"), Property("DisabledImages", &TToolBar::DisabledImages, &TToolBar::SetDisabledImages),
+    Property("EdgeBorders", &TToolBar::EdgeBorders, &TToolBar::SetEdgeBorders).Default(TEdgeBorders{ebTop}),
+    Property("Flat", &TToolBar::Flat, &TToolBar::SetFlat).Default(false),
+    Property("HotImages", &TToolBar::HotImages, &TToolBar::SetHotImages),
+    Property("Images", &TToolBar::Images, &TToolBar::SetImages),
+    Property("Indent", &TToolBar::Indent, &TToolBar::SetIndent).Default(0),
+    Property("List", &TToolBar::List, &TToolBar::SetList).Default(false),
+    Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false),
+    Property("DrawingStyle", &TToolBar::DrawingStyle, &TToolBar::SetDrawingStyle).Default(tbdsNormal),
+    Property("GradientEndColor", &TToolBar::GradientEndColor, &TToolBar::SetGradientEndColor).Default(clBtnFace),
+    Property("GradientStartColor", &TToolBar::GradientStartColor, &TToolBar::SetGradientStartColor).Default(clWindow),
+    Event("OnAdvancedCustomDraw", &TToolBar::OnAdvancedCustomDraw),
+    Event("OnAdvancedCustomDrawButton", &TToolBar::OnAdvancedCustomDrawButton),
+    Event("OnCustomDraw", &TToolBar::OnCustomDraw), Event("OnCustomDrawButton", &TToolBar::OnCustomDrawButton),
+    QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
+    Property("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true), Event("OnClick"),
+    Event("OnContextPopup"), Event("OnDblClick"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
+    Event("OnResize"), Message(WM_SIZE, &TToolBar::WMSize))
 
 namespace {
 
@@ -183,8 +189,17 @@ bool TToolButton::CheckMenuDropdown() {
 }
 
 void TToolButton::RefreshControl() {
+  if (FUpdateCount > 0) return;
   if (TToolBar* Bar = ToolBar()) Bar->ArrangeButtons();
   Invalidate();
+}
+
+void TToolButton::UpdateControl() {
+  if (FUpdateCount == 0) Invalidate();
+}
+
+void TToolButton::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) RefreshControl();
 }
 
 bool TToolBar::DoQueryInsert(Integer Index) {
@@ -278,16 +293,27 @@ void TToolButton::Paint() {
     DrawEdge(DC, D, EDGE_ETCHED, BF_LEFT);
     return;
   }
+  TCustomDrawState State;
+  if (FHot) State.Include(cdsHot);
+  if (FPressed) State.Include(cdsSelected);
+  if (FDown) State.Include(cdsChecked);
+  if (!FEnabled) State.Include(cdsDisabled);
+  if (FIndeterminate) State.Include(cdsIndeterminate);
+  if (FMarked) State.Include(cdsMarked);
+  TTBCustomDrawFlags Flags;
+  if (Bar && Bar->IsCustomDrawn(dtItem, cdPrePaint) && !Bar->CustomDrawButton(this, State, cdPrePaint, Flags)) return;
+  const bool Gradient = Bar && Bar->DrawingStyle() == tbdsGradient && Bar->GradientDrawButton(this, State, Flags);
   bool Flat = Bar && Bar->Flat();
   bool Sunken = FPressed || FDown;
   TRect Face = R;
   if (FStyle == tbsDropDown) Face.Right -= cArrowWidth;
-  if (FDown && !FPressed) {
+  if (FDown && !FPressed && !Gradient) {
     // A button that stays down shows a lighter face.
     C->Brush()->SetColor(clBtnHighlight);
     C->FillRect(Face);
   }
   auto Frame = [&](TRect F) {
+    if (Flags.Contains(tbNoEdges) || Gradient) return;
     if (Sunken) DrawEdge(DC, F, BDR_SUNKENOUTER, BF_RECT);
     else if (!Flat) DrawEdge(DC, F, EDGE_RAISED, BF_RECT);
     else if (FHot && FEnabled) DrawEdge(DC, F, BDR_RAISEDINNER, BF_RECT);
@@ -305,7 +331,7 @@ void TToolButton::Paint() {
       C->LineTo(Cx + 3 - I, Cy - 1 + I);
     }
   }
-  Integer Shift = Sunken ? 1 : 0;
+  Integer Shift = Sunken && !Flags.Contains(tbNoOffset) ? 1 : 0;
   TCustomImageList* Images = Bar ? Bar->Images() : nullptr;
   bool Disabled = !FEnabled || FIndeterminate;
   if (Bar && Disabled && Bar->DisabledImages()) Images = Bar->DisabledImages();
@@ -343,12 +369,13 @@ void TToolButton::Paint() {
     }
   }
   C->Brush()->SetStyle(bsSolid);
-  if (FMarked) {
+  if (FMarked && !Flags.Contains(tbNoMark)) {
     // A marked button shows a hatch of highlight over its face.
     for (Integer Y = Face.Top + 2; Y < Face.Bottom - 2; ++Y)
       for (Integer X = Face.Left + 2 + (Y & 1); X < Face.Right - 2; X += 2)
         SetPixelV(DC, X, Y, GetSysColor(COLOR_HIGHLIGHT));
   }
+  if (Bar && Bar->IsCustomDrawn(dtItem, cdPostPaint)) Bar->CustomDrawButton(this, State, cdPostPaint, Flags);
 }
 
 // ---- TToolBar
@@ -571,12 +598,123 @@ void TToolBar::WMSize(TMessage& Message) {
 void TToolBar::Paint() {
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
-  C->Brush()->SetColor(FColor);
-  C->FillRect({0, 0, FWidth, FHeight});
   TRect R(0, 0, FWidth, FHeight);
+  C->Brush()->SetColor(FColor);
+  if (IsCustomDrawn(dtControl, cdPrePaint) && !CustomDraw(R, cdPrePaint)) return;
+  if (FDrawingStyle != tbdsGradient || !GradientDrawToolBar(R)) C->FillRect(R);
   UINT Sides = (FEdgeBorders.Contains(ebLeft) ? BF_LEFT : 0) | (FEdgeBorders.Contains(ebTop) ? BF_TOP : 0) |
                (FEdgeBorders.Contains(ebRight) ? BF_RIGHT : 0) | (FEdgeBorders.Contains(ebBottom) ? BF_BOTTOM : 0);
   if (Sides) DrawEdge(DC, R, EDGE_ETCHED, Sides);
+  if (IsCustomDrawn(dtControl, cdPostPaint)) CustomDraw(R, cdPostPaint);
+}
+
+void TToolBar::SetDrawingStyle(TTBDrawingStyle Value) {
+  if (FDrawingStyle == Value) return;
+  FDrawingStyle = Value;
+  Invalidate();
+  for (TToolButton* B : FButtons) B->Invalidate();
+}
+
+void TToolBar::SetGradientStartColor(TColor Value) {
+  FGradientStartColor = Value;
+  Invalidate();
+}
+
+void TToolBar::SetGradientEndColor(TColor Value) {
+  FGradientEndColor = Value;
+  Invalidate();
+}
+
+bool TToolBar::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage) {
+  // The simple events run before the painting only; the advanced ones at every stage.
+  switch (Target) {
+    case dtControl: return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
+    case dtItem: return (Stage == cdPrePaint && OnCustomDrawButton) || OnAdvancedCustomDrawButton;
+    case dtSubItem: return false;
+  }
+  return false;
+}
+
+bool TToolBar::CustomDraw(const TRect& ARect, TControlDrawStage Stage) {
+  bool Default = true;
+  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, Default);
+  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, Default);
+  return Default;
+}
+
+bool TToolBar::CustomDrawButton(TToolButton* Button, TCustomDrawState State, TControlDrawStage Stage,
+                                TTBCustomDrawFlags& Flags) {
+  bool Default = true;
+  if (Stage == cdPrePaint && OnCustomDrawButton) OnCustomDrawButton(this, Button, State, Default);
+  if (OnAdvancedCustomDrawButton) OnAdvancedCustomDrawButton(this, Button, State, Stage, Flags, Default);
+  return Default;
+}
+
+namespace {
+
+/// Fills R of DC from From (top) to To (bottom).
+void FillGradient(HDC DC, const TRect& R, TColor From, TColor To) {
+  const COLORREF A = COLORREF(ColorToRGB(From)), B = COLORREF(ColorToRGB(To));
+  auto Vertex = [](Integer X, Integer Y, COLORREF C) {
+    TRIVERTEX V;
+    V.x = X;
+    V.y = Y;
+    V.Red = COLOR16(GetRValue(C) << 8);
+    V.Green = COLOR16(GetGValue(C) << 8);
+    V.Blue = COLOR16(GetBValue(C) << 8);
+    return V;
+  };
+  const TRIVERTEX V[2] = {Vertex(R.Left, R.Top, A), Vertex(R.Right, R.Bottom, B)};
+  GRADIENT_RECT G{0, 1};
+  GradientFill(DC, V, 2, &G, 1, GRADIENT_FILL_RECT_V);
+}
+
+}  // namespace
+
+bool TToolBar::GradientDrawToolBar(const TRect& ARect) {
+  FillGradient(Canvas()->Handle(), ARect, FGradientStartColor, FGradientEndColor);
+  return true;
+}
+
+bool TToolBar::GradientDrawButton(TToolButton* Button, TCustomDrawState State, TTBCustomDrawFlags& Flags) {
+  if (!Button || !(State.Contains(cdsHot) || State.Contains(cdsSelected) || State.Contains(cdsChecked))) return false;
+  // Hot buttons light up, pressed ones darken; the gradient's face replaces the raised edges.
+  const bool Pressed = State.Contains(cdsSelected) || State.Contains(cdsChecked);
+  FillGradient(Button->Canvas()->Handle(), TRect(0, 0, Button->Width(), Button->Height()),
+               Pressed ? FGradientEndColor : FGradientStartColor, Pressed ? FGradientStartColor : clBtnHighlight);
+  Flags.Include(tbNoEtchedEffect);
+  return true;
+}
+
+void TToolBar::InitMenu(TToolButton* Button) {
+  FMenuButton = Button;
+  if (Button) {
+    Button->FPressed = true;
+    Button->Invalidate();
+  }
+}
+
+void TToolBar::CancelMenu() {
+  TToolButton* Button = FMenuButton;
+  FMenuButton = nullptr;
+  if (Button) {
+    Button->FPressed = false;
+    Button->Invalidate();
+  }
+}
+
+bool TToolBar::TrackMenu(TToolButton* Button) {
+  if (!Button || (!Button->FDropdownMenu && !Button->FMenuItem)) return false;
+  InitMenu(Button);
+  bool Shown = false;
+  try {
+    Shown = CheckMenuDropdown(Button);
+  } catch (...) {
+    CancelMenu();
+    throw;
+  }
+  CancelMenu();
+  return Shown;
 }
 
 void TToolBar::ClickButton(TToolButton* Button) {
@@ -586,7 +724,7 @@ void TToolBar::ClickButton(TToolButton* Button) {
 bool TToolBar::CheckMenuDropdown(TToolButton* Button) {
   TPoint At = Button->ClientToScreen({0, Button->Height()});
   if (Button->FMenuItem) {
-    TMenuItem* Chosen = TrackMenu(Button->FMenuItem, At);
+    TMenuItem* Chosen = ::qw::TrackMenu(Button->FMenuItem, At);
     if (Chosen && PopupList) PostMessage(PopupList->Window(), WM_COMMAND, Chosen->Command(), 0);
     return true;
   }

@@ -13,6 +13,7 @@
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
+#include "ui/ItemEditor.h"
 #include "ui/ItemViews.h"
 #include "ui/Menus.h"
 #include "platform/ScrollBars.h"
@@ -46,6 +47,10 @@ QW_PUBLISHED(
     Property("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType).Default(stNone).Unpublished(),
     Property("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages).Unpublished(),
     Event("OnAddition", &TCustomTreeView::OnAddition).Unpublished(),
+    Event("OnAdvancedCustomDraw", &TCustomTreeView::OnAdvancedCustomDraw).Unpublished(),
+    Event("OnAdvancedCustomDrawItem", &TCustomTreeView::OnAdvancedCustomDrawItem).Unpublished(),
+    Event("OnCustomDraw", &TCustomTreeView::OnCustomDraw).Unpublished(),
+    Event("OnCustomDrawItem", &TCustomTreeView::OnCustomDrawItem).Unpublished(),
     Event("OnChange", &TCustomTreeView::OnChange).Unpublished(),
     Event("OnChanging", &TCustomTreeView::OnChanging).Unpublished(),
     Event("OnCollapsed", &TCustomTreeView::OnCollapsed).Unpublished(),
@@ -67,10 +72,11 @@ QW_PUBLISHED(TTreeView, "ComCtrls", Property("Align"), Property("AutoExpand"), P
              Property("Color"), Property("HideSelection"), Property("Images"), Property("Indent"), Property("ReadOnly"),
              Property("RowSelect"), Property("ShowButtons"), Property("ShowLines"), Property("ShowRoot"),
              Property("SortType"), Property("StateImages"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
-             QW_TAB_PROPS(true), Event("OnAddition"), Event("OnChange"), Event("OnChanging"), Event("OnCollapsed"),
-             Event("OnCollapsing"), Event("OnCompare"), Event("OnDeletion"), Event("OnEdited"), Event("OnEditing"),
-             Event("OnExpanded"), Event("OnExpanding"), Event("OnGetImageIndex"), Event("OnGetSelectedIndex"),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             QW_TAB_PROPS(true), Event("OnAddition"), Event("OnAdvancedCustomDraw"), Event("OnAdvancedCustomDrawItem"),
+             Event("OnChange"), Event("OnChanging"), Event("OnCollapsed"), Event("OnCollapsing"), Event("OnCompare"),
+             Event("OnCustomDraw"), Event("OnCustomDrawItem"), Event("OnDeletion"), Event("OnEdited"),
+             Event("OnEditing"), Event("OnExpanded"), Event("OnExpanding"), Event("OnGetImageIndex"),
+             Event("OnGetSelectedIndex"), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
              // The nodes come last: the images and the sort order are known when they are read.
              Property("Items"))
 
@@ -433,6 +439,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   bool Destroying = T && T->ComponentState().Contains(csDestroying);
   // The children go first, each told to OnDeletion.
   while (!Node->FChildren.empty()) Delete(Node->FChildren.back());
+  if (T && T->FEditNode == Node) T->FinishEdit(false);
   TTreeNode* NewSelection = nullptr;
   bool WasSelected = T && (T->FSelected == Node);
   if (WasSelected && !Destroying && !FUpdateCount) NewSelection = T->FindNextToSelect();
@@ -564,6 +571,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
 
 TCustomTreeView::~TCustomTreeView() {
   Destroying();
+  if (FEditor) FEditor->OnDone = nullptr;
   FItems.reset();
 }
 
@@ -893,10 +901,28 @@ void TCustomTreeView::Paint() {
     for (Integer X = X0 + (X0 & 1); X < X1; X += 2) SetPixelV(DC, X, Y, LineColor);
   };
   bool Focus = Focused();
+  if (IsCustomDrawn(dtControl, cdPrePaint) && !CustomDraw(Client, cdPrePaint)) return;
+  const bool DrawItems = IsCustomDrawn(dtItem, cdPrePaint), AfterItems = IsCustomDrawn(dtItem, cdPostPaint);
   for (Integer I = Top; I < Integer(Rows.size()); ++I) {
     Integer Y = (I - Top) * H;
     if (Y >= Client.Bottom) break;
     TTreeNode* N = Rows[size_t(I)];
+    TCustomDrawState State;
+    if (N == FSelected) State.Include(cdsSelected);
+    if (N == FSelected && Focus) State.Include(cdsFocused);
+    if (N == FDropTarget) State.Include(cdsMarked);
+    if (N->FCut) State.Include(cdsGrayed);
+    if (!FEnabled) State.Include(cdsDisabled);
+    bool PaintImages = true;
+    C->Font()->Assign(FFont.get());
+    if (DrawItems) {
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(FColor);
+      if (!CustomDrawItem(N, State, cdPrePaint, PaintImages)) continue;
+    }
+    // What the handler chose for the node's text (the selection's look aside).
+    const TColor TextColor = C->Font()->Color(), TextBack = C->Brush()->Color();
+    const TFontStyles TextStyle = C->Font()->Style();
     Integer Level = N->Level() + (FShowRoot ? 1 : 0);
     Integer X = Level * FIndent;
     Integer Cx = X - FIndent / 2, Cy = Y + H / 2;
@@ -923,12 +949,12 @@ void TCustomTreeView::Paint() {
         C->LineTo(Cx, Cy + 3);
       }
     }
-    if (FStateImages && N->FStateIndex >= 0) {
+    if (FStateImages && N->FStateIndex >= 0 && PaintImages) {
       FStateImages->Draw(C, X, Y + (H - FStateImages->Height()) / 2, N->FStateIndex, FEnabled);
       X += FStateImages->Width();
     }
     bool Sel = N == FSelected;
-    if (FImages) {
+    if (FImages && PaintImages) {
       if (Sel) GetSelectedIndex(N);
       else GetImageIndex(N);
       Integer Image = Sel ? N->FSelectedIndex : N->FImageIndex;
@@ -940,19 +966,30 @@ void TCustomTreeView::Paint() {
       X += FImages->Width() + 1;
     }
     C->Font()->Assign(FFont.get());
+    C->Font()->SetColor(TextColor);
+    C->Font()->SetStyle(TextStyle);
     Integer TW = C->TextWidth(N->FText);
     TRect T(X, Y, X + TW + 4, Y + H);
     if (FRowSelect) T.Right = Client.Right;
     bool ShowSel = (Sel && (Focus || !FHideSelection)) || N == FDropTarget;
     if (ShowSel) PaintSelection(C, T, Focus || N == FDropTarget);
-    else if (!FEnabled || N->FCut) C->Font()->SetColor(clGrayText);
+    else {
+      if (!FEnabled || N->FCut) C->Font()->SetColor(clGrayText);
+      if (TextBack != FColor) {
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(TextBack);
+        C->FillRect(T);
+      }
+    }
     C->Brush()->SetStyle(bsClear);
     C->TextOut(X + 2, Y + (H - C->TextHeight("Ag")) / 2, N->FText);
     if (Sel && Focus) {
       C->Brush()->SetStyle(bsSolid);
       C->DrawFocusRect(T);
     }
+    if (AfterItems) CustomDrawItem(N, State, cdPostPaint, PaintImages);
   }
+  if (IsCustomDrawn(dtControl, cdPostPaint)) CustomDraw(Client, cdPostPaint);
 }
 
 // ---- Input
@@ -972,6 +1009,9 @@ void TCustomTreeView::WMKeyDown(TMessage& Message) {
     case VK_DOWN: Go(Row + 1); return;
     case VK_HOME: Go(0); return;
     case VK_END: Go(Integer(Rows.size()) - 1); return;
+    case VK_F2:
+      if (S) S->EditText();
+      return;
     case VK_PRIOR: Go(Row - Page + 1); return;
     case VK_NEXT: Go(Row + Page - 1); return;
     case VK_LEFT:
@@ -1056,6 +1096,81 @@ void TCustomTreeView::WMSetFocus(TMessage& Message) {
 void TCustomTreeView::WMKillFocus(TMessage& Message) {
   DefaultHandler(&Message);
   Invalidate();
+}
+
+// ---- Custom drawing
+
+bool TCustomTreeView::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage) {
+  // The simple events run before the painting only; the advanced ones at every stage.
+  switch (Target) {
+    case dtControl: return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
+    case dtItem: return (Stage == cdPrePaint && OnCustomDrawItem) || OnAdvancedCustomDrawItem;
+    case dtSubItem: return false;
+  }
+  return false;
+}
+
+bool TCustomTreeView::CustomDraw(const TRect& ARect, TControlDrawStage Stage) {
+  bool Default = true;
+  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, Default);
+  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, Default);
+  return Default;
+}
+
+bool TCustomTreeView::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TControlDrawStage Stage,
+                                     bool& PaintImages) {
+  bool Default = true;
+  PaintImages = true;
+  if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Node, State, Default);
+  if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, Node, State, Stage, PaintImages, Default);
+  return Default;
+}
+
+// ---- Editing node texts in place
+
+bool TTreeNode::EditText() {
+  TCustomTreeView* T = TreeView();
+  return T && T->BeginEdit(this);
+}
+
+void TTreeNode::EndEdit(bool Cancel) {
+  TCustomTreeView* T = TreeView();
+  if (T && T->FEditNode == this) T->FinishEdit(!Cancel);
+}
+
+bool TCustomTreeView::IsEditing() const { return FEditNode && FEditor && FEditor->Editing(); }
+
+bool TCustomTreeView::BeginEdit(TTreeNode* Node) {
+  if (!Node || Node->TreeView() != this || !CanEdit(Node)) return false;
+  if (FEditNode) FinishEdit(true);
+  Node->MakeVisible();
+  if (!FEditor) {
+    FEditor = new TItemEditor(this);
+    FEditor->OnDone = [this](bool Accept) { FinishEdit(Accept); };
+  }
+  TRect R = Node->DisplayRect(true);
+  R.Right = std::max(R.Right, R.Left + 60);
+  FEditNode = Node;
+  FEditor->SetFont(FFont.get());
+  FEditor->Start(R, Node->FText);
+  return true;
+}
+
+void TCustomTreeView::FinishEdit(bool Accept) {
+  TTreeNode* Node = FEditNode;
+  if (!Node) return;
+  FEditNode = nullptr;
+  if (FEditor->Editing()) {
+    FEditor->OnDone = nullptr;
+    FEditor->Finish(Accept);
+    FEditor->OnDone = [this](bool A) { FinishEdit(A); };
+  }
+  if (Accept && !ComponentState().Contains(csDestroying)) Edit(Node, FEditor->Text());
+}
+
+void TCustomTreeView::Edit(TTreeNode* Node, AnsiString S) {
+  OnEdited(this, Node, S);
+  if (Node) Node->SetText(S);
 }
 
 }  // namespace qw

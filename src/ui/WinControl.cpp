@@ -16,6 +16,8 @@
 
 namespace qw {
 
+QW_CLASS_IMPL(TWinControlActionLink, "Controls")
+
 QW_PUBLISHED(TWinControl, "Controls",
              Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0).Unpublished(),
              Property("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
@@ -564,6 +566,8 @@ void TWinControl::WndProc(TMessage& Message) {
       if (Message.Result == HTTRANSPARENT && ControlAtPos(ScreenToClient(P), false)) Message.Result = HTCLIENT;
       return;
     }
+    case CM_MOUSEENTER: FMouseInClient = true; break;
+    case CM_MOUSELEAVE: FMouseInClient = false; break;
     case WM_CANCELMODE:
       if (GetCapture() == FHandle && gCaptureControl && gCaptureControl->Parent() == this)
         gCaptureControl->Perform(WM_CANCELMODE, 0, 0);
@@ -573,13 +577,9 @@ void TWinControl::WndProc(TMessage& Message) {
   if (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) {
     if (DragActive() && FHandle && GetCapture() == FHandle) {
       // A drag under way takes the mouse.
-      TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
-      ::qw::ClientToScreen(FHandle, &P);
-      if (Msg == WM_MOUSEMOVE) DragTo(P);
-      else if (Msg == WM_LBUTTONUP) {
-        DragTo(P);
-        DragDone(true);
-      }
+      TDragObject* Drag = ActiveDragObject();
+      Drag->DragHandle = FHandle;
+      Drag->WndProc(Message);
       return;
     }
     if (IsControlMouseMsg(Message)) {
@@ -589,7 +589,7 @@ void TWinControl::WndProc(TMessage& Message) {
     }
   } else if (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST) {
     if (DragActive()) {
-      if (Msg == WM_KEYDOWN && Message.WParam == WPARAM(VK_ESCAPE)) DragDone(false);
+      ActiveDragObject()->WndProc(Message);
       return;
     }
   }
@@ -740,6 +740,52 @@ void TWinControl::Broadcast(TMessage& Message) {
     Controls(I)->WindowProc()(Message);
     if (Message.Result) return;
   }
+}
+
+TClass TWinControl::GetActionLinkClass() const { return TWinControlActionLink::StaticClass(); }
+
+TWinControlActionLink::TWinControlActionLink(TObject* AClient) : TControlActionLink(AClient) {
+  TWinControlActionLink::AssignClient(AClient);
+}
+
+void TWinControlActionLink::AssignClient(TObject* AClient) {
+  if (!dynamic_cast<TWinControl*>(AClient))
+    throw EInvalidCast("The client of a window control's action link must be a window control");
+  TControlActionLink::AssignClient(AClient);
+}
+
+HDC TWinControl::GetDeviceContext(HWND& WindowHandle) {
+  WindowHandle = Handle();
+  HDC DC = GetDC(WindowHandle);
+  if (!DC) throw EOutOfResources("No device context for the window");
+  return DC;
+}
+
+void TWinControl::SetBiDiMode(TBiDiMode Value) {
+  if (BiDiMode() == Value) return;
+  TControl::SetBiDiMode(Value);
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
+}
+
+void TWinControl::PaintTo(HDC DC, Integer X, Integer Y) {
+  FControlState.Include(csPaintCopy);
+  TScopeExit Done([this] { FControlState.Exclude(csPaintCopy); });
+  {
+    TDCSaver Saver(DC);
+    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    IntersectClipRect(DC, 0, 0, Width(), Height());
+    Perform(WM_ERASEBKGND, WPARAM(DC), 0);
+    TMessage M{WM_PAINT, WPARAM(DC), 0, 0};
+    PaintHandler(M);
+  }
+  for (TWinControl* C : FWinControls)
+    if (C->Visible()) C->PaintTo(DC, X + C->Left(), Y + C->Top());
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
+  Canvas->Lock();
+  TScopeExit Unlock([Canvas] { Canvas->Unlock(); });
+  PaintTo(Canvas->Handle(), X, Y);
 }
 
 void TWinControl::NotifyControls(UINT Msg) {

@@ -63,6 +63,45 @@ TEST(Collection, TellsAboutEveryChangeInOrder) {
                                              "update all"}));
 }
 
+/// Overrides the steps Notify leads to, not Notify itself.
+class TStepCollection : public TCollection {
+public:
+  TStepCollection() : TCollection(TTestItem::StaticClass()) {}
+  std::vector<std::string> Log;
+
+protected:
+  void Added(TCollectionItem*& Item) override { Log.push_back("added " + std::to_string(Item->ID())); }
+  void Deleting(TCollectionItem* Item) override { Log.push_back("deleting " + std::to_string(Item->ID())); }
+  void SetItemName(TCollectionItem* Item) override {
+    Log.push_back("named " + std::to_string(Item->ID()) + (Item->Collection() == this ? " inside" : " outside"));
+  }
+};
+
+TEST(Collection, NotifyLeadsToAddedAndDeleting) {
+  TStepCollection C;
+  C.Add();
+  C.Add()->SetCollection(nullptr);  // extracted: no step of its own
+  C.Delete(0);
+  EXPECT_EQ(C.Log, (std::vector<std::string>{"named 0 inside", "added 0", "named 1 inside", "added 1", "deleting 0"}));
+}
+
+class TEditedCollection : public TCollection {
+public:
+  using TCollection::GetAttr;
+  using TCollection::GetAttrCount;
+  using TCollection::GetItemAttr;
+  using TCollection::TCollection;
+};
+
+TEST(Collection, AttributesDefaultToTheDisplayName) {
+  TEditedCollection C(TTestItem::StaticClass());
+  static_cast<TTestItem*>(C.Add())->Caption = "first";
+  EXPECT_EQ(C.GetAttrCount(), 0);
+  EXPECT_EQ(C.GetAttr(0), "");
+  EXPECT_EQ(C.GetItemAttr(3, 0), "first");
+  EXPECT_THROW(C.GetItemAttr(0, 1), EListError);
+}
+
 TEST(Collection, ItemsKeepTheirIdsAndMove) {
   TCollection C(TTestItem::StaticClass());
   for (int I = 0; I < 4; ++I) static_cast<TTestItem*>(C.Add())->Caption = "Item" + std::to_string(I);

@@ -136,6 +136,24 @@ TEST_F(CustomVariants, TheCodeNamesTheType) {
   EXPECT_EQ(Again.VarType(), OtherCode);
 }
 
+TEST_F(CustomVariants, AReferenceReadsTheVariantItPointsAt) {
+  Variant A = Type->Make(3, 4);
+  const TVarType Code = Type->VarType();
+  const Variant Ref = VarByRef(Code, &A);
+  EXPECT_TRUE(VarIsByRef(Ref));
+  EXPECT_EQ(VarTypeAsText(Code), "CustomVariantType");  // the class's name without its T
+  EXPECT_EQ(VarTypeAsText(VarType(Ref)), "ByRef CustomVariantType");
+  TPointType::Of(VarData(A)).X = 6;  // the reference sees the change
+  Variant Copy;
+  VarCopyNoInd(Copy, Ref);
+  EXPECT_EQ(VarType(Copy), Code);
+  EXPECT_EQ(TPointType::Of(VarData(Copy)).X, 6);
+  EXPECT_EQ(VarToStr(Ref), "(6, 4)");
+  Variant NotAPoint = 5;
+  EXPECT_EQ(ErrorOf([&] { VarCopyNoInd(Copy, VarByRef(Code, &NotAPoint)); }),
+            "EVariantInvalidOpError: Invalid variant operation");
+}
+
 TEST_F(CustomVariants, ConversionsComparisonsAndOperatorsAskTheType) {
   const Variant P = Type->Make(3, 4), Q = Type->Make(1, 1);
   const struct {

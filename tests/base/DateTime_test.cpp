@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <tuple>
 
 #include "base/Clock.h"
 #include "base/Exceptions.h"
@@ -115,6 +116,38 @@ TEST(DateTime, IncMonthKeepsTheTimeAndClampsTheDay) {
   EXPECT_DOUBLE_EQ(IncMonth(EncodeDate(2024, 1, 31)), EncodeDate(2024, 2, 29));
   EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
   EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), EConvertError);
+}
+
+TEST(DateTime, SystemTimeFieldsRoundTrip) {
+  const struct {
+    TDateTime Value;
+    TSystemTime Fields;
+  } Cases[] = {
+      {EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 7, 250), {2024, 2, 4, 29, 13, 5, 7, 250}},  // a Thursday
+      {EncodeDate(2000, 1, 2), {2000, 1, 0, 2, 0, 0, 0, 0}},                                   // a Sunday
+      {-1.25, {1899, 12, 5, 29, 6, 0, 0, 0}},  // before the epoch the time still counts forward
+      {EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999), {9999, 12, 5, 31, 23, 59, 59, 999}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Value);
+    TSystemTime T;
+    DateTimeToSystemTime(C.Value, T);
+    EXPECT_EQ(std::tie(T.wYear, T.wMonth, T.wDayOfWeek, T.wDay, T.wHour, T.wMinute, T.wSecond, T.wMilliseconds),
+              std::tie(C.Fields.wYear, C.Fields.wMonth, C.Fields.wDayOfWeek, C.Fields.wDay, C.Fields.wHour,
+                       C.Fields.wMinute, C.Fields.wSecond, C.Fields.wMilliseconds));
+    EXPECT_DOUBLE_EQ(SystemTimeToDateTime(C.Fields), C.Value);
+  }
+  TSystemTime AnyWeekday{2024, 7, 6, 4};  // the day of the week is not read
+  EXPECT_EQ(SystemTimeToDateTime(AnyWeekday), EncodeDate(2024, 7, 4));
+  EXPECT_EQ(MessageOf<EConvertError>([] {
+              SystemTimeToDateTime({2023, 2, 0, 29});
+            }),
+            "Invalid argument to date encode");
+  EXPECT_EQ(MessageOf<EConvertError>([] { SystemTimeToDateTime({}); }), "Invalid argument to date encode");
+  EXPECT_EQ(MessageOf<EConvertError>([] {
+              SystemTimeToDateTime({2024, 1, 1, 1, 24});
+            }),
+            "Invalid argument to time encode");
 }
 
 TEST(DateTime, LeapYears) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/MessageOf.h"
 
 #include "TestComponents.h"
@@ -509,6 +511,118 @@ TEST_F(FormStreams, IntegerRecordsTravelAsLists) {
   EXPECT_EQ(Read(4), (std::vector<Integer>{10, -20, 70000, 5}));
   EXPECT_THROW(Read(3), EReadError);
   EXPECT_THROW(Read(5), EReadError);
+}
+
+TEST_F(FormStreams, CopyValueCopiesEveryKindOfValue) {
+  TMemoryStream Original;
+  {
+    TWriter W(&Original, 64);
+    W.WriteListBegin();
+    for (Int64 I : {Int64(5), Int64(-300), Int64(70000), Int64(1) << 40}) W.WriteInteger(I);
+    W.WriteFloat(2.5);
+    W.WriteDouble(0.1);
+    W.WriteSingle(1.5f);
+    W.WriteCurrency(Currency::FromRaw(123456));
+    W.WriteDate(45000.25);
+    W.WriteString("plain");
+    W.WriteString("Gr\xC3\xBC\xC3\x9F");
+    W.WriteWideString(u"wide \u20AC");
+    W.WriteIdent("clRed");
+    W.WriteBoolean(true);
+    W.WriteIdent("nil");
+    W.WriteValue(vaSet);
+    W.WriteStr("tsBold");
+    W.WriteStr("");
+    W.WriteBinary([](TStream* S) { S->WriteBuffer("\x00\x01\x02", 3); });
+    TOwnedCollection Items(nullptr, TTestItem::StaticClass());
+    static_cast<TTestItem*>(Items.Add())->Caption = "first";
+    static_cast<TTestItem*>(Items.Add())->Value = 7;
+    W.WriteCollection(&Items);
+    W.WriteListEnd();
+  }
+  TMemoryStream Copy;
+  {
+    Original.SetPosition(0);
+    TReader R(&Original, 16);  // a small buffer: values cross its refills
+    TWriter W(&Copy, 16);
+    R.CopyValue(&W);
+    EXPECT_EQ(R.Position(), Original.Size());
+  }
+  EXPECT_EQ(StreamText(Copy), StreamText(Original));
+}
+
+TEST_F(FormStreams, DoublesTravelWithoutRounding) {
+  TMemoryStream M;
+  {
+    TWriter W(&M, 64);
+    W.WriteDouble(0.1);
+    W.WriteDouble(1e300);
+    W.WriteFloat(0.5);
+    W.WriteDouble(3);
+    W.WriteInteger(9);
+  }
+  M.SetPosition(0);
+  TReader R(&M, 64);
+  EXPECT_EQ(R.NextValue(), vaDouble);
+  EXPECT_EQ(R.ReadDouble(), 0.1);
+  EXPECT_EQ(R.ReadFloat(), 1e300);  // a float reader takes a double too
+  EXPECT_EQ(R.ReadDouble(), 0.5);   // and a double reader any number
+  R.SkipValue();
+  EXPECT_EQ(R.ReadDouble(), 9);
+}
+
+TEST_F(FormStreams, ReferencesCollectedAcrossReadsResolveAtFixup) {
+  const std::string First = TextToBinary("object First: TTestControl\n  Buddy = Second\nend\n");
+  const std::string Second = TextToBinary("object Second: TTestControl\n  Buddy = First\nend\n");
+  const std::string Both = First + Second.substr(4);  // one signature, two components
+  TTestForm Form(nullptr);
+  // A reader of components that Form owns, past the signature.
+  auto ReaderOf = [&](TStream& In) {
+    auto R = std::make_unique<TReader>(&In, 4096);
+    R->SetRoot(&Form);
+    R->SetOwner(&Form);
+    R->ReadSignature();
+    return R;
+  };
+  TStringStream In(Both);
+  auto R = ReaderOf(In);
+  R->BeginReferences();
+  auto* A = static_cast<TTestControl*>(R->ReadComponent(nullptr));
+  auto* B = static_cast<TTestControl*>(R->ReadComponent(nullptr));
+  EXPECT_EQ(A->Buddy(), nullptr);  // Second did not exist when First was read
+  auto LoadedCount = [](TTestControl* C) { return std::count(C->Log.begin(), C->Log.end(), "loaded"); };
+  EXPECT_EQ(LoadedCount(A), 0);
+  R->FixupReferences();
+  R->EndReferences();
+  EXPECT_EQ(A->Buddy(), B);
+  EXPECT_EQ(B->Buddy(), A);
+  EXPECT_EQ(LoadedCount(A), 1);
+  EXPECT_EQ(LoadedCount(B), 1);
+  // Without references begun, a read resolves what it can at once and runs nothing later.
+  TStringStream Again(TextToBinary("object Third: TTestControl\n  Buddy = Second\nend\n"));
+  auto R2 = ReaderOf(Again);
+  R2->FixupReferences();
+  auto* C = static_cast<TTestControl*>(R2->ReadComponent(nullptr));
+  EXPECT_EQ(C->Buddy(), B);
+  EXPECT_EQ(LoadedCount(C), 0);
+  R2->EndReferences();
+}
+
+TEST_F(FormStreams, QualifiedClassNamesReadBack) {
+  auto Form = Load(TextToBinary(FixtureText));
+  TMemoryStream Out;
+  {
+    TWriter W(&Out, 4096);
+    W.SetUseQualifiedNames(true);
+    W.WriteDescendent(Form.get(), nullptr);
+  }
+  const std::string Binary = StreamText(Out);
+  EXPECT_NE(Binary.find("TestComponents.TTestControl"), std::string::npos);
+  auto Again = Load(Binary);
+  EXPECT_EQ(Save(Again.get()), Save(Form.get()));
+  std::string OtherUnit = Binary;
+  OtherUnit.replace(OtherUnit.find("TestComponents.TTestControl"), 14, "OtherUnitNames");
+  EXPECT_THROW(Load(OtherUnit), EClassNotFound);
 }
 
 }  // namespace

@@ -186,5 +186,17 @@ TEST(InterfaceList, HoldsReferencesAndServesManyThreads) {
   EXPECT_EQ(Item->RefCount(), 1);
 }
 
+TEST(InterfaceList, ExpandsOnlyWhenFull) {
+  ComPtr<TInterfaceList> List(new TInterfaceList);
+  List->SetCapacity(4);
+  List->SetCount(4);
+  ASSERT_EQ(List->GetCapacity(), 4);
+  EXPECT_EQ(List->Expand(), List.Get());
+  EXPECT_EQ(List->GetCapacity(), 8);
+  List->Expand();  // room left: nothing to do
+  EXPECT_EQ(List->GetCapacity(), 8);
+  EXPECT_EQ(List->GetCount(), 4);
+}
+
 }  // namespace
 }  // namespace qw

@@ -31,13 +31,33 @@ public:
 QW_PUBLISHED(TCallbackComp, "Classes_2007_test", Event("OnParserError", &TCallbackComp::OnParserError),
              Event("OnFindAncestor", &TCallbackComp::OnFindAncestor))
 
+// A collection with steps of its own: the script's calls reach them.
+class TStepsCollection : public TCollection {
+  QW_CLASS(TStepsCollection, TCollection)
+public:
+  TStepsCollection() : TCollection(TCollectionItem::StaticClass()) {}
+  AnsiString Log;
+
+protected:
+  void Added(TCollectionItem*&) override { Log += "added;"; }
+  void Deleting(TCollectionItem*) override { Log += "deleting;"; }
+  void SetItemName(TCollectionItem*) override { Log += "named;"; }
+  Integer GetAttrCount() override { return 2; }
+  AnsiString GetAttr(Integer Index) override { return Index == 0 ? "Name" : "Value"; }
+  AnsiString GetItemAttr(Integer Index, Integer ItemIndex) override { return GetAttr(Index) + IntToStr(ItemIndex); }
+};
+QW_CLASS_IMPL(TStepsCollection, "Classes_2007_test")
+
 namespace {
 
 TCallbackComp* gFixture = nullptr;
 
 const bind::TEntry cCallbackEntries[] = {
     bind::Method<TCallbackComp, &TCallbackComp::Fire>("Fire", "function: string"),
+    bind::Constructor<TStepsCollection>(),
+    bind::Method<TStepsCollection, +[](TStepsCollection* C) { return C->Log; }>("Log", "function: string"),
     bind::Class<TCallbackComp>(),
+    bind::Class<TStepsCollection>(),
     bind::Variable<+[] { return gFixture; }>("Fixture"),
 };
 
@@ -152,6 +172,26 @@ TEST_F(Classes, FilersAndTheParser) {
       {"var M; begin M := TMemoryStream.Create; TFiler.Create(M, 10) end",
        "!TFiler is abstract: create a TReader or a TWriter"},
       {"begin TReader.Create(nil, 10) end", "!A stream is needed, not nil"},
+      // Doubles, qualified class names, values copied from a reader to a writer.
+      {"var M, W, R; begin M := TMemoryStream.Create; W := TWriter.Create(M, 100); W.WriteDouble(0.1);"
+       " W.WriteListBegin; W.WriteInteger(5); W.WriteString('x'); W.WriteListEnd; W.UseQualifiedNames := True;"
+       " Result := BoolToStr(W.UseQualifiedNames, True); W.Free; M.Position := 0; R := TReader.Create(M, 100);"
+       " Result := Result + FloatToStr(R.ReadDouble); W := TWriter.Create(TMemoryStream.Create, 100); R.CopyValue(W);"
+       " Result := Result + ' ' + IntToStr(R.Position) + '/' + IntToStr(M.Size); R.Free; W.Free end",
+       "True0.1 16/16"},
+      {"var M, R; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); R.CopyValue(nil) end",
+       "!A TWriter is needed, not nil"},
+      // Components read one by one, with their references kept until the fixup (or without).
+      {"var S, M, R, O, B; begin S := TStringStream.Create('object A: TComponent' + #10 + 'Tag = 4' + #10 + 'end');"
+       " M := TMemoryStream.Create; ObjectTextToBinary(S, M); M.Position := 0; O := TComponent.Create(nil);"
+       " R := TReader.Create(M, 100); R.ReadSignature; R.Owner := O; R.Root := O; R.BeginReferences;"
+       " B := R.ReadComponent(nil); R.FixupReferences; R.EndReferences; M.Position := 4; R.Free;"
+       " R := TReader.Create(M, 100); R.Owner := O; R.Root := O; B.Name := 'Other'; B := R.ReadComponent(nil);"
+       " Result := B.Name + IntToStr(B.Tag) + IntToStr(O.ComponentCount); R.Free; O.Free end",
+       "A42"},
+      {"var M, R, N; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); N := 'Button1';"
+       " R.ReferenceName(N); Result := N; R.Free end",
+       "Button1"},
       // The parser: tokens, their kinds and text, lines and errors with the line.
       {"var S, P; begin S := TStringStream.Create('object A1: TB' + #10 + '  X = -12.5e1s' + #10 + '  Y = ''it''''s'''"
        " + #10 + 'end'); P := TParser.Create(S); P.CheckTokenSymbol('OBJECT'); P.NextToken;"
@@ -271,6 +311,31 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
        " O.ValidateInsert(A); O.SetChildOrder(A, 0); O.ValidateRename(B, 'B', 'a') end",
        "!A component named a already exists"},
       {"var C; begin C := TComponent.Create(nil); C.ValidateInsert(nil) end", "!A TComponent is needed, not nil"},
+      // An action sent round: a plain component is a target only when the action handles it.
+      {"var C, A; begin C := TComponent.Create(nil); A := TBasicAction.Create(nil); C.PaletteCreated;"
+       " Result := BoolToStr(C.ExecuteAction(A), True) + BoolToStr(C.UpdateAction(A), True) end",
+       "FalseFalse"},
+      {"var C; begin C := TComponent.Create(nil); C.ExecuteAction(nil) end", "!A TBasicAction is needed, not nil"},
+      {"var L; begin L := TInterfaceList.Create; L.Capacity := 4; L.Count := 4;"
+       " Result := IntToStr(L.Expand.Count) + IntToStr(L.Capacity) end",
+       "48"},
+      {"begin Result := TClassFinder.ClassName + TInterfacedPersistent.ClassName end",
+       "TClassFinderTInterfacedPersistent"},
+      // Persistent objects and string lists: the library's own steps.
+      {"var A, B, C; begin A := TStringList.Create; A.CommaText := 'x,y'; B := TStringList.Create; B.Assign(A);"
+       " Result := B.CommaText + B.GetNamePath; C := TCollection.Create(TCollectionItem);"
+       " Result := Result + C.Add.GetOwner.ClassName end",
+       "x,yTStringListTCollection"},
+      {"var A; begin A := TStringList.Create; A.Assign(nil) end", "!Cannot assign a nil to a TStringList"},
+      {"var A; begin A := TStringList.Create; A.AssignTo(TStringList.Create) end",
+       "!Cannot assign a TStringList to a TStringList"},
+      {"var L; begin L := TStringList.Create; L.Add('b'); L.InsertItem(0, 'a', nil); L.Changing; L.Changed;"
+       " Result := L.CommaText + BoolToStr(L.CompareStrings('a', 'B') < 0, True) end",
+       "a,bTrue"},
+      {"var L; begin L := TStringList.Create; L.InsertItem(2, 'a', nil) end", "!List index out of bounds (2)"},
+      {"var M, W, S; begin M := TMemoryStream.Create; W := TWriter.Create(M, 100); S := TStringList.Create;"
+       " S.Add('kept'); S.DefineProperties(W); W.Free; Result := BoolToStr(M.Size > 0, True) end",
+       "True"},
       {"var C; begin C := TComponent.Create(nil); C.ReadState(nil) end", "!A TReader is needed, not nil"},
       {"var C; begin C := TComponent.Create(nil); C.Destroying; Result := IntToStr(C.ComponentState); C.Free end", "8"},
       // A component's state written and read into another.
@@ -286,6 +351,28 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(Classes, ScriptsReachACollectionsOwnSteps) {
+  bind::RegisterUnit({"Classes_2007_test", cCallbackEntries});
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var C, I; begin C := TStepsCollection.Create; I := C.Add; C.Added(I); C.SetItemName(I); C.Deleting(I);"
+       " C.Notify(I, cnDeleting); Result := C.Log end",
+       "named;added;added;named;deleting;deleting;"},
+      {"var C; begin C := TStepsCollection.Create; C.Add; C.Add;"
+       " Result := IntToStr(C.GetAttrCount) + C.GetAttr(0) + C.GetItemAttr(1, 1) end",
+       "2NameValue1"},
+      // The library's own: no attributes, and an item's display name.
+      {"var C; begin C := TCollection.Create(TCollectionItem); C.Add;"
+       " Result := IntToStr(C.GetAttrCount) + C.GetAttr(0) + C.GetItemAttr(0, 0) end",
+       "0TCollectionItem"},
+      {"var C; begin C := TCollection.Create(TCollectionItem); Result := C.GetItemAttr(0, 0) end",
+       "!List index out of bounds (0)"},
+      {"var C, I; begin C := TStepsCollection.Create; C.Added(I) end", "!A TCollectionItem is needed, not nil"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
 
 TEST_F(Classes, StreamsCarryComponentsAndRefuseNil) {
   const struct {
@@ -354,10 +441,10 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 52u);     // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 54u);
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 273u);   // of 324 with the interface methods; see the unit for the rest
-  EXPECT_EQ(T[size_t(bind::TKind::Property)], 79u);  // with the record fields
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 300u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Property)], 80u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));

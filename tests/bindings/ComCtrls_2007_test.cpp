@@ -56,10 +56,9 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
-  // Still missing: the custom-draw, owner-data and in-place editing members, tab scrolling and the
-  // menu tracking of tool bars, and a few item and text attributes.
-  EXPECT_EQ(Totals[size_t(TKind::Member)], 217u);    // of 257
-  EXPECT_EQ(Totals[size_t(TKind::Property)], 140u);  // of 153
+  // Still missing: printing rich edits.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 256u);  // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 153u);
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -166,6 +165,15 @@ TEST_F(CommonControls, PagesToolBarsAndTrackBars) {
       {"var P, A, B; begin P := Obj('Pages'); A := P.TabRect(1); B := P.TabRect(1); A.Left := -1;"
        " Result := (B.Left > 0) and (B.Right > B.Left) end",
        "True"},
+      // Hit tests answer THitTest bits: on a tab's label (htOnItem, htOnLabel), left of the control.
+      {"var P, R; begin P := Obj('Pages'); R := P.TabRect(1); P.ScrollTabs(1); Result := IntToStr(P.RowCount)"
+       " + ' ' + IntToStr(P.GetHitTestInfoAt(R.Left + 3, R.Top + 3)) + ' ' + IntToStr(P.GetHitTestInfoAt(-1, 5))"
+       " + ' ' + IntToStr(Ord(P.CanShowTab(0))) + IntToStr(P.GetImageIndex(1)) + IntToStr(P.TabRect(0).Left) end",
+       "1 136 1024 102"},
+      {"var S; begin S := Obj('Status'); Result := IntToStr(Ord(S.UseSystemFont)); S.Font.Size := 14;"
+       " Result := Result + IntToStr(Ord(S.UseSystemFont)); S.UseSystemFont := True;"
+       " Result := Result + IntToStr(S.Font.Size) end",
+       "108"},
       {"var B, E, S; begin B := Obj('Bar'); E := B.GetEnumerator; while E.MoveNext do S := S + E.Current.Name;"
        " Result := S + IntToStr(B.ButtonCount) + IntToStr(B.Buttons[1].Index) end",
        "PasteCut21"},  // a new button goes first
@@ -344,6 +352,61 @@ TEST_F(CommonControls, ScriptsSearchAndWalkListViews) {
   }
 }
 
+struct TPrograms : test::BindingTest {
+  using BindingTest::RunProgram;
+};
+
+// Scripts' handlers draw items, end edits and feed owner-data list views; items placed by scripts.
+TEST_F(CommonControls, ScriptsDrawEditAndFeedListAndTreeViews) {
+  const std::string Handlers =
+      "var Log;\n"
+      "procedure DrawItem(Sender; Item; State; var DefaultDraw); begin Log := Log + Item.Caption;"
+      " DefaultDraw := Item.Index = 0 end;\n"
+      "procedure DrawNode(Sender; Node; State; Stage; var PaintImages, DefaultDraw); begin PaintImages := False;"
+      " DefaultDraw := False end;\n"
+      "procedure Edited(Sender; Item; var S); begin S := UpperCase(S) end;\n"
+      "procedure FillRow(Sender, Item); begin Item.Caption := 'row ' + IntToStr(Item.Index) end;\n";
+  const test::TScriptCase Cases[] = {
+      {"var L, A, B; begin L := Obj('List'); L.OnCustomDrawItem := DrawItem; A := L.Items.Add; A.Caption := 'a';"
+       " B := L.Items.Add; B.Caption := 'b'; Log := ''; Result := IntToStr(Ord(L.CustomDrawItem(A, 0, cdPrePaint)))"
+       " + IntToStr(Ord(L.CustomDrawItem(B, [cdsSelected], cdPrePaint))) + Log"
+       " + IntToStr(Ord(L.IsCustomDrawn(dtItem, cdPrePaint))) + IntToStr(Ord(L.IsCustomDrawn(dtItem, cdPostPaint)))"
+       " end",
+       "10ab10"},
+      {"var T, N, P; begin T := Obj('Tree'); T.OnAdvancedCustomDrawItem := DrawNode; N := T.Items.Add(nil, 'n');"
+       " P := True; Result := IntToStr(Ord(T.CustomDrawItem(N, 0, cdPrePaint, P))) + IntToStr(Ord(P))"
+       " + IntToStr(Ord(T.IsCustomDrawn(dtItem, cdPostPaint))) + IntToStr(Ord(T.CustomDraw(nil, cdPrePaint)))"
+       " end",
+       "0011"},
+      {"var L, I; begin L := Obj('List'); L.OnEdited := Edited; I := L.Items.Add; I.Caption := 'low';"
+       " Result := IntToStr(Ord(I.EditCaption)) + IntToStr(Ord(L.IsEditing)); L.Edit(nil);"
+       " Result := Result + IntToStr(Ord(L.IsEditing)) + I.Caption; I.EditCaption; I.CancelEdit;"
+       " L.ReadOnly := True; Result := Result + IntToStr(Ord(I.EditCaption)) end",
+       "110LOW0"},
+      {"var T, N; begin T := Obj('Tree'); N := T.Items.Add(nil, 'n'); Result := IntToStr(Ord(N.EditText));"
+       " N.EndEdit(True); Result := Result + IntToStr(Ord(T.IsEditing)) + N.Text end",
+       "10n"},
+      {"var L; begin L := Obj('List'); L.OwnerData := True; L.OnData := FillRow; L.Items.Count := 500;"
+       " Result := L.Items[321].Caption + ' of ' + IntToStr(L.Items.Count) + IntToStr(Ord(L.OwnerDataHint(0, 3)))"
+       " + IntToStr(L.OwnerDataFind(ifData, '', nil, nil, 0, sdAll, False)); L.OwnerData := False end",
+       "row 321 of 5000-1"},
+      {"var L, I, P; begin L := Obj('List'); L.ViewStyle := vsIcon; I := L.Items.Add; L.Items.Add; I.Left := 30;"
+       " I.Top := 40; P := I.Position; Result := IntToStr(P.X) + ',' + IntToStr(P.Y); P.X := 5; I.SetPosition(P);"
+       " Result := Result + ' ' + IntToStr(I.GetPosition.X); L.Arrange(arDefault);"
+       " Result := Result + ' ' + IntToStr(I.Left); L.ViewStyle := vsReport end",
+       "30,40 5 0"},
+      {"var L; begin L := Obj('List'); L.HotTrack := True; L.HotTrackStyles := [htUnderlineHot, htHandPoint];"
+       " L.FlatScrollBars := True; L.FullDrag := True; Result := IntToStr(L.HotTrackStyles)"
+       " + IntToStr(Ord(L.HotTrack and L.FlatScrollBars and L.FullDrag)) + '[' + L.GetSearchString + ']' end",
+       "51[]"},
+  };
+  for (const auto& C : Cases) {
+    List->Items()->Clear();
+    Tree->Items()->Clear();
+    EXPECT_EQ(TPrograms::RunProgram(Handlers + "function Test;\n" + C.Script + ";\nbegin\nend."), C.Result) << C.Script;
+  }
+}
+
 TEST_F(CommonControls, TheTreeViewsErrorIsAClassOfTheUnit) {
   EXPECT_EQ(Answer("ETreeViewError.ClassName"), "ETreeViewError");
   EXPECT_EQ(Answer("var N; begin N := Obj('Tree').Items; N.Add(nil, 'r'); Result := N[3].Text end"),
@@ -394,6 +457,26 @@ TEST_F(CommonControls, ToolBarsAndRichEditsAnswerTheirQuestions) {
       {"var R; begin R := Obj('Rich'); R.PageRect := Obj('Pages').TabRect(0); R.PageRect := nil;"
        " Result := IntToStr(Ord(R.PageRect.Right = Obj('Pages').TabRect(0).Right)); R.SelectionChange end",
        "1"},
+      {"var P; begin P := Obj('Rich').Paragraph; P.TabCount := 2; P.Tab[1] := 72; P.Tab[3] := 9;"
+       " Result := IntToStr(P.TabCount) + ' ' + IntToStr(P.Tab[0]) + ' ' + IntToStr(P.Tab[1]) + ' ' + "
+       "IntToStr(P.Tab[5])"
+       " end",
+       "4 0 72 0"},
+      {"Obj('Rich').Paragraph.Tab[32]", "!List index out of bounds (32)"},
+      // Without handlers the defaults draw; a gradient draws hot and pressed buttons only.
+      {"var B, F; begin B := Obj('Bar'); F := 0; Result := IntToStr(Ord(B.CustomDraw(nil, cdPrePaint)))"
+       " + IntToStr(Ord(B.CustomDrawButton(B.Buttons[0], 0, cdPrePaint, F))) + IntToStr(Ord(B.IsCustomDrawn(dtItem,"
+       " cdPrePaint))) + IntToStr(Ord(B.GradientDrawToolBar(B.Buttons[0].BoundsRect)))"
+       " + IntToStr(Ord(B.GradientDrawButton(B.Buttons[0], 0, F))) + IntToStr(F)"
+       " + IntToStr(Ord(B.GradientDrawButton(B.Buttons[0], [cdsHot], F))) + IntToStr(F) end",
+       "110100116"},
+      {"var B; begin B := Obj('Bar'); B.InitMenu(B.Buttons[1]); Result := B.Buttons[1].Name;"
+       " B.CancelMenu; Result := Result + IntToStr(Ord(B.TrackMenu(B.Buttons[1]))); B.Buttons[0].BeginUpdate;"
+       " B.Buttons[0].EndUpdate end",
+       "Cut0"},
+      {"var A; begin A := Obj('Rich').SelAttributes; A.Charset := 238; A.Pitch := 2; A.Protected := True;"
+       " Result := IntToStr(A.Charset) + IntToStr(A.Pitch) + IntToStr(Ord(A.Protected)) end",
+       "23821"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   EXPECT_EQ(Refused, 1);

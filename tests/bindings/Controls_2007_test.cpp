@@ -4,6 +4,7 @@
 
 #include "ControlFixture.h"
 #include "ui/ControlActions.h"
+#include "platform/Gdi.h"
 #include "ui/Docking.h"
 #include "ui/DragImageList.h"
 #include "ui/Menus.h"
@@ -66,8 +67,8 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
   const TMemberCounts Members = CountMembers(Controls_2007());
   EXPECT_EQ(Members.InterfaceMethods, 11u);
-  EXPECT_EQ(Members.Members, 223u);
-  EXPECT_EQ(Members.Properties, 92u);
+  EXPECT_EQ(Members.Members, 239u);
+  EXPECT_EQ(Members.Properties, 106u);
 }
 
 TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {
@@ -375,6 +376,53 @@ TEST_F(Controls, ActionLinksDragImagesAndPanning) {
        "False False"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// Text buffers in script strings, the reading order, drag objects made by scripts, the mouse's
+// panning window and painting onto a canvas.
+TEST_F(Controls, TextDragObjectsMouseAndPainting) {
+  static TBitmap* Shot = nullptr;
+  TBitmap B;
+  B.SetSize(200, 150);
+  Shot = &B;
+  RegisterVariable(
+      "Shot", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Shot->Canvas(), R); }, nullptr);
+  Panel->SetCaption("Hello");
+  const TCase Cases[] = {
+      {"var S; begin Result := IntToStr(Panel.GetTextBuf(S, 4)) + S end", "3Hel"},
+      {"var S; begin Result := IntToStr(Panel.GetTextBuf(S, 100000000)) + S end", "5Hello"},
+      {"var S; begin S := 'x'; Result := IntToStr(Panel.GetTextBuf(S, -3)) + S end", "0"},
+      {"begin Panel.SetTextBuf('Bye'); Result := Panel.GetTextLen end", "3"},
+      {"begin Form.BiDiMode := 1; Result := IntToStr(Panel.BiDiMode) + BoolToStr(Panel.IsRightToLeft, True) end",
+       "1False"},
+      {"begin Form.BiDiMode := 7 end", "!7 is not a TBiDiMode"},
+      {"var D, E; begin D := TDragControlObject.Create(Panel); D.RightClickCancels := True; D.DragTarget := Panel;"
+       " E := TDragControlObject.Create(Obj('Button')); E.Assign(D); Result := Format('%s %s %s %d %d', [E.GetName, "
+       "E.Control.Name, E.DragTarget.Name, D.GetDragCursor(True, 0, 0), D.GetDragCursor(False, 0, 0)]) end",
+       "TDragControlObject Panel Panel -12 -13"},
+      {"var D; begin D := TDragControlObject.Create(Panel); D.DragTarget := TStringList.Create end",
+       "!The drag target must be a control, not TStringList"},
+      {"var D; begin D := TDragControlObject.Create(Panel); D.DragTarget := 1234 end",
+       "!A pointer parameter takes an object or nil, not a value of type Integer"},
+      {"var D, M; begin D := TDragControlObject.Create(Panel); M := TCMDrag; M.Msg := 514; D.WndProc(M); "
+       "Result := BoolToStr(D.Dropped or D.Cancelling or (D.Instance = 0), True) + FloatToStr(D.MouseDeltaX) end",
+       "False0"},
+      {"begin Mouse.CreatePanningWindow; Result := BoolToStr(Mouse.PanningWindow <> nil, True) + "
+       "BoolToStr(Mouse.IsPanning, True) + BoolToStr(Mouse.RegWheelMessage > 0, True); Mouse.PanningWindow := nil "
+       "end",
+       "TrueFalseTrue"},
+      {"begin Mouse.SettingChanged(0); Result := Mouse.WheelScrollLines end", "3"},
+      {"begin Panel.PaintTo(Panel, 0, 0) end", "!TPanel is not a TCanvas"},
+      {"var W, B; begin B := Panel.Controls[0]; Result := BoolToStr(B.GetDeviceContext(W) <> 0, True) + "
+       "BoolToStr(W = B.Handle, True) end",
+       "TrueTrue"},
+      {"Form.MouseInClient", "False"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  Panel->SetColor(clRed);
+  EXPECT_EQ(Run("begin Panel.PaintTo(Shot, 3, 4) end"), "");
+  EXPECT_EQ(GetPixel(B.Canvas()->Handle(), 3 + 100, 4 + 60), COLORREF(ColorToRGB(clRed)));
+  EXPECT_EQ(Mouse->PanningWindow(), nullptr);
 }
 
 // The window control's helpers over its children and the controls' smaller questions.

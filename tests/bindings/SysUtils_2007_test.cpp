@@ -261,8 +261,7 @@ const char* const cUnbound[] = {
     // exception reports: one writes into a buffer at an address, the other shows the exception at one
     "ExceptionErrorMessage",
     "ShowException",
-    // memory blocks and addresses, which scripts do not reach (FloatToDecimal reads a value's
-    // bytes; no record of the system-time routines has a wrapper)
+    // memory blocks and addresses, which scripts do not reach (FloatToDecimal reads a value's bytes)
     "NewStr",
     "DisposeStr",
     "AssignStr",
@@ -278,8 +277,6 @@ const char* const cUnbound[] = {
     "FloatToTextFmt",
     "TextToFloat",
     "FloatToDecimal",
-    "DateTimeToSystemTime",
-    "SystemTimeToDateTime",
     // libraries and packages, which scripts do not load here
     "LoadPackage",
     "UnloadPackage",
@@ -315,12 +312,12 @@ TEST_F(SysUtils, TheUnitsTotals) {
   const TTotals T = CountEntries(SysUtils_2007());
   EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 25u);  // of 27: the null strings hold addresses
-  EXPECT_EQ(T[size_t(TKind::RecordType)], 10u);
+  EXPECT_EQ(T[size_t(TKind::RecordType)], 11u);
   EXPECT_EQ(T[size_t(TKind::Class)], 39u);  // of 40: no thread-local counter
   EXPECT_EQ(T[size_t(TKind::Member)], 19u);
   EXPECT_EQ(T[size_t(TKind::Field)], 2u);
   EXPECT_EQ(T[size_t(TKind::Interface)], 1u);
-  EXPECT_EQ(T[size_t(TKind::Property)] - 45u, 10u);  // besides the 45 record fields
+  EXPECT_EQ(T[size_t(TKind::Property)] - 53u, 10u);  // besides the 53 record fields
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Class)) EXPECT_TRUE(IsRegisteredClassName(Name));
@@ -439,6 +436,16 @@ TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
       {"var F; begin F := TFormatSettings; GetLocaleFormatSettings(0, F); Result := F.DecimalSeparator + "
        "F.ShortDateFormat end",
        ".M/d/yyyy"},
+      {"var T; begin T := TSystemTime; DateTimeToSystemTime(EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 7, 250), T);"
+       " Result := Format('%d-%d-%d %d %d:%d:%d.%d', [T.wYear, T.wMonth, T.wDay, T.wDayOfWeek, T.wHour, T.wMinute,"
+       " T.wSecond, T.wMilliseconds]) end",
+       "2024-2-29 4 13:5:7.250"},
+      {"var T; begin T := TSystemTime; T.wYear := 2024; T.wMonth := 7; T.wDay := 4; T.wHour := 18;"
+       " Result := FormatDateTime('yyyy-mm-dd hh:nn', SystemTimeToDateTime(T)) end",
+       "2024-07-04 18:00"},
+      {"begin Result := SystemTimeToDateTime(TSystemTime) end", "!Invalid argument to date encode"},
+      {"begin Result := SystemTimeToDateTime(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TSystemTime record"},
+      {"begin DateTimeToSystemTime(Now, nil) end", "!A TSystemTime record is needed, not nil"},
       {"begin Result := GUIDToString(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TGUID record"},
       {"begin Result := GUIDToString(nil) end", "!A TGUID record is needed, not nil"},
       {"var L; begin L := TStringList.Create; Result := FindNext(L) end", "!TStringList is not a TSearchRec record"},

@@ -165,7 +165,7 @@ TEST_F(CustomTypes, ScriptsUseCustomValuesAsAnyOther) {
        "!A TVarData record cannot hold a value of type String"},
       {"var T, D, V; begin FindCustomVariantType(VarType(Meters(1)), T); V := TVarData; V.VType := T.VarType;"
        " D := TVarData; T.Copy(D, V, False) end",
-       "!A TVarData record cannot hold a value of type $0"},
+       "!A TVarData record cannot hold a value of type InvokeableVariantType"},
   };
   for (const auto& C : Cases) EXPECT_TRUE(Starts(Run(C.Script), C.Result)) << C.Script;
 }
@@ -185,7 +185,9 @@ TEST_F(Variants, AScriptsOwnTypeKeepsPlainData) {
        "FalseName"},
       {"var T, D, E; begin T := TCustomVariantType.Create; D := TVarData; D.VType := varInteger; E := TVarData;"
        " T.Cast(E, D) end",
-       "!Could not convert variant of type (Integer) into type ($"},
+       "!Could not convert variant of type (Integer) into type (CustomVariantType)"},
+      {"var T; begin T := TInvokeableVariantType.Create; Result := VarTypeAsText(T.VarType or varByRef) end",
+       "ByRef InvokeableVariantType"},
       {"var T, D, R; begin T := TCustomVariantType.Create; D := TVarData;"
        " Result := BoolToStr(T.RightPromotion(D, 0, R) and (R = T.VarType), True) end",
        "True"},

@@ -5,6 +5,9 @@
 #include "support/FormTestKit.h"
 #include "ui/ControlActions.h"
 #include "ui/DragImageList.h"
+#include "base/Exceptions.h"
+#include "platform/Gdi.h"
+#include "platform/Input.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/PanningWindow.h"
@@ -35,19 +38,64 @@ TEST_F(ControlExtras, ActionLinksFollowAControlActionsMenus) {
   Panel->SetAction(Action);
   TControlActionLink* Link = Panel->ActionLink();
   ASSERT_NE(Link, nullptr);
-  EXPECT_TRUE(IsDropdownMenuLinked(Link) && IsEnableDropdownLinked(Link));
+  EXPECT_TRUE(Link->IsDropdownMenuLinked() && Link->IsEnableDropdownLinked());
   // The panel's menu is linked while it is the action's.
-  EXPECT_FALSE(IsPopupMenuLinked(Link));
-  SetLinkedPopupMenu(Link, M2);
+  EXPECT_FALSE(Link->IsPopupMenuLinked());
+  Link->SetPopupMenu(M2);
   EXPECT_EQ(Panel->PopupMenu(), nullptr);
   Panel->SetPopupMenu(M1);
-  EXPECT_TRUE(IsPopupMenuLinked(Link));
-  SetLinkedPopupMenu(Link, M2);
+  EXPECT_TRUE(Link->IsPopupMenuLinked());
+  Link->SetPopupMenu(M2);
   EXPECT_EQ(Panel->PopupMenu(), M2);
   // A plain action has no menus to give.
   auto* Plain = new TAction(F.get());
   Panel->SetAction(Plain);
-  EXPECT_FALSE(IsDropdownMenuLinked(Panel->ActionLink()) || IsPopupMenuLinked(Panel->ActionLink()));
+  EXPECT_FALSE(Panel->ActionLink()->IsDropdownMenuLinked() || Panel->ActionLink()->IsPopupMenuLinked());
+}
+
+// A link takes only clients of its kind, and a window control's link is a window control's.
+TEST_F(ControlExtras, ActionLinksTakeOnlyClientsOfTheirKind) {
+  auto* Image = new TImage(F.get());
+  Image->SetParent(Panel);
+  auto* Action = new TAction(F.get());
+  Panel->SetAction(Action);
+  Image->SetAction(Action);
+  EXPECT_EQ(Panel->ActionLink()->ClassType(), TWinControlActionLink::StaticClass());
+  EXPECT_EQ(Image->ActionLink()->ClassType(), TControlActionLink::StaticClass());
+  // The image's link moves to the panel: the action's caption now reaches the panel.
+  Image->ActionLink()->AssignClient(Panel);
+  EXPECT_EQ(Image->ActionLink()->Client(), Panel);
+  TMenuItem Item(nullptr);
+  TBasicActionLink Plain(nullptr);
+  Plain.AssignClient(&Item);  // a plain link keeps no client
+  struct TCase {
+    TBasicActionLink* Link;
+    TObject* Client;
+  } Cases[] = {{Panel->ActionLink(), Image}, {Panel->ActionLink(), nullptr}, {Image->ActionLink(), &Item}};
+  for (const TCase& C : Cases) EXPECT_THROW(C.Link->AssignClient(C.Client), EInvalidCast);
+  EXPECT_EQ(Panel->ActionLink()->Client(), Panel);
+  Item.SetAction(Action);
+  EXPECT_THROW(Item.ActionLink()->AssignClient(Panel), EInvalidCast);
+  EXPECT_THROW(TWinControlActionLink{Image}, EInvalidCast);
+}
+
+// The action's new menus pass through its clients' links, which compare with the old ones.
+TEST_F(ControlExtras, AControlActionsMenusReachItsClientsThroughTheirLinks) {
+  auto* Action = new TControlAction(F.get());
+  auto *M1 = new TPopupMenu(F.get()), *M2 = new TPopupMenu(F.get());
+  Action->SetPopupMenu(M1);
+  auto* Other = new TPanel(F.get());
+  Other->SetParent(F.get());
+  Panel->SetPopupMenu(M1);
+  Panel->SetAction(Action);
+  Other->SetAction(Action);
+  Action->SetPopupMenu(M2);
+  EXPECT_EQ(Panel->PopupMenu(), M2);       // it had the action's menu
+  EXPECT_EQ(Other->PopupMenu(), nullptr);  // it had its own (none)
+  EXPECT_EQ(Action->PopupMenu(), M2);
+  delete M2;
+  EXPECT_EQ(Action->PopupMenu(), nullptr);
+  EXPECT_EQ(Panel->PopupMenu(), nullptr);
 }
 
 TEST_F(ControlExtras, TheHintOfAnActionShowsItsShortcut) {
@@ -65,7 +113,7 @@ TEST_F(ControlExtras, TheHintOfAnActionShowsItsShortcut) {
   for (const TCase& C : Cases) {
     Application->SetHintShortCuts(C.ShortCuts);
     AnsiString Hint = C.Hint;
-    EXPECT_TRUE(DoShowHint(Panel->ActionLink(), Hint));
+    EXPECT_TRUE(Panel->ActionLink()->DoShowHint(Hint));
     EXPECT_EQ(Hint, C.Shown);
   }
   Application->SetHintShortCuts(Was);
@@ -115,6 +163,133 @@ TEST_F(ControlExtras, APanningWindowPansPannableControlsOnly) {
   delete Panel;
   Panel = nullptr;
   EXPECT_FALSE(W.GetIsPanning());
+}
+
+TEST_F(ControlExtras, TheReadingOrderComesFromTheParentUntilSet) {
+  auto* Image = new TImage(F.get());
+  Image->SetParent(Panel);
+  F->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(Panel->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(Image->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(Image->ParentBiDiMode());
+  Panel->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(Panel->ParentBiDiMode());
+  EXPECT_EQ(Image->BiDiMode(), bdLeftToRight);
+  F->SetBiDiMode(bdRightToLeftNoAlign);
+  EXPECT_EQ(Panel->BiDiMode(), bdLeftToRight);
+  Panel->SetParentBiDiMode(true);
+  EXPECT_EQ(Panel->BiDiMode(), bdRightToLeftNoAlign);
+}
+
+TEST_F(ControlExtras, TextBuffersAreCutToTheirSize) {
+  Panel->SetCaption("Hello");
+  struct TCase {
+    size_t Size;
+    Integer Copied;
+    const char* Text;
+  } Cases[] = {{0, 0, ""}, {1, 0, ""}, {4, 3, "Hel"}, {6, 5, "Hello"}, {64, 5, "Hello"}};
+  for (const TCase& C : Cases) {
+    std::string Buffer(C.Size, 'x');
+    EXPECT_EQ(Panel->GetTextBuf(Buffer), C.Copied) << C.Size;
+    if (C.Size) EXPECT_EQ(std::string(Buffer.c_str()), C.Text) << C.Size;
+  }
+  Panel->SetTextBuf(std::string_view("Bye\0after", 9));
+  EXPECT_EQ(Panel->Caption(), "Bye");
+}
+
+// A window control paints itself and its children onto a bitmap as it looks on the screen.
+TEST_F(ControlExtras, WindowControlsPaintOntoACanvas) {
+  Panel->SetColor(clRed);
+  auto* Inner = new TPanel(F.get());
+  Inner->SetParent(Panel);
+  Inner->SetBounds(40, 30, 20, 20);
+  Inner->SetBevelOuter(bvNone);
+  Inner->SetColor(clBlue);
+  Pump();
+  TBitmap B;
+  B.SetSize(120, 100);
+  B.Canvas()->Brush()->SetColor(clWhite);
+  B.Canvas()->FillRect({0, 0, 120, 100});
+  Panel->PaintTo(B.Canvas(), 10, 10);
+  HDC DC = B.Canvas()->Handle();
+  EXPECT_EQ(GetPixel(DC, 30, 20), COLORREF(ColorToRGB(clRed)));
+  EXPECT_EQ(GetPixel(DC, 55, 45), COLORREF(ColorToRGB(clBlue)));
+  EXPECT_EQ(GetPixel(DC, 5, 5), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_EQ(GetPixel(DC, 115, 95), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_FALSE(Panel->ControlState().Contains(csPaintCopy));
+}
+
+TEST_F(ControlExtras, DeviceContextsOfWindowAndGraphicControls) {
+  auto* Image = new TImage(F.get());
+  Image->SetParent(Panel);
+  HWND Wnd = 0;
+  HDC DC = Image->GetDeviceContext(Wnd);
+  EXPECT_EQ(Wnd, Panel->Handle());
+  ASSERT_NE(DC, HDC(0));
+  ReleaseDC(Wnd, DC);
+  TImage Orphan(nullptr);
+  EXPECT_THROW(Orphan.GetDeviceContext(Wnd), EInvalidOperation);
+}
+
+TEST_F(ControlExtras, ThePointerInAWindowControlOrItsChildren) {
+  auto* Inner = new TPanel(F.get());
+  Inner->SetParent(Panel);
+  Inner->SetBounds(10, 10, 30, 30);
+  F->Show();
+  Pump();
+  struct TCase {
+    TPoint Screen;
+    bool InForm, InPanel, InInner;
+  } Cases[] = {{At(Inner, {5, 5}), true, true, true},
+               {At(Panel, {80, 60}), true, true, false},
+               {At(F.get(), {250, 5}), true, false, false},
+               {{F->Left() + F->Width() + 50, F->Top()}, false, false, false}};
+  // The idle step finds the control under the pointer; it waits for no message here.
+  Application->OnIdle = [](TObject*, bool& Done) { Done = false; };
+  for (const TCase& C : Cases) {
+    InjectMouseMove(C.Screen);
+    Pump();
+    Application->Idle(MSG{});
+    EXPECT_EQ(F->MouseInClient(), C.InForm) << C.Screen.X;
+    EXPECT_EQ(Panel->MouseInClient(), C.InPanel) << C.Screen.X;
+    EXPECT_EQ(Inner->MouseInClient(), C.InInner) << C.Screen.X;
+  }
+}
+
+TEST_F(ControlExtras, TheMouseForgetsAPanningWindowThatGoes) {
+  ASSERT_EQ(Mouse->PanningWindow(), nullptr);
+  Mouse->CreatePanningWindow();
+  TCustomPanningWindow* W = Mouse->PanningWindow();
+  ASSERT_NE(W, nullptr);
+  EXPECT_EQ(W->Owner(), Application);
+  EXPECT_FALSE(Mouse->IsPanning());
+  Panel->SetControlStyle(Panel->ControlStyle() + TControlStyle{csPannable});
+  ASSERT_TRUE(W->StartPanning(Panel->Handle(), Panel));
+  EXPECT_TRUE(Mouse->IsPanning());
+  Mouse->CreatePanningWindow();  // it has one
+  EXPECT_EQ(Mouse->PanningWindow(), W);
+  delete W;
+  EXPECT_EQ(Mouse->PanningWindow(), nullptr);
+  EXPECT_FALSE(Mouse->IsPanning());
+  EXPECT_FALSE(Panel->ControlState().Contains(csPanning));
+  EXPECT_NE(Mouse->RegWheelMessage(), 0u);
+  EXPECT_EQ(Mouse->RegWheelMessage(), RegisterWindowMessage("MSWHEEL_ROLLMSG"));
+  Mouse->SettingChanged(0);
+  EXPECT_EQ(Mouse->WheelScrollLines(), 3);
+}
+
+TEST_F(ControlExtras, TheHintWindowFramesItself) {
+  THintWindow H(F.get());
+  H.SetBounds(0, 0, 40, 20);
+  TBitmap B;
+  B.SetSize(40, 20);
+  B.Canvas()->Brush()->SetColor(clWhite);
+  B.Canvas()->FillRect({0, 0, 40, 20});
+  H.NCPaint(B.Canvas()->Handle());
+  HDC DC = B.Canvas()->Handle();
+  EXPECT_NE(GetPixel(DC, 0, 0), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_NE(GetPixel(DC, 39, 19), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_EQ(GetPixel(DC, 20, 10), COLORREF(ColorToRGB(clWhite)));
 }
 
 }  // namespace

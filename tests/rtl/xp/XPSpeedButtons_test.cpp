@@ -165,10 +165,10 @@ TEST_F(XPSpeedButtons, TheActionLinkCarriesCheckedStateAndGroup) {
   B->SetGroupIndex(5);
   Act->SetGroupIndex(4);
   EXPECT_EQ(B->GroupIndex(), 5) << "a group changed on the button is its own";
-  // Other controls keep the plain link.
+  // Other controls keep their plain link (a window control's).
   TControl* Other = new TPanel(Form.get());
   Other->SetAction(Act);
-  EXPECT_EQ(Other->ActionLink()->ClassType(), TControlActionLink::StaticClass());
+  EXPECT_EQ(Other->ActionLink()->ClassType(), TWinControlActionLink::StaticClass());
 }
 
 TEST_F(XPSpeedButtons, TheDropDownPartOpensTheMenu) {

@@ -52,6 +52,7 @@ struct THost : IAxScriptHost {
 class EngineScript : public ::testing::Test {
 protected:
   void SetUp() override {
+    SetScriptEngineFolder(QW_ENGINE_FOLDER);
     Initialize_dcscript();
     Initialize_dcAxScript();
     TClass C = TPyGauge::StaticClass();
@@ -299,6 +300,23 @@ TEST_F(EngineScript, AComponentEventRunsAPythonRoutine) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+TEST_F(EngineScript, AnEngineWhoseLibraryCannotBeOpenedFailsToStart) {
+  test::TTempFolder Empty;
+  SetScriptEngineFolder(Empty.Path());
+  for (bool P : {false, true}) {
+    Perl = P;
+    try {
+      NewRunner("x = 1");
+      ADD_FAILURE() << (P ? "Perl" : "Python") << " started";
+    } catch (const EScriptError& E) {
+      AnsiString Expected = AnsiString("The ") + (P ? "Perl" : "Python") + " script engine cannot be loaded: ";
+      EXPECT_EQ(E.Message.rfind(Expected, 0), 0u) << E.Message;
+      EXPECT_NE(E.Message.find(Empty.Path() + (P ? "/libqw_perl.so" : "/libqw_python.so")), std::string::npos)
+          << E.Message;
+    }
+  }
+}
+
 // --- Perl ----------------------------------------------------------------------------------------
 
 TEST_F(EngineScript, APerlUnitReadsWritesAndCallsNativeObjectsAndBareNames) {
@@ -477,6 +495,7 @@ class EngineUnit : public test::FormTest {
 protected:
   void SetUp() override {
     Finalize_dchook();  // the runners other suites registered
+    SetScriptEngineFolder(QW_ENGINE_FOLDER);
     Initialize_CodeDesigners();
     Initialize_dcscript();
     Initialize_dcAxScript();

@@ -246,10 +246,15 @@ std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScr
 
 /// A JavaScript engine behind the engine interfaces (the one JScript runs in).
 ComPtr<IInterface> CreateJavaScriptEngine();
-/// A Python engine behind the engine interfaces (embedded CPython, a sub-interpreter per engine).
+/// A Python engine behind the engine interfaces (embedded CPython, a sub-interpreter per engine),
+/// from libqw_python.so; EScriptError when that library cannot be opened.
 ComPtr<IInterface> CreatePythonEngine();
-/// A Perl engine behind the engine interfaces (embedded Perl, an interpreter per engine).
+/// A Perl engine behind the engine interfaces (embedded Perl, an interpreter per engine), from
+/// libqw_perl.so; EScriptError when that library cannot be opened.
 ComPtr<IInterface> CreatePerlEngine();
+/// The folder the Python and Perl engine libraries are opened from; empty (the default) for the
+/// folder of the module or program that holds the engines' hosting code.
+void SetScriptEngineFolder(const AnsiString& Folder);
 
 // --- What the engines share ----------------------------------------------------------------------
 

@@ -531,9 +531,9 @@ HRESULT TPerlEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dis
 
 }  // namespace
 
-ComPtr<IInterface> CreatePerlEngine() {
-  auto* E = new TPerlEngine;
-  return ComPtr<IInterface>(static_cast<IActiveScript*>(E));
-}
-
 }  // namespace qw
+
+// The library's one entry: the hosting code's CreatePerlEngine calls it.
+extern "C" [[gnu::visibility("default")]] void QwMakePerlEngine(qw::ComPtr<qw::IInterface>* Engine) {
+  *Engine = qw::ComPtr<qw::IInterface>(static_cast<qw::IActiveScript*>(new qw::TPerlEngine));
+}

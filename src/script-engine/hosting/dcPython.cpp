@@ -629,9 +629,9 @@ HRESULT TPyEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispa
 
 }  // namespace
 
-ComPtr<IInterface> CreatePythonEngine() {
-  auto* E = new TPyEngine;
-  return ComPtr<IInterface>(static_cast<IActiveScript*>(E));
-}
-
 }  // namespace qw
+
+// The library's one entry: the hosting code's CreatePythonEngine calls it.
+extern "C" [[gnu::visibility("default")]] void QwMakePythonEngine(qw::ComPtr<qw::IInterface>* Engine) {
+  *Engine = qw::ComPtr<qw::IInterface>(static_cast<qw::IActiveScript*>(new qw::TPyEngine));
+}

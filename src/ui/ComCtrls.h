@@ -1514,6 +1514,8 @@ public:
   bool IsImageIndexLinked() override;
   void SetChecked(bool Value) override;
   void SetImageIndex(Integer Value) override;
+  /// A tool button shows its control action's drop-down menu.
+  void SetDropdownMenu(TPopupMenu* Value) override;
 
 private:
   TToolButton* Button() const { return static_cast<TToolButton*>(Client()); }

@@ -181,6 +181,10 @@ void TToolButtonActionLink::SetImageIndex(Integer Value) {
   if (IsImageIndexLinked()) Button()->SetImageIndex(Value);
 }
 
+void TToolButtonActionLink::SetDropdownMenu(TPopupMenu* Value) {
+  if (IsDropdownMenuLinked()) Button()->SetDropdownMenu(Value);
+}
+
 bool TToolBarDockObject::ToolDockImage(bool) { return false; }
 
 bool TToolButton::CheckMenuDropdown() {

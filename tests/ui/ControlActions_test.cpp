@@ -1,6 +1,7 @@
 // Control actions: their menus are references that go when the menus go, and a change of them is
 // a change of the action its clients hear of.
 #include "support/FormTestKit.h"
+#include "ui/ComCtrls.h"
 #include "ui/ControlActions.h"
 #include "ui/Menus.h"
 
@@ -33,6 +34,23 @@ TEST_F(ControlActions, MenusAreForgottenWhenTheyGoAndChangesAreHeard) {
   EXPECT_EQ(Action->PopupMenu(), nullptr);
   EXPECT_EQ(Action->DropdownMenu(), nullptr);
   EXPECT_TRUE(Action->EnableDropdown());
+}
+
+// A tool button linked to a control action shows the action's drop-down menu as it changes.
+TEST_F(ControlActions, ToolButtonsTakeTheActionsDropdownMenu) {
+  TForm F(Application, 0);
+  auto* Bar = new TToolBar(&F);
+  Bar->SetParent(&F);
+  auto* Button = new TToolButton(&F);
+  Button->SetParent(Bar);
+  auto* Action = new TControlAction(&F);
+  auto* First = new TPopupMenu(&F);
+  auto* Second = new TPopupMenu(&F);
+  Button->SetAction(Action);
+  Action->SetDropdownMenu(First);
+  EXPECT_EQ(Button->DropdownMenu(), First);
+  Action->SetDropdownMenu(Second);
+  EXPECT_EQ(Button->DropdownMenu(), Second);
 }
 
 }  // namespace

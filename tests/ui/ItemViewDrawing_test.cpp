@@ -53,8 +53,9 @@ protected:
     Pump();
     return T;
   }
-  /// Paints C into a bitmap of its size and answers the bitmap.
-  static std::unique_ptr<TBitmap> Painted(TCustomControl* C) {
+  /// Paints C (a custom control or a list view) into a bitmap of its size and answers the bitmap.
+  template <class TPainted>
+  static std::unique_ptr<TBitmap> Painted(TPainted* C) {
     auto B = std::make_unique<TBitmap>();
     B->SetSize(C->ClientWidth(), C->ClientHeight());
     TCanvasPaintScope Scope(static_cast<TControlCanvas*>(C->Canvas()), B->Canvas()->Handle());

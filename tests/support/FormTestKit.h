@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ui/Forms.h"
 
 namespace qw::test {
@@ -20,6 +22,20 @@ protected:
   static TPoint Centre(TControl* Control) {
     return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
   }
+};
+
+/// The same, with a form F of 400 by 300 made for each test and freed after it.
+class OneFormTest : public FormTest {
+protected:
+  void SetUp() override {
+    F = std::make_unique<TForm>(Application, 0);
+    F->SetBounds(10, 10, 400, 300);
+  }
+  void TearDown() override {
+    F.reset();
+    FormTest::TearDown();
+  }
+  std::unique_ptr<TForm> F;
 };
 
 }  // namespace qw::test

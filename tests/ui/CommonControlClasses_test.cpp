@@ -14,23 +14,14 @@
 namespace qw::test {
 namespace {
 
-class CommonControlClasses : public FormTest {
+class CommonControlClasses : public OneFormTest {
 protected:
-  void SetUp() override {
-    F = std::make_unique<TForm>(Application, 0);
-    F->SetBounds(10, 10, 400, 300);
-  }
-  void TearDown() override {
-    F.reset();
-    FormTest::TearDown();
-  }
   template <class T>
   T* Put(TWinControl* Parent = nullptr) {
     auto* C = new T(F.get());
     C->SetParent(Parent ? Parent : F.get());
     return C;
   }
-  std::unique_ptr<TForm> F;
 };
 
 TEST_F(CommonControlClasses, AToolButtonFollowsItsActionsCheckAndImage) {

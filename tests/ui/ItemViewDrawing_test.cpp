@@ -13,16 +13,8 @@
 namespace qw::test {
 namespace {
 
-class ItemViews : public FormTest {
+class ItemViews : public OneFormTest {
 protected:
-  void SetUp() override {
-    F = std::make_unique<TForm>(Application, 0);
-    F->SetBounds(10, 10, 400, 300);
-  }
-  void TearDown() override {
-    F.reset();
-    FormTest::TearDown();
-  }
   /// A list view of Count items a0, a1, ... with a sub-item b0, b1, ... each, shown and focused.
   TListView* MakeList(Integer Count, TViewStyle Style = vsReport) {
     auto* L = new TListView(F.get());
@@ -68,7 +60,6 @@ protected:
         if (GetPixel(B->Canvas()->Handle(), X, Y) == COLORREF(ColorToRGB(Colour))) return true;
     return false;
   }
-  std::unique_ptr<TForm> F;
 };
 
 TEST_F(ItemViews, ListViewsRunTheirCustomDrawEventsAsTheyPaint) {

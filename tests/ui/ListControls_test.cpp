@@ -69,6 +69,10 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
   const auto Copy = [](TCustomListControl* S, TCustomListControl* D) { S->CopySelection(D); };
   const auto Move = [](TCustomListControl* S, TCustomListControl* D) { S->MoveSelection(D); };
   const auto Delete = [](TCustomListControl* S, TCustomListControl*) { S->DeleteSelected(); };
+  const auto ClearThenDelete = [](TCustomListControl* S, TCustomListControl*) {
+    S->ClearSelection();
+    S->DeleteSelected();
+  };
   const TCase Cases[] = {
       {"the current item of a list box is copied", ListBox, {1}, Copy, "a:A b:B c:C d:D", "b:B", 1},
       {"a list box moves its current item", ListBox, {1}, Move, "a:A c:C d:D", "b:B", -1},
@@ -114,26 +118,14 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
       {"clearing the selection leaves nothing to delete",
        MultiListBox,
        {1, 2},
-       [](TCustomListControl* S, TCustomListControl*) {
-         S->ClearSelection();
-         S->DeleteSelected();
-       },
+       ClearThenDelete,
        "a:A b:B c:C d:D",
        "",
        -1},
       {"a check list box deletes its current item", CheckListBox, {0}, Delete, "b:B c:C d:D", "", -1},
       {"a combo box copies its chosen item", Combo, {2}, Copy, "a:A b:B c:C d:D", "c:C", 2},
       {"a combo box moves its chosen item", Combo, {3}, Move, "a:A b:B c:C", "d:D", -1},
-      {"a combo box with nothing chosen deletes nothing",
-       Combo,
-       {},
-       [](TCustomListControl* S, TCustomListControl*) {
-         S->ClearSelection();
-         S->DeleteSelected();
-       },
-       "a:A b:B c:C d:D",
-       "",
-       -1},
+      {"a combo box with nothing chosen deletes nothing", Combo, {}, ClearThenDelete, "a:A b:B c:C d:D", "", -1},
       {"the chosen item deleted from a list-only combo box", ListCombo, {1}, Delete, "a:A c:C d:D", "", -1},
       {"a list view copies its selected item's caption and data", ListView, {2}, Copy, "a:A b:B c:C d:D", "c:C", 2},
       {"a multi-select list view moves its selected items", MultiListView, {1, 3}, Move, "a:A c:C", "b:B d:D", -1},

@@ -11,16 +11,8 @@
 namespace qw::test {
 namespace {
 
-class TabRows : public FormTest {
+class TabRows : public OneFormTest {
 protected:
-  void SetUp() override {
-    F = std::make_unique<TForm>(Application, 0);
-    F->SetBounds(10, 10, 400, 300);
-  }
-  void TearDown() override {
-    F.reset();
-    FormTest::TearDown();
-  }
   /// A tab control Width wide with Count tabs "tab 0", "tab 1", ... shown on the form.
   TTabControl* MakeTabs(Integer Width, Integer Count, bool MultiLine = false) {
     auto* T = new TTabControl(F.get());
@@ -32,7 +24,6 @@ protected:
     Pump();
     return T;
   }
-  std::unique_ptr<TForm> F;
 };
 
 TEST_F(TabRows, ASingleRowThatDoesNotFitScrollsByTabs) {

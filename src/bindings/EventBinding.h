@@ -12,8 +12,19 @@ template <class E, class Sig = typename E::TSignature>
 struct TEventLine;
 template <class E, class R, class... A>
 struct TEventLine<E, R(A...)> {
-  // A var parameter crosses as its base type; the handler writes it back.
-  static std::vector<TTypeEntry> Types() { return EntriesOf<R, Bare<A>...>(); }
+  // A var parameter crosses as its base type; the handler writes it back. An enumeration is
+  // read and written at its own size (a method's arguments arrive as integers, but an event's
+  // come from the caller's variables).
+  template <class T>
+  static TTypeEntry Entry() {
+    if constexpr (std::is_enum_v<T>) return TE<T>();
+    else return EntryOf<T>();
+  }
+  static std::vector<TTypeEntry> Types() {
+    std::vector<TTypeEntry> List{Entry<Bare<A>>()...};
+    if constexpr (!std::is_void_v<R>) List.push_back(Entry<Bare<R>>());
+    return List;
+  }
   static void Register() {
     const std::vector<TTypeEntry> List = Types();
     RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(List)));

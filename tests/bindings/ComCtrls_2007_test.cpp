@@ -356,6 +356,34 @@ struct TPrograms : test::BindingTest {
   using BindingTest::RunProgram;
 };
 
+// An event's enumeration arguments come from the caller's variables: a handler reads them at
+// their own size (read as integers, the bytes after a one-byte stage reached the script).
+TEST_F(CommonControls, EventsPassEnumerationsAtTheirOwnSize) {
+  struct TCase {
+    const TTypeInfo* Event;
+    size_t Param;
+  };
+  const TCase Cases[] = {{TLVAdvancedCustomDrawItemEvent::TypeInfo(), 3},
+                         {TLVAdvancedCustomDrawSubItemEvent::TypeInfo(), 4},
+                         {TTVAdvancedCustomDrawItemEvent::TypeInfo(), 3}};
+  for (const TCase& C : Cases) {
+    const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(C.Event));
+    ASSERT_TRUE(E && E->Info) << C.Event->Name;
+    ASSERT_GT(E->Info->Params.size(), C.Param) << C.Event->Name;
+    EXPECT_EQ(E->Info->Params[C.Param].Size, Integer(sizeof(TControlDrawStage))) << C.Event->Name;
+  }
+  const std::string Program =
+      "var Log;\n"
+      "procedure DrawItem(Sender; Item; State; Stage; var DefaultDraw); begin Log := Log + IntToStr(Ord(Stage)) end;\n"
+      "procedure DrawSub(Sender; Item; SubItem; State; Stage; var DefaultDraw);"
+      " begin Log := Log + IntToStr(Ord(Stage)) end;\n"
+      "function Test; var L, A; begin L := Obj('List'); L.OnAdvancedCustomDrawItem := DrawItem;"
+      " L.OnAdvancedCustomDrawSubItem := DrawSub; A := L.Items.Add; Log := '';"
+      " L.CustomDrawItem(A, 0, cdPostPaint); L.CustomDrawSubItem(A, 1, 0, cdPreErase);"
+      " L.CustomDrawSubItem(A, 1, 0, cdPostErase); Result := Log end;\nbegin\nend.";
+  EXPECT_EQ(TPrograms::RunProgram(Program), "123");
+}
+
 // Scripts' handlers draw items, end edits and feed owner-data list views; items placed by scripts.
 TEST_F(CommonControls, ScriptsDrawEditAndFeedListAndTreeViews) {
   const std::string Handlers =

@@ -13,16 +13,8 @@
 namespace qw::test {
 namespace {
 
-class ListControls : public FormTest {
+class ListControls : public OneFormTest {
 protected:
-  void SetUp() override {
-    F.reset(new TForm(Application, 0));
-    F->SetBounds(20, 20, 400, 300);
-  }
-  void TearDown() override {
-    F.reset();
-    FormTest::TearDown();
-  }
   template <class T>
   T* Put() {
     auto* C = new T(F.get());
@@ -30,7 +22,6 @@ protected:
     C->SetBounds(10, 10, 120, 100);
     return C;
   }
-  std::unique_ptr<TForm> F;
 };
 
 /// The caption and object of item I of a list box, combo box or list view.
@@ -69,6 +60,10 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
   const auto Copy = [](TCustomListControl* S, TCustomListControl* D) { S->CopySelection(D); };
   const auto Move = [](TCustomListControl* S, TCustomListControl* D) { S->MoveSelection(D); };
   const auto Delete = [](TCustomListControl* S, TCustomListControl*) { S->DeleteSelected(); };
+  const auto SelectAllThenDelete = [](TCustomListControl* S, TCustomListControl*) {
+    S->SelectAll();
+    S->DeleteSelected();
+  };
   const auto ClearThenDelete = [](TCustomListControl* S, TCustomListControl*) {
     S->ClearSelection();
     S->DeleteSelected();
@@ -95,16 +90,7 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
        "a:A b:B c:C d:D",
        "",
        2},
-      {"select all then delete empties a multi-select list",
-       MultiListBox,
-       {},
-       [](TCustomListControl* S, TCustomListControl*) {
-         S->SelectAll();
-         S->DeleteSelected();
-       },
-       "",
-       "",
-       -1},
+      {"select all then delete empties a multi-select list", MultiListBox, {}, SelectAllThenDelete, "", "", -1},
       {"select all selects nothing more in a single-select list",
        ListBox,
        {3},
@@ -132,20 +118,14 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
       {"a list view selects all only when it may select several",
        ListView,
        {0},
-       [](TCustomListControl* S, TCustomListControl*) {
-         S->SelectAll();
-         S->DeleteSelected();
-       },
+       SelectAllThenDelete,
        "b:B c:C d:D",
        "",
        -1},
       {"a multi-select list view deletes everything once all are selected",
        MultiListView,
        {},
-       [](TCustomListControl* S, TCustomListControl*) {
-         S->SelectAll();
-         S->DeleteSelected();
-       },
+       SelectAllThenDelete,
        "",
        "",
        -1},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "TestComponents.h"
 #include "base/Exceptions.h"
@@ -80,7 +81,8 @@ protected:
 TEST(Collection, NotifyLeadsToAddedAndDeleting) {
   TStepCollection C;
   C.Add();
-  C.Add()->SetCollection(nullptr);  // extracted: no step of its own
+  std::unique_ptr<TCollectionItem> Extracted(C.Add());
+  Extracted->SetCollection(nullptr);  // extracted: no step of its own
   C.Delete(0);
   EXPECT_EQ(C.Log, (std::vector<std::string>{"named 0 inside", "added 0", "named 1 inside", "added 1", "deleting 0"}));
 }

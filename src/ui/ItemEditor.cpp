@@ -21,11 +21,16 @@ void TItemEditor::Start(const TRect& R, const AnsiString& Text) {
 
 void TItemEditor::Finish(bool Accept) {
   if (!FEditing) return;
+  Close();
+  if (OnDone) OnDone(Accept);
+}
+
+void TItemEditor::Close() {
+  if (!FEditing) return;
   FEditing = false;
   const bool HadFocus = Focused();
   SetVisible(false);
   if (HadFocus && FView->CanFocus()) FView->SetFocus();
-  if (OnDone) OnDone(Accept);
 }
 
 void TItemEditor::WndProc(TMessage& Message) {

@@ -18,6 +18,8 @@ public:
   void Start(const TRect& R, const AnsiString& Text);
   /// Ends the edit once: hides the editor and tells OnDone whether the text is kept.
   void Finish(bool Accept);
+  /// Ends the edit for the view itself, which knows: hides the editor without telling OnDone.
+  void Close();
   bool Editing() const { return FEditing; }
 
   std::function<void(bool Accept)> OnDone;

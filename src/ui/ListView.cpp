@@ -1565,11 +1565,7 @@ void TCustomListView::FinishEdit(bool Accept) {
   TListItem* Item = FEditItem;
   if (!Item) return;
   FEditItem = nullptr;
-  if (FEditor->Editing()) {
-    FEditor->OnDone = nullptr;
-    FEditor->Finish(Accept);
-    FEditor->OnDone = [this](bool A) { FinishEdit(A); };
-  }
+  FEditor->Close();
   if (Accept && !ComponentState().Contains(csDestroying)) Edit(Item, FEditor->Text());
 }
 

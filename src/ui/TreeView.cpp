@@ -1160,11 +1160,7 @@ void TCustomTreeView::FinishEdit(bool Accept) {
   TTreeNode* Node = FEditNode;
   if (!Node) return;
   FEditNode = nullptr;
-  if (FEditor->Editing()) {
-    FEditor->OnDone = nullptr;
-    FEditor->Finish(Accept);
-    FEditor->OnDone = [this](bool A) { FinishEdit(A); };
-  }
+  FEditor->Close();
   if (Accept && !ComponentState().Contains(csDestroying)) Edit(Node, FEditor->Text());
 }
 

@@ -67,11 +67,11 @@ private:
 /// The module's printers.
 TTextPrinters& TextPrinters();
 
-/// Prints a rich edit on the selected printer as the job Title: its text in its fonts, colours
-/// and alignment, wrapped as the control wraps it, on pages of the module's paper inside the
-/// print margins (or inside the edit's PageRect, in points, when it has one), a new page where
-/// one is full. Raises when the printer cannot take the job. The class library's PrintRichEdit
-/// hook while the text editor runs.
+/// Prints a rich edit on the selected printer as the job Title, asking nothing (but the name of the
+/// file when the printer is the PDF file): its text in its fonts, colours and alignment, wrapped
+/// at blanks, on pages of the module's paper inside the print margins (or inside the edit's
+/// PageRect, in points, when it has one), a new page where one is full. Raises when the printer
+/// cannot take the job. The class library's PrintRichEdit hook while the text editor runs.
 void PrintRichEdit(TCustomRichEdit* Edit, const AnsiString& Title);
 
 /// The "Print Options" dialog.

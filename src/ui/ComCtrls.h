@@ -1809,7 +1809,8 @@ public:
   virtual void SelectionChange();
   /// Tells OnResizeRequest the size the text would need.
   virtual void RequestSize(const TRect& Rect);
-  /// The part of a printed page the text takes.
+  /// The part of a printed page the text takes, in points from the page's top left corner; empty:
+  /// the page inside the print margins.
   const TRect& PageRect() const { return FPageRect; }
   void SetPageRect(const TRect& Value) { FPageRect = Value; }
 

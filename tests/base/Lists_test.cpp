@@ -198,5 +198,30 @@ TEST(InterfaceList, ExpandsOnlyWhenFull) {
   EXPECT_EQ(List->GetCount(), 4);
 }
 
+// A list that says when it grows; Add, Insert and Expand ask it only when it is full.
+class TGrowingList : public TList {
+public:
+  std::vector<Integer> Seen;  // the capacity each time it grew
+
+protected:
+  void Grow() override {
+    TList::Grow();
+    Seen.push_back(Capacity());
+  }
+};
+
+TEST(List, GrowsWhenFullByTheLibrarysSteps) {
+  TGrowingList L;
+  int Item = 0;
+  for (int I = 0; I < 77; ++I) L.Add(&Item);
+  EXPECT_EQ(L.Seen, (std::vector<Integer>{4, 8, 12, 28, 44, 60, 76, 95}));
+  L.Expand();  // room left
+  L.Insert(0, &Item);
+  EXPECT_EQ(L.Seen.size(), 8u);
+  L.SetCount(95);
+  L.Expand();
+  EXPECT_EQ(L.Capacity(), 118);
+}
+
 }  // namespace
 }  // namespace qw

@@ -339,6 +339,8 @@ void TStrings::SetCommaText(std::string_view Value) {
   SetDelimitedText(Value);
 }
 
+TStrings::TStrings() : FLineBreak(sLineBreak) {}
+
 TStrings::~TStrings() { SetStringsAdapter(nullptr); }
 
 HRESULT TStrings::QueryInterface(const GUID& IID, void** Obj) {

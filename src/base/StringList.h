@@ -11,7 +11,6 @@
 #include "base/Events.h"
 #include "base/Lists.h"
 #include "base/Persistent.h"
-#include "base/Strings.h"
 
 namespace qw {
 
@@ -42,6 +41,7 @@ using TStringListSortCompare = int (*)(TStringList* List, Integer Index1, Intege
 class TStrings : public TPersistent, public IStreamPersist {
   QW_CLASS(TStrings, TPersistent)
 public:
+  TStrings();
   ~TStrings() override;
   HRESULT QueryInterface(const GUID& IID, void** Obj) override;
   Integer AddRef() override { return -1; }
@@ -143,7 +143,7 @@ private:
   char FNameValueSeparator = '=';
   bool FStrictDelimiter = false;
   Integer FUpdateCount = 0;
-  AnsiString FLineBreak{sLineBreak};
+  AnsiString FLineBreak;  // sLineBreak unless set
   ComPtr<IStringsAdapter> FAdapter;
 };
 

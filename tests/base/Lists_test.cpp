@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "base/BucketLists.h"
 #include "base/Exceptions.h"
 #include "base/InterfaceList.h"
 
@@ -221,6 +222,39 @@ TEST(List, GrowsWhenFullByTheLibrarysSteps) {
   L.SetCount(95);
   L.Expand();
   EXPECT_EQ(L.Capacity(), 118);
+}
+
+// A bucket list that logs its steps; Add, Remove and SetData go through them.
+class TLoggedBuckets : public TBucketList {
+public:
+  std::string Log;
+
+protected:
+  void* AddItem(Integer ABucket, void* AItem, void* AData) override {
+    Log += "add;";
+    return TBucketList::AddItem(ABucket, AItem, AData);
+  }
+  void* DeleteItem(Integer ABucket, Integer AIndex) override {
+    Log += "delete;";
+    return TBucketList::DeleteItem(ABucket, AIndex);
+  }
+};
+
+TEST(BucketList, AddsAndDeletesThroughItsStepsAndChecksPlaces) {
+  TLoggedBuckets L;
+  int A = 0, B = 0, Data = 0;
+  L.Add(&A, &Data);
+  L.SetData(&B, nullptr);  // not there: added
+  L.SetData(&B, &Data);
+  EXPECT_EQ(L.Remove(&A), &Data);
+  EXPECT_EQ(L.Remove(&A), nullptr);
+  EXPECT_EQ(L.Log, "add;add;delete;");
+  struct TPlaces : TBucketList {
+    using TBucketList::AddItem;
+    using TBucketList::DeleteItem;
+  } P;
+  EXPECT_THROW(P.AddItem(P.BucketCount(), &A, nullptr), EListError);
+  EXPECT_THROW(P.DeleteItem(0, 0), EListError);
 }
 
 }  // namespace

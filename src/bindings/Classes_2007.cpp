@@ -609,7 +609,7 @@ struct IVCLComObject : IDispatch {
 // An interface a component answers, asked for by GUID.
 Integer ComponentQueryInterface(TComponent* C, const Variant& IID, Variant& Out) {
   ComPtr<IInterface> Found;
-  const bool Ok = C->GetInterface(RecordArg<WGuid>(IID), reinterpret_cast<void**>(Found.Put()));
+  const bool Ok = C->GetInterface(GuidArg(IID), reinterpret_cast<void**>(Found.Put()));
   InterfaceResultToVariant(Found, DerefVariant(Out));
   return Ok ? S_OK : E_NOINTERFACE;
 }

@@ -8,16 +8,18 @@
 
 #include "base/Dispatch.h"
 #include "base/Strings.h"
-#include "bindings/SystemRecords.h"
 #include "script-engine/bridge/dcscript.h"
 
 namespace qw::bind {
+
+/// The GUID of a script's TGUID record (EScriptError for anything else).
+const GUID& GuidArg(const Variant& IID);
 
 /// QueryInterface of Self with the GUID of the TGUID record IID; Obj gets the interface found.
 template <class I>
 Integer QueryInterfaceByGuid(I* Self, const Variant& IID, Variant& Obj) {
   ComPtr<IInterface> Found;
-  const HRESULT Status = Self->QueryInterface(RecordArg<WGuid>(IID), reinterpret_cast<void**>(Found.Put()));
+  const HRESULT Status = Self->QueryInterface(GuidArg(IID), reinterpret_cast<void**>(Found.Put()));
   if (FAILED(Status)) Found = nullptr;
   InterfaceResultToVariant(Found, DerefVariant(Obj));
   return Integer(Status);

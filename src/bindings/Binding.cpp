@@ -195,6 +195,7 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
       break;
     case TKind::Variable: RegisterVariable(E.Name, E.Invoker, E.Setter); break;
     case TKind::Event:
+    case TKind::Handler:
       if (E.Register) E.Register();
       break;
     case TKind::Interface: RegisterInterfaceLine(E, UnitName); break;

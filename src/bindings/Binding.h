@@ -1,7 +1,8 @@
 // The shape every binding unit shares. A unit makes one unit of the class library visible to
 // scripts and code insight; it is a table with one line per registered name, and RegisterUnit runs
 // the table at the unit's start-up in a fixed order of kinds: interfaces, record types, global
-// routines, class members, events, classes, constants, fields, properties, variables.
+// routines, class members, events, classes, constants, fields, properties, variables, and last
+// the event types scripts answer without the registries listing them (handler types).
 //
 //   const bind::TEntry cEntries[] = {
 //       bind::Routine<+[](Integer V) { return IntToStr(V); }>("IntToStr", "function(Value: Integer): string"),
@@ -34,8 +35,20 @@
 namespace qw::bind {
 
 /// The kinds of registration, in the order a unit runs them.
-enum class TKind : Byte { Interface, RecordType, Routine, Member, Event, Class, Constant, Field, Property, Variable };
-inline constexpr size_t cKindCount = 10;
+enum class TKind : Byte {
+  Interface,
+  RecordType,
+  Routine,
+  Member,
+  Event,
+  Class,
+  Constant,
+  Field,
+  Property,
+  Variable,
+  Handler
+};
+inline constexpr size_t cKindCount = 11;
 
 /// How many lines of each kind a unit has.
 using TTotals = std::array<size_t, cKindCount>;
@@ -65,7 +78,7 @@ struct TEntry {
   Byte IndexCount = 0;
   bool IsDefault = false;
   TConstValue Value{};
-  void (*Register)() = nullptr;  // an event type's registration (bindings/EventBinding.h)
+  void (*Register)() = nullptr;  // an event or handler type's registration (bindings/EventBinding.h)
   // Interfaces: the interface of an interface line, method (Slot >= 0) or property, and an
   // interface line's parent (GUID_NULL: none); a property's accessor methods.
   GUID IID{};

@@ -1,5 +1,6 @@
 // The check-list unit for scripts: the check list box and the states of its items.
 #include "bindings/Binding.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/CheckLst.h"
 
@@ -16,6 +17,8 @@ const TEntry cEntries[] = {
     Property<TCheckListBox, &TCheckListBox::ItemEnabled, &TCheckListBox::SetItemEnabled>("ItemEnabled", "Boolean"),
     Property<TCheckListBox, &TCheckListBox::State, &TCheckListBox::SetState>("State", "TCheckBoxState"),
     Property<TCheckListBox, &TCheckListBox::Header, &TCheckListBox::SetHeader>("Header", "Boolean"),
+    // The list box's owner-drawn items, which no unit here registers.
+    HandlerType<TDrawItemEvent>("TDrawItemEvent"),
 };
 
 }  // namespace

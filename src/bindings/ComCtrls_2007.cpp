@@ -590,6 +590,7 @@ const TEntry cEntries[] = {
              return E->FindText(S, Start, Length, TSearchTypes::FromInteger(SetBits(Options) & 0xFF));
            }>("FindText",
               "function(const SearchStr: string; StartPos: Integer; Length: Integer; Options: TSearchTypes): Integer"),
+    Method<TCustomRichEdit, &TCustomRichEdit::Print>("Print", "procedure(const Caption: string)"),
     // TTabSheet
     Method<TTabSheet, +[](TTabSheet* T) { (T->*&TTabSheetAccess::DoHide)(); }>("DoHide", "procedure"),
     Method<TTabSheet, +[](TTabSheet* T) { (T->*&TTabSheetAccess::DoShow)(); }>("DoShow", "procedure"),
@@ -777,6 +778,20 @@ const TEntry cEntries[] = {
     Event<TUDChangingEvent>("TUDChangingEvent"),
     Event<TUDChangingEventEx>("TUDChangingEventEx"),
     Event<TUDClickEvent>("TUDClickEvent"),
+    // Handlers of events with a point or a rectangle among their arguments.
+    HandlerType<TDrawPanelEvent>("TDrawPanelEvent"),
+    HandlerType<TDrawSectionEvent>("TDrawSectionEvent"),
+    HandlerType<TDrawTabEvent>("TDrawTabEvent"),
+    HandlerType<TLVAdvancedCustomDrawEvent>("TLVAdvancedCustomDrawEvent"),
+    HandlerType<TLVColumnRClickEvent>("TLVColumnRClickEvent"),
+    HandlerType<TLVCustomDrawEvent>("TLVCustomDrawEvent"),
+    HandlerType<TLVDrawItemEvent>("TLVDrawItemEvent"),
+    HandlerType<TLVOwnerDataFindEvent>("TLVOwnerDataFindEvent"),
+    HandlerType<TRichEditResizeEvent>("TRichEditResizeEvent"),
+    HandlerType<TTBAdvancedCustomDrawEvent>("TTBAdvancedCustomDrawEvent"),
+    HandlerType<TTBCustomDrawEvent>("TTBCustomDrawEvent"),
+    HandlerType<TTVAdvancedCustomDrawEvent>("TTVAdvancedCustomDrawEvent"),
+    HandlerType<TTVCustomDrawEvent>("TTVCustomDrawEvent"),
 
     Class<ECommonCalendarError>(),
     Class<EDateTimeError>(),

@@ -1155,6 +1155,10 @@ const TEntry cEntries[] = {
     Event<TStartDockEvent>("TStartDockEvent"),
     Event<TStartDragEvent>("TStartDragEvent"),
     Event<TUnDockEvent>("TUnDockEvent"),
+    // Handlers of events with a point among their arguments.
+    HandlerType<TContextPopupEvent>("TContextPopupEvent"),
+    HandlerType<TMouseWheelEvent>("TMouseWheelEvent"),
+    HandlerType<TMouseWheelUpDownEvent>("TMouseWheelUpDownEvent"),
 
     // Classes
     Class<TControl>(),

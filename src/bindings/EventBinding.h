@@ -1,8 +1,13 @@
 // The table line of an event type: scripts' handlers of events of that type (linked by name to
-// published event properties) get their arguments as the type's signature gives them.
+// published event properties) get their arguments as the type's signature gives them. A handler
+// type line makes an event type that the registries cannot describe (one with a point or a
+// rectangle among its arguments) answerable all the same, without listing it for code insight.
 #pragma once
 
+#include <memory>
+
 #include "bindings/Binding.h"
+#include "bindings/SystemRecords.h"
 #include "script-engine/scripter/dcEvents.h"
 
 namespace qw::bind {
@@ -30,6 +35,70 @@ struct TEventLine<E, R(A...)> {
     RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(List)));
   }
 };
+
+/// The wrapper class in which a record argument of an event reaches a script (void: the
+/// argument is no such record).
+template <class T>
+struct TEventRecord {
+  using Wrapper = void;
+};
+template <>
+struct TEventRecord<TPoint> {
+  using Wrapper = WPoint;
+};
+template <>
+struct TEventRecord<TRect> {
+  using Wrapper = WRect;
+};
+
+/// A record argument reaches the script as a new wrapper holding a copy of it; a var one comes
+/// back from the wrapper the script's variable holds then (anything else leaves it as it was).
+template <class W>
+void RecordToVariant(const void* Src, Variant& V, Byte) {
+  V = NewRecord<W>(*static_cast<const typename W::TRecord*>(Src));
+}
+template <class W>
+void RecordFromVariant(void* Dest, const Variant& V, const void*) {
+  if (auto* Wrapper = dynamic_cast<W*>(RecordObject(V))) *static_cast<typename W::TRecord*>(Dest) = Wrapper->Record;
+}
+
+template <class E, class Sig = typename E::TSignature>
+struct THandlerLine;
+template <class E, class R, class... A>
+struct THandlerLine<E, R(A...)> {
+  template <class T>
+  static TParamDescriptor Param(TParamFlags Declared, Integer& StackSize) {
+    using U = Bare<T>;
+    const Byte Flags = Declared & (ParamFlag(pfVar) | ParamFlag(pfOut)) ? cParamByRef : 0;
+    TParamDescriptor D;
+    if constexpr (std::is_void_v<typename TEventRecord<U>::Wrapper>) {
+      const TTypeEntry Entry = TEventLine<E>::template Entry<U>();
+      InitParamDescriptor(GetTypeConverter(Entry), D, Flags, StackSize, Entry);
+    } else {
+      using W = typename TEventRecord<U>::Wrapper;
+      D.Size = Integer(sizeof(U));
+      D.ToVariant = &RecordToVariant<W>;
+      D.AssignFromVariant = &RecordFromVariant<W>;
+      D.Flags = Flags;
+      StackSize += Integer(sizeof(void*));
+    }
+    return D;
+  }
+  static void Register() {
+    const auto* Type = static_cast<const TMethodTypeInfo*>(E::TypeInfo());
+    auto Info = std::make_unique<TMethodInfo>();
+    Info->Name = Type->Name;
+    Info->TypeData = Type;
+    Info->Kind = mkiMethod;
+    Info->HasClass = true;
+    Info->ParamCount = Integer(sizeof...(A));
+    size_t I = 0;
+    auto FlagsOf = [&] { return I < Type->Params.size() ? Type->Params[I++].Flags : TParamFlags(0); };
+    (Info->Params.push_back(Param<A>(FlagsOf(), Info->StackSize)), ...);
+    if constexpr (!std::is_void_v<R>) Info->ResultType = TEventLine<E>::template Entry<Bare<R>>();
+    RegisterHandlerType<E>(std::move(Info));
+  }
+};
 }  // namespace detail
 
 /// The script form of a callback type the library keeps as a plain callable (std::function):
@@ -49,6 +118,14 @@ constexpr TEntry Event(const char* Name) {
   TEntry Entry{TKind::Event, Name};
   Entry.Register = &detail::TEventLine<E>::Register;
   Entry.Types = &detail::TEventLine<E>::Types;
+  return Entry;
+}
+
+/// The handler type E: scripts answer events of that type, which the registries do not list.
+template <class E>
+constexpr TEntry HandlerType(const char* Name) {
+  TEntry Entry{TKind::Handler, Name};
+  Entry.Register = &detail::THandlerLine<E>::Register;
   return Entry;
 }
 

@@ -24,8 +24,8 @@ void Initialize_CodeHints();
 void Finalize_CodeHints();
 /// Frees the language manager.
 void Finalize_Syntax();
-/// The text editor: its search settings kept in the host's options store; at the end the find in
-/// files workers stop, the temporary files of whole-text requests go and the preferences are freed.
+/// The text editor: its search settings kept in the host's options store, and the class
+/// library's rich edits printing on its printers; at the end the find in files workers stop, the temporary files of whole-text requests go and the preferences are freed.
 void Initialize_TextEditor();
 void Finalize_TextEditor();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/ComStream.h"
 #include "base/Exceptions.h"
@@ -19,6 +20,7 @@
 #include "editor/Startup.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextHighlighter.h"
+#include "editor/TextPrinting.h"
 #include "editor/TextSource.h"
 #include "editor/TextWindow.h"
 #include "rtl/ClientProcs.h"
@@ -30,6 +32,7 @@
 #include "rtl/Rt_Util_Paths.h"
 #include "rtl/VFSAPI.h"
 #include "ui/Dialogs.h"
+#include "ui/Hooks.h"
 
 namespace qw {
 
@@ -565,9 +568,18 @@ ComPtr<ITextDocument> GetTextDocumentByPath(const AnsiChar* Path, bool Open) {
 
 // ---- The unit
 
-void Initialize_TextEditor() { SetEasySearchSettingsClass(TTextEditorSearchSettings::StaticClass()); }
+namespace {
+// Rich edits print on the editor's printers.
+std::optional<TScopedHooks<TUiHooks>> PrintingHooks;
+}  // namespace
+
+void Initialize_TextEditor() {
+  SetEasySearchSettingsClass(TTextEditorSearchSettings::StaticClass());
+  PrintingHooks.emplace(&TUiHooks::PrintRichEdit, &PrintRichEdit);
+}
 
 void Finalize_TextEditor() {
+  PrintingHooks.reset();
   TInFilesThread::StopAll();
   DeleteDocumentTextFiles();
   SetEasySearchSettingsClass(nullptr);

@@ -142,7 +142,17 @@ void TTextPrinters::SetSelected(Integer Index) {
 }
 
 bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title, bool ShowProgress) {
+  AnsiString Error;
+  const bool Printed =
+      PrintPages([&Job](std::string_view File, const auto& Progress) { return Job.SaveToPDF(File, Progress); }, Title,
+                 ShowProgress, Error);
+  if (!Error.empty()) ShowError(Error);
+  return Printed;
+}
+
+bool TTextPrinters::PrintPages(const TPdfWriter& Write, const AnsiString& Title, bool ShowProgress, AnsiString& Error) {
   Read();
+  Error.clear();
   std::optional<TPrintProgress> Progress;
   auto Pages = [&](Integer Page, Integer Count) { Progress->Page(Page, Count); };
   if (FSelected == 0) {
@@ -152,22 +162,20 @@ bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title, boo
     Dialog.SetDefaultExt("pdf");
     if (!Dialog.Execute()) return false;
     Progress.emplace(Title, ShowProgress);
-    if (Job.SaveToPDF(Dialog.FileName(), Pages)) return true;
-    Progress.reset();
-    ShowError("Cannot write the file \"" + Dialog.FileName() + "\".");
+    if (Write(Dialog.FileName(), Pages)) return true;
+    Error = "Cannot write the file \"" + Dialog.FileName() + "\".";
     return false;
   }
   const AnsiString Printer = FNames[size_t(FSelected)];
   const AnsiString File = GetTemporaryFileName();
-  AnsiString Error;
   Progress.emplace(Title, ShowProgress);
-  if (!Job.SaveToPDF(File, Pages)) Error = "the pages could not be written to \"" + File + "\"";
+  if (!Write(File, Pages)) Error = "the pages could not be written to \"" + File + "\"";
   else Error = (Send ? Send : CupsSend)(Printer, File, Title);
   Progress.reset();
   std::error_code Ignored;
   std::filesystem::remove(File, Ignored);
   if (Error.empty()) return true;
-  ShowError("The printer \"" + Printer + "\" did not print the document: " + Error + ".");
+  Error = "The printer \"" + Printer + "\" did not print the document: " + Error + ".";
   return false;
 }
 

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "rtl/Rt_forms_Help.h"
 
 namespace qw {
 
+class TCustomRichEdit;
 class TEasyPrintJob;
 class TTextEditorPreferences;
 class TTextView;
@@ -41,6 +43,14 @@ public:
   /// ShowProgress a small window ("PrintProgress") tells which page is printing until the
   /// printer has the pages.
   bool Print(const TEasyPrintJob& Job, const AnsiString& Title, bool ShowProgress = false);
+  /// Writes pages into a PDF file, telling Progress (when given) of each page, one-based, before
+  /// it is written; false when the file cannot be written.
+  using TPdfWriter =
+      std::function<bool(std::string_view FileName, const std::function<void(Integer Page, Integer Count)>& Progress)>;
+  /// Print for any pages, which Write puts in a PDF file, without telling the user of a failure:
+  /// false with an empty Error when the user cancelled, with the reason in Error when the pages
+  /// could not be printed.
+  bool PrintPages(const TPdfWriter& Write, const AnsiString& Title, bool ShowProgress, AnsiString& Error);
 
   /// Where the system's printers come from and how a PDF file reaches one; CUPS unless replaced.
   /// Send answers an empty text when the printer took the file, else what went wrong.
@@ -56,6 +66,13 @@ private:
 
 /// The module's printers.
 TTextPrinters& TextPrinters();
+
+/// Prints a rich edit on the selected printer as the job Title, asking nothing (but the name of the
+/// file when the printer is the PDF file): its text in its fonts, colours and alignment, wrapped
+/// at blanks, on pages of the module's paper inside the print margins (or inside the edit's
+/// PageRect, in points, when it has one), a new page where one is full. Raises when the printer
+/// cannot take the job. The class library's PrintRichEdit hook while the text editor runs.
+void PrintRichEdit(TCustomRichEdit* Edit, const AnsiString& Title);
 
 /// The "Print Options" dialog.
 class TPrintForm : public TServerDialog {

@@ -1787,6 +1787,17 @@ public:
   void SetRichText(std::string_view Rtf);
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream);
+  /// Prints the text, formatted as shown, on the current printer as the job Caption, without a
+  /// dialog (through the printing layer's hook; EInvalidOperation when there is none).
+  virtual void Print(const AnsiString& Caption);
+
+  /// A piece of the text in one formatting (line breaks are '\n').
+  struct TFormattedRun {
+    std::u32string Text;
+    TCharFormat Format;
+  };
+  /// The whole text, piece after piece.
+  std::vector<TFormattedRun> FormattedText() const;
 
   TNotifyEvent OnSelectionChange;
   /// Asked before an edit changes protected text ([StartPos, EndPos)); refused unless allowed.
@@ -1798,7 +1809,8 @@ public:
   virtual void SelectionChange();
   /// Tells OnResizeRequest the size the text would need.
   virtual void RequestSize(const TRect& Rect);
-  /// The part of a printed page the text takes.
+  /// The part of a printed page the text takes, in points from the page's top left corner; empty:
+  /// the page inside the print margins.
   const TRect& PageRect() const { return FPageRect; }
   void SetPageRect(const TRect& Value) { FPageRect = Value; }
 

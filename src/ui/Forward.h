@@ -32,6 +32,7 @@ class TCustomControl;
 class TScrollingWinControl;
 class TScrollBox;
 class TCustomForm;
+class TCustomRichEdit;
 class TForm;
 class TCustomFrame;
 class TFrame;

@@ -16,6 +16,10 @@ struct TUiHooks {
   void (*InsertControl)(TWinControl* Parent, TControl* AControl) = nullptr;
   /// Maps a colour (an Integer, as TColor) before ColorToString names it.
   Integer (*ColorToString)(Integer Color) = nullptr;
+  /// Prints a rich edit's text on the current printer, laid out in pages as the control shows it,
+  /// as a job named Title, without asking anything; raises when the printer cannot take the job.
+  /// Nil: there is no printer, and TCustomRichEdit::Print raises.
+  void (*PrintRichEdit)(TCustomRichEdit* Edit, const AnsiString& Title) = nullptr;
 };
 
 inline const TUiHooks& UiHooks() { return InstalledHooks<TUiHooks>; }

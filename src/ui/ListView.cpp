@@ -84,6 +84,7 @@ QW_PUBLISHED(
     Event("OnEdited", &TCustomListView::OnEdited).Unpublished(),
     Event("OnChange", &TCustomListView::OnChange).Unpublished(),
     Event("OnColumnClick", &TCustomListView::OnColumnClick).Unpublished(),
+    Event("OnColumnRightClick", &TCustomListView::OnColumnRightClick).Unpublished(),
     Event("OnCompare", &TCustomListView::OnCompare).Unpublished(),
     Event("OnDeletion", &TCustomListView::OnDeletion).Unpublished(),
     Event("OnInsert", &TCustomListView::OnInsert).Unpublished(),
@@ -106,10 +107,11 @@ QW_PUBLISHED(TListView, "ComCtrls", Property("Align"), Property("BorderStyle"), 
              Property("SortType"), Property("ViewStyle"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
              QW_TAB_PROPS(true), Event("OnAdvancedCustomDraw"), Event("OnAdvancedCustomDrawItem"),
              Event("OnAdvancedCustomDrawSubItem"), Event("OnChange"), Event("OnChanging"), Event("OnColumnClick"),
-             Event("OnCompare"), Event("OnCustomDraw"), Event("OnCustomDrawItem"), Event("OnCustomDrawSubItem"),
-             Event("OnData"), Event("OnDataFind"), Event("OnDataHint"), Event("OnDataStateChange"), Event("OnDeletion"),
-             Event("OnDrawItem"), Event("OnEdited"), Event("OnEditing"), Event("OnInfoTip"), Event("OnInsert"),
-             Event("OnSelectItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS, Property("Items"))
+             Event("OnColumnRightClick"), Event("OnCompare"), Event("OnCustomDraw"), Event("OnCustomDrawItem"),
+             Event("OnCustomDrawSubItem"), Event("OnData"), Event("OnDataFind"), Event("OnDataHint"),
+             Event("OnDataStateChange"), Event("OnDeletion"), Event("OnDrawItem"), Event("OnEdited"),
+             Event("OnEditing"), Event("OnInfoTip"), Event("OnInsert"), Event("OnSelectItem"), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS, Property("Items"))
 
 namespace {
 

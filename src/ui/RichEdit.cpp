@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Exceptions.h"
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
@@ -14,6 +15,7 @@
 #include "ui/ControlProps.h"
 #include "platform/Fonts.h"
 #include "ui/Forms.h"
+#include "ui/Hooks.h"
 #include "platform/Gdi.h"
 #include "platform/GdiObjects.h"
 #include "ui/Menus.h"
@@ -283,6 +285,28 @@ void TCustomRichEdit::SyncRuns() {
   FRuns = std::move(Runs);
   FLastText = Now;
   FRows.reset();
+}
+
+std::vector<TCustomRichEdit::TFormattedRun> TCustomRichEdit::FormattedText() const {
+  const_cast<TCustomRichEdit*>(this)->SyncRuns();
+  const std::u32string& Text = FBuffer->Text;
+  std::vector<TFormattedRun> Runs;
+  size_t At = 0;
+  for (const TRun& R : FRuns) {
+    if (At >= Text.size()) break;
+    const size_t N = std::min(size_t(R.Length), Text.size() - At);
+    Runs.push_back({Text.substr(At, N), R.Format});
+    At += N;
+  }
+  // Text the runs do not cover has the default formatting.
+  if (At < Text.size()) Runs.push_back({Text.substr(At), FDefault});
+  return Runs;
+}
+
+void TCustomRichEdit::Print(const AnsiString& Caption) {
+  auto Hook = UiHooks().PrintRichEdit;
+  if (!Hook) throw EInvalidOperation("Cannot print: no printer is available");
+  Hook(this, Caption);
 }
 
 TCharFormat TCustomRichEdit::FormatAt(Integer Pos) const {

@@ -2,9 +2,13 @@
 // track bars filled and changed by scripts, with the unit's records and constants.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ControlFixture.h"
+#include "editor/TextPrinting.h"
 #include "ui/Animate.h"
 #include "ui/ComCtrls.h"
+#include "ui/Hooks.h"
 
 namespace qw {
 
@@ -56,9 +60,34 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
-  // Still missing: printing rich edits.
-  EXPECT_EQ(Totals[size_t(TKind::Member)], 256u);  // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 257u);
   EXPECT_EQ(Totals[size_t(TKind::Property)], 153u);
+}
+
+// A script prints a rich edit as the class library does: on the selected printer, as the job it
+// names, through the layer that has the printers; a printer's refusal reaches the script.
+TEST_F(CommonControls, ScriptsPrintRichEditsOnTheSelectedPrinter) {
+  TScopedHooks Guard(&TUiHooks::PrintRichEdit, &PrintRichEdit);
+  TextPrinters().ListSystemPrinters = [](AnsiString& Default) {
+    Default = "Desk";
+    return std::vector<AnsiString>{"Desk"};
+  };
+  TextPrinters().Refresh();
+  std::vector<std::string> Jobs;
+  AnsiString Refusal;
+  TextPrinters().Send = [&](const AnsiString& Printer, const AnsiString& File, const AnsiString& Title) {
+    std::string Head(4, ' ');
+    std::ifstream(File.c_str(), std::ios::binary).read(Head.data(), 4);
+    Jobs.push_back(Printer + " " + Title + " " + Head);
+    return Refusal;
+  };
+  EXPECT_EQ(Run("begin Obj('Rich').Print('Job'); Result := 'sent' end"), "sent");
+  EXPECT_EQ(Jobs, std::vector<std::string>{"Desk Job %PDF"});
+  Refusal = "offline";
+  EXPECT_EQ(Run("begin Obj('Rich').Print('Again') end"), "!The printer \"Desk\" did not print the document: offline.");
+  TextPrinters().ListSystemPrinters = nullptr;
+  TextPrinters().Send = nullptr;
+  TextPrinters().Refresh();
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {

@@ -1,4 +1,6 @@
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "MemoryOptions.h"
@@ -14,7 +16,9 @@
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPTrack.h"
 #include "platform/Gdi.h"
+#include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
+#include "ui/Hooks.h"
 
 namespace qw::test {
 namespace {
@@ -235,6 +239,101 @@ TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {
   Run(&ITextEditorCommands::Print, "");
   EXPECT_TRUE(Shown.starts_with("The printer \"No such printer here\" did not print the document: ")) << Shown;
   EXPECT_GT(Shown.size(), 70u) << "with the service's reason";
+}
+
+/// A rich edit on a form of its own: a large bold red heading, a paragraph long enough to wrap,
+/// an italic one, and then numbered paragraphs enough for several pages.
+struct TRichEditToPrint {
+  TRichEditToPrint() {
+    Form->SetBounds(10, 10, 300, 200);
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(0, 0, 280, 180);
+    AnsiString Text = "Heading\n";
+    for (int I = 1; I <= 60; ++I) Text += "word" + std::to_string(I) + " ";
+    Text += "\nSlanted words\n";
+    for (int I = 1; I <= 150; ++I) Text += "Paragraph " + std::to_string(I) + "\n";
+    Edit->SetText(Text);
+    Style(0, 7, [](TTextAttributes* A) {
+      A->SetSize(20);
+      A->SetStyle({fsBold});
+      A->SetColor(clRed);
+    });
+    Style(Integer(Text.find("Slanted")), 13, [](TTextAttributes* A) { A->SetStyle({fsItalic}); });
+  }
+  void Style(Integer Start, Integer Length, void (*Change)(TTextAttributes*)) {
+    Edit->SetSelStart(Start);
+    Edit->SetSelLength(Length);
+    Change(Edit->SelAttributes());
+    Edit->SetSelLength(0);
+  }
+  std::unique_ptr<TForm> Form = std::make_unique<TForm>(Application, 0);
+  TRichEdit* Edit = new TRichEdit(Form.get());
+};
+
+/// Whether the pieces appear in Text in this order, blanks and line breaks aside.
+bool InOrder(const std::string& Text, const std::vector<std::string>& Pieces) {
+  std::string Dense;
+  for (char C : Text)
+    if (!std::isspace(static_cast<unsigned char>(C))) Dense += C;
+  size_t At = 0;
+  for (const std::string& P : Pieces) {
+    At = Dense.find(P, At);
+    if (At == std::string::npos) return false;
+    At += P.size();
+  }
+  return true;
+}
+
+// A rich edit prints on the selected printer as a job of its own title, without a dialog: every
+// paragraph arrives, in order, the long one wrapped inside the page, over as many pages as they
+// take, in the edit's own fonts.
+TEST_F(TextPrinting, ARichEditPrintsItsParagraphsInOrderOverItsPages) {
+  TScopedHooks Guard(&TUiHooks::PrintRichEdit, &PrintRichEdit);
+  TRichEditToPrint Rich;
+  const AnsiString Copy = Temp.Path("rich.pdf");
+  std::vector<AnsiString> Jobs;
+  TextPrinters().Send = [&](const AnsiString& Printer, const AnsiString& File, const AnsiString& Title) {
+    Jobs.push_back(Printer + ": " + Title);
+    std::filesystem::copy_file(File.c_str(), Copy.c_str());
+    return AnsiString();
+  };
+  TDialogScript NoDialog;
+  Rich.Edit->Print("Quarterly report");
+  EXPECT_TRUE(NoDialog.Requests().empty());
+  EXPECT_EQ(Jobs, std::vector<AnsiString>{"Lab: Quarterly report"});
+  EXPECT_GE(std::stoi("0" + PdfPages(Copy)), 2) << "150 paragraphs take more than a page";
+  const std::string Text = Output("pdftotext '" + Copy + "' - 2>/dev/null");
+  std::vector<std::string> Order{"Heading", "word1", "word30", "word60", "Slantedwords"};
+  for (int I = 1; I <= 150; ++I) Order.push_back("Paragraph" + std::to_string(I));
+  EXPECT_TRUE(InOrder(Text, Order)) << Text.substr(0, 600);
+  // The long paragraph is wrapped inside the page: its first and last words are on other lines.
+  const std::string Laid = Output("pdftotext -layout '" + Copy + "' - 2>/dev/null");
+  const size_t First = Laid.find("word1 "), Last = Laid.find("word60");
+  ASSERT_NE(First, std::string::npos);
+  ASSERT_NE(Last, std::string::npos);
+  EXPECT_NE(Laid.substr(First, Last - First).find('\n'), std::string::npos);
+  EXPECT_NE(Output("pdfinfo '" + Copy + "' 2>/dev/null").find("Quarterly report"), std::string::npos);
+  const std::string Fonts = Output("pdffonts '" + Copy + "' 2>/dev/null");
+  EXPECT_NE(Fonts.find("Bold"), std::string::npos) << Fonts;
+  EXPECT_TRUE(Fonts.find("Oblique") != std::string::npos || Fonts.find("Italic") != std::string::npos) << Fonts;
+}
+
+// A printer that refuses the job is the caller's to hear of: the print raises with the reason,
+// and nothing is shown.
+TEST_F(TextPrinting, ARichEditWhosePrinterRefusesRaisesTheReason) {
+  TScopedHooks Guard(&TUiHooks::PrintRichEdit, &PrintRichEdit);
+  TRichEditToPrint Rich;
+  TextPrinters().Send = [](const AnsiString&, const AnsiString&, const AnsiString&) {
+    return AnsiString("the printer is out of paper");
+  };
+  TDialogScript NoDialog;
+  try {
+    Rich.Edit->Print("Job");
+    ADD_FAILURE() << "a refused job passed for printed";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, "The printer \"Lab\" did not print the document: the printer is out of paper.");
+  }
+  EXPECT_TRUE(NoDialog.Requests().empty());
 }
 
 TEST_F(TextPrinting, TheFaderSetsTheMaskLevelBetweenItsEnds) {

@@ -625,6 +625,11 @@ TEST(Compiler, CompiledProgramsRun) {
        "procedure Swap(var x, y; z = 0); var t; begin t := x; x := y + z; y := t end;\n"
        "begin a := Fact(10); b := 5; Swap(a, b); Swap(a, b, 1) end.",
        {3628801, 5}},
+      {"calls one step from the caller's variable, 5000 deep past where the stack grows, and string results",
+       "var a, b;\nfunction Sum(n): Integer; begin if n = 0 then Result := 0 else Result := Sum(n - 1) + n end;\n"
+       "function Tail(n): String; begin if n = 0 then Result := '' else Result := Tail(n - 1) + 'x' end;\n"
+       "begin a := Sum(5000); b := Tail(3000) end.",
+       {12502500, AnsiString(3000, 'x')}},
       {"short-circuit with a constant left operand",
        "var calls, r, s;\nfunction Hit: Integer; begin calls := calls + 1; Result := True end;\n"
        "begin r := False and Hit; s := True and Hit; r := r or (True or Hit) end.",

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Exceptions.h"
 #include "support/FormTestKit.h"
 #include "platform/Input.h"
 #include "ui/ComCtrls.h"
+#include "ui/Hooks.h"
 
 namespace qw::test {
 namespace {
@@ -111,6 +113,38 @@ TEST_F(RichEditing, AttributesAndTabStopsReadBackAsWritten) {
   EXPECT_EQ(P->Tab(2), 144);
   EXPECT_EQ(P->Tab(20), 0);
   EXPECT_THROW(P->Tab(-1), EListError);
+}
+
+// Printing belongs to the layer that has printers: the edit hands itself and the job's title to
+// it, whole, and says plainly that it cannot print when no such layer is there.
+TEST_F(RichEditing, PrintHandsTheTextToThePrintingLayer) {
+  try {
+    E->Print("Job");
+    ADD_FAILURE() << "printed without a printer";
+  } catch (const EInvalidOperation& Error) {
+    EXPECT_EQ(Error.Message, "Cannot print: no printer is available");
+  }
+  static std::vector<std::pair<std::string, std::u32string>> Printed;
+  Printed.clear();
+  TScopedHooks Guard(
+      &TUiHooks::PrintRichEdit, +[](TCustomRichEdit* Edit, const AnsiString& Title) {
+        std::u32string Text;
+        for (const auto& Run : Edit->FormattedText()) Text += Run.Text;
+        Printed.emplace_back(Title, Text);
+      });
+  E->SetSelStart(4);
+  E->SetSelLength(3);
+  E->SelAttributes()->SetStyle({fsBold});
+  E->Print("Letters");
+  ASSERT_EQ(Printed.size(), 1u);
+  EXPECT_EQ(Printed[0], (std::pair<std::string, std::u32string>{"Letters", U"abc def"}));
+  // The formatted text is the whole text, in runs of one formatting each.
+  const auto Runs = E->FormattedText();
+  ASSERT_EQ(Runs.size(), 2u);
+  EXPECT_EQ(Runs[0].Text, U"abc ");
+  EXPECT_FALSE(Runs[0].Format.Style.Contains(fsBold));
+  EXPECT_EQ(Runs[1].Text, U"def");
+  EXPECT_TRUE(Runs[1].Format.Style.Contains(fsBold));
 }
 
 }  // namespace

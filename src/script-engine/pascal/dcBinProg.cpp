@@ -1399,11 +1399,11 @@ bool TBinProg::Execute() {
     // A call, and the frame its routine starts by making.
 #define QW_CALL_AND_ENTER(Routine, ReturnTo) \
   {                                          \
-    const Integer Entry = (Routine);         \
+    const Integer Callee = (Routine);        \
     FReturns.push_back(ReturnTo);            \
-    const TProgItem& E = Code[Entry];        \
-    At = Entry;                              \
-    Ip = Entry + 1;                          \
+    const TProgItem& E = Code[Callee];       \
+    At = Callee;                             \
+    Ip = Callee + 1;                         \
     Enter(E.A, E.B, E.Line);                 \
     Base = FFrameBase;                       \
     QW_NEXT;                                 \
@@ -1431,11 +1431,26 @@ bool TBinProg::Execute() {
       const Int64 N = Consts[Step.B].RawInteger();
       const Integer Value = arith::Wrap(Step.Op == ocConstSource + ocAdd ? X.RawInteger() + N : X.RawInteger() - N);
       arith::PutPlain(T, Value);
+      const Integer Entry = Plain[Ip + 3].A;
+      const TProgItem& E = Code[Entry];
+      const Integer Made = E.A > 0 ? E.A + 1 : 0;
+      if (FStack.HasRoom(2 + Made)) {
+        // The result's slot, the argument and the frame taken at once: one change of the count.
+        const Integer Top = FStack.Count();
+        FReturns.push_back(Ip + 4);
+        FFrames.push_back({FFrameBase, E.Line + Made, E.B});
+        ::new (static_cast<void*>(&Slots[Top + 1])) Variant(Value);  // over an Empty slot
+        FStack.Take(2 + Made);
+        Base = FFrameBase = Top + 2;
+        At = Entry;
+        Ip = Entry + 1;
+        QW_NEXT;
+      }
       FStack.PushEmpty(1);
       At = Ip + 2;
       FStack.Push(Variant(Value));
       At = Ip + 3;
-      QW_CALL_AND_ENTER(Plain[Ip + 3].A, Ip + 4)
+      QW_CALL_AND_ENTER(Entry, Ip + 4)
     }
     goto L_PushEmpty;
   }
@@ -1655,19 +1670,17 @@ bool TBinProg::Execute() {
         FReturns.back() < Count && !FFrames.empty()) {
       const TFrame F = FFrames.back();
       FFrames.pop_back();
-      FStack.Drop(F.Slots);
       Base = FFrameBase = F.CallerBase;
       Ip = FReturns.back();
       FReturns.pop_back();
       // A function's result taken into a frame slot of the caller: moved there at once.
       const TProgItem& Next = Code[Ip];
       const Integer To = Base + Next.A;
-      if (Next.Op == ocPop && Next.A < RefParamBase && static_cast<unsigned>(To) + 1 < unsigned(FStack.Count())) {
-        Variant& D = Slots[To];
-        if (IsPlain(D) && !IsVariantRef(FStack.Top())) {
-          At = Ip++;
-          FStack.PopInto(D);
-        }
+      if (Next.Op == ocPop && Next.A < RefParamBase &&
+          static_cast<unsigned>(To) + 1 < unsigned(Int64(FStack.Count()) - F.Slots)) {
+        if (FStack.DropThenPopInto(F.Slots, Slots[To])) At = Ip++;
+      } else {
+        FStack.Drop(F.Slots);
       }
       QW_NEXT;
     }

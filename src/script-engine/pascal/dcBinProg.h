@@ -186,6 +186,22 @@ public:
     }
     FCount = Integer(Low - FData);
   }
+  /// Whether N more values fit without growing.
+  bool HasRoom(Integer N) const { return FCommitted - FCount >= N; }
+  /// Takes N slots that HasRoom said fit, filled in place (over Empty slots) or left Empty.
+  void Take(Integer N) { FCount += N; }
+  /// Drop(N), then the new top moved into D as PopInto does when D owns nothing and the top is
+  /// no reference (answers whether it was): a frame left and the function's result taken, with
+  /// the count stored once. Fewer than N + 1 values: "Stack is empty".
+  bool DropThenPopInto(Integer N, Variant& D) {
+    if (N >= FCount) Underflow();
+    Drop(N);
+    Variant& Top = FData[FCount - 1];
+    if (!OwnsNothing(D) || Top.Type() == (varByRef | varVariant)) return false;
+    ::new (static_cast<void*>(&D)) Variant(std::move(Top));
+    --FCount;
+    return true;
+  }
   const Variant& Top() const { return FData[FCount - 1]; }
   /// Moves the top into D, which owns nothing, and clears its slot; the stack is not empty.
   void PopInto(Variant& D) { ::new (static_cast<void*>(&D)) Variant(std::move(FData[--FCount])); }

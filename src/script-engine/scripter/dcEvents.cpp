@@ -49,6 +49,10 @@ std::map<const TTypeInfo*, TStubMaker>& Makers() {
   static auto* Map = new std::map<const TTypeInfo*, TStubMaker>;
   return *Map;
 }
+std::map<const TMethodTypeInfo*, std::unique_ptr<TEventInfo>>& HandlerTypes() {
+  static auto* Map = new std::map<const TMethodTypeInfo*, std::unique_ptr<TEventInfo>>;
+  return *Map;
+}
 
 /// Calls that a by-address handler passes on to the handler it replaced.
 struct TClosureCall : TClosure {
@@ -150,6 +154,21 @@ TClosure MakeEventStub(std::string_view Name, const TEventInfo& Event, const TCl
   return Result;
 }
 
+void RegisterHandlerType(const TMethodTypeInfo* EventType, std::unique_ptr<TMethodInfo> Info) {
+  auto Event = std::make_unique<TEventInfo>();
+  Event->EventType = EventType;
+  Event->Info = std::move(Info);
+  std::lock_guard Guard(StubLock);
+  HandlerTypes()[EventType] = std::move(Event);
+}
+
+const TEventInfo* FindHandlerInfo(const TMethodTypeInfo* EventType) {
+  if (const TEventInfo* E = FindEventInfo(EventType); E && E->Info) return E;
+  std::lock_guard Guard(StubLock);
+  auto It = HandlerTypes().find(EventType);
+  return It == HandlerTypes().end() ? nullptr : It->second.get();
+}
+
 TEventStubInfo* FindEventStub(const void* Code) {
   if (!Code) return nullptr;
   std::lock_guard Guard(StubLock);
@@ -236,8 +255,8 @@ const void* LinkEventProperty(TComponent* Instance, const TPropInfo* Prop, bool 
   } else {
     FromStream = NamesFor(Instance, Current, Names) != nullptr;
   }
-  TEventInfo* Event = FindEventInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
-  if (!Event || !Event->Info) {
+  const TEventInfo* Event = FindHandlerInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
+  if (!Event) {
     if (Failures)
       Failures->push_back(Format("%s.%s: the handler %s cannot be linked, the event type %s is not registered",
                                  {Instance->Name(), AnsiString(Prop->Name), Name, AnsiString(Prop->PropType->Name)}));
@@ -401,8 +420,8 @@ TClosure HandlerForValue(TObject* Instance, const TPropInfo* Prop, const Variant
   if (!Runner) throw EScriptError("Cannot assign %s to %s: its script has ended", {M->Name(), Event});
   if (Runner->GetDispID(M->Name()) == -1)
     throw EScriptError("Cannot assign %s to %s: the script has no such routine", {M->Name(), Event});
-  TEventInfo* Info = FindEventInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
-  if (!Info || !Info->Info)
+  const TEventInfo* Info = FindHandlerInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
+  if (!Info)
     throw EScriptError("Cannot assign %s to %s: scripts cannot answer events of the type %s",
                        {M->Name(), Event, AnsiString(Prop->PropType->Name)});
   TClosure Stub = MakeEventStub(M->Name(), *Info, TClosure(), {&CallScriptRunner, Runner}, false);
@@ -538,6 +557,7 @@ void Finalize_dcEvents() {
   for (auto& [Code, Stub] : Old) Stub->Freed = true;
   std::lock_guard Guard(StubLock);
   Makers().clear();
+  HandlerTypes().clear();
 }
 
 // --- Event items -------------------------------------------------------------------------------

@@ -119,6 +119,20 @@ void RegisterEventAdapter(TTypeList Types) {
   se::RegisterStubMaker(E::TypeInfo(), &se::TTypedStub<typename E::TSignature>::Make);
 }
 
+/// An event type that scripts answer though the registries do not list it (code insight does not
+/// offer it): Info describes its parameters as a registration would, with converters of its own
+/// for what the registries cannot convert (records cross as their wrappers). The handlers get
+/// E's own signature. A type registered with RegisterEvent keeps that registration.
+void RegisterHandlerType(const TMethodTypeInfo* EventType, std::unique_ptr<TMethodInfo> Info);
+template <class E>
+void RegisterHandlerType(std::unique_ptr<TMethodInfo> Info) {
+  RegisterHandlerType(static_cast<const TMethodTypeInfo*>(E::TypeInfo()), std::move(Info));
+  se::RegisterStubMaker(E::TypeInfo(), &se::TTypedStub<typename E::TSignature>::Make);
+}
+/// What a handler of EventType is made from: its registration, else its handler type; nil when
+/// scripts cannot answer it.
+const TEventInfo* FindHandlerInfo(const TMethodTypeInfo* EventType);
+
 // --- Linking and restoring ---------------------------------------------------------------------
 
 /// Links the published event EventName of Instance to ScriptMethod; the handler's code, or nil

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/Exceptions.h"
+#include "base/Lists.h"
 
 namespace qw {
 
@@ -35,6 +36,29 @@ bool TCustomBucketList::FindItem(void* AItem, Integer& ABucket, Integer& AIndex)
   return false;
 }
 
+std::vector<TCustomBucketList::TBucketItem>& TCustomBucketList::Bucket(Integer ABucket) {
+  if (ABucket < 0 || size_t(ABucket) >= FBuckets.size()) TList::Error("Bucket index out of bounds (%d)", ABucket);
+  return FBuckets[size_t(ABucket)];
+}
+
+TCustomBucketList::TBucketItem& TCustomBucketList::ItemAt(Integer ABucket, Integer AIndex) {
+  auto& Items = Bucket(ABucket);
+  if (AIndex < 0 || size_t(AIndex) >= Items.size()) TList::Error("List index out of bounds (%d)", AIndex);
+  return Items[size_t(AIndex)];
+}
+
+void* TCustomBucketList::AddItem(Integer ABucket, void* AItem, void* AData) {
+  Bucket(ABucket).push_back({AItem, AData});
+  return AData;
+}
+
+void* TCustomBucketList::DeleteItem(Integer ABucket, Integer AIndex) {
+  void* Data = ItemAt(ABucket, AIndex).Data;
+  auto& Items = Bucket(ABucket);
+  Items.erase(Items.begin() + AIndex);
+  return Data;
+}
+
 void TCustomBucketList::Clear() {
   for (auto& Bucket : FBuckets) Bucket.clear();
 }
@@ -43,17 +67,13 @@ void* TCustomBucketList::Add(void* AItem, void* AData) {
   Integer Bucket = 0, Index = 0;
   if (FBuckets.empty()) SetBucketCount(32);
   if (FindItem(AItem, Bucket, Index)) throw EListError("Duplicate item in the bucket list");
-  FBuckets[size_t(Bucket)].push_back({AItem, AData});
-  return AData;
+  return AddItem(Bucket, AItem, AData);
 }
 
 void* TCustomBucketList::Remove(void* AItem) {
   Integer Bucket = 0, Index = 0;
   if (!FindItem(AItem, Bucket, Index)) return nullptr;
-  auto& Items = FBuckets[size_t(Bucket)];
-  void* Data = Items[size_t(Index)].Data;
-  Items.erase(Items.begin() + Index);
-  return Data;
+  return DeleteItem(Bucket, Index);
 }
 
 bool TCustomBucketList::Exists(void* AItem) const {
@@ -64,7 +84,7 @@ bool TCustomBucketList::Exists(void* AItem) const {
 bool TCustomBucketList::Find(void* AItem, void*& AData) const {
   Integer Bucket = 0, Index = 0;
   if (!FindItem(AItem, Bucket, Index)) return false;
-  AData = FBuckets[size_t(Bucket)][size_t(Index)].Data;
+  AData = const_cast<TCustomBucketList*>(this)->ItemAt(Bucket, Index).Data;
   return true;
 }
 
@@ -84,7 +104,7 @@ void* TCustomBucketList::Data(void* AItem) const {
 
 void TCustomBucketList::SetData(void* AItem, void* AData) {
   Integer Bucket = 0, Index = 0;
-  if (FindItem(AItem, Bucket, Index)) FBuckets[size_t(Bucket)][size_t(Index)].Data = AData;
+  if (FindItem(AItem, Bucket, Index)) ItemAt(Bucket, Index).Data = AData;
   else Add(AItem, AData);
 }
 

@@ -31,6 +31,12 @@ public:
 
 protected:
   virtual Integer BucketFor(void* AItem) const;
+  /// Where AItem is: the bucket BucketFor gives it and its index there; false when it is not.
+  virtual bool FindItem(void* AItem, Integer& ABucket, Integer& AIndex) const;
+  /// Puts AItem with AData at the end of bucket ABucket; answers AData.
+  virtual void* AddItem(Integer ABucket, void* AItem, void* AData);
+  /// Takes item AIndex out of bucket ABucket; answers its data.
+  virtual void* DeleteItem(Integer ABucket, Integer AIndex);
   void SetBucketCount(Integer Value);
 
 private:
@@ -38,7 +44,9 @@ private:
     void* Item;
     void* Data;
   };
-  bool FindItem(void* AItem, Integer& ABucket, Integer& AIndex) const;
+  /// Bucket ABucket, item AIndex of it; EListError when there is none.
+  std::vector<TBucketItem>& Bucket(Integer ABucket);
+  TBucketItem& ItemAt(Integer ABucket, Integer AIndex);
   std::vector<std::vector<TBucketItem>> FBuckets;
 };
 

@@ -122,6 +122,12 @@ TCollectionItem* TCollection::Items(Integer Index) const {
 
 void TCollection::SetItems(Integer Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
 
+void TCollection::SetCapacity(Integer Value) {
+  if (Value < Count()) TList::Error("List capacity out of bounds (%d)", Value);
+  if (size_t(Value) < FItems.capacity()) FItems.shrink_to_fit();
+  FItems.reserve(size_t(Value));
+}
+
 void TCollection::InsertItem(TCollectionItem* Item) {
   FItems.push_back(Item);
   Item->FCollection = this;

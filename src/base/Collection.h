@@ -60,6 +60,9 @@ public:
   /// A new item at Index.
   TCollectionItem* Insert(Integer Index);
   Integer Count() const { return Integer(FItems.size()); }
+  /// Room for items before the collection grows; never below Count (EListError).
+  Integer Capacity() const { return Integer(FItems.capacity()); }
+  void SetCapacity(Integer Value);
   TClass ItemClass() const { return FItemClass; }
   TCollectionItem* Items(Integer Index) const;
   /// Assigns Value to the item at Index.

@@ -95,6 +95,8 @@ bool Supports(TObject* Instance, const GUID& IID, void** Out) {
     Ok = Aggregated->GetInterface(IID, &Found);
   } else if (auto* Intf = dynamic_cast<IInterface*>(Instance)) {
     return Supports(Intf, IID, Out);
+  } else {
+    Ok = Instance->GetInterface(IID, &Found);  // an object whose interfaces are parts of it
   }
   if (Out) *Out = Found;
   else if (Found) static_cast<IInterface*>(Found)->Release();

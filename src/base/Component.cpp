@@ -38,6 +38,20 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
+void* TComponent::InterfaceOf(const GUID& IID) {
+  if (IID == IInterfaceComponentReference::IID) return static_cast<IInterfaceComponentReference*>(&FReference);
+  return TPersistent::InterfaceOf(IID);
+}
+
+HRESULT TComponent::TReference::QueryInterface(const GUID& IID, void** Obj) {
+  if (!Obj) return E_POINTER;
+  if (IID == IInterface::IID) {
+    *Obj = static_cast<IInterfaceComponentReference*>(this);
+    return S_OK;
+  }
+  return Component->GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE;
+}
+
 TComponent::~TComponent() {
   if (FComponentState.Contains(csFixups)) {
     RemoveFixupReferences(this, "");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Com.h"
 #include "base/Events.h"
 #include "base/Persistent.h"
 
@@ -20,6 +21,12 @@ QW_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDe
 QW_SET(TComponentState, TComponentStateItem)
 QW_ENUM(TComponentStyleItem, csInheritable, csCheckPropAvail, csSubComponent, csTransient)
 QW_SET(TComponentStyle, TComponentStyleItem)
+
+/// What a component answers when asked through an interface for the component behind it.
+struct IInterfaceComponentReference : IInterface {
+  static constexpr GUID IID{"{E28B1858-EC86-4559-8FCD-6B4F824151ED}"};
+  virtual TComponent* GetComponent() = 0;
+};
 
 /// Receives the children of a component (GetChildren).
 using TGetChildProc = std::function<void(TComponent* Child)>;
@@ -93,6 +100,8 @@ public:
   virtual void ValidateInsert(TComponent* AComponent);
 
 protected:
+  /// Every component answers IInterfaceComponentReference with itself.
+  void* InterfaceOf(const GUID& IID) override;
   void DefineProperties(TFiler* Filer) override;
   TPersistent* GetOwner() override { return FOwner; }
   /// Points Field at Value and moves the free notification from the component it pointed at to
@@ -122,6 +131,17 @@ private:
   void Include(TComponentStateItem Item) { FComponentState.Include(Item); }
   void Exclude(TComponentStateItem Item) { FComponentState.Exclude(Item); }
 
+  // The component's reference interface, a part of it that is not counted.
+  struct TReference final : IInterfaceComponentReference {
+    explicit TReference(TComponent* C) : Component(C) {}
+    HRESULT QueryInterface(const GUID& IID, void** Obj) override;
+    Integer AddRef() override { return -1; }
+    Integer Release() override { return -1; }
+    TComponent* GetComponent() override { return Component; }
+    TComponent* Component;
+  };
+
+  TReference FReference{this};
   TComponent* FOwner = nullptr;
   AnsiString FName;
   NativeInt FTag = 0;

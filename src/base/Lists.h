@@ -102,10 +102,11 @@ public:
 protected:
   /// Told after an item was added, and after one was extracted or deleted.
   virtual void Notify(void* Ptr, TListNotification Action);
+  /// Makes room when the list is full (Add, Insert, Expand): 4 more items up to 8, 16 more up to
+  /// 64, a quarter more beyond.
+  virtual void Grow();
 
 private:
-  void Grow();
-
   std::vector<void*> FList;
   Integer FCapacity = 0;
 };

@@ -78,9 +78,9 @@ inline bool CompareAscii(std::string_view A, std::string_view B, bool CaseTie, i
   return true;
 }
 
-bool NeedsQuotes(std::string_view S, char Delimiter, char Quote) {
+bool NeedsQuotes(std::string_view S, char Delimiter, char Quote, bool Strict) {
   for (char C : S)
-    if (Byte(C) <= ' ' || C == Delimiter || C == Quote) return true;
+    if ((!Strict && Byte(C) <= ' ') || C == Delimiter || C == Quote) return true;
   return false;
 }
 
@@ -240,7 +240,7 @@ AnsiString TStrings::GetTextStr() {
   AnsiString Result;
   for (Integer I = 0; I < GetCount(); ++I) {
     Result += Get(I);
-    Result += sLineBreak;
+    Result += FLineBreak;
   }
   return Result;
 }
@@ -248,6 +248,14 @@ AnsiString TStrings::GetTextStr() {
 void TStrings::SetTextStr(std::string_view Value) {
   TUpdateScope Update(*this);
   Clear();
+  if (FLineBreak != sLineBreak && !FLineBreak.empty()) {
+    for (size_t P = 0; P < Value.size();) {
+      const size_t End = std::min(Value.find(FLineBreak, P), Value.size());
+      Add(AnsiString(Value.substr(P, End - P)));
+      P = End == Value.size() ? End : End + FLineBreak.size();
+    }
+    return;
+  }
   size_t P = 0;
   while (P < Value.size()) {
     size_t Start = P;
@@ -265,14 +273,15 @@ AnsiString TStrings::DelimitedText() {
   for (Integer I = 0; I < N; ++I) {
     AnsiString S = Get(I);
     if (I) Result += FDelimiter;
-    Result += NeedsQuotes(S, FDelimiter, FQuoteChar) ? AnsiQuotedStr(S, FQuoteChar) : S;
+    Result += NeedsQuotes(S, FDelimiter, FQuoteChar, FStrictDelimiter) ? AnsiQuotedStr(S, FQuoteChar) : S;
   }
   return Result;
 }
 
 void TStrings::SetDelimitedText(std::string_view Value) {
   Value = Value.substr(0, Value.find('\0'));  // the text ends at a zero byte, as a C string does
-  auto IsBlank = [](char C) { return Byte(C) <= ' '; };
+  // Blanks separate and are skipped, unless only the delimiter separates.
+  auto IsBlank = [this](char C) { return !FStrictDelimiter && Byte(C) <= ' '; };
   TUpdateScope Update(*this);
   Clear();
   size_t P = 0, N = Value.size();
@@ -285,7 +294,7 @@ void TStrings::SetDelimitedText(std::string_view Value) {
       P = N - Rest.size();
     } else {
       size_t Start = P;
-      while (P < N && Byte(Value[P]) > ' ' && Value[P] != FDelimiter) ++P;
+      while (P < N && !IsBlank(Value[P]) && Value[P] != FDelimiter) ++P;
       S = AnsiString(Value.substr(Start, P - Start));
     }
     Add(S);
@@ -328,6 +337,26 @@ AnsiString TStrings::CommaText() {
 void TStrings::SetCommaText(std::string_view Value) {
   TCommaScope Comma(*this);
   SetDelimitedText(Value);
+}
+
+TStrings::TStrings() : FLineBreak(sLineBreak) {}
+
+TStrings::~TStrings() { SetStringsAdapter(nullptr); }
+
+HRESULT TStrings::QueryInterface(const GUID& IID, void** Obj) {
+  if (!Obj) return E_POINTER;
+  return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE;
+}
+
+void* TStrings::InterfaceOf(const GUID& IID) {
+  if (IID == IStreamPersist::IID || IID == IInterface::IID) return static_cast<IStreamPersist*>(this);
+  return TPersistent::InterfaceOf(IID);
+}
+
+void TStrings::SetStringsAdapter(IStringsAdapter* Value) {
+  if (FAdapter) FAdapter->ReleaseStrings();
+  FAdapter = Value;
+  if (FAdapter) FAdapter->ReferenceStrings(this);
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/Com.h"
 #include "base/Events.h"
 #include "base/Lists.h"
 #include "base/Persistent.h"
@@ -15,14 +16,37 @@ namespace qw {
 
 class TStream;
 class TStringList;
+class TStrings;
+
+/// An object that loads itself from a stream and saves itself to one.
+struct IStreamPersist : IInterface {
+  static constexpr GUID IID{"{B8CD12A3-267A-11D4-83DA-00C04F60B2DD}"};
+  virtual void LoadFromStream(TStream* Stream) = 0;
+  virtual void SaveToStream(TStream* Stream) = 0;
+};
+
+/// Something that stands for a string list elsewhere (the strings as another interface): the list
+/// tells it when it takes it and when it lets it go.
+struct IStringsAdapter : IInterface {
+  static constexpr GUID IID{"{739C2F34-52EC-11D0-9EA6-0020AF3D82DA}"};
+  virtual void ReferenceStrings(TStrings* S) = 0;
+  virtual void ReleaseStrings() = 0;
+};
 
 /// Orders items Index1 and Index2 of List: < 0, 0 or > 0.
 using TStringListSortCompare = int (*)(TStringList* List, Integer Index1, Integer Index2);
 
-/// The abstract list of strings: what every string list can do on top of five operations.
-class TStrings : public TPersistent {
+/// The abstract list of strings: what every string list can do on top of five operations. It
+/// answers IStreamPersist; its interfaces are not counted (whoever made the list frees it).
+class TStrings : public TPersistent, public IStreamPersist {
   QW_CLASS(TStrings, TPersistent)
 public:
+  TStrings();
+  ~TStrings() override;
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override;
+  Integer AddRef() override { return -1; }
+  Integer Release() override { return -1; }
+
   virtual Integer Add(const AnsiString& S);
   virtual Integer AddObject(const AnsiString& S, TObject* AObject);
   void Append(const AnsiString& S) { Add(S); }
@@ -42,10 +66,10 @@ public:
   virtual void Insert(Integer Index, const AnsiString& S) = 0;
   virtual void InsertObject(Integer Index, const AnsiString& S, TObject* AObject);
   virtual void LoadFromFile(const AnsiString& FileName);
-  virtual void LoadFromStream(TStream* Stream);
+  void LoadFromStream(TStream* Stream) override;
   virtual void Move(Integer CurIndex, Integer NewIndex);
   virtual void SaveToFile(const AnsiString& FileName);
-  virtual void SaveToStream(TStream* Stream);
+  void SaveToStream(TStream* Stream) override;
 
   Integer Count() { return GetCount(); }
   AnsiString Strings(Integer Index) { return Get(Index); }
@@ -78,11 +102,24 @@ public:
   void SetQuoteChar(char Value) { FQuoteChar = Value; }
   char NameValueSeparator() const { return FNameValueSeparator; }
   void SetNameValueSeparator(char Value) { FNameValueSeparator = Value; }
+  /// What Text puts after each string (sLineBreak); any other text also splits Text apart where
+  /// it occurs, and nowhere else.
+  const AnsiString& LineBreak() const { return FLineBreak; }
+  void SetLineBreak(std::string_view Value) { FLineBreak = AnsiString(Value); }
+  /// DelimitedText apart at the delimiter only, blanks kept; quoted only for the delimiter or
+  /// the quote.
+  bool StrictDelimiter() const { return FStrictDelimiter; }
+  void SetStrictDelimiter(bool Value) { FStrictDelimiter = Value; }
   Integer Capacity() { return GetCapacity(); }
   void SetCapacity(Integer NewCapacity) { DoSetCapacity(NewCapacity); }
   Integer UpdateCount() const { return FUpdateCount; }
+  /// The adapter standing for the list, nil when none.
+  IStringsAdapter* StringsAdapter() const { return FAdapter.Get(); }
+  /// Lets the old adapter go (ReleaseStrings) and hands the list to the new one (ReferenceStrings).
+  void SetStringsAdapter(IStringsAdapter* Value);
 
 protected:
+  void* InterfaceOf(const GUID& IID) override;
   void DefineProperties(TFiler* Filer) override;
   [[noreturn]] void Error(const char* Msg, Integer Data);
   AnsiString ExtractName(std::string_view S);
@@ -104,7 +141,10 @@ private:
   char FDelimiter = ',';
   char FQuoteChar = '"';
   char FNameValueSeparator = '=';
+  bool FStrictDelimiter = false;
   Integer FUpdateCount = 0;
+  AnsiString FLineBreak;  // sLineBreak unless set
+  ComPtr<IStringsAdapter> FAdapter;
 };
 
 /// The list of strings of the class library: sorted or not, with duplicate rules and events.

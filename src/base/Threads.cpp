@@ -105,7 +105,7 @@ bool CheckSynchronize(Cardinal Timeout) {
 
 // ---- TThread ---------------------------------------------------------------------------------
 
-TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended) {}
+TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended), FSuspendCount(CreateSuspended ? 1 : 0) {}
 
 void TThread::BeforeDestruction() {
   if (FStarted && !Finished() && FThread.get_id() != std::this_thread::get_id()) {
@@ -129,10 +129,28 @@ void TThread::AfterConstruction() {
 void TThread::Start() {
   if (FStarted) return;
   FStarted = true;
+  FSuspendCount = 0;
   // The new thread waits for this lock, so FThread is set before it can end (and maybe free
   // itself).
   std::lock_guard<std::mutex> G(SyncQueue().Mutex);
   FThread = std::thread([this] { Run(); });
+}
+
+void TThread::Resume() {
+  if (FStarted) return;
+  if (FSuspendCount > 0) --FSuspendCount;
+  if (FSuspendCount == 0) Start();
+}
+
+void TThread::Suspend() {
+  if (FStarted) throw EThread("A thread that has started cannot be suspended");
+  ++FSuspendCount;
+}
+
+void TThread::SetSuspended(bool Value) {
+  if (Value == Suspended()) return;
+  if (Value) Suspend();
+  else Resume();
 }
 
 void TThread::Terminate() { FTerminated.store(true); }

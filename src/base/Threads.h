@@ -47,9 +47,15 @@ public:
   void AfterConstruction() override;
   /// Terminates a running thread and waits for it.
   void BeforeDestruction() override;
-  /// Starts a suspended thread; a running one is left alone.
+  /// Starts a suspended thread, however often it was suspended; a running one is left alone.
   void Start();
-  void Resume() { Start(); }
+  /// Undoes one Suspend (or the suspension it was created with); the thread starts when none is
+  /// left. A started thread is left alone.
+  void Resume();
+  /// Holds back a thread that has not started yet: one Resume more is needed to start it. A
+  /// started thread cannot be stopped from outside (EThread): it stops where its Execute looks
+  /// at Terminated.
+  void Suspend();
   /// Asks Execute to stop; Execute looks at Terminated().
   void Terminate();
   /// Waits until the thread has ended and answers ReturnValue. On the main thread it keeps
@@ -64,6 +70,8 @@ public:
 
   bool Terminated() const { return FTerminated.load(); }
   bool Suspended() const { return !FStarted; }
+  /// Suspend or Resume, when Value differs from Suspended.
+  void SetSuspended(bool Value);
   bool Finished() const;
   Cardinal ThreadID() const { return FThreadID; }
   /// The exception that ended Execute, if any.
@@ -95,6 +103,7 @@ private:
   std::atomic<bool> FTerminated{false};
   bool FCreateSuspended;
   bool FStarted = false;
+  Integer FSuspendCount;   // the Resume calls a thread not started yet waits for
   bool FFinished = false;  // guarded by the synchronize lock
   bool FFreeOnTerminate = false;
   std::atomic<TThreadPriority> FPriority{tpNormal};

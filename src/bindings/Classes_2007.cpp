@@ -1,13 +1,13 @@
 // The classes unit for scripts: string lists, streams, lists and bits, collections, components,
-// threads, the streaming routines and the unit's constants.
+// threads, the streaming routines, the unit's interfaces and its constants.
 //
 // Not for scripts: members that take or answer methods or code addresses (a reader's FindMethod
-// and FindMethodInstance, a writer's FindMethodName, QueryInterface, a memory stream's Realloc),
-// the COM registration and interface bookkeeping of components (UpdateRegistry, FreeOnRelease,
-// IsImplementorOf, ReferenceInterface), GetChildren, whose callback is a native routine, a
-// handle stream made on a bare system handle, a list's Notify (an owning list would free an
-// object the script does not own) and a thread's Execute and DoTerminate (they would run the
-// thread's work on the script's thread).
+// and FindMethodInstance, a writer's FindMethodName, a memory stream's Realloc and Memory, the
+// COM object's GetTypeInfo, Invoke and SafeCallException), the COM registration of components
+// (UpdateRegistry), GetChildren, whose callback is a native routine, a handle stream made on a
+// bare system handle, a list's Notify (an owning list would free an object the script does not
+// own) and a thread's Execute and DoTerminate (they would run the thread's work on the script's
+// thread). A thread's Suspend holds back only a thread that has not started.
 #include <algorithm>
 #include <unordered_map>
 
@@ -32,6 +32,7 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
+#include "bindings/DispatchMethods.h"
 #include "bindings/EventBinding.h"
 #include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
@@ -576,7 +577,90 @@ TRecall* NewRecall(const TMetaClass*, TPersistent* Storage, TPersistent* Referen
 struct TDataModuleAccess : TDataModule {
   using TDataModule::DoCreate;
   using TDataModule::DoDestroy;
+  using TDataModule::HandleCreateException;
 };
+// The list's own step, protected in the library.
+struct TListAccess : TList {
+  using TList::Grow;
+};
+
+// --- Interfaces -----------------------------------------------------------------------------------
+// Interfaces of the unit that no object here implements: a form designer's notifications, the
+// streaming of custom variants, and the COM object that a component becomes when it is served as
+// one. Scripts reach their methods on any object that answers them; on others a call is a script
+// error.
+struct IDesignerNotify : IInterface {
+  static constexpr GUID IID{"{B971E807-E3A6-11D1-AAB1-00C04FB16FBC}"};
+  virtual void Modified() = 0;
+  virtual void Notification(TPersistent* AnObject, TOperation Operation) = 0;
+};
+// A custom variant's value goes to and from a stream as a Variant, never as the bytes of one.
+struct IVarStreamable : IInterface {
+  static constexpr GUID IID{"{D60BA026-5E42-4C2A-BB01-3F1C8F30A28E}"};
+  virtual void StreamIn(Variant& Dest, TStream* Stream) = 0;
+  virtual void StreamOut(const Variant& Source, TStream* Stream) = 0;
+};
+struct IVCLComObject : IDispatch {
+  static constexpr GUID IID{"{E07892A0-F52F-11CF-BD2F-0020AF0E5B81}"};
+  virtual HRESULT SafeCallException(TObject* ExceptObject, void* ExceptAddr) = 0;
+  virtual void FreeOnRelease() = 0;
+};
+
+// An interface a component answers, asked for by GUID.
+Integer ComponentQueryInterface(TComponent* C, const Variant& IID, Variant& Out) {
+  ComPtr<IInterface> Found;
+  const bool Ok = C->GetInterface(GuidArg(IID), reinterpret_cast<void**>(Found.Put()));
+  InterfaceResultToVariant(Found, DerefVariant(Out));
+  return Ok ? S_OK : E_NOINTERFACE;
+}
+// The component reference of an interface a script passes (an object or an interface value).
+IInterfaceComponentReference* ComponentReferenceOf(const Variant& Intf) {
+  TObject* O = ScriptVariantToObject(DerefVariant(Intf));
+  return O ? static_cast<IInterfaceComponentReference*>(O->FindInterface(IInterfaceComponentReference::IID)) : nullptr;
+}
+bool IsImplementorOf(TComponent* C, const Variant& Intf) {
+  IInterfaceComponentReference* Ref = ComponentReferenceOf(Intf);
+  return Ref && Ref->GetComponent() == C;
+}
+// Follows the component behind an interface as a component reference is followed: C hears when
+// it goes.
+bool ReferenceInterface(TComponent* C, const Variant& Intf, Integer Operation) {
+  IInterfaceComponentReference* Ref = ComponentReferenceOf(Intf);
+  if (!Ref) return false;
+  if (Operation == opInsert) Ref->GetComponent()->FreeNotification(C);
+  else Ref->GetComponent()->RemoveFreeNotification(C);
+  return true;
+}
+
+// A string list's adapter is an object that answers IStringsAdapter, or nil.
+void SetStringsAdapterOf(TStrings* L, const Variant& Value) {
+  auto* O = static_cast<TObject*>(VariantToPointer(Value));
+  if (!O) {
+    L->SetStringsAdapter(nullptr);
+    return;
+  }
+  auto* Adapter = static_cast<IStringsAdapter*>(O->FindInterface(IStringsAdapter::IID));
+  if (!Adapter) throw EScriptError("%s does not implement IStringsAdapter", {AnsiString(O->ClassName())});
+  L->SetStringsAdapter(Adapter);
+}
+
+// A reader's method finder, for scripts' handlers: the handler reads the method's name and may
+// set Error (False lets the reader go on without the method). The method itself never crosses:
+// the handler sees Method unassigned, and what it stores there is dropped.
+std::vector<TTypeEntry> FindMethodEventTypes() {
+  return {bind::detail::EntryOf<TReader*>(), bind::detail::EntryOf<AnsiString>(), teUntyped,
+          bind::detail::EntryOf<bool>()};
+}
+void RegisterFindMethodEvent() {
+  const std::vector<TTypeEntry> Types = FindMethodEventTypes();
+  RegisterEventAdapter<TFindMethodEvent>(TTypeList(std::span<const TTypeEntry>(Types)));
+}
+constexpr TEntry FindMethodEventEntry() {
+  TEntry E{TKind::Event, "TFindMethodEvent"};
+  E.Register = &RegisterFindMethodEvent;
+  E.Types = &FindMethodEventTypes;
+  return E;
+}
 // A design point crosses as a new TPoint record; assigning one copies its fields, nil changes
 // nothing.
 void SetDesignPoint(TPoint& Point, const Variant& Value) {
@@ -745,6 +829,35 @@ const TEntry cEntries[] = {
                     +[](IInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
         "Remove", "function(const Item: IInterface): Integer", 17),
     InterfaceMethod<IInterfaceList, &IInterfaceList::Unlock>("Unlock", "procedure", 19),
+    // IDesignerNotify, IInterfaceComponentReference
+    InterfaceMethod<IDesignerNotify, &IDesignerNotify::Modified>("Modified", "procedure", 3),
+    InterfaceMethod<IDesignerNotify,
+                    +[](IDesignerNotify* D, TPersistent* AnObject, Integer Operation) {
+                      D->Notification(AnObject, TOperation(std::clamp(Operation, 0, 1)));
+                    }>("Notification", "procedure(AnObject: TPersistent; Operation: TOperation)", 4),
+    InterfaceMethod<IInterfaceComponentReference, &IInterfaceComponentReference::GetComponent>(
+        "GetComponent", "function: TComponent", 3),
+    // IStreamPersist, IStringsAdapter
+    InterfaceMethod<IStreamPersist, +[](IStreamPersist* P, TStream* S) { P->LoadFromStream(StreamArg(S)); }>(
+        "LoadFromStream", "procedure(Stream: TStream)", 3),
+    InterfaceMethod<IStreamPersist, +[](IStreamPersist* P, TStream* S) { P->SaveToStream(StreamArg(S)); }>(
+        "SaveToStream", "procedure(Stream: TStream)", 4),
+    InterfaceMethod<IStringsAdapter, +[](IStringsAdapter* A, TStrings* S) { A->ReferenceStrings(Needed(S)); }>(
+        "ReferenceStrings", "procedure(S: TStrings)", 3),
+    InterfaceMethod<IStringsAdapter, &IStringsAdapter::ReleaseStrings>("ReleaseStrings", "procedure", 4),
+    // IVarStreamable
+    InterfaceMethod<IVarStreamable, +[](IVarStreamable* I, Variant& Dest,
+                                        TStream* S) { I->StreamIn(DerefVariant(Dest), StreamArg(S)); }>(
+        "StreamIn", "procedure(var Dest: Variant; const Stream: TStream)", 3),
+    InterfaceMethod<IVarStreamable,
+                    +[](IVarStreamable* I, const Variant& Source, TStream* S) { I->StreamOut(Source, StreamArg(S)); }>(
+        "StreamOut", "procedure(const Source: Variant; const Stream: TStream)", 4),
+    // IVCLComObject: not GetTypeInfo, Invoke or SafeCallException, which take addresses
+    InterfaceMethod<IVCLComObject, &DispatchTypeInfoCount<IVCLComObject>>("GetTypeInfoCount",
+                                                                          "function(out Count: Integer): HRESULT", 3),
+    InterfaceMethod<IVCLComObject, &DispatchIDOfName<IVCLComObject>>(
+        "GetIDsOfNames", "function(const Name: string; out DispID: Integer): HRESULT", 5),
+    InterfaceMethod<IVCLComObject, &IVCLComObject::FreeOnRelease>("FreeOnRelease", "procedure", 8),
     // TInterfaceList
     Constructor<TInterfaceList, &NewInterfaceList>("Create", "constructor"),
 
@@ -972,6 +1085,11 @@ const TEntry cEntries[] = {
     Method<TComponent, &InsertComponent>("InsertComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &RemoveComponent>("RemoveComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &TComponent::SetSubComponent>("SetSubComponent", "procedure(IsSubComponent: Boolean)"),
+    Method<TComponent, &ComponentQueryInterface>("QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT"),
+    Method<TComponent, +[](TComponent*) {}>("FreeOnRelease", "procedure"),  // no component is a COM object here
+    Method<TComponent, &IsImplementorOf>("IsImplementorOf", "function(const I: IInterface): Boolean"),
+    Method<TComponent, &ReferenceInterface>("ReferenceInterface",
+                                            "function(const I: IInterface; Operation: TOperation): Boolean"),
     // The component's steps that descendants override: a call runs the instance's own.
     Method<TComponent,
            +[](TComponent* C, TComponent* Child, Integer Order) { C->SetChildOrder(Needed(Child), Order); }>(
@@ -1019,6 +1137,7 @@ const TEntry cEntries[] = {
     Method<TList, +[](TList* L, const Variant& Item) { return L->Remove(ItemOf(Item)); }>(
         "Remove", "function(Item: Pointer): Integer"),
     Method<TList, &TList::Pack>("Pack", "procedure"),
+    Method<TList, &TListAccess::Grow>("Grow", "procedure"),
     ClassMethod<TList,
                 +[](const TMetaClass*, const AnsiString& Msg, Integer Data) { TList::Error(Msg.c_str(), Data); }>(
         "Error", "procedure(const Msg: string; Data: Integer)"),
@@ -1026,6 +1145,7 @@ const TEntry cEntries[] = {
     // TThread
     Constructor<TThread, &NoScriptThread>("Create", "constructor(CreateSuspended: Boolean)"),
     Method<TThread, &TThread::Resume>("Resume", "procedure"),
+    Method<TThread, &TThread::Suspend>("Suspend", "procedure"),
     Method<TThread, &TThread::Terminate>("Terminate", "procedure"),
     Method<TThread, &TThread::WaitFor>("WaitFor", "function: LongWord"),
 
@@ -1155,6 +1275,9 @@ const TEntry cEntries[] = {
     Method<TWriter, &TWriter::WriteVariant>("WriteVariant", "procedure(const Value: Variant)"),
     Method<TWriter, &TWriter::WriteDouble>("WriteDouble", "procedure(const Value: Double)"),
 
+    // TInterfacedPersistent
+    Method<TInterfacedPersistent, &QueryInterfaceByGuid<TInterfacedPersistent>>(
+        "QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT"),
     // TStreamAdapter: counted through its interfaces, as the library's
     Constructor<TStreamAdapter, &NewStreamAdapter>("Create",
                                                    "constructor(Stream: TStream; Ownership: TStreamOwnership)"),
@@ -1197,6 +1320,8 @@ const TEntry cEntries[] = {
                 }>("CreateNew", "constructor(AOwner: TComponent; Dummy: Integer)"),
     Method<TDataModule, +[](TDataModule* D) { (D->*(&TDataModuleAccess::DoCreate))(); }>("DoCreate", "procedure"),
     Method<TDataModule, +[](TDataModule* D) { (D->*(&TDataModuleAccess::DoDestroy))(); }>("DoDestroy", "procedure"),
+    Method<TDataModule, +[](TDataModule* D) { return (D->*(&TDataModuleAccess::HandleCreateException))(); }>(
+        "HandleCreateException", "function: Boolean"),
     // TResourceStream
     Constructor<TResourceStream,
                 +[](const TMetaClass*, Integer Instance, SV ResName, const Variant& ResType) {
@@ -1243,9 +1368,10 @@ const TEntry cEntries[] = {
                                                                                               "function: Boolean"),
     Method<TStrings, &EnumeratorOf<TStringsEnumerator, TStrings>>("GetEnumerator", "function: TStringsEnumerator"),
 
-    // Event types. A reader's method finder answers a method, which no script can make.
+    // Event types
     Event<TFindAncestorEvent>("TFindAncestorEvent"),
     Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
+    FindMethodEventEntry(),
     Event<TGetChildProcEvent>("TGetChildProc"),
     Event<TGetLookupInfoEvent>("TGetLookupInfoEvent"),
     Event<TGetModuleProc>("TGetModuleProc"),
@@ -1460,6 +1586,7 @@ const TEntry cEntries[] = {
     Property<TBits, &TBits::Bits, &TBits::SetBits>("Bits", "Boolean", true),
     Property<TBits, &TBits::Size, &TBits::SetSize>("Size", "Integer"),
     // TCollection
+    Property<TCollection, &TCollection::Capacity, &TCollection::SetCapacity>("Capacity", "Integer"),
     Property<TCollection, &TCollection::Count>("Count", "Integer"),
     Property<TCollection, &TCollection::Items, &TCollection::SetItems>("Items", "TCollectionItem"),
     // TCollectionItem
@@ -1478,6 +1605,15 @@ const TEntry cEntries[] = {
                                                                                                   "TComponentStyle"),
     Property<TComponent, &TComponent::DesignInfo, &TComponent::SetDesignInfo>("DesignInfo", "Longint"),
     Property<TComponent, &TComponent::Owner>("Owner", "TComponent"),
+    // No component is served as a COM object here.
+    Property<TComponent,
+             +[](TComponent* C) -> Variant {
+               throw EComponentError("%s has not been registered as a COM class", {C->Name()});
+             }>("ComObject", "IUnknown"),
+    Property<TComponent, +[](TComponent*) { return ItemValue(nullptr); }>("VCLComObject", "Pointer"),
+    // THandleStream, TFileStream
+    Property<THandleStream, &THandleStream::Handle>("Handle", "Integer"),
+    Property<TFileStream, +[](TFileStream* F) { return F->FileName(); }>("FileName", "string"),
     // TList
     Property<TList, &TList::Capacity, &TList::SetCapacity>("Capacity", "Integer"),
     Property<TList, &TList::Count, &TList::SetCount>("Count", "Integer"),
@@ -1490,7 +1626,7 @@ const TEntry cEntries[] = {
     Property<TThread, +[](TThread* T) { return Integer(T->GetPriority()); },
              +[](TThread* T, Integer P) { T->SetPriority(TThreadPriority(std::clamp(P, 0, 6))); }>("Priority",
                                                                                                    "TThreadPriority"),
-    Property<TThread, &TThread::Suspended>("Suspended", "Boolean"),
+    Property<TThread, &TThread::Suspended, &TThread::SetSuspended>("Suspended", "Boolean"),
     Property<TThread, &TThread::ThreadID>("ThreadID", "THandle"),
     // TThreadList
     Property<TThreadList, &TThreadList::Duplicates, &TThreadList::SetDuplicates>("Duplicates", "TDuplicates"),
@@ -1561,6 +1697,10 @@ const TEntry cEntries[] = {
                                                                                                  "Char"),
     Property<TStrings, &TStrings::Strings, &TStrings::SetStrings>("Strings", "string", true),
     Property<TStrings, &TStrings::Text, &TStrings::SetText>("Text", "string"),
+    Property<TStrings, &TStrings::LineBreak, &TStrings::SetLineBreak>("LineBreak", "string"),
+    Property<TStrings, &TStrings::StrictDelimiter, &TStrings::SetStrictDelimiter>("StrictDelimiter", "Boolean"),
+    Property<TStrings, +[](TStrings* L) { return InterfaceValue(ComPtr<IInterface>(L->StringsAdapter())); },
+             &SetStringsAdapterOf>("StringsAdapter", "IStringsAdapter"),
 };
 
 }  // namespace

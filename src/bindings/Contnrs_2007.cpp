@@ -83,8 +83,19 @@ void ComponentListInsert(TComponentList* L, Integer Index, TComponent* C) {
 
 [[noreturn]] void RaiseListError(SV Template, const Variant& Data) { throw EListError(FormatScript(Template, Data)); }
 
+// The lists' own steps, protected in the library and reached through derived classes: a call
+// runs the instance's override.
 struct TBucketAccess : TCustomBucketList {
+  using TCustomBucketList::AddItem;
+  using TCustomBucketList::BucketFor;
+  using TCustomBucketList::DeleteItem;
+  using TCustomBucketList::FindItem;
   using TCustomBucketList::SetBucketCount;
+};
+struct TOrderedAccess : TOrderedList {
+  using TOrderedList::PeekItem;
+  using TOrderedList::PopItem;
+  using TOrderedList::PushItem;
 };
 TBucketList* NewBucketList(const TMetaClass* Class, Integer Size) {
   if (Size < bl2 || Size > bl256) throw EScriptError("%d is not a bucket list size", {Size});
@@ -134,6 +145,21 @@ const TEntry cEntries[] = {
     Method<TComponentList, +[](TComponentList* L) { return L->Last(); }>("Last", "function: TComponent"),
     Method<TComponentList, &ComponentListInsert>("Insert", "procedure(Index: Integer; AComponent: TComponent)"),
     // TCustomBucketList
+    Method<TCustomBucketList,
+           +[](TCustomBucketList* L, const Variant& Item) { return (L->*(&TBucketAccess::BucketFor))(ItemOf(Item)); }>(
+        "BucketFor", "function(AItem: Pointer): Integer"),
+    Method<TCustomBucketList,
+           +[](TCustomBucketList* L, const Variant& Item, Integer& ABucket, Integer& AIndex) {
+             return (L->*(&TBucketAccess::FindItem))(ItemOf(Item), ABucket, AIndex);
+           }>("FindItem", "function(AItem: Pointer; out ABucket: Integer; out AIndex: Integer): Boolean"),
+    Method<TCustomBucketList,
+           +[](TCustomBucketList* L, Integer ABucket, const Variant& Item, const Variant& Data) {
+             return ItemValue((L->*(&TBucketAccess::AddItem))(ABucket, ItemOf(Item), ItemOf(Data)));
+           }>("AddItem", "function(ABucket: Integer; AItem: Pointer; AData: Pointer): Pointer"),
+    Method<TCustomBucketList,
+           +[](TCustomBucketList* L, Integer ABucket, Integer AIndex) {
+             return ItemValue((L->*(&TBucketAccess::DeleteItem))(ABucket, AIndex));
+           }>("DeleteItem", "function(ABucket: Integer; AIndex: Integer): Pointer"),
     Method<TCustomBucketList, &TCustomBucketList::Clear>("Clear", "procedure"),
     Method<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item,
                                   const Variant& Data) { return ItemValue(L->Add(ItemOf(Item), ItemOf(Data))); }>(
@@ -184,6 +210,13 @@ const TEntry cEntries[] = {
     Method<TObjectStack, +[](TObjectStack* S) { return ItemValue(S->Pop()); }>("Pop", "function: TObject"),
     Method<TObjectStack, +[](TObjectStack* S) { return ItemValue(S->Peek()); }>("Peek", "function: TObject"),
     // TOrderedList
+    Method<TOrderedList,
+           +[](TOrderedList* L, const Variant& Item) { (L->*(&TOrderedAccess::PushItem))(ItemOf(Item)); }>(
+        "PushItem", "procedure(AItem: Pointer)"),
+    Method<TOrderedList, +[](TOrderedList* L) { return ItemValue((L->*(&TOrderedAccess::PopItem))()); }>(
+        "PopItem", "function: Pointer"),
+    Method<TOrderedList, +[](TOrderedList* L) { return ItemValue((L->*(&TOrderedAccess::PeekItem))()); }>(
+        "PeekItem", "function: Pointer"),
     Constructor<TOrderedList>(),
     Method<TOrderedList, &TOrderedList::Count>("Count", "function: Integer"),
     Method<TOrderedList, &TOrderedList::AtLeast>("AtLeast", "function(ACount: Integer): Boolean"),

@@ -86,8 +86,9 @@ struct IsComPtr : std::false_type {};
 template <class I>
 struct IsComPtr<ComPtr<I>> : std::true_type {};
 
+// An object that answers interfaces (a string list, a component) is still passed as an object.
 template <class T>
-constexpr bool IsInterface = std::is_base_of_v<IInterface, T>;
+constexpr bool IsInterface = std::is_base_of_v<IInterface, T> && !std::is_base_of_v<TObject, T>;
 
 [[noreturn]] void InterfaceNotSupported();
 /// An adapter called with a count of arguments it does not take.

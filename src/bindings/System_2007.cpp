@@ -17,6 +17,7 @@
 #include "base/Strings.h"
 #include "base/NameMap.h"
 #include "bindings/Binding.h"
+#include "bindings/DispatchMethods.h"
 #include "bindings/FloatChecks.h"
 #include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
@@ -198,12 +199,13 @@ struct TVarRec {
   inline constexpr char c##R##Name[] = "__" #R "__Wrapper"; \
   using W##R = TRecordWrapper<rec::R, c##R##Name>;
 QW_WRAPPER(TCallDesc)
-QW_WRAPPER(TCVModInfo) QW_WRAPPER(TDispatchMessage) QW_WRAPPER(TDispDesc) QW_WRAPPER(TDynArrayTypeInfo)
-    QW_WRAPPER(TFileRec) QW_WRAPPER(THeapStatus) QW_WRAPPER(TInitContext) QW_WRAPPER(TInterfaceEntry)
-        QW_WRAPPER(TInterfaceTable) QW_WRAPPER(TLibModule) QW_WRAPPER(TMemoryManager) QW_WRAPPER(TMemoryManagerEx)
-            QW_WRAPPER(TMemoryManagerState) QW_WRAPPER(TMethod) QW_WRAPPER(TModuleUnloadRec) QW_WRAPPER(TResStringRec)
-                QW_WRAPPER(TSmallBlockTypeState) QW_WRAPPER(TTextRec) QW_WRAPPER(TVarArray) QW_WRAPPER(TVarArrayBound)
-                    QW_WRAPPER(TVarData) QW_WRAPPER(TVariantManager) QW_WRAPPER(TVarRec)
+QW_WRAPPER(TCVModInfo)
+QW_WRAPPER(TDispatchMessage) QW_WRAPPER(TDispDesc) QW_WRAPPER(TDynArrayTypeInfo) QW_WRAPPER(TFileRec)
+    QW_WRAPPER(THeapStatus) QW_WRAPPER(TInitContext) QW_WRAPPER(TInterfaceEntry) QW_WRAPPER(TInterfaceTable)
+        QW_WRAPPER(TLibModule) QW_WRAPPER(TMemoryManager) QW_WRAPPER(TMemoryManagerEx) QW_WRAPPER(TMemoryManagerState)
+            QW_WRAPPER(TMethod) QW_WRAPPER(TModuleUnloadRec) QW_WRAPPER(TResStringRec) QW_WRAPPER(TSmallBlockTypeState)
+                QW_WRAPPER(TTextRec) QW_WRAPPER(TVarArray) QW_WRAPPER(TVarArrayBound) QW_WRAPPER(TVarData)
+                    QW_WRAPPER(TVariantManager) QW_WRAPPER(TVarRec)
 #undef QW_WRAPPER
 
                         Currency GetVCurrency(WTVarData* W) {
@@ -341,8 +343,13 @@ void FillZero(const Variant& Record) {
 const TEntry cEntries[] = {
     Interface("IDispatch", IDispatch::IID),
     Interface("IInterface", IInterface::IID, GUID_NULL),
-    InterfaceMethod<IDispatch, +[](IDispatch* D, Integer& Count) { return Integer(D->GetTypeInfoCount(&Count)); }>(
-        "GetTypeInfoCount", "function(out Count: Integer): HRESULT", 3),
+    // GetTypeInfo and Invoke are not for scripts (bindings/DispatchMethods.h).
+    InterfaceMethod<IInterface, &QueryInterfaceByGuid<IInterface>>(
+        "QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT", 0),
+    InterfaceMethod<IDispatch, &DispatchTypeInfoCount<IDispatch>>("GetTypeInfoCount",
+                                                                  "function(out Count: Integer): HRESULT", 3),
+    InterfaceMethod<IDispatch, &DispatchIDOfName<IDispatch>>(
+        "GetIDsOfNames", "function(const Name: string; out DispID: Integer): HRESULT", 5),
     RecordType<WTCallDesc>("TCallDesc"),
     RecordType<WTCVModInfo>("TCVModInfo"),
     RecordType<WTDispatchMessage>("TDispatchMessage"),
@@ -478,6 +485,8 @@ const TEntry cEntries[] = {
              return true;
            }>("GetInterface", "function(const IID: IDispatch; out Obj): Boolean"),
     Method<TObject, &FreeScriptObject>("Destroy", "procedure"),
+    Method<TContainedObject, &QueryInterfaceByGuid<TContainedObject>>(
+        "QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT"),
 
     Class<TAggregatedObject>(),
     Class<TContainedObject>(),

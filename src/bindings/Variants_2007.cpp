@@ -17,6 +17,7 @@
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
+#include "bindings/DispatchMethods.h"
 #include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
 
@@ -303,15 +304,7 @@ const TEntry cEntries[] = {
     InterfaceMethod<IVarInvokeable, &SetProperty>("SetProperty", cSetProperty, 6),
 
     // TCustomVariantType: a script's own type keeps its values as plain data.
-    Method<TType,
-           +[](TType* T, const Variant& IID, Variant& Obj) {
-             IInterface* Intf = nullptr;
-             const HRESULT R = T->QueryInterface(RecordArg<WGuid>(IID), reinterpret_cast<void**>(&Intf));
-             ComPtr<IInterface> Held;
-             Held.Attach(Intf);
-             InterfaceResultToVariant(Held, DerefVariant(Obj));
-             return Integer(R);
-           }>("QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT"),
+    Method<TType, &QueryInterfaceByGuid<TType>>("QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT"),
     Method<TType, +[](TType* T, const Variant& V, Integer Op,
                       Word& Required) { return T->LeftPromotion(VarData(FromRecord(V)), OperatorOf(Op), Required); }>(
         "LeftPromotion", "function(const V: IDispatch; const Operator: Integer; out RequiredVarType: Word): Boolean"),

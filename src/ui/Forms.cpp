@@ -933,9 +933,14 @@ void TDataModule::DoCreate() {
   try {
     OnCreate(this);
   } catch (...) {
-    if (!Application) throw;
-    Application->HandleException(this);
+    if (!HandleCreateException()) throw;
   }
+}
+
+bool TDataModule::HandleCreateException() {
+  if (!Application) return false;
+  Application->HandleException(this);
+  return true;
 }
 
 void TDataModule::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }

@@ -396,8 +396,13 @@ public:
 
 protected:
   void DefineProperties(TFiler* Filer) override;
+  /// Runs OnCreate; an exception it raises goes to HandleCreateException, and on when that
+  /// answers false.
   virtual void DoCreate();
   virtual void DoDestroy();
+  /// Called while the exception OnCreate raised is in hand: shows it through the application
+  /// and answers true, or answers false (the exception passes on) when there is no application.
+  virtual bool HandleCreateException();
 
 private:
   bool FOldCreateOrder = false;

@@ -154,5 +154,17 @@ TEST(Collection, AssignCopiesEveryItemInOneUpdate) {
   EXPECT_EQ(Plain.UpdateCount(), 0);
 }
 
+TEST(Collection, CapacityNeverFallsBelowTheCount) {
+  TCollection C(TCollectionItem::StaticClass());
+  C.SetCapacity(10);
+  EXPECT_EQ(C.Capacity(), 10);
+  C.Add();
+  C.Add();
+  C.SetCapacity(2);
+  EXPECT_EQ(C.Capacity(), 2);
+  EXPECT_THROW(C.SetCapacity(1), EListError);
+  EXPECT_EQ(C.Count(), 2);
+}
+
 }  // namespace
 }  // namespace qw::test

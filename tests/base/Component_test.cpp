@@ -194,5 +194,16 @@ TEST(ComponentList, DropsComponentsFreedElsewhere) {
   }
 }
 
+TEST(Component, AnswersItsReferenceInterfaceWithItself) {
+  TComponent C(nullptr);
+  ComPtr<IInterfaceComponentReference> Ref;
+  ASSERT_TRUE(Supports(&C, Ref));
+  EXPECT_EQ(Ref->GetComponent(), &C);
+  ComPtr<IInterface> Back;
+  ASSERT_TRUE(Supports(Ref, Back));  // its IInterface is the reference itself
+  EXPECT_TRUE(Supports(Back, IInterfaceComponentReference::IID));
+  EXPECT_FALSE(Supports(&C, GUID{"{0F4C3AA5-6F1B-4E2A-9D2B-5B3C1E7A9D10}"}));
+}
+
 }  // namespace
 }  // namespace qw::test

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "base/BucketLists.h"
 #include "base/Exceptions.h"
 #include "base/InterfaceList.h"
 
@@ -196,6 +197,64 @@ TEST(InterfaceList, ExpandsOnlyWhenFull) {
   List->Expand();  // room left: nothing to do
   EXPECT_EQ(List->GetCapacity(), 8);
   EXPECT_EQ(List->GetCount(), 4);
+}
+
+// A list that says when it grows; Add, Insert and Expand ask it only when it is full.
+class TGrowingList : public TList {
+public:
+  std::vector<Integer> Seen;  // the capacity each time it grew
+
+protected:
+  void Grow() override {
+    TList::Grow();
+    Seen.push_back(Capacity());
+  }
+};
+
+TEST(List, GrowsWhenFullByTheLibrarysSteps) {
+  TGrowingList L;
+  int Item = 0;
+  for (int I = 0; I < 77; ++I) L.Add(&Item);
+  EXPECT_EQ(L.Seen, (std::vector<Integer>{4, 8, 12, 28, 44, 60, 76, 95}));
+  L.Expand();  // room left
+  L.Insert(0, &Item);
+  EXPECT_EQ(L.Seen.size(), 8u);
+  L.SetCount(95);
+  L.Expand();
+  EXPECT_EQ(L.Capacity(), 118);
+}
+
+// A bucket list that logs its steps; Add, Remove and SetData go through them.
+class TLoggedBuckets : public TBucketList {
+public:
+  std::string Log;
+
+protected:
+  void* AddItem(Integer ABucket, void* AItem, void* AData) override {
+    Log += "add;";
+    return TBucketList::AddItem(ABucket, AItem, AData);
+  }
+  void* DeleteItem(Integer ABucket, Integer AIndex) override {
+    Log += "delete;";
+    return TBucketList::DeleteItem(ABucket, AIndex);
+  }
+};
+
+TEST(BucketList, AddsAndDeletesThroughItsStepsAndChecksPlaces) {
+  TLoggedBuckets L;
+  int A = 0, B = 0, Data = 0;
+  L.Add(&A, &Data);
+  L.SetData(&B, nullptr);  // not there: added
+  L.SetData(&B, &Data);
+  EXPECT_EQ(L.Remove(&A), &Data);
+  EXPECT_EQ(L.Remove(&A), nullptr);
+  EXPECT_EQ(L.Log, "add;add;delete;");
+  struct TPlaces : TBucketList {
+    using TBucketList::AddItem;
+    using TBucketList::DeleteItem;
+  } P;
+  EXPECT_THROW(P.AddItem(P.BucketCount(), &A, nullptr), EListError);
+  EXPECT_THROW(P.DeleteItem(0, 0), EListError);
 }
 
 }  // namespace

@@ -439,5 +439,72 @@ TEST(HashedStringList, FindsStringsAndNamesAfterEveryChange) {
   EXPECT_EQ(L.IndexOf("gamma"), 2);  // the first of equal strings
 }
 
+// An adapter that logs what the lists tell it; counted, so a list's reference keeps it.
+class TLoggingAdapter : public TInterfacedObject, public IStringsAdapter {
+  QW_INTERFACES(TInterfacedObject, IStringsAdapter)
+public:
+  explicit TLoggingAdapter(std::string* ALog) : Log(ALog) {}
+  void ReferenceStrings(TStrings* S) override { *Log += "ref " + IntToStr(S->Count()) + ";"; }
+  void ReleaseStrings() override { *Log += "release;"; }
+  std::string* Log;
+};
+
+TEST(StringList, PersistsThroughItsInterfaceAndTellsItsAdapter) {
+  TStringList L;
+  ComPtr<IStreamPersist> Persist;
+  ASSERT_TRUE(Supports(static_cast<TObject*>(&L), Persist));
+  SetItems(L, {"a", "b"});
+  TStringStream Stream("");
+  Persist->SaveToStream(&Stream);  // the list's own step, overrides included
+  Stream.SetPosition(0);
+  TStringList Back;
+  ComPtr<IStreamPersist>(static_cast<IStreamPersist*>(Back.FindInterface(IStreamPersist::IID)))
+      ->LoadFromStream(&Stream);
+  EXPECT_EQ(Items(Back), (std::vector<AnsiString>{"a", "b"}));
+  EXPECT_EQ(Persist->AddRef(), -1);  // not counted: the list's maker frees it
+
+  std::string Log;
+  ComPtr<IStringsAdapter> First(new TLoggingAdapter(&Log)), Second(new TLoggingAdapter(&Log));
+  {
+    TStringList Adapted;
+    Adapted.Add("x");
+    Adapted.SetStringsAdapter(First.Get());
+    EXPECT_EQ(Adapted.StringsAdapter(), First.Get());
+    Adapted.SetStringsAdapter(Second.Get());
+    First.Reset();  // the list let go of it: this was the last reference
+  }
+  EXPECT_EQ(Log, "ref 1;release;ref 1;release;");  // the list lets its adapter go when it is freed
+  EXPECT_EQ(static_cast<TLoggingAdapter*>(Second.Get())->RefCount(), 1);
+}
+
+TEST(StringList, TextAndDelimitedTextFollowTheLineBreakAndTheStrictDelimiter) {
+  const struct {
+    const char* LineBreak;  // nil: the default
+    bool Strict;
+    const char* Text;  // read into the list as Text (LineBreak) or DelimitedText
+    std::vector<AnsiString> Items;
+    const char* Back;  // Text or DelimitedText of the list
+  } Cases[] = {
+      {"|", false, "a|b||c|", {"a", "b", "", "c"}, "a|b||c|"},
+      {"<br>", false, "one<br>two", {"one", "two"}, "one<br>two<br>"},
+      {nullptr, false, " a b,c ", {"a", "b", "c"}, "a,b,c"},
+      {nullptr, true, " a b,c ", {" a b", "c "}, " a b,c "},
+      {nullptr, true, "x,\"y,z\",", {"x", "y,z", ""}, "x,\"y,z\","},
+  };
+  for (const auto& C : Cases) {
+    TStringList L;
+    if (C.LineBreak) {
+      L.SetLineBreak(C.LineBreak);
+      L.SetText(C.Text);
+      EXPECT_EQ(L.Text(), C.Back) << C.Text;
+    } else {
+      L.SetStrictDelimiter(C.Strict);
+      L.SetDelimitedText(C.Text);
+      EXPECT_EQ(L.DelimitedText(), C.Back) << C.Text;
+    }
+    EXPECT_EQ(Items(L), C.Items) << C.Text;
+  }
+}
+
 }  // namespace
 }  // namespace qw

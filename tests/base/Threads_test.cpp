@@ -282,5 +282,22 @@ TEST(Threads, SimpleLockIgnoresAnEndItDidNotBegin) {
   EXPECT_TRUE(Written);
 }
 
+TEST(Threads, SuspendHoldsBackAThreadUntilAsManyResumesAndCannotStopOneThatRuns) {
+  std::atomic<int> Runs{0};
+  std::unique_ptr<TFnThread> Worker(NewThread<TFnThread>(true, [&](TFnThread&) { ++Runs; }));
+  Worker->Suspend();
+  Worker->Resume();
+  EXPECT_TRUE(Worker->Suspended());  // created suspended and suspended once more
+  Worker->SetSuspended(true);        // no change: it is suspended
+  Worker->SetSuspended(false);
+  EXPECT_FALSE(Worker->Suspended());
+  Worker->WaitFor();
+  EXPECT_EQ(Runs.load(), 1);
+  EXPECT_THROW(Worker->Suspend(), EThread);
+  EXPECT_THROW(Worker->SetSuspended(true), EThread);
+  Worker->Resume();  // a started thread is left alone
+  EXPECT_EQ(Runs.load(), 1);
+}
+
 }  // namespace
 }  // namespace qw

@@ -6,6 +6,7 @@
 #include "base/Parser.h"
 #include "base/Published.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 #include "base/ClassRegistry.h"
 #include "ui/Forms.h"
 
@@ -19,6 +20,16 @@ public:
   explicit TCallbackComp(TComponent* AOwner) : TComponent(AOwner) {}
   TParserErrorEvent OnParserError;
   TFindAncestorEvent OnFindAncestor;
+  TFindMethodEvent OnFindMethod;
+  // Asks for the method Button1Click, which is missing: the handler's answer, and whether the
+  // method the reader had came back untouched.
+  AnsiString FindMethod() {
+    TClosure Method = TNotifyEvent([](TObject*) {});
+    const TClosure Before = Method;
+    bool Error = true;
+    OnFindMethod(nullptr, "Button1Click", Method, Error);
+    return AnsiString(Error ? "error" : "no error") + (Method == Before ? " kept" : " changed");
+  }
   AnsiString Fire() {
     bool Handled = false;
     OnParserError(this, "bad token", Handled);
@@ -29,7 +40,19 @@ public:
   }
 };
 QW_PUBLISHED(TCallbackComp, "Classes_2007_test", Event("OnParserError", &TCallbackComp::OnParserError),
-             Event("OnFindAncestor", &TCallbackComp::OnFindAncestor))
+             Event("OnFindAncestor", &TCallbackComp::OnFindAncestor),
+             Event("OnFindMethod", &TCallbackComp::OnFindMethod))
+
+// A string list's adapter of native code, which logs what lists tell it.
+class TLogAdapter : public TInterfacedObject, public IStringsAdapter {
+  QW_CLASS(TLogAdapter, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IStringsAdapter)
+public:
+  AnsiString Log;
+  void ReferenceStrings(TStrings* S) override { Log += "ref " + IntToStr(S->Count()) + ";"; }
+  void ReleaseStrings() override { Log += "release;"; }
+};
+QW_CLASS_IMPL(TLogAdapter, "Classes_2007_test")
 
 // A collection with steps of its own: the script's calls reach them.
 class TStepsCollection : public TCollection {
@@ -52,13 +75,32 @@ namespace {
 
 TCallbackComp* gFixture = nullptr;
 
+// A thread of native code that scripts reach: it does nothing once started.
+struct TIdleThread : TThread {
+  TIdleThread() : TThread(true) {}
+  void Execute() override {}
+};
+TThread* gWorker = nullptr;
+
 const bind::TEntry cCallbackEntries[] = {
     bind::Method<TCallbackComp, &TCallbackComp::Fire>("Fire", "function: string"),
+    bind::Method<TCallbackComp, &TCallbackComp::FindMethod>("FindMethod", "function: string"),
+    // Counted through its interfaces, as the library's adapters are.
+    bind::Constructor<TLogAdapter,
+                      +[](const TMetaClass*) {
+                        ComPtr<IInterface> Intf(static_cast<IStringsAdapter*>(new TLogAdapter));
+                        Variant V;
+                        InterfaceResultToVariant(Intf, V);
+                        return V;
+                      }>("Create", "constructor"),
+    bind::Method<TLogAdapter, +[](TLogAdapter* A) { return A->Log; }>("Log", "function: string"),
+    bind::Class<TLogAdapter>(),
     bind::Constructor<TStepsCollection>(),
     bind::Method<TStepsCollection, +[](TStepsCollection* C) { return C->Log; }>("Log", "function: string"),
     bind::Class<TCallbackComp>(),
     bind::Class<TStepsCollection>(),
     bind::Variable<+[] { return gFixture; }>("Fixture"),
+    bind::Variable<+[] { return gWorker; }>("Worker"),
 };
 
 class Classes : public test::BindingTest {};
@@ -80,6 +122,15 @@ TEST_F(Classes, ScriptRoutinesHandleTheUnitsEventTypes) {
                        " Result := Fixture.Fire end;\n"
                        "begin end."),
             "handled 9 ancestor no root");
+  // A reader's method finder: the handler decides whether a missing method is an error; the
+  // method never crosses (the handler sees it unassigned, and what it stores is dropped).
+  EXPECT_EQ(RunProgram("procedure FindMethod(Reader; MethodName; var Method; var Error);\n"
+                       "begin if VarIsEmpty(Method) then Fixture.Tag := Length(MethodName); Method := 5;"
+                       " Error := False end;\n"
+                       "function Test;\n"
+                       "begin Fixture.OnFindMethod := FindMethod; Result := Fixture.FindMethod + IntToStr(Fixture.Tag)"
+                       " end;\nbegin end."),
+            "no error kept12");
   gFixture = nullptr;
 }
 
@@ -442,9 +493,9 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 54u);
-  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 300u);   // of 324 with the interface methods; see the unit for the rest
-  EXPECT_EQ(T[size_t(bind::TKind::Property)], 80u);  // with the record fields
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 17u);
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 320u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Property)], 88u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));
@@ -606,6 +657,63 @@ TEST_F(Classes, StreamingAndNameRoutines) {
       {"begin Result := IsUniqueGlobalComponentName('NoSuchForm') end", "True"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Classes, TheUnitsInterfacesReachTheObjectsThatAnswerThem) {
+  bind::RegisterUnit({"Classes_2007_test", cCallbackEntries});
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var C; begin C := TComponent.Create(nil); Result := BoolToStr(C.GetComponent = C, True) end", "True"},
+      {"var C, X; begin C := TComponent.Create(nil);"
+       " Result := IntToStr(C.QueryInterface(StringToGUID('{E28B1858-EC86-4559-8FCD-6B4F824151ED}'), X)) + ' ' +"
+       " IntToStr(C.QueryInterface(StringToGUID('{B8CD12A3-267A-11D4-83DA-00C04F60B2DD}'), X)) end",
+       "0 -2147467262"},
+      {"var A, B; begin A := TComponent.Create(nil); B := TComponent.Create(nil);"
+       " Result := BoolToStr(A.IsImplementorOf(A), True) + BoolToStr(A.IsImplementorOf(B), True) +"
+       " BoolToStr(A.ReferenceInterface(B, opInsert), True) + BoolToStr(A.ReferenceInterface(TList.Create, opInsert), "
+       "True);"
+       " B.Free end",
+       "TrueFalseTrueFalse"},
+      // A string list tells its adapter when it takes it and when it lets it go.
+      {"var L, A; begin L := TStringList.Create; L.Add('x'); A := TLogAdapter.Create; L.StringsAdapter := A;"
+       " Result := L.StringsAdapter.Log; L.StringsAdapter := nil; A.ReferenceStrings(L); A.ReleaseStrings;"
+       " Result := Result + '/' + A.Log end",
+       "ref 1;/ref 1;release;ref 1;release;"},
+      {"var L; begin L := TStringList.Create; L.StringsAdapter := TStringList.Create end",
+       "!TStringList does not implement IStringsAdapter"},
+      {"var L; begin L := TStringList.Create; L.StringsAdapter := 3 end",
+       "!A pointer parameter takes an object or nil, not a value of type Integer"},
+      {"var A; begin A := TLogAdapter.Create; A.ReferenceStrings(nil) end", "!A TStrings is needed, not nil"},
+      // Members of interfaces an object does not answer are not its own.
+      {"var L; begin L := TStringList.Create; L.GetComponent end", "!Undeclared identifier: GetComponent"},
+      {"var C; begin C := TComponent.Create(nil); C.Modified end", "!Undeclared identifier: Modified"},
+      // Protected steps that descendants override.
+      {"var L; begin L := TList.Create; L.Grow; Result := IntToStr(L.Capacity); L.Grow;"
+       " Result := Result + IntToStr(L.Capacity) end",
+       "48"},
+      // Properties of the library's classes.
+      {"var L; begin L := TStringList.Create; L.LineBreak := '|'; L.Text := 'a|b'; L.StrictDelimiter := True;"
+       " L.DelimitedText := ' x ,y'; Result := IntToStr(L.Count) + L[0] + L.Text end",
+       "2 x  x |y|"},
+      {"var C; begin C := TCollection.Create(TCollectionItem); C.Capacity := 5; C.Add; Result := C.Capacity end", "5"},
+      {"var C; begin C := TComponent.Create(nil); C.Name := 'Comp'; C.ComObject end",
+       "!Comp has not been registered as a COM class"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  // The application shows the exception in hand; without one it passes on.
+  EXPECT_EQ(Run("var D; begin D := TDataModule.CreateNew(nil, 0); Result := D.HandleCreateException end"),
+            Application ? "True" : "False");
+  // A thread scripts reach is held back until as many resumes as suspends; once it runs, it
+  // cannot be suspended.
+  std::unique_ptr<TThread> Worker(NewThread<TIdleThread>());
+  gWorker = Worker.get();
+  EXPECT_EQ(Run("begin Worker.Suspend; Worker.Resume; Result := BoolToStr(Worker.Suspended, True);"
+                " Worker.Suspended := False; Worker.WaitFor end"),
+            "True");
+  EXPECT_EQ(Run("begin Worker.Suspend end"), "!A thread that has started cannot be suspended");
+  gWorker = nullptr;
 }
 
 }  // namespace qw

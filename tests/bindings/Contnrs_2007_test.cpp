@@ -14,9 +14,7 @@ TEST_F(Contnrs, TheUnitsTotals) {
   const bind::TTotals T = bind::CountEntries(Contnrs_2007());
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::Routine)], 1u);
-  // of 45: the bucket and ordered lists' virtual steps (BucketFor, FindItem, AddItem, DeleteItem,
-  // PushItem, PopItem, PeekItem) stay the classes' own
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 38u);
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 45u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 12u);
   EXPECT_EQ(T[size_t(bind::TKind::Constant)], 8u);
   EXPECT_EQ(T[size_t(bind::TKind::Property)], 6u + 1u);  // and the bucket record's count
@@ -81,6 +79,17 @@ TEST_F(Contnrs, StacksQueuesAndBucketLists) {
        "!Duplicate item in the bucket list"},
       {"begin TBucketList.Create(9) end", "!9 is not a bucket list size"},
       {"begin RaiseListError('Bad index %d', [4]) end", "!Bad index 4"},
+      // The lists' own steps: where an item is, and putting and taking it by its place.
+      {"var L, K, V, B, I; begin L := TBucketList.Create(bl8); K := TList.Create; V := TStringList.Create;"
+       " L.AddItem(L.BucketFor(K), K, V); if L.FindItem(K, B, I) then Result := IntToStr(I) +"
+       " BoolToStr(B = L.BucketFor(K), True); Result := Result + L.DeleteItem(B, I).ClassName +"
+       " BoolToStr(L.Exists(K), True) end",
+       "0TrueTStringListFalse"},
+      {"var L; begin L := TBucketList.Create(bl2); L.AddItem(4, nil, nil) end", "!Bucket index out of bounds (4)"},
+      {"var L; begin L := TBucketList.Create(bl2); L.DeleteItem(0, 0) end", "!List index out of bounds (0)"},
+      {"var S, A, B; begin S := TObjectStack.Create; A := TStringList.Create; B := TList.Create; S.PushItem(A);"
+       " S.PushItem(B); Result := S.PeekItem.ClassName + S.PopItem.ClassName + IntToStr(S.Count) end",
+       "TListTList1"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }

@@ -153,8 +153,14 @@ TEST_F(System, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(TKind::RecordType)], 25u);
   EXPECT_EQ(T[size_t(TKind::Constant)], 135u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 33u);
-  EXPECT_EQ(T[size_t(TKind::Class)], 4u);   // of 5: no class helpers
-  EXPECT_EQ(T[size_t(TKind::Member)], 7u);  // of 22 and 5 interface methods: see the members' test
+  EXPECT_EQ(T[size_t(TKind::Class)], 4u);  // of 5: no class helpers
+  // 7 of 22 class members and 3 of 5 interface methods. Not for scripts: what takes or answers
+  // addresses (InitInstance, ClassInfo, MethodAddress, MethodName, FieldAddress,
+  // SafeCallException, Dispatch, DefaultHandler, IDispatch's GetTypeInfo and Invoke), what makes
+  // or unmakes an object around its constructor (NewInstance, FreeInstance, CleanupInstance,
+  // AfterConstruction, BeforeDestruction), an aggregated object's Create (it holds its controller
+  // without a reference) and InstanceSize (a native object's size means nothing to a script).
+  EXPECT_EQ(T[size_t(TKind::Member)], 10u);
   EXPECT_EQ(NamesOf(System_2007(), TKind::Interface), (std::vector<std::string>{"IDispatch", "IInterface"}));
   // and the record fields: 82, less TGUID's three (the runtime utilities register them) and the
   // object of TVarRec
@@ -283,6 +289,59 @@ TEST_F(System, ObjectsAnswerTheirClassAndTheScriptFreesOnlyWhatItMade) {
             "");
   EXPECT_EQ(Run("var L; begin L := TStringList.Create; L.Free; L.Free end").substr(0, 1), "!");
   EXPECT_EQ(Eval("Mark"), "!Invalid pointer operation");
+}
+
+namespace {
+
+// A dispatch object of native code with one member, Ping (dispatch id 7), reached by scripts.
+class TPingDispatch : public TInterfacedObject, public IDispatch {
+  QW_CLASS(TPingDispatch, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer NameCount, LCID, DISPID* DispIDs) override {
+    if (NameCount != 1 || WideToUtf8(Names[0]) != "Ping") return DISP_E_UNKNOWNNAME;
+    DispIDs[0] = 7;
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID, const GUID&, LCID, Word, DISPPARAMS&, Variant*, EXCEPINFO*, Cardinal*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+QW_CLASS_IMPL(TPingDispatch, "System_2007_test")
+
+TObject* gPing = nullptr;
+const TEntry cPingEntries[] = {Variable<+[] { return gPing; }>("Ping")};
+
+}  // namespace
+
+TEST_F(System, InterfacesAnswerThroughScriptValues) {
+  ComPtr<IDispatch> Ping(new TPingDispatch);
+  gPing = static_cast<TPingDispatch*>(Ping.Get());
+  RegisterUnit({"System_2007_test", cPingEntries});
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var Id, N; begin Result := Format('%d %d %d', [Ping.GetIDsOfNames('Ping', Id), Id, Ping.GetTypeInfoCount(N)])"
+       " end",
+       "0 7 0"},
+      {"var Id; begin Result := Format('%d %d', [Ping.GetIDsOfNames('Pong', Id), Id]) end", "-2147352570 -1"},
+      // An interface asked for by GUID comes back as the object that answers it.
+      {"var L, X; begin L := TStringList.Create; L.Add('a');"
+       " Result := IntToStr(L.QueryInterface(StringToGUID('{B8CD12A3-267A-11D4-83DA-00C04F60B2DD}'), X)) + X.Text end",
+       "0a\n"},
+      {"var X; begin Result := IntToStr(Ping.QueryInterface(StringToGUID('{B8CD12A3-267A-11D4-83DA-00C04F60B2DD}'), X))"
+       " end",
+       "-2147467262"},
+      {"var X; begin Ping.QueryInterface(TVarData, X) end", "!__TVarData__Wrapper is not a TGUID record"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  gPing = nullptr;
 }
 
 }  // namespace qw

@@ -438,5 +438,32 @@ TEST_F(Align, TheAlignmentOrderIsTopBottomLeftRightClientWithTheirPositionsKept)
   EXPECT_EQ(Client->Left(), 30);
 }
 
+// A data module whose OnCreate fails: the application shows the error, unless the module's own
+// HandleCreateException declines it, and then it passes on.
+class TFailingModule : public TDataModule {
+public:
+  TFailingModule() : TDataModule(nullptr, 0) {
+    OnCreate = [](TObject*) { throw EConvertError("no data"); };
+  }
+  bool Decline = false;
+  void Create() { DoCreate(); }
+
+protected:
+  bool HandleCreateException() override { return !Decline && TDataModule::HandleCreateException(); }
+};
+
+TEST_F(FormLife, ADataModulesCreateErrorGoesToTheApplicationUnlessTheModuleDeclinesIt) {
+  std::string Shown;
+  Application->OnException = [&](TObject* Sender, Exception* E) {
+    Shown = std::string(Sender->ClassName()) + ": " + E->Message;
+  };
+  TFailingModule Module;
+  Module.Create();
+  Application->OnException = nullptr;
+  EXPECT_EQ(Shown, "TDataModule: no data");
+  Module.Decline = true;
+  EXPECT_THROW(Module.Create(), EConvertError);
+}
+
 }  // namespace
 }  // namespace qw::test

@@ -237,6 +237,62 @@ TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
   }
 }
 
+// A kept call of a built-in gives way to a global name of the scripter with a handler, however
+// the handler comes or goes between calls: the list of global names changed, its mode switched,
+// a handler given to a record already listed, another scripter.
+TEST_F(DelphiRunner, KeptBuiltInCallsGiveWayToGlobalNameHandlers) {
+  Integer Handled = 0;
+  TGlobalNameCall Plain, Handler, Other;
+  const auto Count = [](void* Data, Integer, Variant*) { ++*static_cast<Integer*>(Data); };
+  Handler.Handler = Other.Handler = Count;
+  Handler.HandlerData = Other.HandlerData = &Handled;
+  TPlainScripter Second;
+  Second.GlobalNames()->AddObject("Length", &Other);
+  Second.GlobalNameMode = true;
+  Runner->Scripter = &Scripter;
+  Compile("function Probe: Variant;\nbegin\n  Result := Length('abc');\nend;\nbegin\nend.");
+  Runner->RunMain();
+
+  const struct {
+    const char* Change;
+    std::function<void()> Make;
+    bool Handles;  // else the built-in answers
+  } Steps[] = {
+      {"no global names", [] {}, false},
+      {"a handler listed, the mode off", [&] { Scripter.GlobalNames()->AddObject("Length", &Handler); }, false},
+      {"the mode on", [&] { Scripter.GlobalNameMode = true; }, true},
+      {"the mode off again", [&] { Scripter.GlobalNameMode = false; }, false},
+      {"a record without handler",
+       [&] {
+         Scripter.GlobalNames()->Clear();
+         Scripter.GlobalNames()->AddObject("Length", &Plain);
+         Scripter.GlobalNameMode = true;
+       },
+       false},
+      {"the record given a handler", [&] { Plain.Handler = Count, Plain.HandlerData = &Handled; }, true},
+      {"the list changed inside an update",
+       [&] {
+         Scripter.GlobalNames()->BeginUpdate();
+         Scripter.GlobalNames()->Clear();
+       },
+       false},
+      {"another scripter", [&] { Runner->Scripter = &Second; }, true},
+      {"no scripter", [&] { Runner->Scripter = nullptr; }, false},
+  };
+  for (const auto& S : Steps) {
+    S.Make();
+    for (int Round = 0; Round < 2; ++Round) {
+      Handled = 0;
+      HRESULT Status;
+      const Variant R = Invoke("Probe", DISPATCH_METHOD, {}, Status);
+      ASSERT_EQ(Status, S_OK) << S.Change;
+      EXPECT_EQ(Handled, S.Handles ? 1 : 0) << S.Change << ", round " << Round;
+      if (!S.Handles) EXPECT_EQ(VarToStr(R), "3") << S.Change << ", round " << Round;
+    }
+  }
+  Scripter.GlobalNames()->EndUpdate();
+}
+
 // A built-in that a call by name found once is called directly afterwards (and its PopObject
 // left out): outside the debugger that must give what the plain code gives under it, values,
 // errors and their lines alike, and a script routine of the same name reaches the calls it

@@ -17,16 +17,38 @@ QW_CLASS_IMPL(TScripterBase, "dcRunner")
 QW_CLASS_IMPL(TScriptRunner, "dcRunner")
 
 TClass ScripterClass = nullptr;
+std::atomic<Cardinal> GlobalNameChanges{0};
 
 // --- Scripter services -----------------------------------------------------------------------
 
-TScripterBase::TScripterBase(TComponent* AOwner) : TComponent(AOwner), FGlobalNames(CreateSortedStringList()) {
-  FGlobalNames->SetDuplicates(dupIgnore);
+/// The global names, counting their changes: a change made between BeginUpdate and EndUpdate
+/// counts as it happens, not only when the update ends.
+class TScripterBase::TGlobalNameList : public TStringList {
+public:
+  TGlobalNameList() {
+    SetSorted(true);
+    SetDuplicates(dupIgnore);
+  }
+
+protected:
+  void Changing() override {
+    ++GlobalNameChanges;
+    TStringList::Changing();
+  }
+  void Changed() override {
+    ++GlobalNameChanges;
+    TStringList::Changed();
+  }
+};
+
+TScripterBase::TScripterBase(TComponent* AOwner) : TComponent(AOwner), FGlobalNames(new TGlobalNameList) {
+  ++GlobalNameChanges;
 }
 
 TScripterBase::~TScripterBase() {
   RemoveLiveScripter(this);
   delete FGlobalNames;
+  ++GlobalNameChanges;
 }
 
 TObject* TScripterBase::GetDebugger() {

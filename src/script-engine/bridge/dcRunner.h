@@ -4,6 +4,7 @@
 // runners and the Pascal-syntax engine ask of a scripter, and the services behind the run verbs.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "base/Component.h"
@@ -19,6 +20,10 @@ class TStringList;
 class TStrings;
 class TStream;
 class TObjectParamListItem;
+
+/// Changes of the global names of every scripter, and scripters made and freed (see
+/// TScripterBase::GlobalNamesVersion).
+extern std::atomic<Cardinal> GlobalNameChanges;
 
 QW_EVENT(TScriptErrorHandler,
          void(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled),
@@ -73,6 +78,10 @@ public:
   bool GlobalNameMode = false;
   /// Sorted names (letter case ignored); each line's object is the call record of the name.
   TStringList* GlobalNames() const { return FGlobalNames; }
+  /// A number that changes whenever FindGlobalName of this scripter, or of another made in its
+  /// place, may answer differently: with every change of GlobalNames and of GlobalNameMode, and
+  /// when a scripter is made or freed.
+  Cardinal GlobalNamesVersion() const { return GlobalNameChanges.load(std::memory_order_relaxed) * 2 + GlobalNameMode; }
   TRunUnits ProjectUnits;
 
   /// The runner's two forwarding hooks arrive here; they do nothing.
@@ -105,6 +114,7 @@ public:
   virtual void Release() { delete this; }
 
 private:
+  class TGlobalNameList;
   TStringList* FGlobalNames;
 };
 

@@ -167,8 +167,6 @@ void RaiseNotRegistered() { throw EScriptError("The script engine is not started
 
 Cardinal RegistrationCount() { return Regs ? Regs->Counter : 0; }
 
-Cardinal NameRegistryVersion() { return NamesVersion; }
-
 Integer GetClassEntryIndex(TClass Class) {
   if (!Regs) return -1;
   if (Regs->CacheValid && Regs->CachedClass == Class) return Regs->CachedIndex;

@@ -307,8 +307,12 @@ public:
 /// The number of registrations so far.
 Cardinal RegistrationCount();
 /// Changes whenever the registries change in a way that can change what a name means to a
-/// wrapper (a new member, class, constant, variable or interface; the engine started or ended).
-Cardinal NameRegistryVersion();
+/// wrapper (a new member, class, constant, variable or interface; the engine started or ended; a
+/// watched wrapper bound again).
+namespace se {
+extern Cardinal NamesVersion;
+}
+inline Cardinal NameRegistryVersion() { return se::NamesVersion; }
 
 /// Raises EScriptError naming the routine and the parameter when a type entry has no converter.
 TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
@@ -526,6 +530,9 @@ public:
   }
   /// Changes whenever the wrapper is bound to another object, class or runner.
   Cardinal BindingVersion() const { return FBindings; }
+  /// From now on a change of the binding also changes NameRegistryVersion(), so that a caller
+  /// that keeps what it found in this wrapper need only look at that.
+  void WatchBinding() { FWatched = true; }
   void SetWrappedObject(TObject* Obj);
   void SetWrappedClass(TClass Class);
   TObject* WrappedObject() const { return FObject; }
@@ -566,6 +573,8 @@ private:
   IScriptHostVars* FHostVars = nullptr;
   TObject* FModule = nullptr;
   Cardinal FBindings = 0;
+  bool FWatched = false;
+  void Rebound();
 };
 
 /// The base of record wrappers: its dispatch is that of a companion wrapper over itself, so

@@ -260,8 +260,13 @@ HRESULT TDCompWrapper::GetTypeInfo(Integer, LCID, ITypeInfo** TypeInfo) {
   return E_NOTIMPL;
 }
 
-void TDCompWrapper::SetWrappedObject(TObject* Obj) {
+void TDCompWrapper::Rebound() {
   ++FBindings;
+  if (FWatched) ++se::NamesVersion;
+}
+
+void TDCompWrapper::SetWrappedObject(TObject* Obj) {
+  Rebound();
   FObject = Obj;
   if (!Obj) return;
   AddFreeNotification(Obj, {ObjectFreed, this});
@@ -271,7 +276,7 @@ void TDCompWrapper::SetWrappedObject(TObject* Obj) {
 }
 
 void TDCompWrapper::SetWrappedClass(TClass Class) {
-  ++FBindings;
+  Rebound();
   FClassRef = Class;
 }
 
@@ -297,7 +302,7 @@ void TDCompWrapper::SetHeldInterface(IInterface* Intf) {
 }
 
 void TDCompWrapper::BindRunner(TClass RunnerClass, IScriptHostVars* HostVars, TObject* Module) {
-  ++FBindings;
+  Rebound();
   FRunnerClass = RunnerClass;
   FHostVars = HostVars;
   FModule = Module;

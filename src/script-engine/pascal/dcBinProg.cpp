@@ -833,7 +833,7 @@ void TBinProg::StepOutCheck() {
 
 // A call by name of a global item's member is kept when every wrapper asked answered for good:
 // the hit holds while nothing they depend on changes.
-const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMeaning& Meaning,
+const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, std::string_view Name, const TNameMeaning& Meaning,
                                                 const TNameContext& Context) {
   const Integer Names = FSite->NamesVersion();
   if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
@@ -844,17 +844,34 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   // it is the invoker's call alone.
   const bool Direct = Method && Method->Kind == mkiRoutine && !Method->IsInterfaceMethod && !Method->SafeInvoker &&
                       Method->Invoker && Method->ReadsInPlace;
-  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Method, Direct, *Context.Asked};
+  // The wrappers asked are watched from now on, so that the registry version stands for their
+  // bindings; only the misses that may end without a rebinding are looked at again on each call.
+  TAskedWrappers Rechecks;
+  for (const TAskedWrapper& A : *Context.Asked) {
+    A.Wrapper->WatchBinding();
+    if (A.Recheck) Rechecks.push_back(A);
+  }
+  Hit = {Names,
+         NameRegistryVersion(),
+         Meaning.Wrapper,
+         Meaning.Member,
+         Method,
+         Direct,
+         std::move(Rechecks),
+         FSite->FindGlobalName(Name)};
   return &Hit;
 }
 
+// The site's names version stands for its named items, global items and global names; the
+// registry version for what the wrappers asked know by their classes and bindings.
 [[gnu::always_inline]] inline const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex,
                                                                               std::string_view Name) {
   if (FNameHits.empty()) return nullptr;
   const TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
-  for (const TAskedWrapper& A : Hit.Asked)
-    if (A.Wrapper->BindingVersion() != A.Binding || (A.Recheck && !A.Wrapper->StillMisses(Name))) return nullptr;
+  if (Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
+  for (const TAskedWrapper& A : Hit.Rechecks)
+    if (!A.Wrapper->StillMisses(Name)) return nullptr;
+  if (Hit.Global && Hit.Global->Handler) return nullptr;
   return &Hit;
 }
 
@@ -913,13 +930,12 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject
       // A kept hit stands for the whole search: no named item had the name, and among the global
       // items the hit's wrapper was the first to know it.
       const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex, Name) : nullptr;
-      const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
       TNameMeaning M;
-      if (Hit && !(Global && Global->Handler) && Hit->Method && Op != ocSetName) {
+      if (Hit && Hit->Method && Op != ocSetName) {
         // A kept method of a global item is called without looking it up again.
         Code = Hit->Target->CallMethod(Hit->Method, Args.Span(), Result);
         Found = Code == S_OK;
-      } else if (Hit && !(Global && Global->Handler)) {
+      } else if (Hit) {
         M.Found = true;
         M.Step = TNameStep::ItemMember;
         M.Object = Hit->Target;
@@ -934,7 +950,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject
         // ExceptionMessage is read, never written.
         const std::span<const TNameStep> Steps(cCallByNameOrder);
         M = ResolveName(*FSite, Name, Op == ocSetName ? Steps.first(Steps.size() - 1) : Steps, Context);
-        if (FWith.empty()) FindNameHit(NameIndex, M, Context);
+        if (FWith.empty()) FindNameHit(NameIndex, Name, M, Context);
       }
       if (M.Found) {
         switch (M.Step) {
@@ -1008,7 +1024,6 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
   if (!Hit) return false;
   TObject* const Self = Hit->Target->WrappedObject();
   if (Method->HasClass && !Self) return false;
-  if (const TGlobalNameRecord* Global = FSite->FindGlobalName(Name); Global && Global->Handler) return false;
 
   // The result goes straight into its slot: the invoker reads its arguments before it writes
   // it, and nothing else reads the slot meanwhile.

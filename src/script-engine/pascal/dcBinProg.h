@@ -99,8 +99,8 @@ public:
     Module.clear();
     Form.clear();
   }
-  /// A number (0 or more) that changes whenever FindNamedItem or GlobalItems may answer
-  /// differently, and while it stays the global items stay alive; the machine then keeps what a
+  /// A number (0 or more) that changes whenever FindNamedItem, FindGlobalName or GlobalItems may
+  /// answer differently, and while it stays the global items stay alive; the machine then keeps what a
   /// call by name found among the global items. -1: keep nothing.
   virtual Integer NamesVersion() { return -1; }
   /// A call by name that failed (Info holds the text). Raises, stops the machine (Program.Stop)
@@ -339,15 +339,21 @@ private:
   void MultiIndex(Integer At, Integer Base, bool Write);
 
   /// The member of a global item that a call by name of one name number reaches, kept while the
-  /// site's names, the registries and the bindings of the wrappers asked stay as they were.
+  /// site's names, the registries (which the bindings of the wrappers asked change too) and the
+  /// misses to recheck stay as they were.
   struct TNameHit {
-    Integer Names = -1;  ///< the site's NamesVersion when found; -1: nothing kept
+    Integer Names = -2;  ///< the site's NamesVersion when found; -2, which it never is: nothing kept
     Cardinal Registry = 0;
     TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
     TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
     bool Direct = false;            ///< Method is a routine that its invoker alone calls
-    TAskedWrappers Asked;           ///< the wrappers asked, with their bindings
+    /// The wrappers asked whose miss holds only while StillMisses says so (the others are
+    /// watched: a change of their binding changes Registry)
+    TAskedWrappers Rechecks;
+    /// The site's global name when found, which had no handler then: a handler given to it
+    /// later takes the name over.
+    const TGlobalNameRecord* Global = nullptr;
   };
   const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);
   /// A member name found on an object of one class: the answer holds for every object of that
@@ -362,7 +368,8 @@ private:
   /// Method: the kept method when the answer is the kept one, else nil.
   DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper,
                           TMethodInfo*& Method);
-  const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
+  const TNameHit* FindNameHit(Integer NameIndex, std::string_view Name, const TNameMeaning& Meaning,
+                              const TNameContext& Context);
 
   TProgramImage FImage;
   /// The image's code followed by two end marks: what the debug instantiation runs, and where

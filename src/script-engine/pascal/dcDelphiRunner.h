@@ -128,7 +128,17 @@ public:
   /// The call record of a global name of the scripter; nil when it has none of that name.
   const TGlobalNameRecord* FindGlobalName(std::string_view Name) override;
   std::span<IDispatch* const> GlobalItems() override;
-  Integer NamesVersion() override { return NamedItemsVersion() & 0x7FFFFFFF; }
+  /// Moves on when the named items, the scripter or the scripter's global names change.
+  Integer NamesVersion() override {
+    const Cardinal Globals = Scripter ? Scripter->GlobalNamesVersion() : 0;
+    if (NamedItemsVersion() != FNamesItems || Scripter != FNamesScripter || Globals != FNamesGlobals) {
+      FNamesItems = NamedItemsVersion();
+      FNamesScripter = Scripter;
+      FNamesGlobals = Globals;
+      FNamesVersion = (FNamesVersion + 1) & 0x7FFFFFFF;
+    }
+    return FNamesVersion;
+  }
   void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info) override;
   bool HandleError(std::string_view Message, Integer Column, Integer Line) override;
   void UseUnit(const AnsiString& Name) override {
@@ -154,6 +164,11 @@ private:
   bool FFreeOnRelease = false;
   std::vector<IDispatch*> FGlobalDispatches;
   Integer FGlobalsVersion = -1;
+  // What NamesVersion() last saw, and its answer.
+  Integer FNamesItems = -1;
+  TScripterBase* FNamesScripter = nullptr;
+  Cardinal FNamesGlobals = 0;
+  Integer FNamesVersion = 0;
 };
 
 /// Registers the Pascal-syntax language and its built-in routines for TDelphiRunner, and hands

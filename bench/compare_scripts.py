@@ -4,11 +4,13 @@ and, when lua5.4 is installed, in Lua, several times each in turn, and prints th
 times (user and system) and the ratios of quillwork to each (at or below 1.0 means no slower).
 The script "startup" is an empty program: the ratios under "work" leave each side's start-up out,
 which is what the machine itself takes. With --before, an older quillwork runs beside it in the
-same rounds. With --instructions, each side runs once under valgrind's cachegrind instead and the
+same rounds. --folder takes the scripts from another folder: bench/scripts-long holds the programs
+compared with Lua with ten times the work (four times for arrays, whose sum must stay within an
+Integer), so that the work outweighs the start-up when timed. With --instructions, each side runs once under valgrind's cachegrind instead and the
 figures are the instructions it ran, in millions: exact and the same on a busy machine.
 
     bench/compare_scripts.py [--quillwork build/bin/quillwork] [--before OLD/quillwork]
-                             [--rounds 5] [--lua lua5.4] [--instructions]
+                             [--rounds 5] [--lua lua5.4] [--instructions] [--folder scripts-long]
 """
 import argparse
 import os
@@ -46,11 +48,12 @@ def main():
     parser.add_argument("--lua", default="lua5.4", help="the Lua interpreter (skipped when missing)")
     parser.add_argument("--instructions", action="store_true",
                         help="count instructions under cachegrind (one run each) instead of timing")
+    parser.add_argument("--folder", default="scripts", help="the folder of bench/ the scripts are in")
     args = parser.parse_args()
     measure = counted if args.instructions else timed
     if args.instructions:
         args.rounds = 1
-    folder = os.path.join(HERE, "scripts")
+    folder = os.path.join(HERE, args.folder)
     lua = shutil.which(args.lua)
     sides = {"quillwork": lambda name: [args.quillwork, "run", os.path.join(folder, name + ".pas")]}
     if args.before:
@@ -66,7 +69,8 @@ def main():
         print(f"round {round_no + 1} of {args.rounds}", file=sys.stderr)
         for name in names:
             for side, command in sides.items():
-                if side == "lua" and not os.path.exists(os.path.join(folder, name + ".lua")):
+                language = {"lua": ".lua", "python3": ".py"}.get(side)
+                if language and not os.path.exists(os.path.join(folder, name + language)):
                     continue
                 seconds, out = measure(command(name))
                 best[name][side] = min(best[name][side], seconds)

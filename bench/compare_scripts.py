@@ -4,13 +4,13 @@ and, when lua5.4 is installed, in Lua, several times each in turn, and prints th
 times (user and system) and the ratios of quillwork to each (at or below 1.0 means no slower).
 The script "startup" is an empty program: the ratios under "work" leave each side's start-up out,
 which is what the machine itself takes. With --before, an older quillwork runs beside it in the
-same rounds. --folder takes the scripts from another folder: bench/scripts-long holds the programs
-compared with Lua with ten times the work (four times for arrays, whose sum must stay within an
-Integer), so that the work outweighs the start-up when timed. With --instructions, each side runs once under valgrind's cachegrind instead and the
+same rounds. With --long, the programs that have a Lua version run with about ten times the work
+(their sizes rewritten in a temporary copy; python3 is left out), so that the work outweighs the
+start-up when timed. With --instructions, each side runs once under valgrind's cachegrind instead and the
 figures are the instructions it ran, in millions: exact and the same on a busy machine.
 
     bench/compare_scripts.py [--quillwork build/bin/quillwork] [--before OLD/quillwork]
-                             [--rounds 5] [--lua lua5.4] [--instructions] [--folder scripts-long]
+                             [--rounds 5] [--lua lua5.4] [--instructions] [--long]
 """
 import argparse
 import os
@@ -19,8 +19,36 @@ import resource
 import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The sizes --long rewrites, in the Pascal and the Lua text alike: ten times the work, four times
+# for arrays, whose sum must stay within an Integer; fib(32) is about eleven times fib(27).
+LONGER = {
+    "arrays": [("1 to 1000 do", "1 to 4000 do"), ("1, 1000 do", "1, 4000 do")],
+    "calls": [("300000", "3000000")],
+    "fib": [("(27)", "(32)")],
+    "loop": [("3000000", "30000000")],
+    "sieve": [("100000", "1000000")],
+    "strings": [("200000", "2000000")],
+    "startup": [],
+}
+
+
+def write_long_programs(folder, into):
+    """Copies the programs of LONGER into the folder into with their sizes rewritten."""
+    for name, changes in LONGER.items():
+        for language in (".pas", ".lua"):
+            with open(os.path.join(folder, name + language)) as source:
+                text = source.read()
+            longer = text
+            for old, new in changes:
+                longer = longer.replace(old, new)
+            if changes and longer == text:
+                sys.exit(f"{name}{language}: none of the sizes --long rewrites is in it")
+            with open(os.path.join(into, name + language), "w") as target:
+                target.write(longer)
 
 
 def timed(command):
@@ -48,12 +76,17 @@ def main():
     parser.add_argument("--lua", default="lua5.4", help="the Lua interpreter (skipped when missing)")
     parser.add_argument("--instructions", action="store_true",
                         help="count instructions under cachegrind (one run each) instead of timing")
-    parser.add_argument("--folder", default="scripts", help="the folder of bench/ the scripts are in")
+    parser.add_argument("--long", action="store_true",
+                        help="the programs that have a Lua version, with about ten times the work")
     args = parser.parse_args()
     measure = counted if args.instructions else timed
     if args.instructions:
         args.rounds = 1
-    folder = os.path.join(HERE, args.folder)
+    folder = os.path.join(HERE, "scripts")
+    if args.long:
+        temporary = tempfile.TemporaryDirectory()
+        write_long_programs(folder, temporary.name)
+        folder = temporary.name
     lua = shutil.which(args.lua)
     sides = {"quillwork": lambda name: [args.quillwork, "run", os.path.join(folder, name + ".pas")]}
     if args.before:

@@ -56,6 +56,24 @@ HRESULT TGUIManager::SetPanelActiveInCurrentForm(const WideString& AViewName) {
   });
 }
 
+HRESULT TGUIManager::AddKeyToBuffer(Integer KeyId, LongBool Alt, LongBool Shift, LongBool Ctrl, LongBool* Result) {
+  return SafeCall([&] {
+    *Result = Host && Host->MainWindow && Host->MainWindow->BufferKey(Word(KeyId), Alt, Shift, Ctrl) ? -1 : 0;
+  });
+}
+
+HRESULT TGUIManager::LaunchCurrentHotkey() {
+  return SafeCall([&] {
+    if (Host && Host->MainWindow) Host->MainWindow->LaunchHotkey();
+  });
+}
+
+HRESULT TGUIManager::ShowTreeAsPopup(const WideString& TreeID) {
+  return SafeCall([&] {
+    if (Host && Host->MainWindow) Host->MainWindow->ShowPopupMenu(WideToUtf8(TreeID));
+  });
+}
+
 HRESULT TGUIManager::StatusBar_GetState(Integer Index, WideString* Result) {
   return SafeCall([&] {
     auto It = FPanes.find(Index);

@@ -48,9 +48,16 @@ private:
 };
 
 /// The user-interface manager: records the status-bar texts by pane (negative indexes are the
-/// control codes) and answers them back.
+/// control codes) and answers them back; the main window's hotkeys and its menus by name.
 class TGUIManager : public TFakeIGUIManager {
 public:
+  /// A key a module's view hands over: taken when it is the shortcut of a command of the main
+  /// window that can run now, which LaunchCurrentHotkey runs.
+  qw::HRESULT AddKeyToBuffer(qw::Integer KeyId, qw::LongBool Alt, qw::LongBool Shift, qw::LongBool Ctrl,
+                             qw::LongBool* Result) override;
+  qw::HRESULT LaunchCurrentHotkey() override;
+  /// Shows the main window's menu of that name at the mouse ("RCTEXTMENU": the editor's).
+  qw::HRESULT ShowTreeAsPopup(const qw::WideString& TreeID) override;
   /// A panel of the main window comes to the front of its dock (it is always docked, so visible
   /// too); nothing without a main window.
   qw::HRESULT SetPanelVisibleInCurrentForm(const qw::WideString& AViewName, qw::LongBool IsVisible) override;

@@ -174,7 +174,10 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Host.Idle();
     return true;
   };
-  for (const ComPtr<IServerDocument>& Doc : Documents) {
+  Documents.clear();
+  // The documents the window still shows close now: those the user closed were asked about and
+  // are gone; a host that ends by its time asks nothing.
+  for (const ComPtr<IServerDocument>& Doc : Window.OpenDocuments()) {
     Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
     Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);

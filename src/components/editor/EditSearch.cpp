@@ -177,14 +177,26 @@ void TEasyEdit::ShowSearchDialog(Integer Kind) {
   St->InReplace = Kind == 1;
   TCustomForm* Dialog = nullptr;
   if (!GetSearchDialog(Kind, Dialog) || !Dialog) return;
-  std::unique_ptr<TCustomForm> Owned(Dialog);
+  TScopeExit FreeDialog([Dialog] { Free(Dialog); });
+  Dialog->Perform(cSearchDialogSetup, 0, Kind == 1 ? cmdSearchReplace : cmdSearchFind);
   TModalResult R = Dialog->ShowModal();
-  if (R == mrOk) {
-    if (Kind == 0) FindText(St);
-    else ReplaceText(St);
-  } else if (R == mrAll && Kind == 1) {
-    auto All = ScopedValue(St->ReplaceAll, true);
-    ReplaceText(St);
+  if (R != mrOk && R != mrAll) return;
+  // A dialog that does not say runs the search of its kind.
+  Byte Command = 0;
+  Dialog->Perform(cSearchDialogCommand, 0, LPARAM(&Command));
+  if (!Command) Command = Byte(Kind == 0 ? cmdSearchFind : R == mrAll ? cmdSearchReplaceAll : cmdSearchReplace);
+  switch (Command) {
+    case cmdSearchFind: FindText(St); break;
+    case cmdSearchReplace: ReplaceText(St); break;
+    case cmdSearchReplaceAll: {
+      auto All = ScopedValue(St->ReplaceAll, true);
+      ReplaceText(St);
+      break;
+    }
+    case cmdSearchFindInFiles: FindInFiles(); break;
+    case cmdSearchReplaceInFiles:
+    case cmdSearchReplaceAllInFiles: ReplaceInFiles(); break;
+    default: break;
   }
 }
 

@@ -176,6 +176,8 @@ void TMainWindow::BuildMenu() {
   FMenu = new TMainMenu(FForm);
   FTextMenu = new TPopupMenu(FForm);
   for (const THostMenu& M : HostMenus()) {
+    // The context menu's commands come by menu, a line between two menus' groups.
+    bool TextGroup = false;
     TMenuItem* Top = AddItem(FMenu->Items(), M.Caption);
     // A menu opening shows its commands' states.
     Top->OnClick = TNotifyEvent([this, Top](TObject*) {
@@ -188,7 +190,10 @@ void TMainWindow::BuildMenu() {
       TNotifyEvent Click = C.IsLine() ? TNotifyEvent() : TNotifyEvent([this, Command](TObject*) { RunCommand(*Command); });
       TMenuItem* Item = AddItem(Top, C.Caption, Click, C.Key);
       Item->SetTag(NativeInt(Command));
-      if (C.InTextMenu) AddItem(FTextMenu->Items(), C.Caption, Click, C.Key)->SetTag(NativeInt(Command));
+      if (!C.InTextMenu) continue;
+      if (!TextGroup && FTextMenu->Items()->Count() > 0) AddItem(FTextMenu->Items(), "-");
+      TextGroup = true;
+      AddItem(FTextMenu->Items(), C.Caption, Click, C.Key)->SetTag(NativeInt(Command));
     }
   }
   // The recent files go between two lines before Exit.

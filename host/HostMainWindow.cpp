@@ -250,6 +250,12 @@ void TMainWindow::ShowDocument(IServerDocument* Document) {
   CurrentChanged();
 }
 
+void TMainWindow::FocusCurrentView() {
+  if (!FForm->Visible()) return;
+  for (const auto& T : FDocumentTabs)
+    if (T->Sheet == FDocuments->ActivePage() && T->Holder->Form()) T->Holder->Form()->SetFocus();
+}
+
 ComPtr<IServerDocument> TMainWindow::CurrentDocument() const {
   for (const auto& T : FDocumentTabs)
     if (T->Sheet == FDocuments->ActivePage()) return T->Document;
@@ -266,6 +272,7 @@ void TMainWindow::CurrentChanged() {
     }
   FHost.CurrentView = View;
   if (View) View->UpdateStatusBar();
+  FocusCurrentView();
   ComPtr<IServerDocument> Doc = CurrentDocument();
   ShowDocumentPanels(Doc.Get());
   FForm->SetCaption(Doc ? "Quillwork - " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc))

@@ -148,6 +148,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
   // On a display the host runs until its window is closed (or the time given passes); off screen
   // for the time given.
   Window.Form()->Show();
+  Window.FocusCurrentView();
   const bool Timed = !Shown || RunSeconds >= 0;
   const UInt64 End = GetTickCount64() + UInt64(std::max(0.0, RunSeconds) * 1000);
   // While a script is paused the loop turns inside its run; it ends the script when the host

@@ -251,7 +251,9 @@ void TMainWindow::ShowDocument(IServerDocument* Document) {
 }
 
 void TMainWindow::FocusCurrentView() {
-  if (!FForm->Visible()) return;
+  // A dialog in front keeps the keyboard (and stays in front): the window takes it only while it
+  // is the active one.
+  if (!FForm->Visible() || !FForm->HandleAllocated() || GetActiveWindow() != FForm->Handle()) return;
   for (const auto& T : FDocumentTabs)
     if (T->Sheet == FDocuments->ActivePage() && T->Holder->Form()) T->Holder->Form()->SetFocus();
 }

@@ -57,7 +57,7 @@ public:
   void RemoveDocument(IServerDocument* Document);
   /// Brings the document's tab to the front.
   void ShowDocument(IServerDocument* Document);
-  /// The front document's view takes the keyboard (while the window shows).
+  /// The front document's view takes the keyboard (while the window is the active one).
   void FocusCurrentView();
   /// The document of the front tab, nil when there is none.
   qw::ComPtr<IServerDocument> CurrentDocument() const;

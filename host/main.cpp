@@ -123,6 +123,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
       Exit = 1;
       continue;
     }
+    Host.NotifyDocument(cDocumentOpening, Doc.Get());  // code insight registers the unit here
     LongBool Loaded = 0;
     if (HRESULT Load = Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
       std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(), FAILED(Load) ? ErrorText(Load).c_str() : "");
@@ -178,6 +179,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
     Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
+    Host.NotifyDocument(cDocumentBeforeClose, Doc.Get());
     OleCheck(Server->DestroyDocument(Doc.Get()));
     std::printf("quillwork: closed %s%s\n", File.c_str(), Owned ? " (owned)" : "");
     std::fflush(stdout);

@@ -424,6 +424,31 @@ TEST_F(EditorHints, SelectSymbolListsTheDescriptionsAndAnswersThePick) {
   EXPECT_EQ(D->ModalResult(), mrNone) << "a double click on no row does nothing";
 }
 
+// The list follows what is typed; once no row begins with it, the list closes instead of staying
+// open and empty, and lets go of the host's focus.
+TEST_F(EditorHints, TypingWhatNoRowBeginsClosesTheList) {
+  TManualClockScope Time;
+  Open(&PascalScript, "/proj/Main.pas");
+  Pump();
+  View->SetFocus();
+  Caret(Script->Mark(1));  // after "Comp."
+  View->StartCompletion('.');
+  Time->Advance(10);
+  Pump();
+  TEasyCompletionPopup* List = View->PopupWindow();
+  ASSERT_TRUE(List->Visible());
+  InjectText("Ow");
+  Pump();
+  EXPECT_TRUE(List->Visible());
+  EXPECT_EQ(List->Strings()->Count(), 1);
+  InjectText("q");
+  Pump();
+  EXPECT_FALSE(List->Visible());
+  EXPECT_FALSE(Hint->ListShown);
+  EXPECT_EQ(Locks, (std::vector<LongBool>{true, false}));
+  EXPECT_NE(Script->Source->Text().find("Comp.Owq"), AnsiString::npos) << "what was typed stays";
+}
+
 // The picture of the documentation: the completion list open over a Pascal-syntax script after
 // a typed ".", the form and the list composed into one image; checked by sampled pixels. The
 // completion timer runs on a manual clock.

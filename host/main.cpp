@@ -22,6 +22,7 @@
 #include "platform/Display.h"
 #include "platform/Window.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/HostExports.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/RT_Workspace.h"
@@ -267,8 +268,12 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       Exit = 1;
     } else {
       Host.Modules.push_back(Server);
-      std::printf("quillwork: module %s created.\n",
-                  WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server)).c_str());
+      const std::string Name = WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server));
+      // As the host does once a module is loaded: the module looks at the workspace's projects
+      // (code insight registers their script units).
+      ComPtr<IModuleNotification> Loaded(new TModuleNotification(Name, cModuleLoaded));
+      OleCheck(Host.Client.BroadcastNotification(Loaded.Get()));
+      std::printf("quillwork: module %s created.\n", Name.c_str());
       std::fflush(stdout);
       Exit = RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds);
     }

@@ -195,7 +195,7 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
   struct TPause {
     std::string Where;
     std::vector<Integer> Unit1Marks, Unit2Marks;
-    std::string Watch, TopFrame, Evaluated;
+    std::string Watch, Frames, Evaluated;
   };
   std::vector<TPause> Pauses;
   // At each pause: what the documents and panels show, then the next command.
@@ -206,8 +206,8 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
                                                                  {"Stop", "Unit1.pas"}};
   Host->Scripting->OnPaused = [&] {
     TPause P{Where(), ExecutionMarks("Unit1.pas"), ExecutionMarks("Unit2.pas"), Rows(Watches, 2).at(0), "", ""};
-    if (CallStack->Grid->Count() > 0)
-      P.TopFrame = CallStack->Grid->Items(0)->Strings(0) + "@" + CallStack->Grid->Items(0)->Strings(2);
+    for (Integer I = 0; I < CallStack->Grid->Count(); ++I)
+      P.Frames += (I ? "; " : "") + CallStack->Grid->Items(I)->Strings(0) + "@" + CallStack->Grid->Items(I)->Strings(2);
     if (Pauses.size() == 1) {
       // The argument of the routine, selected in its unit.
       Pane("Unit2.pas")->EditSource()->SetSelection({12, 4}, {17, 4});
@@ -225,6 +225,11 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
 
   ASSERT_EQ(Pauses.size(), 5u);
   const std::vector<std::string> Where = {"Unit1:4", "Unit2:3", "Unit2:4", "Unit2:5", "Unit1:5"};
+  // Every frame, innermost first, with its unit, routine and line; the caller in the other unit
+  // stands at its call.
+  const std::vector<std::string> Frames = {
+      "Unit1 (line 5)@4", "Unit2.Twice (line 4)@3; Unit1 (line 5)@4", "Unit2.Twice (line 5)@4; Unit1 (line 5)@4",
+      "Unit2.Twice (line 6)@5; Unit1 (line 5)@4", "Unit1 (line 6)@5"};
   for (size_t I = 0; I < Pauses.size(); ++I) {
     SCOPED_TRACE(Where[I]);
     const TPause& P = Pauses[I];
@@ -233,12 +238,10 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
     const std::vector<Integer> Line = {std::stoi(Where[I].substr(6))};
     EXPECT_EQ(P.Unit1Marks, InUnit1 ? Line : std::vector<Integer>{}) << "the execution point is in one document";
     EXPECT_EQ(P.Unit2Marks, InUnit1 ? std::vector<Integer>{} : Line);
-    // Watches are evaluated where the script is paused; the main block has no frame of a routine.
+    // Watches are evaluated where the script is paused.
     EXPECT_EQ(P.Watch, InUnit1 ? "X|5" : "X|Undeclared identifier: X");
-    if (InUnit1) EXPECT_EQ(P.TopFrame, "");
-    else EXPECT_EQ(P.TopFrame.substr(P.TopFrame.rfind('@') + 1), Where[I].substr(6)) << P.TopFrame;
+    EXPECT_EQ(P.Frames, Frames[I]);
   }
-  EXPECT_NE(Pauses[1].TopFrame.find("Twice"), std::string::npos) << Pauses[1].TopFrame;
   EXPECT_EQ(Pauses[1].Evaluated, "a * 2=10");
   EXPECT_TRUE(Pauses[0].Evaluated.empty());
 

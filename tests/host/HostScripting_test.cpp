@@ -185,6 +185,19 @@ TEST_F(HostScripting, ABreakpointStopsTheRunAndStepsFollowTheUnits) {
   EXPECT_EQ(Evaluate("X"), "Process not accessible");
 }
 
+TEST_F(HostScripting, ABreakpointOnTheLastEndStopsOnlyWhenTheMainBlockEnds) {
+  OleCheck(BreakPoints->Add(Path("Unit1.pas"), 6, u"", -1));
+  std::vector<std::string> Pauses, Values;
+  System->OnPaused = [&] {
+    Pauses.push_back(Where());
+    Values.push_back(Evaluate("X"));
+    Do(TAct::Run);
+  };
+  RunFile("Unit1.pas", TAct::Run);
+  EXPECT_EQ(Pauses, std::vector<std::string>{"Unit1:6"});
+  EXPECT_EQ(Values, std::vector<std::string>{"11"}) << "every statement ran before";
+}
+
 TEST_F(HostScripting, StepOverPassesOverACallIntoAnotherUnit) {
   OleCheck(BreakPoints->Add(Path("Unit1.pas"), 4, u"", -1));
   std::vector<std::string> Pauses;

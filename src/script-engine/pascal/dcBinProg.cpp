@@ -15,6 +15,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "base/Component.h"
 #include "base/Dispatch.h"
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "script-engine/pascal/dcArith.h"
@@ -692,6 +693,8 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
       FInitialized = true;
       if (FImage.InitBlock >= 0 && size_t(FImage.InitBlock) < FImage.Code.size()) {
         IP = FImage.InitBlock;
+        FInitializing = true;
+        TScopeExit Initialized([&] { FInitializing = false; });
         Run();
       }
       IP = Entry;
@@ -821,6 +824,9 @@ void TBinProg::Pause(TScriptDebugger* D) {
 }
 
 void TBinProg::DebugHook(Integer At) {
+  // The block that sets up the globals is the compiler's, not a line of the script (it carries
+  // the line of the last `end.`): a debugger neither stops nor steps in it.
+  if (FInitializing) return;
   TScriptDebugger* D = FSite->GetDebugger();
   TComponent* Script = D ? FSite->ScriptComponent() : nullptr;
   if (D) D->BeforeInstruction(Script);

@@ -423,6 +423,8 @@ private:
   Integer FPendingErrorIP = -1;
   AnsiString FPendingMessage;
   Integer FFailedAt = -1;
+  /// The block that sets up the globals runs (before the first call into the program).
+  bool FInitializing = false;
   /// In a debugged run, the instruction being run (also while it calls out of the program).
   Integer FDebugAt = -1;
   /// Where the frame that a CallRoutine makes was called from: the outer run's instruction.

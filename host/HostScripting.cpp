@@ -311,6 +311,13 @@ void THostScripter::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer Ch
   Handled = false;
   THostScriptingSystem* S = OwnerSystem();
   if (!S) return;
+  // A debugged run tells every error here first, also one that a `try` of the script will take:
+  // that one goes on to its handler unseen.
+  auto* Runner = dynamic_cast<TDelphiRunner*>(this->Runner());
+  if (Runner && Runner->Program() && Runner->Program()->InProtectedBlock()) {
+    Handled = true;
+    return;
+  }
   if (S->FLastError.Message.empty())
     S->ReportError(Utf8ToWide(ScriptFile), LineNo, CharNo, WideToUtf8(ExcepInfo.Description));
   // The whole run ends, also when the error arose in a unit that another one called.

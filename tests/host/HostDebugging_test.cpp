@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Host.h"
 #include "HostScripting.h"
@@ -272,6 +273,43 @@ TEST_F(HostDebugging, ARunTimeErrorShowsItsLineInTheDocument) {
     if (HasErrorLineMark(Pane("Fails.pas"), L)) Errors.push_back(L);
   EXPECT_EQ(Errors, std::vector<Integer>{3});
   EXPECT_EQ(Pane("Fails.pas")->EditSource()->Caret().Y, 3);
+}
+
+TEST_F(HostDebugging, ARunTakesTheEditedTextAndItsMarksMeetTheLinesThatRun) {
+  ASSERT_TRUE(Open("Fails.pas"));
+  TfrmQuillworkBreakPoints* BreakPointPanel = static_cast<TfrmQuillworkBreakPoints*>(Panels[0]);
+  TEasyEditSource* Source = Pane("Fails.pas")->EditSource();
+  // Two statements typed above the failing line, not saved; a breakpoint on the first of them.
+  Source->Insert({0, 3}, "  WriteLn('edited');\n  Y := 1;\n");
+  Doc("Fails.pas")->SetCaretPos(0, 4, false);
+  Command("ToggleBreakPoint", "Fails.pas");
+  std::vector<std::string> Pauses;
+  Host->Scripting->OnPaused = [&] {
+    Pauses.push_back(Where());
+    Command("RunMacro", "Fails.pas");
+  };
+  const size_t From = Host->Messages.Lines().size();
+  Command("RunMacro", "Fails.pas");
+  Turn();
+  EXPECT_EQ(Pauses, std::vector<std::string>{"Fails:4"}) << "the breakpoint stops the edited line";
+  std::vector<Integer> Errors;
+  for (Integer L = 0; L < Doc("Fails.pas")->GetLineCount(); ++L)
+    if (HasErrorLineMark(Pane("Fails.pas"), L)) Errors.push_back(L);
+  EXPECT_EQ(Errors, std::vector<Integer>{5}) << "the error is marked on the line that failed";
+  const std::vector<std::string> Messages = Host->Messages.LinesSince(From);
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "[Output] edited"), Messages.end())
+      << ::testing::PrintToString(Messages);
+  std::stringstream OnDisk;
+  OnDisk << std::ifstream(Folder / "Fails.pas").rdbuf();
+  EXPECT_EQ(OnDisk.str(), cFails) << "the run saved nothing";
+
+  // The line with the breakpoint deleted in the editor: the list, the marks and the panel lose it.
+  ASSERT_EQ(Rows(BreakPointPanel, 3).size(), 1u);
+  Source->SetSelection({0, 4}, {0, 5});
+  Source->ReplaceSelection("");
+  EXPECT_TRUE(BreakPoints("Fails.pas").first.empty());
+  EXPECT_TRUE(BreakPoints("Fails.pas").second.empty());
+  EXPECT_TRUE(Rows(BreakPointPanel, 3).empty()) << "the panel sees the removal the edit made";
 }
 
 TEST_F(HostDebugging, AnOpenedScriptIsParsedIntoItsExplorerAndMarksItsCompileErrors) {

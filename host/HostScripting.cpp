@@ -133,9 +133,9 @@ class THostScriptUnit : public TInterfacedObject, public IScriptUnit {
   QW_CLASS(THostScriptUnit, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IScriptUnit)
 public:
-  explicit THostScriptUnit(const AnsiString& FileName) {
+  explicit THostScriptUnit(const AnsiString& Text) {
     TStringList Lines;
-    if (FileExists(FileName)) Lines.LoadFromFile(FileName);
+    Lines.SetText(Text);
     for (Integer I = 0; I < Lines.Count(); ++I) {
       const AnsiString Line = Trim(Lines.Strings(I));
       for (const char* Word : {"procedure ", "function "}) {
@@ -451,6 +451,7 @@ private:
 
 class THostScriptingSystem::TFileService : public TFakeIScriptFileService {
 public:
+  explicit TFileService(THost& Host) : FHost(Host) {}
   HRESULT GetFormFileName(const WideString& AUnitFileName, WideString* Result) override {
     return SafeCall([&] {
       AnsiString Form;
@@ -465,8 +466,18 @@ public:
       *Result = FileExists(Form) ? -1 : 0;
     });
   }
+  // The routines of the text that would run: the editor's, else the file's.
   HRESULT GetScriptUnit(const WideString& AFileName, IScriptUnit** Result) override {
-    return SafeCall([&] { *Result = ComPtr<IScriptUnit>(new THostScriptUnit(WideToUtf8(AFileName))).Detach(); });
+    return SafeCall([&] {
+      const AnsiString File = WideToUtf8(AFileName);
+      AnsiString Text;
+      if (!EditedText(FHost, File, Text) && FileExists(File)) {
+        TStringList Lines;
+        Lines.LoadFromFile(File);
+        Text = Lines.Text();
+      }
+      *Result = ComPtr<IScriptUnit>(new THostScriptUnit(Text)).Detach();
+    });
   }
   // Procedures of a project run under the project file's name.
   HRESULT GetProjectName(RT_Workspace::IProject* AProject, WideString* Result) override {
@@ -477,6 +488,9 @@ public:
       *Result = Utf8ToWide(ChangeFileExt(ExtractFileName(Path), ""));
     });
   }
+
+private:
+  THost& FHost;
 };
 
 // -- debugger -------------------------------------------------------------------------------------
@@ -558,7 +572,7 @@ THostScriptingSystem::THostScriptingSystem(THost& Host)
     : FHost(Host),
       FBreakPoints(std::make_unique<TBreakPointList>(*this)),
       FWatches(std::make_unique<TWatchList>(*this)),
-      FFiles(std::make_unique<TFileService>()),
+      FFiles(std::make_unique<TFileService>(Host)),
       FDebugger(std::make_unique<TDebugger>(*this)),
       FEngine(std::make_unique<TEngineDebugger>(*this)),
       FOutput(std::make_unique<TOutput>(Host.Messages)) {

@@ -300,9 +300,6 @@ private:
     else Chain.erase(It + 1, Chain.end());
   }
 
-public:
-
-private:
   THostScriptingSystem& FSystem;
   UInt64 FTicks = 0;
 };
@@ -797,7 +794,8 @@ bool THostScriptingSystem::RunPending() {
   if (!Client()) SetClient(&FHost.Client);
   // Write and Writeln go to the messages panel while the script runs.
   TScriptTextRec& Output = StandardOutput();
-  const std::shared_ptr<TStream> Console = std::exchange(Output.Stream, std::shared_ptr<TStream>(FOutput.get(), [](TStream*) {}));
+  const std::shared_ptr<TStream> Console =
+      std::exchange(Output.Stream, std::shared_ptr<TStream>(FOutput.get(), [](TStream*) {}));
   auto* Scripter = new THostScripter(nullptr);
   Scripter->System = this;
   Scripter->MainScripter = Scripter;

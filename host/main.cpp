@@ -121,9 +121,10 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     if (FAILED(Status) || !Doc) {
       // The module's documents are its script kinds (QuillPascal, VBScript, JScript, Basic, Tcl,
       // instrument and include files); a Python or Perl script is run, not opened.
-      std::printf("quillwork: cannot open %s: the module has no document of kind %s for %s files; "
-                  "to run a script of another language: quillwork run FILE\n",
-                  Open.File.c_str(), Open.Kind.c_str(), ExtractFileExt(Open.File).c_str());
+      std::printf(
+          "quillwork: cannot open %s: the module has no document of kind %s for %s files; "
+          "to run a script of another language: quillwork run FILE\n",
+          Open.File.c_str(), Open.Kind.c_str(), ExtractFileExt(Open.File).c_str());
       Exit = 1;
       continue;
     }

@@ -19,9 +19,10 @@ using namespace bind;
 /// the dialog service of a scripted or unattended run.
 void NeedWindow(const char* Routine) {
   if (DialogServiceMode() != dsmInteractive || StartDisplay()) return;
-  throw EScriptError(Format("%s shows a window, and there is no display to show it on (DISPLAY is not set or "
-                            "cannot be reached)",
-                            {AnsiString(Routine)}));
+  throw EScriptError(
+      Format("%s shows a window, and there is no display to show it on (DISPLAY is not set or "
+             "cannot be reached)",
+             {AnsiString(Routine)}));
 }
 
 TMsgDlgButtons Buttons(const Variant& Set) { return TMsgDlgButtons::FromInteger(SetBits(Set) & 0x7FF); }
@@ -37,8 +38,7 @@ const TEntry cEntries[] = {
       Variant Result;
       ScriptObjectToVariant(CreateMessageDialog(Msg, DlgType(Kind), Buttons(Set)), Result);
       return Result;
-    }>("CreateMessageDialog",
-       "function(const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons): TForm"),
+    }>("CreateMessageDialog", "function(const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons): TForm"),
     Routine<+[](const AnsiString& Msg, Integer Kind, const Variant& Set, Integer HelpCtx) {
       NeedWindow("MessageDlg");
       return MessageDlg(Msg, DlgType(Kind), Buttons(Set), HelpCtx);

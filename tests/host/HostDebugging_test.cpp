@@ -228,9 +228,9 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
   const std::vector<std::string> Where = {"Unit1:4", "Unit2:3", "Unit2:4", "Unit2:5", "Unit1:5"};
   // Every frame, innermost first, with its unit, routine and line; the caller in the other unit
   // stands at its call.
-  const std::vector<std::string> Frames = {
-      "Unit1 (line 5)@4", "Unit2.Twice (line 4)@3; Unit1 (line 5)@4", "Unit2.Twice (line 5)@4; Unit1 (line 5)@4",
-      "Unit2.Twice (line 6)@5; Unit1 (line 5)@4", "Unit1 (line 6)@5"};
+  const std::vector<std::string> Frames = {"Unit1 (line 5)@4", "Unit2.Twice (line 4)@3; Unit1 (line 5)@4",
+                                           "Unit2.Twice (line 5)@4; Unit1 (line 5)@4",
+                                           "Unit2.Twice (line 6)@5; Unit1 (line 5)@4", "Unit1 (line 6)@5"};
   for (size_t I = 0; I < Pauses.size(); ++I) {
     SCOPED_TRACE(Where[I]);
     const TPause& P = Pauses[I];

@@ -589,7 +589,12 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
        {"Find(3)", "Remove(3)", "LinesShifted(3, False)"},
        "....."},
       {"Delete inside a line moves no line", {1, 2}, ecDeleteCharRight, {}, "...B.."},
-      {"Two whole lines replaced by two keep the breakpoint on the second", {0, 2}, ecNone, {}, "...B..", {0, 4},
+      {"Two whole lines replaced by two keep the breakpoint on the second",
+       {0, 2},
+       ecNone,
+       {},
+       "...B..",
+       {0, 4},
        "  A := 1;\n  B := 2;\n"},
       {"Two lines replaced by two in one edit keep it", {2, 2}, ecNone, {}, "...B..", {4, 3}, "X;\n  Y"},
   };

@@ -302,6 +302,50 @@ TEST_F(Ownership, OutputFolders) {
   OleCheck(Module->DestroyDocument(Doc.Get()));
 }
 
+// Where no lock file can be made (here the disk is full, as a file-size limit makes it), the
+// document says so and saves nothing until a lock file can be made; holding the document file
+// alone never counts as owning it.
+TEST_F(Ownership, ADocumentThatCannotBeLockedSaysSoAndSavesNothing) {
+  TWorkspaceFixture W;
+  W.Preferences.Results.GetFileOwnership_Enabled = true;
+  W.Preferences.Results.GetFileOwnership_WarningLevelOpen = eFileOwnershipWarningLevel_Dialog;
+  W.Preferences.Results.GetFileOwnership_WarningLevelSave = eFileOwnershipWarningLevel_Message;
+  ComPtr<TTestDocument> Doc;
+  {
+    TDialogScript Script{TDialogAnswer{}};
+    test::TFileSizeLimit Full(16);
+    Doc = Open();
+    ASSERT_EQ(Script.Requests().size(), 1u);
+    EXPECT_EQ(Script.Requests()[0].Text,
+              "a.pas could not be locked (No space left on device).\nYou will not be able to save your changes.");
+  }
+  EXPECT_FALSE(Doc->Owns());
+  EXPECT_FALSE(FileExists(GetLockFileName(File)));
+  OleCheck(Doc->AcquireDataFileHandle());
+  Boolean Owned = true;
+  OleCheck(Doc->OwnsFile(&Owned));
+  EXPECT_FALSE(Owned) << "the document file held alone is no ownership";
+
+  Doc->Text = "changed";
+  LongBool Saved = -1;
+  {
+    test::TFileSizeLimit Full(16);
+    EXPECT_EQ(Doc->DoSafeFileSave(u"", &Saved), S_OK);
+  }
+  EXPECT_FALSE(Saved);
+  EXPECT_EQ(ReadAll(File), "unit a;");
+  EXPECT_EQ(W.Messages.FakeJournal().Last(),
+            "AddMessage('[Locked File]', 'a.pas could not be locked (No space left on device). You will not be able to save "
+            "your changes.', 'Quillwork', '" +
+                File + "', 'WorkspaceManager:OpenObject', 'FileName=" + File + "', 73, False, 0, 0)");
+
+  // Once a lock file can be made the document takes the file and saves.
+  EXPECT_EQ(Doc->DoSafeFileSave(u"", &Saved), S_OK);
+  EXPECT_TRUE(Saved);
+  EXPECT_EQ(ReadAll(File), "changed");
+  EXPECT_TRUE(Doc->Owns());
+}
+
 TEST_F(Ownership, ModifiedStateRenamesAndSaves) {
   ComPtr<TTestDocument> Doc = Open();
   size_t Before = Broadcasts();

@@ -142,9 +142,10 @@ TEST(AtomicFile, OnlyTheWritersOwnStaleTemporaryFilesAreRemoved) {
   TProcessStartInfo Info;
   Info.Arguments = {test::ChildProgram(), "write-killed", File};
   RunProcess(Info, 20000);
-  const Names Left = TemporariesOf(T.Path(), "notes.txt", Persons);
-  ASSERT_EQ(Left, (Names{"notes.txt.tmp-Link00", Left.size() == 2 ? Left[1] : ""}));
-  const std::string Stale = T.Path(Left[1]);
+  const Names Left = TemporariesOf(T.Path(), "notes.txt", {"notes.txt.tmp-backup", "notes.txt.tmp-Ab3xYz",
+                                                           "notes.txt.tmp-000000", "notes.txt.tmp-Link00"});
+  ASSERT_EQ(Left.size(), 1u);
+  const std::string Stale = T.Path(Left[0]);
   EXPECT_EQ(std::filesystem::file_size(Stale), 4096u) << "cut where the writer died";
   EXPECT_EQ(Content(File), "old");
 

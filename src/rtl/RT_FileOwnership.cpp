@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/AtomicFile.h"
 #include "base/Exceptions.h"
 #include "base/FileHandles.h"
 #include "base/Files.h"
@@ -232,7 +233,9 @@ bool SaveStringsToFileChecked(TStrings* AStrings, const AnsiString& AFileName) {
   TScopeExit Reacquire([&] {
     if (Document) OleCheck(&IServerDocument::AcquireDataFileHandle, Document);
   });
-  AStrings->SaveToFile(AFileName);
+  // Replaced whole or not at all: a full disk never leaves the file cut short.
+  if (!WriteFileAtomic(AFileName, AStrings->Text()))
+    throw EFCreateError("Cannot create file \"%s\". %s", {AFileName, FileErrorText(errno)});
   return true;
 }
 

@@ -61,7 +61,8 @@ bool CanOpenFileExclusively(std::string_view AFileName);
 /// computer that has ended; anything but a regular file at the lock's name stays.
 void DeleteStaleLockFile(std::string_view AFileName);
 /// Saves the lines to the file unless another user owns it (then the "[Locked File]" message is
-/// sent and the answer is false). An open document of that file lends its held handle meanwhile.
+/// sent and the answer is false), replacing it atomically (base/AtomicFile.h); raises when it
+/// cannot be written. An open document of that file lends its held handle meanwhile.
 bool SaveStringsToFileChecked(TStrings* AStrings, const AnsiString& AFileName);
 /// Whether the file lies in the output folder of a project of the workspace (a project's own
 /// folder never counts as its output folder).

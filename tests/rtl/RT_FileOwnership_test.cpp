@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
@@ -133,6 +134,14 @@ TEST(LockFiles, SavingTextUnlessAnotherOwnsTheFile) {
   // The open document lent its held handle for the write.
   EXPECT_EQ(Open.FakeJournal().Texts(),
             (std::vector<std::string>{"ReleaseDataFileHandle()", "AcquireDataFileHandle()"}));
+
+  // With the disk full the save raises and the file keeps what it had, whole.
+  for (int I = 0; I < 2000; ++I) Lines.Add("a longer report line " + std::to_string(I));
+  {
+    test::TFileSizeLimit Full(4096);
+    EXPECT_THROW(SaveStringsToFileChecked(&Lines, Report), EFCreateError);
+  }
+  EXPECT_EQ(ReadAll(Report), "line\n");
   Host.Results.GetDocumentByPath = nullptr;
   SetClient(nullptr);
 }

@@ -326,7 +326,10 @@ TEST_F(FormLife, AModalFormDisablesEveryWindowOfTheThreadWhileItIsUp) {
                                 0, 0, 0, nullptr);
   std::unique_ptr<TForm> Other(new TForm(Application, 0));
   Other->SetBounds(400, 80, 100, 80);
+  auto* Edit = new TEdit(Other.get());
+  Edit->SetParent(Other.get());
   Other->Show();
+  Edit->SetFocus();
   Pump();
   gForeignClicks = 0;
   TLoggedForm* Modal = NewForm();
@@ -350,6 +353,8 @@ TEST_F(FormLife, AModalFormDisablesEveryWindowOfTheThreadWhileItIsUp) {
   EXPECT_EQ(gForeignClicks, 0) << "no click reached it";
   EXPECT_TRUE(IsWindowEnabled(Foreign));
   EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+  Pump();
+  EXPECT_TRUE(Edit->Focused()) << "the focus comes back where it was";
   InjectClick(mbLeft, {650, 500});
   Pump();
   EXPECT_EQ(gForeignClicks, 1);

@@ -59,7 +59,8 @@ void PrintHelp(THost& Host) {
       "The main window shows each opened document in a tab, the module's panels docked beside\n"
       "and below, the messages panel and the status bar. On a display (DISPLAY set and\n"
       "reachable, QUILLWORK_HEADLESS not 1) it stays until it is closed, or --run SECONDS\n"
-      "pass; without one the windows are drawn off screen and the host ends after --run.\n"
+      "pass, or the display goes away (then it closes the documents and exits with 1);\n"
+      "without one the windows are drawn off screen and the host ends after --run.\n"
       "\n"
       "It loads libquillwork.so from its own folder and, once the module offers ServerFactory,\n"
       "creates the module object and hands it the host's client. Today the host offers:\n"
@@ -243,6 +244,8 @@ int Main(int argc, char** argv) {
     Start();
   const bool Shown = StartDisplay();
   int Exit = RunModule(Host, Shown, Opens, Save, RunSeconds);
+  // A display that went away ended the loop as a shutdown does; the session still failed.
+  if (DisplayLost() && Exit == 0) Exit = 1;
   StopDisplay();
   Finalize_Forms();
   return Exit;

@@ -11,6 +11,7 @@
 #include "Host.h"
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "Inspector.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
@@ -248,6 +249,8 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     THost& Host;
     ~TDetach() { Host.MainWindow = nullptr; }
   } Detach{Host};
+  // Tests ask what the window shows through the inspection channel (QUILLWORK_INSPECT).
+  std::unique_ptr<TInspector> Inspector = TInspector::FromEnvironment(Host);
   void* Module = LoadModule("quillwork");
   if (!Module) return 2;
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));

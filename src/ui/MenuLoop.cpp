@@ -144,6 +144,11 @@ std::mutex gWindowsLock;
 std::map<HWND, TMenuLevel*> gWindows;
 
 LRESULT MenuWindowProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == ControlObjectMessage()) {
+    std::lock_guard<std::mutex> G(gWindowsLock);
+    auto It = gWindows.find(Wnd);
+    return It == gWindows.end() ? 0 : LRESULT(static_cast<TObject*>(It->second->Root));
+  }
   switch (Msg) {
     case WM_PAINT: {
       PAINTSTRUCT PS;

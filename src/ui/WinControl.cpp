@@ -527,7 +527,16 @@ void TWinControl::WMMove(TMessage& Message) {
 
 // ---- Message routing
 
+UINT ControlObjectMessage() {
+  static const UINT Message = RegisterWindowMessage("QuillworkControlObject");
+  return Message;
+}
+
 void TWinControl::MainWndProc(TMessage& Message) {
+  if (Message.Msg == ControlObjectMessage()) {
+    Message.Result = LRESULT(static_cast<TObject*>(this));
+    return;
+  }
   try {
     if (FWindowProc) FWindowProc(Message);
   } catch (...) {

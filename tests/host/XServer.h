@@ -40,13 +40,24 @@ public:
   // has handled it.
   void MoveTo(qw::TPoint P);
   void Click(qw::TPoint P, int Button = 1);
+  void DoubleClick(qw::TPoint P);
+  /// Presses the button at From, moves to To in a few steps and releases it there.
+  void Drag(qw::TPoint From, qw::TPoint To, int Button = 1);
+  /// Types the characters (a line break is the Return key).
   void Type(const std::string& Ascii);
+  /// Presses a key with its modifiers and lets go of them: "Ctrl+F", "F9", "Shift+Down",
+  /// "Ctrl+Shift+F", "Alt+F4", "Return", "Escape", "Ctrl+Space", "a". Keys are named as X names
+  /// their key symbols (Page_Down, BackSpace, ...); PageDown, Enter, Esc, Del and Space are
+  /// accepted too. Answers false (pressing nothing) for a name it does not know.
+  bool Key(const std::string& Chord);
   void Resize(xcb_window_t Window, int Width, int Height);
   void Close(xcb_window_t Window);
   void Sync();
 
 private:
   xcb_keycode_t KeyOf(xcb_keysym_t Sym, bool& Shift);
+  void Button(int Button, bool Down);
+  void KeyEvent(xcb_keycode_t Code, bool Down);
   xcb_atom_t Atom(const char* Name);
 
   std::unique_ptr<qw::TProcess> FServer;

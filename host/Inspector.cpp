@@ -22,6 +22,7 @@
 #include "platform/ScrollBars.h"
 #include "platform/Window.h"
 #include "ui/ComCtrls.h"
+#include "ui/ControlObject.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -344,6 +345,28 @@ std::string TInspector::Answer(const std::string& Request) {
           Last = X;
         }
       if (First >= 0) Out << "at " << (First + Last) / 2 << " " << Bar.Top + Bar.Height() / 2 << "\n";
+    } else if (Kind == "tab") {
+      // A tab of any page or tab control by its caption as shown.
+      std::string Caption;
+      std::getline(In >> std::ws, Caption);
+      for (HWND Top : TopWindows())
+        for (HWND W : ChildWindows(Top))
+          if (auto* Tabs = dynamic_cast<TCustomTabControl*>(ObjectOf(W))) {
+            // A page control's tabs are its pages whose tabs show.
+            std::vector<std::string> Captions;
+            if (auto* Pages = dynamic_cast<TPageControl*>(Tabs)) {
+              for (Integer I = 0; I < Pages->PageCount(); ++I)
+                if (Pages->Pages(I)->TabVisible()) Captions.push_back(Pages->Pages(I)->Caption());
+            } else {
+              for (Integer I = 0; I < Tabs->Tabs()->Count(); ++I) Captions.push_back(Tabs->Tabs()->Strings(I));
+            }
+            for (size_t I = 0; I < Captions.size(); ++I)
+              if (Shown(Captions[I]) == Caption) {
+                TPoint At = Center(W, Tabs->TabRect(Integer(I)));
+                Out << "at " << At.X << " " << At.Y << "\n";
+                return;
+              }
+          }
     } else if (Kind == "control") {
       // A visible control of any window by its caption, text or name.
       std::string Name;

@@ -946,11 +946,6 @@ using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinCon
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);
-/// The registered message "QuillworkControlObject": a window of the class library answers it
-/// with its control (a TObject*), a menu window with the menu item whose items it shows. Every
-/// copy of the class library in the process answers for its own windows, so a reader elsewhere
-/// in the process (the host's inspection channel) finds the object behind any window.
-UINT ControlObjectMessage();
 /// The form that contains Control: the topmost one, or the nearest with TopForm false.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 /// GetParentForm, raising EInvalidOperation when there is none.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Strings.h"
+#include "ui/ControlObject.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/ImgList.h"

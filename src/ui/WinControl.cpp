@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Published.h"
 #include "base/Strings.h"
+#include "ui/ControlObject.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/Hooks.h"

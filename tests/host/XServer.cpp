@@ -264,6 +264,11 @@ bool TXServer::Key(const std::string& Chord) {
   return true;
 }
 
+void TXServer::FocusFollowsPointer() {
+  xcb_set_input_focus(FConn, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+  Sync();
+}
+
 void TXServer::Resize(xcb_window_t Window, int Width, int Height) {
   uint32_t Size[] = {uint32_t(Width), uint32_t(Height)};
   xcb_configure_window(FConn, Window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, Size);

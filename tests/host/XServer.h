@@ -50,6 +50,9 @@ public:
   /// their key symbols (Page_Down, BackSpace, ...); PageDown, Enter, Esc, Del and Space are
   /// accepted too. Answers false (pressing nothing) for a name it does not know.
   bool Key(const std::string& Chord);
+  /// Keyboard input goes to the window under the pointer again (as after the server's start),
+  /// whichever window had the focus before.
+  void FocusFollowsPointer();
   void Resize(xcb_window_t Window, int Width, int Height);
   void Close(xcb_window_t Window);
   void Sync();

@@ -32,6 +32,7 @@ TEST_F(E2E, CompletionWritesTheChosenName) {
                          },
                          Last))
       << "Ctrl+Space lists the names that start with the word, IntToStr first:\n" << Joined(Last);
+  EXPECT_TRUE(S->PopupsPainted());
   S->SavePicture("ide-completion.png");
   S->X.Key("Return");
   ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 2 && L[2].find("IntToStr") != npos; }, Last))
@@ -89,9 +90,6 @@ TEST_F(E2E, ArrowKeysMoveTheCaretNotTheFocus) {
   ASSERT_TRUE(S->Ready());
   S->ClickText(1, 1);
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("document",
-                         [](const TLines& L) { return Field(L, "caret") == "1 1" && Field(L, "focused") == "yes"; }, Last))
-      << "a click puts the caret and the focus in the editor:\n" << Joined(Last);
   struct TKeys {
     const char* Key;
     const char* Caret;

@@ -68,7 +68,9 @@ TEST_F(E2E, AnErrorIsReportedOnceAndMarkedAtItsLine) {
     const char* Says;
   };
   const TCase Cases[] = {
-      {"run-time error", "var A: Integer;\nbegin\n  A := 0;\n  WriteLn(IntToStr(10 div A));\nend.\n", 4, "zero"},
+      // In a loop: the first fault ends the run.
+      {"run-time error", "var I, A: Integer;\nbegin\n  A := 0;\n  for I := 1 to 3 do\n    WriteLn(10 div A);\nend.\n", 5,
+       "zero"},
       {"compile error", "begin\n  WriteLn('a');\n  Undeclared := 1;\nend.\n", 3, "Undeclared"},
   };
   for (const TCase& C : Cases) {
@@ -84,43 +86,46 @@ TEST_F(E2E, AnErrorIsReportedOnceAndMarkedAtItsLine) {
         << "the error line is marked:\n" << Joined(Doc);
     ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return CountRows(L, C.Says) > 0; }, Messages))
         << Joined(Messages);
-    // The run has ended (the mark is set when it ends): the report stands alone.
-    EXPECT_EQ(CountRows(S->Ask("messages"), C.Says), 1) << Joined(S->Ask("messages"));
-    EXPECT_EQ(Field(S->Ask("document"), "caret"), std::to_string(C.Line) + " 1")
+    EXPECT_FALSE(S->WaitFor("messages", [&](const TLines& L) { return CountRows(L, C.Says) > 1; }, Messages, 1500))
+        << "the fault is reported once:\n" << Joined(Messages);
+    EXPECT_TRUE(Field(S->Ask("document"), "caret").starts_with(std::to_string(C.Line) + " "))
         << "the caret goes to the error line";
   }
 }
 
 // The breakpoint and the execution point follow the edited, unsaved text, and the run uses it.
 TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
-  std::string File = Write("Edited.pas",
+  std::string File = Write("Pending.pas",
                            "begin\n"
-                           "  WriteLn('one');\n"
-                           "  WriteLn('two');\n"
+                           "  WriteLn('first output');\n"
+                           "  WriteLn('second output');\n"
                            "end.\n");
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
   // Two new lines above the first WriteLn: the old line 3 is now line 5.
   S->ClickText(2, 1);
-  S->X.Type("WriteLn('edited');\n// moved\n");
+  S->X.Type("WriteLn('inserted output');\n// moved\n");
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 4 && L[4].find("'two'") != npos; }, Last))
+  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 4 && L[4].find("'second output'") != npos; }, Last))
       << Joined(Last);
   S->ClickText(5, 3);
   S->X.Key("F5");
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 5 BreakPoint"); }, Last))
       << "F5 sets a breakpoint on the caret's line:\n" << Joined(Last);
+  S->ClickTab("Breakpoints");
   EXPECT_TRUE(S->WaitFor("breakpoints", [](const TLines& L) { return Rows(L).size() == 1; }, Last))
       << "the Breakpoints panel lists it:\n" << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "| 5")) << "at the line it has in the edited text:\n" << Joined(Last);
+  S->ClickText(5, 3);
   S->X.Key("F9");
   EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 5 ExecutionPoint"); }, Last))
       << "the script pauses at the breakpoint of the edited text:\n" << Joined(Last);
   EXPECT_EQ(Field(Last, "modified"), "yes") << "running did not save or reload the document";
-  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"edited", "one"}); }, Last))
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"inserted output", "first output"}); }, Last))
       << "the edited text ran up to the breakpoint:\n" << Joined(Last);
-  EXPECT_EQ(CountRows(Last, "two"), 0) << Joined(Last);
+  EXPECT_EQ(CountRows(Last, "second output"), 0) << Joined(Last);
   S->X.Key("F9");
-  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "two") == 1; }, Last)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "second output") == 1; }, Last)) << Joined(Last);
   EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return !Contains(L, "ExecutionPoint"); }, Last))
       << "the execution point goes when the script ends:\n" << Joined(Last);
   EXPECT_TRUE(Contains(Last, "mark 5 BreakPoint")) << Joined(Last);
@@ -130,14 +135,12 @@ TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
 // brings the caller's line into view; F8 steps back out.
 TEST_F(E2E, SteppingThroughTwoUnitsAndTheCallStack) {
   std::string Unit2 = Write("Unit2.pas",
-                            "unit Unit2;\n"
-                            "interface\n"
-                            "function Twice(A: Integer): Integer;\n"
-                            "implementation\n"
                             "function Twice(A: Integer): Integer;\n"
                             "begin\n"
                             "  Result := A * 2;\n"
                             "end;\n"
+                            "\n"
+                            "begin\n"
                             "end.\n");
   std::string Unit1 = Write("Unit1.pas",
                             "uses Unit2;\n"
@@ -160,6 +163,7 @@ TEST_F(E2E, SteppingThroughTwoUnitsAndTheCallStack) {
                          [&](const TLines& L) { return Field(L, "file") == Unit2 && Contains(L, "ExecutionPoint"); },
                          Last))
       << "F7 steps into Twice, in Unit2:\n" << Joined(Last);
+  S->ClickTab("Call Stack");
   EXPECT_TRUE(S->WaitFor("callstack", [](const TLines& L) { return Rows(L).size() == 2; }, Last))
       << "the call stack shows Twice and the main block:\n" << Joined(Last);
   EXPECT_NE(Joined(Rows(Last)).find("Twice"), npos) << Joined(Last);

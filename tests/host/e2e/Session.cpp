@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,8 @@ TSession::TSession(TXServer& Server, const test::TTempFolder& Folder, const std:
                       {"QUILLWORK_INSPECT", Socket}};
   Info.CaptureOutput = true;
   Info.WorkingFolder = Folder.Path();
+  // The focus of an earlier program's window must not hold the keys of this one.
+  X.FocusFollowsPointer();
   FProgram = std::make_unique<TProcess>(Info);
   FWindow = X.WaitForWindow(Caption, 30000);
   if (!FWindow) return;
@@ -149,8 +152,35 @@ bool TSession::Place(const std::string& Request, TPoint& At) {
 
 void TSession::ClickText(int Line, int Column) {
   TPoint At;
-  if (Place("place text " + std::to_string(Line) + " " + std::to_string(Column), At)) X.Click(At);
-  else ADD_FAILURE() << "the front document shows no editor";
+  if (!Place("place text " + std::to_string(Line) + " " + std::to_string(Column), At)) {
+    ADD_FAILURE() << "the front document shows no editor";
+    return;
+  }
+  X.Click(At);
+  const std::string Caret = std::to_string(Line) + " " + std::to_string(Column);
+  TLines Last;
+  EXPECT_TRUE(WaitFor("document", [&](const TLines& L) { return Field(L, "caret") == Caret && Field(L, "focused") == "yes"; },
+                      Last))
+      << "a click puts the caret and the focus there:\n" << Joined(Last);
+}
+
+void TSession::ClickTab(const std::string& Caption) {
+  TPoint At;
+  if (Place("place tab " + Caption, At)) X.Click(At);
+  else ADD_FAILURE() << "no tab " << Caption;
+}
+
+bool TSession::PopupsPainted() {
+  return PollUntil(
+      [&] {
+        for (xcb_window_t P : X.Popups()) {
+          int W = 0, H = 0;
+          std::vector<DWORD> Pixels = X.Pixels(P, W, H);
+          if (std::all_of(Pixels.begin(), Pixels.end(), [&](DWORD C) { return C == Pixels.front(); })) return false;
+        }
+        return true;
+      },
+      5000);
 }
 
 bool TSession::SavePicture(const std::string& Name) {

@@ -61,8 +61,13 @@ public:
   /// A point of the screen from a channel answer's "at X Y" line (place requests).
   bool Place(const std::string& Request, qw::TPoint& At);
 
-  /// Clicks into the front document's editor at a text position (1-based line and column).
+  /// Clicks into the front document's editor at a text position (1-based line and column) and
+  /// waits until the caret is there and the editor has the focus.
   void ClickText(int Line, int Column);
+  /// Clicks the tab of that caption (a docked panel's, a document's, a dialog page's).
+  void ClickTab(const std::string& Caption);
+  /// Waits until every pop-up window on the server shows something (it is painted).
+  bool PopupsPainted();
   /// Writes the main window's pixels, as the server shows them, to docs/images/Name.
   bool SavePicture(const std::string& Name);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -177,6 +178,7 @@ struct TInspector::TState {
     std::string Input;
   };
   std::vector<TClient> Clients;
+  bool Serving = false;
 };
 
 std::unique_ptr<TInspector> TInspector::FromEnvironment(THost& Host) {
@@ -185,7 +187,7 @@ std::unique_ptr<TInspector> TInspector::FromEnvironment(THost& Host) {
   return std::make_unique<TInspector>(Host, Path);
 }
 
-TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, std::move(Path), -1, 0, {}}) {
+TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, std::move(Path), -1, 0, {}, false}) {
   sockaddr_un Address{};
   Address.sun_family = AF_UNIX;
   if (FState->Path.size() >= sizeof Address.sun_path)
@@ -193,8 +195,9 @@ TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, 
   std::memcpy(Address.sun_path, FState->Path.c_str(), FState->Path.size() + 1);
   FState->Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   ::unlink(FState->Path.c_str());
+  // Only the user who runs the host may read what it shows.
   if (FState->Listener < 0 || bind(FState->Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 ||
-      listen(FState->Listener, 4) != 0)
+      ::chmod(FState->Path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(FState->Listener, 4) != 0)
     throw std::runtime_error("cannot listen on the inspection socket " + FState->Path + ": " + std::strerror(errno));
   // Requests wait at most a timer period; the timer runs in every message loop of the thread.
   FState->Timer = AllocateHWnd([this](TMessage& M) {
@@ -212,6 +215,13 @@ TInspector::~TInspector() {
 }
 
 void TInspector::Serve() {
+  // A loop that runs inside an answer does not serve again meanwhile.
+  if (FState->Serving) return;
+  FState->Serving = true;
+  struct TDone {
+    bool& Serving;
+    ~TDone() { Serving = false; }
+  } Done{FState->Serving};
   while (true) {
     int Socket = accept4(FState->Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (Socket < 0) break;

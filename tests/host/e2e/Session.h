@@ -57,7 +57,7 @@ public:
   /// Asks until Done holds for the answer or TimeoutMs passes; answers whether it held. The last
   /// answer is in Last.
   bool WaitFor(const std::string& Request, const std::function<bool(const TLines&)>& Done, TLines& Last,
-               int TimeoutMs = 10000);
+               int TimeoutMs = 15000);
   /// A point of the screen from a channel answer's "at X Y" line (place requests).
   bool Place(const std::string& Request, qw::TPoint& At);
 

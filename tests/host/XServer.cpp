@@ -119,13 +119,14 @@ bool TXServer::Viewable(xcb_window_t Window) {
   return A && A->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height) {
-  TRect G = Geometry(Window);
-  Width = G.Width();
-  Height = G.Height();
-  TReply<xcb_get_image_reply_t> I(xcb_get_image_reply(
-      FConn, xcb_get_image(FConn, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, 0, 0, uint16_t(Width), uint16_t(Height), ~0u),
-      nullptr));
+namespace {
+
+std::vector<DWORD> ImageOf(xcb_connection_t* Conn, xcb_window_t Window, TRect R) {
+  const int Width = R.Width(), Height = R.Height();
+  if (Width <= 0 || Height <= 0) return {};
+  xcb_get_image_cookie_t Asked = xcb_get_image(Conn, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, int16_t(R.Left),
+                                               int16_t(R.Top), uint16_t(Width), uint16_t(Height), ~0u);
+  TReply<xcb_get_image_reply_t> I(xcb_get_image_reply(Conn, Asked, nullptr));
   if (!I) return {};
   std::vector<DWORD> Out(size_t(Width) * size_t(Height));
   std::memcpy(Out.data(), xcb_get_image_data(I.get()),
@@ -133,6 +134,17 @@ std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height
   for (DWORD& P : Out) P &= 0xFFFFFF;
   return Out;
 }
+
+}  // namespace
+
+std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height) {
+  TRect G = Geometry(Window);
+  Width = G.Width();
+  Height = G.Height();
+  return ImageOf(FConn, Window, Bounds(0, 0, Width, Height));
+}
+
+std::vector<DWORD> TXServer::ScreenPixels(TRect Rect) { return ImageOf(FConn, FRoot, Rect); }
 
 void TXServer::Sync() {
   xcb_flush(FConn);

@@ -35,6 +35,8 @@ public:
   bool Viewable(xcb_window_t Window);
   /// A window's pixels as 0x00RRGGBB, rows top to bottom.
   std::vector<qw::DWORD> Pixels(xcb_window_t Window, int& Width, int& Height);
+  /// The screen's pixels in a rectangle, with whatever windows lie above others (pop-ups).
+  std::vector<qw::DWORD> ScreenPixels(qw::TRect Rect);
 
   // Input through the test extension, in screen coordinates; each call waits until the server
   // has handled it.

@@ -184,8 +184,10 @@ bool TSession::PopupsPainted() {
 }
 
 bool TSession::SavePicture(const std::string& Name) {
-  int W = 0, H = 0;
-  std::vector<DWORD> Pixels = X.Pixels(FWindow, W, H);
+  // From the screen, so that the pop-ups above the window show too.
+  const TRect R = X.Geometry(FWindow);
+  const int W = R.Width(), H = R.Height();
+  std::vector<DWORD> Pixels = X.ScreenPixels(R);
   if (Pixels.empty()) return false;
   BITMAPINFO BI;
   BI.bmiHeader.biWidth = W;

@@ -15,29 +15,45 @@ bool HasPopup(const TLines& L, const std::string& Kind) {
          std::any_of(L.begin(), L.end(), [&](const std::string& Line) { return Line.starts_with(Kind + " "); });
 }
 
+/// The row of a pop-up marked as selected (" <" at its end), empty when none is.
+std::string SelectedRow(const TLines& L) {
+  for (const std::string& Line : L)
+    if (Line.starts_with("row ") && Line.ends_with(" <")) return Line.substr(4, Line.size() - 6);
+  return {};
+}
+
+// Ctrl+Space lists the names that start with the word at the caret; Down picks one, Return
+// writes it in place of the word.
 TEST_F(E2E, CompletionWritesTheChosenName) {
   std::string File = Write("Complete.pas", "var S: String;\nbegin\n\nend.\n");
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
   S->ClickText(3, 1);
-  S->X.Type("S := IntToS");
+  S->X.Type("S := IntTo");
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 2 && L[2].find("IntToS") != npos; }, Last))
+  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 2 && L[2].find("IntTo") != npos; }, Last))
       << Joined(Last);
   S->X.Key("Ctrl+Space");
-  ASSERT_TRUE(S->WaitFor("popups",
-                         [](const TLines& L) {
-                           TLines R = Rows(L);
-                           return HasPopup(L, "completion") && !R.empty() && R.front().find("IntToStr") != npos;
-                         },
-                         Last))
-      << "Ctrl+Space lists the names that start with the word, IntToStr first:\n" << Joined(Last);
+  auto Listed = [](const TLines& L) {
+    TLines R = Rows(L);
+    return HasPopup(L, "completion") && R.size() > 1 &&
+           std::all_of(R.begin(), R.end(), [](const std::string& Row) { return Row.find("IntTo") != npos; }) &&
+           std::any_of(R.begin(), R.end(), [](const std::string& Row) { return Row.find("IntToStr") != npos; });
+  };
+  ASSERT_TRUE(S->WaitFor("popups", Listed, Last))
+      << "the names that start with IntTo, IntToStr among them:\n" << Joined(Last);
   EXPECT_TRUE(S->PopupsPainted());
   S->SavePicture("ide-completion.png");
+  for (size_t Step = 0; Step <= Rows(Last).size() && SelectedRow(Last).find("IntToStr") == npos; ++Step) {
+    S->X.Key("Down");
+    const std::string Before = SelectedRow(Last);
+    S->WaitFor("popups", [&](const TLines& L) { return SelectedRow(L) != Before; }, Last, 3000);
+  }
+  ASSERT_NE(SelectedRow(Last).find("IntToStr"), npos) << "Down moves the selection to IntToStr:\n" << Joined(Last);
   S->X.Key("Return");
   ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 2 && L[2].find("IntToStr") != npos; }, Last))
       << Joined(Last);
-  EXPECT_EQ(Last[2].find("IntToS"), Last[2].rfind("IntToS")) << "the typed start was replaced, not doubled: " << Last[2];
+  EXPECT_EQ(Last[2].find("IntTo"), Last[2].rfind("IntTo")) << "the typed start was replaced, not doubled: " << Last[2];
   EXPECT_FALSE(HasPopup(S->Ask("popups"), "completion")) << "the list closed";
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "yes");
 }

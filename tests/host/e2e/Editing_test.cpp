@@ -43,7 +43,7 @@ TEST_F(E2E, CompletionWritesTheChosenName) {
   ASSERT_TRUE(S->WaitFor("popups", Listed, Last))
       << "the names that start with IntTo, IntToStr among them:\n" << Joined(Last);
   EXPECT_TRUE(S->PopupsPainted());
-  S->SavePicture("ide-completion.png");
+  if (!HasFailure()) S->SavePicture("ide-completion.png");
   for (size_t Step = 0; Step <= Rows(Last).size() && SelectedRow(Last).find("IntToStr") == npos; ++Step) {
     S->X.Key("Down");
     const std::string Before = SelectedRow(Last);

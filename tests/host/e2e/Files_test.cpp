@@ -52,7 +52,7 @@ TEST_F(E2E, FindInFilesListsTheMatchesAndOpensOne) {
   };
   ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Matches(L) == 3; }, Last))
       << "one result per matching line of the open files:\n" << Joined(Last);
-  S->SavePicture("ide-find-in-files.png");
+  if (!HasFailure()) S->SavePicture("ide-find-in-files.png");
 
   // A result opens its file at its line.
   int Row = 0, Index = 0;

@@ -45,7 +45,7 @@ TEST_F(E2E, RunningAScriptShowsItsOutputInTheWindow) {
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"Line 1", "Line 2", "Line 3", "done"}); },
                          Last))
       << "F9 runs the script and its Write/WriteLn output shows in the messages panel:\n" << Joined(Last);
-  S->SavePicture("ide-main-window.png");
+  if (!HasFailure()) S->SavePicture("ide-main-window.png");
 
   // The same from the menu bar: Script, then Run by its key.
   TPoint Script;
@@ -167,7 +167,7 @@ TEST_F(E2E, SteppingThroughTwoUnitsAndTheCallStack) {
   EXPECT_TRUE(S->WaitFor("callstack", [](const TLines& L) { return Rows(L).size() == 2; }, Last))
       << "the call stack shows Twice and the main block:\n" << Joined(Last);
   EXPECT_NE(Joined(Rows(Last)).find("Twice"), npos) << Joined(Last);
-  S->SavePicture("ide-debugging.png");
+  if (!HasFailure()) S->SavePicture("ide-debugging.png");
 
   // The outer frame: Unit1 comes to the front with the calling line at the caret.
   TPoint Outer;

@@ -68,7 +68,9 @@ public:
   void ClickTab(const std::string& Caption);
   /// Waits until every pop-up window on the server shows something (it is painted).
   bool PopupsPainted();
-  /// Writes the main window's pixels, as the server shows them, to docs/images/Name.
+  /// Writes the main window's pixels, as the server shows them, to docs/images/Name. The
+  /// scenarios call it only while nothing failed, so a faulty program does not replace the
+  /// pictures.
   bool SavePicture(const std::string& Name);
 
   TXServer& X;

@@ -90,7 +90,9 @@ void PrintHelp(THost& Host) {
       "    procedures (the virtual file system over the disk); the module answers the rest\n"
       "    with their defaults.\n"
       "\n"
-      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n",
+      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n"
+      "QUILLWORK_INSPECT=PATH opens the inspection channel on a Unix socket there: tests ask it\n"
+      "what the window shows (docs/architecture.md, host).\n",
       ClientApiBoundCount(), Integer(ClientApiProcedureNames().size()), VfsApiBoundCount(),
       Integer(VfsApiProcedureNames().size()));
 }

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Gdi.h"
+#include "platform/ImageFile.h"
+
 namespace qwhost {
 
 using namespace qw;
@@ -145,6 +148,20 @@ std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height
 }
 
 std::vector<DWORD> TXServer::ScreenPixels(TRect Rect) { return ImageOf(FConn, FRoot, Rect); }
+
+bool TXServer::SavePng(const std::vector<DWORD>& Pixels, int Width, int Height, const std::string& File) {
+  if (Pixels.empty() || Pixels.size() != size_t(Width) * size_t(Height)) return false;
+  BITMAPINFO BI;
+  BI.bmiHeader.biWidth = Width;
+  BI.bmiHeader.biHeight = -Height;
+  BI.bmiHeader.biBitCount = 32;
+  void* Bits = nullptr;
+  HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
+  std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
+  const bool Saved = SaveBitmapToPNG(Shot, File, true);
+  DeleteObject(Shot);
+  return Saved;
+}
 
 void TXServer::Sync() {
   xcb_flush(FConn);

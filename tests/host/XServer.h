@@ -37,6 +37,8 @@ public:
   std::vector<qw::DWORD> Pixels(xcb_window_t Window, int& Width, int& Height);
   /// The screen's pixels in a rectangle, with whatever windows lie above others (pop-ups).
   std::vector<qw::DWORD> ScreenPixels(qw::TRect Rect);
+  /// Writes pixels as Pixels and ScreenPixels give them to a PNG file.
+  static bool SavePng(const std::vector<qw::DWORD>& Pixels, int Width, int Height, const std::string& File);
 
   // Input through the test extension, in screen coordinates; each call waits until the server
   // has handled it.

@@ -13,8 +13,6 @@
 #include <thread>
 
 #include "base/Process.h"
-#include "platform/Gdi.h"
-#include "platform/ImageFile.h"
 
 namespace qwhost::e2e {
 
@@ -186,19 +184,7 @@ bool TSession::PopupsPainted() {
 bool TSession::SavePicture(const std::string& Name) {
   // From the screen, so that the pop-ups above the window show too.
   const TRect R = X.Geometry(FWindow);
-  const int W = R.Width(), H = R.Height();
-  std::vector<DWORD> Pixels = X.ScreenPixels(R);
-  if (Pixels.empty()) return false;
-  BITMAPINFO BI;
-  BI.bmiHeader.biWidth = W;
-  BI.bmiHeader.biHeight = -H;
-  BI.bmiHeader.biBitCount = 32;
-  void* Bits = nullptr;
-  HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
-  std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
-  const bool Saved = SaveBitmapToPNG(Shot, std::string(QW_DOCS_IMAGES) + "/" + Name, true);
-  DeleteObject(Shot);
-  return Saved;
+  return TXServer::SavePng(X.ScreenPixels(R), R.Width(), R.Height(), std::string(QW_DOCS_IMAGES) + "/" + Name);
 }
 
 TXServer* E2E::Server = nullptr;

@@ -118,7 +118,7 @@ TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
   EXPECT_TRUE(Contains(Last, "| 5")) << "at the line it has in the edited text:\n" << Joined(Last);
   S->ClickText(5, 3);
   S->X.Key("F9");
-  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 5 ExecutionPoint"); }, Last))
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 5 ExecutionPoint"); }, Last))
       << "the script pauses at the breakpoint of the edited text:\n" << Joined(Last);
   EXPECT_EQ(Field(Last, "modified"), "yes") << "running did not save or reload the document";
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"inserted output", "first output"}); }, Last))

@@ -11,6 +11,7 @@
 #include "Host.h"
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "Inspector.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
@@ -91,7 +92,9 @@ void PrintHelp(THost& Host) {
       "    procedures (the virtual file system over the disk); the module answers the rest\n"
       "    with their defaults.\n"
       "\n"
-      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n",
+      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n"
+      "QUILLWORK_INSPECT=PATH opens the inspection channel on a Unix socket there: tests ask it\n"
+      "what the window shows (docs/architecture.md, host).\n",
       ClientApiBoundCount(), Integer(ClientApiProcedureNames().size()), VfsApiBoundCount(),
       Integer(VfsApiProcedureNames().size()));
 }
@@ -259,6 +262,8 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     THost& Host;
     ~TDetach() { Host.MainWindow = nullptr; }
   } Detach{Host};
+  // Tests ask what the window shows through the inspection channel (QUILLWORK_INSPECT).
+  std::unique_ptr<TInspector> Inspector = TInspector::FromEnvironment(Host);
   void* Module = LoadModule("quillwork");
   if (!Module) return 2;
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));

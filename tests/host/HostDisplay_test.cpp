@@ -104,16 +104,7 @@ protected:
   static bool SavePicture(xcb_window_t Native, const char* Name) {
     int W = 0, H = 0;
     std::vector<DWORD> Pixels = Server->Pixels(Native, W, H);
-    BITMAPINFO BI;
-    BI.bmiHeader.biWidth = W;
-    BI.bmiHeader.biHeight = -H;
-    BI.bmiHeader.biBitCount = 32;
-    void* Bits = nullptr;
-    HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
-    std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
-    const bool Saved = SaveBitmapToPNG(Shot, std::string(QW_DOCS_IMAGES) + "/" + Name, true);
-    DeleteObject(Shot);
-    return Saved;
+    return TXServer::SavePng(Pixels, W, H, std::string(QW_DOCS_IMAGES) + "/" + Name);
   }
 
   static TXServer* Server;
@@ -453,7 +444,7 @@ TEST_F(HostDisplay, TheHostProgramRunsAScriptAsQuillworkRunDoes) {
   Info.CaptureOutput = true;
   TProcess Host(Info);
   ASSERT_NE(Server->WaitForWindow("Quillwork - " + File, 20000), 0u) << Host.Output();
-  Server->Press(0xFFC6);  // F9: Script, Run
+  Server->Key("F9");  // Script, Run
   ASSERT_TRUE(Host.WaitForOutput("Division by zero", 20000)) << Host.Output();
   Host.Terminate();
   Host.WaitFor(20000);

@@ -251,6 +251,8 @@ private:
 
   // --- Declarations ---
   void Declarations(bool Outermost);
+  /// Whether the `end` just read is the last word of the text (a "." or nothing but a ";" follows).
+  bool EndsTheText();
   void Declaration();
   void Record(const Exception& E);
   void SafeNext();
@@ -828,7 +830,10 @@ void THalCompiler::TCompilation::ThreadJumps() {
 
 void THalCompiler::TCompilation::Declarations(bool Outermost) {
   for (;;) {
-    if (FTok == tEOF || FTok == kwBegin || FTok == kwEnd) return;
+    if (FTok == tEOF || FTok == kwBegin) return;
+    // At the outermost level an `end` closes a text without a main block; one with more text
+    // after it is a stray `end`, which would silently drop that text.
+    if (FTok == kwEnd && (!Outermost || EndsTheText())) return;
     if (IsSym(';')) {
       Next();
       continue;
@@ -855,6 +860,19 @@ void THalCompiler::TCompilation::Declarations(bool Outermost) {
       if (FTokenCount == Tokens) SafeNext();
       while (FTok != tEOF && FTok != kwProcedure && FTok != kwFunction) SafeNext();
     }
+  }
+}
+
+bool THalCompiler::TCompilation::EndsTheText() {
+  // Read ahead and put the scanner back: "end." and "end" or "end;" at the end of the text.
+  FParser->SaveState();
+  TScopeExit Restore([this] { FParser->RestoreState(); });
+  try {
+    AnsiString After = FParser->NextNonCommentTokenString();
+    if (After == ";") After = FParser->NextNonCommentTokenString();
+    return After.empty() || After == ".";
+  } catch (const Exception&) {
+    return false;  // the scan fails past the `end`: not the end of the text
   }
 }
 
@@ -885,6 +903,7 @@ void THalCompiler::TCompilation::Declaration() {
       return;
     case kwInterface:
     case kwImplementation: Next(); return;
+    case kwEnd: ExpectedFound("Declaration");
     default: Error("Error in declaration block");
   }
 }

@@ -7,6 +7,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -229,16 +230,32 @@ void TBinProgSite::WriteText(std::string_view Text, bool LineEnd) {
 
 namespace {
 constexpr Integer CommitSlots = 4096;  // 64 KiB
-}
+/// What one slot stands for in the bound: its value, and a frame record and a return address for
+/// the frame it may be the only slot of.
+constexpr Int64 BytesPerSlot = 32;
+std::atomic<Int64> StackLimitBytes{Int64(64) << 20};
 
-TSlotStack::TSlotStack() {
+/// The slots a machine may take under the bound in force: at least one commit, at most what an
+/// Integer counts.
+Integer SlotLimit() {
+  const Int64 Slots = StackLimitBytes.load(std::memory_order_relaxed) / BytesPerSlot;
+  return Integer(std::clamp<Int64>(Slots, CommitSlots, Int64(1) << 30));
+}
+}  // namespace
+
+Int64 SetScriptStackLimit(Int64 Bytes) { return StackLimitBytes.exchange(std::max<Int64>(Bytes, 0)); }
+Int64 ScriptStackLimit() { return StackLimitBytes.load(); }
+
+TSlotStack::TSlotStack(Integer Limit) {
   // Address space only; pages are committed as the stack grows and read as Empty (all zero).
-  for (Integer Slots = Integer(1) << 26; Slots >= (Integer(1) << 16); Slots /= 2) {
+  const Integer Wanted = (std::max(Limit, CommitSlots) + CommitSlots - 1) / CommitSlots * CommitSlots;
+  for (Integer Slots = Wanted; Slots >= CommitSlots; Slots /= 2) {
     void* P =
         mmap(nullptr, size_t(Slots) * sizeof(Variant), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (P != MAP_FAILED) {
       FData = static_cast<Variant*>(P);
-      FReserved = Slots;
+      FMapped = Slots;
+      FReserved = std::min(Slots, Limit);
       return;
     }
   }
@@ -247,7 +264,7 @@ TSlotStack::TSlotStack() {
 
 TSlotStack::~TSlotStack() {
   while (FCount > 0) FData[--FCount] = Variant();
-  if (FData) munmap(FData, size_t(FReserved) * sizeof(Variant));
+  if (FData) munmap(FData, size_t(FMapped) * sizeof(Variant));
 }
 
 void TSlotStack::Grow(Integer N) {
@@ -264,8 +281,11 @@ void TSlotStack::Underflow() { StackIsEmpty(); }
 
 // --- Construction -------------------------------------------------------------------------------
 
-TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(Image)), FSite(Site) {
+TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site)
+    : FImage(std::move(Image)), FSite(Site), FStack(SlotLimit()) {
   ValidateProgram(FImage);
+  // A frame takes a slot at least: the frames never outgrow this, so they never move.
+  FFrames.reserve(size_t(SlotLimit()));
   if (!FSite) FSite = &DefaultSite;
   // A skip passes over exactly one slot, so what it passes over must be a one-slot instruction;
   // otherwise the machine would run a data-word slot as code.
@@ -473,10 +493,10 @@ Integer TBinProg::ParamCount(Integer Routine) const {
 }
 
 [[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine, Integer Params) {
-  const Integer Made = Locals > 0 ? Locals + 1 : 0;
+  const Integer Made = FrameSlotsMade(Locals);
   FFrames.push_back({FFrameBase, Params + Made, Routine});
   FFrameBase = FStack.Count();
-  if (Made) FStack.PushEmpty(Made);
+  FStack.PushEmpty(Made);
 }
 
 void TBinProg::LeaveFrame() {
@@ -1448,7 +1468,7 @@ bool TBinProg::Execute() {
       arith::PutPlain(T, Value);
       const Integer Entry = Plain[Ip + 3].A;
       const TProgItem& E = Code[Entry];
-      const Integer Made = E.A > 0 ? E.A + 1 : 0;
+      const Integer Made = FrameSlotsMade(E.A);
       if (FStack.HasRoom(2 + Made)) {
         // The result's slot, the argument and the frame taken at once: one change of the count.
         const Integer Top = FStack.Count();

@@ -178,6 +178,10 @@ public:
   virtual void StepOver() {}
   virtual Integer GetCurrentLine() { return -1; }
   virtual void Resume() {}
+  /// The parameters of the script routine Name in order, each true when it is passed by
+  /// reference, and how many of the last have defaults. False when Name is no routine the runner
+  /// can describe (here: never), so the caller takes it as it comes.
+  virtual bool RoutineParameters(std::string_view Name, std::vector<bool>& ByReference, Integer& Optional);
 
   /// Releases every named item's interface.
   void ReleaseNamedItems();

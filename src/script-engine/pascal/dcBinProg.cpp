@@ -938,7 +938,11 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject
       TDCompWrapper* Wrapper = nullptr;
       TMethodInfo* Method = nullptr;
       const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper, Method);
-      if (Method && Op != ocSetName) {
+      if (Id == DISPID_UNKNOWN && (!Object || (Wrapper && Wrapper->ObjectGone()))) {
+        // Said as it is: the name itself may well be right.
+        Info.Description = Utf8ToWide((Object ? "The object has been freed: " : "The object is nil: ") + Name);
+        Code = DISP_E_EXCEPTION;
+      } else if (Method && Op != ocSetName) {
         // A kept method of the object's class is called without looking the member up again.
         Code = Wrapper->CallMethod(Method, Args.Span(), Result);
         Found = Code == S_OK;
@@ -1022,6 +1026,10 @@ void TBinProg::CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string
   if (Info.Description.empty() && !IsDispatchError(Code)) {
     Info.Description = Utf8ToWide("Undeclared identifier: " + AnsiString(Name));
     Code = DISP_E_EXCEPTION;
+  } else if (Info.Description.empty()) {
+    // A read-only property written, a wrong number of arguments: the script's handler reads the
+    // message too.
+    Info.Description = Utf8ToWide(DispatchErrorText(Code) + ": " + AnsiString(Name));
   }
   FSite->HandleRuntimeError(*this, "", Code, Info);
   if (!Stop) ErrorIP = -1;

@@ -340,6 +340,18 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
   }
 }
 
+bool TDelphiRunner::RoutineParameters(std::string_view Name, std::vector<bool>& ByReference, Integer& Optional) {
+  const DISPID Id = GetDispID(Name);
+  TIdentList* Idents = GetGlobalIdentifiers();
+  if (!Idents || Id < 1 || Id >= cFirstConstID || Id > Idents->Count()) return false;
+  const TIdentListItem* Entry = Idents->Items(Id - 1);
+  if (Entry->Kind != ikProcedure && Entry->Kind != ikFunction) return false;
+  ByReference.clear();
+  for (const TIdentParameter& P : Entry->Parameters) ByReference.push_back(P.Mode == pmVar);
+  Optional = Integer(Entry->Defaults.size());
+  return true;
+}
+
 void TDelphiRunner::RunEntry(TIdentListItem* Entry, DISPPARAMS& Params, Variant& Result) {
   if (Entry->Name.empty()) {
     FProgram->RunProgram();

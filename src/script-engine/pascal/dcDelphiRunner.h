@@ -64,6 +64,8 @@ public:
   void StepOver() override;
   Integer GetCurrentLine() override;
   void Resume() override;
+  /// A routine of the script as GetIDsOfNames finds it (a form's handler by its plain name too).
+  bool RoutineParameters(std::string_view Name, std::vector<bool>& ByReference, Integer& Optional) override;
   void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) override;
 
   /// The scripter's debugger object (when it is one), as OnGetDebugger leaves it; nil without.

@@ -316,6 +316,8 @@ private:
   Integer RoutineValue(const AnsiString& Name);
   TExpr ArrayConstructor();
 
+  /// Hands the new identifiers to the table and sorts the block lines: once the text is read,
+  /// and when an error ends the compilation.
   void Publish();
   void Resolve();
   void ThreadJumps();
@@ -742,8 +744,6 @@ void THalCompiler::TCompilation::SafeNext() {
 }
 
 void THalCompiler::TCompilation::Finish() {
-  std::sort(C.FBlockStarts.begin(), C.FBlockStarts.end());
-  std::sort(C.FBlockEnds.begin(), C.FBlockEnds.end());
   if (FNoCode) return;
   TProgramImage& Image = C.FImage;
   Image = TProgramImage{};
@@ -761,6 +761,8 @@ void THalCompiler::TCompilation::Finish() {
 // The identifiers go to the table in its order: sorted here by their folded names, which orders
 // them as the table's comparison does, and appended.
 void THalCompiler::TCompilation::Publish() {
+  std::sort(C.FBlockStarts.begin(), C.FBlockStarts.end());
+  std::sort(C.FBlockEnds.begin(), C.FBlockEnds.end());
   if (FNewIdents.empty()) return;
   std::vector<std::pair<std::string, TIdentListItem*>> Keys;
   Keys.reserve(FNewIdents.size());

@@ -161,6 +161,9 @@ public:
   /// Frees the runner.
   virtual void ReleaseRunner() { delete this; }
   virtual void Halt() {}
+  /// Stops the script that runs, from any thread, while the runner lives: the script ends at its
+  /// next step (nothing here).
+  virtual void Abort() {}
   /// Calls the script routine Name with ArgCount arguments (Args last first) through the
   /// script dispatch; nothing when the name is unknown.
   virtual void CallRoutine(std::string_view Name, Integer ArgCount, Variant* Args, Variant& Result);

@@ -165,6 +165,10 @@ void TDelphiRunner::Halt() {
   if (FProgram) FProgram->Stop = true;
 }
 
+void TDelphiRunner::Abort() {
+  if (TBinProg* Program = FProgram.get()) Program->Abort();
+}
+
 void TDelphiRunner::TraceInto() {
   CheckCompiled();
   FProgram->DebugMode = true;

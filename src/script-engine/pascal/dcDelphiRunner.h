@@ -46,6 +46,8 @@ public:
   /// Frees the runner, or when dispatch references are out, once the last is released.
   void ReleaseRunner() override;
   void Halt() override;
+  /// The machine's Abort: its finally blocks run, its except blocks do not take it.
+  void Abort() override;
   /// Compiles Text (include files are found beside FileName). False when a silent or handled
   /// error ended the compilation; other compile errors raise ECompilerError.
   bool CompileScript(const AnsiString& Text, const AnsiString& FileName) override;

@@ -11,6 +11,7 @@
 #include "Host.h"
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "Inspector.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
@@ -22,6 +23,7 @@
 #include "platform/Display.h"
 #include "platform/Window.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/HostExports.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/RT_Workspace.h"
@@ -58,7 +60,8 @@ void PrintHelp(THost& Host) {
       "The main window shows each opened document in a tab, the module's panels docked beside\n"
       "and below, the messages panel and the status bar. On a display (DISPLAY set and\n"
       "reachable, QUILLWORK_HEADLESS not 1) it stays until it is closed, or --run SECONDS\n"
-      "pass; without one the windows are drawn off screen and the host ends after --run.\n"
+      "pass, or the display goes away (then it closes the documents and exits with 1);\n"
+      "without one the windows are drawn off screen and the host ends after --run.\n"
       "\n"
       "It loads libquillwork.so from its own folder and, once the module offers ServerFactory,\n"
       "creates the module object and hands it the host's client. Today the host offers:\n"
@@ -89,7 +92,9 @@ void PrintHelp(THost& Host) {
       "    procedures (the virtual file system over the disk); the module answers the rest\n"
       "    with their defaults.\n"
       "\n"
-      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n",
+      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n"
+      "QUILLWORK_INSPECT=PATH opens the inspection channel on a Unix socket there: tests ask it\n"
+      "what the window shows (docs/architecture.md, host).\n",
       ClientApiBoundCount(), Integer(ClientApiProcedureNames().size()), VfsApiBoundCount(),
       Integer(VfsApiProcedureNames().size()));
 }
@@ -119,10 +124,16 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     ComPtr<IServerDocument> Doc;
     HRESULT Status = Server->CreateDocument(Utf8ToWide(Open.Kind), Utf8ToWide(Open.File), Doc.Put());
     if (FAILED(Status) || !Doc) {
-      std::printf("quillwork: %s is not a document kind of the module\n", Open.Kind.c_str());
+      // The module's documents are its script kinds (QuillPascal, VBScript, JScript, Basic, Tcl,
+      // instrument and include files); a Python or Perl script is run, not opened.
+      std::printf(
+          "quillwork: cannot open %s: the module has no document of kind %s for %s files; "
+          "to run a script of another language: quillwork run FILE\n",
+          Open.File.c_str(), Open.Kind.c_str(), ExtractFileExt(Open.File).c_str());
       Exit = 1;
       continue;
     }
+    Host.NotifyDocument(cDocumentOpening, Doc.Get());  // code insight registers the unit here
     LongBool Loaded = 0;
     if (HRESULT Load = Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
       std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(), FAILED(Load) ? ErrorText(Load).c_str() : "");
@@ -182,6 +193,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
     Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
+    Host.NotifyDocument(cDocumentBeforeClose, Doc.Get());
     OleCheck(Server->DestroyDocument(Doc.Get()));
     std::printf("quillwork: closed %s%s\n", File.c_str(), Owned ? " (owned)" : "");
     std::fflush(stdout);
@@ -239,6 +251,8 @@ int Main(int argc, char** argv) {
     Start();
   const bool Shown = StartDisplay();
   int Exit = RunModule(Host, Shown, Opens, Save, RunSeconds);
+  // A display that went away ended the loop as a shutdown does; the session still failed.
+  if (DisplayLost() && Exit == 0) Exit = 1;
   StopDisplay();
   Finalize_Forms();
   return Exit;
@@ -252,6 +266,8 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     THost& Host;
     ~TDetach() { Host.MainWindow = nullptr; }
   } Detach{Host};
+  // Tests ask what the window shows through the inspection channel (QUILLWORK_INSPECT).
+  std::unique_ptr<TInspector> Inspector = TInspector::FromEnvironment(Host);
   void* Module = LoadModule("quillwork");
   if (!Module) return 2;
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));
@@ -269,8 +285,12 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       Exit = 1;
     } else {
       Host.Modules.push_back(Server);
-      std::printf("quillwork: module %s created.\n",
-                  WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server)).c_str());
+      const std::string Name = WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server));
+      // As the host does once a module is loaded: the module looks at the workspace's projects
+      // (code insight registers their script units).
+      ComPtr<IModuleNotification> Loaded(new TModuleNotification(Name, cModuleLoaded));
+      OleCheck(Host.Client.BroadcastNotification(Loaded.Get()));
+      std::printf("quillwork: module %s created.\n", Name.c_str());
       std::fflush(stdout);
       Exit = RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds);
     }

@@ -107,9 +107,11 @@ void TTextDocument::AfterCreateViews() {
     Pane->OnGutterClick = TGutterClickEvent(&TTextDocument::ViewGutterClick, this);
     Pane->OnTextChanged = TTextChangedEvent(&TTextDocument::ViewTextChanged, this);
   }
-  FPreviousSourceChanged = FWindow->FirstPane()->OnSourceChanged;
-  for (TTextView* Pane : {FWindow->FirstPane(), FWindow->SecondPane()})
-    Pane->OnSourceChanged = TSourceChangedEvent(&TTextDocument::ViewSourceChanged, this);
+  TTextView* Panes[2] = {FWindow->FirstPane(), FWindow->SecondPane()};
+  for (size_t I = 0; I < 2; ++I) {
+    FPreviousSourceChanged[I] = Panes[I]->OnSourceChanged;
+    Panes[I]->OnSourceChanged = TSourceChangedEvent(&TTextDocument::ViewSourceChanged, this);
+  }
   FExecutionPointShown = false;
   FCodePointSource.clear();
   AttachDebuggerMonitors();
@@ -150,6 +152,9 @@ void TTextDocument::LoadFile(LongBool& Success) {
   }
   const bool Loaded = FWindow->LoadFromFile(Name);
   if (Existing) FWindow->TextChangedSinceLoad = false;
+  if (Existing && !FWindow->FileFormat.Unwritable.empty())
+    AddDocumentMessage("[Read Only]",
+                       ExtractFileName(Name) + " is open read-only: " + FWindow->FileFormat.Unwritable + ".", Name, 73);
   RefreshBreakpointMarks();
   if (FStatusMonitor) FStatusMonitor->StateChanged();
   Success = Loaded ? -1 : 0;
@@ -198,7 +203,9 @@ void TTextDocument::ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Cha
     ComPtr<IViewNotification> N(new TViewNotification_PositionChanged(ActivePane()->EditSource()->Caret()));
     NotifyViews(N.Get());
   }
-  if (FPreviousSourceChanged) FPreviousSourceChanged(Sender, Changes);
+  // The pane's own handler: each pane may have its own (code insight attaches one per pane).
+  const TSourceChangedEvent& Previous = FPreviousSourceChanged[Sender == FWindow->SecondPane() ? 1 : 0];
+  if (Previous) Previous(Sender, Changes);
 }
 
 bool TTextDocument::IsCurrentDocument() {
@@ -358,10 +365,9 @@ Boolean TTextDocument::SaveToFile(const AnsiChar* File) {
   TScopeExit Reacquire([&] {
     if (Open) Open->AcquireDataFileHandle();
   });
-  TEasyEditSource* S = FWindow->Source();
-  S->SaveToFile(Name);
+  FWindow->WriteFile(Name);
   FWindow->Source()->FileName = Name;
-  S->SetModified(false);
+  FWindow->Source()->SetModified(false);
   return true;
 }
 

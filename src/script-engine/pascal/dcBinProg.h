@@ -148,11 +148,19 @@ struct TBinProgState {
   std::vector<Integer> Returns;
 };
 
+/// The bytes the stacks of one machine (values, frames, return addresses) may take, read when a
+/// machine is made: a recursion that would take more ends in "Stack overflow", which the script
+/// may catch. 64 MiB unless set, enough for a recursion 100,000 calls deep whose routines keep
+/// some 18 values each. SetScriptStackLimit answers the bound it replaced.
+Int64 SetScriptStackLimit(Int64 Bytes);
+Int64 ScriptStackLimit();
+
 /// The machine's Variant stack: one reserved range of address space committed as it grows, so
 /// slots never move and a frame slot is plain indexing. Slots not in use are Empty.
 class TSlotStack {
 public:
-  TSlotStack();
+  /// A stack of at most Limit slots.
+  explicit TSlotStack(Integer Limit);
   ~TSlotStack();
   TSlotStack(const TSlotStack&) = delete;
   TSlotStack& operator=(const TSlotStack&) = delete;
@@ -223,8 +231,13 @@ private:
   Variant* FData = nullptr;
   Integer FCount = 0;
   Integer FCommitted = 0;
-  Integer FReserved = 0;
+  Integer FReserved = 0;  ///< the slots the stack may take
+  Integer FMapped = 0;    ///< the slots of address space it holds
 };
+
+/// Every frame takes at least one slot, so that the bound on the slots bounds the frames and
+/// their return addresses too: a frame of Locals locals and temporaries takes this many.
+constexpr Integer FrameSlotsMade(Integer Locals) { return Locals + 1; }
 
 class TBinProg {
 public:
@@ -256,6 +269,15 @@ public:
   void EndStep();
   /// Names of the routines entered, innermost last (built on demand from the frames).
   std::vector<AnsiString> CallStackNames() const;
+  /// An open frame as a debugger shows it: its routine (empty for the main block) and the line
+  /// it stands at, where it called the next frame in (or, innermost, where the run is).
+  struct TCallFrame {
+    AnsiString Routine;
+    Integer Line = -1;
+  };
+  /// The open frames of a debugged run, innermost first; a program that called out of itself
+  /// (into another unit) stands at the line of that call.
+  std::vector<TCallFrame> CallStack() const;
   /// Two per open frame: the depth measure of step over.
   Integer FrameStackCount() const { return 2 * static_cast<Integer>(FFrames.size()); }
   /// Ends the run from any thread as an exception that only `finally` blocks see: they run, no
@@ -294,6 +316,8 @@ private:
     Integer CallerBase;
     Integer Slots;
     Integer Routine;
+    /// The instruction that made the frame (a call); -1 for one made from outside the program.
+    Integer CalledAt;
   };
 
   Variant& RefTarget(Integer V, Integer Base);
@@ -412,6 +436,12 @@ private:
   Integer FPendingErrorIP = -1;
   AnsiString FPendingMessage;
   Integer FFailedAt = -1;
+  /// The block that sets up the globals runs (before the first call into the program).
+  bool FInitializing = false;
+  /// In a debugged run, the instruction being run (also while it calls out of the program).
+  Integer FDebugAt = -1;
+  /// Where the frame that a CallRoutine makes was called from: the outer run's instruction.
+  Integer FEntryCalledAt = -1;
   bool FInitialized = false;
   bool FDestroying = false;
   // Debugger bookkeeping.

@@ -5,7 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Strings.h"
+#include "script-engine/bridge/dcRunner.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
 #include "script-engine/pascal/dcRuntime.h"
 #include "script-engine/scripter/dcScripter.h"
@@ -14,11 +17,11 @@ namespace qw {
 
 namespace {
 
-/// The run a stop request reaches: set while a program exists, read by StopScriptRun from any
+/// The run a stop request reaches: set while its runner exists, read by StopScriptRun from any
 /// thread.
 struct TStopTarget {
   std::mutex Lock;
-  TBinProg* Program = nullptr;
+  TScriptRunner* Runner = nullptr;
   bool Requested = false;
 };
 
@@ -33,17 +36,17 @@ void PrintError(const AnsiString& Text) {
   std::fflush(stderr);
 }
 
-/// Registers the program for StopScriptRun while it runs.
+/// Registers the runner for StopScriptRun while its script runs, in whichever language.
 class TStoppable {
 public:
-  explicit TStoppable(TBinProg* Program) {
+  explicit TStoppable(TScriptRunner* Runner) {
     std::lock_guard G(StopTarget().Lock);
-    StopTarget().Program = Program;
-    if (StopTarget().Requested && Program) Program->Abort();
+    StopTarget().Runner = Runner;
+    if (StopTarget().Requested && Runner) Runner->Abort();
   }
   ~TStoppable() {
     std::lock_guard G(StopTarget().Lock);
-    StopTarget().Program = nullptr;
+    StopTarget().Runner = nullptr;
   }
   static bool Requested() {
     std::lock_guard G(StopTarget().Lock);
@@ -55,9 +58,15 @@ public:
 
 int RunScriptFile(const std::string& File, const std::string& Proc, std::span<const std::string> Args) {
   std::unique_ptr<TDCScripter> Scripter(new TDCScripter(nullptr));
-  Scripter->SetLanguage("QuillPascal");
+  // A file of another script language (".js", ".py", ".pl", ...) runs in that language's engine;
+  // any other file is a QuillPascal script.
+  const AnsiString Ext = ExtractFileExt(File);
+  if (Ext.size() < 2 || !FindRunnerByExtension(std::string_view(Ext).substr(1))) Scripter->SetLanguage("QuillPascal");
   Scripter->SetScriptFile(File);
   bool Failed = false;
+  // Every error names the file first, with the line and column as an editor counts them (from 1)
+  // when it has a place, so that a person or an editor can go there: "FILE(L,C): ".
+  AnsiString Where = File + ": ";
   // Compile errors arrive here and then as ECompilerError; run-time errors only here. Positions
   // come 1-based from the scripter.
   Scripter->OnError = [&](TObject*, const EXCEPINFO& Info, Integer Char, Integer Line, bool& Handled) {
@@ -65,17 +74,20 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
     if (Failed) return;
     Failed = true;
     if (TStoppable::Requested()) return;
+    if (Line > 0) Where = Format("%s(%d,%d): ", {File, Line, std::max<Integer>(Char, 1)});
+    const AnsiString Text = WideToUtf8(Info.Description);
     auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
+    // Another language's engine reports every error here alone.
+    if (!Runner && Scripter->Runner()) return PrintError(Where + Text);
     if (!Runner || !Runner->Program()) return;  // a compile error: it arrives as ECompilerError
     Integer At, Column;
-    const AnsiString Text = WideToUtf8(Info.Description);
-    PrintError(Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text);
+    if (!Runner->ErrorPosition(At, Column)) Where = File + ": ";
+    PrintError(Where + (Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text));
   };
   int Code = srOk;
   try {
     if (!Scripter->EnsureStarted()) return srFailed;
-    auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
-    TStoppable Stoppable(Runner ? Runner->Program() : nullptr);
+    TStoppable Stoppable(Scripter->Runner());
     Variant Result;
     if (Proc.empty()) {
       Scripter->RunMain("", Result);
@@ -96,7 +108,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
   } catch (const EAbort&) {
     Code = srFailed;
   } catch (const Exception& E) {
-    if (!TStoppable::Requested()) PrintError(E.Message);
+    if (!TStoppable::Requested()) PrintError(Where + E.Message);
     Code = srFailed;
   }
   std::fflush(stdout);
@@ -110,7 +122,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
 void StopScriptRun() {
   std::lock_guard G(StopTarget().Lock);
   StopTarget().Requested = true;
-  if (StopTarget().Program) StopTarget().Program->Abort();
+  if (StopTarget().Runner) StopTarget().Runner->Abort();
 }
 
 }  // namespace qw

@@ -137,6 +137,15 @@ TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(null
   FMessages = new TListBox(FForm);
   FMessages->SetParent(Messages);
   FMessages->SetAlign(alClient);
+  FMessages->OnDblClick = TNotifyEvent([this](TObject*) {
+    const Integer Row = FMessages->ItemIndex();
+    if (Row < 0) return;
+    const TMessages::TAction Action = FHost.Messages.ActionOf(std::size_t(Row));
+    if (Action.Process.empty()) return;
+    AnsiString Parameters = Action.Parameters;
+    Parameters.resize(std::max<std::size_t>(Parameters.size() + 1, 256));
+    FHost.Launcher.Run(Action.Process, Parameters.data(), Integer(Parameters.size()), nullptr);
+  });
   FLeft = DockPages(FForm, alLeft, 210);
   FRight = DockPages(FForm, alRight, 210);
   FDocuments = new TPageControl(FForm);
@@ -411,6 +420,18 @@ void TMainWindow::OpenFile(const std::string& FileName) {
       return;
     }
   if (FHost.OpenDocument(WideString(u"QUILLWORK"), Utf8ToWide(FileName))) RememberRecent(FileName);
+}
+
+void TMainWindow::OpenFileAt(const std::string& FileName, Integer X, Integer Y, Integer Length) {
+  OpenFile(FileName);
+  for (const auto& T : FDocumentTabs)
+    if (FileNameOf(T->Document.Get()) == FileName) {
+      ComPtr<ITextDocument> Text;
+      if (!Supports(static_cast<IInterface*>(T->Document.Get()), Text)) return;
+      Text->SelectRange(X, Y, X + std::max<Integer>(Length, 0), Y);
+      Text->FocusEditor();
+      return;
+    }
 }
 
 void TMainWindow::PrintPreview() {

@@ -110,6 +110,8 @@ public:
   bool ShowPopupMenu(std::string_view Name);
   /// Opens a file as a document and remembers it among the recent files.
   void OpenFile(const std::string& FileName);
+  /// Opens a file and selects Length characters of line Y from column X (both from 0) in it.
+  void OpenFileAt(const std::string& FileName, qw::Integer X, qw::Integer Y, qw::Integer Length);
   /// The files opened last, newest first.
   std::vector<std::string> RecentFiles() const;
   /// The window was closed: the host shuts down.

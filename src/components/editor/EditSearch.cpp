@@ -109,7 +109,10 @@ Integer TEasyEdit::ReplaceText(TEasySearchSettings* Settings) {
   // Every match of the scope, as one undo step.
   Integer From, To;
   ScopeOf(S, St, From, To);
-  if (St->Origin == soFromCursor && !(St->Scope == ssSelected && S->HasSelection())) From = S->OffsetOf(S->Caret());
+  // From the cursor: a selected text counts as being at the cursor, so the match just found (and
+  // selected) is replaced too.
+  if (St->Origin == soFromCursor && !(St->Scope == ssSelected && S->HasSelection()))
+    From = S->OffsetOf(S->HasSelection() && S->SelKind() == selStream ? S->SelStart() : S->Caret());
   bool Ask = St->PromptOnReplace;
   S->BeginUpdate();
   S->BeginUndoGroup();

@@ -440,7 +440,7 @@ TEST_F(HostMainWindowDocuments, ClosingAModifiedDocumentAsksWhetherToSaveIt) {
   const TCase Cases[] = {
       {"Cancel keeps it open", mrCancel, false, true, "unit a;\n"},
       {"No lets the changes go", mrNo, false, false, "unit a;\n"},
-      {"Yes saves, then closes", mrYes, false, false, "unit a;\r\nbegin end."},
+      {"Yes saves, then closes", mrYes, false, false, "unit a;\nbegin end."},
       {"a save that fails keeps it open", mrYes, true, true, nullptr},
   };
   for (const TCase& C : Cases) {
@@ -487,7 +487,7 @@ TEST_F(HostMainWindowDocuments, ExitAsksAboutEachModifiedDocumentAndCancelKeepsA
   }
   EXPECT_FALSE(Window->Closed());
   EXPECT_EQ(Window->OpenDocuments().size(), 2u);
-  EXPECT_EQ(ReadAll(Second), "unit b;\r\nbegin end.") << "the front document was asked about first, and saved";
+  EXPECT_EQ(ReadAll(Second), "unit b;\nbegin end.") << "the front document was asked about first, and saved";
   {
     TDialogScript Script{TDialogAnswer{mrNo}};
     Window->Exit();

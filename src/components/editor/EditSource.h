@@ -188,8 +188,11 @@ public:
   void SelectAll();
   void SelectWord();
   void SelectLine();
-  /// The caret column as the options allow it on a line.
+  /// The caret position as the options allow it: inside the text, or past the end of a line
+  /// (soBeyondEol) or below the last line (soBeyondEof, at most cLinesBeyondEof lines), where
+  /// typing first adds the blanks and lines up to it.
   TPoint Clamp(TPoint P) const;
+  static constexpr Integer cLinesBeyondEof = 1000;
 
   // ---- Words and columns
   TSysCharSet WordDelimiters;

@@ -361,6 +361,12 @@ Integer TEasyEdit::LineHeight() { return FLineHeight; }
 Integer TEasyEdit::CharWidth() { return FCharWidth; }
 
 const TLineLayout& TEasyEdit::Layout(Integer Line) {
+  // Lines below the end of the text (the caret beyond the end) are empty; they are not kept, so
+  // a line that typing adds there is measured anew.
+  if (Line >= FSource->LineCount()) {
+    static const TLineLayout Empty{{0}};
+    return Empty;
+  }
   if (const TLineLayout* L = FLayouts->Find(Line)) return *L;
   TLineLayout L;
   std::string_view S = Line >= 0 && Line < FSource->LineCount() ? FSource->Buffer().LineView(Line) : std::string_view();
@@ -449,12 +455,21 @@ Integer TEasyEdit::RowCount() const {
                                                          : FSource->LineCount();
 }
 
+// Lines past the end of the text (where the caret may go beyond the end) follow the last row one
+// row each.
 Integer TEasyEdit::RowOfLine(Integer Line) const {
+  if (const Integer Lines = FSource->LineCount(); Line >= Lines) return RowCount() + (Line - Lines);
   return FSource->Options().Contains(soAllowHiddenLines) ? FSource->Folding().RowOfLine(Line) : Line;
 }
 
 Integer TEasyEdit::LineOfRow(Integer Row) const {
+  if (const Integer Rows = RowCount(); Row >= Rows) return FSource->LineCount() + (Row - Rows);
   return FSource->Options().Contains(soAllowHiddenLines) ? FSource->Folding().LineOfRow(Row) : Row;
+}
+
+Integer TEasyEdit::LastCaretRow() {
+  const Integer Last = std::max(RowCount() - 1, 0);
+  return FSource->Options().Contains(soBeyondEof) ? Last + VisibleRows() - 1 : Last;
 }
 
 Integer TEasyEdit::VisibleRows() { return std::max(ClientHeight() / FLineHeight, 1); }
@@ -500,14 +515,14 @@ bool TEasyEdit::IsLineShown(Integer Line) {
 }
 
 TPoint TEasyEdit::TextToClient(TPoint Pos) {
-  Integer Line = std::clamp(Pos.Y, 0, FSource->LineCount() - 1);
+  Integer Line = FSource->Clamp({0, Pos.Y}).Y;
   Integer Row = RowOfLine(Line);
   return {TextLeft() + XOfColumn(Line, Pos.X) - FLeftPixel, (Row - FTopRow) * FLineHeight};
 }
 
 TRect TEasyEdit::CharRect(TPoint Pos) {
   TPoint P = TextToClient(Pos);
-  Integer Line = std::clamp(Pos.Y, 0, FSource->LineCount() - 1);
+  Integer Line = FSource->Clamp({0, Pos.Y}).Y;
   Integer Right = TextLeft() + XOfColumn(Line, Pos.X + 1) - FLeftPixel;
   // A multi-byte character ends where the next one starts.
   const TLineLayout& L = Layout(Line);
@@ -518,8 +533,9 @@ TRect TEasyEdit::CharRect(TPoint Pos) {
 
 TPoint TEasyEdit::ClientToText(TPoint Client, bool Clip) {
   Integer Row = FTopRow + (Client.Y >= 0 ? Client.Y / FLineHeight : (Client.Y - FLineHeight + 1) / FLineHeight);
-  if (Clip) Row = std::clamp(Row, 0, std::max(RowCount() - 1, 0));
-  Integer Line = std::clamp(LineOfRow(std::max(Row, 0)), 0, FSource->LineCount() - 1);
+  if (Clip) Row = std::clamp(Row, 0, LastCaretRow());
+  Integer Line = LineOfRow(std::max(Row, 0));
+  if (!FSource->Options().Contains(soBeyondEof)) Line = std::clamp(Line, 0, FSource->LineCount() - 1);
   Integer Col = ColumnOfX(Line, Client.X - TextLeft() + FLeftPixel);
   if (Clip) Col = std::max(Col, 0);
   return FSource->Clamp({Col, Line});
@@ -595,7 +611,7 @@ void TEasyEdit::UpdateCaret() {
   bool Block = EditorOverwriteMode() && FOptions.Contains(eoBlockCaretInOverwrite);
   Integer W = Block ? FCharWidth : 2;
   TPoint P = TextToClient(C);
-  bool Shown = FSource->IsLineVisible(C.Y) && P.X >= TextLeft() - 1 && P.Y >= 0 && P.Y < ClientHeight();
+  bool Shown = (C.Y >= FSource->LineCount() || FSource->IsLineVisible(C.Y)) && P.X >= TextLeft() - 1 && P.Y >= 0 && P.Y < ClientHeight();
   if (Shown) {
     CreateCaret(FHandle, 0, W, FLineHeight);
     FCaretCreated = true;

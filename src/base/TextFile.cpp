@@ -36,6 +36,10 @@ AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
     return AnsiString(Bytes);
   }
   if (Encoding) *Encoding = teWindows1252;
+  return DecodeWindows1252(Bytes);
+}
+
+AnsiString DecodeWindows1252(std::string_view Bytes) {
   AnsiString Out;
   Out.reserve(Bytes.size() + Bytes.size() / 8);
   for (unsigned char C : Bytes) {

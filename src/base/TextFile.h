@@ -14,6 +14,8 @@ enum TTextEncoding : Byte { teUtf8, teUtf8Bom, teWindows1252 };
 /// The file's bytes as UTF-8 text: a byte-order mark is dropped, and bytes that are not valid
 /// UTF-8 make the whole text read as Windows-1252.
 AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding = nullptr);
+/// Bytes of Windows-1252 text as UTF-8, whatever they hold.
+AnsiString DecodeWindows1252(std::string_view Bytes);
 /// The inverse of DecodeText: UTF-8 text as the bytes of Encoding (a byte-order mark first for
 /// teUtf8Bom). False when a character has no byte in Windows-1252.
 bool EncodeText(std::string_view Text, TTextEncoding Encoding, AnsiString& Bytes);

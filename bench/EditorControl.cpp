@@ -34,24 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
-/// Resident memory of the process in bytes.
-size_t Resident() {
-  std::ifstream F("/proc/self/statm");
-  size_t Pages = 0, Res = 0;
-  F >> Pages >> Res;
-  return Res * size_t(sysconf(_SC_PAGESIZE));
-}
-
-/// The most memory the process has held since the last call (the peak is set back each time).
-size_t PeakResidentSinceLast() {
-  std::ifstream F("/proc/self/status");
-  size_t Peak = 0;
-  for (std::string Line; std::getline(F, Line);)
-    if (Line.rfind("VmHWM:", 0) == 0) Peak = size_t(std::stoull(Line.substr(6))) * 1024;
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return Peak;
-}
-
 /// A text file of about 100 MB in 2 million lines of 50 bytes (made once in the temporary folder).
 const std::string& LargeFile() {
   static const std::string Path = [] {
@@ -128,12 +110,12 @@ void LoadLargeText(benchmark::State& State) {
   std::vector<double> Times;
   double Ratio = 0;
   for (auto _ : State) {
-    size_t Before = Resident();
+    size_t Before = bench::Resident();
     auto T0 = Clock::now();
     auto S = std::make_unique<TEasyEditSource>(nullptr);
     S->LoadFromFile(Path);
     Times.push_back(Ms(Clock::now() - T0));
-    Ratio = double(Resident() - Before) / double(FileSize);
+    Ratio = double(bench::Resident() - Before) / double(FileSize);
     benchmark::DoNotOptimize(S->LineCount());
   }
   Report(State, Times);
@@ -226,8 +208,8 @@ void LongSingleTokenLine(benchmark::State& State) {
   for (auto _ : State) {
     State.PauseTiming();
     std::string Line(Megabytes << 20, 'x');
-    const size_t Before = Resident();
-    PeakResidentSinceLast();
+    const size_t Before = bench::Resident();
+    bench::PeakResidentSinceLast();
     State.ResumeTiming();
     auto T0 = Clock::now();
     {
@@ -241,7 +223,7 @@ void LongSingleTokenLine(benchmark::State& State) {
       W.Edit->MakeCaretVisible();
       W.Repaint();
       Times.push_back(Ms(Clock::now() - T0));
-      Peak = double(PeakResidentSinceLast() - Before) / double(Megabytes << 20);
+      Peak = double(bench::PeakResidentSinceLast() - Before) / double(Megabytes << 20);
     }
   }
   Report(State, Times);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "EditorTestKit.h"
@@ -37,6 +38,42 @@ const char* const cText =
     "/* open comment\n"
     "   closed */ ''' triple ''' \"\"\"\n";
 
+/// Reads every input into a new T, which reads it or refuses it with the parser error, in bounded
+/// time; what reads is handed to Use and written out, and what it writes reads back the same.
+/// Answers how many inputs were read.
+template <class T>
+int ReadOrRefuse(const std::vector<std::string>& Corpus, const std::function<void(T&)>& Use) {
+  int Read = 0;
+  for (const std::string& Input : Corpus) {
+    TStopwatch Watch;
+    T Object;
+    try {
+      Object.LoadFromText(Input);
+    } catch (const EParserError&) {
+      continue;
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << typeid(E).name() << " (" << E.what() << "): " << test::Escaped(Input);
+      return Read;
+    }
+    ++Read;
+    Use(Object);
+    const AnsiString Written = Object.SaveToText();
+    T Again;
+    try {
+      Again.LoadFromText(Written);
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "what was written is refused (" << E.what() << "): " << test::Escaped(Written);
+      return Read;
+    }
+    EXPECT_EQ(Again.SaveToText(), Written) << test::Escaped(Input);
+    if (Watch.Milliseconds() > test::FuzzInputLimitMs) {
+      ADD_FAILURE() << "took " << Watch.Milliseconds() << " ms: " << test::Escaped(Input);
+      return Read;
+    }
+  }
+  return Read;
+}
+
 TEST(SchemeFuzz, DamagedSchemeFilesReadOrRefused) {
   const std::vector<std::string_view> Pieces = {
       "scheme ", "font ", "block ", "KeywordSet ", "Keywords ", "MultiLineComment ", "SingleLineComment ",
@@ -44,42 +81,20 @@ TEST(SchemeFuzz, DamagedSchemeFilesReadOrRefused) {
       "NumPrefix ", "IdentSuffix ", "MetaSymbol ", "LineDirectivePrefix ", "FIText ", "UseMetaSymbol yes",
       "UseMultipleNumSuffixes yes", "CaseSensitive no", "color=", "background=", "style=", "clRed", "$FFFFFFFF",
       "\"", "\"\"", "\\x", "\\x0", "\\", "\\\"", "#", "yes", "no", "-1", "tcomment", "\n", " ", "\t"};
-  const std::string Pascal = Shipped("QuillPascal.syn"), Html = Shipped("HTML.syn"), Basic = Shipped("Basic.syn");
   TFuzzInputs Inputs;
-  int Read = 0;
-  for (const std::string& Input : Inputs.Corpus({Pascal, Html, Basic}, 400, Pieces, 400)) {
-    TStopwatch Watch;
-    TSyntaxScheme S;
-    try {
-      S.LoadFromText(Input);
-    } catch (const EParserError&) {
-      continue;
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << typeid(E).name() << " (" << E.what() << "): " << test::Escaped(Input);
-      return;
-    }
-    ++Read;
-    // The scheme colours a text, line by line and over line ends.
-    TEasySyntaxParser Parser(nullptr);
-    Parser.Scheme()->Assign(&S);
-    TEasyEditSource Source(nullptr);
-    Source.SetParser(&Parser);
-    Source.SetText(cText);
-    std::vector<Byte> Styles;
-    for (Integer L = 0; L < Source.LineCount(); ++L) Source.GetLineStyles(L, Styles);
-    Source.SetParser(nullptr);
-    // What it writes reads back as the same scheme.
-    const AnsiString Written = S.SaveToText();
-    TSyntaxScheme Again;
-    try {
-      Again.LoadFromText(Written);
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << "a written scheme is refused (" << E.what() << "): " << test::Escaped(Written);
-      return;
-    }
-    EXPECT_EQ(Again.SaveToText(), Written) << test::Escaped(Input);
-    ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << test::Escaped(Input);
-  }
+  const int Read = ReadOrRefuse<TSyntaxScheme>(
+      Inputs.Corpus({Shipped("QuillPascal.syn"), Shipped("HTML.syn"), Shipped("Basic.syn")}, 400, Pieces, 400),
+      [](TSyntaxScheme& S) {
+        // The scheme colours a text, line by line and over line ends.
+        TEasySyntaxParser Parser(nullptr);
+        Parser.Scheme()->Assign(&S);
+        TEasyEditSource Source(nullptr);
+        Source.SetParser(&Parser);
+        Source.SetText(cText);
+        std::vector<Byte> Styles;
+        for (Integer L = 0; L < Source.LineCount(); ++L) Source.GetLineStyles(L, Styles);
+        Source.SetParser(nullptr);
+      });
   EXPECT_GT(Read, 0) << "every damaged scheme was refused: the corpus tries too little";
 }
 
@@ -87,35 +102,13 @@ TEST(SchemeFuzz, DamagedTemplateFilesReadOrRefused) {
   const std::vector<std::string_view> Pieces = {"template ", "\"", "\"\"", "|", "||", "|\n", "#", "\\", "\\x",
                                                 "\\\"", "\n", " ", "\t"};
   TFuzzInputs Inputs;
-  int Read = 0;
-  for (const std::string& Input :
-       Inputs.Corpus({Shipped("QuillPascal.tpl"), Shipped("Basic.tpl")}, 400, Pieces, 400)) {
-    TStopwatch Watch;
-    TEasyCodeTemplates T;
-    try {
-      T.LoadFromText(Input);
-    } catch (const EParserError&) {
-      continue;
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << typeid(E).name() << " (" << E.what() << "): " << test::Escaped(Input);
-      return;
-    }
-    ++Read;
-    for (Integer I = 0; I < T.Count(); ++I) {
-      const TTemplateExpansion X = ExpandTemplate(*T.Items(I), "  ");
-      EXPECT_LE(size_t(std::max(X.CaretOffset, 0)), X.Text.size()) << test::Escaped(Input);
-    }
-    const AnsiString Written = T.SaveToText();
-    TEasyCodeTemplates Again;
-    try {
-      Again.LoadFromText(Written);
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << "written templates are refused (" << E.what() << "): " << test::Escaped(Written);
-      return;
-    }
-    EXPECT_EQ(Again.SaveToText(), Written) << test::Escaped(Input);
-    ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << test::Escaped(Input);
-  }
+  const int Read = ReadOrRefuse<TEasyCodeTemplates>(
+      Inputs.Corpus({Shipped("QuillPascal.tpl"), Shipped("Basic.tpl")}, 400, Pieces, 400), [](TEasyCodeTemplates& T) {
+        for (Integer I = 0; I < T.Count(); ++I) {
+          const TTemplateExpansion X = ExpandTemplate(*T.Items(I), "  ");
+          EXPECT_LE(size_t(std::max(X.CaretOffset, 0)), X.Text.size());
+        }
+      });
   EXPECT_GT(Read, 0);
 }
 

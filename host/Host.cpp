@@ -442,12 +442,10 @@ ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideSt
   for (const ComPtr<IServerModule>& Module : Modules) {
     ComPtr<IServerDocument> Doc;
     if (FAILED(Module->CreateDocument(Kind, FileName, Doc.Put())) || !Doc) continue;
-    ComPtr<INotification> Opening(new TDocumentNotification(cDocumentOpening, Doc.Get()));
-    OleCheck(Client.BroadcastNotification(Opening.Get()));
+    NotifyDocument(cDocumentOpening, Doc.Get());
     LongBool Loaded = 0;
     if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
-      ComPtr<INotification> Closing(new TDocumentNotification(cDocumentBeforeClose, Doc.Get()));
-      OleCheck(Client.BroadcastNotification(Closing.Get()));
+      NotifyDocument(cDocumentBeforeClose, Doc.Get());
       Module->DestroyDocument(Doc.Get());
       Messages.Add("Documents", "cannot load " + File);
       return nullptr;
@@ -470,13 +468,17 @@ void THost::CloseDocument(IServerDocument* Document) {
     const Integer Count = OleCheck(&IServerModule::GetDocumentCount, Module);
     for (Integer I = 0; I < Count; ++I)
       if (OleCheck(&IServerModule::GetDocuments, Module, I).Get() == Doc.Get()) {
-        ComPtr<INotification> Closing(new TDocumentNotification(cDocumentBeforeClose, Doc.Get()));
-        OleCheck(Client.BroadcastNotification(Closing.Get()));
+        NotifyDocument(cDocumentBeforeClose, Doc.Get());
         OleCheck(Module->DestroyDocument(Doc.Get()));
         Messages.Add("Documents", "closed " + File + (Owned ? " (owned)" : ""));
         return;
       }
   }
+}
+
+void THost::NotifyDocument(Integer Code, IServerDocument* Document) {
+  ComPtr<INotification> Notification(new TDocumentNotification(Code, Document));
+  OleCheck(Client.BroadcastNotification(Notification.Get()));
 }
 
 void THost::Idle() {

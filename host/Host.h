@@ -209,6 +209,9 @@ public:
   /// Closes a document of a module: everyone is told it is about to close, then its module
   /// destroys it; the messages panel says so.
   void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);
+  /// Tells every module and handler about a document (cDocumentOpening, cDocumentBeforeClose,
+  /// ...), as the host does around opening and closing it.
+  void NotifyDocument(qw::Integer Code, qw::RT_ClientServerInterface::IServerDocument* Document);
 
   /// The synchronize service: objects that workers hand over, run on the main thread.
   void Synchronize(IThreadSynchronize* Sync);

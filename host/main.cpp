@@ -22,6 +22,7 @@
 #include "platform/Display.h"
 #include "platform/Window.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/HostExports.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/RT_Workspace.h"
@@ -119,10 +120,16 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     ComPtr<IServerDocument> Doc;
     HRESULT Status = Server->CreateDocument(Utf8ToWide(Open.Kind), Utf8ToWide(Open.File), Doc.Put());
     if (FAILED(Status) || !Doc) {
-      std::printf("quillwork: %s is not a document kind of the module\n", Open.Kind.c_str());
+      // The module's documents are its script kinds (QuillPascal, VBScript, JScript, Basic, Tcl,
+      // instrument and include files); a Python or Perl script is run, not opened.
+      std::printf(
+          "quillwork: cannot open %s: the module has no document of kind %s for %s files; "
+          "to run a script of another language: quillwork run FILE\n",
+          Open.File.c_str(), Open.Kind.c_str(), ExtractFileExt(Open.File).c_str());
       Exit = 1;
       continue;
     }
+    Host.NotifyDocument(cDocumentOpening, Doc.Get());  // code insight registers the unit here
     LongBool Loaded = 0;
     if (HRESULT Load = Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
       std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(), FAILED(Load) ? ErrorText(Load).c_str() : "");
@@ -178,6 +185,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
     Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
+    Host.NotifyDocument(cDocumentBeforeClose, Doc.Get());
     OleCheck(Server->DestroyDocument(Doc.Get()));
     std::printf("quillwork: closed %s%s\n", File.c_str(), Owned ? " (owned)" : "");
     std::fflush(stdout);
@@ -265,8 +273,12 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       Exit = 1;
     } else {
       Host.Modules.push_back(Server);
-      std::printf("quillwork: module %s created.\n",
-                  WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server)).c_str());
+      const std::string Name = WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server));
+      // As the host does once a module is loaded: the module looks at the workspace's projects
+      // (code insight registers their script units).
+      ComPtr<IModuleNotification> Loaded(new TModuleNotification(Name, cModuleLoaded));
+      OleCheck(Host.Client.BroadcastNotification(Loaded.Get()));
+      std::printf("quillwork: module %s created.\n", Name.c_str());
       std::fflush(stdout);
       Exit = RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds);
     }

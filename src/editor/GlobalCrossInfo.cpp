@@ -131,8 +131,13 @@ void TParseThread::Enqueue(TUnit* Unit) {
 
 void TParseThread::CancelUnit(TUnit* Unit) {
   std::lock_guard Guard(FQueue->Lock);
-  for (const TJobPtr& J : FQueue->Jobs)
+  // A job parsed already may still wait in the host's queue for the main thread: its result
+  // must not reach the handlers of a unit that is gone.
+  auto Cancel = [&](const TJobPtr& J) {
     if (J->Unit.Get() == Unit) J->Cancelled = true;
+  };
+  std::for_each(FQueue->Jobs.begin(), FQueue->Jobs.end(), Cancel);
+  std::for_each(FQueue->HandedBack.begin(), FQueue->HandedBack.end(), Cancel);
 }
 
 bool TParseThread::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {

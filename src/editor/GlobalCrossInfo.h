@@ -44,7 +44,8 @@ public:
   /// Main thread: queues the unit with its current text, or gives its waiting job the new text.
   /// A unit without text is not queued.
   void Enqueue(TUnit* Unit);
-  /// Main thread: the unit's jobs are dropped, the one being parsed included.
+  /// Main thread: the unit's jobs are dropped, the one being parsed and those parsed but not yet
+  /// installed included.
   void CancelUnit(TUnit* Unit);
   /// Main thread: returns once the unit's queued or running job has been handed back, running
   /// the host's synchronize queue meanwhile; false when TimeoutMs passed first.

@@ -300,6 +300,8 @@ AnsiString TPascalCrossRefInfo::GetKeyword(Integer Index) {
   return Index >= 0 && Index < 10 ? AnsiString(PascalKeywordTable[Index]) : AnsiString();
 }
 
+TClass TPascalCrossRefInfo::RunnerClass() { return TDelphiRunner::StaticClass(); }
+
 AnsiString TPascalCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) {
   AnsiString Text = TScriptCrossRefInfo::FormatRoutineHeader(Routine, Entry);
   if (Entry->Kind != mkiConstructor && Entry->Kind != mkiDestructor && !Routine->TypeName().empty())

@@ -188,6 +188,8 @@ public:
   /// The base text; then " : " and the type unless a constructor or destructor; then ";".
   AnsiString FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) override;
   AnsiString GetKeyword(Integer Index) override;
+  /// The Pascal-syntax runner: Write, Writeln and the other built-in routines.
+  TClass RunnerClass() override;
 
   bool HasRoutineName(std::string_view Name) const;
   bool HasVariableName(std::string_view Name) const;

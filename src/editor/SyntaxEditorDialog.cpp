@@ -282,7 +282,9 @@ void TSyntaxSchemeEditForm::ShowTokens(TTokenPage Page) {
   TListView* Grid = Tokens[size_t(Page)].Grid;
   Grid->Items()->BeginUpdate();
   Grid->Items()->Clear();
-  for (const TTokenRow& Row : FModel.Rows(Page)) {
+  std::vector<TTokenRow> Rows = FModel.Rows(Page);
+  if (Rows.empty()) Rows.emplace_back();  // an empty grid keeps one empty row, which holds no token
+  for (const TTokenRow& Row : Rows) {
     TListItem* Item = Grid->Items()->Add();
     Item->SetCaption(Row.Name);
     Item->SubItems()->Add(Row.Type);

@@ -106,9 +106,11 @@ void TTextDocument::AfterCreateViews() {
     Pane->OnGutterClick = TGutterClickEvent(&TTextDocument::ViewGutterClick, this);
     Pane->OnTextChanged = TTextChangedEvent(&TTextDocument::ViewTextChanged, this);
   }
-  FPreviousSourceChanged = FWindow->FirstPane()->OnSourceChanged;
-  for (TTextView* Pane : {FWindow->FirstPane(), FWindow->SecondPane()})
-    Pane->OnSourceChanged = TSourceChangedEvent(&TTextDocument::ViewSourceChanged, this);
+  TTextView* Panes[2] = {FWindow->FirstPane(), FWindow->SecondPane()};
+  for (size_t I = 0; I < 2; ++I) {
+    FPreviousSourceChanged[I] = Panes[I]->OnSourceChanged;
+    Panes[I]->OnSourceChanged = TSourceChangedEvent(&TTextDocument::ViewSourceChanged, this);
+  }
   FExecutionPointShown = false;
   FCodePointSource.clear();
   AttachDebuggerMonitors();
@@ -197,7 +199,9 @@ void TTextDocument::ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Cha
     ComPtr<IViewNotification> N(new TViewNotification_PositionChanged(ActivePane()->EditSource()->Caret()));
     NotifyViews(N.Get());
   }
-  if (FPreviousSourceChanged) FPreviousSourceChanged(Sender, Changes);
+  // The pane's own handler: each pane may have its own (code insight attaches one per pane).
+  const TSourceChangedEvent& Previous = FPreviousSourceChanged[Sender == FWindow->SecondPane() ? 1 : 0];
+  if (Previous) Previous(Sender, Changes);
 }
 
 bool TTextDocument::IsCurrentDocument() {

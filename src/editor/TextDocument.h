@@ -291,7 +291,8 @@ private:
   ComPtr<ITextDebugger> FMonitoredDebugger;  // the debugger the monitors are attached to
   AnsiString FCodePointSource;
   bool FExecutionPointShown = false;
-  TSourceChangedEvent FPreviousSourceChanged;
+  /// Each pane's own handler from before the document's, called after it (first, second pane).
+  TSourceChangedEvent FPreviousSourceChanged[2];
 };
 
 /// The text document of a path: the open one, else (Open) the one the host opens; with Open the

@@ -31,6 +31,47 @@ Byte NumberOr(const AnsiString& Text, Byte Default) {
   return TryStrToInt(Trim(Text), N) ? Byte(N) : Default;
 }
 
+/// A free text of an item (name, owner, category) on one line of a to-do comment: "~" becomes
+/// "~~", CR LF "~1", "|" "~2" and "}" "~3", and the "/" of "*/" is escaped as "~/", so that no
+/// value can end the comment or start another key.
+AnsiString EncodeItemText(std::string_view Text) {
+  AnsiString S;
+  S.reserve(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') {
+      S += "~1";
+      ++I;
+    } else if (C == '~' || C == '|' || C == '}') {
+      S += C == '~' ? "~~" : C == '|' ? "~2" : "~3";
+    } else {
+      if (C == '/' && I > 0 && Text[I - 1] == '*') S += '~';
+      S += C;
+    }
+  }
+  return S;
+}
+
+/// Undoes EncodeItemText: "~1" gives CR LF, "~2" "|", "~3" "}", and "~" followed by any other
+/// character gives that character; a "~" that ends the text is kept.
+AnsiString DecodeItemText(std::string_view Line) {
+  AnsiString S;
+  S.reserve(Line.size());
+  for (size_t I = 0; I < Line.size(); ++I) {
+    if (Line[I] != '~' || I + 1 == Line.size()) {
+      S += Line[I];
+      continue;
+    }
+    switch (const char C = Line[++I]) {
+      case '1': S += "\r\n"; break;
+      case '2': S += '|'; break;
+      case '3': S += '}'; break;
+      default: S += C; break;
+    }
+  }
+  return S;
+}
+
 /// Where Key stands in Line as a whole value: followed by the end, "|" or the comment's end.
 size_t FindWholeKey(const AnsiString& Line, const AnsiString& Key, const AnsiString& CommentEnd) {
   for (size_t At = Line.find(Key); At != AnsiString::npos; At = Line.find(Key, At + 1)) {
@@ -52,23 +93,23 @@ void TToDoItem::LoadFromString(std::string_view Text) {
   AnsiString V;
   if (GetState_ParameterValue(T.c_str(), "Name", V)) Name = V;
   if (GetState_ParameterValue(T.c_str(), "Document", V)) Document = V;
-  if (GetState_ParameterValue(T.c_str(), "Owner", V)) Owner = DecodeMultiLineText(V);
-  if (GetState_ParameterValue(T.c_str(), "Category", V)) Category = DecodeMultiLineText(V);
+  if (GetState_ParameterValue(T.c_str(), "Owner", V)) Owner = DecodeItemText(V);
+  if (GetState_ParameterValue(T.c_str(), "Category", V)) Category = DecodeItemText(V);
   if (GetState_ParameterValue(T.c_str(), "UID", V)) UID = V;
   if (GetState_ParameterValue(T.c_str(), "Priority", V)) Priority = NumberOr(V, 2);
   if (GetState_ParameterValue(T.c_str(), "State", V)) State = NumberOr(V, 0);
-  Name = DecodeMultiLineText(Name);
+  Name = DecodeItemText(Name);
 }
 
 AnsiString TToDoItem::AsString() const {
   // The name, the owner and the category are free text: encoded, so that a "|" in them stays
-  // theirs and cannot start another key.
-  AnsiString S = "Name=" + EncodeMultiLineText(Name);
+  // theirs and cannot start another key, and a comment's end in them cannot end the comment.
+  AnsiString S = "Name=" + EncodeItemText(Name);
   if (!Document.empty()) S += "|Document=" + Document;
   if (Priority != 2) S += "|Priority=" + IntToStr(Priority & 0x7F);
   if (State != 0) S += "|State=" + IntToStr(State & 0x7F);
-  if (!Owner.empty()) S += "|Owner=" + EncodeMultiLineText(Owner);
-  if (!Category.empty()) S += "|Category=" + EncodeMultiLineText(Category);
+  if (!Owner.empty()) S += "|Owner=" + EncodeItemText(Owner);
+  if (!Category.empty()) S += "|Category=" + EncodeItemText(Category);
   if (!UID.empty()) S += "|UID=" + UID;
   return S;
 }

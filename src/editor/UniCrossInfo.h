@@ -80,6 +80,11 @@ public:
   virtual void FindVariables(const WideString& Name, IInterfaceList* List);
   /// Every registered global name with its declaration (Name #1 Text); nil here.
   virtual TStringList* GetGlobalNames() { return nullptr; }
+  /// The engine's runner of the language, whose built-in routines (Write, Writeln, ...) its
+  /// scripts call like global ones; nil here.
+  virtual TClass RunnerClass() { return nullptr; }
+  /// The global routine registered under Name, else the runner's built-in one; nil for neither.
+  const TMethodInfo* FindGlobalRoutine(std::string_view Name);
 
   // Symbols of the names registered with the script engine (new objects every time).
   ComPtr<IRoutineInfo> BuildRoutineSymbol(std::string_view Name, const TMethodInfo* Entry);

@@ -127,8 +127,14 @@ ComPtr<ISymbolRefInfo> TUniCrossRefInfo::BuildRoutineRef(std::string_view Name, 
   return ComPtr<ISymbolRefInfo>(static_cast<ISymbolRefInfo*>(Ref.Get()));
 }
 
+const TMethodInfo* TUniCrossRefInfo::FindGlobalRoutine(std::string_view Name) {
+  if (const TMethodInfo* M = FindClassMethod(nullptr, Name)) return M;
+  TClass Runner = RunnerClass();
+  return Runner ? FindRunnerMethod(Runner, Name) : nullptr;
+}
+
 void TUniCrossRefInfo::FindRegisteredRoutine(std::string_view Name, IInterfaceList* List) {
-  if (const TMethodInfo* M = FindClassMethod(nullptr, Name)) {
+  if (const TMethodInfo* M = FindGlobalRoutine(Name)) {
     ComPtr<ISymbolRefInfo> Ref = BuildRoutineRef(Name, M);
     List->Add(Ref.Get());
   }
@@ -268,7 +274,7 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
   if (TStringList* Routines = GetRegisteredRoutineNames())
     for (Integer I = 0; I < Routines->Count(); ++I) {
       AnsiString Name = Routines->Strings(I);
-      if (const TMethodInfo* M = FindClassMethod(nullptr, Name))
+      if (const TMethodInfo* M = FindGlobalRoutine(Name))
         FGlobalNames->Add(Name + '\1' + WideToUtf8(BuildRoutineSymbol(Name, M)->GetDescription()));
     }
   AddNameLines(GetRegisteredClassNames(), kiClass);

@@ -68,12 +68,7 @@ void TVBScriptTagger::ParseAll() {
       if (What == "sub" || What == "function") {
         ParseRoutine();
       } else if (What == "dim" || What == "redim") {
-        AnsiString Keyword = FTokenText;
-        if (What == "redim" && IsWord("preserve")) {
-          Advance();
-          Keyword = FTokenText;
-        }
-        ParseVariable(Keyword);
+        ParseDimmed();
       } else if (What == "const") {
         ParseConst();
       }
@@ -82,10 +77,18 @@ void TVBScriptTagger::ParseAll() {
 }
 
 void TVBScriptTagger::ParseDim() {
-  bool ReDim = IsOneOf(ttKeyword, {"redim"});
   Advance();
-  if (ReDim && IsWord("preserve")) Advance();
-  ParseVariable(FTokenText);
+  ParseDimmed();
+}
+
+void TVBScriptTagger::ParseDimmed() {
+  // The look-ahead for preserve replaces the token text: the keyword is taken first.
+  AnsiString Keyword = FTokenText;
+  if (SameName(Keyword, "redim") && IsWord("preserve")) {
+    Advance();
+    Keyword = FTokenText;
+  }
+  ParseVariable(Keyword);
 }
 
 // routine -> name [ "(" { param [","] } ")" ] body (end sub | end function)

@@ -38,8 +38,11 @@ private:
   /// Keyword: the word that opened the declaration, as written.
   void ParseVariable(AnsiString Keyword);
   void ParseConst();
-  /// dim or redim consumed, with preserve after redim; Keyword: the last word consumed.
+  /// At dim or redim: consumes it and declares the variable.
   void ParseDim();
+  /// dim or redim just consumed: an optional preserve after redim, then the variable, described
+  /// by the last of these words as written.
+  void ParseDimmed();
 };
 
 using TVBUnitBase = TTaggedUnit<TVBModuleInfo, TVBScriptTagger>;

@@ -76,10 +76,11 @@ void TCodeExplorerTree::Rebuild(IModuleInfo* ModuleInfo, Byte Flags) {
 }
 
 void TCodeExplorerTree::AddSymbolTree(TdxTreeListNode* Parent, ISymbolInfo* Symbol) {
+  // The type follows the name: a caption of the type alone would hide which symbol it is.
   WideString Caption = Symbol->GetName();
   if (FFlags & cShowTypeInfo) {
     WideString Typed = Symbol->GetTypeText();
-    if (!Typed.empty()) Caption = Typed;
+    if (!Typed.empty()) Caption += u" : " + Typed;
   }
   if (FFlags & cGroupSimilar) {
     AnsiString Category = WideToUtf8(FInfo->GetCategoryName(Symbol));

@@ -180,7 +180,10 @@ TEST_F(CodeHints, ParameterHintsMarkTheCurrentArgument) {
     Integer Mark;
     std::vector<AnsiString> Hints;
   } Cases[] = {
-      {"Pascal: the second argument of a unit's routine", &PascalScript, 3, {"function Add(A; *B*);|Main.pas (4)"}},
+      {"Pascal: the second argument of a unit's routine",
+       &PascalScript,
+       3,
+       {"function Add(A : Integer; *B : Integer*);|Main.pas (4)"}},
       {"Pascal: a nested call's separators do not count; a registered routine has no file line",
        &PascalScript,
        4,
@@ -250,7 +253,7 @@ TEST_F(CodeHints, DeclarationHints) {
       {"Pascal: another unit's routine, with its file and line",
        &PascalScript,
        5,
-       {"function Twice(X);|Tools.pas (2)"}},
+       {"function Twice(X : Integer);|Tools.pas (2)"}},
       {"Pascal: a local of another routine is not seen; the module-level search finds nothing", &PascalScript, 6, {}},
       {"Pascal: a variable", &PascalScript, 7, {"Comp|Main.pas (1)"}},
       {"VBScript", &VBScript, 5, {"function Twice(X)|Tools.vbs (2)"}},

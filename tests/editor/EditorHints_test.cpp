@@ -140,9 +140,10 @@ TEST_F(EditorHints, TypingABracketOrSeparatorShowsTheParameterHintUntilTheCaretL
   Caret({Call.X - 2, Call.Y});
   Type(',');
   EXPECT_TRUE(Hint->ParamHintShown);
-  EXPECT_EQ(HintText(), "function Add(\\b A\\b0 ; B);\r\nMain.pas (4)") << "the first argument";
+  EXPECT_EQ(HintText(), "function Add(\\b A : Integer\\b0 ; B : Integer);\r\nMain.pas (4)") << "the first argument";
   Caret(Call);
-  EXPECT_EQ(HintText(), "function Add(A; \\b B\\b0 );\r\nMain.pas (4)") << "the caret moved on to the second";
+  EXPECT_EQ(HintText(), "function Add(A : Integer; \\b B : Integer\\b0 );\r\nMain.pas (4)")
+      << "the caret moved on to the second";
   EXPECT_EQ(Hint->HintAnchor, (TPoint{11, Call.Y}));
 
   bool Handled = false;
@@ -265,8 +266,11 @@ TEST_F(EditorHints, HoverHintsShowTheDeclaration) {
     bool Handled;
     const char* Text;
   } Cases[] = {
-      {"another unit's routine", Script->Mark(5), true, "function Twice(X);\r\nTools.pas (2)"},
-      {"inside the word", {Script->Mark(5).X + 3, Script->Mark(5).Y}, true, "function Twice(X);\r\nTools.pas (2)"},
+      {"another unit's routine", Script->Mark(5), true, "function Twice(X : Integer);\r\nTools.pas (2)"},
+      {"inside the word",
+       {Script->Mark(5).X + 3, Script->Mark(5).Y},
+       true,
+       "function Twice(X : Integer);\r\nTools.pas (2)"},
       {"a name on its own declaration's line", {12, 3}, false, ""},
       {"a keyword", {3, 12}, false, ""},
   };
@@ -306,7 +310,7 @@ TEST_F(EditorHints, TheHoverPauseShowsTheDeclarationWithItsGlyph) {
   Time->Advance(500);
   Pump();
   ASSERT_TRUE(View->HintShown());
-  EXPECT_EQ(View->HintWindow()->HintText(), "function Twice(X);\r\nTools.pas (2)");
+  EXPECT_EQ(View->HintWindow()->HintText(), "function Twice(X : Integer);\r\nTools.pas (2)");
   EXPECT_TRUE(View->HintWindow()->OnCalcSize) << "a candidate hint carries the glyph";
   EXPECT_EQ(Hint->HintAnchor, Word);
   View->HideHint();
@@ -418,6 +422,31 @@ TEST_F(EditorHints, SelectSymbolListsTheDescriptionsAndAnswersThePick) {
   D->lbSymbolsDblClick(nullptr);
   EXPECT_FALSE(D->btnOk->Enabled());
   EXPECT_EQ(D->ModalResult(), mrNone) << "a double click on no row does nothing";
+}
+
+// The list follows what is typed; once no row begins with it, the list closes instead of staying
+// open and empty, and lets go of the host's focus.
+TEST_F(EditorHints, TypingWhatNoRowBeginsClosesTheList) {
+  TManualClockScope Time;
+  Open(&PascalScript, "/proj/Main.pas");
+  Pump();
+  View->SetFocus();
+  Caret(Script->Mark(1));  // after "Comp."
+  View->StartCompletion('.');
+  Time->Advance(10);
+  Pump();
+  TEasyCompletionPopup* List = View->PopupWindow();
+  ASSERT_TRUE(List->Visible());
+  InjectText("Ow");
+  Pump();
+  EXPECT_TRUE(List->Visible());
+  EXPECT_EQ(List->Strings()->Count(), 1);
+  InjectText("q");
+  Pump();
+  EXPECT_FALSE(List->Visible());
+  EXPECT_FALSE(Hint->ListShown);
+  EXPECT_EQ(Locks, (std::vector<LongBool>{true, false}));
+  EXPECT_NE(Script->Source->Text().find("Comp.Owq"), AnsiString::npos) << "what was typed stays";
 }
 
 // The picture of the documentation: the completion list open over a Pascal-syntax script after
@@ -566,9 +595,9 @@ TEST_F(EvaluateOnHover, OnlyAPausedScriptIsAsked) {
   Open(&PascalScript, "/proj/Main.pas");
   TPoint Twice = Script->Mark(5);
   Debugger.Results.GetState = 2;
-  EXPECT_EQ(Hover(Twice), "function Twice(X);\r\nTools.pas (2)") << "running: the declaration hint";
+  EXPECT_EQ(Hover(Twice), "function Twice(X : Integer);\r\nTools.pas (2)") << "running: the declaration hint";
   Scripting.Results.GetDebugger = nullptr;
-  EXPECT_EQ(Hover(Twice), "function Twice(X);\r\nTools.pas (2)") << "no debugger";
+  EXPECT_EQ(Hover(Twice), "function Twice(X : Integer);\r\nTools.pas (2)") << "no debugger";
   EXPECT_TRUE(Evaluated.empty());
 
   auto* Helper = static_cast<TScriptingCodeHints*>(Hint->CodeHints())->CustomHint();

@@ -182,6 +182,32 @@ TEST_F(ParseThread, AWaitingJobTakesTheLatestTextAndARemovedUnitsJobIsDropped) {
   B->Release();
 }
 
+// The parse of a unit removed while it runs, or once it ran but before the main thread took the
+// result from the host's queue, is never installed nor told.
+TEST_F(ParseThread, AUnitRemovedDuringItsParseOrBeforeItsHandBackHearsNothing) {
+  for (bool WhileParsing : {true, false}) {
+    SCOPED_TRACE(WhileParsing ? "while parsing" : "before the hand-back ran");
+    Told.clear();
+    TUnit* A = Add("/p/a.t", WhileParsing ? "hold a" : "a");
+    A->AddRef();
+    if (WhileParsing) Gate.Close();
+    test::HoldSynchronize = true;
+    Registry->ParseNow("/p/a.t");
+    if (WhileParsing) Gate.WaitUntilHeld();
+    else
+      while (Registry->ParseThread()->JobCount() > 0) std::this_thread::yield();  // handed back, not run
+    Registry->RemoveUnit("/p/a.t");
+    Gate.Release();
+    test::HoldSynchronize = false;
+    EXPECT_TRUE(Registry->WaitForUnit(A));
+    ClientProcs::ClientAPI_CheckSynchronize();
+    EXPECT_TRUE(Told.empty());
+    EXPECT_EQ(static_cast<TUniUnit*>(A)->ModuleInfo()->GetCount(), 0) << "the result is not installed";
+    EXPECT_EQ(A->RefCount(), 1) << "the job let go of the unit";
+    A->Release();
+  }
+}
+
 TEST_F(ParseThread, AFailedParseEndsItsJobOnly) {
   TUnit* Bad = Add("/p/bad.t", "fail");
   TUnit* Good = Add("/p/good.t", "good");

@@ -584,6 +584,46 @@ TEST_F(SyntaxEditorDialog, AnEditedSchemeIsPutInOrderSavedAndReadBackWhole) {
   EXPECT_EQ(Back.SaveToText(), Scheme->SaveToText());
 }
 
+// A page without tokens shows one empty row, which holds no token: Edit and Remove stay off, and
+// the row comes back when the last token goes.
+TEST_F(SyntaxEditorDialog, AnEmptyTokenGridKeepsOneEmptyRow) {
+  auto D = NewDialog<TSyntaxSchemeEditForm>(nullptr);
+  auto Blank = CreateBlankSyntaxScheme();
+  D->LoadScheme(Blank.get());
+  D->ShowScheme();
+  auto Rows = [&](Integer Page) {
+    std::vector<AnsiString> R;
+    TListItems* Items = D->Tokens[Page].Grid->Items();
+    for (Integer I = 0; I < Items->Count(); ++I)
+      R.push_back(Items->Item(I)->Caption() + "|" + Items->Item(I)->SubItems()->Strings(0) +
+                  (Items->Item(I)->Data() ? "" : "|no token"));
+    return R;
+  };
+  for (Integer Page = 0; Page < 3; ++Page) {
+    D->Tokens[Page].Check->SetChecked(true);
+    EXPECT_EQ(Rows(Page), (std::vector<AnsiString>{"||no token"})) << Page;
+    EXPECT_FALSE(D->Tokens[Page].EditButton->Enabled()) << Page;
+    EXPECT_FALSE(D->Tokens[Page].RemoveButton->Enabled()) << Page;
+  }
+  TDialogAnswer Comment;
+  Comment.Apply = [](TObject* F) {
+    static_cast<TXPEdit*>(static_cast<TComponent*>(F)->FindComponent("LeftEdit"))->SetText("//");
+  };
+  TDialogScript Script;
+  Script.Answer(Comment);
+  D->AddTokenClick(D->Tokens[0].AddButton);
+  EXPECT_EQ(Rows(0), (std::vector<AnsiString>{"//|Single line"}));
+  D->SelectRow(TTokenPage::Comments, 0);
+  D->RemoveTokenClick(D->Tokens[0].RemoveButton);
+  EXPECT_EQ(Rows(0), (std::vector<AnsiString>{"||no token"}));
+  EXPECT_FALSE(D->Tokens[0].RemoveButton->Enabled());
+  D->SelectRow(TTokenPage::Comments, 0);
+  D->RemoveTokenClick(D->Tokens[0].RemoveButton);
+  D->EditTokenClick(D->Tokens[0].EditButton);
+  EXPECT_EQ(Rows(0), (std::vector<AnsiString>{"||no token"})) << "the empty row is no token to change";
+  EXPECT_EQ(Script.Pending(), 0u);
+}
+
 // The host's file dialog names the keyword file; its path may be longer than any fixed buffer.
 TEST_F(SyntaxEditorDialog, KeywordFilesComeFromTheHostsFileDialog) {
   test::TTempFolder Temp;

@@ -28,13 +28,13 @@ constexpr const char* cUnit =
     "  Total := ;\n"                                        // 12
     "end;\n"                                                // 13
     "\n"                                                    // 14
-    "procedure Show(S: String);\n"                          // 15
+    "procedure Show(S, T: String; var U);\n"                // 15
     "begin\n"                                               // 16
     "  Total := Total + 1;\n"                               // 17
     "end;\n"                                                // 18
     "\n"                                                    // 19
     "begin\n"                                               // 20
-    "  Show('x');\n"                                        // 21
+    "  Show('x', 'y', Total);\n"                            // 21
     "end.\n";                                               // 22
 
 class PascalUnits : public ::testing::Test {
@@ -59,13 +59,15 @@ protected:
 
 TEST_F(PascalUnits, RoutinesWithParametersAndLocalsVariablesBlocksAndErrors) {
   ComPtr<IModuleInfo> M = Parse(cUnit);
-  EXPECT_EQ(DescribeModule(M.Get()), (std::vector<AnsiString>{
-                                         "var Total @0:4 'Total : Integer'",
-                                         "routine Add @2:9 '' (A, B) [Sum : Integer, Text : String] 5:0..8:0",
-                                         "routine Broken @10:10 '' () [] 11:0..0:0",
-                                         "routine Show @15:10 '' (S) [] 16:0..18:0",
-                                     }))
-      << "no main block, no Result; the routine with the error keeps what was read";
+  EXPECT_EQ(DescribeModule(M.Get()),
+            (std::vector<AnsiString>{
+                "var Total @0:4 'Total : Integer'",
+                "routine Add @2:9 '' (A : Integer, B : Integer) [Sum : Integer, Text : String] 5:0..8:0",
+                "routine Broken @10:10 '' () [] 11:0..0:0",
+                "routine Show @15:10 '' (S : String, T : String, U) [] 16:0..18:0",
+            }))
+      << "no main block, no Result; the routine with the error keeps what was read; each parameter of a group has "
+         "the group's type";
   std::span<const TScriptError> Errors = M.As<IScriptErrorList>()->GetErrors();
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_EQ(Errors[0].Line, 12);

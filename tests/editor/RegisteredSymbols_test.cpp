@@ -14,6 +14,7 @@
 #include "editor/VBCrossInfo.h"
 #include "script-engine/Startup.h"
 #include "script-engine/bridge/dcscript.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
 
 namespace qw::crossinfo {
 namespace {
@@ -72,6 +73,7 @@ protected:
     RegisterInterfaceProperty(IID_IList, "Items", 1, true, "GetItem", "", "Integer");
     RegisterConstant("Answer", Variant(42));
     RegisterConstant("Nothing", Variant());
+    RegisterDelphiRunner();  // the Pascal-syntax runner's built-in routines
   }
   static void TearDownTestSuite() { Finalize_dcscript(); }
 
@@ -177,6 +179,35 @@ TEST_F(RegisteredNames, KindsAndTheGlobalNames) {
                                      "Bump|sub Bump(ByRef Count)", "Max|function Max(A, B)", "TComponent| TComponent;",
                                      "TPersistent| TPersistent;", "IBase|interface IBase;", "IList|interface IList;"}));
   EXPECT_EQ(VB.GetGlobalNames(), Names) << "built once";
+}
+
+// Scripts call the built-in routines of their language's runner (Write, Writeln, Copy) like global
+// routines: completion lists them and a search finds them, in that language only.
+TEST_F(RegisteredNames, TheRunnersBuiltInRoutinesAreNamesOfItsLanguage) {
+  auto Line = [](TStringList* Names, const char* Name) {
+    for (Integer I = 0; I < Names->Count(); ++I)
+      if (AnsiString L = Names->Strings(I); L.starts_with(AnsiString(Name) + '\1')) {
+        std::replace(L.begin(), L.end(), '\1', '|');
+        return L;
+      }
+    return AnsiString();
+  };
+  TPascalCrossRefInfo Pascal;
+  TVBCrossRefInfo VB;
+  EXPECT_EQ(Line(Pascal.GetGlobalNames(), "Writeln"), "Writeln|procedure Writeln;");
+  EXPECT_EQ(Line(Pascal.GetGlobalNames(), "Write"), "Write|procedure Write;");
+  EXPECT_EQ(Line(Pascal.GetGlobalNames(), "Copy"),
+            "Copy|function Copy(const p0 : string, p1 : Integer, p2 : Integer) : string;");
+  EXPECT_EQ(Line(Pascal.GetGlobalNames(), "Max"), "Max|function Max(A : Integer, B : Integer) : Integer;");
+  EXPECT_EQ(Line(VB.GetGlobalNames(), "Writeln"), "") << "another language's runner";
+  ComPtr<TInterfaceList> Found(new TInterfaceList);
+  Pascal.FindRoutines(u"WRITELN", Found.Get());
+  ASSERT_EQ(Found->GetCount(), 1);
+  ComPtr<ISymbolRefInfo> Ref = ComPtr<IInterface>(Found->Get(0)).As<ISymbolRefInfo>();
+  EXPECT_EQ(Ref->GetSymbol()->GetName(), u"WRITELN");
+  EXPECT_FALSE(Ref->GetModule()) << "a registered name";
+  VB.FindRoutines(u"Writeln", Found.Get());
+  EXPECT_EQ(Found->GetCount(), 1);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ const TProjectFile cProject[] = {
      "begin\n"
      "  Run(3);\n"
      "end.\n",
-     {"var Count @1:4 'Count : Integer'", "routine Run @3:10 '' (Times) [I : Integer] 5:0..8:0"},
+     {"var Count @1:4 'Count : Integer'", "routine Run @3:10 '' (Times : Integer) [I : Integer] 5:0..8:0"},
      {},
      {3},
      {8}},
@@ -53,7 +53,8 @@ const TProjectFile cProject[] = {
      "begin\n"
      "  Result := X * 2;\n"
      "end;\n",
-     {"var Last @1:11 'Last : Integer'", "var Total @1:4 'Total : Integer'", "routine Twice @3:9 '' (X) [] 4:0..6:0"},
+     {"var Last @1:11 'Last : Integer'", "var Total @1:4 'Total : Integer'",
+      "routine Twice @3:9 '' (X : Integer) [] 4:0..6:0"},
      {},
      {3},
      {6}},

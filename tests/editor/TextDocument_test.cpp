@@ -486,6 +486,38 @@ TEST_F(TextDocumentTest, TheCaretsMovesReachTheViews) {
   Doc = nullptr;  // the document lets its views go while the listener is there
 }
 
+// Each pane may bring its own handler of its source's changes (code insight attaches one per
+// pane): the document's handler passes every pane's changes on to that pane's own.
+TEST_F(TextDocumentTest, EachPaneKeepsItsOwnHandlerOfSourceChanges) {
+  static std::vector<std::pair<Integer, TObject*>> Heard;  // (handler's pane, sender)
+  struct TPaneHandlers : TObject {
+    void First(TObject* Sender, TEasyEditSourceStates) { Heard.emplace_back(0, Sender); }
+    void Second(TObject* Sender, TEasyEditSourceStates) { Heard.emplace_back(1, Sender); }
+  };
+  static TPaneHandlers Handlers;
+  class TDocument : public TPlainTextDocument {
+  public:
+    using TPlainTextDocument::TPlainTextDocument;
+
+  protected:
+    void CreateWindow() override {
+      TPlainTextDocument::CreateWindow();
+      Window()->FirstPane()->OnSourceChanged = TSourceChangedEvent(&TPaneHandlers::First, &Handlers);
+      Window()->SecondPane()->OnSourceChanged = TSourceChangedEvent(&TPaneHandlers::Second, &Handlers);
+    }
+  };
+  Doc = TServerDocument::New<TDocument>(nullptr, AnsiString("QUILLWORKDSUNIT"), Temp.Path("panes.pas"));
+  Source().SetText("one\ntwo");
+  Heard.clear();
+  Source().SetCaret({2, 1});
+  ASSERT_FALSE(Heard.empty());
+  for (auto [Pane, Sender] : Heard)
+    EXPECT_EQ(Sender, Pane == 0 ? static_cast<TObject*>(Doc->Window()->FirstPane()) : Doc->Window()->SecondPane());
+  EXPECT_TRUE(std::any_of(Heard.begin(), Heard.end(), [](auto& H) { return H.first == 1; }))
+      << "the second pane's handler hears its changes";
+  Doc = nullptr;
+}
+
 }  // namespace
 }  // namespace qw::test
 

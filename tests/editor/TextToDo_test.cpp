@@ -20,6 +20,9 @@ TEST(ToDoItem, TextFormRoundTrips) {
       {"Name=x|Owner=me~2you|Category=a~2b|UID=4", "x", "me|you", "a|b", 2, 0,
        "Name=x|Owner=me~2you|Category=a~2b|UID=4"},
       {"Name=x|Priority=200|UID=5", "x", "", "", 200, 0, "Name=x|Priority=72|UID=5"},
+      {"Name=a~3b~~c|Owner=x~3|UID=6", "a}b~c", "x}", "", 2, 0, "Name=a~3b~~c|Owner=x~3|UID=6"},
+      {"Name=a*~/b|UID=7", "a*/b", "", "", 2, 0, "Name=a*~/b|UID=7"},
+      {"Name=~x~9~|UID=8", "x9~", "", "", 2, 0, "Name=x9~~|UID=8"},  // an undefined pair keeps its character
   };
   for (const TCase& C : Cases) {
     TToDoItem I;
@@ -90,6 +93,36 @@ TEST_F(TextDocumentTest, ItemsAreFoundByTheirWholeUID) {
   Doc->ToDo_ItemActivate(u"Name=none|UID=ZZ", &Found);
   EXPECT_FALSE(Found);
   EXPECT_EQ(Source().Caret(), (TPoint{1, 0}));
+}
+
+// A name may hold what ends the comment or separates the keys: written, scanned and updated, the
+// item stays itself and the text around the comment stays as it was.
+TEST_F(TextDocumentTest, AnItemHoldingTheCommentsEndSurvivesScanAndUpdate) {
+  WithText("x := 1;\nend");
+  Source().SetCaret({7, 0});
+  TToDoItem Item;
+  Item.Name = "close } and | and ~3";
+  Item.UID = "U7";
+  LongBool Ok = 0;
+  Doc->ToDo_ItemUpdate(u"", Utf8ToWide(Item.AsString()), &Ok);
+  ASSERT_TRUE(Ok);
+  auto Scanned = [&] {
+    Doc->ToDo_ScanBegin(&Ok);
+    Integer Count = 0;
+    Doc->ToDo_GetCount(&Count);
+    EXPECT_EQ(Count, 1);
+    WideString Text;
+    Doc->ToDo_GetItem(0, &Text);
+    TToDoItem Read;
+    Read.LoadFromString(WideToUtf8(Text));
+    return Read;
+  };
+  EXPECT_EQ(Scanned().Name, Item.Name);
+  Item.Name = "now {x} only";
+  Doc->ToDo_ItemUpdate(Utf8ToWide(Scanned().AsString()), Utf8ToWide(Item.AsString()), &Ok);
+  EXPECT_EQ(Scanned().Name, Item.Name);
+  EXPECT_EQ(Source().LineText(0), "x := 1;{TODO " + Item.AsString() + "}");
+  EXPECT_EQ(Source().LineText(1), "end");
 }
 
 TEST_F(TextDocumentTest, UpdatesAreOneUndoableChange) {

@@ -56,7 +56,7 @@ protected:
     M->AddSymbol(Intf(Symbol<TSetRoutineInfo>("beta", {9, 3})));
     M->AddSymbol(Intf(Symbol<TSetRoutineInfo>("Delta", {1, 3})));
     ComPtr<TVariableInfo> X = Symbol<TVariableInfo>("X", {4, 0});
-    X->SetTypeName(AnsiString("X: Integer"));
+    X->SetTypeName(AnsiString("Integer"));
     M->AddSymbol(Intf(X));
     return M;
   }
@@ -91,8 +91,8 @@ TEST_F(CodeExplorer, SymbolsSortAndGroupAsTheMenuSays) {
   EXPECT_FALSE(Form->Groupsimilaritems1->Checked());
   EXPECT_EQ(Tree(), (Paths{"X\\", "Gamma\\", "Delta\\", "beta\\"}));
   Form->Showtypeinfo1->Click();
-  EXPECT_EQ(Tree(), (Paths{"X: Integer\\", "Gamma\\", "Delta\\", "beta\\"}))
-      << "the type text where there is one; sorted by declaration still";
+  EXPECT_EQ(Tree(), (Paths{"X : Integer\\", "Gamma\\", "Delta\\", "beta\\"}))
+      << "the name with its type where it has one; sorted by declaration still";
 }
 
 TEST_F(CodeExplorer, ARebuildKeepsCollapsedBranchesAndTheFocusedPath) {

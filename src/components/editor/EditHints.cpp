@@ -214,6 +214,11 @@ void TEasyEdit::OpenCompletion(WideChar) {
   Integer Index = std::max(P->FindPrefix(Typed), 0);
   bool Handled = false;
   if (OnFindStringInPopup && P->Tag() == 0) OnFindStringInPopup(this, P->Strings(), Typed, Index, Handled);
+  // A handler that filters the rows by what is typed may leave none: an empty list is closed.
+  if (P->Strings()->Count() == 0) {
+    CloseCompletion();
+    return;
+  }
   P->SetItemIndex(Index);
 }
 

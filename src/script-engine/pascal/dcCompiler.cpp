@@ -1134,6 +1134,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
     Byte Mode;
     TPosition At;
     Integer Default = -1;  ///< its default's constant number; a group gives one to its last name
+    AnsiString Type;       ///< as declared; every name of a group has the group's
   };
   std::vector<TParam> List;
   bool Defaulted = false;
@@ -1156,7 +1157,8 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
       if (!(IsSym(':') || IsSym(')') || IsSym(';') || IsSym('=') || FTok < tSymbol)) ExpectedFound("':', ')' or ','");
       if (IsSym(':')) {
         Next();
-        ReadTypeText();
+        AnsiString Type = ReadTypeText();
+        for (size_t I = First; I < List.size(); ++I) List[I].Type = Type;
       }
       if (IsSym('=')) {
         if (Mode == pmVar) Error("Default parameter '" + List[First].Name + "' must be by value or const");
@@ -1194,7 +1196,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
       continue;
     }
     if (FindExact(Full)) ErrorAt("Identifier redeclared: '" + P.Name + "'", P.At);
-    AddIdent(Full, P.Mode == pmVar ? RefParamBase + (N - I) : I - N, P.At);
+    AddIdent(Full, P.Mode == pmVar ? RefParamBase + (N - I) : I - N, P.At)->TypeName = P.Type;
     Routine->Parameters.push_back({P.Name, P.Mode});
   }
 }

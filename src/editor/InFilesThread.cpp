@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -34,6 +35,22 @@ namespace {
 
 AnsiString ReadError(const AnsiString& FileName, int Err) {
   return Format("Cannot open file \"%s\". %s", {FileName, FileErrorText(Err)});
+}
+
+bool IsLink(const AnsiString& Path) {
+  struct stat S;
+  return lstat(Path.c_str(), &S) == 0 && S_ISLNK(S.st_mode);
+}
+
+/// The path with every link resolved, a folder's with a trailing delimiter; empty when it does
+/// not lead anywhere.
+AnsiString RealPath(const AnsiString& Path) {
+  char* Real = realpath(Path.c_str(), nullptr);
+  if (!Real) return {};
+  AnsiString Result(Real);
+  std::free(Real);
+  if (DirectoryExists(Result)) Result = IncludeTrailingPathDelimiter(Result);
+  return Result;
 }
 
 // ---- Live runs, so the module can stop them all
@@ -275,9 +292,11 @@ void TInFilesThread::Execute() {
                     Settings.Has(TInFilesOption::WholeWords), Settings.Has(TInFilesOption::RegExpr));
     FVisited.clear();
     for (Integer I = 0; I < Targets.Count() && !Terminated(); ++I) {
+      FRoot.clear();
       if (Settings.Target == cTargetDirectories) SearchFolder(Targets[I], Settings.Has(TInFilesOption::Recursively));
       else SearchFile(Targets[I]);
     }
+    FRoot.clear();
     FilesDone();
   } catch (const std::exception& E) {
     Aborted = true;
@@ -310,6 +329,7 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse) {
     if (errno != ENOENT) ReportInOrder(Folder, FolderError(Folder, errno));
     return;
   }
+  if (FRoot.empty()) FRoot = RealPath(Folder);
   WalkFolder(std::make_shared<TOpenFolder>(Fd), Folder, Mask, Recurse);
 }
 
@@ -338,7 +358,8 @@ void TInFilesThread::WalkFolder(const std::shared_ptr<TOpenFolder>& Folder, cons
     const bool Link = S_ISLNK(Own.st_mode);
     const struct stat& S = Link && fstatat(Fd, E->d_name, &Target, 0) == 0 ? Target : Own;
     if (S_ISDIR(S.st_mode)) {
-      if (Recurse) Folders.emplace_back(Name);
+      // A linked folder is walked only when it lies inside the searched folder.
+      if (Recurse && (!Link || InsideRoot(Path + AnsiString(Name)))) Folders.emplace_back(Name);
     } else if ((S_ISREG(S.st_mode) || S_ISLNK(S.st_mode)) && MatchesFileMask(Name, Mask)) {
       // Only files: pipes, sockets and devices are no text to search (and may never end).
       Files.emplace_back(Name);
@@ -365,6 +386,11 @@ void TInFilesThread::WalkFolder(const std::shared_ptr<TOpenFolder>& Folder, cons
     if (Sub < 0) ReportInOrder(SubPath, FolderError(SubPath, errno));
     else WalkFolder(std::make_shared<TOpenFolder>(Sub), SubPath, Mask, Recurse);
   }
+}
+
+bool TInFilesThread::InsideRoot(const AnsiString& Path) const {
+  const AnsiString Real = RealPath(Path);
+  return !Real.empty() && !FRoot.empty() && Real.starts_with(FRoot);
 }
 
 bool TInFilesThread::FindDocument(const AnsiString& Name) {
@@ -544,6 +570,16 @@ void TReplaceInFilesThread::Execute() {
 
 void TReplaceInFilesThread::SearchFile(const AnsiString& Name, const TInFilesPlace&) {
   if (Terminated()) return;
+  // A link that leads out of the searched folder is not written through: its target is no file
+  // of the tree the user chose.
+  FWriteName = Name;
+  if (!FRoot.empty() && IsLink(Name)) {
+    if (!InsideRoot(Name)) {
+      ReportError(Format("%s is a link to a file outside the searched folder; it was not changed", {Name}));
+      return;
+    }
+    FWriteName = RealPath(Name);
+  }
   TFileClaim Claim(Name, *this);
   if (!Claim.Held()) return;
   Replaced = false;
@@ -648,14 +684,14 @@ bool TReplaceInFilesThread::WriteBack() {
     Sync([&] { ReportFileOwnership(FileName, Computer, User, RT_Workspace::eFileOwnershipWarningLevel_Message); });
     return false;
   }
-  AnsiString NewBytes;
-  if (!File.Encode(Lines.Text(), NewBytes)) {
-    ReportError(Format("%s was not rewritten: the replacement has characters its encoding cannot hold", {FileName}));
+  AnsiString NewBytes, Why;
+  if (!File.Encode(Lines.Text(), NewBytes, &Why)) {
+    ReportError(Format("%s was not rewritten: %s", {FileName, Why}));
     return false;
   }
   if (NewBytes == File.Bytes) return true;
   bool Changed = false;
-  const bool Written = UpdateFileLocked(FileName, [&](AnsiString& Content, bool Exists) {
+  const bool Written = UpdateFileLocked(FWriteName, [&](AnsiString& Content, bool Exists) {
     if (!Exists || Content != File.Bytes) {
       Changed = true;
       return false;

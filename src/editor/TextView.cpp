@@ -710,7 +710,7 @@ AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection, bool ShowDial
   R += AnsiString("|Recursively=") + Bool(St->IncludeSubDirs);
   R += AnsiString("|PromptOnReplace=") + Bool(St->PromptOnReplace);
   R += AnsiString("|ReplaceAll=") + Bool(St->ReplaceAll);
-  R += "|FileMask=\"" + St->FileMask + "\"";
+  R += "|FileMask=" + Quoted(St->FileMask);
   R += "|TextToFind=" + Quoted(St->TextToFind);
   R += "|ReplaceWith=" + Quoted(St->ReplaceWith);
   R += AnsiString("|SearchSelected=") + Bool(HasSelection);

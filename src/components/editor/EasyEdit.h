@@ -351,8 +351,12 @@ private:
   void FontChanged();
   void UpdateMetrics();
   const ed::TLineLayout& Layout(Integer Line);
+  /// The X of a column from the text's left, reckoned in 64 bits and held within a window's
+  /// coordinates.
   Integer XOfColumn(Integer Line, Integer Col);
   Integer ColumnOfX(Integer Line, Integer X);
+  /// How far the text scrolls to the left at most.
+  Integer MaxScrollPixels() const;
   void WMVScroll(TMessage& Message);
   void WMEraseBkgnd(TMessage& Message);
   void WMHScroll(TMessage& Message);

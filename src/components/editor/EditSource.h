@@ -238,8 +238,9 @@ public:
   void SetParser(TEasySyntaxParser* Value);
   /// The style byte of a character (0 beyond the text); styles lines as needed.
   Byte StyleAt(TPoint P);
-  /// The style bytes of a line, styled first when needed.
+  /// The style bytes of a line, styled first when needed; of Count bytes from From only.
   void GetLineStyles(Integer Line, std::vector<Byte>& Styles);
+  void GetLineStyles(Integer Line, Integer From, Integer Count, std::vector<Byte>& Styles);
   /// The highlighter's state at the end of a line.
   Integer LineState(Integer Line);
   /// Styles are redone from Line on, as they are needed.

@@ -56,6 +56,8 @@ const TMethodTypeInfo* TFileFunctionType();
 /// unit's records, routines and event type.
 std::span<const bind::TDeclaredUnit* const> RT_PCB_Declared();
 const bind::TUnit& RT_PCB_imp();
+/// Registers the PCB constants the declaration files do not give; answers how many.
+size_t RegisterPCBConstants();
 
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();

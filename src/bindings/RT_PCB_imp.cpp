@@ -140,6 +140,7 @@ void Initialize_RT_PCB_imp() {
     for (const TDeclaredInterface& I : U->Interfaces) RegisterDeclaredMethods(I);
   RegisterEvent(TPlotPolygonProcType(), {tePointer});
   for (const TDeclaredUnit* U : cUnits) RegisterDeclaredConstants(*U);
+  RegisterPCBConstants();
   for (const TDeclaredUnit* U : cUnits)
     for (const TDeclaredInterface& I : U->Interfaces) RegisterDeclaredProperties(I);
   Registered = true;

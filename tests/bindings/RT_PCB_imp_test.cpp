@@ -102,6 +102,74 @@ TEST_F(RT_PCB_Script, ConstantsHaveTheirValues) {
   }
 }
 
+// With the declared enumerations and constants, the editor's whole table: 1,467 names, the
+// first registration of a name winning; the declarations add the six component kinds.
+TEST_F(RT_PCB_Script, TheUndeclaredConstantsCompleteTheTable) {
+  size_t Declared = 0;
+  for (const bind::TDeclaredUnit* U : RT_PCB_Declared()) Declared += bind::CountDeclared(*U).Constants;
+  EXPECT_EQ(Declared + RegisterPCBConstants(), 1467u + 6u);
+  EXPECT_TRUE(IsRegisteredConstant("eComponentKind_Standard_NoBOM"));
+}
+
+TEST_F(RT_PCB_Script, UndeclaredConstantsKeepTheirWidthAndValue) {
+  struct TCase {
+    const char* Name;
+    TVarType Type;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"eChangeCancelled", varByte, "7"},
+      {"kMaxCoord", varLongWord, "999990000"},
+      {"k1Inch", varLongWord, "10000000"},
+      {"InternalUnits", varWord, "10000"},
+      {"Tolerance", varCurrency, "100"},
+      {"Rotation180AllowedBitMask", varByte, "8"},
+      {"cDir_Diagonal", varByte, "170"},
+      {"PCBM_RecallRobotState", varByte, "18"},
+      {"c_UnshelvePolygons", varInteger, "1"},
+      {"kDiameterSymbolUnicode", varWord, "934"},
+      // The four layer numberings side by side.
+      {"eMultiLayer", varByte, "74"},
+      {"cMultiLayer", varByte, "75"},
+      {"eV7_MidLayer1", varByte, "3"},
+      {"eV7_InternalPlane16", varByte, "55"},
+      {"cDRCErrorLayer", varByte, "78"},
+      {"cDRCDetailLayer", varByte, "79"},
+      {"cHighlightLayer", varByte, "80"},
+      {"cViaHoleLayer", varByte, "84"},
+      {"cMechanicalLayers", varByte, "92"},
+      {"eDrillDrawing_SpecialPlot", varByte, "107"},
+      {"eBottomPadMasterPlot", varByte, "109"},
+      {"eV7_TopLayerPlot", varByte, "2"},
+      {"eV7_DrillDrawing_SpecialPlot", varByte, "74"},
+      // Sets: their storage starts at the byte holding their lowest member.
+      {"V6_cMidLayers", varInteger, "-4"},
+      {"cMidLayers", varInteger, "-4"},
+      {"V7_PasteMaskLayers", varByte, "3"},
+      {"V7_NonEditableLayers", varWord, "1279"},
+      {"MechanicalLayers", varInteger, "131070"},
+      {"INTERNAL_PLANE_LAYER_FLAGS", varWord, "260"},
+      {"cSpecctraIF_ServerName", varString, "SpecctraIF"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_TRUE(IsRegisteredConstant(C.Name));
+    Variant V;
+    GetRegisteredConstantValue(C.Name, V);
+    EXPECT_EQ(V.Type(), C.Type);
+    EXPECT_EQ(VarToStr(V), C.Text);
+  }
+  // Sets of more than four bytes are strings, their last byte first; the empty set is 32 zeros.
+  Variant All, None;
+  GetRegisteredConstantValue("V6_AllLayers", All);
+  GetRegisteredConstantValue("cDir_NONE", None);
+  const AnsiString A = VarToStr(All), N = VarToStr(None);
+  ASSERT_EQ(A.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(A.front()), 0x0F);
+  EXPECT_EQ(static_cast<unsigned char>(A.back()), 0xFE);
+  EXPECT_EQ(N, AnsiString(32, '\0'));
+}
+
 TEST_F(RT_PCB_Script, RecordsAreNewZeroedWrappersWithTheirFieldsAndViews) {
   EXPECT_EQ(Run("var A, B;\nbegin\n  A := TCoordPoint;\n  B := TCoordPoint;\n  A.x := 5;\n"
                 "  Result := IntToStr(A.x) + ',' + IntToStr(A.y) + '/' + IntToStr(B.x);\nend"),

@@ -82,7 +82,10 @@ void Initialize_RT_FileUtil_imp() {
   RegisterEvent(TFileFunctionType(), {TE<AnsiString>(), BooleanTypeInfo()});
 }
 
+void Finalize_RT_PCB_imp();
+
 void Finalize_HostBindings() {
+  Finalize_RT_PCB_imp();
   RegisteredFileUtil = false;
   RegisteredUtil = false;
   RegisteredExternalForm = false;
@@ -108,9 +111,9 @@ void Initialize_ScriptBindings() {
         Initialize_CheckLst_2007,    Initialize_ToolWin_2007,    Initialize_TabNotBk_2007,
         Initialize_Tabs_2007,        Initialize_Dialogs_2007,    Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
-        Initialize_RT_Util_imp,      Initialize_XCeedApi_imp,    Initialize_RT_Param_imp,
-        Initialize_RT_Debugger_imp,  Initialize_rtl_imp,         Initialize_ExternalForm_imp,
-        Initialize_RT_FileUtil_imp})
+        Initialize_RT_PCB_imp,       Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
+        Initialize_RT_Param_imp,     Initialize_RT_Debugger_imp, Initialize_rtl_imp,
+        Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp})
     Start();
 }
 

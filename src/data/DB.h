@@ -1345,8 +1345,23 @@ public:
   /// The active record's buffer, nullptr when there is none.
   TRecordBuffer* ActiveBuffer() const;
   virtual bool IsSequenced() const { return true; }
+  // What providers ask of the dataset they read and resolve to.
   /// The dataset's indexes, for providers and SQL utilities (nullptr: it has none).
   virtual TIndexDefs* PSGetIndexDefs() const { return nullptr; }
+  /// Runs SQL with Params bound to its "?" placeholders in order; answers the rows affected.
+  /// A dataset that runs no SQL raises EDatabaseError.
+  virtual Integer PSExecuteStatement(std::string_view SQL, TParams* Params);
+  virtual AnsiString PSGetTableName() const { return {}; }
+  /// The fields (semicolon-separated) that identify a record: those whose provider flags hold
+  /// pfInKey.
+  virtual AnsiString PSGetKeyFields() const;
+  virtual AnsiString PSGetQuoteChar() const { return "\""; }
+  virtual void PSStartTransaction() {}
+  virtual void PSEndTransaction(bool Commit) { (void)Commit; }
+  virtual bool PSInTransaction() const { return false; }
+  virtual bool PSIsSQLBased() const { return false; }
+  virtual bool PSIsSQLSupported() const { return false; }
+  virtual void PSReset() {}
   /// Copies the values of the fields of Source with the same names into the active record.
   Integer CopyFields(TDataSet* Source);
   /// Tells the data sources (and their links) of a change; Info is the event's argument.
@@ -1401,8 +1416,9 @@ protected:
   /// The stored value of a data field in Buffer; false when it is null.
   virtual bool GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const;
   virtual void SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant& Value);
-  /// The buffer of the old (dsOldValue) or current (dsCurValue) values, nullptr when none.
-  virtual const TRecordBuffer* GetStateBuffer(TDataSetState State) const { return nullptr; }
+  /// The buffer of the old (dsOldValue) or current (dsCurValue) values, or of the key being
+  /// set (dsSetKey); nullptr when the descendant has none (the active buffer serves).
+  virtual TRecordBuffer* GetStateBuffer(TDataSetState State) const { return nullptr; }
   virtual void SetFiltered_(bool Value);
   virtual void SetFilterText(const AnsiString& Value);
   virtual void OpenCursor(bool InfoQuery = false);
@@ -1418,11 +1434,14 @@ protected:
   /// Whether a record passes the filter (the expression and OnFilterRecord): descendants call it
   /// with the record in Buffer.
   bool RecordFilter(TRecordBuffer& Buffer);
+  /// Runs Action with the fields reading the record in Buffer (its calculated fields computed).
+  void ReadRecord(TRecordBuffer& Buffer, const std::function<void()>& Action);
   bool FilterActive() const { return FFiltered && (FFilterExpr || OnFilterRecord.Assigned()); }
   /// Sets the state for the time of a private operation; RestoreState puts the old one back.
   TDataSetState SetTempState(TDataSetState Value);
   void RestoreState(TDataSetState Value);
   void SetState(TDataSetState Value);
+  void SetFound(bool Value) { FFound = Value; }
   void CheckOperation(void (TDataSet::*Operation)(), const TDataSetErrorEvent& ErrorEvent);
   void CheckRequiredFields();
   void InitRecord(TRecordBuffer& Buffer);

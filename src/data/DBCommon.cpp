@@ -2,6 +2,7 @@
 #include "data/DBCommon.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/DateTime.h"
 #include "base/Format.h"
@@ -460,6 +461,21 @@ bool LikeMatch(std::string_view S, std::string_view P) {
   return Pi == P.size();
 }
 
+/// A date literal: "yyyy-mm-dd" with an optional " hh:nn[:ss]", else the text as the format
+/// settings read it.
+bool TextToDate(const AnsiString& S, TDateTime& D) {
+  int Y, M, Dd, H = 0, Mi = 0, Sec = 0;
+  char Tail[2];
+  const int N = std::sscanf(S.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%1s", &Y, &M, &Dd, &H, &Mi, &Sec, Tail);
+  if (N == 3 || N == 5 || N == 6) {
+    TDateTime T = 0;
+    if (!TryEncodeDate(Word(Y), Word(M), Word(Dd), D) || !TryEncodeTime(Word(H), Word(Mi), Word(Sec), 0, T)) return false;
+    D += T;
+    return true;
+  }
+  return TryStrToDateTime(S, D);
+}
+
 bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
 
 }  // namespace
@@ -471,7 +487,7 @@ Variant TFilterExpr::Compare(const TExprNode* N) const {
   auto Coerce = [](const TExprNode* Side, Variant& Other, const Variant& Value) {
     if (Side->FKind == enField && IsDateType(Side->FDataType) && VarIsStr(Other)) {
       TDateTime D;
-      if (TryStrToDateTime(VarToStr(Other), D)) Other = VarFromDateTime(D);
+      if (TextToDate(VarToStr(Other), D)) Other = VarFromDateTime(D);
     } else if (VarIsNumeric(Value) && VarIsStr(Other)) {
       double D;
       if (TryStrToFloat(VarToStr(Other), D)) Other = D;

@@ -389,10 +389,12 @@ TRecordBuffer* TDataSet::ActiveRecBuf() const {
     case dsBrowse:
     case dsBlockRead:
       return FRecordCount > 0 ? ActiveBuffer() : nullptr;
+    case dsSetKey:
+      if (TRecordBuffer* B = GetStateBuffer(dsSetKey)) return B;
+      return ActiveBuffer();
     case dsEdit:
     case dsInsert:
     case dsNewValue:
-    case dsSetKey:
       return ActiveBuffer();
     default:
       return nullptr;
@@ -1070,6 +1072,31 @@ bool TDataSet::RecordFilter(TRecordBuffer& Buffer) {
   if (FFilterExpr) Accept = FFilterExpr->Accepts();
   if (Accept && OnFilterRecord.Assigned()) OnFilterRecord(this, Accept);
   return Accept;
+}
+
+void TDataSet::ReadRecord(TRecordBuffer& Buffer, const std::function<void()>& Action) {
+  TDataSetState Old = SetTempState(dsFilter);
+  TRecordBuffer* OldFilter = FFilterBuffer;
+  FFilterBuffer = &Buffer;
+  TScopeExit Back([&] {
+    FFilterBuffer = OldFilter;
+    RestoreState(Old);
+  });
+  if (FHasCalcFields) GetCalcFields(Buffer);
+  Action();
+}
+
+// ---- Provider support
+
+Integer TDataSet::PSExecuteStatement(std::string_view, TParams*) {
+  DatabaseError("The dataset runs no SQL statements", this);
+}
+
+AnsiString TDataSet::PSGetKeyFields() const {
+  AnsiString Keys;
+  for (TField* F : *FFields)
+    if (F->ProviderFlags().Contains(pfInKey)) Keys += (Keys.empty() ? "" : ";") + F->FieldName();
+  return Keys;
 }
 
 // ---- Data sources

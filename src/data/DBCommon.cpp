@@ -15,7 +15,11 @@
 namespace qw {
 
 QW_CLASS_IMPL(TFilterExpr, "DBCommon")
-QW_CLASS_IMPL(TExprParser, "DBCommon")
+// Scripts know the parser by the class library's name.
+TClass TDBExprParser::StaticClass() {
+  static const TMetaClass Meta("TExprParser", inherited::StaticClass(), "DBCommon", TMetaClass::TConstructor(nullptr));
+  return &Meta;
+}
 
 namespace {
 
@@ -752,17 +756,17 @@ std::unique_ptr<TFilterExpr> ParseFilter(TDataSet* DataSet, std::string_view Tex
   return Expr;
 }
 
-// ---- TExprParser
+// ---- TDBExprParser
 
-TExprParser::TExprParser(TDataSet* DataSet, std::string_view Text, TFilterOptions Options,
+TDBExprParser::TDBExprParser(TDataSet* DataSet, std::string_view Text, TFilterOptions Options,
                          TParserOptions ParserOptions, std::string_view FieldName)
     : FDataSet(DataSet) {
   SetExprParams(Text, Options, ParserOptions, FieldName);
 }
 
-TExprParser::~TExprParser() = default;
+TDBExprParser::~TDBExprParser() = default;
 
-void TExprParser::SetExprParams(std::string_view Text, TFilterOptions Options, TParserOptions ParserOptions,
+void TDBExprParser::SetExprParams(std::string_view Text, TFilterOptions Options, TParserOptions ParserOptions,
                                 std::string_view) {
   FFilter = ParseFilter(FDataSet, Text, Options, ParserOptions);
   // The size the expression's tree would take as a canonical expression: a header and the nodes.
@@ -1023,7 +1027,7 @@ WideString AddParamSQLForDetail(TParams* Params, std::u16string_view SQL, bool N
   return Utf8ToWide(Out);
 }
 
-bool GetFieldInfo(std::u16string_view Origin, TFieldInfo& FieldInfo) {
+bool GetFieldInfo(std::u16string_view Origin, TDBFieldInfo& FieldInfo) {
   std::vector<WideString> Parts;
   size_t Start = 0;
   for (size_t I = 0; I <= Origin.size(); ++I)

@@ -1,4 +1,4 @@
-// The filter language and the SQL text utilities. TExprParser reads a filter, default-value,
+// The filter language and the SQL text utilities. TDBExprParser reads a filter, default-value,
 // constraint or aggregate expression into a tree of TExprNode records that TFilterExpr owns and
 // evaluates against the dataset's current record:
 //
@@ -107,14 +107,14 @@ private:
   bool FHasAggregate = false;
 };
 
-/// Reads an expression of the filter language. EDatabaseError names what it did not expect and
+/// Reads an expression of the filter language (the class library's TExprParser). EDatabaseError names what it did not expect and
 /// where ("Syntax error at position 7: ...").
-class TExprParser : public TObject {
-  QW_CLASS(TExprParser, TObject)
+class TDBExprParser : public TObject {
+  QW_CLASS(TDBExprParser, TObject)
 public:
-  TExprParser(TDataSet* DataSet, std::string_view Text, TFilterOptions Options, TParserOptions ParserOptions = {},
+  TDBExprParser(TDataSet* DataSet, std::string_view Text, TFilterOptions Options, TParserOptions ParserOptions = {},
               std::string_view FieldName = {});
-  ~TExprParser() override;
+  ~TDBExprParser() override;
   /// Reads Text anew.
   void SetExprParams(std::string_view Text, TFilterOptions Options, TParserOptions ParserOptions,
                      std::string_view FieldName);
@@ -153,9 +153,9 @@ TIndexDef* GetIndexForOrderBy(std::u16string_view SQL, TDataSet* DataSet);
 WideString AddParamSQLForDetail(TParams* Params, std::u16string_view SQL, bool Native, std::u16string_view QuoteChar = {});
 
 /// The parts of a field's origin ("Database.Table.Field" or "Table.Field").
-struct TFieldInfo {
+struct TDBFieldInfo {
   WideString DatabaseName, TableName, OriginalFieldName;
 };
-bool GetFieldInfo(std::u16string_view Origin, TFieldInfo& FieldInfo);
+bool GetFieldInfo(std::u16string_view Origin, TDBFieldInfo& FieldInfo);
 
 }  // namespace qw

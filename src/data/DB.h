@@ -425,7 +425,7 @@ protected:
   virtual void SetAsSQLTimeStampImpl(const TSQLTimeStamp& Value);
   virtual void SetVarValue(const Variant& Value);
   /// The text of the value: for display (DisplayFormat) or for editing.
-  virtual AnsiString GetText(bool ForDisplay) const { return GetAsString(); }
+  virtual AnsiString GetText(bool) const { return GetAsString(); }
   [[noreturn]] void AccessError(std::string_view TypeName) const;
   [[noreturn]] void RangeError(const AnsiString& Value, const AnsiString& Min, const AnsiString& Max) const;
   void SetDataType(TFieldType Value) { FDataType = Value; }
@@ -1148,8 +1148,8 @@ public:
   /// Asks the control to write its value back (UpdateData).
   void UpdateRecord();
   Integer MoveBy(Integer Distance);
-  bool ExecuteAction(TObject* Action) { return false; }
-  bool UpdateAction(TObject* Action) { return false; }
+  bool ExecuteAction(TObject*) { return false; }
+  bool UpdateAction(TObject*) { return false; }
 
 protected:
   friend class TDataSource;
@@ -1157,11 +1157,11 @@ protected:
   virtual void CheckBrowseMode() {}
   virtual void DataEvent(TDataEvent Event, NativeInt Info);
   virtual void DataSetChanged() { RecordChanged(nullptr); }
-  virtual void DataSetScrolled(Integer Distance) { DataSetChanged(); }
+  virtual void DataSetScrolled(Integer) { DataSetChanged(); }
   virtual void EditingChanged() {}
-  virtual void FocusControl(TField** Field) {}
+  virtual void FocusControl(TField**) {}
   virtual void LayoutChanged() { DataSetChanged(); }
-  virtual void RecordChanged(TField* Field) {}
+  virtual void RecordChanged(TField*) {}
   virtual void UpdateData() {}
   /// Reads the dataset's state: active, editing, the window of records.
   void UpdateState();
@@ -1418,7 +1418,7 @@ protected:
   virtual void SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant& Value);
   /// The buffer of the old (dsOldValue) or current (dsCurValue) values, or of the key being
   /// set (dsSetKey); nullptr when the descendant has none (the active buffer serves).
-  virtual TRecordBuffer* GetStateBuffer(TDataSetState State) const { return nullptr; }
+  virtual TRecordBuffer* GetStateBuffer(TDataSetState) const { return nullptr; }
   virtual void SetFiltered_(bool Value);
   virtual void SetFilterText(const AnsiString& Value);
   virtual void OpenCursor(bool InfoQuery = false);

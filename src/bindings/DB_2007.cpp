@@ -363,9 +363,9 @@ const TEntry cEntries[] = {
     TypedConstant("pfInKey", pfInKey, varByte),
     TypedConstant("pfHidden", pfHidden, varByte),
     // TAutoRefreshFlag
-    TypedConstant("arNone", arNone, varByte),
-    TypedConstant("arAutoInc", arAutoInc, varByte),
-    TypedConstant("arDefault", arDefault, varByte),
+    TypedConstant("arNone", Int64(TAutoRefreshFlag::arNone), varByte),
+    TypedConstant("arAutoInc", Int64(TAutoRefreshFlag::arAutoInc), varByte),
+    TypedConstant("arDefault", Int64(TAutoRefreshFlag::arDefault), varByte),
     // TParamType
     TypedConstant("ptUnknown", ptUnknown, varByte),
     TypedConstant("ptInput", ptInput, varByte),
@@ -397,8 +397,8 @@ const TEntry cEntries[] = {
     TypedConstant("grEOF", grEOF, varByte),
     TypedConstant("grError", grError, varByte),
     // TResyncModeItem
-    TypedConstant("rmExact", rmExact, varByte),
-    TypedConstant("rmCenter", rmCenter, varByte),
+    TypedConstant("rmExact", Int64(TResyncModeItem::rmExact), varByte),
+    TypedConstant("rmCenter", Int64(TResyncModeItem::rmCenter), varByte),
     // TDataAction
     TypedConstant("daFail", daFail, varByte),
     TypedConstant("daAbort", daAbort, varByte),

@@ -17,6 +17,8 @@
 
 namespace qw {
 
+using enum TResyncModeItem;
+
 QW_CLASS_IMPL(EDBClient, "DBClient")
 QW_CLASS_IMPL(EReconcileError, "DBClient")
 QW_CLASS_IMPL(TAggregate, "DBClient")

@@ -14,6 +14,8 @@
 
 namespace qw {
 
+using enum TExprToken;
+
 QW_CLASS_IMPL(TFilterExpr, "DBCommon")
 // Scripts know the parser by the class library's name.
 TClass TDBExprParser::StaticClass() {

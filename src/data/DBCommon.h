@@ -34,8 +34,11 @@ QW_ENUM(TParserOption, poExtSyntax, poAggregate, poDefaultExpr, poUseOrigNames, 
 QW_SET(TParserOptions, TParserOption)
 QW_ENUM(TExprNodeKind, enField, enConst, enOperator, enFunc)
 QW_ENUM(TExprScopeKind, skField, skAgg, skConst)
-QW_ENUM(TExprToken, etEnd, etSymbol, etName, etLiteral, etLParen, etRParen, etEQ, etNE, etGE, etLE, etGT, etLT, etADD,
-        etSUB, etMUL, etDIV, etComma, etLIKE, etISNULL, etISNOTNULL, etIN)
+// Scoped: other units of the library use some of these names.
+enum class TExprToken : Byte { etEnd, etSymbol, etName, etLiteral, etLParen, etRParen, etEQ, etNE, etGE, etLE, etGT,
+  etLT, etADD, etSUB, etMUL, etDIV, etComma, etLIKE, etISNULL, etISNOTNULL, etIN };
+QW_ENUM_INFO(TExprToken, etEnd, etSymbol, etName, etLiteral, etLParen, etRParen, etEQ, etNE, etGE, etLE, etGT, etLT,
+             etADD, etSUB, etMUL, etDIV, etComma, etLIKE, etISNULL, etISNOTNULL, etIN)
 QW_ENUM(TSQLToken, stUnknown, stTableName, stFieldName, stAscending, stDescending, stSelect, stFrom, stWhere,
         stGroupBy, stHaving, stUnion, stPlan, stOrderBy, stForUpdate, stEnd, stPredicate, stValue, stIsNull,
         stIsNotNull, stLike, stAnd, stOr, stNumber, stAllFields, stComment, stDistinct)

@@ -13,6 +13,8 @@
 
 namespace qw {
 
+using enum TResyncModeItem;
+
 QW_CLASS_IMPL(TDataSet, "DB")
 
 TDataSet::TDataSet(TComponent* AOwner)

@@ -4,6 +4,8 @@
 #include "data/DBClient.h"
 
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
 
 #include "base/Files.h"
 #include "base/Published.h"
@@ -59,10 +61,35 @@ QW_PUBLISHED(TClientDataSet, "DBClient", Event("BeforeOpen"), Event("AfterOpen")
 
 // ---- The store
 
+/// The values of the rows, FieldCount per row, in blocks that double in size: a new row moves
+/// none, and a large store lies in large blocks (which the system may back with large pages).
+class TCellBlocks {
+public:
+  explicit TCellBlocks(Integer FieldCount) : FFieldCount(size_t(FieldCount)) {}
+  Variant* Row(Int64 Row) const {
+    const UInt64 N = UInt64(Row >> cFirstBits) + 1;
+    const int Block = std::bit_width(N) - 1;  // block B holds rows from First << B on
+    const UInt64 Start = ((UInt64(1) << Block) - 1) << cFirstBits;
+    return &FBlocks[size_t(Block)][size_t(UInt64(Row) - Start) * FFieldCount];
+  }
+  /// Makes room for row Row, the next one.
+  void Reserve(Int64 Row) {
+    const UInt64 N = UInt64(Row >> cFirstBits) + 1;
+    const size_t Block = size_t(std::bit_width(N) - 1);
+    if (Block < FBlocks.size()) return;
+    const size_t Cells = (size_t(1) << (Block + cFirstBits)) * FFieldCount;
+    FBlocks.push_back(std::make_unique<Variant[]>(Cells));
+  }
+  void Clear() { FBlocks.clear(); }
+
+private:
+  static constexpr int cFirstBits = 6;  // the first block holds 64 rows
+  size_t FFieldCount;
+  std::vector<std::unique_ptr<Variant[]>> FBlocks;
+};
+
 struct TClientStore {
   struct TRow {
-    std::vector<Variant> Values;
-    std::unique_ptr<std::vector<Variant>> Original;  // before the first change since the last merge
     TUpdateStatus Status = usUnmodified;
     bool Live = true;
   };
@@ -79,13 +106,47 @@ struct TClientStore {
   std::vector<Int64> Natural;  // the live rows in the order they were added
   std::vector<TChange> Log;
   std::vector<TDataPacket::TParam> Params;
+  /// The values of the changed rows before their first change since the last merge.
+  std::unordered_map<Int64, std::vector<Variant>> Originals;
   Integer FieldCount = 0;
   UInt64 Version = 1;
 
+  explicit TClientStore(Integer AFieldCount) : FieldCount(AFieldCount), FCells(AFieldCount) {}
+
+  Variant* Values(Int64 Row) { return FCells.Row(Row); }
+  const Variant* Values(Int64 Row) const { return FCells.Row(Row); }
+  std::vector<Variant> CopyOf(Int64 Row) const { return {Values(Row), Values(Row) + FieldCount}; }
+  void Assign(Int64 Row, const Variant* From) { std::copy_n(From, FieldCount, Values(Row)); }
+  /// Lets go of a row's values (a row that is gone for good).
+  void Release(Int64 Row) { std::fill_n(Values(Row), FieldCount, Variant()); }
+  const std::vector<Variant>* OriginalOf(Int64 Row) const {
+    auto It = Originals.find(Row);
+    return It == Originals.end() ? nullptr : &It->second;
+  }
+  /// Keeps the row's values as its original ones.
+  void KeepOriginal(Int64 Row) { Originals.emplace(Row, CopyOf(Row)); }
+  /// A new row of FieldCount values; answers its number.
+  Int64 AddRow(const Variant* From, TUpdateStatus Status, bool Live) {
+    const Int64 Row = Int64(Rows.size());
+    FCells.Reserve(Row);
+    Assign(Row, From);
+    Rows.push_back({Status, Live});
+    return Row;
+  }
+  void Clear() {
+    Rows.clear();
+    Natural.clear();
+    Log.clear();
+    Originals.clear();
+    FCells.Clear();
+  }
   Integer NaturalPos(Int64 Row) const {
     auto It = std::find(Natural.begin(), Natural.end(), Row);
     return It == Natural.end() ? -1 : Integer(It - Natural.begin());
   }
+
+private:
+  TCellBlocks FCells;
 };
 
 /// An order of the rows: the fields compared, each ascending or descending, with or without case.
@@ -118,8 +179,8 @@ struct TCustomClientDataSet::TIndex {
       default: return VarToStr(A).compare(VarToStr(B)) < 0 ? -1 : 1;
     }
   }
-  /// Compares the first Count fields of two value lists.
-  int Compare(const std::vector<Variant>& A, const std::vector<Variant>& B, size_t Count) const {
+  /// Compares the first Count fields of two records' values.
+  int Compare(const Variant* A, const Variant* B, size_t Count) const {
     for (size_t I = 0; I < Count && I < Slots.size(); ++I) {
       int C = CompareValue(Types[I], CaseIns[I], A[size_t(Slots[I])], B[size_t(Slots[I])]);
       if (C) return Desc[I] ? -C : C;
@@ -225,17 +286,14 @@ void TCustomClientDataSet::CreateDataSet() {
   for (Integer I = 0; I < FieldDefs()->Count(); ++I)
     if (!FieldClassOf(FieldDefs()->Items(I)->DataType()))
       DatabaseErrorFmt("Field '%s' is of a type a client dataset cannot hold", {FieldDefs()->Items(I)->Name()}, this);
-  FStore = std::make_shared<TClientStore>();
-  FStore->FieldCount = FieldDefs()->Count();
+  FStore = std::make_shared<TClientStore>(FieldDefs()->Count());
   Open();
 }
 
 void TCustomClientDataSet::EmptyDataSet() {
   RequireOpen();
   CheckBrowseMode();
-  FStore->Rows.clear();
-  FStore->Natural.clear();
-  FStore->Log.clear();
+  FStore->Clear();
   ++FStore->Version;
   First();
 }
@@ -324,9 +382,8 @@ void TCustomClientDataSet::Reindex() {
   if (V.Index) {
     V.Index->Order = FStore->Natural;
     TIndex* I = V.Index.get();
-    const auto& Rows = FStore->Rows;
     std::stable_sort(I->Order.begin(), I->Order.end(), [&](Int64 A, Int64 B) {
-      return I->Compare(Rows[size_t(A)].Values, Rows[size_t(B)].Values, I->Slots.size()) < 0;
+      return I->Compare(FStore->Values(A), FStore->Values(B), I->Slots.size()) < 0;
     });
     V.Ids = &I->Order;
   } else {
@@ -417,11 +474,10 @@ TGroupPosInds TCustomClientDataSet::GetGroupState(Integer Level) const {
   if (!V.Index || BufferedRecords() == 0) return R;
   const size_t N = size_t(std::clamp<Integer>(Level, 0, Integer(V.Index->Slots.size())));
   const auto& Ids = *V.Ids;
-  const auto& Rows = FStore->Rows;
   const Integer P = V.Cursor;
   if (P < V.Lo || P >= V.Hi) return R;
-  const bool First = P == V.Lo || V.Index->Compare(Rows[size_t(Ids[size_t(P - 1)])].Values, Rows[size_t(Ids[size_t(P)])].Values, N) != 0;
-  const bool Last = P + 1 >= V.Hi || V.Index->Compare(Rows[size_t(Ids[size_t(P + 1)])].Values, Rows[size_t(Ids[size_t(P)])].Values, N) != 0;
+  const bool First = P == V.Lo || V.Index->Compare(FStore->Values(Ids[size_t(P - 1)]), FStore->Values(Ids[size_t(P)]), N) != 0;
+  const bool Last = P + 1 >= V.Hi || V.Index->Compare(FStore->Values(Ids[size_t(P + 1)]), FStore->Values(Ids[size_t(P)]), N) != 0;
   if (First) R.Include(gbFirst);
   if (Last) R.Include(gbLast);
   if (!First && !Last) R.Include(gbMiddle);
@@ -435,8 +491,7 @@ bool TCustomClientDataSet::RowFilter(Int64 Row) const {
   if (!FilterActive()) return true;
   if (!FStateBuffer) FStateBuffer = std::make_unique<TRecordBuffer>();
   SizeBuffer(*FStateBuffer);
-  const auto& Values = FStore->Rows[size_t(Row)].Values;
-  std::copy(Values.begin(), Values.end(), FStateBuffer->Values.begin());
+  std::copy_n(FStore->Values(Row), FStore->FieldCount, FStateBuffer->Values.begin());
   FStateBuffer->Bookmark = Row;
   TRecordBuffer Copy = *FStateBuffer;
   return Self->RecordFilter(Copy);
@@ -447,7 +502,7 @@ bool TCustomClientDataSet::Accepts(Int64 Row) const {
   const TView& V = *FView;
   if (V.Linked) {
     for (size_t I = 0; I < V.LinkSlots.size(); ++I)
-      if (TIndex::CompareValue(ftUnknown, false, R.Values[size_t(V.LinkSlots[I])], V.LinkValues[I]) != 0 ||
+      if (TIndex::CompareValue(ftUnknown, false, FStore->Values(Row)[V.LinkSlots[I]], V.LinkValues[I]) != 0 ||
           VarIsNull(V.LinkValues[I]))
         return false;
   }
@@ -505,7 +560,7 @@ TGetResult TCustomClientDataSet::GetRecord(TRecordBuffer& Buffer, TGetMode GetMo
   V.Cursor = P;
   const Int64 Row = Ids[size_t(P)];
   const TClientStore::TRow& R = FStore->Rows[size_t(Row)];
-  std::copy(R.Values.begin(), R.Values.end(), Buffer.Values.begin());
+  std::copy_n(FStore->Values(Row), FStore->FieldCount, Buffer.Values.begin());
   Buffer.Bookmark = Row;
   Buffer.BookmarkFlag = bfCurrent;
   Buffer.Status = R.Status;
@@ -582,11 +637,11 @@ TRecordBuffer* TCustomClientDataSet::GetStateBuffer(TDataSetState State) const {
       if (BufferedRecords() == 0 || !FStore) return nullptr;
       const TRecordBuffer* A = ActiveBuffer();
       if (State == dsOldValue && A->BookmarkFlag == bfCurrent && A->Bookmark < Int64(FStore->Rows.size())) {
-        const auto& Row = FStore->Rows[size_t(A->Bookmark)];
         if (!FStateBuffer) FStateBuffer = std::make_unique<TRecordBuffer>();
         SizeBuffer(*FStateBuffer);
-        const auto& Src = Row.Original ? *Row.Original : Row.Values;
-        std::copy(Src.begin(), Src.end(), FStateBuffer->Values.begin());
+        const std::vector<Variant>* Original = FStore->OriginalOf(A->Bookmark);
+        const Variant* Src = Original ? Original->data() : FStore->Values(A->Bookmark);
+        std::copy_n(Src, FStore->FieldCount, FStateBuffer->Values.begin());
         return FStateBuffer.get();
       }
       return nullptr;
@@ -598,11 +653,11 @@ TRecordBuffer* TCustomClientDataSet::GetStateBuffer(TDataSetState State) const {
 
 // ---- Changes
 
-void TCustomClientDataSet::LogChange(Byte Kind, Int64 Row, const std::vector<Variant>* Old) {
+void TCustomClientDataSet::LogChange(Byte Kind, Int64 Row, Integer NaturalPos) {
   if (!FLogChanges) return;
   auto& R = FStore->Rows[size_t(Row)];
-  TClientStore::TChange C{Kind, Row, Old ? *Old : std::vector<Variant>(), R.Status, R.Original != nullptr,
-                          FStore->NaturalPos(Row)};
+  TClientStore::TChange C{Kind, Row, Kind == rsInserted ? std::vector<Variant>() : FStore->CopyOf(Row), R.Status,
+                          FStore->OriginalOf(Row) != nullptr, NaturalPos};
   FStore->Log.push_back(std::move(C));
 }
 
@@ -610,28 +665,24 @@ void TCustomClientDataSet::InternalPost() {
   TView& V = View();
   TRecordBuffer& B = *ActiveBuffer();
   TClientStore& S = *FStore;
-  std::vector<Variant> Values(B.Values.begin(), B.Values.begin() + S.FieldCount);
+  const Variant* Values = B.Values.data();
   TIndex* I = V.Index.get();
-  auto Rows = [&]() -> std::vector<TClientStore::TRow>& { return S.Rows; };
-  auto Position = [&](const std::vector<Variant>& Vals) {
+  auto Position = [&](const Variant* Vals) {
     // Among equal keys the new record goes last.
     return Integer(std::upper_bound(I->Order.begin(), I->Order.end(), 0,
-                                    [&](int, Int64 R) { return I->Compare(Vals, Rows()[size_t(R)].Values, I->Slots.size()) < 0; }) -
+                                    [&](int, Int64 R) { return I->Compare(Vals, S.Values(R), I->Slots.size()) < 0; }) -
                    I->Order.begin());
   };
   auto CheckUnique = [&](Int64 Self) {
     if (!I || !I->Unique) return;
-    auto Lo = std::lower_bound(I->Order.begin(), I->Order.end(), 0, [&](Int64 R, int) {
-      return I->Compare(Rows()[size_t(R)].Values, Values, I->Slots.size()) < 0;
-    });
-    for (auto It = Lo; It != I->Order.end() && I->Compare(Rows()[size_t(*It)].Values, Values, I->Slots.size()) == 0; ++It)
+    auto Lo = std::lower_bound(I->Order.begin(), I->Order.end(), 0,
+                               [&](Int64 R, int) { return I->Compare(S.Values(R), Values, I->Slots.size()) < 0; });
+    for (auto It = Lo; It != I->Order.end() && I->Compare(S.Values(*It), Values, I->Slots.size()) == 0; ++It)
       if (*It != Self) DatabaseError("Key violation", this);
   };
   if (State() == dsInsert) {
     if (FOptions.Contains(doDisableInserts)) DatabaseError("Inserts are not allowed", this);
     CheckUnique(-1);
-    const Int64 Row = Int64(S.Rows.size());
-    S.Rows.push_back({std::move(Values), nullptr, FLogChanges ? usInserted : usUnmodified, true});
     Integer NatPos;
     if (B.BookmarkFlag == bfEOF || B.BookmarkFlag == bfBOF) {
       NatPos = B.BookmarkFlag == bfEOF ? Integer(S.Natural.size()) : 0;
@@ -640,10 +691,11 @@ void TCustomClientDataSet::InternalPost() {
       NatPos = S.NaturalPos(B.Bookmark);
       if (NatPos < 0) NatPos = Integer(S.Natural.size());
     }
+    const Int64 Row = S.AddRow(Values, FLogChanges ? usInserted : usUnmodified, true);
     S.Natural.insert(S.Natural.begin() + NatPos, Row);
-    LogChange(rsInserted, Row, nullptr);
+    LogChange(rsInserted, Row, NatPos);
     if (I) {
-      const Integer P = Position(S.Rows[size_t(Row)].Values);
+      const Integer P = Position(S.Values(Row));
       I->Order.insert(I->Order.begin() + P, Row);
       V.Cursor = P;
     } else {
@@ -654,17 +706,17 @@ void TCustomClientDataSet::InternalPost() {
     const Int64 Row = B.Bookmark;
     TClientStore::TRow& R = S.Rows[size_t(Row)];
     CheckUnique(Row);
-    LogChange(rsModified, Row, &R.Values);
+    LogChange(rsModified, Row, -1);
     if (FLogChanges && R.Status == usUnmodified) {
-      R.Original = std::make_unique<std::vector<Variant>>(R.Values);
+      S.KeepOriginal(Row);
       R.Status = usModified;
     }
-    const bool Moves = I && I->Compare(R.Values, Values, I->Slots.size()) != 0;
-    R.Values = std::move(Values);
+    const bool Moves = I && I->Compare(S.Values(Row), Values, I->Slots.size()) != 0;
+    S.Assign(Row, Values);
     if (Moves) {
       const Integer Old = FindPosition(Row);
       I->Order.erase(I->Order.begin() + Old);
-      const Integer P = Position(R.Values);
+      const Integer P = Position(S.Values(Row));
       I->Order.insert(I->Order.begin() + P, Row);
       V.Cursor = P;
     }
@@ -679,17 +731,17 @@ void TCustomClientDataSet::InternalDelete() {
   TClientStore& S = *FStore;
   const Int64 Row = ActiveBuffer()->Bookmark;
   TClientStore::TRow& R = S.Rows[size_t(Row)];
-  LogChange(rsDeleted, Row, &R.Values);
   const Integer Nat = S.NaturalPos(Row);
+  LogChange(rsDeleted, Row, Nat);
   if (Nat >= 0) S.Natural.erase(S.Natural.begin() + Nat);
   if (V.Index) {
     auto It = std::find(V.Index->Order.begin(), V.Index->Order.end(), Row);
     if (It != V.Index->Order.end()) V.Index->Order.erase(It);
   }
-  if (FLogChanges && R.Status == usUnmodified) R.Original = std::make_unique<std::vector<Variant>>(R.Values);
+  if (FLogChanges && R.Status == usUnmodified) S.KeepOriginal(Row);
   R.Live = false;
   R.Status = usDeleted;
-  if (!FLogChanges) R.Values.clear();
+  if (!FLogChanges) S.Release(Row);
   V.Version = ++S.Version;
   UpdateRange();
 }
@@ -708,20 +760,20 @@ void TCustomClientDataSet::UndoChange() {
       const Integer Nat = S.NaturalPos(C.Row);
       if (Nat >= 0) S.Natural.erase(S.Natural.begin() + Nat);
       R.Live = false;
-      R.Values.clear();
+      S.Release(C.Row);
       break;
     }
     case rsModified:
-      R.Values = std::move(C.Old);
+      S.Assign(C.Row, C.Old.data());
       break;
     case rsDeleted:
-      R.Values = std::move(C.Old);
+      S.Assign(C.Row, C.Old.data());
       R.Live = true;
       S.Natural.insert(S.Natural.begin() + std::clamp<Integer>(C.NaturalPos, 0, Integer(S.Natural.size())), C.Row);
       break;
   }
   R.Status = C.OldStatus;
-  if (!C.HadOriginal) R.Original.reset();
+  if (!C.HadOriginal) S.Originals.erase(C.Row);
   ++S.Version;
 }
 
@@ -778,12 +830,14 @@ void TCustomClientDataSet::RevertRecord() {
 void TCustomClientDataSet::MergeChangeLog() {
   RequireOpen();
   CheckBrowseMode();
-  FStore->Log.clear();
-  for (auto& R : FStore->Rows) {
-    R.Original.reset();
+  // Only the records of the log changed.
+  for (const auto& C : FStore->Log) {
+    auto& R = FStore->Rows[size_t(C.Row)];
     if (R.Live) R.Status = usUnmodified;
-    else R.Values.clear();
+    else FStore->Release(C.Row);
   }
+  FStore->Log.clear();
+  FStore->Originals.clear();
   ++FStore->Version;
   Resync({});
 }
@@ -842,27 +896,29 @@ TDataPacket TCustomClientDataSet::MakePacket(bool OnlyChanges, TUpdateStatusSet)
   }
   for (Int64 Row : Seen) {
     const auto& R = FStore->Rows[size_t(Row)];
+    const Variant* Values = FStore->Values(Row);
     switch (R.Status) {
       case usUnmodified:
-        if (!OnlyChanges && R.Live) P.Rows.push_back({0, R.Values});
+        if (!OnlyChanges && R.Live) P.Rows.push_back({0, FStore->CopyOf(Row)});
         break;
       case usInserted:
-        if (R.Live) P.Rows.push_back({rsInserted, R.Values});
+        if (R.Live) P.Rows.push_back({rsInserted, FStore->CopyOf(Row)});
         break;
       case usModified: {
-        const auto& Orig = R.Original ? *R.Original : R.Values;
+        const std::vector<Variant>* Kept = FStore->OriginalOf(Row);
+        const std::vector<Variant> Orig = Kept ? *Kept : FStore->CopyOf(Row);
         P.Rows.push_back({rsOriginal, Orig});
         TPacketRow New{rsModified, {}};
-        for (size_t I = 0; I < R.Values.size(); ++I)
-          New.Values.push_back(TIndex::CompareValue(ftUnknown, false, Orig[I], R.Values[I]) == 0 &&
-                                       (VarIsNull(Orig[I]) == VarIsNull(R.Values[I]))
+        for (size_t I = 0; I < Orig.size(); ++I)
+          New.Values.push_back(TIndex::CompareValue(ftUnknown, false, Orig[I], Values[I]) == 0 &&
+                                       (VarIsNull(Orig[I]) == VarIsNull(Values[I]))
                                    ? Variant()
-                                   : R.Values[I]);
+                                   : Values[I]);
         P.Rows.push_back(std::move(New));
         break;
       }
       case usDeleted:
-        if (R.Original) P.Rows.push_back({rsDeleted, *R.Original});
+        if (const auto* Kept = FStore->OriginalOf(Row)) P.Rows.push_back({rsDeleted, *Kept});
         break;
       default:
         break;
@@ -873,19 +929,19 @@ TDataPacket TCustomClientDataSet::MakePacket(bool OnlyChanges, TUpdateStatusSet)
 
 void TCustomClientDataSet::LoadPacket(const TDataPacket& P) {
   PacketFieldsToDefs(P, FieldDefs());
-  auto S = std::make_shared<TClientStore>();
-  S->FieldCount = Integer(P.Fields.size());
+  auto S = std::make_shared<TClientStore>(Integer(P.Fields.size()));
   S->Params = P.Params;
   for (size_t I = 0; I < P.Rows.size(); ++I) {
     const TPacketRow& Row = P.Rows[I];
-    const Int64 Id = Int64(S->Rows.size());
+    if (Row.Values.size() != P.Fields.size()) DatabaseError("Invalid data packet: a record of the wrong size", this);
     switch (Row.RowState) {
       case 0:
-      case rsInserted:
-        S->Rows.push_back({Row.Values, nullptr, Row.RowState ? usInserted : usUnmodified, true});
+      case rsInserted: {
+        const Int64 Id = S->AddRow(Row.Values.data(), Row.RowState ? usInserted : usUnmodified, true);
         S->Natural.push_back(Id);
         if (Row.RowState) S->Log.push_back({rsInserted, Id, {}, usUnmodified, false, Integer(S->Natural.size()) - 1});
         break;
+      }
       case rsOriginal: {
         if (I + 1 >= P.Rows.size() || P.Rows[I + 1].RowState != rsModified)
           DatabaseError("Invalid data packet: an original record without its change", this);
@@ -893,15 +949,18 @@ void TCustomClientDataSet::LoadPacket(const TDataPacket& P) {
         std::vector<Variant> Values = Row.Values;
         for (size_t F = 0; F < Values.size() && F < New.Values.size(); ++F)
           if (!VarIsEmpty(New.Values[F])) Values[F] = New.Values[F];
-        S->Rows.push_back({std::move(Values), std::make_unique<std::vector<Variant>>(Row.Values), usModified, true});
+        const Int64 Id = S->AddRow(Values.data(), usModified, true);
+        S->Originals.emplace(Id, Row.Values);
         S->Natural.push_back(Id);
         S->Log.push_back({rsModified, Id, Row.Values, usUnmodified, false, Integer(S->Natural.size()) - 1});
         break;
       }
-      case rsDeleted:
-        S->Rows.push_back({Row.Values, std::make_unique<std::vector<Variant>>(Row.Values), usDeleted, false});
+      case rsDeleted: {
+        const Int64 Id = S->AddRow(Row.Values.data(), usDeleted, false);
+        S->Originals.emplace(Id, Row.Values);
         S->Log.push_back({rsDeleted, Id, Row.Values, usUnmodified, false, Integer(S->Natural.size())});
         break;
+      }
       default:
         DatabaseErrorFmt("Invalid data packet: a record of state %d", {Integer(Row.RowState)}, this);
     }
@@ -943,8 +1002,7 @@ void TCustomClientDataSet::AppendData(const Variant& Data, bool) {
       const Integer Slot = FieldDefs()->IndexOf(P.Fields[I].Name);
       if (Slot >= 0 && I < Row.Values.size()) Values[size_t(Slot)] = Row.Values[I];
     }
-    FStore->Natural.push_back(Int64(FStore->Rows.size()));
-    FStore->Rows.push_back({std::move(Values), nullptr, usUnmodified, true});
+    FStore->Natural.push_back(FStore->AddRow(Values.data(), usUnmodified, true));
   }
   ++FStore->Version;
   Resync({});
@@ -1057,7 +1115,7 @@ bool TCustomClientDataSet::Reconcile(const Variant& Results) {
       const auto& R = FStore->Rows[size_t(Row)];
       if (R.Status == usInserted && R.Live) RowOfDelta.push_back(Row);
       else if (R.Status == usModified) RowOfDelta.insert(RowOfDelta.end(), {Row, Row});
-      else if (R.Status == usDeleted && R.Original) RowOfDelta.push_back(Row);
+      else if (R.Status == usDeleted && FStore->OriginalOf(Row)) RowOfDelta.push_back(Row);
     }
   }
   std::vector<Int64> Merge, Revert;
@@ -1101,9 +1159,9 @@ bool TCustomClientDataSet::Reconcile(const Variant& Results) {
   for (Int64 Row : Merge) {
     std::erase_if(Log, [Row](const TClientStore::TChange& C) { return C.Row == Row; });
     auto& R = FStore->Rows[size_t(Row)];
-    R.Original.reset();
+    FStore->Originals.erase(Row);
     if (R.Live) R.Status = usUnmodified;
-    else R.Values.clear();
+    else FStore->Release(Row);
   }
   ++FStore->Version;
   Resync({});
@@ -1172,15 +1230,14 @@ bool TCustomClientDataSet::KeySearch(const TKey& Key, bool Nearest) {
   TView& V = View();
   TIndex* I = V.Index.get();
   const size_t N = size_t(Key.FieldCount > 0 ? Key.FieldCount : GivenFields(I->Slots, Key.Buffer));
-  const auto& Rows = FStore->Rows;
   const auto& Ids = *V.Ids;
   auto Begin = Ids.begin() + V.Lo, End = Ids.begin() + V.Hi;
   auto It = Key.Exclusive && Nearest
-                ? std::upper_bound(Begin, End, 0, [&](int, Int64 R) { return I->Compare(Key.Buffer.Values, Rows[size_t(R)].Values, N) < 0; })
-                : std::lower_bound(Begin, End, 0, [&](Int64 R, int) { return I->Compare(Rows[size_t(R)].Values, Key.Buffer.Values, N) < 0; });
+                ? std::upper_bound(Begin, End, 0, [&](int, Int64 R) { return I->Compare(Key.Buffer.Values.data(), FStore->Values(R), N) < 0; })
+                : std::lower_bound(Begin, End, 0, [&](Int64 R, int) { return I->Compare(FStore->Values(R), Key.Buffer.Values.data(), N) < 0; });
   // Records the filter or the master's link hide are passed over.
   while (It != End && !Accepts(*It)) ++It;
-  const bool Hit = It != End && I->Compare(Rows[size_t(*It)].Values, Key.Buffer.Values, N) == 0;
+  const bool Hit = It != End && I->Compare(FStore->Values(*It), Key.Buffer.Values.data(), N) == 0;
   if (!Hit && !Nearest) return false;
   if (It == End) {
     Last();
@@ -1259,12 +1316,11 @@ void TCustomClientDataSet::UpdateRange() {
   V.Hi = Integer(Ids.size());
   TIndex* I = V.Index.get();
   if (!I) return;
-  const auto& Rows = FStore->Rows;
   auto Bound = [&](const TRecordBuffer& Key, size_t N, bool Upper) {
     auto It = Upper ? std::upper_bound(Ids.begin(), Ids.end(), 0,
-                                       [&](int, Int64 R) { return I->Compare(Key.Values, Rows[size_t(R)].Values, N) < 0; })
+                                       [&](int, Int64 R) { return I->Compare(Key.Values.data(), FStore->Values(R), N) < 0; })
                     : std::lower_bound(Ids.begin(), Ids.end(), 0,
-                                       [&](Int64 R, int) { return I->Compare(Rows[size_t(R)].Values, Key.Values, N) < 0; });
+                                       [&](Int64 R, int) { return I->Compare(FStore->Values(R), Key.Values.data(), N) < 0; });
     return Integer(It - Ids.begin());
   };
   if (FRangeActive) {
@@ -1304,10 +1360,9 @@ bool TCustomClientDataSet::Locate(std::string_view KeyFields, const Variant& Key
     Keys.push_back(List.size() == 1 && !VarIsArray(KeyValues)
                        ? KeyValues
                        : VarArrayGet(KeyValues, {VarArrayLowBound(KeyValues, 1) + Integer(I)}));
-  const auto& Rows = FStore->Rows;
   const auto& Ids = *V.Ids;
   auto Matches = [&](Int64 Row) {
-    const auto& Values = Rows[size_t(Row)].Values;
+    const Variant* Values = FStore->Values(Row);
     for (size_t I = 0; I < List.size(); ++I) {
       const Variant& Val = Values[size_t(List[I]->Offset())];
       const Variant& Key = Keys[I];
@@ -1345,9 +1400,9 @@ bool TCustomClientDataSet::Locate(std::string_view KeyFields, const Variant& Key
       Key.Values[size_t(List[K]->Offset())] = Val;
     }
     auto It = std::lower_bound(Ids.begin() + V.Lo, Ids.begin() + V.Hi, 0, [&](Int64 R, int) {
-      return I->Compare(Rows[size_t(R)].Values, Key.Values, List.size()) < 0;
+      return I->Compare(FStore->Values(R), Key.Values.data(), List.size()) < 0;
     });
-    for (; It != Ids.begin() + V.Hi && I->Compare(Rows[size_t(*It)].Values, Key.Values, List.size()) == 0; ++It)
+    for (; It != Ids.begin() + V.Hi && I->Compare(FStore->Values(*It), Key.Values.data(), List.size()) == 0; ++It)
       if (Matches(*It)) {
         Found = Integer(It - Ids.begin());
         break;
@@ -1481,8 +1536,7 @@ Variant TCustomClientDataSet::AggregateValue(const TAggregate& Agg) const {
     for (Integer P = V.Lo; P < V.Hi; ++P) {
       const Int64 Row = (*V.Ids)[size_t(P)];
       if (!Accepts(Row)) continue;
-      const auto& Values = FStore->Rows[size_t(Row)].Values;
-      std::copy(Values.begin(), Values.end(), Buf.Values.begin());
+      std::copy_n(FStore->Values(Row), FStore->FieldCount, Buf.Values.begin());
       Self->ReadRecord(Buf, Each);
     }
     return true;

@@ -285,7 +285,7 @@ private:
   bool Accepts(Int64 Row) const;
   bool RowFilter(Int64 Row) const;
   Integer FindPosition(Int64 Row) const;
-  void LogChange(Byte Kind, Int64 Row, const std::vector<Variant>* Old);
+  void LogChange(Byte Kind, Int64 Row, Integer NaturalPos);
   void UndoChange();
   bool KeySearch(const TKey& Key, bool Nearest);
   TKey& KeyFor(TDataSetState Purpose, bool Edit);

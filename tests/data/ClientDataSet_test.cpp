@@ -176,6 +176,32 @@ TEST(ClientDataSet, TheChangeLogUndoesRevertsAndMerges) {
   EXPECT_EQ(Column(DS.get(), "Name"), "cy,X,bo,Al,Di");
 }
 
+TEST(ClientDataSet, ThousandsOfRecordsKeepTheirValuesAndChanges) {
+  // Enough records for several of the store's blocks, which double in size from 64 rows.
+  auto DS = PeopleDataSet();
+  for (Integer I = 0; I < 5000; ++I) AddPerson(DS.get(), 4999 - I, ("n" + std::to_string(4999 - I)).c_str(), nullptr);
+  EXPECT_EQ(DS->RecordCount(), 5000);
+  EXPECT_EQ(DS->ChangeCount(), 5000);
+  DS->MergeChangeLog();
+  DS->SetIndexFieldNames("ID");
+  for (Integer I : {0, 63, 64, 191, 192, 4935, 4999}) {
+    ASSERT_TRUE(DS->Locate("ID", I, {})) << I;
+    EXPECT_EQ(DS->FieldByName("Name")->AsString(), "n" + std::to_string(I));
+  }
+  DS->Locate("ID", 4935, {});
+  DS->Edit();
+  DS->FieldByName("Name")->SetAsString("x");
+  DS->Post();
+  DS->Locate("ID", 64, {});
+  DS->Delete();
+  EXPECT_EQ(DS->RecordCount(), 4999);
+  EXPECT_TRUE(DS->UndoLastChange(true));
+  EXPECT_EQ(DS->FieldByName("Name")->AsString(), "n64");
+  EXPECT_TRUE(DS->UndoLastChange(true));
+  EXPECT_EQ(DS->FieldByName("Name")->AsString(), "n4935");
+  EXPECT_EQ(DS->RecordCount(), 5000);
+}
+
 TEST(ClientDataSet, TheDeltaHoldsOriginalAndChangedRecords) {
   auto DS = Cities();
   DS->MergeChangeLog();

@@ -208,6 +208,7 @@ struct TCustomClientDataSet::TView {
   std::vector<Variant> LinkValues;
   bool Linked = false;
   const std::vector<Int64>* Ids = nullptr;
+  std::vector<Int64> WithDeleted;  // the natural order and the deleted records, when they show
 };
 
 // ---- Aggregates
@@ -379,15 +380,27 @@ std::unique_ptr<TCustomClientDataSet::TIndex> TCustomClientDataSet::MakeIndex(st
 
 void TCustomClientDataSet::Reindex() {
   TView& V = *FView;
+  // Deleted records show only when the status filter asks for them: after the others, in the
+  // order they were deleted.
+  const std::vector<Int64>* Base = &FStore->Natural;
+  V.WithDeleted.clear();
+  if (FStatusFilter.Contains(usDeleted)) {
+    V.WithDeleted = FStore->Natural;
+    for (const auto& C : FStore->Log)
+      if (C.Kind == rsDeleted && !FStore->Rows[size_t(C.Row)].Live &&
+          std::find(V.WithDeleted.begin(), V.WithDeleted.end(), C.Row) == V.WithDeleted.end())
+        V.WithDeleted.push_back(C.Row);
+    Base = &V.WithDeleted;
+  }
   if (V.Index) {
-    V.Index->Order = FStore->Natural;
+    V.Index->Order = *Base;
     TIndex* I = V.Index.get();
     std::stable_sort(I->Order.begin(), I->Order.end(), [&](Int64 A, Int64 B) {
       return I->Compare(FStore->Values(A), FStore->Values(B), I->Slots.size()) < 0;
     });
     V.Ids = &I->Order;
   } else {
-    V.Ids = &FStore->Natural;
+    V.Ids = Base;
   }
   V.Version = FStore->Version;
   UpdateRange();
@@ -627,7 +640,8 @@ void TCustomClientDataSet::SetRecNoImpl(Integer Value) {
     }
 }
 
-bool TCustomClientDataSet::GetCanModify() const { return !FReadOnly; }
+// Deleted records in view are there to be looked at or reverted, not changed.
+bool TCustomClientDataSet::GetCanModify() const { return !FReadOnly && !FStatusFilter.Contains(usDeleted); }
 
 TRecordBuffer* TCustomClientDataSet::GetStateBuffer(TDataSetState State) const {
   switch (State) {
@@ -858,8 +872,11 @@ void TCustomClientDataSet::SetSavePoint(Integer Value) {
 }
 
 void TCustomClientDataSet::SetStatusFilter(TUpdateStatusSet Value) {
+  if (Active()) CheckBrowseMode();
   FStatusFilter = Value;
-  if (Active()) First();
+  if (!Active()) return;
+  FView->Version = 0;  // the deleted records join or leave the view
+  First();
 }
 
 // ---- Data packets

@@ -202,6 +202,42 @@ TEST(ClientDataSet, ThousandsOfRecordsKeepTheirValuesAndChanges) {
   EXPECT_EQ(DS->RecordCount(), 5000);
 }
 
+TEST(ClientDataSet, TheStatusFilterShowsRecordsByTheirChange) {
+  auto DS = Cities();
+  DS->MergeChangeLog();
+  DS->Locate("ID", 1, {});
+  DS->Edit();
+  DS->FieldByName("Name")->SetAsString("Anna");
+  DS->Post();
+  DS->Locate("ID", 4, {});
+  DS->Delete();
+  AddPerson(DS.get(), 6, "Eve", "Kyiv");
+  const struct {
+    TUpdateStatusSet Filter;
+    const char* Names;
+  } Cases[] = {
+      {{}, "cy,Anna,Al,Di,Eve"},
+      {{usModified}, "Anna"},
+      {{usInserted}, "Eve"},
+      {{usDeleted}, "bo"},
+      {{usUnmodified, usDeleted}, "cy,Al,Di,bo"},
+  };
+  for (const auto& C : Cases) {
+    DS->SetStatusFilter(C.Filter);
+    EXPECT_EQ(Column(DS.get(), "Name"), C.Names);
+  }
+  // A deleted record in view can be looked at and reverted, not changed.
+  DS->SetStatusFilter({usDeleted});
+  EXPECT_EQ(DS->UpdateStatus(), usDeleted);
+  EXPECT_THROW(DS->Edit(), EDatabaseError);
+  EXPECT_THROW(DS->Delete(), EDatabaseError);
+  DS->RevertRecord();
+  EXPECT_TRUE(DS->IsEmpty());
+  DS->SetStatusFilter({});
+  EXPECT_EQ(Column(DS.get(), "Name"), "cy,Anna,bo,Al,Di,Eve");
+  EXPECT_EQ(DS->ChangeCount(), 2);
+}
+
 TEST(ClientDataSet, TheDeltaHoldsOriginalAndChangedRecords) {
   auto DS = Cities();
   DS->MergeChangeLog();

@@ -65,6 +65,14 @@ const typename W::TRecord* RecordOrNull(const Variant& V) {
 
 Variant NewAsVariant(TObject* Obj) { return ScriptOwned(Obj); }
 
+/// An interface as a script value.
+Variant InterfaceValue(IInterface* Intf) {
+  ComPtr<IInterface> Held(Intf);
+  Variant V;
+  InterfaceResultToVariant(Held, V);
+  return V;
+}
+
 const TEntry cEntries[] = {
     RecordType<WDateTimeRec>("TDateTimeRec"),
     RecordType<WLookupEntry>("TLookupListEntry"),
@@ -82,8 +90,27 @@ const TEntry cEntries[] = {
     }>("DatabaseErrorFmt", "procedure(const Message: WideString; const Args: array of const; Component: TComponent)"),
     Routine<+[](Integer VarType) { return Integer(VarTypeToDataType(VarType)); }>(
         "VarTypeToDataType", "function(VarType: Integer): TFieldType"),
-    Routine<+[](TDataSet* DataSet, TComponent*, SV FieldName) { return DataSet ? DataSet->FieldByName(FieldName) : nullptr; }>(
-        "GetFieldProperty", "function(DataSet: TDataSet; Control: TComponent; const FieldName: WideString): TField"),
+    Routine<&GetFieldProperty>("GetFieldProperty",
+                               "function(DataSet: TDataSet; Control: TComponent; const FieldName: WideString): TField"),
+
+    // The application, screen and session interfaces
+    Interface("IDBApplication", IDBApplication::IID),
+    InterfaceMethod<IDBApplication, &IDBApplication::GetTitle>("GetTitle", "function: string", 3),
+    InterfaceMethod<IDBApplication, &IDBApplication::ProcessMessages>("ProcessMessages", "procedure", 4),
+    InterfaceMethod<IDBApplication, &IDBApplication::SetTitle>("SetTitle", "procedure(const Value: string)", 5),
+    InterfaceProperty<IDBApplication>("Title", "string", "GetTitle", "SetTitle"),
+    Interface("IDBScreen", IDBScreen::IID),
+    InterfaceMethod<IDBScreen, &IDBScreen::GetCursor>("GetCursor", "function: TDBScreenCursor", 3),
+    InterfaceMethod<IDBScreen, &IDBScreen::SetCursor>("SetCursor", "procedure(Cursor: TDBScreenCursor)", 4),
+    InterfaceProperty<IDBScreen>("Cursor", "TDBScreenCursor", "GetCursor", "SetCursor"),
+    Interface("IDBSession", IDBSession::IID),
+    InterfaceMethod<IDBSession, &IDBSession::AddPassword>("AddPassword", "procedure(const APassword: string)", 3),
+    InterfaceMethod<IDBSession, &IDBSession::RemovePassword>("RemovePassword", "procedure(const APassword: string)",
+                                                             4),
+    InterfaceMethod<IDBSession, &IDBSession::RemoveAllPasswords>("RemoveAllPasswords", "procedure", 5),
+    // Both read-only
+    Variable<+[] { return InterfaceValue(DBApplication()); }>("DBApplication"),
+    Variable<+[] { return InterfaceValue(DBScreen()); }>("DBScreen"),
 
     // TDataSet
     Method<DS, &DS::Open>("Open", "procedure"),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Collection.h"
+#include "base/Com.h"
 #include "base/Component.h"
 #include "base/Events.h"
 #include "base/Exceptions.h"
@@ -114,6 +115,42 @@ AnsiString ExtractFieldName(std::string_view Fields, Integer& Pos);
 TFieldType VarTypeToDataType(Integer VarType);
 /// The field class that holds values of a data type (nullptr for none).
 TClass FieldClassOf(TFieldType Type);
+/// Whether the first Size bytes of two buffers are equal (a shorter buffer is unequal).
+bool BuffersEqual(std::string_view Buf1, std::string_view Buf2, Integer Size);
+/// The field named FieldName of DataSet, for the data-aware control Control ("<control>: Field
+/// 'X' not found" when there is none).
+TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, std::string_view FieldName);
+
+// ---- The application, the screen and sessions, as datasets see them
+
+/// The application's title and its message loop, for datasets that wait.
+struct IDBApplication : IInterface {
+  static constexpr GUID IID{"{FAA0DF76-EC6A-48AA-9754-2D36DF815C0D}"};
+  virtual AnsiString GetTitle() = 0;
+  virtual void ProcessMessages() = 0;
+  virtual void SetTitle(const AnsiString& Value) = 0;
+};
+/// The screen's cursor while datasets work.
+struct IDBScreen : IInterface {
+  static constexpr GUID IID{"{29A1C508-6ADC-44CD-88DE-4F51B25D5995}"};
+  virtual TDBScreenCursor GetCursor() = 0;
+  virtual void SetCursor(TDBScreenCursor Cursor) = 0;
+};
+/// The passwords of a session of a database engine.
+struct IDBSession : IInterface {
+  static constexpr GUID IID{"{CC2448FB-B672-4BA2-93F7-77CBEDA815FE}"};
+  virtual void AddPassword(const AnsiString& APassword) = 0;
+  virtual void RemovePassword(const AnsiString& APassword) = 0;
+  virtual void RemoveAllPasswords() = 0;
+};
+/// The application and the screen datasets use. The user interface may install its own; until
+/// then they keep a title and a cursor and have no messages to process.
+IDBApplication* DBApplication();
+IDBScreen* DBScreen();
+/// Installs the application or the screen (nullptr: the plain one again); the caller keeps it
+/// alive while it is installed.
+void SetDBApplication(IDBApplication* Value);
+void SetDBScreen(IDBScreen* Value);
 
 // ---- Events
 

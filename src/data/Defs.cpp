@@ -55,6 +55,60 @@ AnsiString ExtractFieldName(std::string_view Fields, Integer& Pos) {
   return Trim(Name);
 }
 
+bool BuffersEqual(std::string_view Buf1, std::string_view Buf2, Integer Size) {
+  if (Size < 0 || Buf1.size() < size_t(Size) || Buf2.size() < size_t(Size)) return false;
+  return Buf1.substr(0, size_t(Size)) == Buf2.substr(0, size_t(Size));
+}
+
+TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, std::string_view FieldName) {
+  TField* Field = DataSet ? DataSet->FindField(FieldName) : nullptr;
+  if (!Field) DatabaseErrorFmt("Field '%s' not found", {AnsiString(FieldName)}, Control);
+  return Field;
+}
+
+// ---- The application and the screen
+
+namespace {
+
+/// The application datasets see until the user interface installs its own: a title, no messages.
+class TPlainDBApplication final : public TInterfacedObjectNoRef, public IDBApplication {
+  QW_CLASS(TPlainDBApplication, TInterfacedObjectNoRef)
+  QW_INTERFACES(TInterfacedObjectNoRef, IDBApplication)
+public:
+  AnsiString GetTitle() override { return FTitle; }
+  void ProcessMessages() override {}
+  void SetTitle(const AnsiString& Value) override { FTitle = Value; }
+
+private:
+  AnsiString FTitle;
+};
+QW_CLASS_IMPL(TPlainDBApplication, "DB")
+
+/// The screen datasets see until the user interface installs its own: a cursor kept, none shown.
+class TPlainDBScreen final : public TInterfacedObjectNoRef, public IDBScreen {
+  QW_CLASS(TPlainDBScreen, TInterfacedObjectNoRef)
+  QW_INTERFACES(TInterfacedObjectNoRef, IDBScreen)
+public:
+  TDBScreenCursor GetCursor() override { return FCursor; }
+  void SetCursor(TDBScreenCursor Value) override { FCursor = Value; }
+
+private:
+  TDBScreenCursor FCursor = dcrDefault;
+};
+QW_CLASS_IMPL(TPlainDBScreen, "DB")
+
+TPlainDBApplication PlainApplication;
+TPlainDBScreen PlainScreen;
+IDBApplication* InstalledApplication = nullptr;
+IDBScreen* InstalledScreen = nullptr;
+
+}  // namespace
+
+IDBApplication* DBApplication() { return InstalledApplication ? InstalledApplication : &PlainApplication; }
+IDBScreen* DBScreen() { return InstalledScreen ? InstalledScreen : &PlainScreen; }
+void SetDBApplication(IDBApplication* Value) { InstalledApplication = Value; }
+void SetDBScreen(IDBScreen* Value) { InstalledScreen = Value; }
+
 TFieldType VarTypeToDataType(Integer VarType) {
   switch (VarType & varTypeMask) {
     case varSmallint:

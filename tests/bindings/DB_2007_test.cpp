@@ -1,0 +1,83 @@
+// The data-access unit as scripts see it: its routines, interfaces, variables and the constants
+// whose values other units or the set layouts decide.
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "bindings/DataUnits.h"
+#include "data/DBClient.h"
+
+namespace qw {
+
+namespace {
+
+/// The common controls, then the data-access units, as the host registers them; a client dataset
+/// People (ID, Name) with one record on the form.
+class DataScripts : public test::ControlScriptTest {
+protected:
+  void SetUp() override {
+    ControlScriptTest::SetUp();
+    bind::RegisterUnit(DB_2007());
+    bind::RegisterUnit(DBClient_2007());
+    auto* People = Add<TClientDataSet>("People");
+    People->FieldDefs()->Add("ID", ftInteger);
+    People->FieldDefs()->Add("Name", ftString, 10);
+    People->CreateDataSet();
+    const Variant Row[] = {7, AnsiString("Ann")};
+    People->AppendRecord(Row);
+  }
+  void TearDown() override {
+    DBScreen()->SetCursor(dcrDefault);
+    ControlScriptTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(DataScripts, RoutinesRaiseDatabaseErrors) {
+  const test::TScriptCase Cases[] = {
+      {"begin DatabaseError('Broken') end", "!Broken"},
+      {"begin DatabaseError('Broken', Obj('People')) end", "!People: Broken"},
+      {"begin DatabaseErrorFmt('No %s', ['key'], nil) end", "!No key"},
+      {"GetFieldProperty(Obj('People'), nil, 'Name').FieldName", "Name"},
+      {"begin GetFieldProperty(Obj('People'), Obj('People'), 'Age') end", "!People: Field 'Age' not found"},
+      {"var P: Integer; begin P := 1; Result := ExtractFieldName('ID; Name', P) + IntToStr(P) end", "ID4"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(DataScripts, TheScreenAndTheApplicationAreReadOnlyInterfaces) {
+  DBScreen()->SetCursor(dcrSQLWait);
+  const test::TScriptCase Cases[] = {
+      {"DBScreen.Cursor", "2"},
+      {"begin DBScreen.Cursor := dcrHourGlass; Result := DBScreen.GetCursor end", "1"},
+      {"begin DBApplication.Title := 'Data'; Result := DBApplication.Title end", "Data"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(DBScreen()->GetCursor(), dcrHourGlass);
+  EXPECT_EQ(Answer("begin DBScreen := nil end").substr(0, 1), "!");
+}
+
+TEST_F(DataScripts, ConstantsKeepTheirLayouts) {
+  const test::TScriptCase Cases[] = {
+      {"ObjectFieldTypes", "1006632960"},
+      {"dsEditModes", "28"},
+      {"dsWriteModes", "2300"},
+      {"Length(ftFixedSizeTypes)", "5"},
+      // The common controls registered arDefault first; their value stays.
+      {"arDefault", "4"},
+      {"rmCenter", "1"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(DataScripts, FieldValuesIsTheDefaultPropertyByName) {
+  const test::TScriptCase Cases[] = {
+      {"var D; begin D := Obj('People'); Result := D['Name'] end", "Ann"},
+      {"var D; begin D := Obj('People'); D.Edit; D['Name'] := 'Bo'; D.Post; Result := D.FieldByName('Name').AsString end",
+       "Bo"},
+      {"var D; begin D := Obj('People'); Result := D['Age'] end", "!People: Field 'Age' not found"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+}  // namespace qw

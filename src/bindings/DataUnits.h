@@ -16,6 +16,7 @@ std::vector<Variant> ValuesOf(const Variant& Values);
 }  // namespace bind
 
 const bind::TUnit& DB_2007();
+const bind::TUnit& DBActns_2007();
 const bind::TUnit& DBCommon_2007();
 const bind::TUnit& DBClient_2007();
 const bind::TUnit& Provider_2007();

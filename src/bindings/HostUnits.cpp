@@ -107,6 +107,7 @@ void Initialize_ScriptBindings() {
         Initialize_ActnList_2007,    Initialize_ComCtrls_2007,   Initialize_Buttons_2007,
         Initialize_CheckLst_2007,    Initialize_ToolWin_2007,    Initialize_TabNotBk_2007,
         Initialize_Tabs_2007,        Initialize_Dialogs_2007,    Initialize_DB_2007,
+        Initialize_DBActns_2007,
         Initialize_DBCommon_2007,    Initialize_DBClient_2007,   Initialize_Provider_2007,
         Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,

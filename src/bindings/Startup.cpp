@@ -20,6 +20,7 @@ bool RegisteredContnrs = false;
 bool RegisteredControls = false;
 bool RegisteredDateUtils = false;
 bool RegisteredDB = false;
+bool RegisteredDBActns = false;
 bool RegisteredDBClient = false;
 bool RegisteredDBCommon = false;
 bool RegisteredProvider = false;
@@ -53,6 +54,7 @@ void Initialize_Contnrs_2007() { RegisterOnce(RegisteredContnrs, Contnrs_2007())
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
 void Initialize_DB_2007() { RegisterOnce(RegisteredDB, DB_2007()); }
+void Initialize_DBActns_2007() { RegisterOnce(RegisteredDBActns, DBActns_2007()); }
 void Initialize_DBClient_2007() { RegisterOnce(RegisteredDBClient, DBClient_2007()); }
 void Initialize_DBCommon_2007() { RegisterOnce(RegisteredDBCommon, DBCommon_2007()); }
 void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007()); }
@@ -80,6 +82,7 @@ void Finalize_Bindings() {
   RegisteredControls = false;
   RegisteredDateUtils = false;
   RegisteredDB = false;
+  RegisteredDBActns = false;
   RegisteredDBClient = false;
   RegisteredDBCommon = false;
   RegisteredProvider = false;

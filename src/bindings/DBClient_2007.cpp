@@ -120,6 +120,13 @@ const TEntry cEntries[] = {
     Method<C, &C::SetRangeStart>("SetRangeStart", "procedure"),
     Method<C, &C::UndoLastChange>("UndoLastChange", "function(FollowChange: Boolean): Boolean"),
 
+    RoutineByCount<+[](TParams* Params, const Variant& Types) {
+      return PackageParams(Params, TParamTypes::FromInteger(SetBits(Types)));
+    }, Integer(AllParamTypes.ToInteger())>("PackageParams", "function(Params: TParams; Types: TParamTypes): OleVariant"),
+    Routine<&UnpackParams>("UnpackParams", "procedure(const Source: OleVariant; Dest: TParams)"),
+
+    Event<TAggUpdateEvent>("TAggUpdateEvent"),
+    Event<TGetUsernameEvent>("TGetUsernameEvent"),
     Event<TReconcileErrorEvent>("TReconcileErrorEvent"),
     Event<TRemoteEvent>("TRemoteEvent"),
 

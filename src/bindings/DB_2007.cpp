@@ -238,6 +238,15 @@ const TEntry cEntries[] = {
     Method<TDataSource, &TDataSource::Edit>("Edit", "procedure"),
     Method<TDataSource, &TDataSource::IsLinkedTo>("IsLinkedTo", "function(DataSet: TDataSet): Boolean"),
     Constructor<TLookupList>(),
+    // Collections a script makes for itself, owned by its references
+    Constructor<TParams, +[](const TMetaClass*, TPersistent* Owner) { return new TParams(Owner); }>(
+        "Create", "constructor(Owner: TPersistent)"),
+    Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return new TFieldDefs(Owner); }>(
+        "Create", "constructor(AOwner: TPersistent)"),
+    Constructor<TIndexDefs, +[](const TMetaClass*, TDataSet* DataSet) { return new TIndexDefs(DataSet); }>(
+        "Create", "constructor(ADataSet: TDataSet)"),
+    Constructor<TCheckConstraints, +[](const TMetaClass*, TPersistent* Owner) { return new TCheckConstraints(Owner); }>(
+        "Create", "constructor(Owner: TPersistent)"),
     Method<TLookupList, &TLookupList::Add>("Add", "procedure(const AKey, AValue: Variant)"),
     Method<TLookupList, &TLookupList::Clear>("Clear", "procedure"),
     Method<TLookupList, &TLookupList::ValueOfKey>("ValueOfKey", "function(const AKey: Variant): Variant"),

@@ -1077,6 +1077,39 @@ TCustomProvider* TCustomClientDataSet::Provider() const {
   return nullptr;
 }
 
+// ---- Parameters in packets
+
+Variant PackageParams(TParams* Params, TParamTypes Types) {
+  std::vector<Variant> Packed;
+  for (Integer I = 0; Params && I < Params->Count(); ++I) {
+    const TParam* P = Params->Items(I);
+    if (!Types.Contains(P->ParamType())) continue;
+    Packed.push_back(VarArrayOf({P->Name(), P->Value(), Integer(P->DataType()), Integer(P->ParamType()), P->Size(),
+                                 P->Precision(), P->NumericScale()}));
+  }
+  return Packed.empty() ? Null() : VarArrayOf(Packed);
+}
+
+void UnpackParams(const Variant& Source, TParams* Dest) {
+  Dest->Clear();
+  if (!VarIsArray(Source)) return;
+  const auto Invalid = [] { DatabaseError("Invalid parameter packet"); };
+  for (Integer I = VarArrayLowBound(Source, 1), Hi = VarArrayHighBound(Source, 1); I <= Hi; ++I) {
+    const Variant Item = VarArrayGet(Source, {I});
+    if (!VarIsArray(Item) || VarArrayHighBound(Item, 1) - VarArrayLowBound(Item, 1) < 6) Invalid();
+    const Integer Low = VarArrayLowBound(Item, 1);
+    const auto At = [&](Integer K) { return VarArrayGet(Item, {Low + K}); };
+    const Integer Type = At(2).AsInteger(), Kind = At(3).AsInteger();
+    if (Type < 0 || Type > Integer(ftOraInterval) || Kind < 0 || Kind > Integer(ptResult)) Invalid();
+    TParam* P = Dest->CreateParam(TFieldType(Type), VarToStr(At(0)), TParamType(Kind));
+    P->SetValue(At(1));
+    P->SetDataType(TFieldType(Type));
+    P->SetSize(At(4).AsInteger());
+    P->SetPrecision(At(5).AsInteger());
+    P->SetNumericScale(At(6).AsInteger());
+  }
+}
+
 void TCustomClientDataSet::FetchParams() {
   if (TCustomProvider* P = Provider()) P->GetParams(FParams.get());
 }

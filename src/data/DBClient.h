@@ -25,6 +25,13 @@ QW_SET(TFetchOptions, TFetchOption)
 inline constexpr TParamTypes AllParamTypes{ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult};
 inline constexpr Integer AllRecords = -1;
 
+/// The parameters whose types are among Types as a Variant array (Null when there are none): one
+/// array per parameter of its name, value, data type, parameter type, size, precision and scale.
+Variant PackageParams(TParams* Params, TParamTypes Types = AllParamTypes);
+/// Replaces Dest's parameters by those packed in Source; an element that is no such array, or
+/// names a type out of range, is refused (EDatabaseError "Invalid parameter packet").
+void UnpackParams(const Variant& Source, TParams* Dest);
+
 /// An error of the client's data packets, with the code of the failure.
 class EDBClient : public EDatabaseError {
   QW_CLASS(EDBClient, EDatabaseError)
@@ -46,6 +53,10 @@ QW_EVENT(TReconcileErrorEvent,
          void(TCustomClientDataSet* DataSet, EReconcileError* E, TUpdateKind UpdateKind, TReconcileAction& Action),
          "procedure(DataSet: TCustomClientDataSet; E: EReconcileError; UpdateKind: TUpdateKind; var Action: "
          "TReconcileAction) of object");
+class TAggregate;
+QW_EVENT(TAggUpdateEvent, void(TAggregate* Agg), "procedure(Agg: TAggregate) of object");
+QW_EVENT(TGetUsernameEvent, void(TObject* Sender, AnsiString& Username),
+         "procedure(Sender: TObject; var Username: string) of object");
 QW_EVENT(TRemoteEvent, void(TObject* Sender, Variant& OwnerData),
          "procedure(Sender: TObject; var OwnerData: OleVariant) of object");
 

@@ -81,3 +81,15 @@ TEST_F(DataScripts, FieldValuesIsTheDefaultPropertyByName) {
 }
 
 }  // namespace qw
+
+namespace qw {
+
+TEST_F(DataScripts, ParametersPackAndUnpack) {
+  EXPECT_EQ(Run("var P, Q; begin P := TParams.Create(nil); P.CreateParam(ftInteger, 'ID', ptInput).Value := 5;"
+                " Q := TParams.Create(nil); UnpackParams(PackageParams(P), Q); Result := Q.ParamByName('ID').Value;"
+                " P.CreateParam(ftInteger, 'Total', ptOutput); UnpackParams(PackageParams(P, [ptOutput]), Q);"
+                " Result := Result * 10 + Q.Count; P.Free; Q.Free end"),
+            "51");
+}
+
+}  // namespace qw

@@ -411,3 +411,37 @@ TEST(ClientDataSet, AggregatesSummariseTheRecordsInView) {
 }
 
 }  // namespace qw
+
+namespace qw {
+
+TEST(ClientDataSet, ParametersTravelInPacketsOfTheirTypes) {
+  TParams Params;
+  Params.CreateParam(ftInteger, "ID", ptInput)->SetValue(7);
+  Params.CreateParam(ftString, "Name", ptInputOutput)->SetValue(AnsiString("O'Hara"));
+  TParam* Out = Params.CreateParam(ftFloat, "Total", ptOutput);
+  Out->SetPrecision(10);
+  Out->SetNumericScale(2);
+
+  TParams Back;
+  UnpackParams(PackageParams(&Params), &Back);
+  ASSERT_EQ(Back.Count(), 3);
+  EXPECT_TRUE(Back.IsEqual(&Params));
+  EXPECT_EQ(Back.ParamByName("Name")->AsString(), "O'Hara");
+  EXPECT_EQ(Back.ParamByName("Name")->ParamType(), ptInputOutput);
+  EXPECT_TRUE(Back.ParamByName("Total")->IsNull());
+  EXPECT_EQ(Back.ParamByName("Total")->NumericScale(), 2);
+
+  // Only the types asked for; none at all is Null, which unpacks to no parameters.
+  UnpackParams(PackageParams(&Params, TParamTypes{ptOutput, ptInputOutput}), &Back);
+  EXPECT_EQ(Back.Count(), 2);
+  EXPECT_TRUE(VarIsNull(PackageParams(&Params, TParamTypes{ptResult})));
+  UnpackParams(Null(), &Back);
+  EXPECT_EQ(Back.Count(), 0);
+
+  // A packet that is not one of these is refused, not half read.
+  for (const Variant& Bad : {VarArrayOf({Variant(1)}), VarArrayOf({VarArrayOf({"X", 1, 99, 0, 0, 0, 0})}),
+                             VarArrayOf({VarArrayOf({"X", 1})})})
+    EXPECT_THROW(UnpackParams(Bad, &Back), EDatabaseError);
+}
+
+}  // namespace qw

@@ -44,6 +44,8 @@ struct TCase {
   TFilterOptions Options;
   const char* IDs;  // the records that pass
 };
+// A case is named by its filter in the test's name.
+void PrintTo(const TCase& C, std::ostream* Out) { *Out << C.Filter; }
 
 const TCase cCases[] = {
     {"ID = 2", {}, "2"},

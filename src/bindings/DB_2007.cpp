@@ -65,6 +65,30 @@ const typename W::TRecord* RecordOrNull(const Variant& V) {
 
 Variant NewAsVariant(TObject* Obj) { return ScriptOwned(Obj); }
 
+/// The lines of a provider-support interface whose texts are Text.
+#define QW_PROVIDER_SUPPORT(I, Text)                                                                              \
+  Interface(#I, I::IID), InterfaceMethod<I, &I::PSEndTransaction>("PSEndTransaction", "procedure(Commit: Boolean)", 3), \
+      InterfaceMethod<I, &I::PSExecute>("PSExecute", "procedure", 4),                                              \
+      InterfaceMethod<I, &I::PSGetAttributes>("PSGetAttributes", "procedure(List: TList)", 6),                     \
+      InterfaceMethod<I, &I::PSGetCommandText>("PSGetCommandText", "function: " Text, 7),                          \
+      InterfaceMethod<I, &I::PSGetCommandType>("PSGetCommandType", "function: TPSCommandType", 8),                 \
+      InterfaceMethod<I, &I::PSGetDefaultOrder>("PSGetDefaultOrder", "function: TIndexDef", 9),                    \
+      InterfaceMethod<I, &I::PSGetKeyFields>("PSGetKeyFields", "function: " Text, 10),                             \
+      InterfaceMethod<I, &I::PSGetParams>("PSGetParams", "function: TParams", 11),                                 \
+      InterfaceMethod<I, &I::PSGetQuoteChar>("PSGetQuoteChar", "function: " Text, 12),                             \
+      InterfaceMethod<I, &I::PSGetTableName>("PSGetTableName", "function: " Text, 13),                             \
+      InterfaceMethod<I, &I::PSGetUpdateException>("PSGetUpdateException",                                         \
+                                                   "function(E: Exception; Prev: EUpdateError): EUpdateError", 15), \
+      InterfaceMethod<I, &I::PSInTransaction>("PSInTransaction", "function: Boolean", 16),                         \
+      InterfaceMethod<I, &I::PSIsSQLBased>("PSIsSQLBased", "function: Boolean", 17),                               \
+      InterfaceMethod<I, &I::PSIsSQLSupported>("PSIsSQLSupported", "function: Boolean", 18),                       \
+      InterfaceMethod<I, &I::PSReset>("PSReset", "procedure", 19),                                                 \
+      InterfaceMethod<I, &I::PSSetParams>("PSSetParams", "procedure(AParams: TParams)", 20),                       \
+      InterfaceMethod<I, &I::PSSetCommandText>("PSSetCommandText", "procedure(const CommandText: " Text ")", 21),   \
+      InterfaceMethod<I, &I::PSStartTransaction>("PSStartTransaction", "procedure", 22),                           \
+      InterfaceMethod<I, &I::PSUpdateRecord>("PSUpdateRecord",                                                     \
+                                             "function(UpdateKind: TUpdateKind; Delta: TDataSet): Boolean", 23)
+
 /// An interface as a script value.
 Variant InterfaceValue(IInterface* Intf) {
   ComPtr<IInterface> Held(Intf);
@@ -108,6 +132,10 @@ const TEntry cEntries[] = {
     InterfaceMethod<IDBSession, &IDBSession::RemovePassword>("RemovePassword", "procedure(const APassword: string)",
                                                              4),
     InterfaceMethod<IDBSession, &IDBSession::RemoveAllPasswords>("RemoveAllPasswords", "procedure", 5),
+    // The provider-support interfaces (slots 5 and 14, the statement and the index definitions, are
+    // not given to scripts)
+    QW_PROVIDER_SUPPORT(IProviderSupport, "string"),
+    QW_PROVIDER_SUPPORT(IProviderSupport2, "WideString"),
     // Both read-only
     Variable<+[] { return InterfaceValue(DBApplication()); }>("DBApplication"),
     Variable<+[] { return InterfaceValue(DBScreen()); }>("DBScreen"),

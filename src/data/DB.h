@@ -14,6 +14,7 @@
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/Set.h"
+#include "base/Strings.h"
 #include "base/Variant.h"
 #include "data/Bcd.h"
 
@@ -1266,6 +1267,58 @@ struct TRecordBuffer {
   TUpdateStatus Status = usUnmodified;
 };
 
+/// What a provider asks of the dataset it reads and resolves to; every dataset answers it with its
+/// own PS methods. Command text, key fields, quote character and table name are 8-bit strings here.
+struct IProviderSupport : IInterface {
+  static constexpr GUID IID{"{7AF8F684-0660-47B5-A1B3-E168D2ACB908}"};
+  virtual void PSEndTransaction(bool Commit) = 0;
+  virtual void PSExecute() = 0;
+  virtual Integer PSExecuteStatement(const AnsiString& ASQL, TParams* AParams) = 0;
+  virtual void PSGetAttributes(TList* List) = 0;
+  virtual AnsiString PSGetCommandText() = 0;
+  virtual TPSCommandType PSGetCommandType() = 0;
+  virtual TIndexDef* PSGetDefaultOrder() = 0;
+  virtual AnsiString PSGetKeyFields() = 0;
+  virtual TParams* PSGetParams() = 0;
+  virtual AnsiString PSGetQuoteChar() = 0;
+  virtual AnsiString PSGetTableName() = 0;
+  virtual TIndexDefs* PSGetIndexDefs(TIndexOptions IndexTypes) = 0;
+  virtual EUpdateError* PSGetUpdateException(Exception* E, EUpdateError* Prev) = 0;
+  virtual bool PSInTransaction() = 0;
+  virtual bool PSIsSQLBased() = 0;
+  virtual bool PSIsSQLSupported() = 0;
+  virtual void PSReset() = 0;
+  virtual void PSSetParams(TParams* AParams) = 0;
+  virtual void PSSetCommandText(const AnsiString& CommandText) = 0;
+  virtual void PSStartTransaction() = 0;
+  virtual bool PSUpdateRecord(TUpdateKind UpdateKind, TDataSet* Delta) = 0;
+};
+/// IProviderSupport with those texts as wide strings.
+struct IProviderSupport2 : IInterface {
+  static constexpr GUID IID{"{BA98319B-A3FD-4A6A-AC15-FAD83C28E253}"};
+  virtual void PSEndTransaction(bool Commit) = 0;
+  virtual void PSExecute() = 0;
+  virtual Integer PSExecuteStatement(const WideString& ASQL, TParams* AParams) = 0;
+  virtual void PSGetAttributes(TList* List) = 0;
+  virtual WideString PSGetCommandText() = 0;
+  virtual TPSCommandType PSGetCommandType() = 0;
+  virtual TIndexDef* PSGetDefaultOrder() = 0;
+  virtual WideString PSGetKeyFields() = 0;
+  virtual TParams* PSGetParams() = 0;
+  virtual WideString PSGetQuoteChar() = 0;
+  virtual WideString PSGetTableName() = 0;
+  virtual TIndexDefs* PSGetIndexDefs(TIndexOptions IndexTypes) = 0;
+  virtual EUpdateError* PSGetUpdateException(Exception* E, EUpdateError* Prev) = 0;
+  virtual bool PSInTransaction() = 0;
+  virtual bool PSIsSQLBased() = 0;
+  virtual bool PSIsSQLSupported() = 0;
+  virtual void PSReset() = 0;
+  virtual void PSSetParams(TParams* AParams) = 0;
+  virtual void PSSetCommandText(const WideString& CommandText) = 0;
+  virtual void PSStartTransaction() = 0;
+  virtual bool PSUpdateRecord(TUpdateKind UpdateKind, TDataSet* Delta) = 0;
+};
+
 /// A set of records with a cursor: the class library's dataset. Descendants store the records.
 class TDataSet : public TComponent {
   QW_CLASS(TDataSet, TComponent)
@@ -1402,6 +1455,20 @@ public:
   virtual bool PSIsSQLBased() const { return false; }
   virtual bool PSIsSQLSupported() const { return false; }
   virtual void PSReset() {}
+  /// Runs the dataset's command (a dataset that runs none raises EDatabaseError).
+  virtual void PSExecute();
+  virtual void PSGetAttributes(TList* List) const { (void)List; }
+  virtual AnsiString PSGetCommandText() const { return {}; }
+  virtual void PSSetCommandText(const AnsiString& CommandText) { (void)CommandText; }
+  virtual TPSCommandType PSGetCommandType() const { return ctUnknown; }
+  /// The index whose order the records are in (nullptr: none).
+  virtual TIndexDef* PSGetDefaultOrder() const { return nullptr; }
+  virtual TParams* PSGetParams() const { return nullptr; }
+  virtual void PSSetParams(TParams* AParams) { (void)AParams; }
+  /// A new update error for E that keeps Prev's code as its previous one; the caller owns it.
+  virtual EUpdateError* PSGetUpdateException(Exception* E, EUpdateError* Prev) const;
+  /// Applies one change of Delta's active record itself; false leaves it to the resolver.
+  virtual bool PSUpdateRecord(TUpdateKind UpdateKind, TDataSet* Delta) { return (void)UpdateKind, (void)Delta, false; }
   /// Copies the values of the fields of Source with the same names into the active record.
   Integer CopyFields(TDataSet* Source);
   /// Tells the data sources (and their links) of a change; Info is the event's argument.
@@ -1561,6 +1628,60 @@ private:
   bool FHasCalcFields = false;
   bool FEventPending = false;
   bool FStreamedActive = false;
+
+  /// The provider-support interfaces: parts of the dataset, not counted, that call its PS methods.
+  template <class I, class Text>
+  struct TProviderSupport final : I {
+    explicit TProviderSupport(TDataSet* D) : DataSet(D) {}
+    static Text Out(const AnsiString& S) {
+      if constexpr (std::is_same_v<Text, WideString>) return Utf8ToWide(S);
+      else return S;
+    }
+    static AnsiString In(const Text& S) {
+      if constexpr (std::is_same_v<Text, WideString>) return WideToUtf8(S);
+      else return S;
+    }
+    HRESULT QueryInterface(const GUID& IID, void** Obj) override {
+      if (!Obj) return E_POINTER;
+      if (IID != IInterface::IID) return DataSet->GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE;
+      *Obj = static_cast<I*>(this);
+      return S_OK;
+    }
+    Integer AddRef() override { return -1; }
+    Integer Release() override { return -1; }
+    void PSEndTransaction(bool Commit) override { DataSet->PSEndTransaction(Commit); }
+    void PSExecute() override { DataSet->PSExecute(); }
+    Integer PSExecuteStatement(const Text& SQL, TParams* Params) override {
+      return DataSet->PSExecuteStatement(In(SQL), Params);
+    }
+    void PSGetAttributes(TList* List) override { DataSet->PSGetAttributes(List); }
+    Text PSGetCommandText() override { return Out(DataSet->PSGetCommandText()); }
+    TPSCommandType PSGetCommandType() override { return DataSet->PSGetCommandType(); }
+    TIndexDef* PSGetDefaultOrder() override { return DataSet->PSGetDefaultOrder(); }
+    Text PSGetKeyFields() override { return Out(DataSet->PSGetKeyFields()); }
+    TParams* PSGetParams() override { return DataSet->PSGetParams(); }
+    Text PSGetQuoteChar() override { return Out(DataSet->PSGetQuoteChar()); }
+    Text PSGetTableName() override { return Out(DataSet->PSGetTableName()); }
+    TIndexDefs* PSGetIndexDefs(TIndexOptions) override { return DataSet->PSGetIndexDefs(); }
+    EUpdateError* PSGetUpdateException(Exception* E, EUpdateError* Prev) override {
+      return DataSet->PSGetUpdateException(E, Prev);
+    }
+    bool PSInTransaction() override { return DataSet->PSInTransaction(); }
+    bool PSIsSQLBased() override { return DataSet->PSIsSQLBased(); }
+    bool PSIsSQLSupported() override { return DataSet->PSIsSQLSupported(); }
+    void PSReset() override { DataSet->PSReset(); }
+    void PSSetParams(TParams* Params) override { DataSet->PSSetParams(Params); }
+    void PSSetCommandText(const Text& CommandText) override { DataSet->PSSetCommandText(In(CommandText)); }
+    void PSStartTransaction() override { DataSet->PSStartTransaction(); }
+    bool PSUpdateRecord(TUpdateKind Kind, TDataSet* Delta) override { return DataSet->PSUpdateRecord(Kind, Delta); }
+    TDataSet* DataSet;
+  };
+  TProviderSupport<IProviderSupport, AnsiString> FProviderSupport{this};
+  TProviderSupport<IProviderSupport2, WideString> FProviderSupport2{this};
+
+protected:
+  /// Every dataset answers IProviderSupport and IProviderSupport2.
+  void* InterfaceOf(const GUID& IID) override;
 };
 
 /// The class library's name for a dataset whose strings are wide: the same dataset here.

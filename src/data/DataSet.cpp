@@ -34,6 +34,18 @@ TDataSet::~TDataSet() {
   DestroyFields();
 }
 
+void* TDataSet::InterfaceOf(const GUID& IID) {
+  if (IID == IProviderSupport::IID) return static_cast<IProviderSupport*>(&FProviderSupport);
+  if (IID == IProviderSupport2::IID) return static_cast<IProviderSupport2*>(&FProviderSupport2);
+  return TComponent::InterfaceOf(IID);
+}
+
+void TDataSet::PSExecute() { DatabaseError("The dataset runs no commands", this); }
+
+EUpdateError* TDataSet::PSGetUpdateException(Exception* E, EUpdateError* Prev) const {
+  return new EUpdateError(E ? E->Message : AnsiString(), {}, 0, Prev ? Prev->ErrorCode : 0, E);
+}
+
 // ---- Opening and closing
 
 void TDataSet::SetActive(bool Value) {

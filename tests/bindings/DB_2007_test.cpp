@@ -93,3 +93,33 @@ TEST_F(DataScripts, ParametersPackAndUnpack) {
 }
 
 }  // namespace qw
+
+namespace qw {
+
+TEST_F(DataScripts, DataSetsAnswerTheProviderSupportInterfaces) {
+  TDataSet* People = static_cast<TDataSet*>(Form->FindComponent("People"));
+  IProviderSupport* Support = nullptr;
+  ASSERT_TRUE(People->GetInterface(IProviderSupport::IID, reinterpret_cast<void**>(&Support)));
+  People->FieldByName("ID")->SetProviderFlags(TProviderFlags{pfInKey});
+  EXPECT_EQ(Support->PSGetKeyFields(), "ID");
+  IProviderSupport2* Wide = nullptr;
+  ASSERT_TRUE(People->GetInterface(IProviderSupport2::IID, reinterpret_cast<void**>(&Wide)));
+  EXPECT_EQ(Wide->PSGetQuoteChar(), u"\"");
+  // Each answers the other and the dataset's own interfaces.
+  IProviderSupport* Back = nullptr;
+  EXPECT_EQ(Wide->QueryInterface(IProviderSupport::IID, reinterpret_cast<void**>(&Back)), S_OK);
+  EXPECT_EQ(Back, Support);
+  for (const char* Name : {"IProviderSupport", "IProviderSupport2"}) {
+    const TRegisteredIntfInfo* Info = FindRegisteredInterfaceByName(Name);
+    ASSERT_TRUE(Info) << Name;
+    EXPECT_EQ(Info->Methods.size(), 19u) << Name;
+  }
+  const test::TScriptCase Cases[] = {
+      {"Obj('People').PSGetKeyFields", "ID"},
+      {"Obj('People').PSIsSQLBased", "False"},
+      {"begin Obj('People').PSExecute end", "!People: The dataset runs no commands"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+}  // namespace qw

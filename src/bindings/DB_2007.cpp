@@ -262,6 +262,39 @@ const TEntry cEntries[] = {
         "ParseSQL", "function(SQL: string; DoCreate: Boolean): string"),
     Method<TParam, &TParam::Clear>("Clear", "procedure"),
     Method<TParam, &TParam::AssignField>("AssignField", "procedure(Field: TField)"),
+    // Connections, flat lists and the designer
+    Method<TCustomConnection, &TCustomConnection::GetDataSet>("GetDataSet", "function(Index: Integer): TDataSet"),
+    Method<TCustomConnection, &TCustomConnection::GetDataSetCount>("GetDataSetCount", "function: Integer"),
+    Method<TCustomConnection, &TCustomConnection::SetConnected>("SetConnected", "procedure(Value: Boolean)"),
+    Method<TCustomConnection, &TCustomConnection::UnRegisterClient>("UnRegisterClient", "procedure(Client: TObject)"),
+    Method<TCustomConnection, &TCustomConnection::Open>("Open", "procedure"),
+    Method<TCustomConnection, &TCustomConnection::Close>("Close", "procedure"),
+    Constructor<TDataSetDesigner, +[](const TMetaClass*, TDataSet* DataSet) {
+      auto* Designer = new TDataSetDesigner(DataSet);
+      HandOverConstructed(Designer);  // the dataset frees its designer
+      return Designer;
+    }>("Create", "constructor(DataSet: TDataSet)"),
+    Method<TDataSetDesigner, &TDataSetDesigner::BeginDesign>("BeginDesign", "procedure"),
+    Method<TDataSetDesigner, +[](TDataSetDesigner* D, Integer Event, Integer Info) {
+      D->DataEvent(TDataEvent(Event), NativeInt(Info));
+    }>("DataEvent", "procedure(Event: TDataEvent; Info: Longint)"),
+    Method<TDataSetDesigner, &TDataSetDesigner::EndDesign>("EndDesign", "procedure"),
+    Method<TFieldDefList, +[](TFieldDefList* L, SV Name) { return L->FieldByName(Name); }>(
+        "FieldByName", "function(const Name: WideString): TFieldDef"),
+    Method<TFieldDefList, +[](TFieldDefList* L, SV Name) { return L->Find(Name); }>(
+        "Find", "function(const Name: WideString): TFieldDef"),
+    Method<TFieldList, +[](TFieldList* L, SV Name) { return L->FieldByName(Name); }>(
+        "FieldByName", "function(const Name: WideString): TField"),
+    Method<TFieldList, +[](TFieldList* L, SV Name) { return L->Find(Name); }>("Find",
+                                                                             "function(const Name: WideString): TField"),
+    Constructor<TFlatList, +[](const TMetaClass* Class, TDataSet* DataSet) -> TFlatList* {
+      if (Class->InheritsFrom(TFieldList::StaticClass())) return new TFieldList(DataSet);
+      if (Class->InheritsFrom(TFieldDefList::StaticClass())) return new TFieldDefList(DataSet);
+      throw EScriptError("A flat list is made as a field list or a field definition list");
+    }>("Create", "constructor(ADataSet: TDataSet)"),
+    Method<TFlatList, &TFlatList::GetUpdated>("GetUpdated", "function: Boolean"),
+    Method<TFlatList, &TFlatList::UpdateList>("UpdateList", "procedure"),
+    Method<TFlatList, &TFlatList::Update>("Update", "procedure"),
     // TDataSource, TLookupList
     Method<TDataSource, &TDataSource::Edit>("Edit", "procedure"),
     Method<TDataSource, &TDataSource::IsLinkedTo>("IsLinkedTo", "function(DataSet: TDataSet): Boolean"),
@@ -293,16 +326,18 @@ const TEntry cEntries[] = {
     Class<EDatabaseError>(), Class<EUpdateError>(), Class<TADTField>(), Class<TAggregateField>(),
     Class<TArrayField>(), Class<TAutoIncField>(), Class<TBCDField>(), Class<TBinaryField>(), Class<TBlobField>(),
     Class<TBooleanField>(), Class<TBytesField>(), Class<TCheckConstraint>(), Class<TCheckConstraints>(),
-    Class<TCurrencyField>(), Class<TDataLink>(), Class<TDataSet>(), Class<TDataSetField>(),
+    Class<TCurrencyField>(), Class<TCustomConnection>(), Class<TDataLink>(), Class<TDataSet>(),
+    Class<TDataSetDesigner>(), Class<TDataSetField>(),
     Class<TDataSource>(), Class<TDateField>(), Class<TDateTimeField>(), Class<TDefCollection>(),
-    Class<TDetailDataLink>(), Class<TField>(), Class<TFieldDef>(), Class<TFieldDefs>(), Class<TFieldList>(),
-    Class<TFields>(), Class<TFieldsEnumerator>(), Class<TFloatField>(), Class<TFMTBCDField>(),
+    Class<TDetailDataLink>(), Class<TField>(), Class<TFieldDef>(), Class<TFieldDefList>(), Class<TFieldDefs>(),
+    Class<TFieldList>(), Class<TFields>(), Class<TFieldsEnumerator>(), Class<TFlatList>(), Class<TFloatField>(),
+    Class<TFMTBCDField>(),
     Class<TGraphicField>(), Class<TGuidField>(), Class<TIDispatchField>(), Class<TIndexDef>(), Class<TIndexDefs>(),
     Class<TIntegerField>(), Class<TInterfaceField>(), Class<TLargeintField>(), Class<TLookupList>(),
     Class<TMasterDataLink>(), Class<TMemoField>(), Class<TNamedItem>(), Class<TNumericField>(),
     Class<TObjectField>(), Class<TParam>(), Class<TParams>(), Class<TReferenceField>(), Class<TSmallintField>(),
     Class<TSQLTimeStampField>(), Class<TStringField>(), Class<TTimeField>(), Class<TVarBytesField>(),
-    Class<TVariantField>(), Class<TWideMemoField>(), Class<TWideStringField>(), Class<TWordField>(),
+    Class<TVariantField>(), Class<TWideDataSet>(), Class<TWideMemoField>(), Class<TWideStringField>(), Class<TWordField>(),
 
     // TFieldType
     TypedConstant("ftUnknown", ftUnknown, varByte),
@@ -636,6 +671,13 @@ const TEntry cEntries[] = {
     Property<TParam, &TParam::AsBoolean, &TParam::SetAsBoolean>("AsBoolean", "Boolean"),
     Property<TParam, &TParam::IsNull>("IsNull", "Boolean"),
     Property<TParam, &TParam::Bound, &TParam::SetBound>("Bound", "Boolean"),
+    Property<TCustomConnection, &TCustomConnection::Connected, &TCustomConnection::SetConnected>("Connected",
+                                                                                              "Boolean"),
+    Property<TCustomConnection, &TCustomConnection::LoginPrompt, &TCustomConnection::SetLoginPrompt>("LoginPrompt",
+                                                                                                  "Boolean"),
+    Property<TCustomConnection, &TCustomConnection::DataSetCount>("DataSetCount", "Integer"),
+    Property<TCustomConnection, &TCustomConnection::DataSets>("DataSets", "TDataSet"),
+    Property<DS, &DS::Designer>("Designer", "TDataSetDesigner"),
     // TDataSource, TDataLink
     Property<TDataSource, &TDataSource::DataSet, &TDataSource::SetDataSet>("DataSet", "TDataSet"),
     Property<TDataSource, &TDataSource::Enabled, &TDataSource::SetEnabled>("Enabled", "Boolean"),

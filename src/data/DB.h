@@ -14,6 +14,7 @@
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/Set.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
 #include "data/Bcd.h"
@@ -31,6 +32,7 @@ class TParams;
 class TObjectField;
 class TDataSetField;
 class TLookupList;
+class TDataSetDesigner;
 
 // ---- Enumerations and sets
 
@@ -1349,6 +1351,8 @@ public:
   Integer BlockReadSize() const { return FBlockReadSize; }
   void SetBlockReadSize(Integer Value) { FBlockReadSize = Value; }
   Word RecordSize() const { return Word(GetRecordSize()); }
+  /// The designer working on the dataset (nullptr: none).
+  TDataSetDesigner* Designer() const { return FDesigner; }
 
   // Fields
   TFields* Fields() const { return FFields.get(); }
@@ -1677,6 +1681,8 @@ private:
     TDataSet* DataSet;
   };
   TProviderSupport<IProviderSupport, AnsiString> FProviderSupport{this};
+  friend class TDataSetDesigner;
+  TDataSetDesigner* FDesigner = nullptr;  // owned
   TProviderSupport<IProviderSupport2, WideString> FProviderSupport2{this};
 
 protected:
@@ -1684,8 +1690,12 @@ protected:
   void* InterfaceOf(const GUID& IID) override;
 };
 
-/// The class library's name for a dataset whose strings are wide: the same dataset here.
-using TWideDataSet = TDataSet;
+/// A dataset that hands its strings out wide as well; every dataset here does.
+class TWideDataSet : public TDataSet {
+  QW_CLASS(TWideDataSet, TDataSet)
+public:
+  using TDataSet::TDataSet;
+};
 
 /// A constraint of a record: a filter-language condition and the message shown when it fails.
 class TCheckConstraint : public TCollectionItem {
@@ -1702,19 +1712,112 @@ public:
   TCheckConstraint* Add() { return static_cast<TCheckConstraint*>(TCollection::Add()); }
 };
 
-/// The fields of a dataset as a flat list (nested fields included), kept in step with it.
-class TFieldList : public TObject {
-  QW_CLASS(TFieldList, TObject)
+/// A dataset's definitions or fields as a list of names with the items as objects, the parts of
+/// object fields after their parent; refilled when it is out of step with the dataset.
+class TFlatList : public TStringList {
+  QW_CLASS(TFlatList, TStringList)
 public:
-  explicit TFieldList(TDataSet* ADataSet) : FDataSet(ADataSet) {}
-  TField* Fields(Integer Index) const { return FDataSet->Fields()->Fields(Index); }
-  Integer Count() const { return FDataSet->Fields()->Count(); }
-  TField* Find(std::string_view Name) const { return FDataSet->FindField(Name); }
-  TField* FieldByName(std::string_view Name) const { return FDataSet->FieldByName(Name); }
+  explicit TFlatList(TDataSet* ADataSet) : FDataSet(ADataSet) {}
   TDataSet* DataSet() const { return FDataSet; }
+  /// Whether the list holds what the dataset has now.
+  virtual bool GetUpdated() = 0;
+  /// Fills the list anew from the dataset.
+  virtual void UpdateList() = 0;
+  /// Refills the list when it is out of step.
+  void Update() {
+    if (!GetUpdated()) UpdateList();
+  }
+
+protected:
+  /// The index of Name after an update; raises "<dataset>: Field 'X' not found" when Raise.
+  Integer IndexFor(std::string_view Name, bool Raise);
+  TDataSet* FDataSet;
+};
+
+/// The field definitions of a dataset.
+class TFieldDefList : public TFlatList {
+  QW_CLASS(TFieldDefList, TFlatList)
+public:
+  using TFlatList::TFlatList;
+  TFieldDef* FieldDefs(Integer Index);
+  TFieldDef* Find(std::string_view Name);
+  TFieldDef* FieldByName(std::string_view Name);
+  bool GetUpdated() override;
+  void UpdateList() override;
+};
+
+/// The fields of a dataset, the parts of object fields included.
+class TFieldList : public TFlatList {
+  QW_CLASS(TFieldList, TFlatList)
+public:
+  using TFlatList::TFlatList;
+  TField* Fields(Integer Index);
+  TField* Find(std::string_view Name);
+  TField* FieldByName(std::string_view Name);
+  bool GetUpdated() override;
+  void UpdateList() override;
+
+private:
+  std::vector<TField*> FlatFields() const;
+};
+
+QW_EVENT(TLoginEvent, void(TObject* Sender, const AnsiString& Username, const AnsiString& Password),
+         "procedure(Sender: TObject; Username, Password: string) of object");
+
+/// A connection that datasets go through. Descendants connect (DoConnect) and disconnect
+/// (DoDisconnect); the events come before and after each.
+class TCustomConnection : public TComponent {
+  QW_CLASS(TCustomConnection, TComponent)
+public:
+  using TComponent::TComponent;
+  ~TCustomConnection() override;
+  bool Connected() const { return GetConnected(); }
+  void SetConnected(bool Value);
+  void Open() { SetConnected(true); }
+  void Close() { SetConnected(false); }
+  bool LoginPrompt() const { return FLoginPrompt; }
+  void SetLoginPrompt(bool Value) { FLoginPrompt = Value; }
+  /// The datasets that use the connection (RegisterClient adds one, UnRegisterClient removes it).
+  virtual TDataSet* GetDataSet(Integer Index) const;
+  virtual Integer GetDataSetCount() const;
+  TDataSet* DataSets(Integer Index) const { return GetDataSet(Index); }
+  Integer DataSetCount() const { return GetDataSetCount(); }
+  virtual void RegisterClient(TObject* Client);
+  virtual void UnRegisterClient(TObject* Client);
+
+  TNotifyEvent AfterConnect, BeforeConnect, AfterDisconnect, BeforeDisconnect;
+  TLoginEvent OnLogin;
+
+protected:
+  virtual void DoConnect() { FConnected = true; }
+  virtual void DoDisconnect() { FConnected = false; }
+  virtual bool GetConnected() const { return FConnected; }
+  void Loaded() override;
+
+private:
+  std::vector<TObject*> FClients;
+  bool FConnected = false;
+  bool FLoginPrompt = false;
+  bool FStreamedConnected = false;
+};
+
+/// What works on a dataset while it is designed: the dataset is closed from BeginDesign to the
+/// matching EndDesign and then opened again if it was open. The dataset frees its designer.
+class TDataSetDesigner : public TObject {
+  QW_CLASS(TDataSetDesigner, TObject)
+public:
+  explicit TDataSetDesigner(TDataSet* DataSet);
+  ~TDataSetDesigner() override;
+  TDataSet* DataSet() const { return FDataSet; }
+  void BeginDesign();
+  void EndDesign();
+  /// Hears of the dataset's changes.
+  virtual void DataEvent(TDataEvent Event, NativeInt Info) { (void)Event, (void)Info; }
 
 private:
   TDataSet* FDataSet;
+  Integer FDesignCount = 0;
+  bool FSaveActive = false;
 };
 
 }  // namespace qw

@@ -25,6 +25,7 @@ TDataSet::TDataSet(TComponent* AOwner)
 
 TDataSet::~TDataSet() {
   FDisableCount = 1;  // no links to tell while going
+  delete FDesigner;
   try {
     if (Active()) CloseCursor();
   } catch (...) {
@@ -211,6 +212,7 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     default:
       break;
   }
+  if (FDesigner) FDesigner->DataEvent(Event, Info);
   if (FDisableCount != 0) {
     // Remembered: EnableControls tells the links once.
     if (Event != deFieldChange && Event != deUpdateState) {

@@ -53,7 +53,6 @@ QW_CLASS_IMPL(TReferenceField, "DB")
 QW_CLASS_IMPL(TFields, "DB")
 QW_CLASS_IMPL(TFieldsEnumerator, "DB")
 QW_CLASS_IMPL(TLookupList, "DB")
-QW_CLASS_IMPL(TFieldList, "DB")
 
 // ---- TField
 

@@ -5,6 +5,7 @@
 #include "ControlFixture.h"
 #include "bindings/DataUnits.h"
 #include "data/DBClient.h"
+#include "data/Provider.h"
 
 namespace qw {
 
@@ -118,6 +119,46 @@ TEST_F(DataScripts, DataSetsAnswerTheProviderSupportInterfaces) {
       {"Obj('People').PSGetKeyFields", "ID"},
       {"Obj('People').PSIsSQLBased", "False"},
       {"begin Obj('People').PSExecute end", "!People: The dataset runs no commands"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+}  // namespace qw
+
+namespace qw {
+
+TEST_F(DataScripts, ConnectionsListsAndTheDesigner) {
+  // Copy fetches People's records through a provider, so it can be closed and opened again.
+  auto* Provider = Add<TDataSetProvider>("Provider");
+  Provider->SetDataSet(static_cast<TDataSet*>(Form->FindComponent("People")));
+  auto* People = Add<TClientDataSet>("Copy");
+  People->SetProviderName("Provider");
+  People->Open();
+  // A connection closes its datasets before it disconnects, between its events.
+  auto* Connection = Add<TCustomConnection>("Connection");
+  Connection->RegisterClient(People);
+  std::string Events;
+  Connection->BeforeDisconnect = [&](TObject*) { Events += People->Active() ? "open," : "closed,"; };
+  Connection->AfterDisconnect = [&](TObject*) { Events += People->Active() ? "open" : "closed"; };
+  Connection->Open();
+  Connection->Close();
+  EXPECT_EQ(Events, "open,closed");
+  EXPECT_FALSE(Connection->Connected());
+  People->Open();
+
+  const test::TScriptCase Cases[] = {
+      // The flat lists follow the dataset and name what they miss.
+      {"var L; begin L := TFieldList.Create(Obj('People')); Result := L.Find('Name').FieldName; L.Free end", "Name"},
+      {"var L; begin L := TFieldList.Create(Obj('People')); try L.FieldByName('Age') finally L.Free end end",
+       "!People: Field 'Age' not found"},
+      {"var L; begin L := TFieldDefList.Create(Obj('People')); Result := L.Find('ID').Name + IntToStr(L.Count); L.Free end",
+       "ID2"},
+      // The dataset is closed while it is designed and opens again at the end.
+      {"var D, S; begin D := TDataSetDesigner.Create(Obj('Copy')); D.BeginDesign; D.BeginDesign; D.EndDesign;"
+       " S := Obj('Copy').Active; D.EndDesign; Result := IntToStr(Ord(S)) + IntToStr(Ord(Obj('Copy').Active))"
+       " + IntToStr(Ord(Obj('Copy').Designer = D)) end",
+       "011"},
+      {"Obj('Connection').DataSets[0].Name", "Copy"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

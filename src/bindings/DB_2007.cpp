@@ -314,8 +314,10 @@ const TEntry cEntries[] = {
 
     Event<TConnectChangeEvent>("TConnectChangeEvent"),
     Event<TDataChangeEvent>("TDataChangeEvent"),
+    Event<TDataOperation>("TDataOperation"),
     Event<TDataSetErrorEvent>("TDataSetErrorEvent"),
     Event<TDataSetNotifyEvent>("TDataSetNotifyEvent"),
+    Event<TDefUpdateMethod>("TDefUpdateMethod"),
     Event<TFieldGetTextEvent>("TFieldGetTextEvent"),
     Event<TFieldNotifyEvent>("TFieldNotifyEvent"),
     Event<TFieldSetTextEvent>("TFieldSetTextEvent"),

@@ -158,6 +158,10 @@ void SetDBScreen(IDBScreen* Value);
 // ---- Events
 
 QW_EVENT(TDataSetNotifyEvent, void(TDataSet* DataSet), "procedure(DataSet: TDataSet) of object");
+/// A step a dataset runs inside its error handling (Post, Delete, Edit).
+QW_EVENT(TDataOperation, void(), "procedure of object");
+/// How definitions bring themselves up to date.
+QW_EVENT(TDefUpdateMethod, void(), "procedure of object");
 QW_EVENT(TDataSetErrorEvent, void(TDataSet* DataSet, EDatabaseError* E, TDataAction& Action),
          "procedure(DataSet: TDataSet; E: EDatabaseError; var Action: TDataAction) of object");
 QW_EVENT(TFilterRecordEvent, void(TDataSet* DataSet, bool& Accept),

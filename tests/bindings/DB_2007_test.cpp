@@ -34,6 +34,16 @@ protected:
 
 }  // namespace
 
+TEST(DBUnit, RegistersTheUnitsClassesConstantsAndInterfaces) {
+  const bind::TTotals Totals = bind::CountEntries(DB_2007());
+  EXPECT_EQ(Totals[size_t(bind::TKind::Class)], 61u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], 163u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Event)], 12u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Interface)], 5u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::RecordType)], 3u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Variable)], 2u);
+}
+
 TEST_F(DataScripts, RoutinesRaiseDatabaseErrors) {
   const test::TScriptCase Cases[] = {
       {"begin DatabaseError('Broken') end", "!Broken"},

@@ -3,6 +3,7 @@
 #include "base/DateUtils.h"
 #include "base/FormatSettings.h"
 #include "bindings/Binding.h"
+#include "bindings/DataUnits.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -18,6 +19,11 @@ bool RegisteredComCtrls = false;
 bool RegisteredContnrs = false;
 bool RegisteredControls = false;
 bool RegisteredDateUtils = false;
+bool RegisteredDB = false;
+bool RegisteredDBActns = false;
+bool RegisteredDBClient = false;
+bool RegisteredDBCommon = false;
+bool RegisteredProvider = false;
 bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
@@ -47,6 +53,11 @@ void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007
 void Initialize_Contnrs_2007() { RegisterOnce(RegisteredContnrs, Contnrs_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
+void Initialize_DB_2007() { RegisterOnce(RegisteredDB, DB_2007()); }
+void Initialize_DBActns_2007() { RegisterOnce(RegisteredDBActns, DBActns_2007()); }
+void Initialize_DBClient_2007() { RegisterOnce(RegisteredDBClient, DBClient_2007()); }
+void Initialize_DBCommon_2007() { RegisterOnce(RegisteredDBCommon, DBCommon_2007()); }
+void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007()); }
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
@@ -70,6 +81,11 @@ void Finalize_Bindings() {
   RegisteredContnrs = false;
   RegisteredControls = false;
   RegisteredDateUtils = false;
+  RegisteredDB = false;
+  RegisteredDBActns = false;
+  RegisteredDBClient = false;
+  RegisteredDBCommon = false;
+  RegisteredProvider = false;
   RegisteredDialogs = false;
   RegisteredIniFiles = false;
   RegisteredMath = false;

@@ -14,6 +14,12 @@ void Initialize_ComCtrls_2007();
 void Initialize_Contnrs_2007();
 void Initialize_Controls_2007();
 void Initialize_DateUtils_2007();
+/// The data-access units, after the common-controls unit (whose arDefault scripts keep).
+void Initialize_DB_2007();
+void Initialize_DBActns_2007();
+void Initialize_DBClient_2007();
+void Initialize_DBCommon_2007();
+void Initialize_Provider_2007();
 /// The message and input routines of the dialogs unit.
 void Initialize_Dialogs_2007();
 void Initialize_IniFiles_2007();

@@ -55,6 +55,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_ComCtrls, nullptr},
     {qw::Initialize_Buttons, nullptr},
     {qw::Initialize_Dialogs, nullptr},
+    {qw::Initialize_Mask, nullptr},
+    {qw::Initialize_Grids, nullptr},
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},
     {qw::Initialize_RT_ClientServerInterface, nullptr},

@@ -16,5 +16,7 @@ void Initialize_ExtCtrls();
 void Initialize_ComCtrls();
 void Initialize_Buttons();
 void Initialize_Dialogs();
+void Initialize_Mask();
+void Initialize_Grids();
 
 }  // namespace qw

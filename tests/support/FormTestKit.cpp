@@ -20,6 +20,8 @@ void FormTest::SetUpTestSuite() {
     Initialize_ComCtrls();
     Initialize_Buttons();
     Initialize_Dialogs();
+    Initialize_Mask();
+    Initialize_Grids();
     return true;
   }();
   (void)Started;

@@ -65,7 +65,8 @@ void TInplaceEdit::BoundsChanged() {}
 void TInplaceEdit::UpdateContents() {
   if (!FGrid) return;
   SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
-  SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
+  FOriginal = FGrid->GetEditText(FGrid->Col(), FGrid->Row());
+  SetText(FOriginal);
   SetMaxLength(FGrid->GetEditLimit());
   SetModified(false);
 }
@@ -96,9 +97,10 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     case VK_END: ToGrid = AtEnd; break;
     case VK_ESCAPE: {
       // Escape puts back the text the cell had and closes the editor.
-      const bool Changed = Modified();
-      Reset();
-      if (Changed) FGrid->SetEditText(FGrid->Col(), FGrid->Row(), Text());
+      if (Text() != FOriginal) {
+        SetText(FOriginal);
+        FGrid->SetEditText(FGrid->Col(), FGrid->Row(), FOriginal);
+      }
       SetModified(false);
       FGrid->HideEditor();
       Key = 0;

@@ -1103,10 +1103,13 @@ void TCustomGrid::ShowEditor() {
 }
 
 void TCustomGrid::ShowEditorChar(WideChar Ch) {
+  // The first character typed replaces the cell's text; later ones (typed before the editor
+  // took the focus) go on after it.
+  const bool WasShowing = FEditorShowing;
   FEditorMode = true;
   ShowEditor();
   if (!FInplaceEdit || !FEditorShowing) return;
-  FInplaceEdit->SetText("");
+  if (!WasShowing) FInplaceEdit->SelectAll();
   FInplaceEdit->Perform(WM_CHAR, WPARAM(Ch), 0);
 }
 

@@ -111,6 +111,7 @@ protected:
 
   TCustomGrid* FGrid = nullptr;
   TRect FLoc;  // the cell's rectangle in the grid
+  AnsiString FOriginal;  // the cell's text when the editor opened
   bool FClickTime = false;
 };
 

@@ -29,6 +29,8 @@ bool RegisteredToolWin = false;
 bool RegisteredTypes = false;
 bool RegisteredVariants = false;
 bool RegisteredWinImp = false;
+bool RegisteredMask = false;
+bool RegisteredGrids = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -55,6 +57,8 @@ void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007
 void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
 void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
 void Initialize_win_imp() { RegisterOnce(RegisteredWinImp, win_imp()); }
+void Initialize_Mask_2007() { RegisterOnce(RegisteredMask, Mask_2007()); }
+void Initialize_Grids_2007() { RegisterOnce(RegisteredGrids, Grids_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -81,6 +85,8 @@ void Finalize_Bindings() {
   RegisteredTypes = false;
   RegisteredVariants = false;
   RegisteredWinImp = false;
+  RegisteredMask = false;
+  RegisteredGrids = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

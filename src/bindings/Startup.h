@@ -27,6 +27,8 @@ void Initialize_ToolWin_2007();
 void Initialize_Types_2007();
 void Initialize_Variants_2007();
 void Initialize_win_imp();
+void Initialize_Mask_2007();
+void Initialize_Grids_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
 /// The date utilities' approximate month and year lengths go back to theirs too, and the maths

@@ -31,6 +31,9 @@ bool RegisteredVariants = false;
 bool RegisteredWinImp = false;
 bool RegisteredMask = false;
 bool RegisteredGrids = false;
+bool RegisteredGraphics = false;
+bool RegisteredPrinters = false;
+bool RegisteredRegistry = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -59,6 +62,9 @@ void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007
 void Initialize_win_imp() { RegisterOnce(RegisteredWinImp, win_imp()); }
 void Initialize_Mask_2007() { RegisterOnce(RegisteredMask, Mask_2007()); }
 void Initialize_Grids_2007() { RegisterOnce(RegisteredGrids, Grids_2007()); }
+void Initialize_Graphics_2007() { RegisterOnce(RegisteredGraphics, Graphics_2007()); }
+void Initialize_Printers_2007() { RegisterOnce(RegisteredPrinters, Printers_2007()); }
+void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -87,6 +93,9 @@ void Finalize_Bindings() {
   RegisteredWinImp = false;
   RegisteredMask = false;
   RegisteredGrids = false;
+  RegisteredGraphics = false;
+  RegisteredPrinters = false;
+  RegisteredRegistry = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

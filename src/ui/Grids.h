@@ -238,32 +238,32 @@ public:
                                Integer& SizingOfs, const TGridDrawInfo& FixedInfo);
   virtual TInplaceEdit* CreateEditor();
   virtual bool CanEditShow();
-  virtual void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) {}
-  virtual bool SelectCell(Integer ACol, Integer ARow) { return true; }
+  virtual void DrawCell(Integer /*ACol*/, Integer /*ARow*/, const TRect& /*ARect*/, TGridDrawState /*AState*/) {}
+  virtual bool SelectCell(Integer /*ACol*/, Integer /*ARow*/) { return true; }
   virtual void DeleteColumn(Integer ACol);
   virtual void DeleteRow(Integer ARow);
   virtual void AdjustSize(Integer Index, Integer Amount, bool Rows);
-  virtual bool CanEditAcceptKey(WideChar Key) { return true; }
-  virtual bool CanGridAcceptKey(Word Key, TShiftState Shift) { return true; }
+  virtual bool CanEditAcceptKey(WideChar /*Key*/) { return true; }
+  virtual bool CanGridAcceptKey(Word /*Key*/, TShiftState /*Shift*/) { return true; }
   virtual bool CanEditModify() { return FCanEditModify; }
-  virtual AnsiString GetEditText(Integer ACol, Integer ARow) { return ""; }
-  virtual void SetEditText(Integer ACol, Integer ARow, const AnsiString& Value) {}
+  virtual AnsiString GetEditText(Integer /*ACol*/, Integer /*ARow*/) { return ""; }
+  virtual void SetEditText(Integer /*ACol*/, Integer /*ARow*/, const AnsiString& /*Value*/) {}
   virtual Integer GetEditLimit() { return 0; }
-  virtual AnsiString GetEditMask(Integer ACol, Integer ARow) { return ""; }
-  virtual TEditStyle GetEditStyle(Integer ACol, Integer ARow) { return esSimple; }
-  virtual void ColumnMoved(Integer FromIndex, Integer ToIndex) {}
-  virtual void RowMoved(Integer FromIndex, Integer ToIndex) {}
-  virtual void SizeChanged(Integer OldColCount, Integer OldRowCount) {}
+  virtual AnsiString GetEditMask(Integer /*ACol*/, Integer /*ARow*/) { return ""; }
+  virtual TEditStyle GetEditStyle(Integer /*ACol*/, Integer /*ARow*/) { return esSimple; }
+  virtual void ColumnMoved(Integer /*FromIndex*/, Integer /*ToIndex*/) {}
+  virtual void RowMoved(Integer /*FromIndex*/, Integer /*ToIndex*/) {}
+  virtual void SizeChanged(Integer /*OldColCount*/, Integer /*OldRowCount*/) {}
   virtual void TopLeftChanged() {}
   virtual void TimedScroll(TGridScrollDirection Direction);
   virtual void ColWidthsChanged();
   virtual void RowHeightsChanged();
-  virtual bool BeginColumnDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt) { return true; }
-  virtual bool BeginRowDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt) { return true; }
-  virtual bool CheckColumnDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt) { return true; }
-  virtual bool CheckRowDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt) { return true; }
-  virtual bool EndColumnDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt) { return true; }
-  virtual bool EndRowDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt) { return true; }
+  virtual bool BeginColumnDrag(Integer& /*Origin*/, Integer& /*Destination*/, const TPoint& /*MousePt*/) { return true; }
+  virtual bool BeginRowDrag(Integer& /*Origin*/, Integer& /*Destination*/, const TPoint& /*MousePt*/) { return true; }
+  virtual bool CheckColumnDrag(Integer& /*Origin*/, Integer& /*Destination*/, const TPoint& /*MousePt*/) { return true; }
+  virtual bool CheckRowDrag(Integer& /*Origin*/, Integer& /*Destination*/, const TPoint& /*MousePt*/) { return true; }
+  virtual bool EndColumnDrag(Integer& /*Origin*/, Integer& /*Destination*/, const TPoint& /*MousePt*/) { return true; }
+  virtual bool EndRowDrag(Integer& /*Origin*/, Integer& /*Destination*/, const TPoint& /*MousePt*/) { return true; }
   /// Moves column or row FromIndex to ToIndex (the cells' contents move with them).
   void MoveColumn(Integer FromIndex, Integer ToIndex);
   void MoveRow(Integer FromIndex, Integer ToIndex);

@@ -57,6 +57,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_Dialogs, nullptr},
     {qw::Initialize_Mask, nullptr},
     {qw::Initialize_Grids, nullptr},
+    {qw::Initialize_FileCtrl, nullptr},
     {nullptr, qw::Finalize_Printers},
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},

@@ -34,6 +34,8 @@ bool RegisteredGrids = false;
 bool RegisteredGraphics = false;
 bool RegisteredPrinters = false;
 bool RegisteredRegistry = false;
+bool RegisteredFileCtrl = false;
+bool RegisteredStdCtrls = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -65,6 +67,8 @@ void Initialize_Grids_2007() { RegisterOnce(RegisteredGrids, Grids_2007()); }
 void Initialize_Graphics_2007() { RegisterOnce(RegisteredGraphics, Graphics_2007()); }
 void Initialize_Printers_2007() { RegisterOnce(RegisteredPrinters, Printers_2007()); }
 void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007()); }
+void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007()); }
+void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -96,6 +100,8 @@ void Finalize_Bindings() {
   RegisteredGraphics = false;
   RegisteredPrinters = false;
   RegisteredRegistry = false;
+  RegisteredFileCtrl = false;
+  RegisteredStdCtrls = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

@@ -18,6 +18,7 @@ void Initialize_Buttons();
 void Initialize_Dialogs();
 void Initialize_Mask();
 void Initialize_Grids();
+void Initialize_FileCtrl();
 /// Frees the current printer (Printers.h).
 void Finalize_Printers();
 

@@ -22,6 +22,7 @@ void FormTest::SetUpTestSuite() {
     Initialize_Dialogs();
     Initialize_Mask();
     Initialize_Grids();
+    Initialize_FileCtrl();
     return true;
   }();
   (void)Started;

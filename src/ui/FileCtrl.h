@@ -22,7 +22,6 @@ QW_ENUM(TDriveType, dtUnknown, dtNoDrive, dtFloppy, dtFixed, dtNetwork, dtCDROM,
 QW_ENUM(TTextCase, tcLowerCase, tcUpperCase)
 QW_ENUM(TSelectDirOpt, sdAllowCreate, sdPerformCreate, sdPrompt)
 QW_SET(TSelectDirOpts, TSelectDirOpt)
-QW_ENUM(TSelectDirExtOpt, sdNewFolder, sdShowEdit, sdShowShares, sdNewUI, sdShowFiles, sdValidateDir)
 
 inline constexpr Integer WNTYPE_DRIVE = 1;
 /// The "drive" of every path.

@@ -2,11 +2,15 @@
 // links between the four controls, and the path routines.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "support/TestSupport.h"
 #include "support/FormTestKit.h"
+#include "platform/Gdi.h"
 #include "platform/Input.h"
+#include "platform/Screenshot.h"
 #include "ui/Dialogs.h"
 #include "ui/FileCtrl.h"
 
@@ -221,6 +225,78 @@ TEST(FileRoutines, SelectDirectoryMakesAMissingFolderOnlyWhenAllowed) {
   EXPECT_TRUE(SelectDirectory(Dir, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0));
   EXPECT_EQ(Dir, Missing);
   EXPECT_TRUE(DirectoryExists(Missing));
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+// The four file controls on a form, painted and saved as a picture for the documentation; sampled
+// pixels check the open and closed folder glyphs, the chosen file and the file glyphs.
+class FileCtrlGallery : public FormTest {};
+
+TEST_F(FileCtrlGallery, TheFileControlsPaintTheirParts) {
+  // A fixed folder, so that the picture is the same from run to run.
+  const AnsiString Folder = (std::filesystem::temp_directory_path() / "quillwork-gallery" / "board").string();
+  ForceDirectories(Folder + "/footprints");
+  ForceDirectories(Folder + "/symbols");
+  for (const char* Name : {"board.pas", "netlist.pas", "notes.txt", "parts.pas"}) std::ofstream(Folder + "/" + Name) << "x";
+  std::unique_ptr<TForm> F(new TForm(Application, 0));
+  F->SetCaption("File controls");
+  F->SetBounds(40, 40, 470, 260);
+  auto Put = [&](auto* C, Integer X, Integer Y, Integer W, Integer H) {
+    C->SetParent(F.get());
+    C->SetBounds(X, Y, W, H);
+    return C;
+  };
+  auto* Edit = Put(new TEdit(F.get()), 10, 10, 220, 24);
+  auto* Files = Put(new TFileListBox(F.get()), 10, 40, 220, 130);
+  auto* Filter = Put(new TFilterComboBox(F.get()), 10, 180, 220, 24);
+  auto* Label = Put(new TLabel(F.get()), 240, 14, 210, 16);
+  auto* Dirs = Put(new TDirectoryListBox(F.get()), 240, 40, 210, 130);
+  auto* Drives = Put(new TDriveComboBox(F.get()), 240, 180, 210, 24);
+  Label->SetAutoSize(false);
+  Files->SetShowGlyphs(true);
+  Files->SetFileEdit(Edit);
+  Filter->SetFilter("Script files (*.pas)|*.pas|All files (*.*)|*.*");
+  Filter->SetFileList(Files);
+  Dirs->SetFileList(Files);
+  Dirs->SetDirLabel(Label);
+  Drives->SetDirList(Dirs);
+  Dirs->SetDirectory(Folder);
+  Files->SetFileName("netlist.pas");
+  F->Show();
+  Pump();
+  std::string Png = std::string(QW_DOCS_IMAGES) + "/file-controls.png";
+  ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
+  HBITMAP Shot = CaptureWindow(F->Handle());
+  ASSERT_NE(Shot, HBITMAP(0));
+  HDC DC = CreateCompatibleDC(0);
+  HGDIOBJ Old = SelectObject(DC, Shot);
+  TRect W;
+  GetWindowRect(F->Handle(), &W);
+  auto Pixel = [&](TControl* C, TPoint P) {
+    TPoint S = C->ClientToScreen(P);
+    return GetPixel(DC, S.X - W.Left, S.Y - W.Top);
+  };
+  const TRect Chosen = Files->ItemRect(Files->ItemIndex());
+  EXPECT_EQ(Files->Items()->Strings(Files->ItemIndex()), "netlist.pas");
+  EXPECT_EQ(Pixel(Files, {Chosen.Right - 4, Chosen.Top + 3}), COLORREF(ColorToRGB(clHighlight))) << "the chosen file";
+  const TRect First = Files->ItemRect(0);
+  EXPECT_EQ(Pixel(Files, {First.Left + 7, First.Top + First.Height() / 2}), RGB(255, 255, 255)) << "a file's page";
+  // The current folder is open (light yellow), a subfolder closed (darker).
+  const Integer Current = Dirs->ItemIndex();
+  const TRect Open = Dirs->ItemRect(Current), Closed = Dirs->ItemRect(Current + 1);
+  EXPECT_EQ(Pixel(Dirs, {Open.Left + Current * 8 + 8, Open.Top + Open.Height() / 2 + 2}), RGB(255, 255, 128));
+  EXPECT_EQ(Pixel(Dirs, {Closed.Left + Current * 8 + 16, Closed.Top + Closed.Height() / 2 + 2}), RGB(224, 192, 64));
+  EXPECT_EQ(Edit->Text(), "netlist.pas");
+  EXPECT_EQ(Filter->Text(), "Script files (*.pas)");
+  EXPECT_EQ(Drives->Text(), Drives->MountPoint());
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  DeleteObject(Shot);
 }
 
 }  // namespace

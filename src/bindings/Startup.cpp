@@ -35,6 +35,13 @@ bool RegisteredToolWin = false;
 bool RegisteredTypes = false;
 bool RegisteredVariants = false;
 bool RegisteredWinImp = false;
+bool RegisteredMask = false;
+bool RegisteredGrids = false;
+bool RegisteredGraphics = false;
+bool RegisteredPrinters = false;
+bool RegisteredRegistry = false;
+bool RegisteredFileCtrl = false;
+bool RegisteredStdCtrls = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -66,6 +73,13 @@ void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007
 void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
 void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
 void Initialize_win_imp() { RegisterOnce(RegisteredWinImp, win_imp()); }
+void Initialize_Mask_2007() { RegisterOnce(RegisteredMask, Mask_2007()); }
+void Initialize_Grids_2007() { RegisterOnce(RegisteredGrids, Grids_2007()); }
+void Initialize_Graphics_2007() { RegisterOnce(RegisteredGraphics, Graphics_2007()); }
+void Initialize_Printers_2007() { RegisterOnce(RegisteredPrinters, Printers_2007()); }
+void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007()); }
+void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007()); }
+void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -97,6 +111,13 @@ void Finalize_Bindings() {
   RegisteredTypes = false;
   RegisteredVariants = false;
   RegisteredWinImp = false;
+  RegisteredMask = false;
+  RegisteredGrids = false;
+  RegisteredGraphics = false;
+  RegisteredPrinters = false;
+  RegisteredRegistry = false;
+  RegisteredFileCtrl = false;
+  RegisteredStdCtrls = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

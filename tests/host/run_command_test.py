@@ -61,7 +61,9 @@ def main(program):
                         '    except BaseException:\n        pass\n'),
             ('spin.pl', '$| = 1;\nprint "running\\n";\nwhile (1) { eval { 1 }; }\n'),
         ]
-        for name, text in spinners:
+        # Python's several times: the stop comes from another thread, whose wait for the
+        # interpreter's lock once raced with the running script.
+        for name, text in spinners[:1] * 9 + spinners:
             path = os.path.join(tmp, name)
             with open(path, 'w') as f:
                 f.write(text)

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -215,15 +216,21 @@ public:
   HRESULT InterruptScriptThread() override {
     TEmbeddedEngine::InterruptScriptThread();
     // The script's thread state is reached under the interpreter lock, which this thread holds
-    // already when it runs Python itself (a host call of a script on this thread), and which a
-    // script gives up between its steps and during its host calls.
+    // already when it runs Python itself (a host call of a script on this thread).
     if (_PyThreadState_UncheckedGet()) {
       HaltScript();
-    } else {
-      PyGILState_STATE Lock = PyGILState_Ensure();
-      HaltScript();
-      PyGILState_Release(Lock);
+      return S_OK;
     }
+    // Another thread (a Ctrl+C watch) asks for the lock as a thread of the script's own
+    // interpreter: a running script gives the lock up only when a thread of its interpreter asks
+    // (a thread of the main interpreter would wait for ever).
+    std::lock_guard Guard(InterruptLock);
+    if (InterruptEnded || !State) return S_OK;
+    if (!InterruptState) InterruptState = PyThreadState_New(PyThreadState_GetInterpreter(State));
+    if (!InterruptState) return S_OK;
+    PyEval_RestoreThread(InterruptState);
+    HaltScript();
+    PyEval_SaveThread();
     return S_OK;
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
@@ -391,6 +398,11 @@ public:
   /// `except Exception` does not take.
   PyObject* StoppedType = nullptr;
   std::vector<PyObject*> Pending;
+  /// The thread state another thread stops the script with (made on its first stop), and whether
+  /// the interpreter is ending, under InterruptLock.
+  std::mutex InterruptLock;
+  PyThreadState* InterruptState = nullptr;
+  bool InterruptEnded = false;
 
 private:
   static long IntAttr(PyObject* O, const char* Name) {
@@ -423,6 +435,20 @@ private:
   /// One whose threads do not end is left as it is, with the engine it calls, rather than let
   /// the interpreter end the process.
   void EndInterpreter() {
+    {
+      // The interrupting thread's state goes first (the interpreter ends only as its last thread);
+      // that thread may be waiting for the lock this thread holds.
+      std::unique_lock Guard(InterruptLock, std::defer_lock);
+      while (!Guard.try_lock()) {
+        TPyUnlocked Unlocked;
+        std::this_thread::yield();
+      }
+      InterruptEnded = true;
+      if (PyThreadState* T = std::exchange(InterruptState, nullptr)) {
+        PyThreadState_Clear(T);
+        PyThreadState_Delete(T);
+      }
+    }
     PyEval_SetTrace(nullptr, nullptr);  // the objects' finalizers run as they are
     if (Globals) PyDict_Clear(Globals);
     Py_CLEAR(Globals);

@@ -97,7 +97,8 @@ struct TQueuedInput {
   HWND Wnd;
   TPoint Screen;
   WPARAM Key;
-  LPARAM KeyData;
+  /// Shift and Ctrl as they were when the input was taken, not when it is handled.
+  bool Shift, Ctrl;
 };
 std::deque<TQueuedInput>& InputQueue() {
   static std::deque<TQueuedInput> Q;
@@ -116,7 +117,7 @@ LRESULT InputWindowProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   while (!InputQueue().empty()) {
     TQueuedInput I = InputQueue().front();
     InputQueue().pop_front();
-    if (Attached(I.Surface)) I.Surface->Dispatch(I.Msg, I.Wnd, I.Screen, I.Key, I.KeyData);
+    if (Attached(I.Surface)) I.Surface->Dispatch(I.Msg, I.Screen, I.Key, I.Shift, I.Ctrl);
   }
   return 0;
 }
@@ -130,7 +131,7 @@ LRESULT MouseHook(int Code, WPARAM W, LPARAM L) {
   if (Code >= 0) {
     auto* MH = reinterpret_cast<MOUSEHOOKSTRUCT*>(L);
     if (TDesignSurface* S = TDesignSurface::SurfaceOf(MH->hwnd)) {
-      Queue({S, UINT(W), MH->hwnd, MH->pt, 0, 0});
+      Queue({S, UINT(W), MH->hwnd, MH->pt, 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
       return 1;
     }
   }
@@ -165,7 +166,7 @@ LRESULT KeyHook(int Code, WPARAM W, LPARAM L) {
     if (TDesignSurface* S = TDesignSurface::SurfaceOf(GetFocus())) {
       // Only the press acts; the release is eaten with it.
       const bool Up = (DWORD(L) >> 31) & 1;
-      if (!Up) Queue({S, WM_KEYDOWN, GetFocus(), {}, W, L});
+      if (!Up) Queue({S, WM_KEYDOWN, GetFocus(), {}, W, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
       return 1;
     }
   }
@@ -435,10 +436,9 @@ bool TDesignSurface::HandleAt(TPoint P, THandlePos& Pos) const {
 
 // --- Input ---------------------------------------------------------------------------------------
 
-void TDesignSurface::Dispatch(UINT Msg, HWND, TPoint Screen, WPARAM Key, LPARAM) {
+void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, bool Ctrl) {
   if (!FSurface) return;
   const TPoint P = FSurface->ScreenToClient(Screen);
-  const bool Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
   switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -526,7 +526,7 @@ void TDesignSurface::MouseMove(TPoint P) {
     case TState::Moving: MoveTo(P); break;
     case TState::Sizing: SizeTo(P); break;
     case TState::Band:
-    case TState::Creating: ShowBand(BandRect()); break;
+    case TState::Creating: ShowBand(BandRect(FState == TState::Creating)); break;
     case TState::Idle: break;
   }
 }
@@ -581,9 +581,7 @@ void TDesignSurface::SizeTo(TPoint P) {
   ShowInfo(P);
 }
 
-TRect TDesignSurface::BandRect() const {
-  return Normalized(FStart, FState == TState::Creating ? Snap(FLast) : FLast);
-}
+TRect TDesignSurface::BandRect(bool Creating) const { return Normalized(FStart, Creating ? Snap(FLast) : FLast); }
 
 void TDesignSurface::ShowBand(const TRect& R) {
   while (FBand.size() < 4) FBand.push_back(MakeMarker(false));
@@ -655,7 +653,7 @@ void TDesignSurface::EndDrag(bool Commit) {
   FMoved.clear();
   if (!Commit) return;
   if (State == TState::Band) {
-    TRect Band = BandRect();
+    TRect Band = BandRect(false);
     std::vector<TComponent*> Found = FShift ? FDesigner.Selection() : std::vector<TComponent*>{};
     std::erase(Found, FDesigner.Root());
     TComponent* Root = FDesigner.Root();
@@ -678,7 +676,7 @@ void TDesignSurface::EndDrag(bool Commit) {
     if (!Class) return;
     // Bounds in the container's client area; a click without a drawn rectangle takes the
     // class's default size.
-    TRect Band = BandRect();
+    TRect Band = BandRect(true);
     TPoint Origin = FDesigner.ClientOriginOf(FContainer);
     Band.Offset(-Origin.X, -Origin.Y);
     if (Band.Width() <= cDragThreshold || Band.Height() <= cDragThreshold) Band = {Band.Left, Band.Top, Band.Left, Band.Top};

@@ -63,7 +63,7 @@ public:
   /// The surface a window belongs to (its handles and icons included); nil when none.
   static TDesignSurface* SurfaceOf(HWND Wnd);
   /// Handles one message the hook took for this surface.
-  void Dispatch(UINT Msg, HWND Wnd, TPoint Screen, WPARAM KeyOrButtons, LPARAM KeyData);
+  void Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, bool Ctrl);
 
 private:
   enum class TState { Idle, Pressed, Moving, Sizing, Band, Creating };
@@ -89,7 +89,7 @@ private:
   void DropIcon(TComponent* Component);
   void PlaceIcon(TIcon& Icon);
   void SurfaceMessage(TMessage& Message);
-  TRect BandRect() const;
+  TRect BandRect(bool Creating) const;
 
   TDCFormDesigner& FDesigner;
   TWinControl* FSurface = nullptr;

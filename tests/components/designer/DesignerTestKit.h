@@ -63,10 +63,11 @@ protected:
     Form = new TForm(nullptr, 0);
     Form->SetName("Form1");
     Form->SetBounds(40, 40, 480, 360);
+    // Shown before designing starts: a designing form does not show itself.
+    Form->Show();
     Designer = std::make_unique<TDCFormDesigner>();
     Designer->Design(Form, Form);
     Designer->SetCodeLink(&Code);
-    Form->Show();
     Pump();
   }
   void TearDown() override {

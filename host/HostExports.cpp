@@ -38,8 +38,7 @@ Integer ReadPreference(const char* Name, Integer Default) {
 
 void WritePreference(const char* Name, Integer Value) {
   if (!THost::Current()) return;
-  Preferences().Write("Preferences", Name, IntToStr(Value));
-  Preferences().Save();
+  Preferences().Update([&](qwhost::TIniStore& S) { S.Write("Preferences", Name, IntToStr(Value)); });
 }
 
 void Report(std::string_view Class, std::string_view Text) {

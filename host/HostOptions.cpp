@@ -1,15 +1,13 @@
 #include "HostOptions.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
+#include "base/AtomicFile.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "base/TextFile.h"
 
 namespace qwhost {
 
@@ -21,11 +19,14 @@ TIniStore::TIniStore(std::string FileName) : FFileName(std::move(FileName)) {}
 bool TIniStore::Exists() const { return FileExists(FFileName); }
 
 void TIniStore::Load() {
+  AnsiString Content;
+  Parse(ReadFileContent(FFileName, Content) ? std::string_view(Content) : std::string_view());
+}
+
+void TIniStore::Parse(std::string_view Content) {
   FSections.clear();
-  std::ifstream In(FFileName);
-  std::string Line;
   TLines* Current = nullptr;
-  while (std::getline(In, Line)) {
+  for (const AnsiString& Line : SplitLines(Content)) {
     std::string Text = Trim(Line);
     if (Text.empty() || Text[0] == ';') continue;
     if (Text.front() == '[' && Text.back() == ']') {
@@ -39,19 +40,33 @@ void TIniStore::Load() {
   }
 }
 
+std::string TIniStore::Text() const {
+  std::string Out;
+  for (const auto& [Section, Lines] : FSections) {
+    Out += '[' + Section + "]\n";
+    for (const auto& [Name, Value] : Lines) Out += Name + '=' + Value + '\n';
+    Out += '\n';
+  }
+  return Out;
+}
+
 bool TIniStore::Save() const {
   ForceDirectories(ExtractFileDir(FFileName));
-  std::string Temp = FFileName + ".tmp";
-  {
-    std::ofstream Out(Temp, std::ios::trunc);
-    for (const auto& [Section, Lines] : FSections) {
-      Out << '[' << Section << "]\n";
-      for (const auto& [Name, Value] : Lines) Out << Name << '=' << Value << '\n';
-      Out << '\n';
-    }
-    if (!Out.flush()) return false;
-  }
-  return std::rename(Temp.c_str(), FFileName.c_str()) == 0;
+  return WriteFileAtomic(FFileName, Text());
+}
+
+bool TIniStore::Update(const std::function<void(TIniStore&)>& Change) {
+  ForceDirectories(ExtractFileDir(FFileName));
+  bool Unchanged = false;
+  const bool Written = UpdateFileLocked(FFileName, [&](AnsiString& Content, bool) {
+    Parse(Content);
+    Change(*this);
+    std::string New = Text();
+    Unchanged = New == Content;
+    Content = std::move(New);
+    return !Unchanged;
+  });
+  return Written || Unchanged;
 }
 
 const TIniStore::TLines* TIniStore::Find(std::string_view Section) const {
@@ -148,13 +163,10 @@ private:
 class TOptionsWriter : public TInterfacedObject, public IOptionsWriter {
   QW_INTERFACES(TInterfacedObject, IOptionsWriter)
 public:
-  explicit TOptionsWriter(std::string FileName) : FStore(std::move(FileName)) { FStore.Load(); }
+  explicit TOptionsWriter(std::string FileName) : FStore(std::move(FileName)) {}
 
   HRESULT EraseSection(const WideString& S) override {
-    return SafeCall([&] {
-      FStore.EraseSection(WideToUtf8(S));
-      Save();
-    });
+    return Change([&](TIniStore& Store) { Store.EraseSection(WideToUtf8(S)); });
   }
   HRESULT WriteBoolean(const WideString& S, const WideString& N, LongBool Value) override {
     return Put(S, N, Value ? "1" : "0");
@@ -171,13 +183,14 @@ public:
 
 private:
   HRESULT Put(const WideString& S, const WideString& N, const std::string& Value) {
-    return SafeCall([&] {
-      FStore.Write(WideToUtf8(S), WideToUtf8(N), Value);
-      Save();
-    });
+    return Change([&](TIniStore& Store) { Store.Write(WideToUtf8(S), WideToUtf8(N), Value); });
   }
-  void Save() {
-    if (!FStore.Save()) throw EWriteError(Format("Cannot write %s", {FStore.FileName()}));
+  // Each change is applied to the file as it is now and written at once.
+  HRESULT Change(const std::function<void(TIniStore&)>& Apply) {
+    return SafeCall([&] {
+      if (!FStore.Update(Apply))
+        throw EWriteError(Format("Cannot write %s: %s", {FStore.FileName(), FileErrorText(errno)}));
+    });
   }
   TIniStore FStore;
 };

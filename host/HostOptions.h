@@ -2,6 +2,7 @@
 // ("<settings>/Options/<Server>.ini"), read and written through IOptionsManager.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ using qw::RT_ClientServerInterface::IOptionsWriter;
 using qw::RT_ClientServerInterface::TFakeIOptionsManager;
 
 /// An INI-style file held in memory: sections of name=value lines, names compared without
-/// regard to ASCII case, order kept. Save writes a temporary file and renames it over the old
-/// one, so a crash never leaves half a file.
+/// regard to ASCII case, order kept. The file is written through the atomic writer
+/// (base/AtomicFile.h), so a crash never leaves half a file.
 class TIniStore {
 public:
   explicit TIniStore(std::string FileName);
@@ -25,8 +26,12 @@ public:
   const std::string& FileName() const { return FFileName; }
   bool Exists() const;
   void Load();
-  /// False when the file could not be written.
+  /// Writes the whole store; false when the file could not be written.
   bool Save() const;
+  /// Applies Change to the file as it is now, under the lock every writer of the file takes, and
+  /// writes it back when that changed it: another host's changes in the meantime stay. The store
+  /// then holds the file's content. False when the file could not be read or written.
+  bool Update(const std::function<void(TIniStore&)>& Change);
 
   bool SectionExists(std::string_view Section) const;
   bool ValueExists(std::string_view Section, std::string_view Name) const;
@@ -40,6 +45,8 @@ public:
 private:
   using TLines = std::vector<std::pair<std::string, std::string>>;
   const TLines* Find(std::string_view Section) const;
+  void Parse(std::string_view Text);
+  std::string Text() const;
 
   std::string FFileName;
   std::vector<std::pair<std::string, TLines>> FSections;

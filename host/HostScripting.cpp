@@ -11,18 +11,23 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
+#include "base/ScopeExit.h"
 #include "base/SpecialFolders.h"
 #include "base/StringList.h"
-#include "ui/Dialogs.h"
+#include "base/Streams.h"
 #include "base/Strings.h"
+#include "bindings/HostUnits.h"
+#include "ui/Dialogs.h"
 #include "module/ScriptModule.idl.h"
 #include "module/Startup.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/Startup.h"
 #include "script-engine/Startup.h"
 #include "script-engine/core/dcsystem.h"
 #include "script-engine/pascal/dcBinProg.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/dcFileIO.h"
 #include "script-engine/scripter/dcScripter.h"
 
 namespace qwhost {
@@ -128,9 +133,9 @@ class THostScriptUnit : public TInterfacedObject, public IScriptUnit {
   QW_CLASS(THostScriptUnit, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IScriptUnit)
 public:
-  explicit THostScriptUnit(const AnsiString& FileName) {
+  explicit THostScriptUnit(const AnsiString& Text) {
     TStringList Lines;
-    if (FileExists(FileName)) Lines.LoadFromFile(FileName);
+    Lines.SetText(Text);
     for (Integer I = 0; I < Lines.Count(); ++I) {
       const AnsiString Line = Trim(Lines.Strings(I));
       for (const char* Word : {"procedure ", "function "}) {
@@ -159,6 +164,50 @@ QW_CLASS_IMPL(THostScriptUnit, "HostScripting")
 
 enum : Integer { cAdded = 0, cRemoved = 1, cChanged = 2 };
 
+/// The text of the file as the user sees it: the current text of its open script document, else
+/// nothing (the file on disk is the text).
+bool EditedText(THost& Host, const AnsiString& FileName, AnsiString& Text) {
+  ComPtr<IServerDocument> Document;
+  if (FAILED(Host.Client.GetDocumentByPath(Utf8ToWide(FileName), Document.Put())) || !Document) return false;
+  ComPtr<qw::ScriptModule::IScriptText> Script;
+  if (!Supports(Document, Script)) return false;
+  WideString Current;
+  if (FAILED(Script->GetScriptText(&Current))) return false;
+  Text = WideToUtf8(Current);
+  return true;
+}
+
+}  // namespace
+
+/// What a run writes with Write and Writeln: each line goes to the messages panel as soon as it
+/// is complete; the end of the run (or an error) shows what is left of a line.
+class THostScriptingSystem::TOutput : public TStream {
+public:
+  explicit TOutput(TMessages& Messages) : FMessages(Messages) {}
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* Buffer, Integer Count) override {
+    FPending.append(static_cast<const char*>(Buffer), size_t(std::max<Integer>(Count, 0)));
+    for (size_t End; (End = FPending.find('\n')) != std::string::npos; FPending.erase(0, End + 1))
+      Show(std::string_view(FPending).substr(0, End));
+    return Count;
+  }
+  Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+  void Flush() {
+    if (!FPending.empty()) Show(FPending);
+    FPending.clear();
+  }
+
+private:
+  void Show(std::string_view Line) {
+    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+    FMessages.Add("Output", Line);
+  }
+  TMessages& FMessages;
+  std::string FPending;
+};
+
+namespace {
+
 std::atomic<int> EngineUsers{0};
 
 }  // namespace
@@ -177,11 +226,15 @@ public:
     auto* Main = dynamic_cast<THostScripter*>(MainScripter);
     return System ? System : Main ? Main->System : nullptr;
   }
-  void HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) override {
-    if (THostScriptingSystem* S = OwnerSystem())
-      S->ReportError(Utf8ToWide(ScriptFile), LineNo, CharNo, WideToUtf8(ExcepInfo.Description));
-    // The run ends; the error was shown.
-    Handled = true;
+  // An error no handler of the script takes ends the run: it is shown once, where it happened.
+  void HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) override;
+  // A file open in the editor runs as the user sees it, unsaved changes included, so that marks
+  // drawn on the edited text (breakpoints, execution point, errors) meet the lines that run.
+  void LoadScriptFile() override {
+    AnsiString Text;
+    THostScriptingSystem* S = OwnerSystem();
+    if (S && EditedText(S->FHost, ScriptFile, Text)) Script()->SetText(Text);
+    else TDCScripter::LoadScriptFile();
   }
 };
 
@@ -198,30 +251,75 @@ public:
   bool Terminated = false;
   TComponent* StepScript = nullptr;
   TComponent* Current = nullptr;
+  /// The scripts of the run that are running or have called into another, outermost first.
+  std::vector<TComponent*> Chain;
+  /// An evaluation (a watch, the Evaluate dialog, a breakpoint's condition) runs script code
+  /// while the run is paused or deciding to pause: breakpoints and steps are off meanwhile, so
+  /// that a routine it calls never pauses inside the pause.
+  Integer Evaluating = 0;
 
-  bool IsStepping() override { return Stepping && (!StepScript || StepScript == Current); }
+  void Start() {
+    Stepping = Terminated = false;
+    StepScript = Current = nullptr;
+    Chain.clear();
+  }
+  bool IsStepping() override { return !Evaluating && Stepping && (!StepScript || StepScript == Current); }
   void SetStepping(bool Value) override {
     Stepping = Value;
     if (!Value) StepScript = nullptr;
   }
   bool IsTerminated() override { return Terminated; }
   void SetPaused(bool Value) override {
-    if (Value) FSystem.Paused(Current);
+    if (Value && !Evaluating) FSystem.Paused(Current);
   }
   bool IsBreakpoint(TComponent* Script, Integer Line) override {
-    Current = Script;
+    if (Evaluating) return false;
+    Enter(Script);
     return FSystem.IsBreakpoint(Script, Line);
   }
   void BeforeInstruction(TComponent* Script) override {
-    Current = Script;
+    if (!Evaluating) Enter(Script);
     if ((++FTicks & 0xFFFF) == 0) FSystem.KeepAlive();
   }
   void StepReturned() override { StepScript = nullptr; }
 
 private:
+  // A script not yet in the chain was called by the one before; one already there has been
+  // returned to. A script whose program has no frame open (a used unit's main block that has run)
+  // is in it no more.
+  void Enter(TComponent* Script) {
+    if (Current == Script) return;
+    Current = Script;
+    std::erase_if(Chain, [&](TComponent* C) {
+      auto* S = dynamic_cast<THostScripter*>(C);
+      auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
+      return C != Script && (!Runner || !Runner->Program() || Runner->Program()->FrameStackCount() == 0);
+    });
+    auto It = std::find(Chain.begin(), Chain.end(), Script);
+    if (It == Chain.end()) Chain.push_back(Script);
+    else Chain.erase(It + 1, Chain.end());
+  }
+
   THostScriptingSystem& FSystem;
   UInt64 FTicks = 0;
 };
+
+void THostScripter::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) {
+  Handled = false;
+  THostScriptingSystem* S = OwnerSystem();
+  if (!S) return;
+  // A debugged run tells every error here first, also one that a `try` of the script will take:
+  // that one goes on to its handler unseen.
+  auto* Runner = dynamic_cast<TDelphiRunner*>(this->Runner());
+  if (Runner && Runner->Program() && Runner->Program()->InProtectedBlock()) {
+    Handled = true;
+    return;
+  }
+  if (S->FLastError.Message.empty())
+    S->ReportError(Utf8ToWide(ScriptFile), LineNo, CharNo, WideToUtf8(ExcepInfo.Description));
+  // The whole run ends, also when the error arose in a unit that another one called.
+  S->FEngine->Terminated = true;
+}
 
 // -- breakpoint list ------------------------------------------------------------------------------
 
@@ -350,6 +448,7 @@ private:
 
 class THostScriptingSystem::TFileService : public TFakeIScriptFileService {
 public:
+  explicit TFileService(THost& Host) : FHost(Host) {}
   HRESULT GetFormFileName(const WideString& AUnitFileName, WideString* Result) override {
     return SafeCall([&] {
       AnsiString Form;
@@ -364,8 +463,18 @@ public:
       *Result = FileExists(Form) ? -1 : 0;
     });
   }
+  // The routines of the text that would run: the editor's, else the file's.
   HRESULT GetScriptUnit(const WideString& AFileName, IScriptUnit** Result) override {
-    return SafeCall([&] { *Result = ComPtr<IScriptUnit>(new THostScriptUnit(WideToUtf8(AFileName))).Detach(); });
+    return SafeCall([&] {
+      const AnsiString File = WideToUtf8(AFileName);
+      AnsiString Text;
+      if (!EditedText(FHost, File, Text) && FileExists(File)) {
+        TStringList Lines;
+        Lines.LoadFromFile(File);
+        Text = Lines.Text();
+      }
+      *Result = ComPtr<IScriptUnit>(new THostScriptUnit(Text)).Detach();
+    });
   }
   // Procedures of a project run under the project file's name.
   HRESULT GetProjectName(RT_Workspace::IProject* AProject, WideString* Result) override {
@@ -376,6 +485,9 @@ public:
       *Result = Utf8ToWide(ChangeFileExt(ExtractFileName(Path), ""));
     });
   }
+
+private:
+  THost& FHost;
 };
 
 // -- debugger -------------------------------------------------------------------------------------
@@ -387,15 +499,29 @@ public:
   HRESULT GetState(Byte* Result) override {
     return SafeCall([&] { *Result = FSystem.FState; });
   }
+  // Every frame of the run, innermost first: those of the paused script, then those of the
+  // scripts that called into it, each named "Unit.Routine" (the main block by its unit alone)
+  // with the file and the zero-based line where it stands.
   HRESULT EnumCallStack(ICallStackReceiver* AReceiver) override {
     return SafeCall([&] {
-      TDelphiRunner* Runner = PausedRunner();
-      if (!Runner || !AReceiver || !Runner->Program()) return;
-      const std::vector<AnsiString> Names = Runner->Program()->CallStackNames();
+      if (!PausedRunner() || !AReceiver) return;
+      const std::vector<TComponent*>& Chain = FSystem.FEngine->Chain;
+      auto Innermost = std::find(Chain.begin(), Chain.end(), FSystem.FPausedScript);
+      std::vector<TComponent*> Scripts{FSystem.FPausedScript};
+      if (Innermost != Chain.end()) Scripts.assign(std::make_reverse_iterator(Innermost + 1), Chain.rend());
       Integer Level = 0;
-      for (auto It = Names.rbegin(); It != Names.rend(); ++It, ++Level)
-        OleCheck(AReceiver->AddCallStackEntry(Level, FSystem.FExecutionPoint.FileName, Utf8ToWide(*It),
-                                              Level == 0 ? FSystem.FExecutionPoint.Line : -1));
+      for (TComponent* Script : Scripts) {
+        auto* S = dynamic_cast<THostScripter*>(Script);
+        auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
+        if (!Runner || !Runner->Program()) continue;
+        const WideString File = Utf8ToWide(S->GetScriptFile());
+        const AnsiString Unit = S->UnitItemName();
+        for (const TBinProg::TCallFrame& F : Runner->Program()->CallStack()) {
+          const AnsiString Text = (F.Routine.empty() ? Unit : Unit + "." + F.Routine) +
+                                  (F.Line >= 0 ? " (line " + std::to_string(F.Line + 1) + ")" : std::string());
+          OleCheck(AReceiver->AddCallStackEntry(Level++, File, Utf8ToWide(Text), F.Line));
+        }
+      }
     });
   }
   HRESULT Evaluate(const WideString& AExpression, Integer, WideString* Result) override {
@@ -405,13 +531,9 @@ public:
         *Result = u"Process not accessible";
         return;
       }
-      try {
-        Variant Value;
-        Runner->Evaluate(WideToUtf8(AExpression), Value);
-        *Result = Utf8ToWide(VarToStr(Value));
-      } catch (const Exception& E) {
-        *Result = Utf8ToWide(E.Message);
-      }
+      Variant Value;
+      const AnsiString Error = FSystem.Evaluate(*Runner, WideToUtf8(AExpression), Value);
+      *Result = Utf8ToWide(Error.empty() ? VarToStr(Value) : Error);
     });
   }
   HRESULT Run(const Variant&) override {
@@ -447,9 +569,10 @@ THostScriptingSystem::THostScriptingSystem(THost& Host)
     : FHost(Host),
       FBreakPoints(std::make_unique<TBreakPointList>(*this)),
       FWatches(std::make_unique<TWatchList>(*this)),
-      FFiles(std::make_unique<TFileService>()),
+      FFiles(std::make_unique<TFileService>(Host)),
       FDebugger(std::make_unique<TDebugger>(*this)),
-      FEngine(std::make_unique<TEngineDebugger>(*this)) {
+      FEngine(std::make_unique<TEngineDebugger>(*this)),
+      FOutput(std::make_unique<TOutput>(Host.Messages)) {
   auto& O = FormDesignerOptions.Results;
   O.GetGridStepX = O.GetGridStepY = 8;
   O.GetSnapToGrid = O.GetShowGrid = O.GetShowCaptions = O.GetShowHints = -1;
@@ -467,25 +590,32 @@ THostScriptingSystem::THostScriptingSystem(THost& Host)
 }
 
 THostScriptingSystem::~THostScriptingSystem() {
+  if (Client().Get() == &FHost.Client) SetClient(nullptr);
   if (FSetScriptingSystem) FSetScriptingSystem(nullptr);
   if (FLibrary) dlclose(FLibrary);
   if (FEngineStarted) StopEngine();
 }
 
+// The host's copy of the engine knows what the module's copy knows: the class library's and the
+// host's binding units, and zip archives.
 void THostScriptingSystem::StartEngine() {
   if (EngineUsers++ > 0) return;
   Initialize_dcscript();
   Initialize_dcAxScript();
   Initialize_dcDelphiRunner();
   Initialize_dcScripter();
+  Initialize_ScriptBindings();
+  Initialize_XCeedApi();
   Initialize_CodeDesigners();
 }
 
 void THostScriptingSystem::StopEngine() {
   if (--EngineUsers > 0) return;
+  Finalize_XCeedApi();
   Finalize_dcRunner();
   Finalize_dcBuiltins();
   Finalize_dcEvents();
+  Finalize_ScriptBindings();
   Finalize_dcscript();
   Finalize_dchook();
 }
@@ -658,9 +788,14 @@ bool THostScriptingSystem::RunPending() {
   }
   FLastError = {};
   if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) UI->ClearErrorLine();
-  FEngine->Terminated = false;
+  FEngine->Start();
   FEngine->Stepping = Start == TAction::StepInto || Start == TAction::StepOver;
-  FEngine->StepScript = nullptr;
+  // The script's `Client` is this host's.
+  if (!Client()) SetClient(&FHost.Client);
+  // Write and Writeln go to the messages panel while the script runs.
+  TScriptTextRec& Output = StandardOutput();
+  const std::shared_ptr<TStream> Console =
+      std::exchange(Output.Stream, std::shared_ptr<TStream>(FOutput.get(), [](TStream*) {}));
   auto* Scripter = new THostScripter(nullptr);
   Scripter->System = this;
   Scripter->MainScripter = Scripter;
@@ -689,6 +824,9 @@ bool THostScriptingSystem::RunPending() {
     FHost.Messages.Add("Script", E.Message);
   }
   Scripter->Release();
+  FlushText(Output);
+  FOutput->Flush();
+  Output.Stream = Console;
   FInRun = false;
   EndRun();
   return true;
@@ -720,13 +858,29 @@ bool THostScriptingSystem::IsBreakpoint(TComponent* Script, Integer Line) {
   if (!B || !B->Enabled) return false;
   if (B->Condition.empty()) return true;
   // A condition that cannot be evaluated stops the script, so that the user sees it.
+  auto* Runner = dynamic_cast<TDelphiRunner*>(S->Runner());
+  if (!Runner) return true;
+  Variant Value;
+  AnsiString Error = Evaluate(*Runner, WideToUtf8(B->Condition), Value);
+  if (Error.empty()) {
+    try {
+      return Value.AsBoolean();
+    } catch (const Exception& E) {
+      Error = E.Message;
+    }
+  }
+  FHost.Messages.Add("Script", "Breakpoint condition " + WideToUtf8(B->Condition) + ": " + Error);
+  return true;
+}
+
+AnsiString THostScriptingSystem::Evaluate(TDelphiRunner& Runner, const AnsiString& Expression, Variant& Value) {
+  ++FEngine->Evaluating;
+  TScopeExit Done([&] { --FEngine->Evaluating; });
   try {
-    Variant Value;
-    if (auto* Runner = dynamic_cast<TDelphiRunner*>(S->Runner())) Runner->Evaluate(WideToUtf8(B->Condition), Value);
-    return Value.AsBoolean();
+    Runner.Evaluate(Expression, Value);
+    return {};
   } catch (const Exception& E) {
-    FHost.Messages.Add("Script", "Breakpoint condition " + WideToUtf8(B->Condition) + ": " + E.Message);
-    return true;
+    return E.Message.empty() ? AnsiString("Error") : E.Message;
   }
 }
 
@@ -769,6 +923,9 @@ void THostScriptingSystem::KeepAlive() {
 void THostScriptingSystem::ReportError(const WideString& FileName, Integer Line, Integer Column,
                                        const std::string& Message) {
   FLastError = {FileName, Line, Column, Message};
+  // What the script wrote before the error comes first.
+  FlushText(StandardOutput());
+  FOutput->Flush();
   const std::string Where = (FileName.empty() ? std::string("script text") : WideToUtf8(FileName)) +
                             (Line >= 0 ? "(" + std::to_string(Line + 1) + ")" : "");
   FHost.Messages.Add("Script", Where + ": " + Message);

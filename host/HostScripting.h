@@ -17,6 +17,7 @@
 
 namespace qw {
 class TComponent;
+class TDelphiRunner;
 }
 
 namespace qwhost {
@@ -92,12 +93,16 @@ public:
   void ReportError(const qw::WideString& FileName, qw::Integer Line, qw::Integer Column, const std::string& Message);
   /// A running script lets the host's loop turn (every 65536 instructions).
   void KeepAlive();
+  /// Evaluates Expression in the runner's current frame with breakpoints and steps off; answers
+  /// the error's text, empty when Value holds the result.
+  qw::AnsiString Evaluate(qw::TDelphiRunner& Runner, const qw::AnsiString& Expression, qw::Variant& Value);
 
   class TBreakPointList;
   class TWatchList;
   class TFileService;
   class TDebugger;
   class TEngineDebugger;
+  class TOutput;
 
 private:
   void Request(TAction Action);
@@ -114,6 +119,7 @@ private:
   std::unique_ptr<TFileService> FFiles;
   std::unique_ptr<TDebugger> FDebugger;
   std::unique_ptr<TEngineDebugger> FEngine;
+  std::unique_ptr<TOutput> FOutput;
   std::map<std::string, qw::WideString> FStartupProcs;
   TState FState = dsIdle;
   qw::WideString FFileName;
@@ -133,6 +139,7 @@ private:
 
   friend class TDebugger;
   friend class TEngineDebugger;
+  friend class THostScripter;
 };
 
 }  // namespace qwhost

@@ -27,15 +27,20 @@ void PrintRunHelp() {
   std::printf(
       "Usage: quillwork run FILE [--proc NAME] [ARGS...]\n"
       "\n"
-      "Compiles FILE, a QuillPascal script, as a plain script component would (the built-in\n"
-      "routines, no host objects) and runs its main block, or with --proc the routine NAME with\n"
-      "ARGS as its string arguments. Write and Writeln without a file write to standard output.\n"
-      "The script runs in the module (libquillwork.so beside this program), as the host runs it.\n"
+      "Compiles FILE, a QuillPascal script, with the routines and classes every script of the\n"
+      "module knows (the class library's and the host's), and runs its main block, or with --proc\n"
+      "the routine NAME with ARGS as its string arguments. Write and Writeln without a file write to\n"
+      "standard output. A file whose extension names another language the engine hosts (.js, .py,\n"
+      ".pl) runs in that language's engine. The script runs in the module (libquillwork.so beside\n"
+      "this program), as the host runs it. A routine that shows a window (ShowMessage, MessageDlg,\n"
+      "InputBox) shows it on the display DISPLAY names, and fails saying so without one.\n"
       "\n"
-      "A compile error prints \"Error at Line: L  Char: C\" and the message to standard error; a\n"
-      "run-time error no script handler takes prints its message with its line and column. Both\n"
-      "exit with code 1; a script that ran exits with 0, a wrong command line with 2. Ctrl+C\n"
-      "stops the script: its finally blocks run, \"Stopped\" is printed and the exit code is 130.\n");
+      "An error prints to standard error the file with the line and column as an editor counts\n"
+      "them, \"FILE(L,C): \", then the engine's own text: for a compile error \"Error at Line: L\n"
+      "Char: C\" and the message, for a run-time error no script handler takes its message with its\n"
+      "line and column. Both exit with code 1; a script that ran exits with 0, a wrong command line\n"
+      "with 2. Ctrl+C stops the script: its finally blocks run, \"Stopped\" is printed and the exit\n"
+      "code is 130.\n");
 }
 
 /// Waits for Ctrl+C on a thread of its own and stops the script then; SIGUSR2 ends the watch.

@@ -1,6 +1,5 @@
-// `quillwork run`: compiles a Pascal-syntax script file with the engine's runner, as a plain
-// script component would (the built-in routines, no host objects), and runs its main block or
-// one of its routines.
+// `quillwork run`: compiles a script file with the module's engine, which knows what every script
+// of the module knows, and runs its main block or one of its routines.
 #pragma once
 
 namespace qwhost {

@@ -120,7 +120,12 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     ComPtr<IServerDocument> Doc;
     HRESULT Status = Server->CreateDocument(Utf8ToWide(Open.Kind), Utf8ToWide(Open.File), Doc.Put());
     if (FAILED(Status) || !Doc) {
-      std::printf("quillwork: %s is not a document kind of the module\n", Open.Kind.c_str());
+      // The module's documents are its script kinds (QuillPascal, VBScript, JScript, Basic, Tcl,
+      // instrument and include files); a Python or Perl script is run, not opened.
+      std::printf(
+          "quillwork: cannot open %s: the module has no document of kind %s for %s files; "
+          "to run a script of another language: quillwork run FILE\n",
+          Open.File.c_str(), Open.Kind.c_str(), ExtractFileExt(Open.File).c_str());
       Exit = 1;
       continue;
     }

@@ -1,12 +1,20 @@
 // Files that are replaced whole and atomically (a temporary file beside them, flushed to disk and
-// renamed over them), so a crash never leaves one half written, and read-modify-write updates
-// that writers in every process take turns at, so none loses another's change.
+// renamed over them), so a crash, a full disk or a size limit never leaves one half written, and
+// read-modify-write updates that writers in every process take turns at, so none loses another's
+// change.
 //
 // A file name that is a symbolic link names the link's final target: it is read, locked and
 // replaced (with its temporary file beside it), and the link stays. Anything that is not a
 // regular file (a folder, a FIFO, a device, a socket) is refused rather than waited on or read
-// without end. A writer holds a lock on its temporary file while it writes it, so temporary
-// files that no one holds (their writer was killed) are stale, and the next write removes them.
+// without end, and so is a file its owner made read-only. The replacement keeps the file's owner
+// and group, mode and extended attributes. A file that has other names (hard links), or whose
+// owner or attributes a replacement could not carry, or whose folder takes no new names, is
+// rewritten in place instead, with its space reserved first and its old bytes put back when the
+// write fails.
+//
+// A writer marks its temporary file (an extended attribute naming the file itself) and holds a
+// lock on it until the rename, so a marked temporary file that no one holds is one whose writer
+// was killed, and the next write removes it. A person's file of a like name is never touched.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/Startup.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
 #include "script-engine/bridge/dcscript.h"
@@ -93,6 +94,29 @@ void Finalize_HostBindings() {
   RegisteredClientProcs = false;
   RegisteredVFSAPI = false;
   RegisteredClientServer = false;
+}
+
+void Initialize_ScriptBindings() {
+  // The class library's units in its own unit order (the first registration of a name is kept),
+  // then the host's programming interface.
+  for (void (*Start)() :
+       {Initialize_win_imp,          Initialize_IniFiles_2007,   Initialize_Types_2007,
+        Initialize_Variants_2007,    Initialize_Classes_2007,    Initialize_Contnrs_2007,
+        Initialize_Clipbrd_2007,     Initialize_DateUtils_2007,  Initialize_Math_2007,
+        Initialize_System_2007,      Initialize_SysUtils_2007,   Initialize_Controls_2007,
+        Initialize_ActnList_2007,    Initialize_ComCtrls_2007,   Initialize_Buttons_2007,
+        Initialize_CheckLst_2007,    Initialize_ToolWin_2007,    Initialize_TabNotBk_2007,
+        Initialize_Tabs_2007,        Initialize_Dialogs_2007,    Initialize_RT_ClientServerInterface_imp,
+        Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
+        Initialize_RT_Util_imp,      Initialize_XCeedApi_imp,    Initialize_RT_Param_imp,
+        Initialize_RT_Debugger_imp,  Initialize_rtl_imp,         Initialize_ExternalForm_imp,
+        Initialize_RT_FileUtil_imp})
+    Start();
+}
+
+void Finalize_ScriptBindings() {
+  Finalize_HostBindings();
+  Finalize_Bindings();
 }
 
 }  // namespace qw

@@ -84,4 +84,11 @@ void Initialize_VFSAPI_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();
 
+/// Every binding unit a script sees, the class library's and the host's, in the order the module
+/// starts them; an engine that runs scripts (the module's, or a host's own copy) starts them all
+/// after its registries exist, so that one script knows the same names wherever it runs.
+void Initialize_ScriptBindings();
+/// Lets every binding unit register again.
+void Finalize_ScriptBindings();
+
 }  // namespace qw

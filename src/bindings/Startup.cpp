@@ -18,6 +18,7 @@ bool RegisteredComCtrls = false;
 bool RegisteredContnrs = false;
 bool RegisteredControls = false;
 bool RegisteredDateUtils = false;
+bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
 bool RegisteredSystem = false;
@@ -46,6 +47,7 @@ void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007
 void Initialize_Contnrs_2007() { RegisterOnce(RegisteredContnrs, Contnrs_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
+void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
@@ -68,6 +70,7 @@ void Finalize_Bindings() {
   RegisteredContnrs = false;
   RegisteredControls = false;
   RegisteredDateUtils = false;
+  RegisteredDialogs = false;
   RegisteredIniFiles = false;
   RegisteredMath = false;
   RegisteredSystem = false;

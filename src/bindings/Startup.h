@@ -14,6 +14,8 @@ void Initialize_ComCtrls_2007();
 void Initialize_Contnrs_2007();
 void Initialize_Controls_2007();
 void Initialize_DateUtils_2007();
+/// The message and input routines of the dialogs unit.
+void Initialize_Dialogs_2007();
 void Initialize_IniFiles_2007();
 void Initialize_Math_2007();
 void Initialize_System_2007();

@@ -29,6 +29,7 @@ const bind::TUnit& ComCtrls_2007();
 const bind::TUnit& Contnrs_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& DateUtils_2007();
+const bind::TUnit& Dialogs_2007();
 const bind::TUnit& IniFiles_2007();
 const bind::TUnit& Math_2007();
 const bind::TUnit& System_2007();

@@ -188,28 +188,23 @@ AnsiString TTextLines::Text() const {
 // ---- TInFilesFile
 
 std::string_view TInFilesFile::Text() const {
-  if (Encoding == teWindows1252) return Decoded;
+  if (Format.Encoding != teUtf8) return Decoded;
   std::string_view B = Bytes;
-  return ByteOrderMark ? B.substr(Bom.size()) : B;
+  return Format.ByteOrderMark ? B.substr(Bom.size()) : B;
 }
 
 bool TInFilesFile::Read(std::string_view FileName) {
   Decoded.clear();
-  Encoding = teUtf8;
-  ByteOrderMark = false;
+  Format = {};
   if (!ReadFileContent(FileName, Bytes, &Identity)) return false;
   if (!HasHighBytes(Bytes)) return true;
-  ByteOrderMark = std::string_view(Bytes).starts_with(Bom);
-  AnsiString Text = DecodeText(Bytes, &Encoding);
-  if (Encoding == teWindows1252) Decoded = std::move(Text);
+  Decoded = DecodeText(Bytes, Format);
+  if (Format.Encoding == teUtf8) Decoded.clear();
   return true;
 }
 
-bool TInFilesFile::Encode(std::string_view NewText, AnsiString& NewBytes) const {
-  if (Encoding != teWindows1252) return EncodeText(NewText, ByteOrderMark ? teUtf8Bom : teUtf8, NewBytes);
-  if (!EncodeText(NewText, teWindows1252, NewBytes)) return false;
-  if (ByteOrderMark) NewBytes.insert(0, Bom);
-  return true;
+bool TInFilesFile::Encode(std::string_view NewText, AnsiString& NewBytes, AnsiString* Error) const {
+  return EncodeText(NewText, Format, NewBytes, Error);
 }
 
 }  // namespace qw

@@ -98,18 +98,17 @@ public:
 struct TInFilesFile {
   AnsiString Bytes;
   TFileIdentity Identity;
-  TTextEncoding Encoding = teUtf8;
-  /// The bytes begin with a UTF-8 byte-order mark (8-bit text behind one keeps it too).
-  bool ByteOrderMark = false;
-  /// The text of 8-bit files as UTF-8; UTF-8 files are read in place.
+  /// How the bytes hold the text (base/TextFile.h), which a rewrite keeps.
+  TTextFileFormat Format;
+  /// The text of files that are not UTF-8; UTF-8 files are read in place.
   AnsiString Decoded;
 
   std::string_view Text() const;
   /// Reads the file; false with errno set when it cannot be read.
   bool Read(std::string_view FileName);
-  /// The bytes that hold Text in the file's encoding (a byte-order mark kept); false when a
-  /// character has no byte in the file's 8-bit encoding.
-  bool Encode(std::string_view NewText, AnsiString& NewBytes) const;
+  /// The bytes that hold Text in the file's format; false (with the reason in Error when given)
+  /// when the format cannot hold it.
+  bool Encode(std::string_view NewText, AnsiString& NewBytes, AnsiString* Error = nullptr) const;
 };
 
 }  // namespace qw

@@ -1,7 +1,10 @@
 #include "editor/InFilesThread.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -28,6 +31,22 @@ namespace {
 
 AnsiString ReadError(const AnsiString& FileName, int Err) {
   return Format("Cannot open file \"%s\". %s", {FileName, FileErrorText(Err)});
+}
+
+bool IsLink(const AnsiString& Path) {
+  struct stat S;
+  return lstat(Path.c_str(), &S) == 0 && S_ISLNK(S.st_mode);
+}
+
+/// The path with every link resolved, a folder's with a trailing delimiter; empty when it does
+/// not lead anywhere.
+AnsiString RealPath(const AnsiString& Path) {
+  char* Real = realpath(Path.c_str(), nullptr);
+  if (!Real) return {};
+  AnsiString Result(Real);
+  std::free(Real);
+  if (DirectoryExists(Result)) Result = IncludeTrailingPathDelimiter(Result);
+  return Result;
 }
 
 // ---- Live runs, so the module can stop them all
@@ -303,10 +322,12 @@ void TInFilesThread::Execute() {
                     Settings.Has(TInFilesOption::WholeWords), Settings.Has(TInFilesOption::RegExpr));
     TVisitedFolders Visited;
     for (Integer I = 0; I < Targets.Count() && !Terminated(); ++I) {
+      FRoot.clear();
       if (Settings.Target == cTargetDirectories)
         SearchFolder(Targets[I], Settings.Has(TInFilesOption::Recursively), Visited);
       else SearchFile(Targets[I]);
     }
+    FRoot.clear();
     FilesDone();
   } catch (const std::exception& E) {
     Aborted = true;
@@ -333,6 +354,7 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisi
   if (Folder.empty()) Folder = IncludeTrailingPathDelimiter(GetCurrentDir());
   if (Mask.empty()) Mask = "*.*";
   FileName = Folder;
+  if (FRoot.empty()) FRoot = RealPath(Folder);
   // A link back to a folder seen before would lead the walk round in circles.
   if (!Visited.Enter(Folder)) return;
   std::vector<AnsiString> Files, Folders;
@@ -343,7 +365,9 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisi
                             : AnsiString());
   for (; R == 0 && !Terminated(); R = FindNext(F)) {
     if (F.Attr & faDirectory) {
-      if (Recurse && F.Name != "." && F.Name != "..") Folders.push_back(F.Name);
+      // A linked folder is walked only when it lies inside the searched folder.
+      if (Recurse && F.Name != "." && F.Name != ".." && (!(F.Attr & faSymLink) || InsideRoot(Folder + F.Name)))
+        Folders.push_back(F.Name);
     } else if (!(F.Attr & faSysFile) && MatchesFileMask(F.Name, Mask)) {
       // Only files: pipes, sockets and devices are no text to search (and may never end).
       Files.push_back(F.Name);
@@ -358,6 +382,11 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisi
     if (Terminated()) return;
     SearchFolder(Folder + Name + PathDelim + Mask, Recurse, Visited);
   }
+}
+
+bool TInFilesThread::InsideRoot(const AnsiString& Path) const {
+  const AnsiString Real = RealPath(Path);
+  return !Real.empty() && !FRoot.empty() && Real.starts_with(FRoot);
 }
 
 bool TInFilesThread::LoadFile(const AnsiString& Name) {
@@ -519,6 +548,16 @@ void TReplaceInFilesThread::Execute() {
 
 void TReplaceInFilesThread::SearchFile(const AnsiString& Name) {
   if (Terminated()) return;
+  // A link that leads out of the searched folder is not written through: its target is no file
+  // of the tree the user chose.
+  FWriteName = Name;
+  if (!FRoot.empty() && IsLink(Name)) {
+    if (!InsideRoot(Name)) {
+      ReportError(Format("%s is a link to a file outside the searched folder; it was not changed", {Name}));
+      return;
+    }
+    FWriteName = RealPath(Name);
+  }
   TFileClaim Claim(Name, *this);
   if (!Claim.Held()) return;
   Replaced = false;
@@ -603,14 +642,14 @@ bool TReplaceInFilesThread::WriteBack() {
     Sync([&] { ReportFileOwnership(FileName, Computer, User, RT_Workspace::eFileOwnershipWarningLevel_Message); });
     return false;
   }
-  AnsiString NewBytes;
-  if (!File.Encode(Lines.Text(), NewBytes)) {
-    ReportError(Format("%s was not rewritten: the replacement has characters its encoding cannot hold", {FileName}));
+  AnsiString NewBytes, Why;
+  if (!File.Encode(Lines.Text(), NewBytes, &Why)) {
+    ReportError(Format("%s was not rewritten: %s", {FileName, Why}));
     return false;
   }
   if (NewBytes == File.Bytes) return true;
   bool Changed = false;
-  const bool Written = UpdateFileLocked(FileName, [&](AnsiString& Content, bool Exists) {
+  const bool Written = UpdateFileLocked(FWriteName, [&](AnsiString& Content, bool Exists) {
     if (!Exists || Content != File.Bytes) {
       Changed = true;
       return false;

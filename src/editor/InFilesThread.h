@@ -140,6 +140,8 @@ protected:
   void SearchFolder(const AnsiString& Path, bool Recurse, TVisitedFolders& Visited);
   /// Whether files must be looked up among the open documents.
   bool NeedsDocument() const;
+  /// Whether Path, its links resolved, lies inside the folder the walk started in.
+  bool InsideRoot(const AnsiString& Path) const;
 
   /// Reports handed to the main thread in order, batched: the path being searched (only the
   /// latest before the next report counts), and calls of the events, Weight their number of
@@ -166,6 +168,9 @@ protected:
   TInFilesMatcher::TScratch Scratch;
   /// Files are looked up among the open documents whatever the target.
   bool FLooksUpDocuments = false;
+  /// The real path of the folder the current folder walk started in (with a trailing
+  /// delimiter); empty outside a folder walk.
+  AnsiString FRoot;
 
 private:
   void FlushReports();
@@ -225,6 +230,7 @@ private:
   Integer MatchY = 0;  // zero-based line
   Integer MatchLength = 0;
   AnsiString MatchLine;
+  AnsiString FWriteName;  // the file a rewrite writes: the name, or a link's target inside the tree
   size_t FFrom = 0;      // where the next search starts in line MatchY
   bool FGiveUp = false;  // the open document changed under the run: leave the file
 };

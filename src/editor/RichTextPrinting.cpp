@@ -1,6 +1,5 @@
 // Printing a rich edit: its text laid out in pages in its own fonts, colours and alignment, and
 // written as a PDF file through cairo, which the module's printers then print.
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -182,9 +181,10 @@ void DrawLine(cairo_t* CR, const TLine& Line) {
   }
 }
 
-/// Writes the edit's pages to a PDF file titled Title.
+/// Writes the edit's pages to a PDF file titled Title; false when Progress stopped it or a page
+/// could not be drawn or the file written.
 bool WriteRichTextPdf(TCustomRichEdit* Edit, const AnsiString& Title, std::string_view FileName,
-                      const std::function<void(Integer Page, Integer Count)>& Progress) {
+                      const std::function<bool(Integer Page, Integer Count)>& Progress) {
   const TEasyPrintSettings& Settings = TEasyEdit::PrintSettings();
   const TSize Paper = PaperSizePoints(Settings.Paper, Settings.Orientation);
   TRect Area = Edit->PageRect();
@@ -192,33 +192,25 @@ bool WriteRichTextPdf(TCustomRichEdit* Edit, const AnsiString& Title, std::strin
     Area = TRect{Integer(Settings.MarginLeft * cPointsPerMm), Integer(Settings.MarginTop * cPointsPerMm),
                  Paper.cx - Integer(Settings.MarginRight * cPointsPerMm),
                  Paper.cy - Integer(Settings.MarginBottom * cPointsPerMm)};
-  const AnsiString Name(FileName);
-  cairo_surface_t* S = cairo_pdf_surface_create(Name.c_str(), Paper.cx, Paper.cy);
-  if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(S);
-    return false;
-  }
-  cairo_pdf_surface_set_metadata(S, CAIRO_PDF_METADATA_TITLE, Title.c_str());
-  cairo_t* CR = cairo_create(S);
+  TPdfDocument Pdf(Paper.cx, Paper.cy);
+  Pdf.SetTitle(Title);
+  cairo_t* CR = Pdf.Context();
   const std::vector<TCustomRichEdit::TFormattedRun> Runs = Edit->FormattedText();
   const std::vector<TPage> Pages = TRichTextLayout(CR, Area, Edit->Paragraph()->Alignment()).Lay(Runs);
   for (size_t I = 0; I < Pages.size(); ++I) {
-    if (Progress) Progress(Integer(I) + 1, Integer(Pages.size()));
+    if (Progress && !Progress(Integer(I) + 1, Integer(Pages.size()))) return false;
     for (const TLine& Line : Pages[I]) DrawLine(CR, Line);
     cairo_show_page(CR);
+    if (!Pdf.Good()) return false;
   }
-  cairo_destroy(CR);
-  cairo_surface_finish(S);
-  const bool Ok = cairo_surface_status(S) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(S);
-  return Ok;
+  return Pdf.Save(FileName);
 }
 
 }  // namespace
 
 void PrintRichEdit(TCustomRichEdit* Edit, const AnsiString& Title) {
   AnsiString Error;
-  auto Write = [&](std::string_view File, const std::function<void(Integer, Integer)>& Progress) {
+  auto Write = [&](std::string_view File, const std::function<bool(Integer, Integer)>& Progress) {
     return WriteRichTextPdf(Edit, Title, File, Progress);
   };
   if (!TextPrinters().PrintPages(Write, Title, false, Error) && !Error.empty()) throw Exception(Error);

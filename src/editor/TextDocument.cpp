@@ -151,6 +151,9 @@ void TTextDocument::LoadFile(LongBool& Success) {
   }
   const bool Loaded = FWindow->LoadFromFile(Name);
   if (Existing) FWindow->TextChangedSinceLoad = false;
+  if (Existing && !FWindow->FileFormat.Unwritable.empty())
+    AddDocumentMessage("[Read Only]",
+                       ExtractFileName(Name) + " is open read-only: " + FWindow->FileFormat.Unwritable + ".", Name, 73);
   RefreshBreakpointMarks();
   if (FStatusMonitor) FStatusMonitor->StateChanged();
   Success = Loaded ? -1 : 0;
@@ -361,10 +364,9 @@ Boolean TTextDocument::SaveToFile(const AnsiChar* File) {
   TScopeExit Reacquire([&] {
     if (Open) Open->AcquireDataFileHandle();
   });
-  TEasyEditSource* S = FWindow->Source();
-  S->SaveToFile(Name);
+  FWindow->WriteFile(Name);
   FWindow->Source()->FileName = Name;
-  S->SetModified(false);
+  FWindow->Source()->SetModified(false);
   return true;
 }
 

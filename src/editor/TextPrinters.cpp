@@ -28,6 +28,8 @@ TOnDemandFunction<decltype(::cupsGetDests2)> cupsGetDests2{LibCups, "cupsGetDest
 TOnDemandFunction<decltype(::cupsFreeDests)> cupsFreeDests{LibCups, "cupsFreeDests"};
 TOnDemandFunction<decltype(::cupsPrintFile2)> cupsPrintFile2{LibCups, "cupsPrintFile2"};
 TOnDemandFunction<decltype(::cupsLastErrorString)> cupsLastErrorString{LibCups, "cupsLastErrorString"};
+TOnDemandFunction<decltype(::cupsGetDest)> cupsGetDest{LibCups, "cupsGetDest"};
+TOnDemandFunction<decltype(::cupsGetOption)> cupsGetOption{LibCups, "cupsGetOption"};
 
 std::vector<AnsiString> CupsPrinters(AnsiString& Default) {
   if (!LibCups.Open()) return {};
@@ -43,6 +45,25 @@ std::vector<AnsiString> CupsPrinters(AnsiString& Default) {
   return Names;
 }
 
+// A printer that the printing system says takes no jobs now; an empty text when it does, or when
+// the system does not know it (then sending says why).
+AnsiString CupsCheck(const AnsiString& Printer) {
+  if (!LibCups.Open()) return {};
+  cups_dest_t* Dests = nullptr;
+  const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
+  AnsiString Why;
+  if (const cups_dest_t* D = cupsGetDest(Printer.c_str(), nullptr, Count, Dests)) {
+    const char* Accepting = cupsGetOption("printer-is-accepting-jobs", D->num_options, D->options);
+    if (Accepting && std::string_view(Accepting) == "false") {
+      Why = "it is not accepting jobs";
+      const char* Message = cupsGetOption("printer-state-message", D->num_options, D->options);
+      if (Message && *Message) Why += AnsiString(" (") + Message + ")";
+    }
+  }
+  cupsFreeDests(Count, Dests);
+  return Why;
+}
+
 AnsiString CupsSend(const AnsiString& Printer, const AnsiString& PdfFile, const AnsiString& Title) {
   if (!LibCups.Open()) return AnsiString("the printing system's library (") + LibCups.FileName() + ") is missing";
   if (cupsPrintFile2(CUPS_HTTP_DEFAULT, Printer.c_str(), PdfFile.c_str(), Title.c_str(), 0, nullptr) > 0) return {};
@@ -50,8 +71,10 @@ AnsiString CupsSend(const AnsiString& Printer, const AnsiString& PdfFile, const 
   return Why && *Why ? AnsiString(Why) : AnsiString("the print service did not answer");
 }
 
-/// The print-progress window: the title, "Printing page N of M" and a bar, repainted at once
-/// for each page, since the pages are written without returning to the message loop.
+/// The print-progress window: the title, "Printing page N of M", a bar and Cancel, repainted
+/// for each page. Between pages it takes its own messages only (the pages are written without
+/// returning to the message loop, and no other window may change the document meanwhile), so
+/// Cancel, or Escape, stops the printout.
 class TPrintProgress {
 public:
   TPrintProgress(const AnsiString& Title, bool Shown) {
@@ -62,7 +85,7 @@ public:
     FForm->SetBorderStyle(bsDialog);
     FForm->SetPosition(poScreenCenter);
     FForm->SetClientWidth(320);
-    FForm->SetClientHeight(84);
+    FForm->SetClientHeight(116);
     auto* Name = new TLabel(FForm.get());
     Name->SetName("Title");
     Name->SetParent(FForm.get());
@@ -76,21 +99,43 @@ public:
     FBar->SetName("Bar");
     FBar->SetParent(FForm.get());
     FBar->SetBounds(12, 54, 296, 18);
+    auto* Cancel = new TButton(FForm.get());
+    Cancel->SetName("CancelButton");
+    Cancel->SetParent(FForm.get());
+    Cancel->SetCaption("Cancel");
+    Cancel->SetBounds(233, 82, 75, 25);
+    Cancel->OnClick = TNotifyEvent(&TPrintProgress::CancelClick, this);
     FForm->Show();
     FForm->Update();
   }
-  void Page(Integer Page, Integer Count) {
-    if (!FForm) return;
+  /// Shows the page about to print; false once the user cancelled.
+  bool Page(Integer Page, Integer Count) {
+    if (!FForm) return true;
+    TakeMessages();
+    if (FCancelled) return false;
     FPage->SetCaption("Printing page " + std::to_string(Page) + " of " + std::to_string(Count));
     FBar->SetMax(Count);
     FBar->SetPosition(Page);
     FForm->Update();
+    return true;
   }
+  bool Cancelled() const { return FCancelled; }
 
 private:
+  void CancelClick(TObject*) { FCancelled = true; }
+  void TakeMessages() {
+    MSG M;
+    while (FForm->HandleAllocated() && PeekMessage(&M, FForm->Handle(), 0, 0, PM_REMOVE)) {
+      if (M.message == WM_KEYDOWN && M.wParam == VK_ESCAPE) FCancelled = true;
+      TranslateMessage(&M);
+      DispatchMessage(&M);
+    }
+  }
+
   std::unique_ptr<TForm> FForm;
   TLabel* FPage = nullptr;
   TProgressBar* FBar = nullptr;
+  bool FCancelled = false;
 };
 
 }  // namespace
@@ -141,11 +186,16 @@ void TTextPrinters::SetSelected(Integer Index) {
   if (Index >= 0 && Index < Integer(FNames.size())) FSelected = Index;
 }
 
-bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title, bool ShowProgress) {
+bool TTextPrinters::Print(TEasyEditSource* Source, const TEasyPrintSettings& Settings, const AnsiString& Title,
+                          bool ShowProgress) {
   AnsiString Error;
-  const bool Printed =
-      PrintPages([&Job](std::string_view File, const auto& Progress) { return Job.SaveToPDF(File, Progress); }, Title,
-                 ShowProgress, Error);
+  const bool Printed = PrintPages(
+      [&](std::string_view File, const auto& Progress) {
+        // Laid out only once the printer is known and said it takes the job.
+        const TEasyPrintJob Job(Source, Settings);
+        return Job.SaveToPDF(File, Progress);
+      },
+      Title, ShowProgress, Error);
   if (!Error.empty()) ShowError(Error);
   return Printed;
 }
@@ -154,7 +204,7 @@ bool TTextPrinters::PrintPages(const TPdfWriter& Write, const AnsiString& Title,
   Read();
   Error.clear();
   std::optional<TPrintProgress> Progress;
-  auto Pages = [&](Integer Page, Integer Count) { Progress->Page(Page, Count); };
+  auto Pages = [&](Integer Page, Integer Count) { return Progress->Page(Page, Count); };
   if (FSelected == 0) {
     TSaveDialog Dialog(nullptr);
     Dialog.SetTitle("Print to PDF File");
@@ -163,18 +213,23 @@ bool TTextPrinters::PrintPages(const TPdfWriter& Write, const AnsiString& Title,
     if (!Dialog.Execute()) return false;
     Progress.emplace(Title, ShowProgress);
     if (Write(Dialog.FileName(), Pages)) return true;
-    Error = "Cannot write the file \"" + Dialog.FileName() + "\".";
+    if (!Progress->Cancelled()) Error = "Cannot write the file \"" + Dialog.FileName() + "\".";
     return false;
   }
   const AnsiString Printer = FNames[size_t(FSelected)];
-  const AnsiString File = GetTemporaryFileName();
   Progress.emplace(Title, ShowProgress);
-  if (!Write(File, Pages)) Error = "the pages could not be written to \"" + File + "\"";
-  else Error = (Send ? Send : CupsSend)(Printer, File, Title);
-  Progress.reset();
-  std::error_code Ignored;
-  std::filesystem::remove(File, Ignored);
-  if (Error.empty()) return true;
+  // A printer that says it takes no jobs is told so before the pages are laid out.
+  Error = (Check ? Check : CupsCheck)(Printer);
+  bool Cancelled = false;
+  if (Error.empty()) {
+    const AnsiString File = GetTemporaryFileName();
+    if (Write(File, Pages)) Error = (Send ? Send : CupsSend)(Printer, File, Title);
+    else if (!(Cancelled = Progress->Cancelled())) Error = "the pages could not be written to \"" + File + "\"";
+    Progress.reset();
+    std::error_code Ignored;
+    std::filesystem::remove(File, Ignored);
+  }
+  if (Error.empty()) return !Cancelled;
   Error = "The printer \"" + Printer + "\" did not print the document: " + Error + ".";
   return false;
 }

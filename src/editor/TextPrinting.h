@@ -12,7 +12,8 @@
 namespace qw {
 
 class TCustomRichEdit;
-class TEasyPrintJob;
+class TEasyEditSource;
+class TEasyPrintSettings;
 class TTextEditorPreferences;
 class TTextView;
 class TTextWindow;
@@ -38,23 +39,28 @@ public:
   void SetSelected(Integer Index);
   /// Reads the system's printers again.
   void Refresh();
-  /// Prints the job's pages on the selected printer: a PDF file asks for its name first. False
-  /// when the user cancelled or the printer refused the job (the user has been told why). With
-  /// ShowProgress a small window ("PrintProgress") tells which page is printing until the
-  /// printer has the pages.
-  bool Print(const TEasyPrintJob& Job, const AnsiString& Title, bool ShowProgress = false);
-  /// Writes pages into a PDF file, telling Progress (when given) of each page, one-based, before
-  /// it is written; false when the file cannot be written.
+  /// Prints the source's text laid out by the settings on the selected printer: a PDF file asks
+  /// for its name first, a system printer is asked whether it takes jobs; the pages are laid out
+  /// only then. False when the user cancelled or the printer refused the job (the user has been
+  /// told why). With ShowProgress a small window ("PrintProgress") tells which page is printing
+  /// until the printer has the pages, and its Cancel stops the printout between pages.
+  bool Print(TEasyEditSource* Source, const TEasyPrintSettings& Settings, const AnsiString& Title,
+             bool ShowProgress = false);
+  /// Writes pages into a PDF file, asking Progress (when given) before each page, one-based, and
+  /// stopping when it answers false; false when it stopped or the file cannot be written.
   using TPdfWriter =
-      std::function<bool(std::string_view FileName, const std::function<void(Integer Page, Integer Count)>& Progress)>;
+      std::function<bool(std::string_view FileName, const std::function<bool(Integer Page, Integer Count)>& Progress)>;
   /// Print for any pages, which Write puts in a PDF file, without telling the user of a failure:
   /// false with an empty Error when the user cancelled, with the reason in Error when the pages
   /// could not be printed.
   bool PrintPages(const TPdfWriter& Write, const AnsiString& Title, bool ShowProgress, AnsiString& Error);
 
-  /// Where the system's printers come from and how a PDF file reaches one; CUPS unless replaced.
-  /// Send answers an empty text when the printer took the file, else what went wrong.
+  /// Where the system's printers come from, whether one takes jobs now and how a PDF file
+  /// reaches one; CUPS unless replaced. Check answers an empty text when the printer takes jobs
+  /// (or the system cannot say), else why not; Send an empty text when the printer took the
+  /// file, else what went wrong.
   std::function<std::vector<AnsiString>(AnsiString& Default)> ListSystemPrinters;
+  std::function<AnsiString(const AnsiString& Printer)> Check;
   std::function<AnsiString(const AnsiString& Printer, const AnsiString& PdfFile, const AnsiString& Title)> Send;
 
 private:

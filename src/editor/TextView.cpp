@@ -480,8 +480,7 @@ void TTextView::PrintText(const AnsiString& Title) {
   TEasyPrintSettings& Settings = PrintSettings();
   auto Scope = ScopedValue(Settings.Scope, HasSelection() ? Settings.Scope : pscAll);
   auto Header = ScopedValue(Settings.Header, Title + " " + GetCurrentDateString() + " " + GetCurrentTimeString());
-  TEasyPrintJob Job(EditSource(), Settings);
-  TextPrinters().Print(Job, Title, Settings.Options.Contains(peShowProgress));
+  TextPrinters().Print(EditSource(), Settings, Title, Settings.Options.Contains(peShowProgress));
 }
 
 // ---- Highlights

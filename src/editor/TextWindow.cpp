@@ -2,9 +2,11 @@
 // commands on the active pane.
 #include "editor/TextWindow.h"
 
+#include "base/AtomicFile.h"
 #include "base/Exceptions.h"
-#include "base/FileHandles.h"
+#include "base/Format.h"
 #include "base/ScopeExit.h"
+#include "base/Streams.h"
 #include "base/Strings.h"
 #include "components/editor/Search.h"
 #include "editor/TextEditorPreferences.h"
@@ -177,9 +179,15 @@ void TTextWindow::FocusActivePane() {
 bool TTextWindow::LoadFromFile(const AnsiString& FileName) {
   FSource->SetTabStops(EditorPreferences().TabStops);
   if (IsFullPathToExistingFile(FileName)) {
-    TVFS_Stream Stream(FileName, fmOpenRead);
-    if (!Stream.Handle()) throw EFOpenError("Cannot open file \"%s\". The file system refused it.", {FileName});
-    LoadFromStream(&Stream);
+    AnsiString Bytes;
+    if (!ReadFileContent(FileName, Bytes))
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", {FileName, FileErrorText(errno)}));
+    TTextFileFormat Read;
+    const AnsiString Text = DecodeText(Bytes, Read);
+    Bytes = AnsiString();
+    FSource->SetText(Text);
+    FileFormat = Read;
+    FSource->SetReadOnly(!FileFormat.Unwritable.empty());
   }
   return SetupSyntaxParser(FileName);
 }
@@ -187,13 +195,24 @@ bool TTextWindow::LoadFromFile(const AnsiString& FileName) {
 bool TTextWindow::SaveToFile(const AnsiString&, const AnsiString& FileName) {
   FSource->FileName = FileName;
   ResetProcess();
-  {
-    TVFS_Stream Stream(FileName, fmCreate);
-    if (!Stream.Handle()) throw EFCreateError("Cannot create file \"%s\". The file system refused it.", {FileName});
-    SaveToStream(&Stream);
-  }
+  WriteFile(FileName);
   FSource->SetModified(false);
   return true;
+}
+
+void TTextWindow::WriteFile(const AnsiString& FileName) {
+  TMemoryStream Text;
+  {
+    auto Break = ScopedValue(FSource->LineBreak, AnsiString(FileFormat.LineBreak));
+    FSource->SaveToStream(&Text);
+  }
+  AnsiString Bytes, Why;
+  if (!EncodeText(std::string_view(static_cast<const char*>(Text.Memory()), size_t(Text.Size())), FileFormat, Bytes,
+                  &Why))
+    throw EWriteError(Format("Could not save \"%s\": %s.", {FileName, Why}));
+  Text.Clear();
+  if (!WriteFileAtomic(FileName, Bytes))
+    throw EWriteError(Format("Could not save \"%s\": %s.", {FileName, FileErrorText(errno)}));
 }
 
 void TTextWindow::SaveToStream(TStream* Stream) { FSource->SaveToStream(Stream); }

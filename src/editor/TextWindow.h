@@ -1,5 +1,5 @@
 // The editor window of a text document: one source shown by two panes in a split panel, the
-// syntax parser of the file, loading and saving through the host's file system, the host's
+// syntax parser of the file, loading and saving the file in its own format, the host's
 // status bar, the editor commands on the active pane, and the parameter-string commands with the
 // link protocol (TextWindowLink.cpp). The class hooks (source, pane and parser classes, the
 // extension mapping) let the script editors make their own.
@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/TextFile.h"
 #include "components/editor/EditorCommands.h"
 #include "components/editor/SyntaxParser.h"
 #include "editor/TextView.h"
@@ -66,11 +67,17 @@ public:
   virtual TClass GetEditSourceClass();
   virtual TClass GetSyntaxParserClass(const AnsiString& FileName);
   virtual TClass GetViewClass();
-  /// Reads the file through the host's file system when it is a full path of an existing file
-  /// (else the text stays), then sets the parser up; true. A read that fails raises.
+  /// Reads the file when it is a full path of an existing file (else the text stays) and
+  /// remembers its format, then sets the parser up; true. A file whose format cannot be written
+  /// back makes the text read-only. Only a regular file is read, without waiting on it; a read
+  /// that fails raises.
   virtual bool LoadFromFile(const AnsiString& FileName);
-  /// Writes the whole text through the host's file system and clears the modified state.
+  /// Writes the whole text (WriteFile) and clears the modified state.
   virtual bool SaveToFile(const AnsiString& Kind, const AnsiString& FileName);
+  /// Writes the whole text to FileName in the format it was read in, replacing the file
+  /// atomically (base/AtomicFile.h). Raises, leaving the file as it was, when the text cannot be
+  /// written in that format or the file cannot be written.
+  void WriteFile(const AnsiString& FileName);
   virtual void SaveToStream(TStream* Stream);
   virtual void LoadFromStream(TStream* Stream);
   virtual void InitPanes();
@@ -169,6 +176,9 @@ public:
   std::function<bool()> CurrentDocumentTest;
   /// Whether the text changed since it was last loaded.
   bool TextChangedSinceLoad = false;
+  /// How the file holds the text: its encoding, byte-order mark and line break as last read,
+  /// which saving keeps (UTF-8 with the platform's line break for a new file).
+  TTextFileFormat FileFormat;
   /// Percentage of dimming outside the dim highlights.
   Integer MaskLevel = 75;
   AnsiString PrintTitle;

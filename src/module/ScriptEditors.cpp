@@ -167,37 +167,59 @@ void TScriptEditSource::UnitParsed(const AnsiString& FileName, crossinfo::IModul
 
 void TScriptEditSource::SourceChangedHook(TObject* Sender, const TSourceChange& Change) {
   TScriptSource::SourceChangedHook(Sender, Change);
-  if (Change.Kind != ckText || Change.LinesDelta == 0 || Change.MarksLine < 0 || !Document) return;
+  if (!Document) return;
+  const bool Lines = Change.Kind == ckText && Change.LinesDelta != 0 && Change.MarksLine >= 0;
+  if (Lines) FPendingLines.push_back(Change);
+  // The changes of one edit arrive inside an update, whose end tells its states.
+  if (FPendingLines.empty() || UpdateCount() > 0) return;
+  const std::vector<TSourceChange> Changes = std::exchange(FPendingLines, {});
   // The edit itself has happened: a failure of the host's list is shown, never let into the editor.
   try {
-    ShiftBreakPoints(Change);
+    ShiftBreakPoints(Changes);
   } catch (const Exception& E) {
     ShowError(E.Message);
   }
 }
 
-// Runs inside an edit: a host without a breakpoint list leaves the marks to the editor alone.
-void TScriptEditSource::ShiftBreakPoints(const TSourceChange& Change) {
+// Runs after an edit: a host without a breakpoint list leaves the marks to the editor alone.
+void TScriptEditSource::ShiftBreakPoints(std::span<const TSourceChange> Changes) {
   ComPtr<IScriptingSystem> System = GetScriptingSystem();
   ComPtr<IScriptBreakPointList> List = System ? OleCheck(&IScriptingSystem::GetBreakPointList, System) : nullptr;
   if (!List) return;
   const WideString File = Utf8ToWide(Document->FileName());
-  const Integer At = Change.MarksLine;
+  // Lines that go take their breakpoints with them; the list's own notifications of that are
+  // ignored, for the editor's marks have gone already (and the line now at that place may have one).
+  auto Gone = [&](Integer From, Integer Count) {
+    for (Integer Line = From; Line < From + Count; ++Line)
+      if (OleCheck(&IScriptBreakPointList::Find, List, File, Line)) OleCheck(List->Remove(File, Line));
+  };
   struct TSuppress {
     TScriptDocument* Document;
     bool Was;
     ~TSuppress() { Document->SuppressBreakPointNotifications = Was; }
   } Suppress{Document, std::exchange(Document->SuppressBreakPointNotifications, true)};
-  if (Change.LinesDelta > 0) {
-    for (Integer I = 0; I < Change.LinesDelta; ++I) OleCheck(List->LinesShifted(File, At, -1));
+  auto Shift = [&](Integer At, Integer Delta) {
+    for (Integer I = 0; I < std::abs(Delta); ++I) OleCheck(List->LinesShifted(File, At, Delta > 0 ? -1 : 0));
+  };
+  // A selection replaced: lines that went and as many that came at the same place are the same
+  // lines with new text, and keep their breakpoints; only the difference moves the lines below.
+  if (Changes.size() == 2 && Changes[0].LinesDelta < 0 && Changes[1].LinesDelta > 0 &&
+      Changes[0].MarksLine == Changes[1].MarksLine) {
+    const Integer At = Changes[0].MarksLine, Went = -Changes[0].LinesDelta, Came = Changes[1].LinesDelta;
+    const Integer Kept = std::min(Went, Came);
+    if (Went > Kept) Gone(At + Kept, Went - Kept);
+    Shift(At + Kept, Came - Went);
+    for (Integer Line = At; Line < At + Kept; ++Line) Document->ShowHostBreakPointOf(List.Get(), Line);
+    if (At > Changes[0].FirstLine) Document->ShowHostBreakPointOf(List.Get(), Changes[0].FirstLine);
     return;
   }
-  const Integer Gone = -Change.LinesDelta;
-  for (Integer Line = At; Line < At + Gone; ++Line)
-    if (OleCheck(&IScriptBreakPointList::Find, List, File, Line)) OleCheck(List->Remove(File, Line));
-  for (Integer I = 0; I < Gone; ++I) OleCheck(List->LinesShifted(File, At, 0));
-  // Joined lines leave their marks on the line they joined: it shows the host's breakpoint again.
-  if (At > Change.FirstLine) Document->ShowHostBreakPointOf(List.Get(), Change.FirstLine);
+  for (const TSourceChange& Change : Changes) {
+    const Integer At = Change.MarksLine;
+    if (Change.LinesDelta < 0) Gone(At, -Change.LinesDelta);
+    Shift(At, Change.LinesDelta);
+    // Joined lines leave their marks on the line they joined: it shows the host's breakpoint again.
+    if (Change.LinesDelta < 0 && At > Change.FirstLine) Document->ShowHostBreakPointOf(List.Get(), Change.FirstLine);
+  }
 }
 
 // -- Instrument archives --------------------------------------------------------------------------

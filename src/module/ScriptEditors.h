@@ -4,6 +4,9 @@
 // "code" is the script; the window reads and rewrites only that member.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "editor/TextSource.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
@@ -62,8 +65,10 @@ protected:
 
 /// The source of script editor windows. Lines added move the host's breakpoints below them down;
 /// lines that go take their breakpoints out of the host's list and move those below up. The
-/// document ignores the host's notifications of these moves: its marks moved with the text.
-/// Each parse of the document's unit replaces the error marks with the unit's compile errors.
+/// document ignores the host's notifications of these moves: its marks moved with the text. An
+/// edit made of several changes (a selection replaced) counts as one: lines replaced by as many
+/// keep their breakpoints. Each parse of the document's unit replaces the error marks with the
+/// unit's compile errors.
 class TScriptEditSource : public TScriptSource {
   QW_CLASS(TScriptEditSource, TScriptSource)
 public:
@@ -78,7 +83,9 @@ protected:
   void SourceChangedHook(TObject* Sender, const TSourceChange& Change) override;
 
 private:
-  void ShiftBreakPoints(const TSourceChange& Change);
+  void ShiftBreakPoints(std::span<const TSourceChange> Changes);
+  /// The line changes of the edit in progress (inside an update), told to the host at its end.
+  std::vector<TSourceChange> FPendingLines;
 };
 
 /// What a drag of script text carries for the host: a process and its parameters as one

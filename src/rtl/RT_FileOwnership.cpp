@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/AtomicFile.h"
 #include "base/Exceptions.h"
 #include "base/FileHandles.h"
 #include "base/Files.h"
@@ -34,8 +35,10 @@ constexpr const char* cProductDisplayName = "Quillwork";
 
 AnsiString LocalProcessID() { return IntToStr(Integer(getpid())); }
 
-void AddOwnershipMessage(std::string_view Class, const AnsiString& Text, std::string_view FileName,
-                         Integer ImageIndex) {
+}  // namespace
+
+void AddDocumentMessage(std::string_view Class, const AnsiString& Text, std::string_view FileName,
+                        Integer ImageIndex) {
   ComPtr<IWorkspace> Workspace = GetWorkspace();
   if (!Workspace) return;
   ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace);
@@ -44,6 +47,8 @@ void AddOwnershipMessage(std::string_view Class, const AnsiString& Text, std::st
                                 Utf8ToWide(FileName), u"WorkspaceManager:OpenObject",
                                 Utf8ToWide("FileName=" + AnsiString(FileName)), ImageIndex, false, 0, 0));
 }
+
+namespace {
 
 // "<file> is used by <user> on <computer>"; without an owner (something that is not a lock file
 // stands at the lock's name) the lock file is named instead.
@@ -74,9 +79,12 @@ int CreateLockFile(std::string_view AFileName) {
   if (Handle < 0) return -1;
   AnsiString Text = "Filename=" + ExtractFileName(AFileName) + "\r\nComputerName=" + GetLocalComputerName() +
                     "\r\nUserName=" + GetLocalUserName() + "\r\nProcessID=" + LocalProcessID() + "\r\n";
-  if (FileWrite(Handle, Text.data(), Integer(Text.size())) != Integer(Text.size())) {
+  const Integer Written = FileWrite(Handle, Text.data(), Integer(Text.size()));
+  if (Written != Integer(Text.size())) {
+    const int Err = Written < 0 ? errno : ENOSPC;  // a short write: the disk is full
     DeleteFile(LockName);
     FileClose(Handle);
+    errno = Err;
     return -1;
   }
   return Handle;
@@ -160,17 +168,25 @@ void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComp
 }
 
 void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser) {
-  AddOwnershipMessage(
+  AddDocumentMessage(
       "[Locked File]",
       LockedBy(AFileName, AOwnerComputer, AOwnerUser, " is used by ") + ". You will not be able to save your changes.",
       AFileName, 73);
 }
 
 void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view AComputer, std::string_view AUser) {
-  AddOwnershipMessage("[Unlocked File]",
+  AddDocumentMessage("[Unlocked File]",
                       ExtractFileName(AFileName) + " is available for " + AnsiString(AUser) + " on " +
                           AnsiString(AComputer) + ". You will be able to save your changes.",
                       AFileName, 71);
+}
+
+void ReportLockFailure(std::string_view AFileName, std::string_view AReason, TFileOwnershipWarningLevel ALevel) {
+  const AnsiString Text = ExtractFileName(AFileName) + " could not be locked (" + AnsiString(AReason) + ").";
+  if (ALevel == eFileOwnershipWarningLevel_Message)
+    AddDocumentMessage("[Locked File]", Text + " You will not be able to save your changes.", AFileName, 73);
+  else if (ALevel == eFileOwnershipWarningLevel_Dialog)
+    MessageDlg(Text + "\nYou will not be able to save your changes.", mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
 void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser) {
@@ -217,7 +233,9 @@ bool SaveStringsToFileChecked(TStrings* AStrings, const AnsiString& AFileName) {
   TScopeExit Reacquire([&] {
     if (Document) OleCheck(&IServerDocument::AcquireDataFileHandle, Document);
   });
-  AStrings->SaveToFile(AFileName);
+  // Replaced whole or not at all: a full disk never leaves the file cut short.
+  if (!WriteFileAtomic(AFileName, AStrings->Text()))
+    throw EFCreateError("Cannot create file \"%s\". %s", {AFileName, FileErrorText(errno)});
   return true;
 }
 

@@ -26,7 +26,8 @@ struct TFileOwnershipDetails {
 AnsiString GetLockFileName(std::string_view AFileName);
 /// Creates the lock file of a document, which must not exist yet (so of two programs only one
 /// can own a file), writes the owner into it and keeps it open with writing denied to others.
-/// Answers the handle, or -1 when the file exists already or cannot be written.
+/// Answers the handle, or -1 (errno set: EEXIST when the file exists already) when it cannot be
+/// made or written.
 int CreateLockFile(std::string_view AFileName);
 /// Deletes the lock file and closes the handle (in that order, so that a lock file another
 /// program creates meanwhile is never the one deleted); answers -1.
@@ -46,6 +47,13 @@ void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComp
 void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser);
 void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view AComputer, std::string_view AUser);
 void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser);
+/// Warns at the level that the document's lock file could not be made (a folder that takes no
+/// files, a full disk: Reason says which), so its changes cannot be saved.
+void ReportLockFailure(std::string_view AFileName, std::string_view AReason, TFileOwnershipWarningLevel ALevel);
+/// Adds a message about a document to the host's message panel (the workspace's messages
+/// manager), the document's file named for the message's link; nothing without the panel.
+void AddDocumentMessage(std::string_view Class, const AnsiString& Text, std::string_view FileName,
+                        Integer ImageIndex);
 /// True when the file exists and nobody holds it open (it opens for reading and writing without
 /// sharing); the test handle is closed again.
 bool CanOpenFileExclusively(std::string_view AFileName);
@@ -53,7 +61,8 @@ bool CanOpenFileExclusively(std::string_view AFileName);
 /// computer that has ended; anything but a regular file at the lock's name stays.
 void DeleteStaleLockFile(std::string_view AFileName);
 /// Saves the lines to the file unless another user owns it (then the "[Locked File]" message is
-/// sent and the answer is false). An open document of that file lends its held handle meanwhile.
+/// sent and the answer is false), replacing it atomically (base/AtomicFile.h); raises when it
+/// cannot be written. An open document of that file lends its held handle meanwhile.
 bool SaveStringsToFileChecked(TStrings* AStrings, const AnsiString& AFileName);
 /// Whether the file lies in the output folder of a project of the workspace (a project's own
 /// folder never counts as its output folder).

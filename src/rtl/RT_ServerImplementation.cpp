@@ -5,6 +5,7 @@
 #include "rtl/Rt_Util_System.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -475,7 +476,10 @@ HRESULT TServerDocument::DoFileLoad(LongBool* Result) {
     OleCheck(UpdateModifiedDate());
     if (!Success) return;
     // Without a workspace the open warning takes its default level.
-    if (!WarnIfOwned(GetFileOwnershipSettings().WarningLevelOpen)) Acquire();
+    const TFileOwnershipWarningLevel Level = GetFileOwnershipSettings().WarningLevelOpen;
+    if (WarnIfOwned(Level)) return;
+    Acquire();
+    if (!FLockFailure.empty()) ReportLockFailure(FFileName, FLockFailure, Level);
   });
 }
 
@@ -602,8 +606,12 @@ HRESULT TServerDocument::SetFileModifiedDate(TDateTime AValue) {
 // Ownership of the file.
 
 void TServerDocument::AcquireDataFile() {
+  // Held only with the lock file, and only a regular file (a FIFO would not open until written).
+  if (!Owns() || FDataFileHandle != -1) return;
   TFileOwnershipSettings S = GetFileOwnershipSettings();
-  if (S.Available && S.Enabled && FDataFileHandle == -1) FDataFileHandle = FileOpen(FFileName, GetDataFileOpenMode());
+  struct stat St;
+  if (S.Available && S.Enabled && stat(FFileName.c_str(), &St) == 0 && S_ISREG(St.st_mode))
+    FDataFileHandle = FileOpen(FFileName, GetDataFileOpenMode());
   if (FDataFileHandle < 0) FDataFileHandle = -1;
 }
 
@@ -614,6 +622,7 @@ void TServerDocument::ReleaseDataFile() {
 
 void TServerDocument::Acquire() {
   if (ExtractFileDir(FFileName).empty() || Owns()) return;
+  FLockFailure.clear();
   TFileOwnershipSettings S = GetFileOwnershipSettings();
   if (!S.Available || !S.Enabled) return;
   if (!S.EnabledOutputDirectory && IsInOutputDirectory(FFileName)) return;
@@ -621,12 +630,18 @@ void TServerDocument::Acquire() {
   AnsiString Computer, User;
   if (IsFileOwnedByOther(FFileName, Computer, User)) return;
   FLockFileHandle = CreateLockFile(FFileName);
-  if (FLockFileHandle == -1) return;
+  if (FLockFileHandle == -1) {
+    // A lock file made by another program meanwhile is its owner's, which the next check finds;
+    // anything else leaves the file unlocked, and nobody owns it.
+    if (errno != EEXIST) FLockFailure = SysErrorMessage(errno);
+    return;
+  }
   AcquireDataFile();
   FOwnedByOther = false;
 }
 
 void TServerDocument::Release_() {
+  FLockFailure.clear();
   if (!GetFileOwnershipSettings().Available || !Owns()) return;
   ReleaseDataFile();
   FLockFileHandle = DeleteLockFile(FFileName, FLockFileHandle);
@@ -678,6 +693,14 @@ HRESULT TServerDocument::DoSafeFileSave(const WideString& AKind, LongBool* Resul
       ReportFileOwnership(FFileName, Computer, User, GetFileOwnershipSettings().WarningLevelSave);
       return;
     }
+    // A document whose file could not be locked saves nothing until it can be.
+    if (!FLockFailure.empty()) {
+      Acquire();
+      if (!FLockFailure.empty()) {
+        ReportLockFailure(FFileName, FLockFailure, GetFileOwnershipSettings().WarningLevelSave);
+        return;
+      }
+    }
     ReleaseDataFile();
     TScopeExit Reacquire([&] { AcquireDataFile(); });
     *Result = Save(AKind) ? -1 : 0;
@@ -712,6 +735,7 @@ void TServerDocument::HandleTimerEvent(Cardinal ID) {
   if (!S.Available) return;
   if (S.Enabled) {
     if (!S.EnabledOutputDirectory && IsInOutputDirectory(FFileName)) {
+      FLockFailure.clear();
       if (Owns()) {
         Release_();
         if (!Owns()) BroadcastOwnershipChanged();
@@ -726,6 +750,7 @@ void TServerDocument::HandleTimerEvent(Cardinal ID) {
     }
     return;
   }
+  FLockFailure.clear();
   if (Owns()) {
     Release_();
     if (!Owns()) BroadcastOwnershipChanged();

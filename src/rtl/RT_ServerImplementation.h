@@ -258,7 +258,12 @@ public:
   const AnsiString& FileName() const { return FFileName; }
   const AnsiString& Kind() const { return FKind; }
   bool IsOwnedByOther() const { return FOwnedByOther; }
-  bool Owns() const { return FDataFileHandle != -1 || FLockFileHandle != -1; }
+  /// The document owns its file while it holds the file's lock file; the document file itself
+  /// is held only meanwhile and never counts by itself.
+  bool Owns() const { return FLockFileHandle != -1; }
+  /// Why the lock file could not be made when ownership was last taken (empty when it was, or
+  /// when ownership does not apply): the document's changes are not saved meanwhile.
+  const AnsiString& LockFailure() const { return FLockFailure; }
 
 protected:
   TServerDocument(IServerModule* AServerModule, const AnsiString& AKind, const AnsiString& AFileName);
@@ -297,6 +302,7 @@ private:
   int FLockFileHandle = -1;
   Cardinal FTimerHandlerId = 0;
   bool FOwnedByOther = false;
+  AnsiString FLockFailure;
   std::vector<ComPtr<IServerDocumentView>> FViews;
   // The host's timer keeps a reference to this small handler rather than to the document, which
   // it would otherwise keep alive for ever.

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "base/Process.h"
+#include "base/Strings.h"
 #include "support/TestSupport.h"
 
 namespace qw {
@@ -116,30 +119,143 @@ TEST(AtomicFile, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(FileErrorText(EISDIR), "Is a directory");
 }
 
-TEST(AtomicFile, AWriteRemovesStaleTemporaryFilesButNoLiveWritersOne) {
-  TTempFolder T;
-  const std::string File = T.Path("a.ini");
-  auto Make = [&](const std::string& Name) {
-    const int Fd = open(T.Path(Name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    EXPECT_GE(Fd, 0) << Name;
-    return Fd;
-  };
-  close(Make("a.ini.tmp-Ab3xYz"));  // its writer was killed: nobody holds it
-  close(Make("a.ini.tmp-000000"));
-  const int Live = Make("a.ini.tmp-L1ve99");  // a writer still at work holds its lock
-  ASSERT_EQ(flock(Live, LOCK_EX), 0);
-  for (const char* Other : {"b.ini.tmp-Ab3xYz", "a.ini.tmp-short", "a.ini.tmp-Ab3xYz.bak", "xa.ini.tmp-Ab3xYz"})
-    close(Make(Other));
-  ASSERT_EQ(symlink("victim", T.Path("a.ini.tmp-Link00").c_str()), 0);
-  close(Make("victim"));
+/// The temporary files a write of File left beside it (its writer was killed).
+Names TemporariesOf(const std::string& Folder, const std::string& Name, const Names& Besides) {
+  Names Out;
+  for (const std::string& E : Entries(Folder))
+    if (E.starts_with(Name + ".tmp-") && std::find(Besides.begin(), Besides.end(), E) == Besides.end())
+      Out.push_back(E);
+  return Out;
+}
 
+// Only temporary files that the writer itself made are ever removed: a person's files named like
+// them stay, and so does the temporary file of a writer still at work.
+TEST(AtomicFile, OnlyTheWritersOwnStaleTemporaryFilesAreRemoved) {
+  TTempFolder T;
+  const std::string File = T.Path("notes.txt");
+  ASSERT_TRUE(WriteFileAtomic(File, "old"));
+  const Names Persons = {"notes.txt.tmp-backup", "notes.txt.tmp-Ab3xYz", "notes.txt.tmp-000000"};
+  for (const std::string& Name : Persons) ASSERT_TRUE(WriteFileAtomic(T.Path(Name), "keep " + Name));
+  ASSERT_EQ(symlink("notes.txt.tmp-backup", T.Path("notes.txt.tmp-Link00").c_str()), 0);
+
+  // A writer killed half way through (by the file-size limit) leaves its temporary file.
+  TProcessStartInfo Info;
+  Info.Arguments = {test::ChildProgram(), "write-killed", File};
+  RunProcess(Info, 20000);
+  const Names Left = TemporariesOf(T.Path(), "notes.txt", {"notes.txt.tmp-backup", "notes.txt.tmp-Ab3xYz",
+                                                           "notes.txt.tmp-000000", "notes.txt.tmp-Link00"});
+  ASSERT_EQ(Left.size(), 1u);
+  const std::string Stale = T.Path(Left[0]);
+  EXPECT_EQ(std::filesystem::file_size(Stale), 4096u) << "cut where the writer died";
+  EXPECT_EQ(Content(File), "old");
+
+  // While someone holds its lock it is a live writer's.
+  const int Held = open(Stale.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(Held, LOCK_EX), 0);
   ASSERT_TRUE(WriteFileAtomic(File, "new"));
-  EXPECT_EQ(Entries(T.Path()), (Names{"a.ini", "a.ini.tmp-Ab3xYz.bak", "a.ini.tmp-L1ve99", "a.ini.tmp-Link00",
-                                      "a.ini.tmp-short", "b.ini.tmp-Ab3xYz", "victim", "xa.ini.tmp-Ab3xYz"}));
-  close(Live);
-  ASSERT_TRUE(Append(File, "+"));  // its writer is gone now
+  EXPECT_TRUE(std::filesystem::exists(Stale));
+  close(Held);
+  ASSERT_TRUE(Append(File, "+"));
+  EXPECT_FALSE(std::filesystem::exists(Stale));
   EXPECT_EQ(Content(File), "new+");
-  EXPECT_FALSE(std::filesystem::exists(T.Path("a.ini.tmp-L1ve99")));
+  for (const std::string& Name : Persons) EXPECT_EQ(Content(T.Path(Name)), "keep " + Name);
+  EXPECT_TRUE(IsLink(T.Path("notes.txt.tmp-Link00")));
+}
+
+// A full disk (here: a file-size limit) fails the write before the file changes, whether it is
+// replaced or, having other names, rewritten in place; nothing is left behind.
+TEST(AtomicFile, AWriteThatDoesNotFitLeavesTheFileWhole) {
+  const std::string Old(16 * 1024, 'o'), New(82 * 1024, 'n');
+  for (const char* Kind : {"new", "replaced", "hard-linked"}) {
+    SCOPED_TRACE(Kind);
+    TTempFolder T;
+    const std::string File = T.Path("script.sh");
+    if (std::string_view(Kind) != "new") ASSERT_TRUE(WriteFileAtomic(File, Old));
+    if (std::string_view(Kind) == "hard-linked") ASSERT_EQ(link(File.c_str(), T.Path("other").c_str()), 0);
+    const Names Before = Entries(T.Path());
+    bool Written;
+    {
+      test::TFileSizeLimit Limit(32 * 1024);
+      errno = 0;
+      Written = WriteFileAtomic(File, New);
+    }
+    EXPECT_FALSE(Written);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(Entries(T.Path()), Before);
+    if (std::string_view(Kind) != "new") EXPECT_EQ(Content(File), Old);
+  }
+}
+
+// A replacement carries what the file had besides its bytes; a file with other names is written
+// in place, so every name sees the new text.
+TEST(AtomicFile, TheFileKeepsOwnerModeAttributesAndItsOtherNames) {
+  TTempFolder T;
+  const std::string File = T.Path("shared.txt"), Other = T.Path("other-name.txt");
+  ASSERT_TRUE(WriteFileAtomic(File, "old"));
+  ASSERT_EQ(setxattr(File.c_str(), "user.origin", "mail", 4, 0), 0);
+  const bool Root = geteuid() == 0;
+  if (Root) ASSERT_EQ(chown(File.c_str(), 1234, 2345), 0);
+  ASSERT_EQ(chmod(File.c_str(), 0640), 0);
+  struct stat Before, After;
+  ASSERT_EQ(stat(File.c_str(), &Before), 0);
+  ASSERT_TRUE(WriteFileAtomic(File, "new"));
+  ASSERT_EQ(stat(File.c_str(), &After), 0);
+  EXPECT_NE(After.st_ino, Before.st_ino) << "replaced";
+  EXPECT_EQ(After.st_uid, Before.st_uid);
+  EXPECT_EQ(After.st_gid, Before.st_gid);
+  EXPECT_EQ(After.st_mode, Before.st_mode);
+  char Value[16] = {};
+  EXPECT_EQ(getxattr(File.c_str(), "user.origin", Value, sizeof Value), 4);
+  EXPECT_STREQ(Value, "mail");
+  EXPECT_LT(getxattr(File.c_str(), "user.quillwork.temporary", Value, sizeof Value), 0) << "the writer's mark went";
+
+  ASSERT_EQ(link(File.c_str(), Other.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(Other, "through the other name"));
+  EXPECT_EQ(Content(File), "through the other name");
+  struct stat Linked;
+  ASSERT_EQ(stat(File.c_str(), &Linked), 0);
+  EXPECT_EQ(Linked.st_ino, After.st_ino);
+  EXPECT_EQ(Linked.st_nlink, 2u);
+  EXPECT_EQ(Entries(T.Path()), (Names{"other-name.txt", "shared.txt"}));
+}
+
+// Written as a user who may write the file but could not give a replacement its owner, or who
+// may not add names to its folder: the file is rewritten in place, keeping its owner. A file the
+// user may not write stays as it is, even in a folder that would let a replacement in.
+TEST(AtomicFile, AnotherUsersFileIsWrittenInPlaceOrNotAtAll) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+  TTempFolder T;
+  struct TCase {
+    const char* Why;
+    mode_t Folder, File;
+    const char* Answer;
+    const char* Text;
+  } Cases[] = {
+      {"an open folder, a file others may write", 0777, 0666, "ok", "new"},
+      {"a closed folder, a file others may write", 0755, 0666, "ok", "new"},
+      {"an open folder, a file only its owner may write", 0777, 0644, "Permission denied", "old"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Why);
+    const std::string Folder = T.Path(std::to_string(&C - Cases));
+    ASSERT_EQ(mkdir(Folder.c_str(), C.Folder), 0);
+    ASSERT_EQ(chmod(Folder.c_str(), C.Folder), 0);
+    ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+    const std::string File = Folder + "/root.txt";
+    ASSERT_TRUE(WriteFileAtomic(File, "old"));
+    ASSERT_EQ(chmod(File.c_str(), C.File), 0);
+    struct stat Before, After;
+    ASSERT_EQ(stat(File.c_str(), &Before), 0);
+    TProcessStartInfo Info;
+    Info.Arguments = {test::ChildProgram(), "write-as", "65534", File, "new"};
+    const TProcessResult R = RunProcess(Info, 20000);
+    EXPECT_EQ(Trim(R.Output), C.Answer);
+    EXPECT_EQ(Content(File), C.Text);
+    ASSERT_EQ(stat(File.c_str(), &After), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino);
+    EXPECT_EQ(After.st_uid, 0u);
+    EXPECT_EQ(Entries(Folder), (Names{"root.txt"}));
+  }
 }
 
 }  // namespace

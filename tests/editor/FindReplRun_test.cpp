@@ -437,6 +437,29 @@ TEST_F(FindReplRun, ClosedFilesAreRewrittenAsTheyWere) {
   EXPECT_EQ(Script2.Requests().back().Text, "2 replacements have been made");
 }
 
+// A replace over a folder stays inside it: a linked folder outside is not walked, and a file link
+// that leads out of the folder is not written through; links inside it are, and stay links.
+TEST_F(FindReplRun, AReplaceStaysInsideTheSearchedFolder) {
+  Write("root/in.txt", "old\n");
+  Write("outside/secret.txt", "old\n");
+  Write("outside/dir/x.txt", "old\n");
+  symlink(Path("root/in.txt").c_str(), Path("root/alias.txt").c_str());
+  symlink(Path("outside/secret.txt").c_str(), Path("root/planted.txt").c_str());
+  symlink(Path("outside/dir").c_str(), Path("root/linked-dir").c_str());
+  TDialogScript Script;
+  Answer(Script, {mrOk});
+  Run(Request("Replace", "root/*.txt", "old", "|Recursively=True|ReplaceWith=\"new\""));
+  EXPECT_EQ(Read("outside/secret.txt"), "old\n");
+  EXPECT_EQ(Read("outside/dir/x.txt"), "old\n");
+  EXPECT_EQ(Read("root/in.txt"), "new\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("root/alias.txt")));
+  EXPECT_EQ(Messages,
+            (std::vector<TMessageLine>{
+                Replaced("root/alias.txt", 1, 1, 3, "old"),
+                Error(Path("root/planted.txt") + " is a link to a file outside the searched folder; it was not changed")}));
+  EXPECT_EQ(Script.Requests().back().Text, "1 replacements have been made");
+}
+
 // A request without "ShowDialog=False" asks first: the dialog may change the search, or cancel
 // it, which leaves the messages panel as it was.
 TEST_F(FindReplRun, TheRequestsDialogDecides) {

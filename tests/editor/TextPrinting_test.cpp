@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MemoryOptions.h"
+#include "base/AtomicFile.h"
 #include "TextDocumentFixture.h"
 #include "components/editor/Print.h"
 #include "editor/TextEditorPreferences.h"
@@ -52,6 +53,7 @@ protected:
   void TearDown() override {
     TextPrinters().ListSystemPrinters = nullptr;
     TextPrinters().Send = nullptr;
+    TextPrinters().Check = nullptr;
     TextPrinters().Refresh();
     EasyPrintSettingsReset();
     TextDocumentTest::TearDown();
@@ -227,6 +229,76 @@ TEST_F(TextPrinting, TheProgressWindowShowsThePagesWhileTheyPrint) {
     EXPECT_EQ(Seen, Shown ? "Printing page 2 of 2" : "none");
     EXPECT_EQ(ProgressWindow(), nullptr) << "gone once the printer has the pages";
   }
+}
+
+// Bytes that are not UTF-8, in the text and in the header, print as the Windows-1252 characters
+// they stand for: every page arrives, and a failure to draw would be reported, not printed short.
+TEST_F(TextPrinting, BytesThatAreNotUtf8PrintAsWindows1252Characters) {
+  AnsiString Text;
+  for (int I = 1; I <= 300; ++I) Text += "  caf\xE9 \x01 line " + std::to_string(I) + "\n";
+  WithText(Text);
+  TextPrinters().SetSelected(0);
+  const AnsiString File = Temp.Path("bytes.pdf");
+  TEasyPrintSettings& Settings = TEasyEdit::PrintSettings();
+  Settings.Header = "r\xE9sum\xE9.pas";
+  const TEasyPrintJob Job(Doc->Window()->Source(), Settings);
+  ASSERT_TRUE(Job.SaveToPDF(File));
+  EXPECT_EQ(PdfPages(File), std::to_string(Job.PageCount()));
+  const std::string Printed = Output("pdftotext -layout '" + File + "' - 2>/dev/null");
+  EXPECT_NE(Printed.find("r\xC3\xA9sum\xC3\xA9.pas"), std::string::npos);
+  EXPECT_NE(Printed.find("caf\xC3\xA9"), std::string::npos);
+  EXPECT_NE(Printed.find("line 300"), std::string::npos) << "the last line";
+
+  // A printout stopped half way writes nothing: a file of that name keeps what it had.
+  ASSERT_TRUE(WriteFileAtomic(File, "an older file"));
+  EXPECT_FALSE(Job.SaveToPDF(File, [](Integer Page, Integer) { return Page < 3; }));
+  AnsiString Kept;
+  EXPECT_TRUE(ReadFileContent(File, Kept) && Kept == "an older file");
+}
+
+// The progress window's Cancel, checked before each page, stops the printout: nothing reaches the
+// printer and nobody is told of a failure.
+TEST_F(TextPrinting, CancelInTheProgressWindowStopsThePrintout) {
+  Doc->ActivePane()->Preferences().ShowPrintProgress = true;
+  Doc->ActivePane()->ApplyPreferencesToView();
+  bool Clicked = false;
+  TextPrinters().Check = [&](const AnsiString&) {
+    for (Integer I = 0; I < Screen->CustomFormCount(); ++I)
+      if (Screen->CustomForms(I)->Name() == "PrintProgress") {
+        auto* Cancel = static_cast<TWinControl*>(Screen->CustomForms(I)->FindComponent("CancelButton"));
+        PostMessage(Cancel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessage(Cancel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Clicked = true;
+      }
+    return AnsiString();
+  };
+  bool Sent = false;
+  TextPrinters().Send = [&](const AnsiString&, const AnsiString&, const AnsiString&) {
+    Sent = true;
+    return AnsiString();
+  };
+  TDialogScript Script;
+  Run(&ITextEditorCommands::Print, "");
+  EXPECT_TRUE(Clicked);
+  EXPECT_FALSE(Sent);
+  EXPECT_TRUE(Script.Requests().empty()) << "a cancelled printout is no failure";
+}
+
+// A printer that says it takes no jobs is told so before the pages are laid out.
+TEST_F(TextPrinting, APrinterThatTakesNoJobsIsToldBeforeThePagesAreLaidOut) {
+  TextPrinters().Check = [](const AnsiString& Printer) {
+    return Printer == "Lab" ? AnsiString("it is not accepting jobs") : AnsiString();
+  };
+  Integer Written = 0;
+  AnsiString Error;
+  EXPECT_FALSE(TextPrinters().PrintPages(
+      [&](std::string_view, const auto&) {
+        ++Written;
+        return true;
+      },
+      "Job", false, Error));
+  EXPECT_EQ(Written, 0);
+  EXPECT_EQ(Error, "The printer \"Lab\" did not print the document: it is not accepting jobs.");
 }
 
 TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {

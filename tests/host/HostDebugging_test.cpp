@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Host.h"
 #include "HostScripting.h"
@@ -195,7 +196,7 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
   struct TPause {
     std::string Where;
     std::vector<Integer> Unit1Marks, Unit2Marks;
-    std::string Watch, TopFrame, Evaluated;
+    std::string Watch, Frames, Evaluated;
   };
   std::vector<TPause> Pauses;
   // At each pause: what the documents and panels show, then the next command.
@@ -206,8 +207,8 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
                                                                  {"Stop", "Unit1.pas"}};
   Host->Scripting->OnPaused = [&] {
     TPause P{Where(), ExecutionMarks("Unit1.pas"), ExecutionMarks("Unit2.pas"), Rows(Watches, 2).at(0), "", ""};
-    if (CallStack->Grid->Count() > 0)
-      P.TopFrame = CallStack->Grid->Items(0)->Strings(0) + "@" + CallStack->Grid->Items(0)->Strings(2);
+    for (Integer I = 0; I < CallStack->Grid->Count(); ++I)
+      P.Frames += (I ? "; " : "") + CallStack->Grid->Items(I)->Strings(0) + "@" + CallStack->Grid->Items(I)->Strings(2);
     if (Pauses.size() == 1) {
       // The argument of the routine, selected in its unit.
       Pane("Unit2.pas")->EditSource()->SetSelection({12, 4}, {17, 4});
@@ -225,6 +226,11 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
 
   ASSERT_EQ(Pauses.size(), 5u);
   const std::vector<std::string> Where = {"Unit1:4", "Unit2:3", "Unit2:4", "Unit2:5", "Unit1:5"};
+  // Every frame, innermost first, with its unit, routine and line; the caller in the other unit
+  // stands at its call.
+  const std::vector<std::string> Frames = {"Unit1 (line 5)@4", "Unit2.Twice (line 4)@3; Unit1 (line 5)@4",
+                                           "Unit2.Twice (line 5)@4; Unit1 (line 5)@4",
+                                           "Unit2.Twice (line 6)@5; Unit1 (line 5)@4", "Unit1 (line 6)@5"};
   for (size_t I = 0; I < Pauses.size(); ++I) {
     SCOPED_TRACE(Where[I]);
     const TPause& P = Pauses[I];
@@ -233,12 +239,10 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
     const std::vector<Integer> Line = {std::stoi(Where[I].substr(6))};
     EXPECT_EQ(P.Unit1Marks, InUnit1 ? Line : std::vector<Integer>{}) << "the execution point is in one document";
     EXPECT_EQ(P.Unit2Marks, InUnit1 ? std::vector<Integer>{} : Line);
-    // Watches are evaluated where the script is paused; the main block has no frame of a routine.
+    // Watches are evaluated where the script is paused.
     EXPECT_EQ(P.Watch, InUnit1 ? "X|5" : "X|Undeclared identifier: X");
-    if (InUnit1) EXPECT_EQ(P.TopFrame, "");
-    else EXPECT_EQ(P.TopFrame.substr(P.TopFrame.rfind('@') + 1), Where[I].substr(6)) << P.TopFrame;
+    EXPECT_EQ(P.Frames, Frames[I]);
   }
-  EXPECT_NE(Pauses[1].TopFrame.find("Twice"), std::string::npos) << Pauses[1].TopFrame;
   EXPECT_EQ(Pauses[1].Evaluated, "a * 2=10");
   EXPECT_TRUE(Pauses[0].Evaluated.empty());
 
@@ -269,6 +273,43 @@ TEST_F(HostDebugging, ARunTimeErrorShowsItsLineInTheDocument) {
     if (HasErrorLineMark(Pane("Fails.pas"), L)) Errors.push_back(L);
   EXPECT_EQ(Errors, std::vector<Integer>{3});
   EXPECT_EQ(Pane("Fails.pas")->EditSource()->Caret().Y, 3);
+}
+
+TEST_F(HostDebugging, ARunTakesTheEditedTextAndItsMarksMeetTheLinesThatRun) {
+  ASSERT_TRUE(Open("Fails.pas"));
+  TfrmQuillworkBreakPoints* BreakPointPanel = static_cast<TfrmQuillworkBreakPoints*>(Panels[0]);
+  TEasyEditSource* Source = Pane("Fails.pas")->EditSource();
+  // Two statements typed above the failing line, not saved; a breakpoint on the first of them.
+  Source->Insert({0, 3}, "  WriteLn('edited');\n  Y := 1;\n");
+  Doc("Fails.pas")->SetCaretPos(0, 4, false);
+  Command("ToggleBreakPoint", "Fails.pas");
+  std::vector<std::string> Pauses;
+  Host->Scripting->OnPaused = [&] {
+    Pauses.push_back(Where());
+    Command("RunMacro", "Fails.pas");
+  };
+  const size_t From = Host->Messages.Lines().size();
+  Command("RunMacro", "Fails.pas");
+  Turn();
+  EXPECT_EQ(Pauses, std::vector<std::string>{"Fails:4"}) << "the breakpoint stops the edited line";
+  std::vector<Integer> Errors;
+  for (Integer L = 0; L < Doc("Fails.pas")->GetLineCount(); ++L)
+    if (HasErrorLineMark(Pane("Fails.pas"), L)) Errors.push_back(L);
+  EXPECT_EQ(Errors, std::vector<Integer>{5}) << "the error is marked on the line that failed";
+  const std::vector<std::string> Messages = Host->Messages.LinesSince(From);
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "[Output] edited"), Messages.end())
+      << ::testing::PrintToString(Messages);
+  std::stringstream OnDisk;
+  OnDisk << std::ifstream(Folder / "Fails.pas").rdbuf();
+  EXPECT_EQ(OnDisk.str(), cFails) << "the run saved nothing";
+
+  // The line with the breakpoint deleted in the editor: the list, the marks and the panel lose it.
+  ASSERT_EQ(Rows(BreakPointPanel, 3).size(), 1u);
+  Source->SetSelection({0, 4}, {0, 5});
+  Source->ReplaceSelection("");
+  EXPECT_TRUE(BreakPoints("Fails.pas").first.empty());
+  EXPECT_TRUE(BreakPoints("Fails.pas").second.empty());
+  EXPECT_TRUE(Rows(BreakPointPanel, 3).empty()) << "the panel sees the removal the edit made";
 }
 
 TEST_F(HostDebugging, AnOpenedScriptIsParsedIntoItsExplorerAndMarksItsCompileErrors) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "Host.h"
 #include "HostMainWindow.h"
@@ -367,6 +368,54 @@ TEST_F(HostDisplay, TheHostProgramShowsItsWindowAndClosingItEndsTheHost) {
   ASSERT_TRUE(Host.WaitFor(20000)) << "closing the main window ends the host";
   EXPECT_EQ(Host.ExitCode(), 0);
   EXPECT_NE(Host.Output().find("quillwork: closed " + File), std::string::npos) << Host.Output();
+}
+
+// The program as a person starts it: a script run from the Script menu's key knows the class
+// library, writes into the messages panel in order, goes past an error it catches and ends at one
+// it does not, once, with its line; `quillwork run` runs the same script the same way.
+TEST_F(HostDisplay, TheHostProgramRunsAScriptAsQuillworkRunDoes) {
+  qw::test::TTempFolder Temp;
+  const std::string File = Temp.Path("Hello.pas");
+  std::ofstream(File) << "var L, I;\n"
+                         "begin\n"
+                         "  L := TStringList.Create;\n"
+                         "  L.Add('one');\n"
+                         "  WriteLn('count ' + IntToStr(L.Count));\n"
+                         "  try\n"
+                         "    I := 1 div (L.Count - 1);\n"
+                         "  except\n"
+                         "    WriteLn('caught');\n"
+                         "  end;\n"
+                         "  I := 0;\n"
+                         "  I := 10 div I;\n"  // line 12
+                         "  WriteLn('after');\n"
+                         "end.\n";
+  TProcessStartInfo Info;
+  Info.Arguments = {QW_HOST_PROGRAM, "--open", File};
+  Info.Environment = {{"DISPLAY", Server->Name()}, {"QUILLWORK_HEADLESS", "0"}, {"QUILLWORK_HOME", Temp.Path("home")}};
+  Info.CaptureOutput = true;
+  TProcess Host(Info);
+  ASSERT_NE(Server->WaitForWindow("Quillwork - " + File, 20000), 0u) << Host.Output();
+  Server->Press(0xFFC6);  // F9: Script, Run
+  ASSERT_TRUE(Host.WaitForOutput("Division by zero", 20000)) << Host.Output();
+  Host.Terminate();
+  Host.WaitFor(20000);
+  std::vector<std::string> Lines;
+  std::istringstream Output(Host.Output());
+  for (std::string Line; std::getline(Output, Line);)
+    if (Line.rfind("[Output]", 0) == 0 || Line.rfind("[Script]", 0) == 0) Lines.push_back(Line);
+  EXPECT_EQ(Lines, (std::vector<std::string>{"[Output] count 1", "[Output] caught",
+                                             "[Script] " + File + "(12): Division by zero"}));
+
+  TProcessStartInfo Run;
+  Run.Arguments = {QW_HOST_PROGRAM, "run", File};
+  Run.Environment = {{"QUILLWORK_HOME", Temp.Path("home")}};
+  Run.CaptureOutput = true;
+  TProcess Command(Run);
+  ASSERT_TRUE(Command.WaitFor(20000));
+  EXPECT_EQ(Command.ExitCode(), 1);
+  EXPECT_EQ(std::string(Command.Output()), "count 1\ncaught\n");
+  EXPECT_EQ(std::string(Command.ErrorOutput()).rfind(File + "(12,", 0), 0u) << Command.ErrorOutput();
 }
 
 }  // namespace

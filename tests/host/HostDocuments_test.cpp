@@ -310,7 +310,7 @@ TEST_F(HostTextDocuments, EditedSavedReloadedAndRefusedWhileAnotherHostOwnsTheFi
     Command(Doc.Get(), &ITextEditorCommands::InsertText, "begin end.");
     EXPECT_TRUE(OleCheck(&IServerDocument::GetModified, Doc));
     EXPECT_TRUE(OleCheck(&IServerDocument::DoSafeFileSave, Doc, u"QUILLWORKDSUNIT"));
-    EXPECT_EQ(ReadAll(File), "unit a;\r\nbegin end.");
+    EXPECT_EQ(ReadAll(File), "unit a;\nbegin end.") << "the file's own line break stays";
     EXPECT_FALSE(OleCheck(&IServerDocument::GetModified, Doc));
 
     // Another process rewrites the file; the reload asks first.

@@ -185,6 +185,19 @@ TEST_F(HostScripting, ABreakpointStopsTheRunAndStepsFollowTheUnits) {
   EXPECT_EQ(Evaluate("X"), "Process not accessible");
 }
 
+TEST_F(HostScripting, ABreakpointOnTheLastEndStopsOnlyWhenTheMainBlockEnds) {
+  OleCheck(BreakPoints->Add(Path("Unit1.pas"), 6, u"", -1));
+  std::vector<std::string> Pauses, Values;
+  System->OnPaused = [&] {
+    Pauses.push_back(Where());
+    Values.push_back(Evaluate("X"));
+    Do(TAct::Run);
+  };
+  RunFile("Unit1.pas", TAct::Run);
+  EXPECT_EQ(Pauses, std::vector<std::string>{"Unit1:6"});
+  EXPECT_EQ(Values, std::vector<std::string>{"11"}) << "every statement ran before";
+}
+
 TEST_F(HostScripting, StepOverPassesOverACallIntoAnotherUnit) {
   OleCheck(BreakPoints->Add(Path("Unit1.pas"), 4, u"", -1));
   std::vector<std::string> Pauses;
@@ -254,6 +267,72 @@ TEST_F(HostScripting, ARunTimeErrorShowsItsLine) {
   EXPECT_NE(std::find_if(Module.UI.Calls.begin(), Module.UI.Calls.end(),
                          [](const std::string& C) { return C.rfind("error Fails.pas:3:", 0) == 0; }),
             Module.UI.Calls.end());
+}
+
+TEST_F(HostScripting, AnUnhandledErrorEndsTheRunOnceAndWhatTheScriptWroteShowsInTheMessages) {
+  // The class library's and the host's units are known, as in the module's own runs.
+  Write("Fails.pas",
+        "var L, N;\n"
+        "begin\n"
+        "  L := TStringList.Create;\n"
+        "  L.Add('one');\n"
+        "  Write('count ');\n"
+        "  WriteLn(IntToStr(L.Count));\n"  // 5
+        "  try\n"
+        "    N := 1 div (L.Count - 1);\n"  // 7: caught below
+        "  except\n"
+        "    WriteLn('caught');\n"
+        "  end;\n"
+        "  N := 0;\n"
+        "  N := Twice(10 div N);\n"  // 12: not caught
+        "  WriteLn('after');\n"
+        "end.\n");
+  // An error in a routine of a used unit ends the whole run, not only the unit's call.
+  Write("Maths.pas", "function Inverse(a): Integer;\nbegin\n  Result := 10 div a;\nend;\nbegin\nend.\n");
+  Write("Calls.pas", "uses Maths;\nvar X;\nbegin\n  X := Inverse(0);\n  WriteLn('after');\nend.\n");
+  const struct {
+    const char* File;
+    std::vector<std::string> Messages;
+    const char* ErrorLine;
+  } Cases[] = {
+      {"Fails.pas", {"[Output] count 1", "[Output] caught", "Fails.pas(13): Division by zero"}, "error Fails.pas:12:"},
+      {"Calls.pas", {"Maths.pas(3): Division by zero"}, "error Maths.pas:2:"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    const size_t From = Host->Messages.Lines().size();
+    Module.UI.Calls.clear();
+    RunFile(C.File, TAct::Run);
+    std::vector<std::string> Seen = Host->Messages.LinesSince(From);
+    ASSERT_EQ(Seen.size(), C.Messages.size()) << ::testing::PrintToString(Seen);
+    for (size_t I = 0; I < Seen.size(); ++I)
+      EXPECT_NE(Seen[I].find(C.Messages[I]), std::string::npos) << Seen[I] << " / " << C.Messages[I];
+    std::vector<std::string> Errors;
+    for (const std::string& Call : Module.UI.Calls)
+      if (Call.rfind("error ", 0) == 0) Errors.push_back(Call);
+    ASSERT_EQ(Errors.size(), 1u) << "the caught error is neither reported nor marked";
+    EXPECT_EQ(Errors[0].rfind(C.ErrorLine, 0), 0u) << Errors[0];
+  }
+}
+
+TEST_F(HostScripting, EvaluationsRunWithBreakpointsOff) {
+  // Paused before the call; Twice has a breakpoint that evaluations must not stop at.
+  OleCheck(BreakPoints->Add(Path("Unit1.pas"), 4, u"", -1));
+  OleCheck(BreakPoints->Add(Path("Unit2.pas"), 4, u"", -1));
+  OleCheck(BreakPoints->Add(Path("Unit1.pas"), 5, u"Twice(X) = 10", -1));
+  std::vector<std::string> Pauses, Values;
+  System->OnPaused = [&] {
+    Pauses.push_back(Where());
+    if (Pauses.size() == 1) {
+      Values.push_back(Evaluate("Twice(3)"));
+      Values.push_back(Evaluate("Twice(X) + 1"));
+    }
+    Do(Pauses.size() == 1 ? TAct::Into : TAct::Run);
+  };
+  RunFile("Unit1.pas", TAct::Run);
+  EXPECT_EQ(Values, (std::vector<std::string>{"6", "11"}));
+  EXPECT_EQ(Pauses, (std::vector<std::string>{"Unit1:4", "Unit2:3", "Unit2:4", "Unit1:5"}))
+      << "a step after an evaluation goes on from the paused line; a condition's call does not stop";
 }
 
 TEST_F(HostScripting, PreparingAndStoppingBeforeTheRun) {

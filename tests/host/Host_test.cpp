@@ -7,6 +7,7 @@
 
 #include "base/Clock.h"
 #include "base/SafeCall.h"
+#include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
 
 namespace qwhost {
@@ -54,6 +55,31 @@ TEST_F(HostTest, OptionsRoundTripThroughTheStore) {
   EXPECT_FALSE(OleCheck(&IOptionsReader::SectionExists, R, u"Gone"));
   EXPECT_TRUE(OleCheck(&IOptionsReader::ValueExists, R, u"Inspector", u"Width"));
   EXPECT_EQ(OleCheck(&IOptionsReader::ReadSection, R, u"Inspector"), u"Sorted=1\nWidth=240\nSplit=0.25\n");
+}
+
+// Two hosts write one server's options: each change goes into the file as it is then, through the
+// atomic writer, so neither loses the other's, and a person's file named like a temporary stays.
+TEST_F(HostTest, TwoHostsWritingOneOptionsFileLoseNothing) {
+  THost Other(Folder.string() + "/Options/");
+  ComPtr<IOptionsManager> Mine = OleCheck(&IClient::GetOptionsManager, &Host->Client);
+  ComPtr<IOptionsManager> Theirs = OleCheck(&IClient::GetOptionsManager, &Other.Client);
+  const std::string File = Host->Options.FileOf(u"Quillwork");
+  std::filesystem::create_directories(Folder / "Options");
+  std::ofstream(File + ".tmp") << "a person's notes";
+  ComPtr<IOptionsWriter> A = OleCheck(&IOptionsManager::GetOptionsWriter, Mine, u"Quillwork");
+  ComPtr<IOptionsWriter> B = OleCheck(&IOptionsManager::GetOptionsWriter, Theirs, u"Quillwork");
+  for (int I = 0; I < 5; ++I) {
+    OleCheck(&IOptionsWriter::WriteInteger, A, u"Mine", Utf8ToWide("Key" + std::to_string(I)), I);
+    OleCheck(&IOptionsWriter::WriteInteger, B, u"Theirs", Utf8ToWide("Key" + std::to_string(I)), I);
+  }
+  ComPtr<IOptionsReader> R = OleCheck(&IOptionsManager::GetOptionsReader, Mine, u"Quillwork", u"");
+  EXPECT_EQ(OleCheck(&IOptionsReader::ReadSection, R, u"Mine"), u"Key0=0\nKey1=1\nKey2=2\nKey3=3\nKey4=4\n");
+  EXPECT_EQ(OleCheck(&IOptionsReader::ReadSection, R, u"Theirs"), u"Key0=0\nKey1=1\nKey2=2\nKey3=3\nKey4=4\n");
+  std::ifstream Notes(File + ".tmp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Notes), {}), "a person's notes");
+  size_t Files = 0;
+  for ([[maybe_unused]] const auto& E : std::filesystem::directory_iterator(Folder / "Options")) ++Files;
+  EXPECT_EQ(Files, 2u) << "no temporary file is left";
 }
 
 TEST_F(HostTest, ServerNamesStayInsideTheOptionsFolder) {

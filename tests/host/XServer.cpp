@@ -181,6 +181,15 @@ void TXServer::Type(const std::string& Ascii) {
   Sync();
 }
 
+void TXServer::Press(xcb_keysym_t Key) {
+  bool Unused;
+  if (xcb_keycode_t Code = KeyOf(Key, Unused)) {
+    xcb_test_fake_input(FConn, XCB_KEY_PRESS, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(FConn, XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+  Sync();
+}
+
 void TXServer::Resize(xcb_window_t Window, int Width, int Height) {
   uint32_t Size[] = {uint32_t(Width), uint32_t(Height)};
   xcb_configure_window(FConn, Window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, Size);

@@ -41,6 +41,8 @@ public:
   void MoveTo(qw::TPoint P);
   void Click(qw::TPoint P, int Button = 1);
   void Type(const std::string& Ascii);
+  /// Presses and releases one key given by its keysym (0xFFC6 is F9).
+  void Press(xcb_keysym_t Key);
   void Resize(xcb_window_t Window, int Width, int Height);
   void Close(xcb_window_t Window);
   void Sync();

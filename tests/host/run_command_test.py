@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""What `quillwork run` does besides running a script to its end: it refuses a folder, and
-Ctrl+C stops a running script after its finally blocks with "Stopped" and exit code 130."""
+"""What `quillwork run` does besides running a script to its end: it refuses a folder, Ctrl+C
+stops a running script after its finally blocks with "Stopped" and exit code 130, a script of
+another language runs in that language's engine (its errors named by file, line and column), and
+the host says why it does not open such a script as a document."""
 import os, signal, subprocess, sys, tempfile
 
 SPINNER = """procedure Spin;
@@ -51,6 +53,30 @@ def main(program):
         failures += check('Ctrl+C: output', first + rest, b'running\ncleaned up\n')
         failures += check('Ctrl+C: error', err, b'Stopped\n')
         failures += check('Ctrl+C: exit code', child.returncode, 130)
+
+        # (file, text, standard output, start of standard error, exit code)
+        languages = [
+            ('hello.py', 'print("from python")\n', b'from python\n', b'', 0),
+            ('hello.pl', 'print "from perl\\n";\n', b'from perl\n', b'', 0),
+            ('fails.py', 'print("a")\nx = 1 / 0\n', b'a\n', b'%s(2,', 1),
+            ('fails.js', 'var a = 1;\nNoSuchRoutine(a);\n', b'', b'%s(2,', 1),
+        ]
+        for name, text, out, err, code in languages:
+            path = os.path.join(tmp, name)
+            with open(path, 'w') as f:
+                f.write(text)
+            run = subprocess.run([program, 'run', path], capture_output=True, timeout=60)
+            failures += check(f'{name}: exit code', run.returncode, code)
+            failures += check(f'{name}: output', run.stdout, out)
+            prefix = err.replace(b'%s', path.encode()) if b'%s' in err else err
+            failures += check(f'{name}: error', run.stderr[:len(prefix)], prefix)
+
+        path = os.path.join(tmp, 'hello.py')
+        run = subprocess.run([program, '--open', path], capture_output=True, timeout=60,
+                             env=dict(os.environ, QUILLWORK_HEADLESS='1', QUILLWORK_HOME=tmp))
+        failures += check('--open hello.py: exit code', run.returncode, 1)
+        failures += check('--open hello.py: says why', b'cannot open ' + path.encode() in run.stdout and
+                          b'quillwork run FILE' in run.stdout, True)
     print('run command as expected' if not failures else f'{failures} failures')
     return 1 if failures else 0
 

@@ -572,6 +572,8 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
     TEditorCommand Command;
     std::vector<std::string> Told;  // after the file name
     const char* Marks;              // with a breakpoint on line 3 before the edit
+    TPoint SelectedTo{-1, -1};      // a selection from the caret replaced by Typed in one edit
+    const char* Typed = nullptr;
   } Cases[] = {
       {"Enter at column 0 moves the line down", {0, 2}, ecNewLine, {"LinesShifted(2, True)"}, "....B.."},
       {"Enter inside a line moves the lines below", {3, 2}, ecNewLine, {"LinesShifted(3, True)"}, "....B.."},
@@ -587,6 +589,14 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
        {"Find(3)", "Remove(3)", "LinesShifted(3, False)"},
        "....."},
       {"Delete inside a line moves no line", {1, 2}, ecDeleteCharRight, {}, "...B.."},
+      {"Two whole lines replaced by two keep the breakpoint on the second",
+       {0, 2},
+       ecNone,
+       {},
+       "...B..",
+       {0, 4},
+       "  A := 1;\n  B := 2;\n"},
+      {"Two lines replaced by two in one edit keep it", {2, 2}, ecNone, {}, "...B..", {4, 3}, "X;\n  Y"},
   };
   const AnsiString Text = Script->ActivePane()->EditSource()->Text();
   std::vector<bool> Suppressed;
@@ -598,6 +608,11 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
   Point.Results = {Utf8ToWide(File), 3, WideString(), -1};
   TFakeIBreakPointNotification Added;
   Added.Results.GetBreakPoint = &Point;
+  // What the host's list holds for the file, which lines shown again are marked from.
+  TFakeIFileBreakPointList OfFile;
+  OfFile.Results.GetCount = 1;
+  OfFile.Results.GetItem = static_cast<IInterface*>(&Point);
+  BreakPoints.Results.GetFileBreakPoints = &OfFile;
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TEasyEditSource* Source = Script->ActivePane()->EditSource();
@@ -606,7 +621,12 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
     Journal.Clear();
     Suppressed.clear();
     Source->SetCaret(C.Caret);
-    Script->ActivePane()->ExecuteCommand(C.Command);
+    if (C.Typed) {
+      Source->SetSelection(C.Caret, C.SelectedTo);
+      Source->ReplaceSelection(C.Typed);
+    } else {
+      Script->ActivePane()->ExecuteCommand(C.Command);
+    }
     std::vector<std::string> Told;
     for (std::string Call : Journal.Texts()) {
       const std::string Prefix = "'" + File + "', ";
@@ -634,6 +654,8 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
   EXPECT_FALSE(Script->SuppressBreakPointNotifications);
   BreakPoints.On.LinesShifted = nullptr;
   BreakPoints.On.Find = nullptr;
+  BreakPoints.Results.GetFileBreakPoints = nullptr;
+  OfFile.Results.GetItem = nullptr;
   Added.Results.GetBreakPoint = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
@@ -133,6 +134,14 @@ TEST(LockFiles, SavingTextUnlessAnotherOwnsTheFile) {
   // The open document lent its held handle for the write.
   EXPECT_EQ(Open.FakeJournal().Texts(),
             (std::vector<std::string>{"ReleaseDataFileHandle()", "AcquireDataFileHandle()"}));
+
+  // With the disk full the save raises and the file keeps what it had, whole.
+  for (int I = 0; I < 2000; ++I) Lines.Add("a longer report line " + std::to_string(I));
+  {
+    test::TFileSizeLimit Full(4096);
+    EXPECT_THROW(SaveStringsToFileChecked(&Lines, Report), EFCreateError);
+  }
+  EXPECT_EQ(ReadAll(Report), "line\n");
   Host.Results.GetDocumentByPath = nullptr;
   SetClient(nullptr);
 }
@@ -300,6 +309,50 @@ TEST_F(Ownership, OutputFolders) {
   Tick();
   EXPECT_FALSE(Doc->Owns());
   OleCheck(Module->DestroyDocument(Doc.Get()));
+}
+
+// Where no lock file can be made (here the disk is full, as a file-size limit makes it), the
+// document says so and saves nothing until a lock file can be made; holding the document file
+// alone never counts as owning it.
+TEST_F(Ownership, ADocumentThatCannotBeLockedSaysSoAndSavesNothing) {
+  TWorkspaceFixture W;
+  W.Preferences.Results.GetFileOwnership_Enabled = true;
+  W.Preferences.Results.GetFileOwnership_WarningLevelOpen = eFileOwnershipWarningLevel_Dialog;
+  W.Preferences.Results.GetFileOwnership_WarningLevelSave = eFileOwnershipWarningLevel_Message;
+  ComPtr<TTestDocument> Doc;
+  {
+    TDialogScript Script{TDialogAnswer{}};
+    test::TFileSizeLimit Full(16);
+    Doc = Open();
+    ASSERT_EQ(Script.Requests().size(), 1u);
+    EXPECT_EQ(Script.Requests()[0].Text,
+              "a.pas could not be locked (No space left on device).\nYou will not be able to save your changes.");
+  }
+  EXPECT_FALSE(Doc->Owns());
+  EXPECT_FALSE(FileExists(GetLockFileName(File)));
+  OleCheck(Doc->AcquireDataFileHandle());
+  Boolean Owned = true;
+  OleCheck(Doc->OwnsFile(&Owned));
+  EXPECT_FALSE(Owned) << "the document file held alone is no ownership";
+
+  Doc->Text = "changed";
+  LongBool Saved = -1;
+  {
+    test::TFileSizeLimit Full(16);
+    EXPECT_EQ(Doc->DoSafeFileSave(u"", &Saved), S_OK);
+  }
+  EXPECT_FALSE(Saved);
+  EXPECT_EQ(ReadAll(File), "unit a;");
+  EXPECT_EQ(W.Messages.FakeJournal().Last(),
+            "AddMessage('[Locked File]', 'a.pas could not be locked (No space left on device). You will not be able to save "
+            "your changes.', 'Quillwork', '" +
+                File + "', 'WorkspaceManager:OpenObject', 'FileName=" + File + "', 73, False, 0, 0)");
+
+  // Once a lock file can be made the document takes the file and saves.
+  EXPECT_EQ(Doc->DoSafeFileSave(u"", &Saved), S_OK);
+  EXPECT_TRUE(Saved);
+  EXPECT_EQ(ReadAll(File), "changed");
+  EXPECT_TRUE(Doc->Owns());
 }
 
 TEST_F(Ownership, ModifiedStateRenamesAndSaves) {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/AtomicFile.h"
 #include "base/Strings.h"
+#include "base/TextFile.h"
+#include "base/Utf8.h"
 #include "components/editor/EasyEdit.h"
 #include "components/editor/EditSource.h"
 #include "components/editor/Print.h"
@@ -56,6 +59,16 @@ std::vector<std::string_view> Characters(std::string_view S) {
     I += N;
   }
   return R;
+}
+
+/// The Windows-1252 character of a byte, as UTF-8 (the strings live as long as the program).
+std::string_view Cp1252Cell(Byte B) {
+  static const std::vector<AnsiString> Cells = [] {
+    std::vector<AnsiString> C(256);
+    for (int I = 0; I < 256; ++I) C[size_t(I)] = RepairUtf8(std::string(1, char(I)));
+    return C;
+  }();
+  return Cells[B];
 }
 
 AnsiString PdfFamily(std::string_view Name) {
@@ -134,8 +147,14 @@ TEasyPrintJob::TEasyPrintJob(TEasyEditSource* Source, const TEasyPrintSettings& 
     std::vector<TCell> Cells;
     std::string_view All(Text);
     for (Integer I = From; I < To;) {
-      Integer N = 1;
-      while (I + N < To && (static_cast<unsigned char>(All[size_t(I + N)]) & 0xC0) == 0x80) ++N;
+      // A byte that starts no well-formed character prints as its Windows-1252 character, and a
+      // control character as a blank: neither may reach the drawing as it stands.
+      size_t Next = size_t(I);
+      const char32_t Ch = DecodeUtf8(All.substr(0, size_t(To)), Next);
+      const Integer N = Integer(Next) - I;
+      std::string_view Shown = Ch == Utf8Invalid ? Cp1252Cell(Byte(All[size_t(I)]))
+                               : Ch < 0x20 || Ch == 0x7F ? std::string_view(" ")
+                                                         : All.substr(size_t(I), size_t(N));
       COLORREF Color = 0;
       Byte Style = 0;
       if (Parser && I < Integer(Styles.size())) {
@@ -147,7 +166,7 @@ TEasyPrintJob::TEasyPrintJob(TEasyEditSource* Source, const TEasyPrintSettings& 
         Integer Stop = Source->NextTabStop(Integer(Cells.size()));
         while (Integer(Cells.size()) < Stop) Cells.push_back({" ", Color, Style});
       } else {
-        Cells.push_back({All.substr(size_t(I), size_t(N)), Color, Style});
+        Cells.push_back({Shown, Color, Style});
       }
       I += N;
     }
@@ -169,7 +188,7 @@ TEasyPrintJob::TEasyPrintJob(TEasyEditSource* Source, const TEasyPrintSettings& 
   for (Integer P = 0; P < PageCount; ++P) {
     auto Page = std::make_unique<TPrintPage>();
     if (O.Contains(peHeader)) {
-      Page->Runs.push_back({Left, Top, Settings.Header, 0, efsBold});
+      Page->Runs.push_back({Left, Top, RepairUtf8(Settings.Header), 0, efsBold});
       Page->Rules.push_back({Left, Top + 1.4 * LH, Right, Top + 1.4 * LH});
     }
     if (O.Contains(pePageNumbers)) {
@@ -264,18 +283,14 @@ HBITMAP TEasyPrintJob::RenderPage(Integer Index, Integer Dpi) const {
 }
 
 bool TEasyPrintJob::SaveToPDF(std::string_view FileName,
-                              const std::function<void(Integer Page, Integer Count)>& Progress) const {
-  AnsiString Name(FileName);
-  cairo_surface_t* S = cairo_pdf_surface_create(Name.c_str(), FPage.cx, FPage.cy);
-  if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(S);
-    return false;
-  }
-  cairo_t* CR = cairo_create(S);
+                              const std::function<bool(Integer Page, Integer Count)>& Progress) const {
+  TPdfDocument Pdf(FPage.cx, FPage.cy);
+  cairo_t* CR = Pdf.Context();
   AnsiString Family = PdfFamily(FFamily);
-  double CW = cAdvance * FFontSize;
+  const double CW = cAdvance * FFontSize;
+  std::vector<cairo_glyph_t> Placed;
   for (const auto& Page : FPages) {
-    if (Progress) Progress(Integer(&Page - FPages.data()) + 1, PageCount());
+    if (Progress && !Progress(Integer(&Page - FPages.data()) + 1, PageCount())) return false;
     for (const TPrintRun& Run : Page->Runs) {
       cairo_select_font_face(CR, Family.c_str(),
                              Run.Style & efsItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
@@ -283,17 +298,31 @@ bool TEasyPrintJob::SaveToPDF(std::string_view FileName,
       cairo_set_font_size(CR, FFontSize);
       cairo_set_source_rgb(CR, GetRValue(Run.Color) / 255.0, GetGValue(Run.Color) / 255.0,
                            GetBValue(Run.Color) / 255.0);
-      double X = Run.X, Base = Run.Y + cAscent * FFontSize;
-      for (std::string_view Ch : Characters(Run.Text)) {
-        if (Ch != " ") {
-          std::string C(Ch);
-          cairo_move_to(CR, X, Base);
-          cairo_show_text(CR, C.c_str());
-        }
-        X += CW;
+      const double Base = Run.Y + cAscent * FFontSize;
+      // One drawing call for the run: its glyphs, each character's set in its own cell.
+      cairo_glyph_t* Glyphs = nullptr;
+      cairo_text_cluster_t* Clusters = nullptr;
+      int GlyphCount = 0, ClusterCount = 0;
+      cairo_text_cluster_flags_t Flags{};
+      if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(CR), Run.X, Base, Run.Text.data(),
+                                           int(Run.Text.size()), &Glyphs, &GlyphCount, &Clusters, &ClusterCount,
+                                           &Flags) != CAIRO_STATUS_SUCCESS)
+        return false;
+      Placed.assign(Glyphs, Glyphs + GlyphCount);
+      size_t Byte = 0, Glyph = 0;
+      Integer Cell = 0;
+      for (int C = 0; C < ClusterCount; ++C) {
+        const double Shift = Run.X + Cell * CW - (Glyph < Placed.size() ? Placed[Glyph].x : 0);
+        for (int G = 0; G < Clusters[C].num_glyphs && Glyph < Placed.size(); ++G) Placed[Glyph++].x += Shift;
+        for (int B = 0; B < Clusters[C].num_bytes; ++B, ++Byte)
+          if ((static_cast<unsigned char>(Run.Text[Byte]) & 0xC0) != 0x80) ++Cell;
       }
+      cairo_show_text_glyphs(CR, Run.Text.data(), int(Run.Text.size()), Placed.data(), GlyphCount, Clusters,
+                             ClusterCount, Flags);
+      cairo_glyph_free(Glyphs);
+      cairo_text_cluster_free(Clusters);
       if (Run.Style & efsUnderline) {
-        cairo_rectangle(CR, Run.X, Base + 1, X - Run.X, 0.6);
+        cairo_rectangle(CR, Run.X, Base + 1, Cell * CW, 0.6);
         cairo_fill(CR);
       }
     }
@@ -305,12 +334,42 @@ bool TEasyPrintJob::SaveToPDF(std::string_view FileName,
       cairo_stroke(CR);
     }
     cairo_show_page(CR);
+    // A context that failed draws nothing more: the printout would be cut short.
+    if (!Pdf.Good()) return false;
   }
-  cairo_destroy(CR);
-  cairo_surface_finish(S);
-  bool Ok = cairo_surface_status(S) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(S);
-  return Ok;
+  return Pdf.Save(FileName);
+}
+
+// ---- TPdfDocument
+
+namespace {
+cairo_status_t AppendPdf(void* Closure, const unsigned char* Data, unsigned int Length) {
+  static_cast<std::string*>(Closure)->append(reinterpret_cast<const char*>(Data), Length);
+  return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+TPdfDocument::TPdfDocument(double Width, double Height)
+    : FSurface(cairo_pdf_surface_create_for_stream(&AppendPdf, &FBytes, Width, Height)),
+      FContext(cairo_create(FSurface)) {}
+
+TPdfDocument::~TPdfDocument() {
+  cairo_destroy(FContext);
+  cairo_surface_destroy(FSurface);
+}
+
+void TPdfDocument::SetTitle(std::string_view Title) {
+  cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, RepairUtf8(Title).c_str());
+}
+
+bool TPdfDocument::Good() const {
+  return cairo_status(FContext) == CAIRO_STATUS_SUCCESS && cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS;
+}
+
+bool TPdfDocument::Save(std::string_view FileName) {
+  if (!Good()) return false;
+  cairo_surface_finish(FSurface);
+  return cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS && WriteFileAtomic(FileName, FBytes);
 }
 
 TEasyPrintSettings& TEasyEdit::PrintSettings() {

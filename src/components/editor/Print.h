@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,30 @@ public:
 /// The paper's size in points (the "other" size is A4).
 TSize PaperSizePoints(TEasyPaper Paper, TEasyOrientation Orientation);
 
+/// A PDF document drawn through cairo and kept in memory until Save writes it (atomically), so a
+/// printout that fails or is stopped half way leaves no file behind and no file cut short.
+class TPdfDocument {
+public:
+  TPdfDocument(double Width, double Height);
+  ~TPdfDocument();
+  TPdfDocument(const TPdfDocument&) = delete;
+  TPdfDocument& operator=(const TPdfDocument&) = delete;
+
+  /// The drawing context of the pages (a cairo_t).
+  struct _cairo* Context() const { return FContext; }
+  void SetTitle(std::string_view Title);
+  /// True while nothing drawn so far failed (a context in an error state draws nothing more).
+  bool Good() const;
+  /// Finishes the document and writes it to the file; false when drawing failed or the file
+  /// cannot be written.
+  bool Save(std::string_view FileName);
+
+private:
+  std::string FBytes;
+  struct _cairo_surface* FSurface;
+  struct _cairo* FContext;
+};
+
 namespace ed {
 struct TPrintPage;
 }
@@ -63,10 +88,12 @@ public:
   void DrawPage(Integer Index, HDC DC, const TRect& Target) const;
   /// The page as a bitmap at a resolution (dots per inch); the caller deletes it.
   HBITMAP RenderPage(Integer Index, Integer Dpi) const;
-  /// Writes every page to a PDF file; false when the file cannot be written. Progress, when
-  /// given, hears of each page (one-based) before it is written.
+  /// Writes every page to a PDF file, which replaces the file only once every page is drawn
+  /// (base/AtomicFile.h); false when a page cannot be drawn or the file cannot be written.
+  /// Progress, when given, hears of each page (one-based) before it is drawn, and answers false
+  /// to stop: then nothing is written and the answer is false.
   bool SaveToPDF(std::string_view FileName,
-                 const std::function<void(Integer Page, Integer Count)>& Progress = {}) const;
+                 const std::function<bool(Integer Page, Integer Count)>& Progress = {}) const;
 
 private:
   std::vector<std::unique_ptr<ed::TPrintPage>> FPages;

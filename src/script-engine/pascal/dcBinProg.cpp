@@ -15,6 +15,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "base/Component.h"
 #include "base/Dispatch.h"
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "script-engine/pascal/dcArith.h"
@@ -474,7 +475,7 @@ Integer TBinProg::ParamCount(Integer Routine) const {
 
 [[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine, Integer Params) {
   const Integer Made = Locals > 0 ? Locals + 1 : 0;
-  FFrames.push_back({FFrameBase, Params + Made, Routine});
+  FFrames.push_back({FFrameBase, Params + Made, Routine, FReturns.empty() ? FEntryCalledAt : FReturns.back() - 1});
   FFrameBase = FStack.Count();
   if (Made) FStack.PushEmpty(Made);
 }
@@ -583,6 +584,23 @@ std::vector<AnsiString> TBinProg::CallStackNames() const {
   return Names;
 }
 
+std::vector<TBinProg::TCallFrame> TBinProg::CallStack() const {
+  std::vector<TCallFrame> Frames;
+  TIdentList* Idents = FSite->Identifiers();
+  const auto LineAt = [&](Integer At) {
+    return At >= 0 && size_t(At) < FImage.Code.size() ? FImage.Code[size_t(At)].Line : Integer(-1);
+  };
+  Integer At = FDebugAt;
+  for (auto F = FFrames.rbegin(); F != FFrames.rend(); ++F) {
+    TCallFrame Frame;
+    if (F->Routine >= 0 && Idents && F->Routine < Idents->Count()) Frame.Routine = Idents->Strings(F->Routine);
+    Frame.Line = LineAt(At);
+    Frames.push_back(std::move(Frame));
+    At = F->CalledAt;
+  }
+  return Frames;
+}
+
 // --- Running ------------------------------------------------------------------------------------
 
 TBinProgState TBinProg::SaveState() {
@@ -625,6 +643,8 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   // so that the outer run goes on (or unwinds) from a sound state.
   const Integer Stack0 = FStack.Count(), Base0 = FFrameBase;
   const size_t Frames0 = FFrames.size();
+  const Integer DebugAt0 = FDebugAt;
+  FEntryCalledAt = Frames0 ? FDebugAt : -1;
   IP = Entry;
   Stop.store(false, std::memory_order_relaxed);
   SetPaused(*FSite, false);
@@ -665,6 +685,7 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
     if (FStack.Count() > Stack0) FStack.Drop(FStack.Count() - Stack0);
     if (FFrames.size() > Frames0) FFrames.resize(Frames0);
     FFrameBase = Base0;
+    FDebugAt = DebugAt0;
     if (!FDestroying && !Terminated()) RestoreState(std::move(Saved));
   };
   try {
@@ -672,6 +693,8 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
       FInitialized = true;
       if (FImage.InitBlock >= 0 && size_t(FImage.InitBlock) < FImage.Code.size()) {
         IP = FImage.InitBlock;
+        FInitializing = true;
+        TScopeExit Initialized([&] { FInitializing = false; });
         Run();
       }
       IP = Entry;
@@ -801,6 +824,9 @@ void TBinProg::Pause(TScriptDebugger* D) {
 }
 
 void TBinProg::DebugHook(Integer At) {
+  // The block that sets up the globals is the compiler's, not a line of the script (it carries
+  // the line of the last `end.`): a debugger neither stops nor steps in it.
+  if (FInitializing) return;
   TScriptDebugger* D = FSite->GetDebugger();
   TComponent* Script = D ? FSite->ScriptComponent() : nullptr;
   if (D) D->BeforeInstruction(Script);
@@ -1249,7 +1275,7 @@ bool TBinProg::Execute() {
     __attribute__((unused));
     if constexpr (Debug) {
       if (static_cast<unsigned>(Ip) >= static_cast<unsigned>(Count)) QW_LEAVE(false)
-      IP = At = Ip;
+      IP = At = FDebugAt = Ip;
       if (DebugMode) DebugHook(Ip);
       if (Stop) QW_LEAVE(true)
     }
@@ -1453,7 +1479,7 @@ bool TBinProg::Execute() {
         // The result's slot, the argument and the frame taken at once: one change of the count.
         const Integer Top = FStack.Count();
         FReturns.push_back(Ip + 4);
-        FFrames.push_back({FFrameBase, E.Line + Made, E.B});
+        FFrames.push_back({FFrameBase, E.Line + Made, E.B, Ip + 3});
         ::new (static_cast<void*>(&Slots[Top + 1])) Variant(Value);  // over an Empty slot
         FStack.Take(2 + Made);
         Base = FFrameBase = Top + 2;

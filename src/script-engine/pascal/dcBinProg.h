@@ -256,6 +256,15 @@ public:
   void EndStep();
   /// Names of the routines entered, innermost last (built on demand from the frames).
   std::vector<AnsiString> CallStackNames() const;
+  /// An open frame as a debugger shows it: its routine (empty for the main block) and the line
+  /// it stands at, where it called the next frame in (or, innermost, where the run is).
+  struct TCallFrame {
+    AnsiString Routine;
+    Integer Line = -1;
+  };
+  /// The open frames of a debugged run, innermost first; a program that called out of itself
+  /// (into another unit) stands at the line of that call.
+  std::vector<TCallFrame> CallStack() const;
   /// Two per open frame: the depth measure of step over.
   Integer FrameStackCount() const { return 2 * static_cast<Integer>(FFrames.size()); }
   /// Ends the run from any thread as an exception that only `finally` blocks see: they run, no
@@ -294,6 +303,8 @@ private:
     Integer CallerBase;
     Integer Slots;
     Integer Routine;
+    /// The instruction that made the frame (a call); -1 for one made from outside the program.
+    Integer CalledAt;
   };
 
   Variant& RefTarget(Integer V, Integer Base);
@@ -412,6 +423,12 @@ private:
   Integer FPendingErrorIP = -1;
   AnsiString FPendingMessage;
   Integer FFailedAt = -1;
+  /// The block that sets up the globals runs (before the first call into the program).
+  bool FInitializing = false;
+  /// In a debugged run, the instruction being run (also while it calls out of the program).
+  Integer FDebugAt = -1;
+  /// Where the frame that a CallRoutine makes was called from: the outer run's instruction.
+  Integer FEntryCalledAt = -1;
   bool FInitialized = false;
   bool FDestroying = false;
   // Debugger bookkeeping.

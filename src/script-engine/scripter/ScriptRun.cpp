@@ -5,7 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Strings.h"
+#include "script-engine/bridge/dcRunner.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
 #include "script-engine/pascal/dcRuntime.h"
 #include "script-engine/scripter/dcScripter.h"
@@ -55,9 +58,15 @@ public:
 
 int RunScriptFile(const std::string& File, const std::string& Proc, std::span<const std::string> Args) {
   std::unique_ptr<TDCScripter> Scripter(new TDCScripter(nullptr));
-  Scripter->SetLanguage("QuillPascal");
+  // A file of another script language (".js", ".py", ".pl", ...) runs in that language's engine;
+  // any other file is a QuillPascal script.
+  const AnsiString Ext = ExtractFileExt(File);
+  if (Ext.size() < 2 || !FindRunnerByExtension(std::string_view(Ext).substr(1))) Scripter->SetLanguage("QuillPascal");
   Scripter->SetScriptFile(File);
   bool Failed = false;
+  // Every error names the file first, with the line and column as an editor counts them (from 1)
+  // when it has a place, so that a person or an editor can go there: "FILE(L,C): ".
+  AnsiString Where = File + ": ";
   // Compile errors arrive here and then as ECompilerError; run-time errors only here. Positions
   // come 1-based from the scripter.
   Scripter->OnError = [&](TObject*, const EXCEPINFO& Info, Integer Char, Integer Line, bool& Handled) {
@@ -65,11 +74,15 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
     if (Failed) return;
     Failed = true;
     if (TStoppable::Requested()) return;
+    if (Line > 0) Where = Format("%s(%d,%d): ", {File, Line, std::max<Integer>(Char, 1)});
+    const AnsiString Text = WideToUtf8(Info.Description);
     auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
+    // Another language's engine reports every error here alone.
+    if (!Runner && Scripter->Runner()) return PrintError(Where + Text);
     if (!Runner || !Runner->Program()) return;  // a compile error: it arrives as ECompilerError
     Integer At, Column;
-    const AnsiString Text = WideToUtf8(Info.Description);
-    PrintError(Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text);
+    if (!Runner->ErrorPosition(At, Column)) Where = File + ": ";
+    PrintError(Where + (Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text));
   };
   int Code = srOk;
   try {
@@ -96,7 +109,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
   } catch (const EAbort&) {
     Code = srFailed;
   } catch (const Exception& E) {
-    if (!TStoppable::Requested()) PrintError(E.Message);
+    if (!TStoppable::Requested()) PrintError(Where + E.Message);
     Code = srFailed;
   }
   std::fflush(stdout);

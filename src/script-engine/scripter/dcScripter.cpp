@@ -329,11 +329,13 @@ TComponent* TDCScripter::GetModuleOwner() {
   return GetOwnerFormOrDataModule(C);
 }
 
+void TDCScripter::LoadScriptFile() {
+  TFileSystemStream File(FilerID, ScriptFile);
+  FScript->LoadFromStream(&File.Stream());
+}
+
 bool TDCScripter::Start() {
-  if (!ScriptFile.empty()) {
-    TFileSystemStream File(FilerID, ScriptFile);
-    FScript->LoadFromStream(&File.Stream());
-  }
+  if (!ScriptFile.empty()) LoadScriptFile();
   if (!FModule) {
     TComponent* Loaded = LoadModule(FilerID, ScriptFile, true);
     SetModule(Loaded);

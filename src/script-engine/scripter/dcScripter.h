@@ -109,6 +109,8 @@ public:
   virtual TClass GetRunnerClassForFile(const AnsiString& FileName);
   /// Loads the script (and its module), compiles it into a run; false when compiling failed.
   virtual bool Start();
+  /// Reads the text of ScriptFile into Script; a host that edits the file may give its own text.
+  virtual void LoadScriptFile();
   virtual TClass GetRunnerClass();
   /// The runner's error handler (positions 0-based).
   virtual void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled);

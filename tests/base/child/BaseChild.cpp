@@ -1,6 +1,8 @@
 // A helper program the base tests start as a child process. The first argument picks what it
 // does; see each mode below.
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "base/FileHandles.h"
 #include "base/NamedObjects.h"
 #include "base/ProfileStrings.h"
@@ -100,6 +103,21 @@ int main(int argc, char** argv) {
     for (int I = 0; I < atoi(argv[2]); ++I)
       if (!WritePrivateProfileString(argv[3], ("Key" + std::to_string(I)).c_str(), std::to_string(I).c_str(), argv[4]))
         return 1;
+    return 0;
+  }
+  if (Mode == "write-killed") {  // write-killed <file>: killed by the file-size limit half way through a write
+    const rlimit NoCore{0, 0}, Small{4096, 4096};
+    setrlimit(RLIMIT_CORE, &NoCore);
+    setrlimit(RLIMIT_FSIZE, &Small);
+    signal(SIGXFSZ, SIG_DFL);
+    WriteFileAtomic(argv[2], std::string(65536, 'x'));
+    return 1;
+  }
+  if (Mode == "write-as") {  // write-as <uid> <file> <text>: writes as that user; "ok" or why not
+    const auto Id = uid_t(atoi(argv[2]));
+    if (setgroups(0, nullptr) != 0 || setgid(gid_t(Id)) != 0 || setuid(Id) != 0) return 2;
+    const bool Ok = WriteFileAtomic(argv[3], argv[4]);
+    printf("%s\n", Ok ? "ok" : FileErrorText(errno).c_str());
     return 0;
   }
   if (Mode == "record") {  // record <file> <args...>: the arguments, NUL-terminated, at once

@@ -2,7 +2,8 @@
 """Runs every script of this folder through `quillwork run` and compares its standard output
 (NAME.out), its standard error (NAME.err, when present) and its exit code with what is expected.
 A script's first lines may say `// args: ...` (the command line after the file; {tmp} is a new
-temporary folder) and `// exit: N` (the expected exit code, 0 when not given)."""
+temporary folder) and `// exit: N` (the expected exit code, 0 when not given). In NAME.err,
+{file} stands for the script's path, which every error names first."""
 import os, subprocess, sys, tempfile
 
 def main(program, folder):
@@ -31,7 +32,7 @@ def main(program, folder):
             problems.append(f'standard output {run.stdout!r}, expected {expected!r}')
         err_file = os.path.join(folder, name + '.err')
         if os.path.exists(err_file):
-            expected_err = open(err_file, 'rb').read()
+            expected_err = open(err_file, 'rb').read().replace(b'{file}', path.encode())
             if run.stderr != expected_err:
                 problems.append(f'standard error {run.stderr!r}, expected {expected_err!r}')
         if problems:

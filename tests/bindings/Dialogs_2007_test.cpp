@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "ScriptFixture.h"
+#include "support/TestSupport.h"
+#include "ui/Dialogs.h"
+
+namespace qw {
+
+namespace {
+
+class Dialogs : public test::BindingTest {
+protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    bind::RegisterUnit(Dialogs_2007());
+  }
+};
+
+}  // namespace
+
+TEST_F(Dialogs, MessagesAndQuestionsReachTheDialogsAndBringTheirAnswersBack) {
+  TDialogScript Answers{{mrYes}, {mrOk}, {mrOk, "typed"}, {mrCancel}, {mrOk}};
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"begin Result := MessageDlg('Sure?', mtConfirmation, mbYesNo, 0) end", "6"},  // mrYes
+      {"begin ShowMessage('hello'); Result := 'shown' end", "shown"},
+      {"begin Result := InputBox('Name', 'Your name', 'none') end", "typed"},
+      {"var S; begin S := 'kept'; Result := BoolToStr(InputQuery('Name', 'Your name', S), True) + S end",
+       "Falsekept"},
+      {"begin Result := MessageDlgPos('Here', mtWarning, mbOKCancel, 0, 10, 20) end", "1"},
+      {"begin MessageDlg('Which?', 9, mbOK, 0) end", "!Invalid message kind 9"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  ASSERT_EQ(Answers.Requests().size(), 5u) << "a wrong kind shows nothing";
+  EXPECT_EQ(Answers.Requests()[0].Text, "Sure?");
+  EXPECT_EQ(Answers.Requests()[1].Text, "hello");
+  EXPECT_EQ(Answers.Requests()[2].Caption, "Name");
+}
+
+TEST_F(Dialogs, WithoutADisplayAMessageFailsSayingSo) {
+  test::TEnvScope Headless("QUILLWORK_HEADLESS", "1");
+  for (const char* Script : {"begin ShowMessage('hello') end", "begin InputBox('Name', 'Your name', '') end"})
+    EXPECT_NE(Run(Script).find("shows a window, and there is no display to show it on"), std::string::npos)
+        << Script;
+}
+
+}  // namespace qw

@@ -5,6 +5,7 @@
 #include "base/Strings.h"
 #include "base/TypInfo.h"
 #include "ui/Controls.h"
+#include "ui/Menus.h"
 
 namespace qw {
 
@@ -70,6 +71,7 @@ void TDeleteCommand::Redo(TDesignDocument& Document) {
     Item.ParentPath = Document.PathOf(Parent);
     Item.FormText = Document.ComponentsText({C});
     Item.ComponentIndex = C->ComponentIndex();
+    if (auto* M = dynamic_cast<TMenuItem*>(C)) Item.MenuIndex = M->MenuIndex();
     Item.Siblings = SiblingOrder(Document, Parent);
     for (const AnsiString& S : Item.Siblings)
       if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(S))) Item.TabOrders.push_back({S, W->TabOrder()});
@@ -82,7 +84,10 @@ void TDeleteCommand::Redo(TDesignDocument& Document) {
 void TDeleteCommand::Undo(TDesignDocument& Document) {
   for (auto It = FItems.rbegin(); It != FItems.rend(); ++It) {
     std::vector<TComponent*> Read = Document.ReadComponents(It->FormText, Need(Document, It->ParentPath), false);
-    for (TComponent* C : Read) C->SetComponentIndex(std::min(It->ComponentIndex, Document.Root()->ComponentCount() - 1));
+    for (TComponent* C : Read) {
+      C->SetComponentIndex(std::min(It->ComponentIndex, Document.Root()->ComponentCount() - 1));
+      if (auto* M = dynamic_cast<TMenuItem*>(C); M && It->MenuIndex >= 0) M->SetMenuIndex(It->MenuIndex);
+    }
     SetSiblingOrder(Document, It->Siblings);
     for (const auto& [Path, Order] : It->TabOrders)
       if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(Path))) W->SetTabOrder(TTabOrder(Order));
@@ -194,6 +199,26 @@ void TRenameCommand::Redo(TDesignDocument& Document) {
 
 void TRenameCommand::Undo(TDesignDocument& Document) {
   Document.RenameComponent(FRoot ? Document.Root() : Need(Document, FNewName), FOldName);
+}
+
+// --- Menu order ----------------------------------------------------------------------------------
+
+TMenuOrderCommand::TMenuOrderCommand(AnsiString APath, Integer ANewIndex)
+    : TDesignCommand("Move Item"), FPath(std::move(APath)), FNew(ANewIndex) {}
+
+void TMenuOrderCommand::Redo(TDesignDocument& Document) {
+  auto* Item = dynamic_cast<TMenuItem*>(Need(Document, FPath));
+  if (!Item) return;
+  FOld = Item->MenuIndex();
+  Item->SetMenuIndex(FNew);
+  Document.ComponentChanged(Item);
+}
+
+void TMenuOrderCommand::Undo(TDesignDocument& Document) {
+  if (auto* Item = dynamic_cast<TMenuItem*>(Need(Document, FPath))) {
+    Item->SetMenuIndex(FOld);
+    Document.ComponentChanged(Item);
+  }
 }
 
 // --- Creation order ------------------------------------------------------------------------------

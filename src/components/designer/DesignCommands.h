@@ -37,6 +37,7 @@ private:
     Integer ComponentIndex = 0;
     std::vector<AnsiString> Siblings;  // the parent's children in z-order, for undo
     std::vector<std::pair<AnsiString, Integer>> TabOrders;  // and their tab order
+    Integer MenuIndex = -1;  // a menu item's place among its siblings
   };
   std::vector<AnsiString> FPaths;
   std::vector<TItem> FItems;
@@ -110,6 +111,18 @@ public:
 
 private:
   std::vector<AnsiString> FNew, FOld;
+};
+
+/// Moves a menu item among its siblings.
+class TMenuOrderCommand : public TDesignCommand {
+public:
+  TMenuOrderCommand(AnsiString APath, Integer ANewIndex);
+  void Redo(TDesignDocument& Document) override;
+  void Undo(TDesignDocument& Document) override;
+
+private:
+  AnsiString FPath;
+  Integer FNew, FOld = 0;
 };
 
 /// A control's bounds, or a non-visual component's place (its design info: left, top) as an empty

@@ -74,7 +74,7 @@ public:
   /// Sets every component's property from text, as one command of the document.
   virtual void SetValue(const AnsiString& Value);
   /// The texts the value may take, for a value list.
-  virtual void GetValues(const std::function<void(const AnsiString&)>& Proc) {}
+  virtual void GetValues(const std::function<void(const AnsiString&)>& /*Proc*/) {}
   /// The dialog of the property.
   virtual void Edit() {}
   /// Whether the components differ in this property.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 
+#include "base/Clock.h"
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "components/designer/DesignCommands.h"
@@ -117,7 +118,13 @@ LRESULT InputWindowProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   while (!InputQueue().empty()) {
     TQueuedInput I = InputQueue().front();
     InputQueue().pop_front();
-    if (Attached(I.Surface)) I.Surface->Dispatch(I.Msg, I.Screen, I.Key, I.Shift, I.Ctrl);
+    // A failure of one input is shown and the next still runs.
+    try {
+      if (Attached(I.Surface)) I.Surface->Dispatch(I.Msg, I.Screen, I.Key, I.Shift, I.Ctrl);
+    } catch (...) {
+      if (Application) Application->HandleException(nullptr);
+      else throw;
+    }
   }
   return 0;
 }
@@ -441,19 +448,34 @@ void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, b
   const TPoint P = FSurface->ScreenToClient(Screen);
   switch (Msg) {
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      // A second press soon enough and near enough is a double click, whichever window of the
+      // surface the window system gave the first one to.
+      const Int64 Now = Int64(GetTickCount64());
+      const bool Double = Msg == WM_LBUTTONDOWN && FLastPress >= 0 && Now - FLastPress <= Int64(GetDoubleClickTime()) &&
+                          std::abs(P.X - FLastPressAt.X) <= 4 && std::abs(P.Y - FLastPressAt.Y) <= 4;
+      FLastPress = Double ? -1 : (Msg == WM_LBUTTONDOWN ? Now : -1);
+      FLastPressAt = P;
+      if (Double) {
+        DoubleClick(P);
+        break;
+      }
       FDesigner.Activate();
       if (FSurface->CanFocus() && !FSurface->Focused()) FSurface->SetFocus();
       SetCapture(FSurface->Handle());
       MouseDown(P, Shift, Ctrl, Msg == WM_RBUTTONDOWN);
       break;
+    }
     case WM_MOUSEMOVE: MouseMove(P); break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
       MouseUp(P);
       if (GetCapture() == FSurface->Handle()) ReleaseCapture();
       break;
-    case WM_LBUTTONDBLCLK: DoubleClick(P); break;
+    case WM_LBUTTONDBLCLK:
+      FLastPress = -1;
+      DoubleClick(P);
+      break;
     case WM_KEYDOWN: KeyDown(Word(Key), Shift, Ctrl); break;
     default: break;  // the wheel, non-client clicks, the middle button: eaten
   }

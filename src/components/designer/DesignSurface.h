@@ -105,7 +105,8 @@ private:
   std::vector<HWND> FBand;
   std::vector<std::unique_ptr<TIcon>> FIcons;
   THintWindow* FInfo = nullptr;
-  bool FAttachedHook = false;
+  Int64 FLastPress = -1;
+  TPoint FLastPressAt;
 };
 
 }  // namespace qw

@@ -110,6 +110,21 @@ void TDCFormDesigner::DocumentChanged(TObject*) {
   if (FSelectionDirty) SelectionChanged();
   FSurfaceInput->SelectionChanged();
   if (OnChange) OnChange(this);
+  auto Listeners = FListeners;
+  for (auto& [Key, Listener] : Listeners) Listener();
+}
+
+void TDCFormDesigner::AddChangeListener(const void* Key, std::function<void()> Listener) {
+  RemoveChangeListener(Key);
+  FListeners.push_back({Key, std::move(Listener)});
+}
+
+void TDCFormDesigner::RemoveChangeListener(const void* Key) {
+  std::erase_if(FListeners, [&](const auto& L) { return L.first == Key; });
+}
+
+void TDCFormDesigner::MoveMenuItem(TComponent* Item, Integer NewIndex) {
+  if (FDocument && Item) FDocument->Execute(std::make_unique<TMenuOrderCommand>(FDocument->PathOf(Item), NewIndex));
 }
 
 // --- Activation ----------------------------------------------------------------------------------
@@ -262,8 +277,11 @@ TComponent* TDCFormDesigner::InsertComponent(TClass Class, TComponent* Parent, T
     Made->PaletteCreated();
     Text = FDocument->ComponentsText({Made});
   }
-  // Non-visual components belong to the root; controls to the container.
-  TComponent* Into = Parent && Class->InheritsFrom(TControl::StaticClass()) ? Parent : FRoot;
+  // Controls go into their container; a menu item into its menu or item; other non-visual
+  // components belong to the root wherever they were placed.
+  TComponent* Into = !Parent ? FRoot
+                     : Class->InheritsFrom(TControl::StaticClass()) || !dynamic_cast<TControl*>(Parent) ? Parent
+                                                                                                       : FRoot;
   auto Command = std::make_unique<TInsertCommand>(Text, FDocument->PathOf(Into), "Insert " + AnsiString(Class->ClassName()));
   TInsertCommand* Insert = Command.get();
   FDocument->Execute(std::move(Command));

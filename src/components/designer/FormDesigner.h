@@ -81,6 +81,9 @@ public:
   TDesignComponentEvent OnDeleteComponent;
   /// The designer became the active one.
   TNotifyEvent OnActivated;
+  /// Further listeners of every change (editor windows such as the menu designer), by key.
+  void AddChangeListener(const void* Key, std::function<void()> Listener);
+  void RemoveChangeListener(const void* Key);
 
   // --- Activation: the active designer hears the palette and shows its selection.
   void Activate();
@@ -130,6 +133,8 @@ public:
   /// The tab order of the selected controls' container, front to back.
   void SetTabOrder(const std::vector<TWinControl*>& Order);
   void SetCreationOrder(const std::vector<TComponent*>& Order);
+  /// Moves a menu item to another place among its siblings.
+  void MoveMenuItem(TComponent* Item, Integer NewIndex);
   /// Tells the document's listeners that the form was changed outside a command (an editor's
   /// dialog); it makes the document modified and cannot be undone.
   void Modified();
@@ -198,6 +203,7 @@ private:
   std::unique_ptr<TWatcher> FWatcher;
   std::vector<TComponent*> FSelection;
   std::vector<TComponent*> FModules;
+  std::vector<std::pair<const void*, std::function<void()>>> FListeners;
   Integer FSelectionUpdates = 0;
   bool FSelectionDirty = false;
 };

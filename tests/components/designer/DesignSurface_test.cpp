@@ -180,8 +180,8 @@ TEST_F(DesignSurface, ADoubleClickWritesAndShowsTheDefaultHandler) {
 }
 
 TEST_F(DesignSurface, DragInfoShowsThePositionOrTheSize) {
-  Click(At(40, 28));
-  ResetInput();  // the next press is no double click
+  Click(At(24, 20));
+  ResetInput();  // the next press, elsewhere, is no double click
   InjectMouseMove(At(40, 28));
   InjectMouseDown(mbLeft, At(40, 28));
   InjectMouseMove(At(60, 28));

@@ -10,6 +10,7 @@
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
 #include "module/ScriptCommands.h"
+#include "module/FormDocuments.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
 #include "rtl/RT_ServerImplementation_Views.h"

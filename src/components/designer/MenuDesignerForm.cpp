@@ -2,6 +2,7 @@
 
 #include "base/ScopeExit.h"
 #include "base/Variant.h"
+#include "components/designer/DesignDocument.h"
 #include "components/designer/FormDesigner.h"
 #include "ui/ComCtrls.h"
 #include "ui/Menus.h"
@@ -136,6 +137,9 @@ void TDCMenuDesigner::TreeChange(TObject*, TTreeNode*) {
 
 TMenuItem* TDCMenuDesigner::Insert(TComponent* Parent, Integer Index, const AnsiString& Caption) {
   if (!FDesigner || !Parent) return nullptr;
+  // The insertion, its caption and its place are one step to undo.
+  FDesigner->Document()->BeginMacro("Insert Item");
+  TScopeExit EndStep([&] { FDesigner->Document()->EndMacro(); });
   auto* Item = static_cast<TMenuItem*>(FDesigner->InsertComponent(TMenuItem::StaticClass(), Parent, {}));
   if (!Item) return nullptr;
   if (!Caption.empty()) FDesigner->SetProperty({Item}, "Caption", Variant(Caption));
@@ -161,6 +165,9 @@ TMenuItem* TDCMenuDesigner::InsertSubmenu() {
 }
 
 TMenuItem* TDCMenuDesigner::InsertSeparator() {
+  if (!FDesigner) return nullptr;
+  FDesigner->Document()->BeginMacro("Insert Separator");
+  TScopeExit EndStep([&] { FDesigner->Document()->EndMacro(); });
   TMenuItem* Item = InsertItem();
   if (Item) {
     FDesigner->SetProperty({Item}, "Caption", Variant(AnsiString("-")));

@@ -6,15 +6,9 @@
 
 #include <string>
 
-#include "base/Strings.h"
-#include "base/Variant.h"
+#include "ScriptRun.h"
 #include "bindings/Binding.h"
-#include "bindings/Startup.h"
 #include "bindings/Units.h"
-#include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
-#include "script-engine/pascal/dcBuiltins.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
 
 namespace qw {
 namespace {
@@ -29,41 +23,10 @@ void RegisterAll() {
   for (auto Unit : cUnits) bind::RegisterUnit(Unit());
 }
 
-// A Pascal-syntax runner that sees the registered names through the global "vcl" item, as a
-// script run by the module does; Source declares the function `Run`.
-struct TBindingRun {
-  TDelphiRunner* Runner = nullptr;
-  DISPID Id = 0;
-
-  explicit TBindingRun(const std::string& Source) {
-    Initialize_dcscript();
-    RegisterDelphiRunner();
-    RegisterAll();
-    Runner = new TDelphiRunner(nullptr);
-    Runner->AddNamedItem("vcl", true, EmptyWrapperDispatch());
-    if (!Runner->CompileScript((Source + "\nbegin\nend.").c_str(), "")) throw Exception("the script does not compile");
-    const WideString Name = Utf8ToWide("Run");
-    Runner->GetIDsOfNames(GUID_NULL, &Name, 1, 0, &Id);
-  }
-  ~TBindingRun() {
-    Runner->ClearNamedItems();
-    Runner->ReleaseRunner();
-    FreeScriptBlocks();
-    Finalize_dcscript();
-    Finalize_Bindings();
-  }
-  Variant Call() {
-    DISPPARAMS P{nullptr, nullptr, 0, 0};
-    Variant Result;
-    EXCEPINFO Info{};
-    if (Runner->Invoke(Id, GUID_NULL, 0, DISPATCH_METHOD, P, &Result, &Info, nullptr) != S_OK)
-      throw Exception(WideToUtf8(Info.Description));
-    return Result;
-  }
-};
+using TBindingRun = bench::TScriptRun;
 
 void RunLoop(benchmark::State& State, const std::string& Source, const char* Label) {
-  TBindingRun R(Source);
+  TBindingRun R(Source, &RegisterAll);
   for (auto _ : State) benchmark::DoNotOptimize(R.Call());
   State.SetItemsProcessed(State.iterations() * cRounds);
   State.SetLabel(Label);

@@ -1,9 +1,12 @@
-// What the editor benchmarks share: the shipped language files and a Pascal-syntax text of any
-// length.
+// What the editor benchmarks share: the shipped language files, a Pascal-syntax text of any
+// length, and the process's resident memory.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace qw::bench {
@@ -42,6 +45,24 @@ inline std::string PascalText(int Lines) {
     S += '\n';
   }
   return S;
+}
+
+/// Resident memory of the process in bytes.
+inline size_t Resident() {
+  std::ifstream F("/proc/self/statm");
+  size_t Pages = 0, Res = 0;
+  F >> Pages >> Res;
+  return Res * size_t(sysconf(_SC_PAGESIZE));
+}
+
+/// The most memory the process has held since the last call (the peak is set back each time).
+inline size_t PeakResidentSinceLast() {
+  std::ifstream F("/proc/self/status");
+  size_t Peak = 0;
+  for (std::string Line; std::getline(F, Line);)
+    if (Line.rfind("VmHWM:", 0) == 0) Peak = size_t(std::stoull(Line.substr(6))) * 1024;
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return Peak;
 }
 
 }  // namespace qw::bench

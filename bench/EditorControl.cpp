@@ -1,6 +1,8 @@
 // The editor control's speed: loading a large text (time and memory), typing in a long Pascal
 // file with the scheme on (insert, restyle, repaint the page), scrolling a page and repainting a
-// 120 x 60 window, and a literal search through the large text beside `grep -c` on the same file.
+// 120 x 60 window, a literal search through the large text beside `grep -c` on the same file, and
+// a file of one long line (a single token of 10 and 40 MB, as minified files have) opened,
+// painted, and painted again at its end: the peak resident memory beside the file's size.
 // Figures: median and worst times are reported as counters ("median_ms", "worst_ms").
 #include <benchmark/benchmark.h>
 
@@ -31,14 +33,6 @@ using namespace qw;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
-
-/// Resident memory of the process in bytes.
-size_t Resident() {
-  std::ifstream F("/proc/self/statm");
-  size_t Pages = 0, Res = 0;
-  F >> Pages >> Res;
-  return Res * size_t(sysconf(_SC_PAGESIZE));
-}
 
 /// A text file of about 100 MB in 2 million lines of 50 bytes (made once in the temporary folder).
 const std::string& LargeFile() {
@@ -72,7 +66,8 @@ struct TEditorWindow {
   std::unique_ptr<TForm> Form;
   TEasyEdit* Edit;
   std::unique_ptr<TEasySyntaxParser> Parser;
-  explicit TEditorWindow(Integer Lines) {
+  explicit TEditorWindow(Integer Lines) : TEditorWindow(bench::PascalText(Lines)) {}
+  explicit TEditorWindow(const std::string& Text) {
     StartUi();
     Form.reset(new TForm(Application, 0));
     Form->SetBorderStyle(bsNone);
@@ -87,7 +82,7 @@ struct TEditorWindow {
     Parser = std::make_unique<TEasySyntaxParser>(nullptr);
     Parser->Scheme()->LoadFromFile(bench::LanguagesDir() + "/QuillPascal.syn");
     Edit->SetParser(Parser.get());
-    Edit->EditSource()->SetText(bench::PascalText(Lines));
+    Edit->EditSource()->SetText(Text);
     Form->Show();
     Edit->SetFocus();
     Application->ProcessMessages();
@@ -115,12 +110,12 @@ void LoadLargeText(benchmark::State& State) {
   std::vector<double> Times;
   double Ratio = 0;
   for (auto _ : State) {
-    size_t Before = Resident();
+    size_t Before = bench::Resident();
     auto T0 = Clock::now();
     auto S = std::make_unique<TEasyEditSource>(nullptr);
     S->LoadFromFile(Path);
     Times.push_back(Ms(Clock::now() - T0));
-    Ratio = double(Resident() - Before) / double(FileSize);
+    Ratio = double(bench::Resident() - Before) / double(FileSize);
     benchmark::DoNotOptimize(S->LineCount());
   }
   Report(State, Times);
@@ -201,5 +196,40 @@ void LiteralSearchBesideGrep(benchmark::State& State) {
   State.counters["lines"] = Count;
 }
 BENCHMARK(LiteralSearchBesideGrep)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// A file of one line, Megabytes long and a single token, loaded into a 120 x 60 window with the
+/// scheme on and painted at its start, and at its end (the caret moved there and the view
+/// following it). "peak_per_file_byte" is the most memory held, beyond what was held before,
+/// for each byte of the file.
+void LongSingleTokenLine(benchmark::State& State) {
+  const size_t Megabytes = size_t(State.range(0));
+  std::vector<double> Times;
+  double Peak = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::string Line(Megabytes << 20, 'x');
+    const size_t Before = bench::Resident();
+    bench::PeakResidentSinceLast();
+    State.ResumeTiming();
+    auto T0 = Clock::now();
+    {
+      TEditorWindow W(Line);
+      std::string().swap(Line);  // the editor holds its own copy
+      W.Repaint();
+      W.Edit->ExecuteCommand(ecMoveLineEnd);
+      W.Edit->MakeCaretVisible();
+      W.Repaint();
+      W.Edit->ExecuteCommand(ecMoveLineStart);
+      W.Edit->MakeCaretVisible();
+      W.Repaint();
+      Times.push_back(Ms(Clock::now() - T0));
+      Peak = double(bench::PeakResidentSinceLast() - Before) / double(Megabytes << 20);
+    }
+  }
+  Report(State, Times);
+  State.counters["file_MB"] = double(Megabytes);
+  State.counters["peak_per_file_byte"] = Peak;
+}
+BENCHMARK(LongSingleTokenLine)->Arg(10)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // expression (aim: at most 2 times "grep -rnP"); and a replace in 1,000 files, with the number
 // of files it rewrote (only those holding the word). grep's output goes through a pipe and is
 // counted, so grep does all its work (it stops at the first match when writing to /dev/null);
-// the counts of both must agree.
+// the counts of both must agree. Then the large inputs: eight files of 400 MB (3.2 GB) searched
+// with the peak resident memory beside their size, and a minified file (one line of 1 MB holding
+// 2,000 matches) with the bytes of text its messages carry.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "base/Threads.h"
 #include "editor/FindReplInFiles.h"
 #include "editor/InFilesThread.h"
+#include "EditorBench.h"
 
 namespace {
 
@@ -107,7 +110,7 @@ long long RunCountingLines(std::vector<std::string> Args) {
 /// Runs a find or replace thread over Mask (recursively) to its end, the main thread taking
 /// what it hands over; answers the matches reported.
 long long RunThread(TInFilesThread* Thread, const std::string& Mask, const char* Text, bool RegExpr,
-                    long long* Rewritten = nullptr) {
+                    long long* Rewritten = nullptr, long long* ShownBytes = nullptr) {
   long long Hits = 0;
   bool Done = false;
   Thread->Settings.FileMask = QuoteRequestValue(Mask);
@@ -116,7 +119,12 @@ long long RunThread(TInFilesThread* Thread, const std::string& Mask, const char*
   Thread->Settings.Options.Include(TInFilesOption::Recursively);
   Thread->Settings.Options.Include(TInFilesOption::CaseSensitive);
   if (RegExpr) Thread->Settings.Options.Include(TInFilesOption::RegExpr);
-  Thread->OnTextFound = [&](const AnsiString&, const AnsiString&, Integer, Integer, Integer) { ++Hits; };
+  Thread->OnTextFound = [&](const AnsiString&, const AnsiString& Shown, Integer, Integer, Integer) {
+    ++Hits;
+    if (ShownBytes) *ShownBytes += (long long)Shown.size();
+  };
+  Thread->OnMoreFound = [&](const AnsiString&, Integer, Integer, Integer Count) { Hits += Count; };
+
   Thread->OnSearchFinish = [&](IInFilesDocument*, bool) { Done = true; };
   if (auto* R = dynamic_cast<TReplaceInFilesThread*>(Thread)) {
     R->OnReplaceText = [](const AnsiString&, const AnsiString&, const AnsiString& With, Integer X, Integer Line,
@@ -199,10 +207,83 @@ void BM_Replace1000Files(benchmark::State& State) {
   State.counters["files_changed_on_disk"] = double(Changed);
 }
 
+/// A folder of Count files of Megabytes each, made once under the temporary folder: lines of 100
+/// bytes, every 1,000th holding the word.
+struct TLargeFiles {
+  fs::path Root;
+  long long Bytes = 0;
+  TLargeFiles(int Count, int Megabytes, const std::string& Name) {
+    Root = fs::temp_directory_path() / Name;
+    const long long Each = (long long)Megabytes << 20;
+    bool Made = fs::exists(Root);
+    for (int F = 0; Made && F < Count; ++F)
+      Made = fs::exists(Root / ("large" + std::to_string(F) + ".txt")) &&
+             (long long)fs::file_size(Root / ("large" + std::to_string(F) + ".txt")) == Each;
+    Bytes = Each * Count;
+    if (Made) return;
+    fs::create_directories(Root);
+    std::string Block;
+    for (int L = 0; Block.size() + 100 <= (1 << 20); ++L) {
+      std::string Line = L % 1000 == 999 ? std::string("x := ") + kWord + ";" : "y := 0;";
+      Line.resize(99, ' ');
+      Block += Line + "\n";
+    }
+    Block.resize(1 << 20, '\n');
+    for (int F = 0; F < Count; ++F) {
+      std::ofstream Out(Root / ("large" + std::to_string(F) + ".txt"), std::ios::binary);
+      for (int M = 0; M < Megabytes; ++M) Out << Block;
+    }
+  }
+};
+
+/// Eight files of 400 MB: the time and the most memory held, beside the files' size.
+void BM_FindInLargeFiles(benchmark::State& State) {
+  static TLargeFiles Files(8, 400, "qwbench-large");
+  long long Hits = 0;
+  double Peak = 0;
+  for (auto _ : State) {
+    const size_t Before = bench::Resident();
+    bench::PeakResidentSinceLast();
+    Hits = RunThread(NewThread<TFindInFilesThread>(), Files.Root.string() + "/*.txt", kWord, false);
+    Peak = double(bench::PeakResidentSinceLast() - Before);
+  }
+  State.counters["hits"] = double(Hits);
+  State.counters["files_MB"] = double(Files.Bytes >> 20);
+  State.counters["peak_MB"] = Peak / (1 << 20);
+  State.counters["MB/s"] = benchmark::Counter(double(Files.Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+/// A minified file, one line of 1 MB with 2,000 matches: what its messages carry, and the memory.
+void BM_FindInMinifiedLine(benchmark::State& State) {
+  const fs::path Dir = fs::temp_directory_path() / "qwbench-minified";
+  fs::create_directories(Dir);
+  {
+    std::string Line;
+    for (int I = 0; I < 2000; ++I) Line += std::string(kWord) + std::string(514, ';');
+    std::ofstream(Dir / "min.js", std::ios::binary) << Line << "\n";
+  }
+  long long Hits = 0, Shown = 0;
+  double Peak = 0;
+  for (auto _ : State) {
+    Shown = 0;
+    const size_t Before = bench::Resident();
+    bench::PeakResidentSinceLast();
+    Hits = RunThread(NewThread<TFindInFilesThread>(), (Dir / "*.js").string(), kWord, false, nullptr, &Shown);
+    Peak = double(bench::PeakResidentSinceLast() - Before);
+  }
+  std::error_code Ignored;
+  fs::remove_all(Dir, Ignored);
+  State.counters["hits"] = double(Hits);
+  State.counters["message_bytes"] = double(Shown);
+  State.counters["peak_MB"] = Peak / (1 << 20);
+}
+
 BENCHMARK(BM_GrepLiteral)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_FindLiteral)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_GrepRegExpr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_FindRegExpr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Replace1000Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FindInLargeFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FindInMinifiedLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

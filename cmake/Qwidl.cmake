@@ -61,20 +61,27 @@ function(qw_idl target)
   endforeach()
 endfunction()
 
-# qw_idl_bindings(<target> <file.qwidl>... [HIDE <IFoo|IFoo.Op>...])
+# qw_idl_bindings(<target> <file.qwidl>... [RECORDS] [HIDE <IFoo|IFoo.Op>...] [RENAME <IFoo.Op=Name>...])
 # The script registrations of declaration files that another target compiles: <name>.bind.h and
 # <name>.bind.cpp (the table idl::Bind_<name>, bindings/DeclaredBinding.h) go to <target>, in
 # gen/<target>/ under the file's path below src/. HIDE leaves interfaces or operations of them out
-# of what scripts reach.
+# of what scripts reach; RENAME registers an operation under another name; with RECORDS, records
+# cross as wrappers.
 function(qw_idl_bindings target)
-  cmake_parse_arguments(ARG "" "" "HIDE" ${ARGN})
+  cmake_parse_arguments(ARG "RECORDS" "" "HIDE;RENAME" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/src)
   set(gen ${PROJECT_BINARY_DIR}/gen/${target})
   target_include_directories(${target} PUBLIC ${gen})
-  set(hide)
+  set(options)
   foreach(name ${ARG_HIDE})
-    list(APPEND hide --hide ${name})
+    list(APPEND options --hide ${name})
   endforeach()
+  foreach(name ${ARG_RENAME})
+    list(APPEND options --rename ${name})
+  endforeach()
+  if(ARG_RECORDS)
+    list(APPEND options --records)
+  endif()
   foreach(file ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${file} ABSOLUTE)
     file(RELATIVE_PATH rel ${root} ${abs})
@@ -83,7 +90,7 @@ function(qw_idl_bindings target)
     set(base ${gen}/${dir}/${name})
     add_custom_command(
       OUTPUT ${base}.bind.h ${base}.bind.cpp
-      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/qwidl.py --bindings ${hide}
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/qwidl.py --bindings ${options}
               --source-root ${root} --out-root ${gen} --depfile ${base}.bind.d ${abs}
       DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/tools/qwidl.py
       DEPFILE ${base}.bind.d

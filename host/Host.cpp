@@ -10,9 +10,12 @@
 #include "base/Clock.h"
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/Rt_Param.h"
+#include "rtl/Rt_Util_Numbers.h"
 #include "rtl/RT_ClientServerInterface.h"
 
 namespace qwhost {
@@ -24,16 +27,37 @@ using namespace qw::RT_ThreadSync;
 
 namespace {
 THost* TheHost = nullptr;
+
+/// A value of a process's parameters ("Name=Value|..."), decoded; empty when it is not there.
+AnsiString ParamText(const AnsiChar* Params, std::string_view Name) {
+  AnsiString V;
+  return Params && GetState_ParameterValue(Params, Name, V) ? DecodeParameterString(V) : AnsiString();
+}
+
+/// A whole-number value of a process's parameters; 0 when it is not there or not a number.
+Integer ParamNumber(const AnsiChar* Params, std::string_view Name) {
+  Integer N = 0;
+  return Str2Int(Trim(ParamText(Params, Name)), N) ? N : 0;
+}
 }  // namespace
 
 // -- messages -------------------------------------------------------------------------------------
 
-void TMessages::Add(std::string_view Class, std::string_view Text) {
-  std::string Line = "[" + std::string(Class) + "] " + std::string(Text);
+void TMessages::Add(std::string_view Class, std::string_view Text, std::string_view Document, TAction Action) {
+  std::string Line = "[" + std::string(Class) + "] ";
+  const std::string Name = ExtractFileName(AnsiString(Document));
+  if (!Name.empty() && Text.find(Name) == std::string_view::npos) Line += Name + " ";
+  Line += Text;
   std::lock_guard Guard(FLock);
   std::printf("%s\n", Line.c_str());
   std::fflush(stdout);
   FLines.push_back(std::move(Line));
+  FActions.push_back(std::move(Action));
+}
+
+TMessages::TAction TMessages::ActionOf(std::size_t Index) {
+  std::lock_guard Guard(FLock);
+  return Index < FActions.size() ? FActions[Index] : TAction{};
 }
 
 std::vector<std::string> TMessages::LinesSince(std::size_t From) {
@@ -53,6 +77,24 @@ HRESULT TGUIManager::SetPanelVisibleInCurrentForm(const WideString& AViewName, L
 HRESULT TGUIManager::SetPanelActiveInCurrentForm(const WideString& AViewName) {
   return SafeCall([&] {
     if (Host && Host->MainWindow) Host->MainWindow->ShowPanel(WideToUtf8(AViewName));
+  });
+}
+
+HRESULT TGUIManager::AddKeyToBuffer(Integer KeyId, LongBool Alt, LongBool Shift, LongBool Ctrl, LongBool* Result) {
+  return SafeCall([&] {
+    *Result = Host && Host->MainWindow && Host->MainWindow->BufferKey(Word(KeyId), Alt, Shift, Ctrl) ? -1 : 0;
+  });
+}
+
+HRESULT TGUIManager::LaunchCurrentHotkey() {
+  return SafeCall([&] {
+    if (Host && Host->MainWindow) Host->MainWindow->LaunchHotkey();
+  });
+}
+
+HRESULT TGUIManager::ShowTreeAsPopup(const WideString& TreeID) {
+  return SafeCall([&] {
+    if (Host && Host->MainWindow) Host->MainWindow->ShowPopupMenu(WideToUtf8(TreeID));
   });
 }
 
@@ -134,12 +176,24 @@ TProcessLauncher::TProcessLauncher(THost& Host) : FHost(Host) {
   // Host processes the module calls; the host has no dialogs or help viewer yet, so each
   // reports the request in the messages panel.
   for (const char* Name : {"Client:RunCommonDialog", "Client:RunHelpTopic", "Client:CustomizeResources",
-                           "HelpAdvisor:ShowDynamicHelp", "WorkspaceManager:OpenObject"}) {
+                           "HelpAdvisor:ShowDynamicHelp"}) {
     std::string Process = Name;
     FTable[Process] = [this, Process](AnsiChar* Params, Integer) {
       FHost.Messages.Add("Process", Process + (Params && *Params ? " " + std::string(Params) : ""));
     };
   }
+  // What a message of a document does when it is double-clicked: the document opens, at the place
+  // of a search result.
+  FTable["WorkspaceManager:OpenObject"] = [this](AnsiChar* Params, Integer) {
+    const AnsiString File = ParamText(Params, "FileName");
+    if (!File.empty() && FHost.MainWindow) FHost.MainWindow->OpenFile(File);
+  };
+  FTable["WorkspaceManager:ViewSearchResult"] = [this](AnsiChar* Params, Integer) {
+    const AnsiString File = ParamText(Params, "FileName");
+    if (File.empty() || !FHost.MainWindow) return;
+    FHost.MainWindow->OpenFileAt(File, ParamNumber(Params, "X"), ParamNumber(Params, "Y"),
+                                 ParamNumber(Params, "Length"));
+  };
 }
 
 std::vector<std::string> TProcessLauncher::Names() const {

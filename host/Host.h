@@ -34,23 +34,39 @@ using qw::RT_ClientServerInterface::TFakeIProcessLauncher;
 using qw::RT_ClientServerInterface::TFakeITimerManager;
 using qw::RT_ThreadSync::IThreadSynchronize;
 
-/// The messages panel: every message is printed to standard output as "[Class] Text".
+/// The messages panel: every message is printed to standard output as "[Class] Text", or
+/// "[Class] Document Text" when it names a document its text does not name already.
 class TMessages {
 public:
-  void Add(std::string_view Class, std::string_view Text);
+  /// What a message does when it is double-clicked: a host process and its parameters.
+  struct TAction {
+    std::string Process, Parameters;
+  };
+
+  void Add(std::string_view Class, std::string_view Text, std::string_view Document = {}, TAction Action = {});
   const std::vector<std::string>& Lines() const { return FLines; }
   /// The lines from index From on (workers may add meanwhile).
   std::vector<std::string> LinesSince(std::size_t From);
+  /// The action of message Index; empty when it has none.
+  TAction ActionOf(std::size_t Index);
 
 private:
   std::mutex FLock;
   std::vector<std::string> FLines;
+  std::vector<TAction> FActions;
 };
 
 /// The user-interface manager: records the status-bar texts by pane (negative indexes are the
-/// control codes) and answers them back.
+/// control codes) and answers them back; the main window's hotkeys and its menus by name.
 class TGUIManager : public TFakeIGUIManager {
 public:
+  /// A key a module's view hands over: taken when it is the shortcut of a command of the main
+  /// window that can run now, which LaunchCurrentHotkey runs.
+  qw::HRESULT AddKeyToBuffer(qw::Integer KeyId, qw::LongBool Alt, qw::LongBool Shift, qw::LongBool Ctrl,
+                             qw::LongBool* Result) override;
+  qw::HRESULT LaunchCurrentHotkey() override;
+  /// Shows the main window's menu of that name at the mouse ("RCTEXTMENU": the editor's).
+  qw::HRESULT ShowTreeAsPopup(const qw::WideString& TreeID) override;
   /// A panel of the main window comes to the front of its dock (it is always docked, so visible
   /// too); nothing without a main window.
   qw::HRESULT SetPanelVisibleInCurrentForm(const qw::WideString& AViewName, qw::LongBool IsVisible) override;
@@ -122,10 +138,9 @@ public:
   void Register(const std::string& Name, TProcess Body) { FTable[Name] = std::move(Body); }
   /// Runs the commands posted since the last call.
   void RunPosted();
-
-private:
   void Run(std::string_view Process, qw::AnsiChar* Params, qw::Integer MaxParameterSize, IServerDocumentView* Context);
 
+private:
   THost& FHost;
   std::map<std::string, TProcess> FTable;
   std::deque<std::pair<std::string, std::string>> FPosted;

@@ -4,12 +4,18 @@
 #include <cstring>
 
 #include "Host.h"
+#include "HostCommands.h"
 #include "HostScripting.h"
+#include "HostWindows.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "editor/TextDocumentIntf.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/RT_ServerImplementation.h"
 #include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
@@ -80,29 +86,6 @@ struct TMainWindow::TPanelTab {
 
 namespace {
 
-/// The module's commands in the host's Script menu: caption, command and shortcut.
-struct TCommandItem {
-  const char* Caption;
-  const char* Command;
-  Word Key;
-  TShiftState Shift;
-};
-const TCommandItem cScriptCommands[] = {
-    {"&Run", "RunMacro", VK_F9, {}},
-    {"Run to &Cursor", "RunToCursor", VK_F4, {}},
-    {"Step &Into", "StepInto", VK_F7, {}},
-    {"Step &Over", "StepOver", VK_F8, {}},
-    {"&Stop", "Stop", VK_F2, {ssCtrl}},
-    {"-", "", 0, {}},
-    {"Toggle &Breakpoint", "ToggleBreakPoint", VK_F5, {}},
-    {"&Add Breakpoint...", "AddBreakPoint", 0, {}},
-    {"Add &Watch...", "AddWatch", VK_F5, {ssCtrl}},
-    {"&Evaluate...", "ShowEvaluateDialog", VK_F7, {ssCtrl}},
-    {"-", "", 0, {}},
-    {"Set Project Start&up Procedure", "SetProjectStartupProc", 0, {}},
-    {"Toggle &Form Designer", "ToggleFormDesigner", VK_F12, {}},
-};
-
 TMenuItem* AddItem(TMenuItem* Parent, const AnsiString& Caption, TNotifyEvent OnClick = nullptr, TShortCut Key = 0) {
   auto* Item = new TMenuItem(Parent->Owner());
   Item->SetCaption(Caption);
@@ -111,6 +94,22 @@ TMenuItem* AddItem(TMenuItem* Parent, const AnsiString& Caption, TNotifyEvent On
   Parent->Add(Item);
   return Item;
 }
+
+/// The most files the File menu lists as recent.
+constexpr size_t cRecentCount = 8;
+constexpr std::string_view cRecentSection = "Recent Files";
+
+bool IsModified(IServerDocument* Document) {
+  LongBool Modified = 0;
+  return SUCCEEDED(Document->GetModified(&Modified)) && Modified;
+}
+
+std::string FileNameOf(IServerDocument* Document) {
+  return WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document));
+}
+
+/// A document still without a file of its own: a new one, named without a folder.
+bool IsUnnamed(IServerDocument* Document) { return ExtractFilePath(FileNameOf(Document)).empty(); }
 
 TPageControl* DockPages(TWinControl* Parent, TAlign Align, Integer Size) {
   auto* Pages = new TPageControl(Parent->Owner());
@@ -129,6 +128,7 @@ TPageControl* DockPages(TWinControl* Parent, TAlign Align, Integer Size) {
 TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(nullptr, 0)) {
   FForm->SetCaption("Quillwork");
   FForm->SetBounds(60, 40, 1000, 680);
+  FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = QueryClose(); });
   FForm->OnClose = TCloseEvent([this](TObject*, TCloseAction&) { FClosed = true; });
   BuildMenu();
   // Below: the messages and the debugger's panels; left and right: the other panels.
@@ -137,12 +137,33 @@ TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(null
   FMessages = new TListBox(FForm);
   FMessages->SetParent(Messages);
   FMessages->SetAlign(alClient);
+  FMessages->OnDblClick = TNotifyEvent([this](TObject*) {
+    const Integer Row = FMessages->ItemIndex();
+    if (Row < 0) return;
+    const TMessages::TAction Action = FHost.Messages.ActionOf(std::size_t(Row));
+    if (Action.Process.empty()) return;
+    AnsiString Parameters = Action.Parameters;
+    Parameters.resize(std::max<std::size_t>(Parameters.size() + 1, 256));
+    FHost.Launcher.Run(Action.Process, Parameters.data(), Integer(Parameters.size()), nullptr);
+  });
   FLeft = DockPages(FForm, alLeft, 210);
   FRight = DockPages(FForm, alRight, 210);
   FDocuments = new TPageControl(FForm);
   FDocuments->SetParent(FForm);
   FDocuments->SetAlign(alClient);
   FDocuments->OnChange = TNotifyEvent([this](TObject*) { CurrentChanged(); });
+  // A right click on a tab brings it to the front and offers to close it.
+  FTabMenu = new TPopupMenu(FForm);
+  AddItem(FTabMenu->Items(), "&Close", TNotifyEvent([this](TObject*) { CloseCurrent(); }));
+  FDocuments->OnContextPopup = TContextPopupEvent([this](TObject*, TPoint MousePos, bool& Handled) {
+    const Integer Tab = FDocuments->IndexOfTabAt(MousePos.X, MousePos.Y);
+    Handled = true;
+    if (Tab < 0) return;
+    FDocuments->SetActivePage(FDocuments->Pages(Tab));
+    CurrentChanged();
+    const TPoint At = FDocuments->ClientToScreen(MousePos);
+    FTabMenu->Popup(At.X, At.Y);
+  });
   // The status bar lies below everything.
   FStatus = new TStatusBar(FForm);
   FStatus->SetParent(FForm);
@@ -162,22 +183,35 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::BuildMenu() {
   FMenu = new TMainMenu(FForm);
-  TMenuItem* File = AddItem(FMenu->Items(), "&File");
-  AddItem(File, "&Save", TNotifyEvent([this](TObject*) { SaveCurrent(); }), ShortCut('S', {ssCtrl}));
-  AddItem(File, "&Close", TNotifyEvent([this](TObject*) { CloseCurrent(); }), ShortCut(VK_F4, {ssCtrl}));
-  AddItem(File, "-");
-  AddItem(File, "E&xit", TNotifyEvent([this](TObject*) { FForm->Close(); }));
-  FScriptMenu = AddItem(FMenu->Items(), "&Script", TNotifyEvent([this](TObject*) { UpdateCommands(); }));
-  for (const TCommandItem& C : cScriptCommands) {
-    std::string Command = C.Command;
-    TMenuItem* Item = AddItem(FScriptMenu, C.Caption, nullptr, C.Key ? ShortCut(C.Key, C.Shift) : 0);
-    if (!Command.empty()) Item->OnClick = TNotifyEvent([this, Command](TObject*) { RunCommand(Command); });
+  FTextMenu = new TPopupMenu(FForm);
+  for (const THostMenu& M : HostMenus()) {
+    // The context menu's commands come by menu, a line between two menus' groups.
+    bool TextGroup = false;
+    TMenuItem* Top = AddItem(FMenu->Items(), M.Caption);
+    // A menu opening shows its commands' states.
+    Top->OnClick = TNotifyEvent([this, Top](TObject*) {
+      if (Top == FFileMenu) UpdateRecentItems();
+      UpdateItems(Top);
+    });
+    if (!FFileMenu) FFileMenu = Top;
+    for (const THostCommand& C : M.Commands) {
+      const THostCommand* Command = &C;
+      TNotifyEvent Click = C.IsLine() ? TNotifyEvent() : TNotifyEvent([this, Command](TObject*) { RunCommand(*Command); });
+      TMenuItem* Item = AddItem(Top, C.Caption, Click, C.Key);
+      Item->SetTag(NativeInt(Command));
+      if (!C.InTextMenu) continue;
+      if (!TextGroup && FTextMenu->Items()->Count() > 0) AddItem(FTextMenu->Items(), "-");
+      TextGroup = true;
+      AddItem(FTextMenu->Items(), C.Caption, Click, C.Key)->SetTag(NativeInt(Command));
+    }
   }
-  // The host's own: a running script pauses at its next line.
-  AddItem(FScriptMenu, "-");
-  AddItem(FScriptMenu, "&Pause", TNotifyEvent([this](TObject*) { FHost.Scripting->Pause(); }),
-          ShortCut(VK_PAUSE, {ssCtrl}));
+  // The recent files go between two lines before Exit.
+  TMenuItem* Exit = FFileMenu->Items(FFileMenu->Count() - 1);
+  FRecentLine = new TMenuItem(FForm);
+  FRecentLine->SetCaption("-");
+  FFileMenu->Insert(FFileMenu->IndexOf(Exit), FRecentLine);
   FForm->SetMenu(FMenu);
+  UpdateRecentItems();
 }
 
 TTabSheet* TMainWindow::NewSheet(TPageControl* Pages, const std::string& Caption) {
@@ -225,6 +259,14 @@ void TMainWindow::ShowDocument(IServerDocument* Document) {
   CurrentChanged();
 }
 
+void TMainWindow::FocusCurrentView() {
+  // A dialog in front keeps the keyboard (and stays in front): the window takes it only while it
+  // is the active one.
+  if (!FForm->Visible() || !FForm->HandleAllocated() || GetActiveWindow() != FForm->Handle()) return;
+  for (const auto& T : FDocumentTabs)
+    if (T->Sheet == FDocuments->ActivePage() && T->Holder->Form()) T->Holder->Form()->SetFocus();
+}
+
 ComPtr<IServerDocument> TMainWindow::CurrentDocument() const {
   for (const auto& T : FDocumentTabs)
     if (T->Sheet == FDocuments->ActivePage()) return T->Document;
@@ -241,27 +283,212 @@ void TMainWindow::CurrentChanged() {
     }
   FHost.CurrentView = View;
   if (View) View->UpdateStatusBar();
+  FocusCurrentView();
   ComPtr<IServerDocument> Doc = CurrentDocument();
   ShowDocumentPanels(Doc.Get());
   FForm->SetCaption(Doc ? "Quillwork - " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc))
                         : AnsiString("Quillwork"));
 }
 
+std::vector<ComPtr<IServerDocument>> TMainWindow::OpenDocuments() const {
+  std::vector<ComPtr<IServerDocument>> Result;
+  for (const auto& T : FDocumentTabs) Result.push_back(T->Document);
+  return Result;
+}
+
+bool TMainWindow::HasDocument() const { return FDocuments->ActivePage() && CurrentDocument(); }
+bool TMainWindow::HasTextDocument() const { return EditorCommands() != nullptr; }
+
+ComPtr<ITextEditorCommands> TMainWindow::EditorCommands() const {
+  ComPtr<ITextEditorCommands> Commands;
+  if (ComPtr<IServerDocument> Doc = CurrentDocument()) Supports(static_cast<IInterface*>(Doc.Get()), Commands);
+  return Commands;
+}
+
+bool TMainWindow::Save(IServerDocument* Document) {
+  if (IsUnnamed(Document)) {
+    auto Dialog = std::make_unique<TSaveDialog>(nullptr);
+    Dialog->SetTitle("Save As");
+    Dialog->SetFileName(ExtractFileName(FileNameOf(Document)));
+    Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
+    if (!Dialog->Execute()) return false;
+    return SaveAs(Document, ExpandFileName(Dialog->FileName()));
+  }
+  LongBool Saved = 0;
+  WideString Kind = OleCheck(&IServerDocument::GetKind, Document);
+  const bool Ok = SUCCEEDED(Document->DoSafeFileSave(Kind, &Saved)) && Saved;
+  FHost.Messages.Add("Documents", (Ok ? "saved " : "could not save ") + FileNameOf(Document));
+  return Ok;
+}
+
+bool TMainWindow::SaveAs(IServerDocument* Document, const std::string& FileName) {
+  LongBool Saved = 0;
+  WideString Kind = OleCheck(&IServerDocument::GetKind, Document);
+  const bool Ok = SUCCEEDED(Document->DoSafeChangeFileNameAndSave(Utf8ToWide(FileName), Kind, &Saved)) && Saved;
+  FHost.Messages.Add("Documents", (Ok ? "saved " : "could not save ") + FileName);
+  if (!Ok) return false;
+  for (const auto& T : FDocumentTabs)
+    if (T->Document.Get() == Document) T->Sheet->SetCaption(ExtractFileName(FileNameOf(Document)));
+  RememberRecent(FileNameOf(Document));
+  CurrentChanged();
+  return true;
+}
+
 void TMainWindow::SaveCurrent() {
+  if (ComPtr<IServerDocument> Doc = CurrentDocument()) Save(Doc.Get());
+}
+
+void TMainWindow::SaveCurrentAs() {
   ComPtr<IServerDocument> Doc = CurrentDocument();
   if (!Doc) return;
-  LongBool Saved = 0;
-  WideString Kind = OleCheck(&IServerDocument::GetKind, Doc);
-  bool Ok = SUCCEEDED(Doc->DoSafeFileSave(Kind, &Saved)) && Saved;
-  std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
-  FHost.Messages.Add("Documents", (Ok ? "saved " : "could not save ") + File);
+  auto Dialog = std::make_unique<TSaveDialog>(nullptr);
+  Dialog->SetTitle("Save As");
+  Dialog->SetFileName(FileNameOf(Doc.Get()));
+  Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
+  if (Dialog->Execute()) SaveAs(Doc.Get(), ExpandFileName(Dialog->FileName()));
+}
+
+bool TMainWindow::QuerySave(IServerDocument* Document) {
+  if (!IsModified(Document)) return true;
+  ShowDocument(Document);
+  switch (MessageDlg("Save changes to " + ExtractFileName(FileNameOf(Document)) + "?", mtConfirmation, mbYesNoCancel,
+                     0)) {
+    case mrYes: return Save(Document);
+    case mrNo: return true;
+    default: return false;
+  }
+}
+
+bool TMainWindow::CloseDocument(IServerDocument* Document) {
+  ComPtr<IServerDocument> Doc(Document);  // the tab's reference goes first
+  if (!QuerySave(Doc.Get())) return false;
+  RemoveDocument(Doc.Get());
+  FHost.CloseDocument(Doc.Get());
+  return true;
 }
 
 void TMainWindow::CloseCurrent() {
+  if (ComPtr<IServerDocument> Doc = CurrentDocument()) CloseDocument(Doc.Get());
+}
+
+// Closing the window asks about every modified document, the front one first; one Cancel or a
+// failed save keeps everything open.
+bool TMainWindow::QueryClose() {
+  std::vector<ComPtr<IServerDocument>> Docs = OpenDocuments();
+  if (ComPtr<IServerDocument> Front = CurrentDocument()) {
+    std::erase(Docs, Front);
+    Docs.insert(Docs.begin(), Front);
+  }
+  for (const ComPtr<IServerDocument>& Doc : Docs)
+    if (!QuerySave(Doc.Get())) return false;
+  return true;
+}
+
+void TMainWindow::Exit() { FForm->Close(); }
+
+void TMainWindow::NewDocument() {
+  for (const ComPtr<IServerModule>& Module : FHost.Modules) {
+    // No kind: the module asks which kind of script to make.
+    ComPtr<IServerDocument> Doc;
+    if (FAILED(Module->CreateDocument(WideString(), WideString(), Doc.Put())) || !Doc) continue;
+    LongBool Loaded = 0;
+    Doc->DoFileLoad(&Loaded);
+    AddDocument(Doc.Get());
+    FHost.Messages.Add("Documents", "new " + FileNameOf(Doc.Get()));
+    return;
+  }
+}
+
+void TMainWindow::OpenDocumentDialog() {
+  auto Dialog = std::make_unique<TOpenDialog>(nullptr);
+  Dialog->SetTitle("Open");
+  Dialog->SetFilter(
+      "Scripts (*.pas;*.vbs;*.js;*.bas;*.tcl;*.inc;*.Instrument)|*.pas;*.vbs;*.js;*.bas;*.tcl;*.inc;*.Instrument|"
+      "All files (*)|*");
+  Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofFileMustExist});
+  if (ComPtr<IServerDocument> Doc = CurrentDocument(); Doc && !IsUnnamed(Doc.Get()))
+    Dialog->SetInitialDir(ExtractFilePath(FileNameOf(Doc.Get())));
+  if (Dialog->Execute()) OpenFile(ExpandFileName(Dialog->FileName()));
+}
+
+void TMainWindow::OpenFile(const std::string& FileName) {
+  // A document open already comes to the front.
+  for (const auto& T : FDocumentTabs)
+    if (FileNameOf(T->Document.Get()) == FileName) {
+      ShowDocument(T->Document.Get());
+      RememberRecent(FileName);
+      return;
+    }
+  if (FHost.OpenDocument(WideString(u"QUILLWORK"), Utf8ToWide(FileName))) RememberRecent(FileName);
+}
+
+void TMainWindow::OpenFileAt(const std::string& FileName, Integer X, Integer Y, Integer Length) {
+  OpenFile(FileName);
+  for (const auto& T : FDocumentTabs)
+    if (FileNameOf(T->Document.Get()) == FileName) {
+      ComPtr<ITextDocument> Text;
+      if (!Supports(static_cast<IInterface*>(T->Document.Get()), Text)) return;
+      Text->SelectRange(X, Y, X + std::max<Integer>(Length, 0), Y);
+      Text->FocusEditor();
+      return;
+    }
+}
+
+void TMainWindow::PrintPreview() {
   ComPtr<IServerDocument> Doc = CurrentDocument();
-  if (!Doc) return;
-  RemoveDocument(Doc.Get());
-  FHost.CloseDocument(Doc.Get());
+  ComPtr<ITextPrintPreview> Preview;
+  if (!Doc || !Supports(static_cast<IInterface*>(Doc.Get()), Preview)) return;
+  ShowPrintPreview(Preview.Get(), ExtractFileName(FileNameOf(Doc.Get())), FForm);
+}
+
+void TMainWindow::PauseScript() { FHost.Scripting->Pause(); }
+
+bool TMainWindow::ScriptRunning() const {
+  return FHost.Scripting && FHost.Scripting->State() == THostScriptingSystem::dsRunning;
+}
+
+// ---- Recent files, kept in the host's own options
+
+std::string TMainWindow::SettingsFile() const { return FHost.Options.FileOf(u"Host"); }
+
+std::vector<std::string> TMainWindow::RecentFiles() const {
+  TIniStore Store(SettingsFile());
+  Store.Load();
+  std::vector<std::string> Files;
+  for (size_t I = 1; I <= cRecentCount; ++I)
+    if (std::string F = Store.Read(cRecentSection, "File" + std::to_string(I), ""); !F.empty()) Files.push_back(F);
+  return Files;
+}
+
+void TMainWindow::RememberRecent(const std::string& FileName) {
+  std::vector<std::string> Files = RecentFiles();
+  std::erase_if(Files, [&](const std::string& F) { return F == FileName; });
+  Files.insert(Files.begin(), FileName);
+  if (Files.size() > cRecentCount) Files.resize(cRecentCount);
+  TIniStore Store(SettingsFile());
+  Store.Load();
+  Store.EraseSection(cRecentSection);
+  for (size_t I = 0; I < Files.size(); ++I) Store.Write(cRecentSection, "File" + std::to_string(I + 1), Files[I]);
+  if (!Store.Save()) FHost.Messages.Add("Documents", "could not keep the recent files in " + SettingsFile());
+}
+
+void TMainWindow::UpdateRecentItems() {
+  for (TMenuItem* Item : FRecentItems) {
+    FFileMenu->Remove(Item);
+    Free(Item);
+  }
+  FRecentItems.clear();
+  std::vector<std::string> Files = RecentFiles();
+  Integer At = FFileMenu->IndexOf(FRecentLine);
+  for (size_t I = 0; I < Files.size(); ++I) {
+    const std::string File = Files[I];
+    auto* Item = new TMenuItem(FForm);
+    Item->SetCaption("&" + std::to_string(I + 1) + " " + File);
+    Item->OnClick = TNotifyEvent([this, File](TObject*) { OpenFile(File); });
+    FFileMenu->Insert(At++, Item);
+    FRecentItems.push_back(Item);
+  }
+  FRecentLine->SetVisible(!Files.empty());
 }
 
 // ---- Panels
@@ -321,30 +548,71 @@ void TMainWindow::RemovePanel(IServerView* View) {
 
 // ---- Commands, messages and the status bar
 
-void TMainWindow::UpdateCommands() {
-  ComPtr<ICommandLauncher> Launcher;
-  if (!FHost.Modules.empty()) Launcher = OleCheck(&IServerModule::GetCommandLauncher, FHost.Modules.front());
-  // The module's commands come first; the host's Pause follows them.
-  for (Integer I = 0; I < Integer(std::size(cScriptCommands)); ++I) {
-    TMenuItem* Item = FScriptMenu->Items(I);
-    const TCommandItem& C = cScriptCommands[I];
-    if (!*C.Command) continue;
-    LongBool Enabled = Launcher ? -1 : 0, Checked = 0, Visible = -1;
-    char Caption[256] = {}, Image[256] = {};
-    char Params[1] = {};
-    if (Launcher && FAILED(Launcher->GetCommandState(const_cast<AnsiChar*>(C.Command), Params, FHost.CurrentView.Get(),
-                                                     Enabled, Checked, Visible, Caption, Image)))
-      Enabled = 0;
-    Item->SetEnabled(Enabled != 0);
-    Item->SetChecked(Checked != 0);
-    Item->SetVisible(Visible != 0);
-    Item->SetCaption(*Caption ? AnsiString(Caption) : AnsiString(C.Caption));
+bool TMainWindow::CommandEnabled(const THostCommand& C, bool* Checked) {
+  if (Checked) *Checked = false;
+  if (C.Host) return !C.HostState || (this->*C.HostState)();
+  if (C.Editor) {
+    ComPtr<ITextEditorCommands> Commands = EditorCommands();
+    if (!Commands) return false;
+    if (!C.EditorState) return true;
+    LongBool Enabled = -1, Ticked = 0, Visible = -1;
+    char Caption[cCommandStateTextSize] = {}, Image[cCommandStateTextSize] = {};
+    try {
+      (Commands.Get()->*C.EditorState)(C.Params, Enabled, Ticked, Visible, TCommandBuffer(Caption, sizeof Caption),
+                                       TCommandBuffer(Image, sizeof Image));
+    } catch (...) {
+      return false;
+    }
+    if (Checked) *Checked = Ticked != 0;
+    return Enabled != 0;
   }
-  FScriptMenu->Items(FScriptMenu->Count() - 1)
-      ->SetEnabled(FHost.Scripting && FHost.Scripting->State() == THostScriptingSystem::dsRunning);
+  if (!C.Module || FHost.Modules.empty()) return false;
+  ComPtr<ICommandLauncher> Launcher = OleCheck(&IServerModule::GetCommandLauncher, FHost.Modules.front());
+  if (!Launcher) return false;
+  LongBool Enabled = -1, Ticked = 0, Visible = -1;
+  char Caption[cCommandStateTextSize] = {}, Image[cCommandStateTextSize] = {};
+  char Params[1] = {};
+  if (FAILED(Launcher->GetCommandState(const_cast<AnsiChar*>(C.Module), Params, FHost.CurrentView.Get(), Enabled,
+                                       Ticked, Visible, Caption, Image)))
+    return false;
+  if (Checked) *Checked = Ticked != 0;
+  return Enabled != 0 && Visible != 0;
 }
 
-void TMainWindow::RunCommand(const std::string& Name) {
+void TMainWindow::UpdateItems(TMenuItem* Parent) {
+  for (Integer I = 0; I < Parent->Count(); ++I) {
+    TMenuItem* Item = Parent->Items(I);
+    auto* C = reinterpret_cast<const THostCommand*>(Item->Tag());
+    if (!C) continue;
+    bool Checked = false;
+    Item->SetEnabled(CommandEnabled(*C, &Checked));
+    Item->SetChecked(Checked);
+  }
+}
+
+void TMainWindow::RunCommand(const THostCommand& C) {
+  if (C.Host) {
+    (this->*C.Host)();
+    return;
+  }
+  if (C.Module) {
+    RunModuleCommand(C.Module);
+    return;
+  }
+  ComPtr<ITextEditorCommands> Commands = EditorCommands();
+  if (!Commands || !C.Editor) return;
+  std::vector<char> Params(qw::ClientProcs::cHostTextBufferSize, 0);
+  std::strncpy(Params.data(), C.Params, Params.size() - 1);
+  try {
+    (Commands.Get()->*C.Editor)(TCommandBuffer(Params.data(), Integer(Params.size())));
+  } catch (const std::exception& E) {
+    FHost.Messages.Add("Commands", std::string(C.Caption) + ": " + E.what());
+  } catch (...) {
+    FHost.Messages.Add("Commands", std::string(C.Caption) + " failed");
+  }
+}
+
+void TMainWindow::RunModuleCommand(const std::string& Name) {
   if (FHost.Modules.empty()) return;
   ComPtr<ICommandLauncher> Launcher = OleCheck(&IServerModule::GetCommandLauncher, FHost.Modules.front());
   if (!Launcher) return;
@@ -352,6 +620,36 @@ void TMainWindow::RunCommand(const std::string& Name) {
   HRESULT Status = Launcher->LaunchCommand(const_cast<AnsiChar*>(Name.c_str()), Params.data(), Integer(Params.size()),
                                            FHost.CurrentView.Get());
   if (FAILED(Status)) FHost.Messages.Add("Commands", Name + " failed");
+}
+
+bool TMainWindow::BufferKey(Word Key, bool Alt, bool Shift, bool Ctrl) {
+  TShiftState State;
+  if (Alt) State.Include(ssAlt);
+  if (Shift) State.Include(ssShift);
+  if (Ctrl) State.Include(ssCtrl);
+  const TShortCut Wanted = ShortCut(Key, State);
+  FHotkey = nullptr;
+  for (const THostMenu& M : HostMenus())
+    for (const THostCommand& C : M.Commands)
+      if (C.Key && C.Key == Wanted && CommandEnabled(C)) {
+        FHotkey = &C;
+        return true;
+      }
+  return false;
+}
+
+void TMainWindow::LaunchHotkey() {
+  const THostCommand* C = std::exchange(FHotkey, nullptr);
+  if (C) RunCommand(*C);
+}
+
+bool TMainWindow::ShowPopupMenu(std::string_view Name) {
+  if (!SameText(Name, cTextMenuName)) return false;
+  UpdateItems(FTextMenu->Items());
+  TPoint At;
+  GetCursorPos(&At);
+  FTextMenu->Popup(At.X, At.Y);
+  return true;
 }
 
 void TMainWindow::Refresh() {

@@ -1,6 +1,7 @@
-// The host's main window: the frame with the module's menus and commands, a tab per open document
+// The host's main window: the frame with its menus (the host's document and printing commands, the
+// editor commands of the front text document and the module's commands), a tab per open document
 // showing its view, the module's panels docked left, right and below, the messages panel and the
-// status bar with the texts the module sets.
+// status bar with the texts the module sets. Closing a modified document asks whether to save it.
 #pragma once
 
 #include <memory>
@@ -14,15 +15,18 @@ class TForm;
 class TMainMenu;
 class TMenuItem;
 class TPageControl;
+class TPopupMenu;
 class TTabSheet;
 class TListBox;
 class TStatusBar;
 class TWinControl;
+struct ITextEditorCommands;
 }  // namespace qw
 
 namespace qwhost {
 
 class THost;
+struct THostCommand;
 
 using qw::RT_ClientServerInterface::IExternalForm;
 using qw::RT_ClientServerInterface::IServerDocument;
@@ -53,8 +57,23 @@ public:
   void RemoveDocument(IServerDocument* Document);
   /// Brings the document's tab to the front.
   void ShowDocument(IServerDocument* Document);
+  /// The front document's view takes the keyboard (while the window is the active one).
+  void FocusCurrentView();
   /// The document of the front tab, nil when there is none.
   qw::ComPtr<IServerDocument> CurrentDocument() const;
+  /// The documents of the tabs, in tab order.
+  std::vector<qw::ComPtr<IServerDocument>> OpenDocuments() const;
+  /// Closes the document's tab and the document, asking first whether to save its changes;
+  /// false when it stays open (the user cancelled, or the save failed).
+  bool CloseDocument(IServerDocument* Document);
+  /// Asks whether to save a modified document ("Save changes to X?" Yes, No, Cancel): true when it
+  /// may close (saved, or its changes let go); false after Cancel or a failed save.
+  bool QuerySave(IServerDocument* Document);
+  /// Saves the document: a new one (no folder yet) under a name the user picks. False when it
+  /// was not saved; the messages panel says so.
+  bool Save(IServerDocument* Document);
+  /// Saves the document under another file name, which it takes; false when it was not saved.
+  bool SaveAs(IServerDocument* Document, const std::string& FileName);
   /// Docks a panel of the module at its side, in a tab of its own.
   void AddPanel(IServerView* View);
   void RemovePanel(IServerView* View);
@@ -63,6 +82,38 @@ public:
   /// Shows the messages added and the status-bar texts set since the last call, and asks the
   /// module for its commands' states.
   void Refresh();
+
+  // ---- Commands (the menus' table names them)
+  void NewDocument();
+  void OpenDocumentDialog();
+  void SaveCurrent();
+  void SaveCurrentAs();
+  void CloseCurrent();
+  void PrintPreview();
+  /// Closes the window as its close box does: every modified document is asked about first.
+  void Exit();
+  void PauseScript();
+  bool HasDocument() const;
+  bool HasTextDocument() const;
+  bool ScriptRunning() const;
+  /// The editor commands of the front document, nil when it is no text document.
+  qw::ComPtr<qw::ITextEditorCommands> EditorCommands() const;
+  /// Whether the command can run now (the module's and the editor's say so themselves).
+  bool CommandEnabled(const THostCommand& Command, bool* Checked = nullptr);
+  void RunCommand(const THostCommand& Command);
+  /// The host's hotkeys, as the module's views hand them over (IGUIManager::AddKeyToBuffer): true
+  /// when the key is the shortcut of a command that can run now, which LaunchHotkey then runs.
+  bool BufferKey(qw::Word Key, bool Alt, bool Shift, bool Ctrl);
+  void LaunchHotkey();
+  /// Shows a menu of the host by name at the mouse (the editor's "RCTEXTMENU"); false for a name
+  /// the host has no menu of.
+  bool ShowPopupMenu(std::string_view Name);
+  /// Opens a file as a document and remembers it among the recent files.
+  void OpenFile(const std::string& FileName);
+  /// Opens a file and selects Length characters of line Y from column X (both from 0) in it.
+  void OpenFileAt(const std::string& FileName, qw::Integer X, qw::Integer Y, qw::Integer Length);
+  /// The files opened last, newest first.
+  std::vector<std::string> RecentFiles() const;
   /// The window was closed: the host shuts down.
   bool Closed() const { return FClosed; }
   /// The docked places, for the tests.
@@ -71,16 +122,20 @@ public:
   qw::TListBox* MessagesList() const { return FMessages; }
   qw::TStatusBar* StatusBar() const { return FStatus; }
   qw::TMainMenu* Menu() const { return FMenu; }
+  qw::TPopupMenu* TextMenu() const { return FTextMenu; }
 
 private:
   struct TDocumentTab;
   struct TPanelTab;
   void BuildMenu();
-  void UpdateCommands();
-  void RunCommand(const std::string& Name);
-  void SaveCurrent();
-  void CloseCurrent();
+  /// Enables and ticks the items of a menu by their commands' states.
+  void UpdateItems(qw::TMenuItem* Parent);
+  void RunModuleCommand(const std::string& Name);
   void CurrentChanged();
+  bool QueryClose();
+  void RememberRecent(const std::string& FileName);
+  void UpdateRecentItems();
+  std::string SettingsFile() const;
   void UpdateDocks();
   void DockPanel(IServerView* View, bool OfDocument);
   void ShowDocumentPanels(IServerDocument* Document);
@@ -89,7 +144,14 @@ private:
   THost& FHost;
   qw::TForm* FForm;
   qw::TMainMenu* FMenu = nullptr;
-  qw::TMenuItem* FScriptMenu = nullptr;
+  qw::TMenuItem* FFileMenu = nullptr;
+  /// The recent files' items sit before Exit, between two lines.
+  std::vector<qw::TMenuItem*> FRecentItems;
+  qw::TMenuItem* FRecentLine = nullptr;
+  qw::TPopupMenu* FTextMenu = nullptr;
+  qw::TPopupMenu* FTabMenu = nullptr;
+  /// The command of the hotkey buffered last.
+  const THostCommand* FHotkey = nullptr;
   qw::TPageControl* FDocuments = nullptr;
   qw::TPageControl* FLeft = nullptr;
   qw::TPageControl* FRight = nullptr;

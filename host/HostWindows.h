@@ -1,5 +1,6 @@
 // The host's windows for the module's forms: holder windows (the frames that dock a module's panel
-// or view) and the preferences dialog that shows the modules' option pages.
+// or view), the preferences dialog that shows the modules' option pages, and the print preview of
+// a text document's pages.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 
 namespace qw {
 class TForm;
+struct ITextPrintPreview;
 }
 
 namespace qwhost {
@@ -73,5 +75,9 @@ private:
   THolderWindow FHolder;
   std::vector<TPage> FPages;
 };
+
+/// Shows the pages of a document as it would print them, one at a time (Previous, Next, Close),
+/// in a modal window over Owner; the preview is let go when the window closes.
+void ShowPrintPreview(qw::ITextPrintPreview* Preview, const std::string& Title, qw::TForm* Owner);
 
 }  // namespace qwhost

@@ -63,13 +63,16 @@ THostDocument& THostProject::AddDocument(const std::string& Path) {
 }
 
 HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass, const WideString& MessageText,
-                                         const WideString&, const WideString&, const WideString&, const WideString&,
-                                         Integer, Boolean, Integer, Integer) {
+                                         const WideString&, const WideString& MessageDocument,
+                                         const WideString& MessageCallBackProcess,
+                                         const WideString& MessageCallBackParameters, Integer, Boolean, Integer,
+                                         Integer) {
   return SafeCall([&] {
     // The panel shows the class in brackets; classes such as "[Locked File]" bring their own.
     std::string Class = WideToUtf8(MessageClass);
     if (Class.size() >= 2 && Class.front() == '[' && Class.back() == ']') Class = Class.substr(1, Class.size() - 2);
-    FMessages.Add(Class, WideToUtf8(MessageText));
+    FMessages.Add(Class, WideToUtf8(MessageText), WideToUtf8(MessageDocument),
+                  {WideToUtf8(MessageCallBackProcess), WideToUtf8(MessageCallBackParameters)});
   });
 }
 

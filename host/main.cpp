@@ -159,6 +159,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
   // On a display the host runs until its window is closed (or the time given passes); off screen
   // for the time given.
   Window.Form()->Show();
+  Window.FocusCurrentView();
   const bool Timed = !Shown || RunSeconds >= 0;
   const UInt64 End = GetTickCount64() + UInt64(std::max(0.0, RunSeconds) * 1000);
   // While a script is paused the loop turns inside its run; it ends the script when the host
@@ -185,7 +186,10 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Host.Idle();
     return true;
   };
-  for (const ComPtr<IServerDocument>& Doc : Documents) {
+  Documents.clear();
+  // The documents the window still shows close now: those the user closed were asked about and
+  // are gone; a host that ends by its time asks nothing.
+  for (const ComPtr<IServerDocument>& Doc : Window.OpenDocuments()) {
     Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
     Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);

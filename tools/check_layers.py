@@ -32,6 +32,7 @@ import sys
 LAYERS = [
     ("base",),
     ("platform",),
+    ("data",),
     ("ui",),
     ("components", "components/editor", "components/grid", "components/designer"),
     ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),

@@ -2,7 +2,8 @@
 """The declaration compiler: turns .qwidl declaration files into C++ (see docs/qwidl.md).
 
     qwidl.py --source-root src --out-root build/gen [--no-fakes] [--depfile F] FILE.qwidl...
-    qwidl.py --bindings [--hide IFoo.Op]... --source-root src --out-root build/gen FILE.qwidl...
+    qwidl.py --bindings [--hide IFoo.Op]... [--rename IFoo.Op=Name]... [--records]
+             --source-root src --out-root build/gen FILE.qwidl...
 
 For src/rtl/X.qwidl it writes build/gen/rtl/X.idl.h (declarations), X.idl.cpp (metadata table)
 and X.fakes.h/.cpp (recording fakes); with --bindings only X.bind.h/.cpp (script registrations). Units named by `uses` are found by file name under the
@@ -31,6 +32,10 @@ def main(argv=None):
                     help="write only the script registrations (X.bind.h, X.bind.cpp)")
     ap.add_argument("--hide", action="append", default=[], metavar="IFoo[.Op]",
                     help="with --bindings: leave an interface or one operation out")
+    ap.add_argument("--rename", action="append", default=[], metavar="IFoo.Op=Name",
+                    help="with --bindings: register an operation under another name")
+    ap.add_argument("--records", action="store_true",
+                    help="with --bindings: records (and open arrays of them) cross as wrappers")
     ap.add_argument("--depfile", help="write a make-style list of the files read")
     args = ap.parse_args(argv)
 
@@ -41,7 +46,7 @@ def main(argv=None):
         for f in args.files:
             unit = program.load_file(f)
             if args.bindings:
-                outputs += write_bindings(unit, layout, args.hide)
+                outputs += write_bindings(unit, layout, args.hide, args.records, args.rename)
             else:
                 outputs += write_all(unit, layout, fakes=not args.no_fakes)
             inputs += [p for p in unit.files() if p not in inputs]

@@ -186,6 +186,8 @@ AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
   return Cp1252ToUtf8(Bytes);
 }
 
+AnsiString DecodeWindows1252(std::string_view Bytes) { return Cp1252ToUtf8(Bytes); }
+
 AnsiString DecodeText(std::string_view Bytes, TTextFileFormat& Format) {
   Format = {};
   AnsiString Text;

@@ -35,6 +35,8 @@ AnsiString TextEncodingName(TTextEncoding Encoding);
 /// The file's bytes as UTF-8 text: a byte-order mark is dropped, and bytes that are not valid
 /// UTF-8 make the whole text read as Windows-1252. UTF-16 is not recognised here.
 AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding = nullptr);
+/// Bytes of Windows-1252 text as UTF-8, whatever they hold.
+AnsiString DecodeWindows1252(std::string_view Bytes);
 /// The file's bytes as UTF-8 text (line breaks kept as they are), and the format that holds it.
 AnsiString DecodeText(std::string_view Bytes, TTextFileFormat& Format);
 /// The inverse of DecodeText: UTF-8 text as the bytes of Encoding (a byte-order mark first for

@@ -13,7 +13,7 @@ namespace qw::bind {
 
 Variant ConstantValue(const TConstValue& V) {
   switch (V.Type) {
-    case varString: return Variant(AnsiString(V.Text ? V.Text : ""));
+    case varString: return Variant(V.Int > 0 ? AnsiString(V.Text, size_t(V.Int)) : AnsiString(V.Text ? V.Text : ""));
     case varDouble: return Variant(V.Real);
     case varDate: return VarFromDateTime(V.Real);
     case varCurrency: return Variant(Currency::FromRaw(V.Int));

@@ -561,6 +561,14 @@ constexpr TEntry RecordField(const char* Name, const char* TypeName) {
   else return Property<W, &detail::GetField<W, Field>, &detail::SetField<W, Field>>(Name, TypeName);
 }
 
+/// An 8-bit string constant of Length bytes, zeros included (a large set's bytes).
+constexpr TEntry BytesConstant(const char* Name, const char* Value, Int64 Length) {
+  TEntry E{TKind::Constant, Name};
+  E.Value.Type = varString;
+  E.Value.Text = Value;
+  E.Value.Int = Length;
+  return E;
+}
 /// A character or string constant.
 constexpr TEntry TextConstant(const char* Name, const char* Value) {
   TEntry E{TKind::Constant, Name};

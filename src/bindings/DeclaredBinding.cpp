@@ -1,8 +1,12 @@
 #include "bindings/DeclaredBinding.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/Currency.h"
 #include "base/Strings.h"
@@ -12,6 +16,50 @@ namespace qw::bind {
 namespace declared {
 
 namespace {
+
+/// The interfaces the declared units registered, for finding what a host object answers below
+/// the interface a method hands it out as.
+struct TDeclaredTree {
+  std::mutex Lock;
+  std::unordered_set<const idl::TInterfaceDesc*> Known;
+  std::unordered_map<const idl::TInterfaceDesc*, std::vector<const idl::TInterfaceDesc*>> Children;
+};
+TDeclaredTree& Tree() {
+  static TDeclaredTree T;
+  return T;
+}
+
+void Know(const idl::TInterfaceDesc* D) {
+  TDeclaredTree& T = Tree();
+  std::lock_guard Guard(T.Lock);
+  for (; D && T.Known.insert(D).second; D = D->Parent)
+    if (D->Parent) T.Children[D->Parent].push_back(D);
+}
+
+/// The most derived registered interface below Desc that Intf answers.
+const idl::TInterfaceDesc* MostDerived(IInterface* Intf, const idl::TInterfaceDesc* Desc) {
+  TDeclaredTree& T = Tree();
+  for (bool Deeper = true; Desc && Deeper;) {
+    Deeper = false;
+    std::vector<const idl::TInterfaceDesc*> Below;
+    {
+      std::lock_guard Guard(T.Lock);
+      auto It = T.Children.find(Desc);
+      if (It == T.Children.end()) break;
+      Below = It->second;
+    }
+    for (const idl::TInterfaceDesc* Child : Below) {
+      void* Found = nullptr;
+      if (Intf->QueryInterface(Child->IID, &Found) >= 0 && Found) {
+        static_cast<IInterface*>(Found)->Release();
+        Desc = Child;
+        Deeper = true;
+        break;
+      }
+    }
+  }
+  return Desc;
+}
 
 /// A host interface implemented outside our objects, as an object scripts can hold: its class
 /// (one per declared interface) answers the interface and its ancestors, so the engine finds the
@@ -27,6 +75,7 @@ public:
   IInterface* Held() const { return FIntf.Get(); }
 
 protected:
+  // The held interface is the most derived one, so its table serves its ancestors' slots too.
   void* InterfaceOf(const GUID& IID) override {
     for (const idl::TInterfaceDesc* D = FDesc; D; D = D->Parent)
       if (D->IID == IID) return FIntf.Get();
@@ -49,6 +98,26 @@ private:
   }
 };
 
+/// The wrapper classes record results come back in, by record type.
+struct TRecordClass {
+  TDCRecordWrapper* (*Make)();
+  TClass Class;
+};
+struct TRecordClasses {
+  std::mutex Lock;
+  std::unordered_map<std::type_index, TRecordClass> Of;
+};
+TRecordClasses& RecordClasses() {
+  static TRecordClasses R;
+  return R;
+}
+const TRecordClass* RecordClassOf(const std::type_info& Type) {
+  TRecordClasses& R = RecordClasses();
+  std::lock_guard Guard(R.Lock);
+  auto It = R.Of.find(Type);
+  return It == R.Of.end() ? nullptr : &It->second;  // entries are never removed
+}
+
 }  // namespace
 
 void HostInterfaceToVariant(IInterface* Intf, const idl::TInterfaceDesc* Desc, Variant& V) {
@@ -62,7 +131,15 @@ void HostInterfaceToVariant(IInterface* Intf, const idl::TInterfaceDesc* Desc, V
     InterfaceResultToVariant(Own, V);
     return;
   }
-  TDCompWrapper* W = GetOrCreateWrapper(new THostInterface(Intf, Desc), false);
+  // An interface handed out as an ancestor (a primitive of an iterator) is held as the most
+  // derived one the object answers, so scripts reach the methods of what it is.
+  Desc = MostDerived(Intf, Desc);
+  ComPtr<IInterface> Held(Intf);
+  if (Desc && Desc != &idl::Desc_IInterface) {
+    void* Found = nullptr;
+    if (Intf->QueryInterface(Desc->IID, &Found) >= 0 && Found) Held = ComPtr<IInterface>::Take(static_cast<IInterface*>(Found));
+  }
+  TDCompWrapper* W = GetOrCreateWrapper(new THostInterface(Held.Get(), Desc), false);
   V = Variant(static_cast<IDispatch*>(W));
   W->TakeOwnership();  // the script's references now decide the holder's life
 }
@@ -74,10 +151,16 @@ void WrongArgumentCount(size_t Given, size_t Least, size_t Most) {
                      {Integer(Given), Integer(Least), Integer(Most)});
 }
 
+namespace {
+bool IsScriptNil(const Variant& V) {
+  if (V.Type() == varEmpty || V.Type() == varNull) return true;
+  return (V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte || V.Type() == varInt64) &&
+         V.AsInt64() == 0;
+}
+}  // namespace
+
 IInterface* QueryScriptInterface(const Variant& V, const GUID& IID) {
-  if (V.Type() == varEmpty || V.Type() == varNull) return nullptr;
-  if ((V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte) && V.AsInteger() == 0)
-    return nullptr;  // a script's nil
+  if (IsScriptNil(V)) return nullptr;
   if (V.Type() != varDispatch && V.Type() != varUnknown) InterfaceNotSupported();
   ComPtr<IInterface> Unk;
   VariantToInterface(V, Unk);
@@ -98,10 +181,24 @@ IInterface* QueryScriptInterface(const Variant& V, const GUID& IID) {
   InterfaceNotSupported();
 }
 
+void* ScriptAddress(const Variant& Arg) {
+  const Variant& V = DerefVariant(Arg);
+  switch (V.Type()) {
+    case varEmpty:
+    case varNull: return nullptr;
+    case varByte:
+    case varSmallint:
+    case varInteger:
+    case varWord:
+    case varLongWord:
+    case varInt64: return reinterpret_cast<void*>(NativeInt(V.AsInt64()));
+    default: return VariantToPointer(V);
+  }
+}
+
 IDCRecordWrapper* RecordWrapperOf(const Variant& Arg) {
   const Variant& V = DerefVariant(Arg);
-  if (V.Type() == varEmpty || V.Type() == varNull) return nullptr;
-  if ((V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte) && V.AsInteger() == 0) return nullptr;
+  if (IsScriptNil(V)) return nullptr;
   ComPtr<IInterface> Unk;
   if (V.Type() == varDispatch || V.Type() == varUnknown) VariantToInterface(V, Unk);
   void* Found = nullptr;
@@ -112,6 +209,22 @@ IDCRecordWrapper* RecordWrapperOf(const Variant& Arg) {
 }
 
 void WrongRecord(const char* RecordName) { throw EScriptError("The record is not a %s", {AnsiString(RecordName)}); }
+
+void WrongRecord(const std::type_info& Type) {
+  // The name scripts know the record by: its wrapper class's, less the decoration.
+  AnsiString Name = "record of this type";
+  if (const TRecordClass* C = RecordClassOf(Type)) {
+    Name = C->Class->ClassName();
+    if (Name.starts_with("__") && Name.ends_with("__Wrapper")) Name = Name.substr(2, Name.size() - 11);
+  }
+  throw EScriptError("The record is not a %s", {Name});
+}
+
+TDCRecordWrapper* NewRecordWrapper(const std::type_info& Type) {
+  const TRecordClass* C = RecordClassOf(Type);
+  if (!C) throw EScriptError("No record wrapper answers this record type");
+  return C->Make();
+}
 
 void SetBytesToVariant(const std::string& Bytes, Variant& V) { SetToVariant(Bytes.data(), Integer(Bytes.size()), V); }
 
@@ -138,10 +251,77 @@ WideChar ScriptWideChar(const Variant& V) {
 
 }  // namespace declared
 
+void UseRecordWrapper(const std::type_info& Record, TClass Class, TDCRecordWrapper* (*Make)()) {
+  declared::TRecordClasses& R = declared::RecordClasses();
+  std::lock_guard Guard(R.Lock);
+  R.Of.try_emplace(Record, declared::TRecordClass{Make, Class});
+}
+
+void RegisterRecordFields(TClass Class, std::span<const TRecordField> Fields) {
+  for (const TRecordField& F : Fields) RegisterProperty(Class, F.Name, 0, false, F.Get, F.Set, F.TypeName);
+}
+
 void RegisterDeclaredRoutines(const TDeclaredUnit& Unit) { RegisterUnit(TUnit{Unit.Unit->Name, Unit.Routines}); }
 
+const char* RowName(const TDeclaredInterface& Intf, const TShapeRow& Row) {
+  return Row.Name ? Row.Name : Intf.Desc->Ops[Row.Op].Name;
+}
+
+namespace {
+
+bool CrossesAsRecord(idl::TKind Kind) { return Kind == idl::TKind::Record || Kind == idl::TKind::GUID; }
+
+/// The engine's type entry of a declared parameter or result: a record crosses as its wrapper's
+/// dispatch, an open array as an open-array type of its element (each array a code of its own).
+TTypeEntry EntryOfKind(idl::TKind Kind, bool OpenArray) {
+  TTypeEntry E = CrossesAsRecord(Kind)                                ? TypeInfoIInterface()
+                 : Kind == idl::TKind::Int64 || Kind == idl::TKind::UInt64 ? TE<Int64>()
+                 : Kind == idl::TKind::Untyped                        ? teUntyped
+                                                                      : TypeEntryOfKind(Kind);
+  return OpenArray ? RegisterOpenArrayType(E) : E;
+}
+
+/// An operation that takes or answers records: registered with the register convention, as the
+/// adapters that turn wrappers into records and back are.
+bool TakesRecords(const idl::TOperationDesc& Op) {
+  for (const idl::TParamDesc& P : Op.Params)
+    if (CrossesAsRecord(P.Kind) || P.OpenArray || P.Kind == idl::TKind::Untyped) return true;
+  return Op.ResultType && CrossesAsRecord(Op.ResultKind);
+}
+
+}  // namespace
+
+void RegisterDeclaredInterfaceType(const idl::TInterfaceDesc& Desc) {
+  declared::Know(&Desc);
+  for (const idl::TInterfaceDesc* D = &Desc; D; D = D->Parent) {
+    TRegisteredIntfInfo* E = FindRegisteredInterface(D->IID);
+    if (!E || !E->TypeInfo || !FindRegisteredInterfaceByName(D->Name)) RegisterInterface(D->IID, DeclaredInterfaceTypeInfo(*D));
+  }
+}
+
+void RegisterDeclaredMethods(const TDeclaredInterface& Intf) {
+  const idl::TInterfaceDesc& Desc = *Intf.Desc;
+  RegisterDeclaredInterfaceType(Desc);
+  for (const TShapeRow& Row : Intf.Rows) {
+    const idl::TOperationDesc& Op = Desc.Ops[Row.Op];
+    std::vector<TTypeEntry> Types;
+    for (const idl::TParamDesc& P : Op.Params) Types.push_back(EntryOfKind(P.Kind, P.OpenArray));
+    if (Op.ResultType) Types.push_back(EntryOfKind(Op.ResultKind, false));
+    const Byte Conv = Op.Conv == idl::TCallConv::Safecall && !TakesRecords(Op) ? ccSafeCall : ccRegister;
+    RegisterSlotInterfaceMethod(Desc.IID, RowName(Intf, Row), DeclaredMethodType(Op),
+                                TTypeList{std::span<const TTypeEntry>(Types)}, Op.Slot, Row.Invoker, &Row, Conv);
+  }
+}
+
+void RegisterDeclaredProperties(const TDeclaredInterface& Intf) {
+  for (const idl::TPropertyDesc& P : Intf.Desc->Props)
+    RegisterInterfaceProperty(Intf.Desc->IID, P.Name, P.IndexCount, P.IsDefault, P.Getter ? P.Getter : "",
+                              P.Setter ? P.Setter : "", P.TypeName);
+}
+
 void RegisterDeclaredInterfaces(const TDeclaredUnit& Unit) {
-  for (const TDeclaredInterface& I : Unit.Interfaces) RegisterDeclaredInterface(*I.Desc, I.Invokers);
+  for (const TDeclaredInterface& I : Unit.Interfaces) RegisterDeclaredMethods(I);
+  for (const TDeclaredInterface& I : Unit.Interfaces) RegisterDeclaredProperties(I);
 }
 
 Variant DeclaredConstantValue(const idl::TConstDesc& C) {
@@ -196,9 +376,7 @@ void RegisterDeclaredConstants(const TDeclaredUnit& Unit) {
 
 std::vector<std::string> DeclaredMethodNames(const TDeclaredInterface& Intf) {
   std::vector<std::string> Names;
-  for (size_t I = 0; I < Intf.Desc->Ops.size() && I < Intf.Invokers.size(); ++I)
-    if (!Intf.Desc->Ops[I].IsReserved() && (Intf.Invokers[I].Direct || Intf.Invokers[I].Safe))
-      Names.emplace_back(Intf.Desc->Ops[I].Name);
+  for (const TShapeRow& Row : Intf.Rows) Names.emplace_back(RowName(Intf, Row));
   return Names;
 }
 
@@ -216,7 +394,7 @@ TDeclaredTotals CountDeclared(const TDeclaredUnit& Unit) {
     return false;
   };
   for (const TDeclaredInterface& I : Unit.Interfaces) {
-    T.Methods += DeclaredMethodNames(I).size();
+    T.Methods += I.Rows.size();
     for (const idl::TPropertyDesc& P : I.Desc->Props) T.Properties += Registered(I.Desc, P.Getter);
   }
   T.Routines = Unit.Routines.size();

@@ -82,7 +82,10 @@ void Initialize_RT_FileUtil_imp() {
   RegisterEvent(TFileFunctionType(), {TE<AnsiString>(), BooleanTypeInfo()});
 }
 
+void Finalize_RT_PCB_imp();
+
 void Finalize_HostBindings() {
+  Finalize_RT_PCB_imp();
   RegisteredFileUtil = false;
   RegisteredUtil = false;
   RegisteredExternalForm = false;
@@ -100,17 +103,22 @@ void Initialize_ScriptBindings() {
   // The class library's units in its own unit order (the first registration of a name is kept),
   // then the host's programming interface.
   for (void (*Start)() :
-       {Initialize_win_imp,          Initialize_IniFiles_2007,   Initialize_Types_2007,
-        Initialize_Variants_2007,    Initialize_Classes_2007,    Initialize_Contnrs_2007,
-        Initialize_Clipbrd_2007,     Initialize_DateUtils_2007,  Initialize_Math_2007,
-        Initialize_System_2007,      Initialize_SysUtils_2007,   Initialize_Controls_2007,
-        Initialize_ActnList_2007,    Initialize_ComCtrls_2007,   Initialize_Buttons_2007,
-        Initialize_CheckLst_2007,    Initialize_ToolWin_2007,    Initialize_TabNotBk_2007,
-        Initialize_Tabs_2007,        Initialize_Dialogs_2007,    Initialize_RT_ClientServerInterface_imp,
+       {Initialize_win_imp,          Initialize_IniFiles_2007,   Initialize_Registry_2007,
+        Initialize_Types_2007,       Initialize_Variants_2007,   Initialize_Classes_2007,
+        Initialize_Contnrs_2007,     Initialize_Clipbrd_2007,    Initialize_DateUtils_2007,
+        Initialize_Math_2007,        Initialize_System_2007,     Initialize_SysUtils_2007,
+        Initialize_Controls_2007,    Initialize_ActnList_2007,   Initialize_ComCtrls_2007,
+        Initialize_Buttons_2007,     Initialize_CheckLst_2007,   Initialize_ToolWin_2007,
+        Initialize_TabNotBk_2007,    Initialize_Tabs_2007,       Initialize_Dialogs_2007,
+        Initialize_StdCtrls_2007,    Initialize_Mask_2007,       Initialize_Grids_2007,
+        Initialize_Graphics_2007,    Initialize_Printers_2007,   Initialize_FileCtrl_2007,
+        Initialize_DB_2007,          Initialize_DBActns_2007,    Initialize_DBCommon_2007,
+        Initialize_DBClient_2007,    Initialize_Provider_2007,
+        Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
-        Initialize_RT_Util_imp,      Initialize_XCeedApi_imp,    Initialize_RT_Param_imp,
-        Initialize_RT_Debugger_imp,  Initialize_rtl_imp,         Initialize_ExternalForm_imp,
-        Initialize_RT_FileUtil_imp})
+        Initialize_RT_PCB_imp,       Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
+        Initialize_RT_Param_imp,     Initialize_RT_Debugger_imp, Initialize_rtl_imp,
+        Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp})
     Start();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace qw {
@@ -51,6 +52,13 @@ size_t RegisterRtUtilCharSets();
 const TMethodTypeInfo* TStreamProcType();
 const TMethodTypeInfo* TFileFunctionType();
 
+/// The PCB editor's object model: the registration tables of its declaration files, and the
+/// unit's records, routines and event type.
+std::span<const bind::TDeclaredUnit* const> RT_PCB_Declared();
+const bind::TUnit& RT_PCB_imp();
+/// Registers the PCB constants the declaration files do not give; answers how many.
+size_t RegisterPCBConstants();
+
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();
 /// Zip archives.
@@ -81,6 +89,7 @@ void Initialize_XCeedApi_imp();
 void Initialize_RT_ClientServerInterface_imp();
 void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();
+void Initialize_RT_PCB_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();
 

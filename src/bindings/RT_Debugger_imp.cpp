@@ -99,9 +99,10 @@ void RegisterRtlInterfaceMethods() {
                                   TTypeList(FactoryTypes), 7, &PCBObjectFactory);
   // The message manager's AddMessage, its first own method, which the workspace's unit leaves to
   // this one.
-  using RT_Workspace::IMessagesManager;
-  TDeclaredInvoker Invokers[1] = {bind::Safe<&IMessagesManager::AddMessage>()};
-  RegisterDeclaredInterface(idl::Desc_IMessagesManager, Invokers);
+  static constexpr bind::TShapeRow AddMessage[] = {
+      {0, &bind::SafeProc<const WideString&, const WideString&, const WideString&, const WideString&,
+                          const WideString&, const WideString&, Integer, Boolean, Integer, Integer>::Invoke}};
+  bind::RegisterDeclaredMethods({&idl::Desc_IMessagesManager, AddMessage});
 }
 
 const bind::TDeclaredUnit& RT_Debugger_Declared() { return idl::Bind_RT_Debugger; }

@@ -3,6 +3,7 @@
 #include "base/DateUtils.h"
 #include "base/FormatSettings.h"
 #include "bindings/Binding.h"
+#include "bindings/DataUnits.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -18,6 +19,11 @@ bool RegisteredComCtrls = false;
 bool RegisteredContnrs = false;
 bool RegisteredControls = false;
 bool RegisteredDateUtils = false;
+bool RegisteredDB = false;
+bool RegisteredDBActns = false;
+bool RegisteredDBClient = false;
+bool RegisteredDBCommon = false;
+bool RegisteredProvider = false;
 bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
@@ -29,6 +35,13 @@ bool RegisteredToolWin = false;
 bool RegisteredTypes = false;
 bool RegisteredVariants = false;
 bool RegisteredWinImp = false;
+bool RegisteredMask = false;
+bool RegisteredGrids = false;
+bool RegisteredGraphics = false;
+bool RegisteredPrinters = false;
+bool RegisteredRegistry = false;
+bool RegisteredFileCtrl = false;
+bool RegisteredStdCtrls = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -47,6 +60,11 @@ void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007
 void Initialize_Contnrs_2007() { RegisterOnce(RegisteredContnrs, Contnrs_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
+void Initialize_DB_2007() { RegisterOnce(RegisteredDB, DB_2007()); }
+void Initialize_DBActns_2007() { RegisterOnce(RegisteredDBActns, DBActns_2007()); }
+void Initialize_DBClient_2007() { RegisterOnce(RegisteredDBClient, DBClient_2007()); }
+void Initialize_DBCommon_2007() { RegisterOnce(RegisteredDBCommon, DBCommon_2007()); }
+void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007()); }
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
@@ -55,6 +73,13 @@ void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007
 void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
 void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
 void Initialize_win_imp() { RegisterOnce(RegisteredWinImp, win_imp()); }
+void Initialize_Mask_2007() { RegisterOnce(RegisteredMask, Mask_2007()); }
+void Initialize_Grids_2007() { RegisterOnce(RegisteredGrids, Grids_2007()); }
+void Initialize_Graphics_2007() { RegisterOnce(RegisteredGraphics, Graphics_2007()); }
+void Initialize_Printers_2007() { RegisterOnce(RegisteredPrinters, Printers_2007()); }
+void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007()); }
+void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007()); }
+void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -70,6 +95,11 @@ void Finalize_Bindings() {
   RegisteredContnrs = false;
   RegisteredControls = false;
   RegisteredDateUtils = false;
+  RegisteredDB = false;
+  RegisteredDBActns = false;
+  RegisteredDBClient = false;
+  RegisteredDBCommon = false;
+  RegisteredProvider = false;
   RegisteredDialogs = false;
   RegisteredIniFiles = false;
   RegisteredMath = false;
@@ -81,6 +111,13 @@ void Finalize_Bindings() {
   RegisteredTypes = false;
   RegisteredVariants = false;
   RegisteredWinImp = false;
+  RegisteredMask = false;
+  RegisteredGrids = false;
+  RegisteredGraphics = false;
+  RegisteredPrinters = false;
+  RegisteredRegistry = false;
+  RegisteredFileCtrl = false;
+  RegisteredStdCtrls = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

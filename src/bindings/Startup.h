@@ -14,6 +14,12 @@ void Initialize_ComCtrls_2007();
 void Initialize_Contnrs_2007();
 void Initialize_Controls_2007();
 void Initialize_DateUtils_2007();
+/// The data-access units, after the common-controls unit (whose arDefault scripts keep).
+void Initialize_DB_2007();
+void Initialize_DBActns_2007();
+void Initialize_DBClient_2007();
+void Initialize_DBCommon_2007();
+void Initialize_Provider_2007();
 /// The message and input routines of the dialogs unit.
 void Initialize_Dialogs_2007();
 void Initialize_IniFiles_2007();
@@ -27,6 +33,13 @@ void Initialize_ToolWin_2007();
 void Initialize_Types_2007();
 void Initialize_Variants_2007();
 void Initialize_win_imp();
+void Initialize_Mask_2007();
+void Initialize_Grids_2007();
+void Initialize_Graphics_2007();
+void Initialize_Printers_2007();
+void Initialize_Registry_2007();
+void Initialize_FileCtrl_2007();
+void Initialize_StdCtrls_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
 /// The date utilities' approximate month and year lengths go back to theirs too, and the maths

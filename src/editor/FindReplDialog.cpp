@@ -130,6 +130,10 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
   btnCancel = Make<TButton>(this, this, "btnCancel", cCancelLeft, cButtonTop, cButtonWidth, cButtonHeight, "Cancel");
   btnCancel->SetCancel(true);
   btnCancel->SetModalResult(mrCancel);
+  // A shorter dialog (the find pages need less room) takes the room from the pages: the buttons
+  // stay below them.
+  pgcModes->SetAnchors({akLeft, akTop, akRight, akBottom});
+  for (TButton* B : {btnOK, btnReplaceAll, btnCancel}) B->SetAnchors({akLeft, akBottom});
 
   // Find
   TWinControl* P = tshFind;

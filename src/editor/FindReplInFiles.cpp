@@ -1,5 +1,6 @@
 #include "editor/FindReplInFiles.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/Format.h"
@@ -10,8 +11,10 @@
 #include "editor/InFilesDocument.h"
 #include "editor/InFilesThread.h"
 #include "editor/SearchPopups.h"
+#include "editor/SearchSettings.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_Workspace.h"
+#include "rtl/Rt_Param.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
 
@@ -166,7 +169,9 @@ bool ReadRequestSettings(std::string_view Request, bool IsReplace, TFindReplInFi
                                                 : cTargetDirectories;
   for (const auto& [Key, Option] : Options)
     if (GetRequestValue(Request, Key, V) && IsTrue(V)) Settings.Options.Include(Option);
-  if (GetRequestValue(Request, "FileMask", V)) Settings.FileMask = V;
+  // The editor sends the mask as typed in double quotes: the quotes are its own, and what they
+  // hold is comma text like the dialog's (several targets, quoted items with blanks).
+  if (GetRequestValue(Request, "FileMask", V)) Settings.FileMask = UnquoteRequestValue(V);
   if (GetRequestValue(Request, "TextToFind", V)) Settings.TextToFind = UnquoteRequestValue(V);
   if (IsReplace && GetRequestValue(Request, "ReplaceWith", V)) Settings.ReplaceWith = UnquoteRequestValue(V);
   return !GetRequestValue(Request, "ShowDialog", V) || IsTrue(V);
@@ -196,7 +201,8 @@ void ReportSearchMessage(TSearchMessageKind Kind, const AnsiString& FileName, co
   const AnsiString Line1 = Error ? Text : Format("(%d, %d): %s", {X, Line, Text});
   const AnsiString CallBack = Error ? AnsiString() : AnsiString("WorkspaceManager:ViewSearchResult");
   const AnsiString Parameters =
-      Error ? AnsiString() : Format("FileName=%s|X=%d|Y=%d|Length=%d", {FileName, X - 1, Line - 1, Length});
+      Error ? AnsiString()
+            : Format("FileName=%s|X=%d|Y=%d|Length=%d", {EncodeParameterString(FileName), X - 1, Line - 1, Length});
   OleCheck(M->AddMessage(Utf8ToWide(cMessageClasses[Kind]), Utf8ToWide(Line1), u"Search in files",
                          Utf8ToWide(Error ? AnsiString() : FileName), Utf8ToWide(CallBack), Utf8ToWide(Parameters),
                          Images[Kind], false, 0, 0));
@@ -220,12 +226,14 @@ TFindReplInFilesWrapper::TFindReplInFilesWrapper(std::string_view Request) {
   Thread->OnSearchTerminated = TSearchTerminatedEvent(&TFindReplInFilesWrapper::SearchTerminated, this);
   Thread->OnSearchingIn = TSearchingInEvent(&TFindReplInFilesWrapper::SearchingIn, this);
   Thread->OnTextFound = TTextFoundEvent(&TFindReplInFilesWrapper::TextFound, this);
+  Thread->OnMoreFound = TMoreFoundEvent(&TFindReplInFilesWrapper::MoreFound, this);
   Thread->OnSearchError = TSearchErrorEvent(&TFindReplInFilesWrapper::SearchError, this);
   Thread->OnGetDocument = TGetDocumentEvent(&TFindReplInFilesWrapper::GetDocument, this);
   if (Replace) {
     Replace->OnPromptReplace = TPromptReplaceEvent(&TFindReplInFilesWrapper::PromptReplace, this);
     Replace->OnReplaceText = TReplaceTextEvent(&TFindReplInFilesWrapper::ReplaceMatch, this);
     Replace->OnFileReplaced = TFileReplacedEvent(&TFindReplInFilesWrapper::FileReplaced, this);
+    Replace->OnTextKept = TTextFoundEvent(&TFindReplInFilesWrapper::TextKept, this);
   }
 }
 
@@ -237,6 +245,7 @@ TFindReplInFilesWrapper::~TFindReplInFilesWrapper() {
 void TFindReplInFilesWrapper::ReadSettings(std::string_view Request) {
   TFindReplInFilesSettings& S = Thread->Settings;
   const bool Dialog = ReadRequestSettings(Request, IsReplace, S);
+  S.MemoryLimit = Int64(std::clamp(GlobalSearchSettings().InFilesMemory, 1, 1 << 16)) << 20;
   const std::vector<AnsiString> Project = GetProjectTextFiles(), Open = GetOpenTextFiles();
   if (Dialog && !ShowFindReplInFilesDialog(S, IsReplace, Open, Project)) {
     FCancelled = true;
@@ -296,6 +305,21 @@ void TFindReplInFilesWrapper::TextFound(const AnsiString& FileName, const AnsiSt
   if (Popup) Popup->lblSearchValue->SetCaption(FileName);
   ShowCounts();
   if (!IsReplace) ReportSearchMessage(smkFound, FileName, LineText, X, Line, Length);
+}
+
+void TFindReplInFilesWrapper::MoreFound(const AnsiString& FileName, Integer X, Integer Line, Integer Count) {
+  if (Stopping()) return;
+  FoundCount += Count;
+  ShowCounts();
+  ReportSearchMessage(smkFound, FileName, Format("%d more matches in this line", {Count}), X, Line, 0);
+}
+
+void TFindReplInFilesWrapper::TextKept(const AnsiString& FileName, const AnsiString& LineText, Integer X, Integer Line,
+                                       Integer Length) {
+  if (Stopping()) return;
+  ++FoundCount;
+  ShowCounts();
+  ReportSearchMessage(smkFound, FileName, LineText, X, Line, Length);
 }
 
 void TFindReplInFilesWrapper::GetDocument(const AnsiString& FileName, bool OpenInEditor,

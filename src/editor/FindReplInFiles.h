@@ -48,7 +48,8 @@ std::vector<AnsiString> GetOpenTextFiles();
 
 enum TSearchMessageKind { smkFound, smkReplaced, smkError };
 /// A line in the host's messages panel: a match or replacement at one-based X and Line of
-/// FileName with its line's text, or an error's text; nothing without a workspace.
+/// FileName with its line's text (as the search shows it), or an error's text; nothing without a
+/// workspace. The call-back's values are encoded, so no file name can add to its parameters.
 void ReportSearchMessage(TSearchMessageKind Kind, const AnsiString& FileName, const AnsiString& Text, Integer X = 0,
                          Integer Line = 0, Integer Length = 0);
 
@@ -86,6 +87,11 @@ protected:
   virtual void SearchingIn(const AnsiString& Path);
   virtual void TextFound(const AnsiString& FileName, const AnsiString& LineText, Integer X, Integer Line,
                          Integer Length);
+  /// Count further matches of a line, not listed one by one.
+  virtual void MoreFound(const AnsiString& FileName, Integer X, Integer Line, Integer Count);
+  /// A match of a read-only file, which a replace leaves as it is.
+  virtual void TextKept(const AnsiString& FileName, const AnsiString& LineText, Integer X, Integer Line,
+                        Integer Length);
   virtual void PromptReplace(const AnsiString& FileName, const AnsiString& LineText, const AnsiString& ReplaceWith,
                              Integer X, Integer Line, Integer Length, ComPtr<IInFilesDocument>& Document,
                              bool& DoReplace, bool& NoMorePrompts, bool& Found);

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Exceptions.h"
@@ -74,6 +75,7 @@ void TInFilesMatcher::Prepare(std::string_view Text, bool CaseSensitive, bool Wh
   FRegExpr = RegExpr;
   FCaseSensitive = CaseSensitive;
   FWholeWords = WholeWords;
+  FLookBehind = 4;
   // Searching for nothing finds nothing; plain text with a line break cannot lie inside a line.
   FNever = Text.empty() || (!RegExpr && Text.find_first_of("\r\n") != std::string_view::npos);
   if (FNever || (!RegExpr && CaseSensitive)) return;
@@ -87,17 +89,30 @@ void TInFilesMatcher::Prepare(std::string_view Text, bool CaseSensitive, bool Wh
   if (!FCode)
     throw Exception(Format("Invalid regular expression: %s at offset %d", {PcreMessage(Error), Integer(Offset)}));
   // Without the JIT compiler (a platform without it) the interpreter matches.
-  pcre2_jit_compile(Code(FCode), PCRE2_JIT_COMPLETE);
+  pcre2_jit_compile(Code(FCode), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+  uint32_t Chars = 0;
+  pcre2_pattern_info(Code(FCode), PCRE2_INFO_MAXLOOKBEHIND, &Chars);
+  FLookBehind = 4 * (size_t(Chars) + 1);
 }
 
-bool TInFilesMatcher::Raw(std::string_view Subject, size_t Start, TScratch& Scratch, size_t& Pos,
-                          size_t& Length) const {
+TInFilesMatcher::TRaw TInFilesMatcher::Raw(std::string_view Subject, size_t Start, unsigned Options,
+                                            TScratch& Scratch, size_t& Pos, size_t& Length) const {
   if (!FCode) {
     const void* P = memmem(Subject.data() + Start, Subject.size() - Start, FText.data(), FText.size());
-    if (!P) return false;
-    Pos = size_t(static_cast<const char*>(P) - Subject.data());
-    Length = FText.size();
-    return true;
+    if (P) {
+      Pos = size_t(static_cast<const char*>(P) - Subject.data());
+      Length = FText.size();
+      return rMatch;
+    }
+    if (!(Options & PCRE2_PARTIAL_HARD)) return rNone;
+    // The text may begin in the last bytes and go on after them.
+    const size_t Tail = std::min(FText.size() - 1, Subject.size() - Start);
+    for (size_t P = Subject.size() - Tail; P < Subject.size(); ++P)
+      if (std::string_view(FText).starts_with(Subject.substr(P))) {
+        Pos = P;
+        return rOpen;
+      }
+    return rNone;
   }
   if (!Scratch.FData) {
     Scratch.FData = pcre2_match_data_create(1, nullptr);
@@ -109,14 +124,18 @@ bool TInFilesMatcher::Raw(std::string_view Subject, size_t Start, TScratch& Scra
                              static_cast<pcre2_jit_stack*>(Scratch.FStack));
   }
   auto* Data = static_cast<pcre2_match_data*>(Scratch.FData);
-  const int Rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start, 0, Data,
-                             static_cast<pcre2_match_context*>(Scratch.FContext));
-  if (Rc == PCRE2_ERROR_NOMATCH) return false;
-  if (Rc < 0) throw Exception("The search stopped in a line: " + PcreMessage(Rc));
+  const int Rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start, Options,
+                             Data, static_cast<pcre2_match_context*>(Scratch.FContext));
+  if (Rc == PCRE2_ERROR_NOMATCH) return rNone;
   const PCRE2_SIZE* Ov = pcre2_get_ovector_pointer(Data);
+  if (Rc == PCRE2_ERROR_PARTIAL) {
+    Pos = Ov[0];
+    return rOpen;
+  }
+  if (Rc < 0) throw EInFilesMatchLimit(PcreMessage(Rc));
   Pos = Ov[0];
   Length = Ov[1] > Ov[0] ? Ov[1] - Ov[0] : 0;
-  return true;
+  return rMatch;
 }
 
 bool TInFilesMatcher::WordAt(std::string_view Subject, size_t Pos, size_t Length) const {
@@ -124,20 +143,66 @@ bool TInFilesMatcher::WordAt(std::string_view Subject, size_t Pos, size_t Length
          (Pos + Length >= Subject.size() || IsInFilesWordDelimiter(Subject[Pos + Length]));
 }
 
+TInFilesMatcher::TRaw TInFilesMatcher::Find(std::string_view Subject, size_t Start, unsigned Options, bool OpenEnd,
+                                             TScratch& Scratch, size_t& Pos, size_t& Length) const {
+  if (FNever) return rNone;
+  while (Start <= Subject.size()) {
+    const TRaw R = Raw(Subject, Start, Options, Scratch, Pos, Length);
+    if (R != rMatch || !FWholeWords) return R;
+    // Whether a word ends at the piece's end is known only with the bytes after it.
+    if (OpenEnd && Pos + Length >= Subject.size()) return rOpen;
+    const bool Unknown = Pos == 0 && (Options & PCRE2_NOTBOL);
+    if (!Unknown && WordAt(Subject, Pos, Length)) return rMatch;
+    Start = NextCharStart(Subject, Pos);
+  }
+  return rNone;
+}
+
 bool TInFilesMatcher::FindInLine(std::string_view Line, size_t Start, TScratch& Scratch, size_t& Pos,
                                  size_t& Length) const {
-  if (FNever) return false;
-  while (Start <= Line.size()) {
-    if (!Raw(Line, Start, Scratch, Pos, Length)) return false;
-    if (!FWholeWords || WordAt(Line, Pos, Length)) return true;
-    Start = NextCharStart(Line, Pos);
-  }
-  return false;
+  return Find(Line, Start, 0, false, Scratch, Pos, Length) == rMatch;
 }
 
 bool TInFilesMatcher::FindInText(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos,
                                  size_t& Length) const {
   return WholeTextSearch() && FindInLine(Text, Start, Scratch, Pos, Length);
+}
+
+TInFilesMatcher::TPieceResult TInFilesMatcher::FindInPiece(std::string_view Subject, size_t Start, unsigned Flags,
+                                                           TScratch& Scratch, size_t& Pos, size_t& Length) const {
+  const bool OpenEnd = Flags & PieceOpenEnd;
+  unsigned Options = 0;
+  if (Flags & PieceNotAtStart) Options |= PCRE2_NOTBOL;
+  if (OpenEnd) Options |= PCRE2_NOTEOL | PCRE2_PARTIAL_HARD;
+  switch (Find(Subject, Start, Options, OpenEnd, Scratch, Pos, Length)) {
+    case rMatch: return prMatch;
+    case rOpen: return prOpen;
+    default: return prNone;
+  }
+}
+
+// ---- What a message shows
+
+AnsiString ShownLineText(std::string_view Line, size_t Pos, size_t Length, bool LineStart, bool LineEnd) {
+  if (LineStart && LineEnd && Line.size() <= cShownLineBytes) return AnsiString(Line);
+  auto Inside = [&](size_t P) { return P < Line.size() && (Byte(Line[P]) & 0xC0) == 0x80; };
+  size_t From = Pos > cShownContext ? Pos - cShownContext : 0;
+  while (From < Pos && Inside(From)) ++From;
+  const size_t MatchEnd = std::min(Pos + Length, Line.size());
+  size_t To = MatchEnd;
+  if (MatchEnd - Pos > cShownMatchBytes) {
+    To = Pos + cShownMatchBytes;
+    while (To > Pos && Inside(To)) --To;
+  } else {
+    To = std::min(MatchEnd + cShownContext, Line.size());
+    while (To > MatchEnd && Inside(To)) --To;
+  }
+  AnsiString Out;
+  Out.reserve(To - From + 6);
+  if (From > 0 || !LineStart) Out += "...";
+  Out += Line.substr(From, To - From);
+  if (To < Line.size() || !LineEnd) Out += "...";
+  return Out;
 }
 
 // ---- TTextLines

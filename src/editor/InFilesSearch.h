@@ -4,7 +4,9 @@
 // writes it back, with its encoding and every line's own line break kept.
 //
 // Positions and lengths count bytes of UTF-8 text, as the editor's columns do. A match never
-// crosses a line break: expressions are matched against one line at a time.
+// crosses a line break: expressions are matched against one line at a time, and a line too long
+// to be held at once is searched in pieces (a match that may go on past a piece's end is told
+// apart, so that it is looked at again with the bytes that follow).
 #pragma once
 
 #include <memory>
@@ -12,9 +14,16 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "base/Exceptions.h"
 #include "base/TextFile.h"
 
 namespace qw {
+
+/// The expression engine gave up on a subject (its match, depth or heap limit): what it says.
+class EInFilesMatchLimit : public Exception {
+public:
+  using Exception::Exception;
+};
 
 /// Whether C ends a word for whole-word matching: tab, blank, the ASCII punctuation but the
 /// underscore, and the line breaks.
@@ -50,15 +59,31 @@ public:
   /// Whether whole texts may be searched at once (FindInText): true for plain text, which cannot
   /// hold a line break, so no match crosses one.
   bool WholeTextSearch() const { return !FRegExpr; }
-  /// The first match in Line that starts at or after Start. Raises Exception when the expression
-  /// engine gives up (its match limit).
+  /// The first match in Line that starts at or after Start. Raises EInFilesMatchLimit when the
+  /// expression engine gives up on the line.
   bool FindInLine(std::string_view Line, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
   /// The first plain-text match in Text at or after Start, the line breaks counting as word ends.
   bool FindInText(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
 
+  /// A piece of a line: Subject does not begin where the line begins (PieceNotAtStart: bytes of
+  /// the line come before it) or the line goes on after it (PieceOpenEnd).
+  enum TPieceFlags : unsigned { PieceNotAtStart = 1, PieceOpenEnd = 2 };
+  enum TPieceResult { prNone, prMatch, prOpen };
+  /// The first match in a piece at or after Start, as FindInLine; with PieceOpenEnd prOpen when a
+  /// match may begin at Pos and need the bytes after the piece (none begins before Pos).
+  TPieceResult FindInPiece(std::string_view Subject, size_t Start, unsigned Flags, TScratch& Scratch, size_t& Pos,
+                           size_t& Length) const;
+  /// The bytes before a search's start that a match may look back at (a word's start, an
+  /// expression's look-behind).
+  size_t LookBehindBytes() const { return FLookBehind; }
+
 private:
-  bool Raw(std::string_view Subject, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
+  enum TRaw { rNone, rMatch, rOpen };
+  TRaw Raw(std::string_view Subject, size_t Start, unsigned Options, TScratch& Scratch, size_t& Pos,
+           size_t& Length) const;
   bool WordAt(std::string_view Subject, size_t Pos, size_t Length) const;
+  TRaw Find(std::string_view Subject, size_t Start, unsigned Options, bool Piece, TScratch& Scratch, size_t& Pos,
+            size_t& Length) const;
   void Release();
 
   AnsiString FText;
@@ -66,8 +91,18 @@ private:
   bool FCaseSensitive = true;
   bool FWholeWords = false;
   bool FNever = false;    // the plain text holds a line break: it is found nowhere
+  size_t FLookBehind = 4;
   void* FCode = nullptr;  // pcre2_code: expressions, and plain text searched without case
 };
+
+/// What a message shows of a match's line: the whole line when it is short, else the part around
+/// the match (the match itself cut when long), "..." marking what was left out. Line holds the
+/// bytes around the match that are at hand, Pos the match's start in it; LineStart and LineEnd
+/// tell whether the line begins and ends there.
+AnsiString ShownLineText(std::string_view Line, size_t Pos, size_t Length, bool LineStart = true, bool LineEnd = true);
+/// Lines up to this many bytes are shown whole; the part shown of a longer line holds up to
+/// cShownContext bytes on either side of the match.
+inline constexpr size_t cShownLineBytes = 256, cShownContext = 64, cShownMatchBytes = 128;
 
 /// The position after the character that starts at or covers Pos (UTF-8); the search steps on
 /// by whole characters.

@@ -1,8 +1,12 @@
 #include "editor/InFilesThread.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +19,11 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Strings.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "editor/InFilesDocument.h"
 #include "rtl/RT_FileOwnership.h"
-#include "rtl/Rt_Util_Folders.h"
 
 namespace qw {
 
@@ -80,86 +84,45 @@ AnsiString ClaimKey(const AnsiString& FileName) {
   return "name:" + ExpandFileName(FileName);
 }
 
-// ---- Lines of a text
+/// A line the search gave up on (an expression too costly for it): the rest of the file is searched.
+AnsiString LineError(const AnsiString& FileName, Integer Line, const AnsiString& Reason) {
+  return Format("Cannot search line %d of file \"%s\". %s", {Line, FileName, Reason});
+}
 
-/// Walks the lines of a text forwards: the current line's start, end (its break, or the text's
-/// end) and zero-based number.
-class TLineWalk {
-public:
-  explicit TLineWalk(std::string_view Text) : FText(Text), FCR(std::memchr(Text.data(), '\r', Text.size()) != nullptr) {
-    End = BreakFrom(0);
-  }
-  size_t Start = 0, End = 0;
-  Integer Line = 0;
+AnsiString FolderError(const AnsiString& Folder, int Err) {
+  return Format("Cannot read folder \"%s\". %s", {Folder, FileErrorText(Err)});
+}
 
-  bool AtEnd() const { return Start >= FText.size(); }
-  std::string_view Current() const { return FText.substr(Start, End - Start); }
-  void Next() {
-    Start = End >= FText.size()                                                      ? FText.size()
-            : FText[End] == '\r' && End + 1 < FText.size() && FText[End + 1] == '\n' ? End + 2
-                                                                                     : End + 1;
-    End = BreakFrom(Start);
-    ++Line;
+/// Closes a file when it goes.
+struct TFd {
+  int Fd;
+  ~TFd() {
+    if (Fd >= 0) close(Fd);
   }
-  /// Moves on to the line that holds Pos.
-  void MoveTo(size_t Pos) {
-    while (End < Pos && !AtEnd()) Next();
-  }
-
-private:
-  size_t BreakFrom(size_t From) const {
-    if (!FCR) {
-      const void* P = std::memchr(FText.data() + From, '\n', FText.size() - From);
-      return P ? size_t(static_cast<const char*>(P) - FText.data()) : FText.size();
-    }
-    for (size_t I = From; I < FText.size(); ++I)
-      if (FText[I] == '\n' || FText[I] == '\r') return I;
-    return FText.size();
-  }
-
-  std::string_view FText;
-  bool FCR;
 };
 
 }  // namespace
 
-void ScanText(std::string_view Text, const TInFilesMatcher& Matcher, TInFilesMatcher::TScratch& Scratch, bool All,
-              const TThread* Owner, const std::vector<bool>* Hidden, TFileHits& Out) {
-  auto Stopped = [Owner] { return Owner && Owner->Terminated(); };
-  auto IsHidden = [Hidden](Integer Line) { return Hidden && size_t(Line) < Hidden->size() && (*Hidden)[size_t(Line)]; };
-  auto Add = [&](const TLineWalk& W, size_t Pos, size_t Length) {
-    if (Out.Hits.empty() || Out.Hits.back().Line != W.Line + 1) Out.Texts.emplace_back(W.Current());
-    Out.Hits.push_back({Integer(Pos - W.Start) + 1, W.Line + 1, Integer(Length), Integer(Out.Texts.size()) - 1});
-  };
-  TLineWalk W(Text);
-  size_t Pos, Length;
-  if (Matcher.WholeTextSearch()) {
-    // Plain text holds no line break: the whole text is searched at once, lines found for hits.
-    size_t From = 0;
-    while (!Stopped() && Matcher.FindInText(Text, From, Scratch, Pos, Length)) {
-      W.MoveTo(Pos);
-      if (IsHidden(W.Line)) {
-        W.Next();
-        if (W.AtEnd()) break;
-        From = W.Start;
-        continue;
-      }
-      Add(W, Pos, Length);
-      if (!All) break;
-      From = NextCharStart(Text, Pos);
-    }
-    return;
+/// A folder of the walk, open while the walk is in it or a file of it waits to be searched.
+class TOpenFolder {
+public:
+  explicit TOpenFolder(int AFd) : Fd(AFd) {}
+  ~TOpenFolder() { close(Fd); }
+  TOpenFolder(const TOpenFolder&) = delete;
+  TOpenFolder& operator=(const TOpenFolder&) = delete;
+  const int Fd;
+};
+
+int OpenFileToSearch(const AnsiString& FileName, const TInFilesPlace& Place) {
+  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  TFd F{Place.Folder ? openat(Place.Folder->Fd, Place.Name.c_str(), Flags) : open(FileName.c_str(), Flags)};
+  struct stat S;
+  if (F.Fd < 0 || fstat(F.Fd, &S) != 0) return -1;
+  if (!S_ISREG(S.st_mode)) {
+    errno = S_ISDIR(S.st_mode) ? EISDIR : ENOTREGULAR;
+    return -1;
   }
-  for (; !W.AtEnd() && !Stopped(); W.Next()) {
-    if (IsHidden(W.Line)) continue;
-    const std::string_view Line = W.Current();
-    for (size_t From = 0; From <= Line.size() && Matcher.FindInLine(Line, From, Scratch, Pos, Length);) {
-      Add(W, W.Start + Pos, Length);
-      if (!All) return;
-      if (Stopped()) return;
-      From = NextCharStart(Line, Pos);
-    }
-  }
+  return std::exchange(F.Fd, -1);
 }
 
 // ---- The helpers that read and search files beside the walk
@@ -169,14 +132,20 @@ public:
   /// A file to search, or a report in walk order (a folder entered, an error).
   struct TEntry {
     AnsiString Path;
+    TInFilesPlace Place;
     AnsiString Error;
     bool IsFile = false;
     bool Done = false;
     TFileHits Hits;
   };
 
-  TInFilesScan(const TInFilesMatcher& Matcher, bool All, const TThread& Owner)
-      : FMatcher(Matcher), FAll(All), FOwner(Owner) {}
+  /// Each helper reads into MemoryLimit divided by their number.
+  TInFilesScan(const TInFilesMatcher& Matcher, bool All, Int64 MemoryLimit, const TThread& Owner)
+      : FMatcher(Matcher),
+        FAll(All),
+        FOwner(Owner),
+        FHelperCount(std::max(1u, std::thread::hardware_concurrency())),
+        FBufferBytes(size_t(std::max<Int64>(MemoryLimit, 0)) / FHelperCount) {}
   ~TInFilesScan() {
     {
       std::lock_guard G(FLock);
@@ -186,9 +155,10 @@ public:
     for (std::thread& T : FHelpers) T.join();
   }
 
-  void Add(const AnsiString& Path, bool IsFile, const AnsiString& Error = {}) {
+  void Add(const AnsiString& Path, bool IsFile, const AnsiString& Error = {}, const TInFilesPlace& Place = {}) {
     auto E = std::make_unique<TEntry>();
     E->Path = Path;
+    E->Place = Place;
     E->Error = Error;
     E->IsFile = IsFile;
     E->Done = !IsFile;
@@ -198,8 +168,7 @@ public:
     }
     if (IsFile && FHelpers.empty()) {
       // Every core reads and searches; the walking thread mostly waits on the file system.
-      const unsigned N = std::max(1u, std::thread::hardware_concurrency());
-      for (unsigned I = 0; I < N; ++I) FHelpers.emplace_back([this] { Help(); });
+      for (unsigned I = 0; I < FHelperCount; ++I) FHelpers.emplace_back([this] { Help(); });
     }
     FWork.notify_one();
   }
@@ -234,36 +203,37 @@ private:
 
   void Help() {
     TInFilesMatcher::TScratch Scratch;
+    std::unique_ptr<TInFilesBuffer> Buffer;
     std::unique_lock L(FLock);
     for (;;) {
       FWork.wait(L, [&] { return FStop || Claimable(); });
       if (FStop) return;
       TEntry* E = FEntries[FNext++ - FFront].get();
       L.unlock();
-      Search(*E, Scratch);
+      try {
+        if (!Buffer) Buffer = std::make_unique<TInFilesBuffer>(FBufferBytes);
+        Search(*E, *Buffer, Scratch);
+      } catch (const std::exception& X) {
+        E->Error = X.what();
+      }
       L.lock();
       E->Done = true;
       FDone.notify_all();
     }
   }
 
-  void Search(TEntry& E, TInFilesMatcher::TScratch& Scratch) {
+  void Search(TEntry& E, TInFilesBuffer& Buffer, TInFilesMatcher::TScratch& Scratch) {
     if (FOwner.Terminated()) return;
-    try {
-      TInFilesFile F;
-      if (!F.Read(E.Path)) {
-        E.Error = ReadError(E.Path, errno);
-        return;
-      }
-      ScanText(F.Text(), FMatcher, Scratch, FAll, &FOwner, nullptr, E.Hits);
-    } catch (const std::exception& X) {
-      E.Error = X.what();
-    }
+    const TFd F{OpenFileToSearch(E.Path, E.Place)};
+    if (F.Fd < 0) E.Error = ReadError(E.Path, errno);
+    else if (!ScanFile(F.Fd, Buffer, FMatcher, Scratch, FAll, &FOwner, E.Hits)) E.Error = ReadError(E.Path, errno);
   }
 
   const TInFilesMatcher& FMatcher;
   const bool FAll;
   const TThread& FOwner;
+  const unsigned FHelperCount;
+  const size_t FBufferBytes;
   std::mutex FLock;
   std::condition_variable FWork, FDone;
   std::deque<std::unique_ptr<TEntry>> FEntries;
@@ -320,11 +290,10 @@ void TInFilesThread::Execute() {
     // The text is searched as typed: as an expression when the options say so.
     Matcher.Prepare(Settings.TextToFind, Settings.Has(TInFilesOption::CaseSensitive),
                     Settings.Has(TInFilesOption::WholeWords), Settings.Has(TInFilesOption::RegExpr));
-    TVisitedFolders Visited;
+    FVisited.clear();
     for (Integer I = 0; I < Targets.Count() && !Terminated(); ++I) {
       FRoot.clear();
-      if (Settings.Target == cTargetDirectories)
-        SearchFolder(Targets[I], Settings.Has(TInFilesOption::Recursively), Visited);
+      if (Settings.Target == cTargetDirectories) SearchFolder(Targets[I], Settings.Has(TInFilesOption::Recursively));
       else SearchFile(Targets[I]);
     }
     FRoot.clear();
@@ -346,7 +315,7 @@ void TInFilesThread::Execute() {
   });
 }
 
-void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisitedFolders& Visited) {
+void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse) {
   if (Terminated()) return;
   AnsiString Path = PathArg;
   if (!Path.empty() && Path.back() != PathDelim && DirectoryExists(Path)) Path += PathDelim;
@@ -354,33 +323,68 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisi
   if (Folder.empty()) Folder = IncludeTrailingPathDelimiter(GetCurrentDir());
   if (Mask.empty()) Mask = "*.*";
   FileName = Folder;
+  const int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) {
+    // A folder that is not there holds nothing to find.
+    if (errno != ENOENT) ReportInOrder(Folder, FolderError(Folder, errno));
+    return;
+  }
   if (FRoot.empty()) FRoot = RealPath(Folder);
+  WalkFolder(std::make_shared<TOpenFolder>(Fd), Folder, Mask, Recurse);
+}
+
+void TInFilesThread::WalkFolder(const std::shared_ptr<TOpenFolder>& Folder, const AnsiString& Path,
+                                const AnsiString& Mask, bool Recurse) {
+  const int Fd = Folder->Fd;
   // A link back to a folder seen before would lead the walk round in circles.
-  if (!Visited.Enter(Folder)) return;
+  struct stat Id;
+  if (fstat(Fd, &Id) != 0 || !FVisited.insert({UInt64(Id.st_dev), UInt64(Id.st_ino)}).second) return;
+  FileName = Path;
   std::vector<AnsiString> Files, Folders;
-  TSearchRec F;
-  Integer R = FindFirst(Folder + "*", faAnyFile, F);
-  ReportInOrder(Folder, R == ERROR_ACCESS_DENIED
-                            ? Format("Cannot read folder \"%s\". %s", {Folder, FileErrorText(EACCES)})
-                            : AnsiString());
-  for (; R == 0 && !Terminated(); R = FindNext(F)) {
-    if (F.Attr & faDirectory) {
+  const int ListFd = dup(Fd);
+  DIR* D = ListFd >= 0 ? fdopendir(ListFd) : nullptr;
+  if (!D) {
+    const int Err = errno;
+    if (ListFd >= 0) close(ListFd);
+    ReportInOrder(Path, FolderError(Path, Err));
+    return;
+  }
+  while (const dirent* E = readdir(D)) {
+    const std::string_view Name = E->d_name;
+    if (Name == "." || Name == "..") continue;
+    // A link counts as what it leads to; a broken one as a file, which then cannot be read.
+    struct stat Own, Target;
+    if (fstatat(Fd, E->d_name, &Own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool Link = S_ISLNK(Own.st_mode);
+    const struct stat& S = Link && fstatat(Fd, E->d_name, &Target, 0) == 0 ? Target : Own;
+    if (S_ISDIR(S.st_mode)) {
       // A linked folder is walked only when it lies inside the searched folder.
-      if (Recurse && F.Name != "." && F.Name != ".." && (!(F.Attr & faSymLink) || InsideRoot(Folder + F.Name)))
-        Folders.push_back(F.Name);
-    } else if (!(F.Attr & faSysFile) && MatchesFileMask(F.Name, Mask)) {
+      if (Recurse && (!Link || InsideRoot(Path + AnsiString(Name)))) Folders.emplace_back(Name);
+    } else if ((S_ISREG(S.st_mode) || S_ISLNK(S.st_mode)) && MatchesFileMask(Name, Mask)) {
       // Only files: pipes, sockets and devices are no text to search (and may never end).
-      Files.push_back(F.Name);
+      Files.emplace_back(Name);
     }
   }
-  FindClose(F);
+  closedir(D);
+  ReportInOrder(Path, {});
+  auto ByName = [](const AnsiString& A, const AnsiString& B) {
+    const int C = AnsiCompareText(A, B);
+    return C != 0 ? C < 0 : A < B;
+  };
+  std::sort(Files.begin(), Files.end(), ByName);
+  std::sort(Folders.begin(), Folders.end(), ByName);
   for (const AnsiString& Name : Files) {
     if (Terminated()) return;
-    SearchFile(Folder + Name);
+    // A path too long to be opened by is opened in its folder.
+    const AnsiString File = Path + Name;
+    SearchFile(File, File.size() < PATH_MAX ? TInFilesPlace{} : TInFilesPlace{Folder, Name});
   }
   for (const AnsiString& Name : Folders) {
     if (Terminated()) return;
-    SearchFolder(Folder + Name + PathDelim + Mask, Recurse, Visited);
+    const AnsiString SubPath = Path + Name + PathDelim;
+    const int Sub = openat(Fd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Sub < 0) ReportInOrder(SubPath, FolderError(SubPath, errno));
+    else WalkFolder(std::make_shared<TOpenFolder>(Sub), SubPath, Mask, Recurse);
   }
 }
 
@@ -389,33 +393,42 @@ bool TInFilesThread::InsideRoot(const AnsiString& Path) const {
   return !Real.empty() && !FRoot.empty() && Real.starts_with(FRoot);
 }
 
-bool TInFilesThread::LoadFile(const AnsiString& Name) {
+bool TInFilesThread::FindDocument(const AnsiString& Name) {
   FileName = Name;
   IsOpenDocument = false;
   ReadOnly = false;
   DocumentLines.Clear();
+  if (!NeedsDocument()) return true;
   try {
-    if (NeedsDocument()) {
-      Sync([this, &Name] {
-        Document = nullptr;
-        bool Found = false;
-        OnGetDocument(Name, Settings.Has(TInFilesOption::OpenInEditor), Document, Found, ReadOnly);
-        IsOpenDocument = Found && Document;
-        if (!IsOpenDocument) return;
-        // The document is read here, on the main thread, as the editor holds it now.
-        const Integer Count = Document->GetLineCount();
-        DocumentLines.Lines.reserve(size_t(std::max(Count, 0)));
-        for (Integer I = 0; I < Count; ++I) {
-          DocumentLines.Lines.push_back(Document->GetLine(I));
-          DocumentLines.Breaks.push_back(I + 1 < Count ? lbLF : lbNone);
-          DocumentLines.Hidden.push_back(!Document->IsLineVisible(I));
-        }
-      });
-    }
-    if (!IsOpenDocument) {
-      if (!File.Read(Name)) throw EFOpenError(ReadError(Name, errno));
-      ReadOnly = (FileGetAttr(Name) & faReadOnly) != 0;
-    }
+    Sync([this, &Name] {
+      Document = nullptr;
+      bool Found = false;
+      OnGetDocument(Name, Settings.Has(TInFilesOption::OpenInEditor), Document, Found, ReadOnly);
+      IsOpenDocument = Found && Document;
+      if (!IsOpenDocument) return;
+      // The document is read here, on the main thread, as the editor holds it now.
+      const Integer Count = Document->GetLineCount();
+      DocumentLines.Lines.reserve(size_t(std::max(Count, 0)));
+      for (Integer I = 0; I < Count; ++I) {
+        DocumentLines.Lines.push_back(Document->GetLine(I));
+        DocumentLines.Breaks.push_back(I + 1 < Count ? lbLF : lbNone);
+        DocumentLines.Hidden.push_back(!Document->IsLineVisible(I));
+      }
+    });
+  } catch (const std::exception& E) {
+    ErrorMessage = E.what();
+    ReportError(ErrorMessage);
+    return false;
+  }
+  return true;
+}
+
+bool TInFilesThread::LoadFile(const AnsiString& Name) {
+  if (!FindDocument(Name)) return false;
+  if (IsOpenDocument) return true;
+  try {
+    if (!File.Read(Name)) throw EFOpenError(ReadError(Name, errno));
+    ReadOnly = (FileGetAttr(Name) & faReadOnly) != 0;
   } catch (const std::exception& E) {
     ErrorMessage = E.what();
     ReportError(ErrorMessage);
@@ -474,17 +487,17 @@ void TInFilesThread::Sync(const std::function<void()>& Call) {
 TFindInFilesThread::TFindInFilesThread() = default;
 TFindInFilesThread::~TFindInFilesThread() = default;
 
-void TFindInFilesThread::SearchFile(const AnsiString& Name) {
+void TFindInFilesThread::SearchFile(const AnsiString& Name, const TInFilesPlace& Place) {
   if (Terminated()) return;
   const bool All = Settings.Has(TInFilesOption::ProcessAll);
   if (!NeedsDocument()) {
-    if (!FScan) FScan = std::make_unique<TInFilesScan>(Matcher, All, *this);
-    FScan->Add(Name, true);
+    if (!FScan) FScan = std::make_unique<TInFilesScan>(Matcher, All, Settings.MemoryLimit, *this);
+    FScan->Add(Name, true, {}, Place);
     TakeScanned(false);
     return;
   }
   TakeScanned(true);
-  if (!LoadFile(Name)) return;
+  if (!FindDocument(Name)) return;
   ReportPath(Name);
   TFileHits Hits;
   try {
@@ -492,13 +505,18 @@ void TFindInFilesThread::SearchFile(const AnsiString& Name) {
       const bool Hidden = !Settings.Has(TInFilesOption::SearchHidden);
       ScanText(DocumentLines.Text(), Matcher, Scratch, All, this, Hidden ? &DocumentLines.Hidden : nullptr, Hits);
     } else {
-      ScanText(File.Text(), Matcher, Scratch, All, this, nullptr, Hits);
+      const TFd F{OpenFileToSearch(Name, Place)};
+      if (!FBuffer) FBuffer = std::make_unique<TInFilesBuffer>(size_t(std::max<Int64>(Settings.MemoryLimit, 0)));
+      if (F.Fd < 0 || !ScanFile(F.Fd, *FBuffer, Matcher, Scratch, All, this, Hits)) {
+        ReportError(ReadError(Name, errno));
+        return;
+      }
     }
   } catch (const std::exception& E) {
     ReportError(E.what());
     return;
   }
-  ReportHits(Name, std::move(Hits));
+  ReportHits(Name, std::move(Hits), &OnTextFound);
 }
 
 void TFindInFilesThread::ReportInOrder(const AnsiString& Path, const AnsiString& Error) {
@@ -510,18 +528,22 @@ void TFindInFilesThread::TakeScanned(bool Wait) {
   if (!FScan) return;
   FScan->Take(Wait, [this](TInFilesScan::TEntry& E) {
     TInFilesThread::ReportInOrder(E.Path, E.Error);
-    if (E.IsFile && E.Error.empty()) ReportHits(E.Path, std::move(E.Hits));
+    if (E.IsFile && E.Error.empty()) ReportHits(E.Path, std::move(E.Hits), &OnTextFound);
   });
 }
 
-void TFindInFilesThread::ReportHits(const AnsiString& Name, TFileHits&& Hits) {
-  if (Hits.Hits.empty()) return;
+void TInFilesThread::ReportHits(const AnsiString& Name, TFileHits&& Hits, const TTextFoundEvent* Found) {
+  if (Hits.Empty()) return;
   const size_t Weight = Hits.Hits.size();
   Report(
-      [this, Name, H = std::make_shared<TFileHits>(std::move(Hits))] {
+      [this, Name, Found, H = std::make_shared<TFileHits>(std::move(Hits))] {
         for (const TFileHits::THit& Hit : H->Hits) {
           if (Terminated()) return;
-          OnTextFound(Name, H->Texts[size_t(Hit.Text)], Hit.X, Hit.Line, Hit.Length);
+          switch (Hit.Kind) {
+            case TFileHits::fhMatch: (*Found)(Name, H->Texts[size_t(Hit.Text)], Hit.X, Hit.Line, Hit.Length); break;
+            case TFileHits::fhMore: OnMoreFound(Name, Hit.X, Hit.Line, Hit.Length); break;
+            case TFileHits::fhLineError: OnSearchError(LineError(Name, Hit.Line, H->Texts[size_t(Hit.Text)])); break;
+          }
         }
       },
       Weight);
@@ -546,7 +568,7 @@ void TReplaceInFilesThread::Execute() {
   TInFilesThread::Execute();
 }
 
-void TReplaceInFilesThread::SearchFile(const AnsiString& Name) {
+void TReplaceInFilesThread::SearchFile(const AnsiString& Name, const TInFilesPlace&) {
   if (Terminated()) return;
   // A link that leads out of the searched folder is not written through: its target is no file
   // of the tree the user chose.
@@ -563,7 +585,19 @@ void TReplaceInFilesThread::SearchFile(const AnsiString& Name) {
   Replaced = false;
   FGiveUp = false;
   if (!LoadFile(Name)) return;
-  if (ReadOnly) return;
+  if (ReadOnly) {
+    // Its matches stay, and are listed as found.
+    ReportPath(Name);
+    TFileHits Kept;
+    const bool Hidden = IsOpenDocument && !Settings.Has(TInFilesOption::SearchHidden);
+    const AnsiString DocumentText = IsOpenDocument ? DocumentLines.Text() : AnsiString();
+    ScanText(IsOpenDocument ? std::string_view(DocumentText) : File.Text(), Matcher, Scratch,
+             Settings.Has(TInFilesOption::ProcessAll), this, Hidden ? &DocumentLines.Hidden : nullptr, Kept);
+    if (Kept.Empty()) return;
+    ReportError(Format("%s is read-only; its matches were not replaced", {Name}));
+    ReportHits(Name, std::move(Kept), &OnTextKept);
+    return;
+  }
   if (IsOpenDocument) Lines = std::move(DocumentLines);
   else Lines.Assign(File.Text());
   ReportPath(Name);
@@ -595,10 +629,18 @@ bool TReplaceInFilesThread::FindNext() {
     if (Hidden && Lines.IsHidden(MatchY)) continue;
     const AnsiString& Line = Lines.Lines[size_t(MatchY)];
     size_t Pos, Length;
-    if (FFrom <= Line.size() && Matcher.FindInLine(Line, FFrom, Scratch, Pos, Length)) {
+    bool Found;
+    try {
+      Found = FFrom <= Line.size() && Matcher.FindInLine(Line, FFrom, Scratch, Pos, Length);
+    } catch (const EInFilesMatchLimit& E) {
+      // The engine gave up on this line: the others are still searched.
+      ReportError(LineError(FileName, MatchY + 1, E.Message));
+      continue;
+    }
+    if (Found) {
       MatchX = Integer(Pos) + 1;
       MatchLength = Integer(Length);
-      MatchLine = Line;
+      MatchLine = ShownLineText(Line, Pos, Length);
       return true;
     }
   }

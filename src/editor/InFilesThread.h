@@ -5,27 +5,29 @@
 //
 // Reports that need no answer (the path being searched, matches of a find, errors) are handed
 // over in batches, in order; a find through folders reads and searches files on every core
-// while the worker walks on. A replace run works on one file at a time and never on a file that
-// another run is changing; a file on disk is rewritten (atomically, its encoding and line breaks
-// kept) only when it still holds what was read, and an open document is changed in its editor,
-// the run's changes undone as one step.
+// while the worker walks on, each file in chunks of a bounded size. Folders are walked through
+// their open parents, so no path grows too long to be followed. A replace run works on one file
+// at a time and never on a file that another run is changing; a file on disk is rewritten
+// (atomically, its encoding and line breaks kept) only when it still holds what was read, and an
+// open document is changed in its editor, the run's changes undone as one step.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "base/Com.h"
 #include "base/Events.h"
 #include "base/Set.h"
 #include "base/Threads.h"
-#include "editor/InFilesSearch.h"
+#include "editor/InFilesScan.h"
 
 namespace qw {
 
 struct IInFilesDocument;
-class TVisitedFolders;
+class TOpenFolder;
 
 enum class TInFilesOption : Byte {
   CaseSensitive,
@@ -53,6 +55,8 @@ public:
   Byte Target = cTargetDirectories;
   AnsiString TextToFind;
   AnsiString ReplaceWith;
+  /// The bytes of file text a find reads into at once, shared by the threads that read.
+  Int64 MemoryLimit = Int64(64) << 20;
 
   bool Has(TInFilesOption O) const { return Options.Contains(O); }
 };
@@ -61,9 +65,12 @@ using TSearchStartEvent = TEventOf<void(bool OpenInEditor)>;
 using TSearchFinishEvent = TEventOf<void(IInFilesDocument* Document, bool OpenInEditor)>;
 using TSearchTerminatedEvent = TEventOf<void()>;
 using TSearchingInEvent = TEventOf<void(const AnsiString& Path)>;
-/// X and Line are one-based.
+/// X and Line are one-based; LineText is the line as a message shows it (of a long line the part
+/// around the match).
 using TTextFoundEvent =
     TEventOf<void(const AnsiString& FileName, const AnsiString& LineText, Integer X, Integer Line, Integer Length)>;
+/// Count further matches of one line are not listed one by one; X is the first one's column.
+using TMoreFoundEvent = TEventOf<void(const AnsiString& FileName, Integer X, Integer Line, Integer Count)>;
 using TSearchErrorEvent = TEventOf<void(const AnsiString& Message)>;
 /// The open document of a file (opened first when OpenInEditor asks for it): Found when there
 /// is one, with its read-only state.
@@ -83,21 +90,16 @@ using TFileReplacedEvent = TEventOf<void(const AnsiString& FileName, IInFilesDoc
 
 class TInFilesScan;
 
-/// The matches of one file: each with its one-based column and line, its length and the index of
-/// its line's text.
-struct TFileHits {
-  struct THit {
-    Integer X, Line, Length;
-    Integer Text;
-  };
-  std::vector<THit> Hits;
-  std::vector<AnsiString> Texts;
+/// Where a file of a folder walk lies when its path is too long to be opened by: its open folder
+/// and its name there.
+struct TInFilesPlace {
+  std::shared_ptr<TOpenFolder> Folder;
+  AnsiString Name;
 };
 
-/// Searches Text (lines ended by LF, CR LF or CR) for every match, or the first with All false;
-/// a line that Hidden marks is passed over. Stops early when Owner is asked to terminate.
-void ScanText(std::string_view Text, const TInFilesMatcher& Matcher, TInFilesMatcher::TScratch& Scratch, bool All,
-              const TThread* Owner, const std::vector<bool>* Hidden, TFileHits& Out);
+/// Opens a file to search, by its name or at its place; -1 with errno set when it cannot be read
+/// (only a regular file is read, and never waited for).
+int OpenFileToSearch(const AnsiString& FileName, const TInFilesPlace& Place = {});
 
 class TInFilesThread : public TThread {
   QW_CLASS(TInFilesThread, TThread)
@@ -118,6 +120,7 @@ public:
   TSearchTerminatedEvent OnSearchTerminated;
   TSearchingInEvent OnSearchingIn;
   TTextFoundEvent OnTextFound;
+  TMoreFoundEvent OnMoreFound;
   TSearchErrorEvent OnSearchError;
   TGetDocumentEvent OnGetDocument;
 
@@ -132,14 +135,23 @@ public:
 
 protected:
   void Execute() override;
-  virtual void SearchFile(const AnsiString& Name) = 0;
-  /// Reads the file's text: from its open document when the target asks for documents (or
-  /// OpenInEditor is set), else from disk. False, the error reported, when it cannot be read.
+  /// Searches a file named by its full path; Place tells where a walk found it when the path is
+  /// too long to be opened by.
+  virtual void SearchFile(const AnsiString& Name, const TInFilesPlace& Place = {}) = 0;
+  /// Looks the file up among the open documents when the target asks for documents (or
+  /// OpenInEditor is set): IsOpenDocument, Document, ReadOnly and DocumentLines. False, the error
+  /// reported, when that fails.
+  bool FindDocument(const AnsiString& Name);
+  /// Reads the file's text: from its open document (FindDocument), else from disk. False, the
+  /// error reported, when it cannot be read.
   bool LoadFile(const AnsiString& Name);
   /// Walks a folder mask: the matching files of the folder, then (Recurse) its subfolders.
-  void SearchFolder(const AnsiString& Path, bool Recurse, TVisitedFolders& Visited);
+  void SearchFolder(const AnsiString& Path, bool Recurse);
   /// Whether files must be looked up among the open documents.
   bool NeedsDocument() const;
+  /// Hands a file's results to the events: matches to Found (OnTextFound or another), counts of further
+  /// matches to OnMoreFound, lines the search gave up on as errors that name them.
+  void ReportHits(const AnsiString& Name, TFileHits&& Hits, const TTextFoundEvent* Found);
   /// Whether Path, its links resolved, lies inside the folder the walk started in.
   bool InsideRoot(const AnsiString& Path) const;
 
@@ -174,7 +186,11 @@ protected:
 
 private:
   void FlushReports();
+  void WalkFolder(const std::shared_ptr<TOpenFolder>& Folder, const AnsiString& Path, const AnsiString& Mask,
+                  bool Recurse);
 
+  /// The folders the walk entered, by device and inode: a link back to one is not followed.
+  std::set<std::pair<UInt64, UInt64>> FVisited;
   std::vector<std::function<void()>> FReports;
   size_t FWeight = 0;
   AnsiString FPath;
@@ -189,7 +205,7 @@ public:
   ~TFindInFilesThread() override;
 
 protected:
-  void SearchFile(const AnsiString& Name) override;
+  void SearchFile(const AnsiString& Name, const TInFilesPlace& Place = {}) override;
   void ReportInOrder(const AnsiString& Path, const AnsiString& Error) override;
   void FilesDone() override;
   void DropFiles() override;
@@ -197,8 +213,8 @@ protected:
 private:
   /// Hands over the files the helpers have finished, in walk order; with Wait every file added.
   void TakeScanned(bool Wait);
-  void ReportHits(const AnsiString& Name, TFileHits&& Hits);
   std::unique_ptr<TInFilesScan> FScan;
+  std::unique_ptr<TInFilesBuffer> FBuffer;  // for the files this thread reads itself
 };
 
 class TReplaceInFilesThread : public TInFilesThread {
@@ -209,10 +225,12 @@ public:
   TPromptReplaceEvent OnPromptReplace;
   TReplaceTextEvent OnReplaceText;
   TFileReplacedEvent OnFileReplaced;
+  /// A match that stays as it is (its file is read-only): listed as found.
+  TTextFoundEvent OnTextKept;
 
 protected:
   void Execute() override;
-  void SearchFile(const AnsiString& Name) override;
+  void SearchFile(const AnsiString& Name, const TInFilesPlace& Place = {}) override;
 
   /// The file was changed (Lines or its document).
   bool Replaced = false;

@@ -31,6 +31,12 @@ TInputDialog::TInputDialog(TComponent* AOwner) : TServerDialog(AOwner, 0) {
   CancelButton->SetModalResult(mrCancel);
 }
 
+void TInputDialog::DoShow() {
+  // The buttons were made before the fields that the dialogs add.
+  for (TWinControl* B : {OKButton, CancelButton}) B->SetTabOrder(TTabOrder(Panel->ControlCount()));
+  TServerDialog::DoShow();
+}
+
 void TInputDialog::OKButtonClick(TObject*) {
   if (FieldsFilled()) SetModalResult(mrOk);
 }

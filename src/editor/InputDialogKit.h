@@ -54,6 +54,8 @@ protected:
   TRadioGroup* AddKindGroup(const char* Name, const AnsiString& Caption, std::initializer_list<const char*> Items);
   /// Puts the buttons below Top and fits the dialog around its content.
   void PlaceButtons(Integer Top);
+  /// The fields come first in the tab order, the buttons last: the dialog opens in its first field.
+  void DoShow() override;
 };
 
 /// A dialog of class T made with Owner (and freed with Free when the pointer goes).

@@ -39,6 +39,7 @@ const std::pair<const char16_t*, TMember> Keys[] = {
     {u"Direction", &T::Direction},
     {u"Scope", &T::Scope},
     {u"Origin", &T::Origin},
+    {u"InFilesMemory", &T::InFilesMemory},
 };
 const WideString Section = u"SearchSettings";
 

@@ -14,6 +14,8 @@ class TTextEditorSearchSettings : public TEasySearchSettings {
   QW_CLASS(TTextEditorSearchSettings, TEasySearchSettings)
 public:
   TTextEditorSearchSettings() = default;
+  /// The megabytes of file text a find in files reads into at once, whatever the files' sizes.
+  Integer InFilesMemory = 64;
   /// Reads every key, the current value as its default; nothing without the host's options.
   void Load() override;
   /// Writes every key in the same order.

@@ -15,6 +15,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "components/editor/EditorCommands.h"
+#include "editor/FindReplDialog.h"
 #include "editor/InFilesThread.h"
 #include "editor/SearchSettings.h"
 #include "editor/Startup.h"
@@ -585,6 +586,7 @@ std::optional<TScopedHooks<TUiHooks>> PrintingHooks;
 
 void Initialize_TextEditor() {
   SetEasySearchSettingsClass(TTextEditorSearchSettings::StaticClass());
+  SetSearchDialogClasses(TFindInFilesDlg::StaticClass(), TReplaceInFilesDlg::StaticClass());
   PrintingHooks.emplace(&TUiHooks::PrintRichEdit, &PrintRichEdit);
 }
 
@@ -593,6 +595,7 @@ void Finalize_TextEditor() {
   TInFilesThread::StopAll();
   DeleteDocumentTextFiles();
   SetEasySearchSettingsClass(nullptr);
+  SetSearchDialogClasses(nullptr, nullptr);
   FreeEditorPreferences();
 }
 

@@ -145,10 +145,7 @@ void TTextDocument::CrossProbeTo(TCommandBuffer Params) { Window()->CrossProbeTo
 void TTextDocument::CommentLines(TCommandBuffer Params) { Window()->CommentLines(Params); }
 void TTextDocument::UncommentLines(TCommandBuffer Params) { Window()->UncommentLines(Params); }
 
-void TTextDocument::ClearHighlightsAndSelection(TCommandBuffer) {
-  ClearHighlights();
-  Window()->Source()->DeleteSelection();
-}
+void TTextDocument::ClearHighlightsAndSelection(TCommandBuffer) { Window()->ClearHighlightsAndSelection(); }
 
 void TTextDocument::SetSplitMode(TCommandBuffer Params) {
   AnsiString Mode;

@@ -9,6 +9,7 @@
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/Rt_forms_Hooks.h"
 #include "ui/Graphics.h"
 
 namespace qw {
@@ -38,6 +39,19 @@ AnsiString Cut(AnsiString S) {
   if (S.size() > cMaxText) S.resize(cMaxText);
   return S;
 }
+
+/// A colour as the settings files keep it: a system colour in the class library's encoding
+/// ($FF000000 and its index: window text is -16777208), any other colour as it is.
+Integer StoredColor(TColor Color) {
+  const auto C = Cardinal(Color);
+  return (C >> 24) == 0x80 ? Integer((C & 0x00FFFFFF) | 0xFF000000u) : Color;
+}
+TColor ColorFromStore(Integer Value) { return MapSystemColorForm(Value); }
+
+/// A colour field for the store's visitors.
+struct TColorField {
+  TColor& Color;
+};
 
 /// Sets or clears a font-style bit of an element.
 void SetBit(Byte& Bits, Byte Bit, bool On) { Bits = On ? Byte(Bits | Bit) : Byte(Bits & ~Bit); }
@@ -77,8 +91,8 @@ void VisitOptions(TTextEditorPreferences& P, TVisit&& Visit) {
   for (Integer E = 0; E < EditorElementCount; ++E) {
     const AnsiString Name(ElementKey(E));
     TEditorElementStyle& S = P.Styles[size_t(E)];
-    Visit(Name + "Color", S.ForegroundColor);
-    Visit(Name + "BkColor", S.BackgroundColor);
+    Visit(Name + "Color", TColorField{S.ForegroundColor});
+    Visit(Name + "BkColor", TColorField{S.BackgroundColor});
     for (auto [Suffix, Bit] : {std::pair{"Bold", efsBold}, {"Italic", efsItalic}, {"Underline", efsUnderline}}) {
       bool On = S.FontStyle & Bit;
       Visit(Name + Suffix, On);
@@ -130,6 +144,9 @@ struct TStoreReader {
   void operator()(std::string_view Key, Integer& V) const {
     V = OleCheck(&IOptionsReader::ReadInteger, R, Section, Utf8ToWide(Key), V);
   }
+  void operator()(std::string_view Key, TColorField V) const {
+    V.Color = ColorFromStore(OleCheck(&IOptionsReader::ReadInteger, R, Section, Utf8ToWide(Key), StoredColor(V.Color)));
+  }
   void operator()(std::string_view Key, Double& V) const {
     V = OleCheck(&IOptionsReader::ReadDouble, R, Section, Utf8ToWide(Key), V);
   }
@@ -147,6 +164,7 @@ struct TStoreWriter {
   void operator()(std::string_view Key, Integer V) const {
     OleCheck(&IOptionsWriter::WriteInteger, W, Section, Utf8ToWide(Key), V);
   }
+  void operator()(std::string_view Key, TColorField V) const { (*this)(Key, StoredColor(V.Color)); }
   void operator()(std::string_view Key, Double V) const {
     OleCheck(&IOptionsWriter::WriteDouble, W, Section, Utf8ToWide(Key), V);
   }
@@ -159,9 +177,10 @@ constexpr std::pair<const char*, TFontStyle> cFontStyleKeys[] = {
     {"FontBold", fsBold}, {"FontItalic", fsItalic}, {"FontUnderline", fsUnderline}, {"FontStrikeOut", fsStrikeOut}};
 
 void ReadFont(const TStoreReader& Read, TFont& Font) {
-  Integer Color = Font.Color(), Height = Font.Height(), Pitch = Integer(Font.Pitch()), Size = Font.Size();
+  TColor Color = Font.Color();
+  Integer Height = Font.Height(), Pitch = Integer(Font.Pitch()), Size = Font.Size();
   AnsiString Name = Font.Name();
-  Read("FontColor", Color);
+  Read("FontColor", TColorField{Color});
   Font.SetColor(Color);
   Read("FontHeight", Height);
   Font.SetHeight(Height);
@@ -182,7 +201,8 @@ void ReadFont(const TStoreReader& Read, TFont& Font) {
 }
 
 void WriteFont(const TStoreWriter& Write, const TFont& Font) {
-  Write("FontColor", Integer(Font.Color()));
+  TColor Color = Font.Color();
+  Write("FontColor", TColorField{Color});
   Write("FontHeight", Font.Height());
   Write("FontName", Font.Name());
   Write("FontPitch", Integer(Font.Pitch()));
@@ -212,7 +232,7 @@ void LoadEditorPreferencesFromIni(TTextEditorPreferences& P) {
   Bool("SyntaxHighlight", P.UseSyntaxHighlighting);
   Bool("GroupUndo", P.GroupUndo);
   TFont& F = P.Font();
-  Int("FontColor", [&](Integer V) { F.SetColor(V); });
+  Int("FontColor", [&](Integer V) { F.SetColor(ColorFromStore(V)); });
   Int("FontHeight", [&](Integer V) { F.SetHeight(V); });
   if (AnsiString Name = Text("FontName"); !Name.empty()) F.SetName(Name);
   Int("FontPitch", [&](Integer V) {
@@ -455,8 +475,8 @@ void LoadColorSchemeFile(const AnsiString& FileName, TEditorElementStyles& Style
   for (Integer E = 0; E < EditorElementCount; ++E) {
     const AnsiString Name(ElementKey(E));
     TEditorElementStyle& S = Styles[size_t(E)];
-    S.ForegroundColor = Ini.ReadInteger(cSection, Name + "Color", S.ForegroundColor);
-    S.BackgroundColor = Ini.ReadInteger(cSection, Name + "BkColor", S.BackgroundColor);
+    S.ForegroundColor = ColorFromStore(Ini.ReadInteger(cSection, Name + "Color", StoredColor(S.ForegroundColor)));
+    S.BackgroundColor = ColorFromStore(Ini.ReadInteger(cSection, Name + "BkColor", StoredColor(S.BackgroundColor)));
     auto Flag = [&](std::string_view Suffix, bool Current) {
       return Ini.ReadInteger(cSection, Name + AnsiString(Suffix), Current ? 1 : 0) != 0;
     };
@@ -475,8 +495,8 @@ void SaveColorSchemeFile(const AnsiString& FileName, const TEditorElementStyles&
   for (Integer E = 0; E < EditorElementCount; ++E) {
     const AnsiString Name(ElementKey(E));
     const TEditorElementStyle& S = Styles[size_t(E)];
-    Ini.WriteInteger(cSection, Name + "Color", S.ForegroundColor);
-    Ini.WriteInteger(cSection, Name + "BkColor", S.BackgroundColor);
+    Ini.WriteInteger(cSection, Name + "Color", StoredColor(S.ForegroundColor));
+    Ini.WriteInteger(cSection, Name + "BkColor", StoredColor(S.BackgroundColor));
     Ini.WriteInteger(cSection, Name + "Bold", (S.FontStyle & efsBold) ? 1 : 0);
     Ini.WriteInteger(cSection, Name + "Italic", (S.FontStyle & efsItalic) ? 1 : 0);
     Ini.WriteInteger(cSection, Name + "Underline", (S.FontStyle & efsUnderline) ? 1 : 0);

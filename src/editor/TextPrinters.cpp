@@ -2,12 +2,9 @@
 // the pages as a PDF file.
 #include "editor/TextPrinting.h"
 
-#include <cups/cups.h>
-
 #include <filesystem>
 #include <optional>
 
-#include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
 #include "components/editor/Print.h"
 #include "rtl/Rt_Util_Dialogs.h"
@@ -16,60 +13,11 @@
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
+#include "ui/SystemPrinters.h"
 
 namespace qw {
 
 namespace {
-
-// The printing system's library is opened when printers are first listed or printed to: loading
-// it with the module, with the many libraries it brings in, would cost every start of the module.
-TOnDemandLibrary LibCups(QW_LIBCUPS_SONAME);
-TOnDemandFunction<decltype(::cupsGetDests2)> cupsGetDests2{LibCups, "cupsGetDests2"};
-TOnDemandFunction<decltype(::cupsFreeDests)> cupsFreeDests{LibCups, "cupsFreeDests"};
-TOnDemandFunction<decltype(::cupsPrintFile2)> cupsPrintFile2{LibCups, "cupsPrintFile2"};
-TOnDemandFunction<decltype(::cupsLastErrorString)> cupsLastErrorString{LibCups, "cupsLastErrorString"};
-TOnDemandFunction<decltype(::cupsGetDest)> cupsGetDest{LibCups, "cupsGetDest"};
-TOnDemandFunction<decltype(::cupsGetOption)> cupsGetOption{LibCups, "cupsGetOption"};
-
-std::vector<AnsiString> CupsPrinters(AnsiString& Default) {
-  if (!LibCups.Open()) return {};
-  cups_dest_t* Dests = nullptr;
-  const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
-  std::vector<AnsiString> Names;
-  for (int I = 0; I < Count; ++I) {
-    if (Dests[I].instance) continue;
-    Names.emplace_back(Dests[I].name);
-    if (Dests[I].is_default) Default = Dests[I].name;
-  }
-  cupsFreeDests(Count, Dests);
-  return Names;
-}
-
-// A printer that the printing system says takes no jobs now; an empty text when it does, or when
-// the system does not know it (then sending says why).
-AnsiString CupsCheck(const AnsiString& Printer) {
-  if (!LibCups.Open()) return {};
-  cups_dest_t* Dests = nullptr;
-  const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
-  AnsiString Why;
-  if (const cups_dest_t* D = cupsGetDest(Printer.c_str(), nullptr, Count, Dests)) {
-    const char* Accepting = cupsGetOption("printer-is-accepting-jobs", D->num_options, D->options);
-    if (Accepting && std::string_view(Accepting) == "false") {
-      Why = "it is not accepting jobs";
-      const char* Message = cupsGetOption("printer-state-message", D->num_options, D->options);
-      if (Message && *Message) Why += AnsiString(" (") + Message + ")";
-    }
-  }
-  cupsFreeDests(Count, Dests);
-  return Why;
-}
-
-AnsiString CupsSend(const AnsiString& Printer, const AnsiString& PdfFile, const AnsiString& Title) {
-  if (!LibCups.Open()) return AnsiString("the printing system's library (") + LibCups.FileName() + ") is missing";
-  if (cupsPrintFile2(CUPS_HTTP_DEFAULT, Printer.c_str(), PdfFile.c_str(), Title.c_str(), 0, nullptr) > 0) return {};
-  const char* Why = cupsLastErrorString();
-  return Why && *Why ? AnsiString(Why) : AnsiString("the print service did not answer");
-}
 
 /// The print-progress window: the title, "Printing page N of M", a bar and Cancel, repainted
 /// for each page. Between pages it takes its own messages only (the pages are written without
@@ -152,7 +100,7 @@ void TTextPrinters::Read() {
 
 void TTextPrinters::Refresh() {
   AnsiString Default;
-  std::vector<AnsiString> System = ListSystemPrinters ? ListSystemPrinters(Default) : CupsPrinters(Default);
+  std::vector<AnsiString> System = ListSystemPrinters ? ListSystemPrinters(Default) : SystemPrinters(Default);
   FNames.assign(1, cPdfPrinter);
   FNames.insert(FNames.end(), System.begin(), System.end());
   FSelected = 0;
@@ -219,11 +167,11 @@ bool TTextPrinters::PrintPages(const TPdfWriter& Write, const AnsiString& Title,
   const AnsiString Printer = FNames[size_t(FSelected)];
   Progress.emplace(Title, ShowProgress);
   // A printer that says it takes no jobs is told so before the pages are laid out.
-  Error = (Check ? Check : CupsCheck)(Printer);
+  Error = (Check ? Check : CheckSystemPrinter)(Printer);
   bool Cancelled = false;
   if (Error.empty()) {
     const AnsiString File = GetTemporaryFileName();
-    if (Write(File, Pages)) Error = (Send ? Send : CupsSend)(Printer, File, Title);
+    if (Write(File, Pages)) Error = Send ? Send(Printer, File, Title) : SendToSystemPrinter(Printer, File, Title);
     else if (!(Cancelled = Progress->Cancelled())) Error = "the pages could not be written to \"" + File + "\"";
     Progress.reset();
     std::error_code Ignored;

@@ -66,16 +66,21 @@ struct TGutterStyle {
 constexpr TGutterStyle cGutterStyles[] = {
     {cErrorLineStyle, clWindow, clMaroon, false, "TextError.bmp"},
     {cExecutionPointStyle, clWindow, clBlue, false, "TextExecution.bmp"},
-    {cExecutionBreakpointStyle, clRed, clBlue, false, "TextExecutionOnBreakEnabled.bmp"},
-    {cExecutionDisabledBreakpointStyle, clLime, clBlue, false, "TextExecutionOnBreakDisabled.bmp"},
+    // The execution point on a breakpoint reads as the execution point; its bitmap tells the rest.
+    {cExecutionBreakpointStyle, clWindow, clBlue, false, "TextExecutionOnBreakEnabled.bmp"},
+    {cExecutionDisabledBreakpointStyle, clWindow, clBlue, false, "TextExecutionOnBreakDisabled.bmp"},
     {cBreakpointStyle, clWindow, clRed, false, "TextBreakpoint.bmp"},
     {cDisabledBreakpointStyle, clRed, clLime, false, "TextDisabledBreakpoint.bmp"},
     {cInvalidBreakpointStyle, clWindow, clOlive, false, "TextInvalidBreakpoint.bmp"},
     {cCodePointStyle, 0, 0, true, "TextCodePoint.bmp"},
 };
 
+/// The line styles that take their colours from the scheme's elements. The current line of a
+/// paused script is one colour, whether a breakpoint sits on it or not.
 constexpr std::pair<const char*, const char*> cMarkElements[] = {{cErrorLineStyle, "terrorline"},
                                                                  {cExecutionPointStyle, "texecpoint"},
+                                                                 {cExecutionBreakpointStyle, "texecpoint"},
+                                                                 {cExecutionDisabledBreakpointStyle, "texecpoint"},
                                                                  {cBreakpointStyle, "tenabreakpoint"},
                                                                  {cDisabledBreakpointStyle, "tdisbreakpoint"},
                                                                  {cInvalidBreakpointStyle, "tinvbreakpoint"}};
@@ -550,8 +555,10 @@ bool TTextView::OfferKeyToHost(Word Key, bool Alt, bool Shift, bool Ctrl) {
 
 void TTextView::KeyDown(Word& Key, TShiftState Shift) {
   FKeyTaken = false;
-  const Word Code = Key;
   TEasyEdit::KeyDown(Key, Shift);
+  // A key the control used (its key map ran a command: a motion, undo, find) is not offered
+  // again; the host would run its own command of the same key a second time.
+  const Word Code = Key;
   if (FInSysKey || !UseHostShortcuts() || Code == 0) return;
   const bool Alt = Shift.Contains(ssAlt), Shifted = Shift.Contains(ssShift), Ctrl = Shift.Contains(ssCtrl);
   // Plain digits and letters are typing; the host sees them only with a modifier.
@@ -690,7 +697,7 @@ const char* Bool(bool Value) { return Value ? "True" : "False"; }
 
 }  // namespace
 
-AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection) {
+AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection, bool ShowDialog) {
   const TEasySearchSettings* St = EasySearchSettings();
   static constexpr const char* cTargets[] = {"ProjectDocs", "OpenedDocs", "Directories"};
   AnsiString R = Replace ? "Action=Replace" : "Action=Find";
@@ -703,11 +710,11 @@ AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection) {
   R += AnsiString("|Recursively=") + Bool(St->IncludeSubDirs);
   R += AnsiString("|PromptOnReplace=") + Bool(St->PromptOnReplace);
   R += AnsiString("|ReplaceAll=") + Bool(St->ReplaceAll);
-  R += "|FileMask=\"" + St->FileMask + "\"";
+  R += "|FileMask=" + Quoted(St->FileMask);
   R += "|TextToFind=" + Quoted(St->TextToFind);
   R += "|ReplaceWith=" + Quoted(St->ReplaceWith);
   R += AnsiString("|SearchSelected=") + Bool(HasSelection);
-  R += "|ShowDialog=False";
+  R += AnsiString("|ShowDialog=") + Bool(ShowDialog);
   if (Replace) R += AnsiString("|OpenInEditor=") + Bool(St->OpenInEditor);
   return R;
 }

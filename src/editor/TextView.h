@@ -63,8 +63,8 @@ private:
 void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementStyles& Styles);
 
 /// The parameter string that hands a search of the global search settings to find or replace in
-/// files (the pane's selection decides SearchSelected).
-AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection);
+/// files (the pane's selection decides SearchSelected); ShowDialog asks the user first.
+AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection, bool ShowDialog = false);
 
 class TTextView : public TEasyEdit {
   QW_CLASS(TTextView, TEasyEdit)
@@ -100,8 +100,8 @@ public:
   /// The pane's OnContextPopup: the caret goes to the clicked point, then the host's text menu.
   void ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
   /// Hands the global search settings to find or replace in files.
-  void FindInFiles();
-  void ReplaceInFiles();
+  void FindInFiles() override;
+  void ReplaceInFiles() override;
   /// The declaration of the identifier at the caret (Direction 0 or 1, as the symbol
   /// information understands it); a declaration in the pane's own file is shown at once.
   void JumpToDeclaration(Integer Direction);

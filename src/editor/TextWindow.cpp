@@ -407,9 +407,11 @@ void TTextWindow::AddObjectHighlights(Byte Kinds) {
 
 void TTextWindow::FadeControlButtonClick(TObject*) { ShowFader(this); }
 
-void TTextWindow::ClearFilterButtonClick(TObject*) {
+void TTextWindow::ClearHighlightsAndSelection() {
   RemoveObjectHighlights(hkDim | hkSelect | hkGraph);
-  if (FActivePane) FActivePane->ClearSelection();
+  FSource->ClearSelection();
 }
+
+void TTextWindow::ClearFilterButtonClick(TObject*) { ClearHighlightsAndSelection(); }
 
 }  // namespace qw

@@ -126,6 +126,8 @@ public:
   virtual void RemoveObjectHighlights(Byte Kinds);
   void AddObjectHighlights(Byte Kinds);
   Byte HighlightKinds() const { return FHighlightKinds; }
+  /// "Clear": every object highlight goes and the selection is let go; the text stays as it is.
+  void ClearHighlightsAndSelection();
 
   // ---- Design objects in the text (TextWindowHighlights.cpp)
   /// The areas of the document's registered objects (of this file, and buses), shown as Kind.

@@ -1,5 +1,7 @@
 // The editor window's parameter-string commands and the "Command=" link protocol. Arguments are
-// read from the caller's buffer and replies written back into it, never past its size.
+// read from the caller's buffer and replies written back into it, never past its size: a reply
+// that does not fit loses whole pairs from its end and says so ("Truncated=True").
+#include <algorithm>
 #include <vector>
 
 #include "base/Files.h"
@@ -19,6 +21,20 @@ namespace qw {
 
 namespace {
 
+/// Reply as it fits a buffer of Size bytes (its zero included): whole pairs, and when some had
+/// to go, "Truncated=True" after those kept.
+AnsiString FitReply(const AnsiString& Reply, Integer Size) {
+  if (Size <= 0 || Reply.size() < size_t(Size)) return Reply;
+  constexpr std::string_view Sign = "Truncated=True";
+  size_t Kept = AnsiString::npos;  // the end of the whole pairs that fit before the sign
+  for (size_t End = Reply.find('|'); End != AnsiString::npos; End = Reply.find('|', End + 1)) {
+    if (End + 1 + Sign.size() >= size_t(Size)) break;
+    Kept = End;
+  }
+  if (Kept != AnsiString::npos) return Reply.substr(0, Kept) + "|" + AnsiString(Sign);
+  return Sign.size() < size_t(Size) ? AnsiString(Sign) : AnsiString();
+}
+
 /// The parameter text of a command, which a reply rewrites.
 struct TParams {
   explicit TParams(TCommandBuffer B) : Buffer(B), Text(B.Text()) {}
@@ -36,8 +52,8 @@ struct TParams {
   }
   void Clear() { Text.clear(); }
   void Set(std::string_view Name, std::string_view V) { SetState_ParameterInString(Text, Name, V); }
-  /// Writes the text back, cut to the buffer's size.
-  void Reply() { Buffer.Assign(Text); }
+  /// Writes the text back as it fits the buffer.
+  void Reply() { Buffer.Assign(FitReply(Text, Buffer.Size())); }
 
   TCommandBuffer Buffer;
   AnsiString Text;
@@ -118,13 +134,12 @@ void TTextWindow::ExecuteLinkCommand(TCommandBuffer Buffer) {
     else Changed = false;
     if (Changed) SendLinkCallBack("Command=" + Command + " | Action=" + Action + " | LineNumber=" + IntToStr(Line));
     if (TokenEqual(Action, "GetAllBreakPoints")) {
-      Integer Count = 0;
+      // The count first: a reply cut to the caller's buffer keeps it.
+      std::vector<Integer> Lines;
       for (Integer L = 0; L < S->LineCount(); ++L)
-        if (HasBreakpointMark(Pane, L)) {
-          ++Count;
-          P.Set("LineNumber" + IntToStr(Count), IntToStr(L));
-        }
-      P.Set("TotalBreakPoints", IntToStr(Count));
+        if (HasBreakpointMark(Pane, L)) Lines.push_back(L);
+      P.Set("TotalBreakPoints", IntToStr(Integer(Lines.size())));
+      for (size_t I = 0; I < Lines.size(); ++I) P.Set("LineNumber" + IntToStr(Integer(I + 1)), IntToStr(Lines[I]));
     } else {
       P.Clear();
       P.Set("LineNumber", IntToStr(S->Caret().Y));
@@ -170,6 +185,8 @@ void TTextWindow::SetLineText(TCommandBuffer Buffer) {
   AnsiString LineText, Text;
   Integer Line = 0;
   if (!P.Get("LineNumber", LineText) || !Str2Int(Trim(LineText), Line) || !P.Get("Text", Text)) return;
+  // One line's text: a line break would make it several.
+  if (Text.find_first_of("\r\n") != AnsiString::npos) return;
   if (Line >= 0 && Line < FSource->LineCount()) SetLineText(Line, Text);
 }
 
@@ -243,6 +260,9 @@ void TTextWindow::CrossProbeTo(TCommandBuffer Buffer) {
     if (!Str2Int(Trim(P.Value("LineNumber")), Line)) Line = 0;
     if (!Str2Int(Trim(P.Value("ColumnNumber")), Column)) Column = 0;
     if (Line < 0 || Column < 0) return;
+    // The place lies in the text: the last line at most, and a column of its line.
+    Line = std::min(Line, FSource->LineCount() - 1);
+    Column = std::min(Column, FSource->LineLength(Line));
     const bool WasShown = Pane->IsLineShown(Line);
     FSource->SetCaret({Column, Line});
     Pane->ExecuteCommand(ecSelectLineEnd);

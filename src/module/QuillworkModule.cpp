@@ -9,6 +9,7 @@
 #include "module/DataModuleManager.h"
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
+#include "module/NewProjectTypeDialog.h"
 #include "module/ScriptCommands.h"
 #include "module/FormDocuments.h"
 #include "module/ScriptDocuments.h"
@@ -82,7 +83,8 @@ const TNewScriptKind cNewScriptKinds[13] = {
 
 TWatchForm* WatchListForm() { return GWatchListForm; }
 
-TQuillworkModule::TQuillworkModule(IClient* AClient) : TUniTextModule(AClient, "Quillwork") {}
+TQuillworkModule::TQuillworkModule(IClient* AClient)
+    : TUniTextModule(AClient, "Quillwork"), ChooseNewDocumentKind(&AskNewProjectType) {}
 
 TQuillworkModule::~TQuillworkModule() {
   // The panel forms belong to their views, which the host and the server module release.

@@ -77,7 +77,8 @@ public:
   /// A name without folder, or of no existing file, asks for a new document.
   static bool IsNewDocumentName(const AnsiString& FileName);
 
-  /// Asks the user for a row of the new-document kinds; 0 when cancelled.
+  /// Asks the user for a row of the new-document kinds; 0 when cancelled. The new project type
+  /// dialog unless replaced.
   std::function<Integer()> ChooseNewDocumentKind;
 
 protected:

@@ -2,9 +2,11 @@
 
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "editor/FindReplInFiles.h"
 #include "editor/TextDocumentIntf.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextOptionPages.h"
+#include "editor/TextView.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/Rt_Param.h"
 #include "rtl/Rt_Util_Dialogs.h"
@@ -35,6 +37,21 @@ void ImportEditorSettings(IServerDocumentView* View, TCommandBuffer Params) {
   }
 }
 
+/// Find or replace in files: the dialog asks where and what (the global search settings fill it),
+/// then the search runs. A selection in the text document of the view searches the selected text.
+template <bool Replace>
+void FindReplaceInFiles(IServerDocumentView* View, TCommandBuffer) {
+  try {
+    ComPtr<IServerDocumentView> Context = View ? ComPtr<IServerDocumentView>(View) : GetClientCurrentView();
+    ComPtr<ITextDocument> Text;
+    const bool Selected = Context && Supports(OleCheck(&IServerDocumentView::GetOwnerDocument, Context), Text) &&
+                          Text->HasSelection();
+    RunFindReplInFiles(FindReplInFilesRequest(Replace, Selected, true));
+  } catch (const Exception& E) {
+    ShowError(E.Message);
+  }
+}
+
 }  // namespace
 
 TAbstractTextModule::TAbstractTextModule(IClient* AClient, const AnsiString& AModuleName)
@@ -47,6 +64,8 @@ void TAbstractTextModule::Started() {
                                      &ImportEditorSettings<&ITextDocument::ImportBrindleSettings>, nullptr);
   CommandLauncher()->RegisterCommand("ImportEditorSettingsFromVisualStudio",
                                      &ImportEditorSettings<&ITextDocument::ImportVisualStudioSettings>, nullptr);
+  CommandLauncher()->RegisterCommand("FindInFiles", &FindReplaceInFiles<false>, nullptr);
+  CommandLauncher()->RegisterCommand("ReplaceInFiles", &FindReplaceInFiles<true>, nullptr);
 }
 
 TAbstractTextModule::~TAbstractTextModule() { FreeEditorPreferences(); }

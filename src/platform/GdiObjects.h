@@ -2,6 +2,7 @@
 // regions and device contexts. Private to src/ui/.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,8 @@ struct TDCObject : TGdiObject {
   HFONT CachedFont = 0;
   double CachedScale = 0;
   TFontInstance* CachedInstance = nullptr;
+  // Where text goes instead of the pixels (platform/GlyphSink.h); empty: painted.
+  std::function<void(const struct TGlyphRun&)> GlyphSink;
 
   TPixelSurface* Surface() const;
   TBitmapObject* SelectedBitmap() const;

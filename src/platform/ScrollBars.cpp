@@ -44,7 +44,8 @@ bool Geometry(HWND Wnd, int Bar, const TBarState& S, TRect& BarRect, TRect& Thum
   int Range = S.Max - S.Min + 1;
   Thumb = {};
   if (Length <= 0 || Range <= 0 || int(S.Page) >= Range) return true;
-  int Size = S.Page ? std::max(8, int(Int64(Length) * S.Page / Range)) : SB;
+  // However long the range, the thumb stays large enough to take with the mouse.
+  int Size = S.Page ? std::max(SB, int(Int64(Length) * S.Page / Range)) : SB;
   if (Size >= Length) return true;
   int Span = Range - std::max<int>(int(S.Page), 1);
   int Offset = Span > 0 ? int(Int64(Length - Size) * (S.Pos - S.Min) / Span) : 0;
@@ -54,6 +55,103 @@ bool Geometry(HWND Wnd, int Bar, const TBarState& S, TRect& BarRect, TRect& Thum
 }
 
 void RedrawFrame(HWND Wnd) { RedrawWindow(Wnd, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN); }
+
+TBarState StateOf(HWND Wnd, int Bar) {
+  std::lock_guard<std::mutex> G(Bars().Lock);
+  auto It = Bars().States.find({Wnd, Bar});
+  return It == Bars().States.end() ? TBarState() : It->second;
+}
+
+/// The thumb being dragged on this thread: its window, bar and full position (the scroll
+/// message carries only the position's low 16 bits).
+struct TThumbDrag {
+  HWND Wnd = 0;
+  int Bar = 0;
+  int Pos = 0;
+};
+thread_local TThumbDrag gThumbDrag;
+
+/// Drags the thumb with the mouse until the button is released (Escape puts it back): the window
+/// gets SB_THUMBTRACK for every position on the way, then SB_THUMBPOSITION and SB_ENDSCROLL.
+void TrackThumb(HWND Wnd, int Bar, TPoint Grab) {
+  const bool Vert = Bar == SB_VERT;
+  const UINT Msg = Vert ? WM_VSCROLL : WM_HSCROLL;
+  const TBarState Start = StateOf(Wnd, Bar);
+  TRect BarRect, Thumb;
+  if (!Geometry(Wnd, Bar, Start, BarRect, Thumb) || Thumb.IsEmpty()) return;
+  const int SB = GetSystemMetrics(SM_CXVSCROLL);
+  const int Track = (Vert ? BarRect.Height() : BarRect.Width()) - 2 * SB;  // where the thumb runs
+  const int Size = Vert ? Thumb.Height() : Thumb.Width();
+  const int Span = Start.Max - Start.Min + 1 - std::max<int>(int(Start.Page), 1);
+  TRect W;
+  GetWindowRect(Wnd, &W);
+  // The thumb keeps the point where it was taken under the mouse.
+  const int Offset = Vert ? Grab.Y - W.Top - Thumb.Top : Grab.X - W.Left - Thumb.Left;
+  auto PosAt = [&](TPoint Screen) {
+    GetWindowRect(Wnd, &W);
+    int ThumbStart = (Vert ? Screen.Y - W.Top - BarRect.Top : Screen.X - W.Left - BarRect.Left) - SB - Offset;
+    if (Track <= Size || Span <= 0) return Start.Min;
+    ThumbStart = std::clamp(ThumbStart, 0, Track - Size);
+    return Start.Min + int((Int64(ThumbStart) * Span + (Track - Size) / 2) / (Track - Size));
+  };
+  auto Send = [&](int Code, int Pos) {
+    gThumbDrag = {Wnd, Bar, Pos};
+    {
+      std::lock_guard<std::mutex> G(Bars().Lock);
+      Bars().States[{Wnd, Bar}].TrackPos = Pos;
+    }
+    SendMessage(Wnd, Msg, MAKEWPARAM(Code, Pos), 0);
+  };
+  int Pos = Start.Pos;
+  SetCapture(Wnd);
+  MSG M;
+  bool Done = false;
+  while (!Done && GetCapture() == Wnd && IsWindow(Wnd)) {
+    if (!GetMessage(&M, 0, 0, 0)) {
+      PostQuitMessage(int(M.wParam));
+      break;
+    }
+    // Input that was queued before the capture comes as the non-client messages it was then.
+    switch (M.message) {
+      case WM_MOUSEMOVE:
+      case WM_NCMOUSEMOVE:
+        if (int P = PosAt(M.pt); P != Pos) Send(SB_THUMBTRACK, Pos = P);
+        break;
+      case WM_LBUTTONUP:
+      case WM_NCLBUTTONUP: Done = true; break;
+      case WM_KEYDOWN:
+        if (M.wParam == VK_ESCAPE) {
+          Pos = Start.Pos;
+          Done = true;
+        }
+        break;
+      case WM_KEYUP:
+      case WM_CHAR:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN: break;
+      default:
+        TranslateMessage(&M);
+        DispatchMessage(&M);
+        break;
+    }
+  }
+  if (GetCapture() == Wnd) ReleaseCapture();
+  if (IsWindow(Wnd)) {
+    Send(SB_THUMBPOSITION, Pos);
+    SendMessage(Wnd, Msg, WPARAM(SB_ENDSCROLL), 0);
+  }
+  gThumbDrag = {};
+}
+
+/// The position a thumb message names: the full one while this thread drags a thumb.
+int ThumbPos(const TMessage& Message) {
+  const Word Low = Message.WParamHi();
+  if (gThumbDrag.Wnd && Word(gThumbDrag.Pos) == Low) return gThumbDrag.Pos;
+  return SmallInt(Low);
+}
 
 }  // namespace
 
@@ -156,9 +254,9 @@ bool ScrollRequest(const TMessage& Message, int& Pos, int Line, int Page, int Bo
     case SB_LINEDOWN: Pos += Line; break;
     case SB_PAGEUP: Pos -= Page; break;
     case SB_PAGEDOWN: Pos += Page; break;
-    case SB_THUMBPOSITION: Pos = SmallInt(Message.WParamHi()); break;
+    case SB_THUMBPOSITION: Pos = ThumbPos(Message); break;
     case SB_THUMBTRACK:
-      if (Track) Pos = SmallInt(Message.WParamHi());
+      if (Track) Pos = ThumbPos(Message);
       break;
     case SB_TOP: Pos = 0; break;
     case SB_BOTTOM: Pos = Bottom; break;
@@ -185,12 +283,7 @@ void PaintScrollBarThumbs(HWND Wnd, HDC WindowDC) {
 
 void ScrollBarClick(HWND Wnd, LRESULT Hit, TPoint Screen) {
   int Bar = Hit == HTVSCROLL ? SB_VERT : SB_HORZ;
-  TBarState S;
-  {
-    std::lock_guard<std::mutex> G(Bars().Lock);
-    auto It = Bars().States.find({Wnd, Bar});
-    if (It != Bars().States.end()) S = It->second;
-  }
+  TBarState S = StateOf(Wnd, Bar);
   TRect BarRect, Thumb;
   if (!Geometry(Wnd, Bar, S, BarRect, Thumb)) return;
   TRect W;
@@ -205,7 +298,10 @@ void ScrollBarClick(HWND Wnd, LRESULT Hit, TPoint Screen) {
   else if (At >= Length - SB) Code = SB_LINEDOWN;
   else if (!Thumb.IsEmpty() && (Vert ? P.Y < Thumb.Top : P.X < Thumb.Left)) Code = SB_PAGEUP;
   else if (!Thumb.IsEmpty() && (Vert ? P.Y >= Thumb.Bottom : P.X >= Thumb.Right)) Code = SB_PAGEDOWN;
-  else return;  // on the thumb: nothing to do without a drag
+  else {
+    TrackThumb(Wnd, Bar, Screen);
+    return;
+  }
   UINT Msg = Vert ? WM_VSCROLL : WM_HSCROLL;
   SendMessage(Wnd, Msg, WPARAM(Code), 0);
   SendMessage(Wnd, Msg, WPARAM(SB_ENDSCROLL), 0);

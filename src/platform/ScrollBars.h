@@ -49,7 +49,9 @@ constexpr int ScrollToShow(int Line, int Top, int Page) {
 /// frame's).
 void PaintScrollBarThumbs(HWND Wnd, HDC WindowDC);
 /// A press on a scroll bar (hit code HTHSCROLL or HTVSCROLL at a screen point): the window gets
-/// WM_HSCROLL or WM_VSCROLL with the part pressed, then SB_ENDSCROLL.
+/// WM_HSCROLL or WM_VSCROLL with the part pressed, then SB_ENDSCROLL. A press on the thumb drags
+/// it until the button is released: SB_THUMBTRACK for each position on the way, then
+/// SB_THUMBPOSITION; ScrollRequest reads the full position of a dragged thumb, however large.
 void ScrollBarClick(HWND Wnd, LRESULT Hit, TPoint Screen);
 /// Forgets the scroll bars of a window that is destroyed.
 void ForgetScrollBars(HWND Wnd);

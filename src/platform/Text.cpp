@@ -5,6 +5,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/GdiObjects.h"
+#include "platform/GlyphSink.h"
 #include "platform/TextRender.h"
 #include "platform/Window.h"
 
@@ -99,6 +100,16 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   if (F->Log().lfStrikeOut) cairo_rectangle(CR, 0, -F->StrikePos(), std::round(Width), Th);
   cairo_fill(CR);
   cairo_set_antialias(CR, CAIRO_ANTIALIAS_DEFAULT);
+  if (T.DC().GlyphSink) {
+    // The glyphs go to the sink (a printer's page) instead of the pixels.
+    TGlyphRun Run{F->Scaled(), OX, OY, Angle, TxC, Glyphs, {}};
+    Run.Clip.assign(Clip.Rects().begin(), Clip.Rects().end());
+    cairo_destroy(CR);
+    cairo_surface_flush(CS);
+    cairo_surface_destroy(CS);
+    T.DC().GlyphSink(Run);
+    return 1;
+  }
   if (Angle == 0) {
     cairo_set_scaled_font(CR, F->Scaled());
   } else {
@@ -117,6 +128,13 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   cairo_surface_flush(CS);
   cairo_surface_destroy(CS);
   return 1;
+}
+
+bool SetGlyphSink(HDC DC, TGlyphSink Sink) {
+  TDCObject* D = FindDC(DC);
+  if (!D) return false;
+  D->GlyphSink = std::move(Sink);
+  return true;
 }
 
 BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* R, const char* Str, UINT Count, const int* Dx) {

@@ -162,14 +162,15 @@ void ShowDynamicHelpForControl(TCustomForm* AForm, TControl* AControl) {
   if (Form->GetHelpTopic(AControl, Topic, File) != 0) ShowHelpTopic(ChangeFileExt(File, ".chm"), Topic, true);
 }
 
-void ForwardKeyToHost(Word AKey) {
+bool ForwardKeyToHost(Word AKey) {
   ComPtr<IClient> C = Client();
-  if (!C) return;
+  if (!C) return false;
   ComPtr<IGUIManager> Gui = OleCheck(&IClient::GetGUIManager, C);
-  if (!Gui) return;
+  if (!Gui) return false;
   const LongBool Alt = GetKeyState(VK_MENU) < 0, Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
-  if (OleCheck(&IGUIManager::AddKeyToBuffer, Gui, Integer(AKey), Alt, Shift, Ctrl))
-    OleCheck(Gui->LaunchCurrentHotkey());
+  if (!OleCheck(&IGUIManager::AddKeyToBuffer, Gui, Integer(AKey), Alt, Shift, Ctrl)) return false;
+  OleCheck(Gui->LaunchCurrentHotkey());
+  return true;
 }
 
 HWND GetTopLevelParentWindow(HWND AWnd) {
@@ -437,6 +438,18 @@ void TServerDialog::WndProc(TMessage& Message) {
 
 void TServerViewForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case CM_CHILDKEY: {
+      // A function key pressed in one of the view's controls is the host's (stepping, running)
+      // unless the control takes every key itself, as an editor does.
+      const Word Key = Word(Message.WParam);
+      const HWND Focus = GetFocus();
+      if (Key >= VK_F2 && Key <= VK_F12 && !(Focus && (SendMessage(Focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)) &&
+          ForwardKeyToHost(Key)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    }
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS; return;
     case WM_KEYDOWN:
       if (!HandleHelpKey(Word(Message.WParam), this)) ForwardKeyToHost(Word(Message.WParam));

@@ -168,8 +168,8 @@ void ShowDynamicHelp(const AnsiString& AAddress, bool AForceUpdate);
 /// The form's topic for the control, in the host's dynamic help; nothing when it has none.
 void ShowDynamicHelpForControl(TCustomForm* AForm, TControl* AControl);
 /// Adds the key, with the states of Alt, Shift and Ctrl, to the host's hotkey buffer and launches
-/// the hotkey when it is complete.
-void ForwardKeyToHost(Word AKey);
+/// the hotkey when it is complete; false when the host does not take the key.
+bool ForwardKeyToHost(Word AKey);
 /// The outermost window of AWnd's parents.
 HWND GetTopLevelParentWindow(HWND AWnd);
 

@@ -124,11 +124,13 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
   if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
   HWND Wnd = GetCapture();
   if (!Wnd) {
-    // The nearest window of the library gets the key as a control message first.
+    // The nearest window of a class library gets the key as a control message first. A window
+    // of another copy of the library (a module's form inside ours) handles it in its own copy:
+    // its controls decide which keys they want and what goes on to its form.
     Wnd = Msg.hwnd;
-    while (Wnd && !FindControl(Wnd)) Wnd = GetParent(Wnd);
+    while (Wnd && !IsLibraryWindow(Wnd)) Wnd = GetParent(Wnd);
     if (!Wnd) Wnd = Msg.hwnd;
-  } else if (!FindControl(Wnd)) {
+  } else if (!IsLibraryWindow(Wnd)) {
     return false;
   }
   return SendMessage(Wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;

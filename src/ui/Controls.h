@@ -946,6 +946,12 @@ using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinCon
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);
+/// Whether the window belongs to a control of a class library: of this copy, or of another copy
+/// that shares the window system (a loaded module's, whose forms sit in the program's windows).
+/// Such a window handles the library's control messages (CN_KEYDOWN, ...) itself.
+bool IsLibraryWindow(HWND Handle);
+/// The window property that marks a class library's control windows (any copy).
+inline constexpr const char* cLibraryWindowProp = "QwLibraryControl";
 /// The form that contains Control: the topmost one, or the nearest with TopForm false.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 /// GetParentForm, raising EInvalidOperation when there is none.

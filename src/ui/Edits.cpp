@@ -201,13 +201,18 @@ void TCustomEdit::CopyToClipboard() {
   CloseClipboard();
 }
 
-void TCustomEdit::CutToClipboard() {
+// Cutting, pasting and clearing go through the edit's messages, so a descendant that takes
+// them (a masked edit) sees every way they come.
+void TCustomEdit::CutToClipboard() { Perform(WM_CUT, 0, 0); }
+void TCustomEdit::PasteFromClipboard() { Perform(WM_PASTE, 0, 0); }
+
+void TCustomEdit::CutText() {
   if (FReadOnly) return;
   CopyToClipboard();
   ClearSelection();
 }
 
-void TCustomEdit::PasteFromClipboard() {
+void TCustomEdit::PasteText() {
   if (FReadOnly || !OpenClipboard(FHandle)) return;
   std::string S = GetClipboardData(CF_TEXT);
   CloseClipboard();
@@ -382,9 +387,9 @@ void TCustomEdit::DefaultHandler(void* Message) {
       if (EditKey(Word(M.WParam), KeyDataToShiftState(M.LParam))) return;
       break;
     case WM_CHAR: TypeChar(WideChar(M.WParam)); return;
-    case WM_CUT: CutToClipboard(); return;
+    case WM_CUT: CutText(); return;
     case WM_COPY: CopyToClipboard(); return;
-    case WM_PASTE: PasteFromClipboard(); return;
+    case WM_PASTE: PasteText(); return;
     case WM_CLEAR: ClearSelection(); return;
     case WM_UNDO:
     case EM_UNDO:

@@ -4,6 +4,7 @@
 #include "ui/Forms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Filer.h"
 #include "base/Format.h"
@@ -495,6 +496,11 @@ void TCustomForm::CMDeactivate(TMessage&) {
 }
 
 void TCustomForm::WMActivate(TMessage& Message) {
+  if (Message.WParamLo() == WA_INACTIVE) {
+    // The focus leaves a window of another copy of the library for now: it comes back to it.
+    const HWND Focus = GetFocus();
+    FForeignFocus = Focus && HandleAllocated() && IsChild(FHandle, Focus) && !FindControl(Focus) ? Focus : 0;
+  }
   if (FFormStyle != fsMDIForm) SetActive(Message.WParamLo() != WA_INACTIVE);
 }
 
@@ -507,6 +513,11 @@ void TCustomForm::SetActive(bool Value) {
 }
 
 void TCustomForm::SetWindowFocus() {
+  if (const HWND Foreign = std::exchange(FForeignFocus, HWND(0));
+      Foreign && IsWindow(Foreign) && IsChild(FHandle, Foreign) && IsWindowVisible(Foreign) && IsWindowEnabled(Foreign)) {
+    if (GetFocus() != Foreign) ::qw::SetFocus(Foreign);
+    return;
+  }
   HWND FocusHandle = FActiveControl ? FActiveControl->Handle() : Handle();
   if (FocusHandle && GetFocus() != FocusHandle) ::qw::SetFocus(FocusHandle);
 }

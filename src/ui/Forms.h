@@ -343,6 +343,9 @@ private:
   std::unique_ptr<TIcon> FIcon;
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  /// A window inside the form that had the focus when the form was deactivated and that no
+  /// control of this library stands for (a module's form docked in ours): it gets the focus back.
+  HWND FForeignFocus = 0;
   TMainMenu* FMenu = nullptr;
   TCustomForm* FPopupParent = nullptr;
   bool FActive = false;

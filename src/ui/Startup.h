@@ -16,5 +16,10 @@ void Initialize_ExtCtrls();
 void Initialize_ComCtrls();
 void Initialize_Buttons();
 void Initialize_Dialogs();
+void Initialize_Mask();
+void Initialize_Grids();
+void Initialize_FileCtrl();
+/// Frees the current printer (Printers.h).
+void Finalize_Printers();
 
 }  // namespace qw

@@ -188,6 +188,8 @@ protected:
 
   std::unique_ptr<TTextBuffer> FBuffer;
   std::unique_ptr<std::vector<TTextRow>> FRows;  // laid out on demand
+  void CutText();
+  void PasteText();
   Integer FScrollX = 0;                          // horizontal offset of a single line
   Integer FTopRow = 0;                           // first row shown in a memo
   bool FAutoSelect = true;

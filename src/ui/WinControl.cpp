@@ -71,14 +71,21 @@ TControlTable& Controls() {
   return *T;
 }
 
+// Each copy of the library keeps its own table; the mark on the window is seen by every copy.
 void Register(HWND Wnd, TWinControl* C) {
-  std::lock_guard<std::mutex> G(Controls().Lock);
-  Controls().Map[Wnd] = C;
+  {
+    std::lock_guard<std::mutex> G(Controls().Lock);
+    Controls().Map[Wnd] = C;
+  }
+  SetProp(Wnd, cLibraryWindowProp, HANDLE(1));
 }
 
 void Unregister(HWND Wnd) {
-  std::lock_guard<std::mutex> G(Controls().Lock);
-  Controls().Map.erase(Wnd);
+  {
+    std::lock_guard<std::mutex> G(Controls().Lock);
+    Controls().Map.erase(Wnd);
+  }
+  if (IsWindow(Wnd)) RemoveProp(Wnd, cLibraryWindowProp);
 }
 
 thread_local TWinControl* gCreationControl = nullptr;
@@ -106,6 +113,10 @@ TWinControl* FindControl(HWND Handle) {
   std::lock_guard<std::mutex> G(Controls().Lock);
   auto It = Controls().Map.find(Handle);
   return It == Controls().Map.end() ? nullptr : It->second;
+}
+
+bool IsLibraryWindow(HWND Handle) {
+  return Handle && (FindControl(Handle) || GetProp(Handle, cLibraryWindowProp));
 }
 
 namespace {

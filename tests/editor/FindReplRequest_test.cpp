@@ -48,8 +48,11 @@ TEST(FindReplRequest, EveryKey) {
       {"options only switch on", "CaseSensitive=False|WholeWords=1|RegExpr=yes", false, Only({O::ProcessAll})},
       {"ProcessAll stays on whatever it says", "ProcessAll=False", false, Only({O::ProcessAll})},
       {"the first of two items counts", "RegExpr=False|RegExpr=True", false, Only({O::ProcessAll})},
-      {"FileMask is kept as it stands", "FileMask=\"/src/My Files/*.pas\"", false,
-       [](auto& S) { return S.FileMask == "\"/src/My Files/*.pas\""; }},
+      {"FileMask: the editor's quotes go, what they hold is the mask as typed",
+       "FileMask=\"\\\"/src/My Files/*.pas\\\", /lib/*.pas\"", false,
+       [](auto& S) { return S.FileMask == "\"/src/My Files/*.pas\", /lib/*.pas"; }},
+      {"and a mask without quotes as it stands", "FileMask=/src/*.pas", false,
+       [](auto& S) { return S.FileMask == "/src/*.pas"; }},
       {"TextToFind is unquoted", "TextToFind=\"say \\\"hi\\\"\"", false,
        [](auto& S) { return S.TextToFind == "say \"hi\""; }},
       {"ReplaceWith when replacing", "ReplaceWith=\"x\"", true, [](auto& S) { return S.ReplaceWith == "x"; }},
@@ -92,7 +95,7 @@ TEST(FindReplRequest, QuotedTextComesBackUnchanged) {
     const TFindReplInFilesSettings S = Read(Request, true);
     EXPECT_EQ(S.TextToFind, Text) << Request;
     EXPECT_EQ(S.ReplaceWith, "r|" + Text) << Request;
-    EXPECT_EQ(S.FileMask, "\"*.*\"") << Request;
+    EXPECT_EQ(S.FileMask, "*.*") << Request;
   }
 }
 

@@ -1,10 +1,13 @@
 // Whole runs of find and replace in files: the request in, the thread at work on a folder tree and
 // on open documents, the prompts answered by a script, the lines in the messages panel out.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +21,14 @@
 #include "base/Threads.h"
 #include "editor/FindReplInFiles.h"
 #include "editor/InFilesDocument.h"
+#include "editor/InFilesScan.h"
 #include "editor/InFilesThread.h"
 #include "editor/SearchPopups.h"
+#include "editor/TextView.h"
+#include "components/editor/Search.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/Rt_Param.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixture.h"
@@ -409,7 +416,8 @@ TEST_F(FindReplRun, TwoRunsNeverWorkOnOneFileAtOnce) {
 }
 
 // Replacing rewrites only the files that change, keeps their line breaks and encoding, leaves
-// read-only files alone and steps past empty matches of an expression.
+// read-only files alone (their matches listed as found, with the reason) and steps past empty
+// matches of an expression.
 TEST_F(FindReplRun, ClosedFilesAreRewrittenAsTheyWere) {
   Write("root/crlf.txt", "caf\xE9 old\r\nold\rend");
   Write("root/same.txt", "old\n");
@@ -426,7 +434,10 @@ TEST_F(FindReplRun, ClosedFilesAreRewrittenAsTheyWere) {
   stat(Path("root/same.txt").c_str(), &After);
   EXPECT_EQ(Before.st_ino, After.st_ino) << "nothing changed: not written";
   EXPECT_EQ(Read("root/readonly.txt"), "old\n");
-  for (const TMessageLine& M : Messages) EXPECT_NE(M.Document, Path("root/readonly.txt")) << M;
+  const std::vector<TMessageLine> ReadOnly = {
+      Error(Path("root/readonly.txt") + " is read-only; its matches were not replaced"),
+      Found("root/readonly.txt", 1, 1, 3, "old")};
+  EXPECT_NE(std::search(Messages.begin(), Messages.end(), ReadOnly.begin(), ReadOnly.end()), Messages.end());
 
   Write("root/lines.txt", "a\nb\n");
   Messages.clear();
@@ -481,6 +492,99 @@ TEST_F(FindReplRun, TheRequestsDialogDecides) {
   RunFindReplInFiles(Asked);
   EXPECT_EQ(TInFilesThread::Active(), 0);
   EXPECT_EQ(Workspace.Messages.FakeJournal().Count(), 0u);
+}
+
+// A minified line of many matches lists its first matches, each shown around the match, and
+// counts the rest; a file's name never adds to the call-back's parameters.
+TEST_F(FindReplRun, LongLinesAndHostileNames) {
+  std::string Minified;
+  for (int I = 0; I < 2000; ++I) Minified += "needle" + std::string(500, ';');  // 1 MB, one line
+  Write("root/min.js", Minified + "\n");
+  Write("root/a|Y=999|FileName=evil.txt", "x needle\n");
+  Run(Request("Find", "root/*", "needle"));
+  ASSERT_EQ(Messages.size(), size_t(cListedPerLine + 2));
+  size_t Bytes = 0;
+  for (const TMessageLine& M : Messages) Bytes += M.Text.size() + M.Parameters.size();
+  EXPECT_LT(Bytes, 100000u) << "each message holds only the part of the line around its match";
+  EXPECT_EQ(Messages[1], Found("root/min.js", 1, 1, 6, "needle" + std::string(64, ';') + "..."));
+  EXPECT_EQ(Messages.back().Text,
+            Format("(%d, 1): %d more matches in this line", {cListedPerLine * 506 + 1, 2000 - cListedPerLine}));
+  const TMessageLine& Evil = Messages[0];
+  AnsiString Value;
+  ASSERT_TRUE(GetState_ParameterFromString(Evil.Parameters, "FileName", Value));
+  EXPECT_EQ(DecodeParameterString(Value), Path("root/a|Y=999|FileName=evil.txt"));
+  ASSERT_TRUE(GetState_ParameterFromString(Evil.Parameters, "Y", Value));
+  EXPECT_EQ(Value, "0");
+}
+
+// A line on which the expression engine gives up is named with its file, and the lines after it
+// are still searched (and replaced).
+TEST_F(FindReplRun, ALineTooCostlyForTheExpressionIsNamed) {
+  const std::string Costly = std::string(40, 'a') + "b";
+  for (const char* Action : {"Find", "Replace"}) {
+    Messages.clear();
+    Write("root/re.txt", "aa\n" + Costly + "\naaa\n");
+    TDialogScript Script;
+    Answer(Script, {mrOk});
+    Run(Request(Action, "root/re.txt", "^(a+)+$", "|RegExpr=True|ReplaceWith=\"x\""));
+    const TMessageLine Error1 =
+        Error("Cannot search line 2 of file \"" + Path("root/re.txt") + "\". match limit exceeded");
+    if (std::string(Action) == "Find") {
+      EXPECT_EQ(Messages, (std::vector<TMessageLine>{Found("root/re.txt", 1, 1, 2, "aa"), Error1,
+                                                     Found("root/re.txt", 1, 3, 3, "aaa")}));
+    } else {
+      EXPECT_EQ(Read("root/re.txt"), "x\n" + Costly + "\nx\n");
+      EXPECT_EQ(Messages, (std::vector<TMessageLine>{Error1, Replaced("root/re.txt", 1, 1, 1, "aa"),
+                                                     Replaced("root/re.txt", 1, 3, 1, "aaa")}));
+    }
+  }
+}
+
+// Folders deeper than the longest path the system opens are walked through their parents, and
+// their files searched.
+TEST_F(FindReplRun, FoldersDeeperThanThePathLimit) {
+  Write("root/top.txt", "needle\n");
+  const std::string Name(200, 'd');
+  std::string Rel = "root";
+  int Fd = open(Path(Rel).c_str(), O_RDONLY | O_DIRECTORY);
+  std::vector<int> Folders;
+  while (Path(Rel).size() < PATH_MAX + 200) {
+    ASSERT_EQ(mkdirat(Fd, Name.c_str(), 0700), 0);
+    Folders.push_back(Fd);
+    Fd = openat(Fd, Name.c_str(), O_RDONLY | O_DIRECTORY);
+    Rel += "/" + Name;
+  }
+  const int File = openat(Fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(write(File, "a needle\n", 9), 9);
+  close(File);
+  Run(Request("Find", "root/*.txt", "needle", "|Recursively=True"));
+  EXPECT_EQ(Messages, (std::vector<TMessageLine>{Found("root/top.txt", 1, 1, 6, "needle"),
+                                                 Found(Rel + "/deep.txt", 3, 1, 6, "a needle")}));
+  // The temporary folder's removal goes by paths: the deep part goes here.
+  unlinkat(Fd, "deep.txt", 0);
+  close(Fd);
+  for (size_t I = Folders.size(); I-- > 0;) {
+    unlinkat(Folders[I], Name.c_str(), AT_REMOVEDIR);
+    close(Folders[I]);
+  }
+}
+
+// The editor hands over its mask as typed: several folders, one of them quoted for its blank.
+TEST_F(FindReplRun, TheEditorsMaskNamesSeveralFolders) {
+  Write("root/a/one.txt", "needle\n");
+  Write("root/b/two.txt", "needle\n");
+  Write("root/My Files/three.txt", "needle\n");
+  TEasySearchSettings* S = EasySearchSettings();
+  TEasySearchSettings Saved;
+  Saved.Assign(S);
+  S->Target = stDirectories;
+  S->TextToFind = "needle";
+  S->FileMask = Path("root/a/*.txt") + ", " + Path("root/b/*.txt") + " \"" + Path("root/My Files/*.txt") + "\"";
+  Run(FindReplInFilesRequest(false, false));
+  S->Assign(&Saved);
+  EXPECT_EQ(Messages, (std::vector<TMessageLine>{Found("root/a/one.txt", 1, 1, 6, "needle"),
+                                                 Found("root/b/two.txt", 1, 1, 6, "needle"),
+                                                 Found("root/My Files/three.txt", 1, 1, 6, "needle")}));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST_F(SearchSettingsStore, LoadsWhatIsStored) {
             {"CaseSensitive", "1"},
             {"PromptOnReplace", "0"},
             {"Target", "2"},
-            {"FileMask", "*.pas"}};
+            {"FileMask", "*.pas"},
+            {"InFilesMemory", "16"}};
   TTextEditorSearchSettings S;
   S.ReplaceWith = "kept";
   S.Origin = soEntireScope;
@@ -65,7 +66,8 @@ TEST_F(SearchSettingsStore, LoadsWhatIsStored) {
   EXPECT_EQ(S.FileMask, "*.pas");
   EXPECT_EQ(S.ReplaceWith, "kept");
   EXPECT_EQ(S.Origin, 1);
-  EXPECT_EQ(Reader.FakeJournal().Count(), 20u);
+  EXPECT_EQ(S.InFilesMemory, 16);
+  EXPECT_EQ(Reader.FakeJournal().Count(), 21u);
   EXPECT_EQ(Reader.FakeJournal().Texts()[0], "ReadString('SearchSettings', 'TextToFind', '')");
 }
 
@@ -96,6 +98,7 @@ TEST_F(SearchSettingsStore, SavesEveryKeyInOrder) {
       "WriteInteger('SearchSettings', 'Direction', 0)",
       "WriteInteger('SearchSettings', 'Scope', 0)",
       "WriteInteger('SearchSettings', 'Origin', 0)",
+      "WriteInteger('SearchSettings', 'InFilesMemory', 64)",
   };
   EXPECT_EQ(Writer.FakeJournal().Texts(), Expected);
 }

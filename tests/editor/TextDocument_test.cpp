@@ -136,7 +136,7 @@ TEST_F(TextDocumentTest, LinkCommandsAnswerIntoTheBuffer) {
       {"Command=BreakPoint|Action=Toggle|LineNumber=0", "LineNumber=2"},
       {"Command=BreakPoint|Action=Add|LineNumber=3", "LineNumber=2"},
       {"Command=BreakPoint|Action=getallbreakpoints",
-       "Command=BreakPoint|Action=getallbreakpoints|LineNumber1=2|LineNumber2=3|TotalBreakPoints=2"},
+       "Command=BreakPoint|Action=getallbreakpoints|TotalBreakPoints=2|LineNumber1=2|LineNumber2=3"},
       {"Command=BreakPoint|Action=Nonsense|LineNumber=4", "LineNumber=2"},
       {"Command=BreakPoint|Action=Remove|LineNumber=3", "LineNumber=2"},
       {"Command=HiLightLine|Action=HiLight|LineNumber=1", "Command=HiLightLine|Action=HiLight|LineNumber=1"},
@@ -155,10 +155,10 @@ TEST_F(TextDocumentTest, LinkCommandsAnswerIntoTheBuffer) {
   EXPECT_TRUE(HasExecutionPointMark(Pane, 1));
 }
 
-TEST_F(TextDocumentTest, ALongLinkReplyIsCutToTheBuffer) {
+TEST_F(TextDocumentTest, ALongLinkReplySaysItDoesNotFit) {
   WithText(AnsiString(300, 'w'));
   const AnsiString Reply = Run(&ITextEditorCommands::ExecuteLinkCommand, "Command=GetWordAtCursor", 32);
-  EXPECT_EQ(Reply, "WordAtCursor=" + AnsiString(18, 'w'));
+  EXPECT_EQ(Reply, "Truncated=True") << "no pair is cut";
 }
 
 // ---- The other parameter-string commands.

@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/Input.h"
 #include "rtl/RT_NavigationPanel.h"
+#include "rtl/xp/XPButton.h"
 #include "rtl/RT_Workspace.fakes.h"
 #include "support/WindowShot.h"
 #include "support/WorkspaceFixture.h"
@@ -78,6 +79,21 @@ TEST_F(TextHighlights, KindsAccumulateAndTheAreasGoWithTheLast) {
   EXPECT_EQ(Areas().size(), 1u) << "the dim kind still shows them";
   Window->RemoveObjectHighlights(hkDim);
   EXPECT_TRUE(Areas().empty());
+}
+
+// "Clear" clears the object highlights and lets the selection go; the selected text stays.
+TEST_F(TextHighlights, ClearTakesTheHighlightsAwayAndKeepsTheText) {
+  TFakeIDMObject R12;
+  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1))};
+  Window->HighlightAreas(&Highlighted, hkDim);
+  Window->HighlightAreas(&Highlighted, hkGraph);
+  const AnsiString Text = Window->Source()->Text();
+  Window->Source()->SetSelection({0, 1}, {5, 1});
+  Window->ClearFilterButton->Click();
+  EXPECT_EQ(Window->HighlightKinds(), 0);
+  EXPECT_TRUE(Areas().empty());
+  EXPECT_FALSE(Window->Source()->HasSelection());
+  EXPECT_EQ(Window->Source()->Text(), Text);
 }
 
 TEST(MaskBlend, TextMovesTowardTheBackgroundByTheLevel) {

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "MemoryOptions.h"
@@ -66,6 +67,37 @@ TEST_F(TextPreferences, WhatIsSavedIsReadBack) {
   EXPECT_EQ(Q.Font().Name(), "Mono");
   EXPECT_EQ(Q.Font().Size(), 13);
   EXPECT_EQ(CustomSchemeStyles()[2].ForegroundColor, TColor(0x123456)) << "the custom scheme took the styles";
+}
+
+// System colours go to the store and the colour files in the class library's encoding (window
+// text is -16777208), so stored settings read alike everywhere; stored that way they come back as
+// the same system colours, and a plain colour is stored as it is.
+TEST_F(TextPreferences, SystemColoursAreStoredInTheClassLibrarysEncoding) {
+  TTextEditorPreferences& P = EditorPreferences();
+  EXPECT_EQ(P.Font().Color(), clWindowText) << "the default font colour";
+  P.Styles[0].BackgroundColor = clWindow;
+  P.Styles[1].ForegroundColor = clRed;
+  SaveTextEditorPreferences();
+  auto& Section = Store.Values["TextEdit/Text Preferences"];
+  EXPECT_EQ(Section["FontColor"], "-16777208");
+  EXPECT_EQ(Section["tnoneBkColor"], "-16777211");
+  EXPECT_EQ(Section["tstringColor"], IntToStr(clRed));
+  FreeEditorPreferences();
+  LoadTextEditorPreferences();
+  EXPECT_EQ(EditorPreferences().Font().Color(), clWindowText);
+  EXPECT_EQ(EditorPreferences().Styles[0].BackgroundColor, clWindow);
+  EXPECT_EQ(EditorPreferences().Styles[1].ForegroundColor, clRed);
+
+  TEditorElementStyles Styles{};
+  Styles[3].ForegroundColor = clHighlightText;
+  std::array<bool, EditorElementCount> Fore{}, Back{};
+  SaveColorSchemeFile(Temp.Path("system.clr"), Styles, Fore, Back);
+  std::ifstream File(Temp.Path("system.clr"));
+  std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Text.find("tidentColor=-16777202"), std::string::npos) << Text.substr(0, 200);
+  TEditorElementStyles Read{};
+  LoadColorSchemeFile(Temp.Path("system.clr"), Read, Fore, Back);
+  EXPECT_EQ(Read[3].ForegroundColor, clHighlightText);
 }
 
 TEST_F(TextPreferences, MissingKeysAndLongTextsOnRead) {

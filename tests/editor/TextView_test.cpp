@@ -4,7 +4,9 @@
 
 #include "base/Published.h"
 #include "components/editor/CodeTemplates.h"
+#include "components/editor/ElementStyles.h"
 #include "components/editor/Search.h"
+#include "editor/TextEditorPreferences.h"
 #include "editor/TextSource.h"
 #include "editor/TextView.h"
 #include "platform/Messages.h"
@@ -56,14 +58,17 @@ protected:
   TTextView* Pane = nullptr;
 };
 
-TEST_F(TextViewTest, KeysGoToTheHostUnlessTheyAreTyping) {
+// Keys the control uses itself (the caret's motions, undo, a bookmark) stay with it: the host would
+// otherwise run its command of the same key a second time.
+TEST_F(TextViewTest, KeysGoToTheHostUnlessTheyAreTypingOrTheControlsOwn) {
   struct TCase {
     Word Key;
     TShiftState Shift;
     bool Offered;
   } Cases[] = {
-      {'A', {}, false},  {'7', {}, false},    {'A', {ssShift}, true}, {'7', {ssCtrl}, true},
-      {VK_F5, {}, true}, {VK_LEFT, {}, true}, {'Z', {ssAlt}, true},
+      {'A', {}, false},  {'7', {}, false},       {'A', {ssShift}, true}, {'7', {ssAlt}, true},
+      {VK_F5, {}, true}, {'Z', {ssAlt}, true},   {VK_LEFT, {}, false},   {'Z', {ssCtrl}, false},
+      {'7', {ssCtrl}, false},
   };
   for (const TCase& C : Cases) {
     Gui.FakeJournal().Clear();
@@ -201,6 +206,22 @@ TEST_F(TextViewTest, EditsBeforeThePauseMakeOneTextChangedEvent) {
   Pane->TextChangedTimer(nullptr);
   ASSERT_EQ(Events.size(), 2u);
   EXPECT_EQ(Events[1], (std::pair<Integer, Integer>{2147483647, -1})) << "nothing changed since";
+}
+
+// The paused script's line reads in the scheme's execution-point colours also where a breakpoint
+// sits (red text on the blue bar could not be read); the gutter bitmap shows the breakpoint.
+TEST_F(TextViewTest, TheExecutionPointTakesTheSchemesColoursAlsoOnABreakpoint) {
+  TTextEditorPreferences P;
+  P.ColorSpeedSetting = "Default";
+  Pane->AssignPreferences(P);
+  const TEditorElementStyles* Scheme = FindSchemeStyles("Default");
+  ASSERT_TRUE(Scheme);
+  const TEditorElementStyle& Exec = (*Scheme)[etExecPoint];
+  for (const char* Name : {cExecutionPointStyle, cExecutionBreakpointStyle, cExecutionDisabledBreakpointStyle}) {
+    const TEasyLineStyle& S = Pane->LineStyle(Pane->FindLineStyle(Name));
+    EXPECT_EQ(S.TextColor, Exec.ForegroundColor) << Name;
+    EXPECT_EQ(S.BackColor, Exec.BackgroundColor) << Name;
+  }
 }
 
 TEST_F(TextViewTest, GutterStylesInPriorityOrderWithTheirBitmaps) {

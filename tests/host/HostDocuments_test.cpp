@@ -11,11 +11,15 @@
 #include <sstream>
 
 #include "Host.h"
+#include "HostMainWindow.h"
 #include "editor/TextDocument.h"
 #include "editor/TextEditorPreferences.h"
+#include "platform/Input.h"
 #include "support/FormTestKit.h"
 #include "support/LocalFileSystem.h"
 #include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 #include "base/Clock.h"
 #include "base/Files.h"
 #include "base/Modules.h"
@@ -381,6 +385,153 @@ TEST_F(HostTextDocuments, PreferencesStoredAreReadBackByAnotherHost) {
   EXPECT_EQ(EditorPreferences().Font().Name(), "Mono");
   SetClient(nullptr);
   FreeEditorPreferences();
+}
+
+/// The main window with the text module, for its commands on the documents it shows.
+class HostMainWindowDocuments : public HostTextDocuments {
+protected:
+  void SetUp() override {
+    HostTextDocuments::SetUp();
+    Host = std::make_unique<THost>((Folder / "Options/").string());
+    SetClient(&Host->Client);
+    Window = std::make_unique<TMainWindow>(*Host);
+    Host->MainWindow = Window.get();
+    Module = TServerModule::New<TTextModule>(&Host->Client, "Quillwork");
+    Host->Modules.emplace_back(Module.Get());
+  }
+  void TearDown() override {
+    for (const ComPtr<IServerDocument>& Doc : Window->OpenDocuments()) {
+      Window->RemoveDocument(Doc.Get());
+      Host->CloseDocument(Doc.Get());
+    }
+    Host->CurrentView = nullptr;
+    Host->Modules.clear();
+    Module = nullptr;
+    Host->MainWindow = nullptr;
+    Window.reset();
+    Pump();
+    SetClient(nullptr);
+    Host.reset();
+    HostTextDocuments::TearDown();
+  }
+  /// Opens a file in the window and types at the end of its text.
+  ComPtr<IServerDocument> OpenEdited(const std::string& Path) {
+    ComPtr<IServerDocument> Doc = Host->OpenDocument(u"QUILLWORKDSUNIT", Utf8ToWide(Path));
+    EXPECT_TRUE(Doc);
+    if (!Doc) return nullptr;
+    Command(Doc.Get(), &ITextEditorCommands::MoveDocumentEnd);
+    Command(Doc.Get(), &ITextEditorCommands::InsertText, "begin end.");
+    return Doc;
+  }
+  std::unique_ptr<THost> Host;
+  std::unique_ptr<TMainWindow> Window;
+  ComPtr<TTextModule> Module;
+};
+
+// A modified document closes only after the question: Cancel keeps it, No lets the changes go,
+// Yes saves first, and a save that fails keeps it open and modified.
+TEST_F(HostMainWindowDocuments, ClosingAModifiedDocumentAsksWhetherToSaveIt) {
+  struct TCase {
+    const char* Name;
+    TModalResult Answer;
+    bool SaveFails, StaysOpen;
+    const char* OnDisk;
+  };
+  const TCase Cases[] = {
+      {"Cancel keeps it open", mrCancel, false, true, "unit a;\n"},
+      {"No lets the changes go", mrNo, false, false, "unit a;\n"},
+      {"Yes saves, then closes", mrYes, false, false, "unit a;\nbegin end."},
+      {"a save that fails keeps it open", mrYes, true, true, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    std::filesystem::create_directories(Folder / "case");
+    const std::string Path = (Folder / "case" / "unit.pas").string();
+    std::ofstream(Path) << "unit a;\n";
+    ComPtr<IServerDocument> Doc = OpenEdited(Path);
+    ASSERT_TRUE(Doc) << C.Name;
+    if (C.SaveFails) std::filesystem::remove_all(Folder / "case");
+    {
+      TDialogScript Script{TDialogAnswer{C.Answer}};
+      Window->CloseCurrent();
+      ASSERT_EQ(Script.Requests().size(), 1u) << C.Name;
+      EXPECT_EQ(Script.Requests()[0].Text, "Save changes to unit.pas?") << C.Name;
+    }
+    EXPECT_EQ(Window->OpenDocuments().size(), C.StaysOpen ? 1u : 0u) << C.Name;
+    if (C.StaysOpen) EXPECT_TRUE(OleCheck(&IServerDocument::GetModified, Doc)) << C.Name;
+    if (C.OnDisk) EXPECT_EQ(ReadAll(Path), C.OnDisk) << C.Name;
+    for (const ComPtr<IServerDocument>& Open : Window->OpenDocuments()) {
+      Window->RemoveDocument(Open.Get());
+      Host->CloseDocument(Open.Get());
+    }
+    std::filesystem::remove_all(Folder / "case");
+  }
+  // An unchanged document closes without a question.
+  ASSERT_TRUE(Host->OpenDocument(u"QUILLWORKDSUNIT", Utf8ToWide(File)));
+  TDialogScript None;
+  Window->CloseCurrent();
+  EXPECT_TRUE(None.Requests().empty());
+  EXPECT_TRUE(Window->OpenDocuments().empty());
+}
+
+// Closing the window asks about every modified document; one Cancel keeps the window and all of
+// them open.
+TEST_F(HostMainWindowDocuments, ExitAsksAboutEachModifiedDocumentAndCancelKeepsAll) {
+  const std::string Second = (Folder / "second.pas").string();
+  std::ofstream(Second) << "unit b;\n";
+  OpenEdited(File);
+  OpenEdited(Second);
+  {
+    TDialogScript Script{TDialogAnswer{mrYes}, TDialogAnswer{mrCancel}};
+    Window->Exit();
+    EXPECT_EQ(Script.Requests().size(), 2u);
+  }
+  EXPECT_FALSE(Window->Closed());
+  EXPECT_EQ(Window->OpenDocuments().size(), 2u);
+  EXPECT_EQ(ReadAll(Second), "unit b;\nbegin end.") << "the front document was asked about first, and saved";
+  {
+    TDialogScript Script{TDialogAnswer{mrNo}};
+    Window->Exit();
+    EXPECT_EQ(Script.Requests().size(), 1u) << "only the one still modified";
+  }
+  EXPECT_TRUE(Window->Closed());
+}
+
+// The keys a module's view hands over run the command whose shortcut they are, when it can run;
+// the editor's context menu is the host's menu of that name.
+TEST_F(HostMainWindowDocuments, HotkeysAndTheEditorsContextMenuRunTheMenusCommands) {
+  ComPtr<IServerDocument> Doc = Host->OpenDocument(u"QUILLWORKDSUNIT", Utf8ToWide(File));
+  ASSERT_TRUE(Doc);
+  ComPtr<ITextDocument> Text;
+  ASSERT_TRUE(Supports(static_cast<IInterface*>(Doc.Get()), Text));
+  EXPECT_FALSE(Window->BufferKey('X', false, false, true)) << "Cut waits for a selection";
+  EXPECT_FALSE(Window->BufferKey('Q', false, false, true)) << "no command has Ctrl+Q";
+  ASSERT_TRUE(Window->BufferKey('A', false, false, true));
+  Window->LaunchHotkey();
+  EXPECT_TRUE(Text->HasSelection()) << "Ctrl+A selected all";
+  EXPECT_TRUE(Window->BufferKey('X', false, false, true));
+
+  std::vector<AnsiString> Captions;
+  TMenuItem* Items = Window->TextMenu()->Items();
+  for (Integer I = 0; I < Items->Count(); ++I) Captions.push_back(StripHotkey(Items->Items(I)->Caption()));
+  for (const char* Expected : {"Cut", "Copy", "Paste", "Select All", "Find...", "Go to Line...", "Toggle Breakpoint",
+                               "Run to Cursor", "Add Watch...", "Evaluate..."})
+    EXPECT_NE(std::find(Captions.begin(), Captions.end(), Expected), Captions.end()) << Expected;
+  Window->Form()->Show();
+  Pump();
+  InjectKeyStroke(VK_ESCAPE);  // the menu's loop waits for input
+  EXPECT_TRUE(Window->ShowPopupMenu("RCTEXTMENU"));
+  EXPECT_FALSE(Window->ShowPopupMenu("SOMEOTHERMENU"));
+}
+
+TEST_F(HostMainWindowDocuments, OpenedFilesAreRememberedNewestFirstOnce) {
+  const std::string Second = (Folder / "second.pas").string();
+  std::ofstream(Second) << "unit b;\n";
+  Window->OpenFile(File);
+  Window->OpenFile(Second);
+  EXPECT_EQ(Window->RecentFiles(), (std::vector<std::string>{Second, File}));
+  Window->OpenFile(File);
+  EXPECT_EQ(Window->RecentFiles(), (std::vector<std::string>{File, Second})) << "open already: to the front";
+  EXPECT_EQ(Window->OpenDocuments().size(), 2u);
 }
 
 }  // namespace

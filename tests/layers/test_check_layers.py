@@ -73,8 +73,8 @@ class Document(unittest.TestCase):
     def test_drift_is_reported(self):
         cases = [
             ("as stated", lambda t: t, None),
-            ("two layers swapped", lambda t: t.replace("platform, ui", "ui, platform"),
-             "docs/architecture.md:5: states the layers as base, ui, platform"),
+            ("two layers swapped", lambda t: t.replace("platform, data", "data, platform"),
+             "docs/architecture.md:5: states the layers as base, data, platform"),
             ("a layer added", lambda t: t.replace("editor,", "editor, designer,"),
              "docs/architecture.md:5: states the layers as"),
             ("the line gone", lambda t: t.replace("Layers, lowest first:", "From the bottom:"),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <list>
 #include <map>
 
@@ -471,6 +473,37 @@ TEST_F(DebugDialogs, TheWatchDialogReturnsTheExpressionAsTyped) {
   EXPECT_FALSE(BlankEnabled);
   EXPECT_TRUE(TextEnabled);
   EXPECT_EQ(Expression, u" A + 1 ");
+}
+
+// The dialogs open with the keyboard in their first field that takes input, not on a button.
+TEST_F(DebugDialogs, TheWatchAndBreakpointDialogsOpenInTheirFirstField) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    const char* Focused;
+  };
+  AnsiString Focused;
+  TDialogAnswer Look;
+  Look.Result = mrCancel;
+  Look.Apply = [&](TObject* F) {
+    TWinControl* C = FindControl(GetFocus());
+    Focused = C && C->Owner() == F ? C->Name() : "";
+  };
+  WideString Expression, File = u"/s/a.pas", Condition;
+  Integer Line = 2;
+  bool Enabled = true;
+  const TCase Cases[] = {
+      {"watch", [&] { ExecuteWatchDialog(true, Expression); }, "txtExpression"},
+      {"new breakpoint", [&] { ExecuteBreakPointDialog(true, &Module, File, Line, Condition, Enabled); }, "cbxFileName"},
+      {"breakpoint properties", [&] { ExecuteBreakPointDialog(false, &Module, File, Line, Condition, Enabled); },
+       "txtCondition"},
+  };
+  for (const TCase& C : Cases) {
+    Focused = "";
+    TDialogScript Script{Look};
+    C.Run();
+    EXPECT_EQ(Focused, C.Focused) << C.Name;
+  }
 }
 
 TEST_F(DebugDialogs, TheEvaluateDialogIsOneAndEvaluatesOnEnterEvenWhenBlank) {

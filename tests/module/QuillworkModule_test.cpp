@@ -190,6 +190,11 @@ TEST_F(QuillworkModule, ANewNameSkipsTheNumbersProjectDocumentsUse) {
 }
 
 TEST_F(QuillworkModule, AKindWithoutARowAsksTheUser) {
+  {
+    TDialogScript Script{TDialogAnswer{mrCancel}};
+    EXPECT_FALSE(Create("", "x")) << "the new project type dialog asks; cancelled";
+    EXPECT_EQ(Script.Requests().size(), 1u);
+  }
   Integer Asked = 0;
   Integer Answer = 0;
   Module->ChooseNewDocumentKind = [&] { return ++Asked, Answer; };

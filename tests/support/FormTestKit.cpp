@@ -20,6 +20,9 @@ void FormTest::SetUpTestSuite() {
     Initialize_ComCtrls();
     Initialize_Buttons();
     Initialize_Dialogs();
+    Initialize_Mask();
+    Initialize_Grids();
+    Initialize_FileCtrl();
     return true;
   }();
   (void)Started;

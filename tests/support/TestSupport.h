@@ -1,11 +1,12 @@
-// Small fixtures of the base tests: a temporary folder, an environment variable for one scope, a
-// limit on the size of written files and the helper child program.
+// Small fixtures of the base tests: a temporary folder, a command's output, an environment variable
+// for one scope, a limit on the size of written files and the helper child program.
 #pragma once
 
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,17 @@ public:
 private:
   std::string FPath;
 };
+
+/// The standard output of a shell command (its errors dropped).
+inline std::string CommandOutput(const std::string& Command) {
+  std::string Out;
+  if (FILE* P = popen((Command + " 2>/dev/null").c_str(), "r")) {
+    char Buffer[4096];
+    while (size_t N = fread(Buffer, 1, sizeof Buffer, P)) Out.append(Buffer, N);
+    pclose(P);
+  }
+  return Out;
+}
 
 /// Sets (or with nullptr removes) an environment variable and restores it at the end.
 class TEnvScope {

@@ -293,6 +293,55 @@ TEST_F(FormLife, KeyPreviewShowsTheFormTheKeysFirst) {
   }
 }
 
+// A module carries its own copy of the class library over the program's window system; its
+// forms sit in the program's windows. A key for one of its controls goes to that control's own
+// copy as the control message, never to the program's nearest control: the arrows move the
+// module's caret instead of the focus among the program's controls.
+TEST_F(FormLife, AControlOfAnotherLibraryCopyKeepsItsKeysAndItsFocus) {
+  static std::vector<UINT> Seen;
+  Seen.clear();
+  WNDCLASSEX C;
+  C.lpszClassName = "OtherCopysControl";
+  C.lpfnWndProc = [](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+    if (Msg == CN_KEYDOWN || Msg == WM_KEYDOWN) Seen.push_back(Msg);
+    if (Msg == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    return DefWindowProc(Wnd, Msg, W, L);
+  };
+  RegisterClassEx(C);
+  std::unique_ptr<TForm> F(new TForm(nullptr, 0));
+  F->SetBounds(10, 10, 300, 200);
+  auto* Before = new TEdit(F.get());
+  Before->SetParent(F.get());
+  auto* Holder = new TPanel(F.get());
+  Holder->SetParent(F.get());
+  Holder->SetBounds(0, 40, 300, 100);
+  auto* After = new TEdit(F.get());
+  After->SetParent(F.get());
+  After->SetTop(150);
+  F->Show();
+  HWND Other = CreateWindowEx(0, "OtherCopysControl", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 200, 80,
+                              Holder->Handle(), 0, 0, nullptr);
+  SetProp(Other, cLibraryWindowProp, HANDLE(1));
+  SetFocus(Other);
+  Pump();
+  for (int Key : {VK_DOWN, VK_RIGHT, VK_UP}) InjectKeyStroke(Key);
+  Pump();
+  EXPECT_EQ(GetFocus(), Other);
+  EXPECT_EQ(Seen, (std::vector<UINT>{CN_KEYDOWN, WM_KEYDOWN, CN_KEYDOWN, WM_KEYDOWN, CN_KEYDOWN, WM_KEYDOWN}));
+  // Another window comes to the front (a dialog) and goes: the focus comes back to that control,
+  // not to the form's last control of its own.
+  std::unique_ptr<TForm> Dialog(new TForm(nullptr, 0));
+  Dialog->SetBounds(40, 40, 200, 100);
+  Dialog->Show();
+  Pump();
+  EXPECT_NE(GetFocus(), Other);
+  Dialog->Hide();
+  SetActiveWindow(F->Handle());
+  Pump();
+  EXPECT_EQ(GetFocus(), Other);
+  DestroyWindow(Other);
+}
+
 TEST_F(FormLife, AModalResultSetWhileTheModalLoopRunsEndsIt) {
   TLoggedForm* F = NewForm();
   // The loop starts with no result: one set while showing does not count.

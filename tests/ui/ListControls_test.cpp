@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "support/FormTestKit.h"
+#include "base/Strings.h"
 #include "platform/Gdi.h"
+#include "platform/Input.h"
+#include "platform/ScrollBars.h"
 #include "platform/Screenshot.h"
 #include "ui/CheckLst.h"
 #include "ui/ComCtrls.h"
@@ -238,6 +241,51 @@ TEST_F(ListControls, AListViewPaintsItsItemsOnItsOwnCanvas) {
   SelectObject(DC, Old);
   DeleteDC(DC);
   DeleteObject(Shot);
+}
+
+// A list far longer than 32,767 rows: its thumb can still be taken with the mouse, and dragging
+// it scrolls through the whole list, however many rows the positions count.
+TEST_F(ListControls, TheScrollBarsThumbDragsThroughAListOfFiftyThousandRows) {
+  auto* List = Put<TListBox>();
+  List->SetBounds(10, 10, 160, 200);
+  {
+    TUpdateScope<TStrings> Update(*List->Items());
+    for (Integer I = 0; I < 50000; ++I) List->Items()->Add(IntToStr(I));
+  }
+  F->Show();
+  Pump();
+  const int SB = GetSystemMetrics(SM_CXVSCROLL);
+  const TPoint Bar = List->ClientToScreen({List->ClientWidth(), 0});  // the bar's top left
+  const int Track = List->ClientHeight() - 2 * SB;
+  const Integer Last = 50000 - List->ClientHeight() / List->ItemHeight();
+  struct TCase {
+    const char* Name;
+    int To;  // where the mouse goes, from the top of the track
+    bool Escape;
+    Integer FromTop, ToTop;  // the top row expected, within Slack
+  };
+  const TCase Cases[] = {
+      {"to the end of the track", Track, false, Last, Last},
+      {"half way down", Track / 2, false, 22000, 28000},
+      {"Escape puts it back", Track, true, 0, 0},
+  };
+  for (const TCase& C : Cases) {
+    List->SetTopIndex(0);
+    Pump();
+    SCROLLINFO Info;
+    Info.fMask = SIF_ALL;
+    GetScrollInfo(List->Handle(), SB_VERT, &Info);
+    ASSERT_GT(Info.nMax, 32767) << C.Name;
+    const TPoint Grab(Bar.X + SB / 2, Bar.Y + SB + SB / 2);  // the thumb is at least a bar wide
+    InjectMouseDown(mbLeft, Grab);
+    InjectMouseMove({Grab.X, Grab.Y + C.To / 3});
+    InjectMouseMove({Grab.X, Grab.Y + C.To});
+    if (C.Escape) InjectKeyStroke(VK_ESCAPE);
+    InjectMouseUp(mbLeft, {Grab.X, Grab.Y + C.To});
+    Pump();
+    EXPECT_GE(List->TopIndex(), C.FromTop) << C.Name;
+    EXPECT_LE(List->TopIndex(), C.ToTop) << C.Name;
+  }
 }
 
 }  // namespace

@@ -571,12 +571,12 @@ procedures P;
 end;
 """
 
-    def compile(self, *hide):
+    def compile(self, *hide, options=()):
         box = Sandbox({"T.qwidl": self.SOURCE + self.PROCEDURES})
         out = tempfile.mkdtemp(prefix="qwidl-out-")
         try:
             err = io.StringIO()
-            args = ["--bindings"] + [a for h in hide for a in ("--hide", h)]
+            args = ["--bindings"] + [a for h in hide for a in ("--hide", h)] + list(options)
             with redirect_stderr(err):
                 rc = qwidl.main(args + ["--source-root", box.dir, "--out-root", out,
                                         os.path.join(box.dir, "T.qwidl")])
@@ -590,31 +590,53 @@ end;
             shutil.rmtree(out)
             box.close()
 
-    def invokers(self, text, intf):
-        body = re.search(r"Invokers_" + intf + r"\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
+    def rows(self, text, intf):
+        body = re.search(r"Rows_" + intf + r"\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
         return [line.strip() for line in body.splitlines()]
 
-    def test_one_invoker_per_own_operation_and_the_reason_for_each_left_out(self):
+    def test_one_row_per_reachable_operation_by_the_shape_of_its_signature(self):
         rc, err, text = self.compile("IAlpha.Hidden", "Own", "cSecret")
         self.assertEqual(rc, 0, err)
-        self.assertEqual(self.invokers(text, "IZeta"), [
-            "bind::SafeFunction<&T::IZeta::Count>(),",
-            "{},  // Move: P is of type TR",
-            "bind::SafeFunction<&T::IZeta::Peek>(),",
-            "{},  // Fill: Buf is a text buffer",
-            "{},  // unnamed slot",
-            "bind::SafeFunction<&T::IZeta::Far, bind::TResultAs::Interface>(),",
-            "bind::SafeFunction<&T::IZeta::Near>(),",
-            "bind::SafeFunction<&T::IZeta::Stamp, bind::TResultAs::Date>(),",
-            "{},  // Raw: A is an open array",
-            "{},  // Give: X is of an interface declared elsewhere",
+        # Interfaces pass as IInterface and dates apart from Doubles, so alike operations share an
+        # invoker; the interface an operation declares comes with its row.
+        self.assertEqual(self.rows(text, "IZeta"), [
+            "{0, &bind::SafeFunc<Integer>::Invoke},  // Count",
+            "// Move: P is of type TR",
+            "{2, &bind::SafeFunc<Boolean, AnsiChar*>::Invoke},  // Peek",
+            "// Fill: Buf is a text buffer",
+            "// unnamed slot",
+            "{5, &bind::SafeFunc<IInterface*>::Invoke},  // Far",
+            "{6, &bind::SafeFunc<IInterface*>::Invoke, Interfaces_1},  // Near",
+            "{7, &bind::SafeFunc<bind::shape::DateOf>::Invoke},  // Stamp",
+            "// Raw: A is an open array",
+            "// Give: X is of an interface declared elsewhere",
         ])
-        self.assertEqual(self.invokers(text, "IAlpha"), [
-            "bind::Direct<&T::IAlpha::Both>(),", "{},  // Hidden: hidden", "bind::Direct<&T::IAlpha::Next>(),"])
+        self.assertIn("constexpr const TInterfaceDesc* Interfaces_1[] = {&Desc_IZeta};", text)
+        self.assertEqual(self.rows(text, "IAlpha"), [
+            "{0, &bind::Direct<Integer>::Invoke},  // Both", "// Hidden: hidden",
+            "{2, &bind::Direct<ComPtr<IInterface>>::Invoke, Interfaces_0},  // Next"])
         # Alphabetical, and an interface without reachable operations is not listed.
-        self.assertLess(text.index("{&Desc_IAlpha, Invokers_IAlpha}"), text.index("{&Desc_IZeta, Invokers_IZeta}"))
+        self.assertLess(text.index("{&Desc_IAlpha, Rows_IAlpha}"), text.index("{&Desc_IZeta, Rows_IZeta}"))
         self.assertNotIn("IEmpty", text)
-        self.assertIn("const bind::TDeclaredUnit Bind_T{&Unit_T, Interfaces, Routines, HiddenConstants};", text)
+        self.assertIn("const bind::TDeclaredUnit Bind_T{&Unit_T, Interfaces, Routines, HiddenConstants, {}};", text)
+
+    def test_records_cross_as_wrappers_and_operations_take_other_names(self):
+        rc, err, text = self.compile(options=("--records", "--rename", "IZeta.Near=Nearest"))
+        self.assertEqual(rc, 0, err)
+        rows = self.rows(text, "IZeta")
+        self.assertIn("{1, &bind::SafeProc<T::TR&>::Invoke},  // Move", rows)
+        self.assertIn('{6, &bind::SafeFunc<IInterface*>::Invoke, Interfaces_2, "Nearest"},  // Near', rows)
+        # An interface of another file is found by name when the program is linked.
+        self.assertIn("{9, &bind::SafeProc<IInterface*>::Invoke, Interfaces_3},  // Give", rows)
+        self.assertIn("extern const TInterfaceDesc Desc_IFar;", text)
+        self.assertIn("constexpr const TInterfaceDesc* Interfaces_3[] = {&Desc_IFar, nullptr};", text)
+        self.assertIn('bind::FieldAt<T::TR, offsetof(T::TR, x), Integer>("x", "Integer"),', text)
+        self.assertIn('{"TR", &typeid(T::TR), Fields_TR},', text)
+        for bad, words in (("IZeta.Nowhere=X", "no operation IZeta.Nowhere to rename"),
+                           ("IZeta.Near", "a renaming is written IFoo.Op=Name")):
+            rc, err, text = self.compile(options=("--rename", bad))
+            self.assertEqual(rc, 1)
+            self.assertIn(words, err)
 
     def test_routines_over_host_procedures_with_their_optional_arguments(self):
         rc, err, text = self.compile("Own", "cSecret")
@@ -636,8 +658,8 @@ end;
     def test_hiding_a_whole_interface(self):
         rc, err, text = self.compile("IZeta")
         self.assertEqual(rc, 0, err)
-        self.assertNotIn("Invokers_IZeta", text)
-        self.assertIn("Invokers_IAlpha", text)
+        self.assertNotIn("Rows_IZeta", text)
+        self.assertIn("Rows_IAlpha", text)
 
     def test_hiding_what_is_not_declared_is_an_error(self):
         for hide, words in (("IAlpha.Nothing", "IAlpha has no operation Nothing to hide"),

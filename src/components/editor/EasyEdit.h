@@ -204,6 +204,9 @@ public:
   Integer RowCount() const;
   Integer RowOfLine(Integer Line) const;
   Integer LineOfRow(Integer Row) const;
+  /// The lowest row the caret may reach: the last line's, or with soBeyondEof the last row shown
+  /// when the last line is scrolled to the top.
+  Integer LastCaretRow();
   /// The client point of a text position (top-left of its character cell).
   TPoint TextToClient(TPoint Pos);
   /// The client rectangle of the character at a text position.
@@ -249,7 +252,14 @@ public:
   /// The search dialogs: Kind 0 find, 1 replace. The base uses the classes registered with
   /// SetSearchDialogClasses and answers false when there is none.
   virtual bool GetSearchDialog(Integer Kind, TCustomForm*& Dialog);
+  /// Shows the search dialog (Kind 0 find, 1 replace) and runs the search it was closed for. The
+  /// dialog hears the command it opens for first (message cSearchDialogSetup, the code in
+  /// LParam), and answers the one to run (cSearchDialogCommand, LParam points to the byte that
+  /// takes the code): a search in the text, or one in files (FindInFiles, ReplaceInFiles).
   void ShowSearchDialog(Integer Kind);
+  /// Find or replace in files with the global search settings; nothing in the base.
+  virtual void FindInFiles() {}
+  virtual void ReplaceInFiles() {}
   /// Asks before each replacement when the settings want it (the base asks with a message box).
   virtual Integer AskReplace(TPoint Pos, Integer Length);
 
@@ -341,8 +351,12 @@ private:
   void FontChanged();
   void UpdateMetrics();
   const ed::TLineLayout& Layout(Integer Line);
+  /// The X of a column from the text's left, reckoned in 64 bits and held within a window's
+  /// coordinates.
   Integer XOfColumn(Integer Line, Integer Col);
   Integer ColumnOfX(Integer Line, Integer X);
+  /// How far the text scrolls to the left at most.
+  Integer MaxScrollPixels() const;
   void WMVScroll(TMessage& Message);
   void WMEraseBkgnd(TMessage& Message);
   void WMHScroll(TMessage& Message);
@@ -445,6 +459,11 @@ private:
 
 /// The find and replace dialog classes every editor offers (nil: none).
 void SetSearchDialogClasses(TClass FindDialog, TClass ReplaceDialog);
+/// The search dialogs' messages and the command codes they carry: find, replace, replace all,
+/// find in files, replace in files and replace all in files.
+inline constexpr UINT cSearchDialogSetup = 857, cSearchDialogCommand = 859;
+inline constexpr Integer cmdSearchFind = 26, cmdSearchReplace = 27, cmdSearchReplaceAll = 70,
+                         cmdSearchFindInFiles = 68, cmdSearchReplaceInFiles = 69, cmdSearchReplaceAllInFiles = 71;
 /// The registered class of the find (Kind 0) or replace (1) dialog, or nil.
 TClass SearchDialogClass(Integer Kind);
 

@@ -41,7 +41,7 @@ public:
     auto PrevLine = [&](Integer Y) { return Y > 0 ? E.LineOfRow(E.RowOfLine(Y) - 1) : -1; };
     auto NextLine = [&](Integer Y) {
       Integer R = E.RowOfLine(Y) + 1;
-      return R < E.RowCount() ? E.LineOfRow(R) : -1;
+      return R <= E.LastCaretRow() ? E.LineOfRow(R) : -1;
     };
     auto Vertical = [&](Integer Y) {
       Integer X = E.FDesiredX >= 0 && E.FDesiredAt == C ? E.FDesiredX : E.XOfColumn(C.Y, C.X);
@@ -106,12 +106,12 @@ public:
       case mvPageUp:
       case mvPageDown: {
         Integer Page = std::max(E.VisibleRows() - 1, 1) * (Motion == mvPageUp ? -1 : 1);
-        Integer Row = std::clamp(E.RowOfLine(C.Y) + Page, 0, std::max(E.RowCount() - 1, 0));
+        Integer Row = std::clamp(E.RowOfLine(C.Y) + Page, 0, E.LastCaretRow());
         E.SetTopRow(E.FTopRow + Page);
         return Vertical(E.LineOfRow(Row));
       }
       case mvWindowTop: return Vertical(E.LineOfRow(std::min(E.FTopRow, E.RowCount() - 1)));
-      case mvWindowBottom: return Vertical(E.LineOfRow(std::min(E.FTopRow + E.VisibleRows() - 1, E.RowCount() - 1)));
+      case mvWindowBottom: return Vertical(E.LineOfRow(std::min(E.FTopRow + E.VisibleRows() - 1, E.LastCaretRow())));
       case mvDocumentStart: return {0, 0};
       case mvDocumentEnd: {
         Integer Last = S->LineCount() - 1;

@@ -126,8 +126,21 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
   std::string_view S = FSource->Buffer().LineView(Line);
   Integer Len = Integer(S.size());
   const TLineLayout& L = Layout(Line);
+  Integer Origin = Left - FLeftPixel;
+  // Only the bytes in view are looked at and drawn: from the character at the clip's left edge to
+  // the first one past its right edge (a long line is measured no further than a view can show).
+  auto Inside = [&](Integer I) { return I < Len && (static_cast<unsigned char>(S[size_t(I)]) & 0xC0) == 0x80; };
+  const Integer Measured = std::min(L.Measured(), Len);
+  Integer First = Integer(std::upper_bound(L.X.begin(), L.X.begin() + Measured + 1, std::max(RowRect.Left, Left) - Origin) -
+                          L.X.begin()) - 1;
+  First = std::clamp(First, 0, Measured);
+  while (First > 0 && Inside(First)) --First;
+  Integer Last = Integer(std::lower_bound(L.X.begin() + First, L.X.begin() + Measured + 1, RowRect.Right - Origin) -
+                         L.X.begin());
+  Last = std::min(Last + 1, Measured);
+  while (Inside(Last)) ++Last;
   static thread_local std::vector<Byte> Styles;
-  FSource->GetLineStyles(Line, Styles);
+  FSource->GetLineStyles(Line, First, Last - First, Styles);
   S = FSource->Buffer().LineView(Line);  // styling may have moved the gap
 
   // The selected columns of this line; SelEol: the line break is selected too.
@@ -149,7 +162,7 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
 
   // Text past the right margin is tinted.
   Integer LongFrom = -1;
-  if (FOptions.Contains(eoShowMargin) && FMarginPos > 0 && L.Width() > FMarginPos * FCharWidth)
+  if (FOptions.Contains(eoShowMargin) && FMarginPos > 0 && L.Width() > Int64(FMarginPos) * FCharWidth)
     LongFrom = Integer(std::lower_bound(L.X.begin(), L.X.end(), FMarginPos * FCharWidth) - L.X.begin());
 
   // The look of byte I: colours and font.
@@ -159,7 +172,7 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
     bool operator==(const TLook&) const = default;
   };
   auto LookAt = [&](Integer I) {
-    Byte St = I < Integer(Styles.size()) ? Styles[size_t(I)] : 0;
+    Byte St = I >= First && I - First < Integer(Styles.size()) ? Styles[size_t(I - First)] : 0;
     TLook K{Rgb(FFont->Color()), LineBk, 0};
     if (Parser) {
       const TStyleAttr& A = Parser->AttrOf(St);
@@ -196,14 +209,13 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
 
   static thread_local std::vector<int> Dx;
   std::string Symbol;
-  Integer Origin = Left - FLeftPixel;
-  for (Integer A = 0; A < Len;) {
+  for (Integer A = First; A < Last;) {
     // A run: bytes of one look, no tab inside, cut where OnSplitDraw asks.
     TLook K = LookAt(A);
     bool Tab = S[size_t(A)] == '\t';
     Integer B = A + 1;
     if (!Tab)
-      while (B < Len && S[size_t(B)] != '\t') {
+      while (B < Last && S[size_t(B)] != '\t') {
         if ((static_cast<unsigned char>(S[size_t(B)]) & 0xC0) == 0x80) {
           ++B;
           continue;
@@ -267,13 +279,14 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
   }
 
   // After the text: a selected line break, a column selection in virtual space, the rest.
-  Integer X = Origin + L.Width();
+  auto OnScreen = [&](Int64 At) { return Integer(std::clamp<Int64>(At, Left - FCharWidth, Right + FCharWidth)); };
+  Integer X = OnScreen(Origin + L.Width());
   if (SelEol) {
     Fill(DC, {std::max(X, Left), Y, X + FCharWidth, Y + FLineHeight}, SelBack);
     X += FCharWidth;
   } else if (SelTo > Len) {
-    Integer XEnd = Origin + L.Width() + (SelTo - std::max(SelFrom, Len)) * FCharWidth;
-    Integer XStart = Origin + L.Width() + (std::max(SelFrom, Len) - Len) * FCharWidth;
+    Integer XEnd = OnScreen(Origin + L.Width() + Int64(SelTo - std::max(SelFrom, Len)) * FCharWidth);
+    Integer XStart = OnScreen(Origin + L.Width() + Int64(std::max(SelFrom, Len) - Len) * FCharWidth);
     Fill(DC, {std::max(X, Left), Y, std::max(XStart, Left), Y + FLineHeight}, LineBk);
     Fill(DC, {std::max(XStart, Left), Y, XEnd, Y + FLineHeight}, SelBack);
     X = XEnd;

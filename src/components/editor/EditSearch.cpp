@@ -109,7 +109,10 @@ Integer TEasyEdit::ReplaceText(TEasySearchSettings* Settings) {
   // Every match of the scope, as one undo step.
   Integer From, To;
   ScopeOf(S, St, From, To);
-  if (St->Origin == soFromCursor && !(St->Scope == ssSelected && S->HasSelection())) From = S->OffsetOf(S->Caret());
+  // From the cursor: a selected text counts as being at the cursor, so the match just found (and
+  // selected) is replaced too.
+  if (St->Origin == soFromCursor && !(St->Scope == ssSelected && S->HasSelection()))
+    From = S->OffsetOf(S->HasSelection() && S->SelKind() == selStream ? S->SelStart() : S->Caret());
   bool Ask = St->PromptOnReplace;
   S->BeginUpdate();
   S->BeginUndoGroup();
@@ -177,14 +180,26 @@ void TEasyEdit::ShowSearchDialog(Integer Kind) {
   St->InReplace = Kind == 1;
   TCustomForm* Dialog = nullptr;
   if (!GetSearchDialog(Kind, Dialog) || !Dialog) return;
-  std::unique_ptr<TCustomForm> Owned(Dialog);
+  TScopeExit FreeDialog([Dialog] { Free(Dialog); });
+  Dialog->Perform(cSearchDialogSetup, 0, Kind == 1 ? cmdSearchReplace : cmdSearchFind);
   TModalResult R = Dialog->ShowModal();
-  if (R == mrOk) {
-    if (Kind == 0) FindText(St);
-    else ReplaceText(St);
-  } else if (R == mrAll && Kind == 1) {
-    auto All = ScopedValue(St->ReplaceAll, true);
-    ReplaceText(St);
+  if (R != mrOk && R != mrAll) return;
+  // A dialog that does not say runs the search of its kind.
+  Byte Command = 0;
+  Dialog->Perform(cSearchDialogCommand, 0, LPARAM(&Command));
+  if (!Command) Command = Byte(Kind == 0 ? cmdSearchFind : R == mrAll ? cmdSearchReplaceAll : cmdSearchReplace);
+  switch (Command) {
+    case cmdSearchFind: FindText(St); break;
+    case cmdSearchReplace: ReplaceText(St); break;
+    case cmdSearchReplaceAll: {
+      auto All = ScopedValue(St->ReplaceAll, true);
+      ReplaceText(St);
+      break;
+    }
+    case cmdSearchFindInFiles: FindInFiles(); break;
+    case cmdSearchReplaceInFiles:
+    case cmdSearchReplaceAllInFiles: ReplaceInFiles(); break;
+    default: break;
   }
 }
 

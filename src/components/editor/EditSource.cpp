@@ -440,11 +440,16 @@ Byte TEasyEditSource::StyleAt(TPoint P) {
 }
 
 void TEasyEditSource::GetLineStyles(Integer Line, std::vector<Byte>& Styles) {
-  Integer Len = LineLength(Line);
-  Styles.resize(size_t(Len));
+  GetLineStyles(Line, 0, LineLength(Line), Styles);
+}
+
+void TEasyEditSource::GetLineStyles(Integer Line, Integer From, Integer Count, std::vector<Byte>& Styles) {
+  From = std::clamp(From, 0, LineLength(Line));
+  Count = std::clamp(Count, 0, LineLength(Line) - From);
+  Styles.resize(size_t(Count));
   if (Line < 0 || Line >= LineCount()) return;
   FStyler->EnsureStyled(Line);
-  FBuffer->GetStyles(Styles.data(), FBuffer->LineStart(Line), Len);
+  FBuffer->GetStyles(Styles.data(), FBuffer->LineStart(Line) + From, Count);
 }
 
 Integer TEasyEditSource::LineState(Integer Line) { return FStyler->EndState(Line); }

@@ -188,8 +188,11 @@ public:
   void SelectAll();
   void SelectWord();
   void SelectLine();
-  /// The caret column as the options allow it on a line.
+  /// The caret position as the options allow it: inside the text, or past the end of a line
+  /// (soBeyondEol) or below the last line (soBeyondEof, at most cLinesBeyondEof lines), where
+  /// typing first adds the blanks and lines up to it.
   TPoint Clamp(TPoint P) const;
+  static constexpr Integer cLinesBeyondEof = 1000;
 
   // ---- Words and columns
   TSysCharSet WordDelimiters;
@@ -235,8 +238,9 @@ public:
   void SetParser(TEasySyntaxParser* Value);
   /// The style byte of a character (0 beyond the text); styles lines as needed.
   Byte StyleAt(TPoint P);
-  /// The style bytes of a line, styled first when needed.
+  /// The style bytes of a line, styled first when needed; of Count bytes from From only.
   void GetLineStyles(Integer Line, std::vector<Byte>& Styles);
+  void GetLineStyles(Integer Line, Integer From, Integer Count, std::vector<Byte>& Styles);
   /// The highlighter's state at the end of a line.
   Integer LineState(Integer Line);
   /// Styles are redone from Line on, as they are needed.

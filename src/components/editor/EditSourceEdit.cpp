@@ -255,8 +255,10 @@ void TEasyEditSource::RunStep(bool Undoing) {
 // ---- Caret and selection
 
 TPoint TEasyEditSource::Clamp(TPoint P) const {
-  P.Y = std::clamp(P.Y, 0, LineCount() - 1);
+  const Integer Last = LineCount() - 1;
+  P.Y = std::clamp(P.Y, 0, FOptions.Contains(soBeyondEof) ? Last + cLinesBeyondEof : Last);
   P.X = std::max(P.X, 0);
+  if (P.Y > Last) return {FOptions.Contains(soBeyondEol) ? P.X : 0, P.Y};
   Integer Len = FBuffer->LineLength(P.Y);
   if (P.X > Len && !FOptions.Contains(soBeyondEol)) P.X = Len;
   if (P.X < Len) {

@@ -361,22 +361,39 @@ Integer TEasyEdit::LineHeight() { return FLineHeight; }
 Integer TEasyEdit::CharWidth() { return FCharWidth; }
 
 const TLineLayout& TEasyEdit::Layout(Integer Line) {
-  if (const TLineLayout* L = FLayouts->Find(Line)) return *L;
+  // Lines below the end of the text (the caret beyond the end) are empty; they are not kept, so
+  // a line that typing adds there is measured anew.
+  if (Line >= FSource->LineCount()) {
+    static TLineLayout Empty{{0}};
+    Empty.CharWidth = FCharWidth;
+    return Empty;
+  }
+  // As far as the view can ever show: scrolled to its widest, on a wide screen.
+  const Int64 Limit = std::min<Int64>(Int64(std::max(MaxScrollWidth, 0)) * FCharWidth + std::max(ClientWidth(), 4096),
+                                      Int64(1) << 30);
+  const TLineLayout* Cached = FLayouts->Find(Line);
+  if (Cached && (Cached->Complete() || Cached->Limit >= Limit)) return *Cached;
   TLineLayout L;
   std::string_view S = Line >= 0 && Line < FSource->LineCount() ? FSource->Buffer().LineView(Line) : std::string_view();
-  L.X.resize(S.size() + 1);
+  L.Length = Integer(S.size());
+  L.CharWidth = FCharWidth;
+  L.Limit = Limit;
+  L.X.reserve(std::min<size_t>(S.size(), size_t(Limit / FCharWidth) + 16) + 1);
   Integer X = 0, Cell = 0;
   HDC DC = 0;
   HGDIOBJ Old = 0;
   for (size_t I = 0; I < S.size(); ++I) {
-    L.X[I] = X;
     unsigned char C = static_cast<unsigned char>(S[I]);
+    if ((C & 0xC0) == 0x80) {
+      L.X.push_back(L.X.back());  // inside a character: the lead byte's position holds
+      continue;
+    }
+    if (X > Limit) break;  // past anything the view shows
+    L.X.push_back(X);
     if (C == '\t') {
       Integer Next = FSource->NextTabStop(Cell);
       X = std::max(X + 1, Next * FCharWidth);
       Cell = Next;
-    } else if ((C & 0xC0) == 0x80) {
-      continue;  // inside a character: the lead byte's position holds
     } else if (FMonospace) {
       X += FCharWidth;
       ++Cell;
@@ -393,10 +410,7 @@ const TLineLayout& TEasyEdit::Layout(Integer Line) {
       ++Cell;
     }
   }
-  // Continuation bytes start where their character starts.
-  for (size_t I = 1; I < S.size(); ++I)
-    if ((static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) L.X[I] = L.X[I - 1];
-  L.X[S.size()] = X;
+  L.X.push_back(X);
   L.Cells = Cell;
   if (DC) {
     SelectObject(DC, Old);
@@ -405,17 +419,20 @@ const TLineLayout& TEasyEdit::Layout(Integer Line) {
   return FLayouts->Store(Line, std::move(L));
 }
 
-Integer TEasyEdit::XOfColumn(Integer Line, Integer Col) {
-  const TLineLayout& L = Layout(Line);
-  Integer Len = Integer(L.X.size()) - 1;
-  if (Col <= Len) return L.X[size_t(std::max(Col, 0))];
-  return L.Width() + (Col - Len) * FCharWidth;
-}
+namespace {
+
+/// A pixel position as a window coordinate: far-off places stay far off without overflowing.
+Integer Saturated(Int64 X) { return Integer(std::clamp<Int64>(X, -(Int64(1) << 30), Int64(1) << 30)); }
+
+}  // namespace
+
+Integer TEasyEdit::XOfColumn(Integer Line, Integer Col) { return Saturated(Layout(Line).At(Col)); }
 
 Integer TEasyEdit::ColumnOfX(Integer Line, Integer X) {
   const TLineLayout& L = Layout(Line);
-  Integer Len = Integer(L.X.size()) - 1;
-  if (X >= L.Width()) return Len + (X - L.Width() + FCharWidth / 2) / FCharWidth;
+  const Int64 Width = L.Width(), MeasuredEnd = L.X.back();
+  if (X >= Width) return Integer(std::min<Int64>(L.Length + (X - Width + FCharWidth / 2) / FCharWidth, MaxInt));
+  if (X >= MeasuredEnd) return Integer(L.Measured() + (X - MeasuredEnd + FCharWidth / 2) / FCharWidth);
   // The nearest character boundary.
   auto It = std::upper_bound(L.X.begin(), L.X.end(), X);
   Integer I = Integer(It - L.X.begin());  // X[I - 1] <= X < X[I]
@@ -449,12 +466,21 @@ Integer TEasyEdit::RowCount() const {
                                                          : FSource->LineCount();
 }
 
+// Lines past the end of the text (where the caret may go beyond the end) follow the last row one
+// row each.
 Integer TEasyEdit::RowOfLine(Integer Line) const {
+  if (const Integer Lines = FSource->LineCount(); Line >= Lines) return RowCount() + (Line - Lines);
   return FSource->Options().Contains(soAllowHiddenLines) ? FSource->Folding().RowOfLine(Line) : Line;
 }
 
 Integer TEasyEdit::LineOfRow(Integer Row) const {
+  if (const Integer Rows = RowCount(); Row >= Rows) return FSource->LineCount() + (Row - Rows);
   return FSource->Options().Contains(soAllowHiddenLines) ? FSource->Folding().LineOfRow(Row) : Row;
+}
+
+Integer TEasyEdit::LastCaretRow() {
+  const Integer Last = std::max(RowCount() - 1, 0);
+  return FSource->Options().Contains(soBeyondEof) ? Last + VisibleRows() - 1 : Last;
 }
 
 Integer TEasyEdit::VisibleRows() { return std::max(ClientHeight() / FLineHeight, 1); }
@@ -482,7 +508,7 @@ void TEasyEdit::SetTopRow(Integer Row) {
 void TEasyEdit::ScrollLines(Integer Delta) { SetTopRow(FTopRow + Delta); }
 
 void TEasyEdit::SetLeftPixel(Integer Value) {
-  Value = std::clamp(Value, 0, MaxScrollWidth * FCharWidth);
+  Value = std::clamp(Value, 0, MaxScrollPixels());
   if (Value == FLeftPixel) return;
   FLeftPixel = Value;
   UpdateScrollBars();
@@ -493,6 +519,10 @@ void TEasyEdit::SetLeftPixel(Integer Value) {
 
 Integer TEasyEdit::FirstVisibleColumn() { return FLeftPixel / FCharWidth; }
 
+Integer TEasyEdit::MaxScrollPixels() const {
+  return Integer(std::clamp<Int64>(Int64(MaxScrollWidth) * FCharWidth, 0, Int64(1) << 30));
+}
+
 bool TEasyEdit::IsLineShown(Integer Line) {
   if (!FSource->IsLineVisible(Line)) return false;
   Integer Row = RowOfLine(Line);
@@ -500,26 +530,27 @@ bool TEasyEdit::IsLineShown(Integer Line) {
 }
 
 TPoint TEasyEdit::TextToClient(TPoint Pos) {
-  Integer Line = std::clamp(Pos.Y, 0, FSource->LineCount() - 1);
+  Integer Line = FSource->Clamp({0, Pos.Y}).Y;
   Integer Row = RowOfLine(Line);
-  return {TextLeft() + XOfColumn(Line, Pos.X) - FLeftPixel, (Row - FTopRow) * FLineHeight};
+  return {Saturated(TextLeft() + Layout(Line).At(Pos.X) - FLeftPixel), (Row - FTopRow) * FLineHeight};
 }
 
 TRect TEasyEdit::CharRect(TPoint Pos) {
   TPoint P = TextToClient(Pos);
-  Integer Line = std::clamp(Pos.Y, 0, FSource->LineCount() - 1);
-  Integer Right = TextLeft() + XOfColumn(Line, Pos.X + 1) - FLeftPixel;
+  Integer Line = FSource->Clamp({0, Pos.Y}).Y;
   // A multi-byte character ends where the next one starts.
   const TLineLayout& L = Layout(Line);
-  for (Integer C = Pos.X + 1; C < Integer(L.X.size()) && L.X[size_t(C)] == L.X[size_t(Pos.X)]; ++C)
-    Right = TextLeft() + XOfColumn(Line, C + 1) - FLeftPixel;
+  Int64 Next = Int64(Pos.X) + 1;
+  while (Next < L.Measured() && Next > 0 && L.X[size_t(Next)] == L.X[size_t(Next - 1)]) ++Next;
+  const Integer Right = Saturated(TextLeft() + L.At(Next) - FLeftPixel);
   return {P.X, P.Y, std::max(Right, P.X + 1), P.Y + FLineHeight};
 }
 
 TPoint TEasyEdit::ClientToText(TPoint Client, bool Clip) {
   Integer Row = FTopRow + (Client.Y >= 0 ? Client.Y / FLineHeight : (Client.Y - FLineHeight + 1) / FLineHeight);
-  if (Clip) Row = std::clamp(Row, 0, std::max(RowCount() - 1, 0));
-  Integer Line = std::clamp(LineOfRow(std::max(Row, 0)), 0, FSource->LineCount() - 1);
+  if (Clip) Row = std::clamp(Row, 0, LastCaretRow());
+  Integer Line = LineOfRow(std::max(Row, 0));
+  if (!FSource->Options().Contains(soBeyondEof)) Line = std::clamp(Line, 0, FSource->LineCount() - 1);
   Integer Col = ColumnOfX(Line, Client.X - TextLeft() + FLeftPixel);
   if (Clip) Col = std::max(Col, 0);
   return FSource->Clamp({Col, Line});
@@ -545,7 +576,7 @@ void TEasyEdit::UpdateScrollBars() {
   if (FScrollBars == esbVertical || FScrollBars == esbBoth)
     SetScrollBar(FHandle, SB_VERT, std::max(RowCount() - 1, 0), VisibleRows(), FTopRow);
   if (FScrollBars == esbHorizontal || FScrollBars == esbBoth)
-    SetScrollBar(FHandle, SB_HORZ, MaxScrollWidth * FCharWidth, std::max(ClientWidth() - TextLeft(), 1), FLeftPixel);
+    SetScrollBar(FHandle, SB_HORZ, MaxScrollPixels(), std::max(ClientWidth() - TextLeft(), 1), FLeftPixel);
 }
 
 void TEasyEdit::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }  // Paint covers every pixel
@@ -559,7 +590,7 @@ void TEasyEdit::WMVScroll(TMessage& Message) {
 void TEasyEdit::WMHScroll(TMessage& Message) {
   Integer Left = FLeftPixel;
   Integer Page = std::max(ClientWidth() - TextLeft(), FCharWidth);
-  if (!ScrollRequest(Message, Left, FCharWidth, Page, MaxScrollWidth * FCharWidth, FOptions.Contains(eoThumbTracking)))
+  if (!ScrollRequest(Message, Left, FCharWidth, Page, MaxScrollPixels(), FOptions.Contains(eoThumbTracking)))
     return;
   SetLeftPixel(Left);
 }
@@ -595,7 +626,7 @@ void TEasyEdit::UpdateCaret() {
   bool Block = EditorOverwriteMode() && FOptions.Contains(eoBlockCaretInOverwrite);
   Integer W = Block ? FCharWidth : 2;
   TPoint P = TextToClient(C);
-  bool Shown = FSource->IsLineVisible(C.Y) && P.X >= TextLeft() - 1 && P.Y >= 0 && P.Y < ClientHeight();
+  bool Shown = (C.Y >= FSource->LineCount() || FSource->IsLineVisible(C.Y)) && P.X >= TextLeft() - 1 && P.Y >= 0 && P.Y < ClientHeight();
   if (Shown) {
     CreateCaret(FHandle, 0, W, FLineHeight);
     FCaretCreated = true;

@@ -201,6 +201,8 @@ void TSyntaxScheme::LoadFromText(std::string_view Text, std::string_view SourceN
   auto NeedBlock = [&] {
     if (!Block) R.Fail(W[0].Text + " belongs inside a block");
   };
+  // The words of each keyword set, joined once at the end: a set may span many lines.
+  std::vector<std::pair<TKeywordSet*, std::vector<AnsiString>>> Words;
   while (R.NextLine(W)) {
     const AnsiString& Key = W[0].Text;
     if (Key == "scheme") {
@@ -251,9 +253,9 @@ void TSyntaxScheme::LoadFromText(std::string_view Text, std::string_view SourceN
       NeedBlock();
       if (Block->KeywordSets.Empty()) R.Fail("Keywords must follow a KeywordSet");
       TKeywordSet* Set = Block->KeywordSets[Block->KeywordSets.Count() - 1];
-      std::vector<AnsiString> List = Set->KeywordList();
-      for (size_t I = 1; I < W.size(); ++I) List.push_back(W[I].Text);
-      Set->SetKeywordList(List);
+      if (Words.empty() || Words.back().first != Set) Words.push_back({Set, {}});
+      for (size_t I = 1; I < W.size(); ++I)
+        if (!W[I].Text.empty()) Words.back().second.push_back(W[I].Text);
     } else {
       NeedBlock();
       bool Known = false;
@@ -284,6 +286,7 @@ void TSyntaxScheme::LoadFromText(std::string_view Text, std::string_view SourceN
       if (!Known) R.Fail("unknown entry \"" + Key + "\"");
     }
   }
+  for (const auto& [Set, List] : Words) Set->SetKeywordList(List);
   if (New.SyntaxBlocks.Empty()) New.SyntaxBlocks.AddNew()->Name = "Main";
   Assign(&New);
 }

@@ -10,10 +10,23 @@
 
 namespace qw::ed {
 
+/// Where the bytes of a line start on screen. A long line is measured only as far as a view can
+/// show it (Limit pixels); beyond that each byte is reckoned one character wide.
 struct TLineLayout {
-  std::vector<Integer> X;  // X[i]: left edge of byte i from the text's left; X[length]: the end
-  Integer Cells = 0;       // character cells, tabs expanded
-  Integer Width() const { return X.empty() ? 0 : X.back(); }
+  std::vector<Integer> X;  // X[i]: left edge of byte i from the text's left; X.back(): the measured end
+  Integer Cells = 0;       // character cells of the measured bytes, tabs expanded
+  Integer Length = 0;      // the line's bytes
+  Integer CharWidth = 1;
+  Int64 Limit = 0;
+  Integer Measured() const { return Integer(X.size()) - 1; }
+  bool Complete() const { return Measured() >= Length; }
+  /// The left edge of byte Col (its end for Col = Length, one character each after it).
+  Int64 At(Int64 Col) const {
+    if (Col <= 0) return 0;
+    if (Col <= Measured()) return X[size_t(Col)];
+    return Int64(X.back()) + (Col - Measured()) * CharWidth;
+  }
+  Int64 Width() const { return At(Length); }
 };
 
 class TLayoutCache {

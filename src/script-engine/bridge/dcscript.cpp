@@ -478,6 +478,15 @@ TIntfMethodInfo* RegisterSafeCallInterfaceMethod(const GUID& IID, std::string_vi
   return AddInterfaceMethod(IID, Name, ProcType, Types, Slot, nullptr, Invoker, ccSafeCall);
 }
 
+TIntfMethodInfo* RegisterSlotInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                             TTypeList Types, Integer Slot, TSlotInvoker Invoker, const void* Data,
+                                             Byte CallConv) {
+  TIntfMethodInfo* M = AddInterfaceMethod(IID, Name, ProcType, Types, Slot, nullptr, nullptr, CallConv);
+  M->SlotInvoker = Invoker;
+  M->SlotData = Data;
+  return M;
+}
+
 TIntfMethodInfo* RegisterInterfaceAdapter(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
                                           TTypeList Types, TScriptInvoker Invoker) {
   TIntfMethodInfo* M = AddInterfaceMethod(IID, Name, ProcType, Types, 0, Invoker, nullptr, ccRegister);
@@ -721,9 +730,6 @@ const TInterfaceTypeInfo* DeclaredInterfaceTypeInfo(const idl::TInterfaceDesc& D
   return Info;
 }
 
-namespace se {
-
-/// The method type of a declared operation, kept for the module's life.
 const TMethodTypeInfo* DeclaredMethodType(const idl::TOperationDesc& Op) {
   static std::unordered_map<const idl::TOperationDesc*, std::unique_ptr<TMethodTypeInfo>> Made;
   auto& Slot = Made[&Op];
@@ -744,6 +750,8 @@ const TMethodTypeInfo* DeclaredMethodType(const idl::TOperationDesc& Op) {
   }
   return Slot.get();
 }
+
+namespace se {
 
 TTypeEntry CrossingEntry(idl::TKind Kind, bool OpenArray, const char* Routine, const char* Param) {
   TTypeEntry E = Kind == idl::TKind::Untyped ? teUntyped : TypeEntryOfKind(Kind);

@@ -165,6 +165,12 @@ enum : Byte {
 enum : Byte { ccRegister, ccCdecl, ccPascal, ccStdCall, ccSafeCall };
 
 class TRegisteredIntfInfo;
+class TIntfMethodInfo;
+
+/// An interface method called by its slot: Intf is the interface of the method's registered GUID
+/// that the object answers, M the registration (its Slot and the Data it was registered with).
+/// Answers the callee's status; a failure is raised by the bridge after the call.
+using TSlotInvoker = HRESULT (*)(void* Intf, const TIntfMethodInfo& M, std::span<Variant> Args, Variant& Result);
 
 class TMethodInfo : public TObject {
   QW_CLASS(TMethodInfo, TObject)
@@ -199,6 +205,10 @@ public:
   bool UsedByProperty = false;
   /// Served by an adapter that receives the object rather than its interface.
   bool IsAdapter = false;
+  /// Called by its slot through an invoker shared by every method of its signature's shape.
+  TSlotInvoker SlotInvoker = nullptr;
+  /// What the registration gave the slot invoker about this method.
+  const void* SlotData = nullptr;
 };
 
 /// Getter: Invoker(Instance, index count, index arguments, Result); Setter: Args[0] is the new
@@ -344,6 +354,11 @@ TIntfMethodInfo* RegisterInterfaceMethod(const GUID& IID, std::string_view Name,
 TIntfMethodInfo* RegisterSafeCallInterfaceMethod(const GUID& IID, std::string_view Name,
                                                  const TMethodTypeInfo* ProcType, TTypeList Types, Integer Slot,
                                                  TSafeCallInvoker Invoker);
+/// An interface method called by its slot through Invoker, which receives the registration (with
+/// Data) besides the interface; CallConv is what the registration reports.
+TIntfMethodInfo* RegisterSlotInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                             TTypeList Types, Integer Slot, TSlotInvoker Invoker, const void* Data,
+                                             Byte CallConv);
 /// An interface method served by an adapter: Invoker receives the implementing object itself.
 TIntfMethodInfo* RegisterInterfaceAdapter(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
                                           TTypeList Types, TScriptInvoker Invoker);
@@ -359,6 +374,9 @@ struct TDeclaredInvoker {
 /// The type entry of a declared kind; teNone for kinds that cannot cross (records, GUIDs,
 /// 64-bit integers).
 TTypeEntry TypeEntryOfKind(idl::TKind Kind);
+/// The method type of a declared operation (its parameters' names, modes and type names, its
+/// result), made once and kept for the module's life.
+const TMethodTypeInfo* DeclaredMethodType(const idl::TOperationDesc& Op);
 /// The interface descriptor the declaration tables give for Desc (its parents' first).
 const TInterfaceTypeInfo* DeclaredInterfaceTypeInfo(const idl::TInterfaceDesc& Desc);
 /// Registers a declared interface from its declaration tables: the interface with its parents,

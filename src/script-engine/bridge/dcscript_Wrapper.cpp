@@ -668,7 +668,11 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
   if (!M->ReadsInPlace)
     for (const Variant& A : Args) AnyRef |= (A.Type() & varByRef) != 0;
   auto Call = [&](std::span<Variant> CallArgs) {
-    if (M->SafeInvoker) {
+    if (M->IsInterfaceMethod && static_cast<TIntfMethodInfo*>(M)->SlotInvoker) {
+      auto* IM = static_cast<TIntfMethodInfo*>(M);
+      HRESULT Status = IM->SlotInvoker(Self, *IM, CallArgs, Result);
+      if (FAILED(Status)) RaiseSafeCallError(Status);
+    } else if (M->SafeInvoker) {
       HRESULT Status = M->SafeInvoker(Self, CallArgs, Result);
       if (FAILED(Status)) RaiseSafeCallError(Status);
     } else if (M->Invoker) {

@@ -77,16 +77,17 @@ ComPtr<IDispatch> DispatchOf(const Variant& V) {
 
 bool IsText(const Variant& V) { return V.Type() == varString || V.Type() == varOleStr; }
 
-// Element Index of an object through its default indexed property.
-void ObjectIndexRead(IDispatch* Disp, Integer Index, Variant& Result) {
+// Element Index of an object through its default indexed property. The index goes as the script
+// gave it: a default property may be indexed by a name (a dataset's field values).
+void ObjectIndexRead(IDispatch* Disp, const Variant& Index, Variant& Result) {
   Variant Value;
-  HRESULT Code = GetDefaultIndexed(Disp, Variant(Index), Value);
+  HRESULT Code = GetDefaultIndexed(Disp, Index, Value);
   if (Code != S_OK) throw EScriptError(DispatchErrorText(Code));
   Result = std::move(Value);
 }
 
-void ObjectIndexWrite(IDispatch* Disp, Integer Index, const Variant& Value) {
-  Variant Args[] = {Value, Variant(Index)};  // the last argument first
+void ObjectIndexWrite(IDispatch* Disp, const Variant& Index, const Variant& Value) {
+  Variant Args[] = {Value, Index};  // the last argument first
   DISPID PutId = DISPID_PROPERTYPUT;
   DISPPARAMS Call;
   Call.Args = Args;
@@ -1161,15 +1162,16 @@ void TBinProg::NewArrayDims(Integer At, Integer Base) {
 void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
-  std::vector<Integer> Indices(size_t(I.A));
-  for (Integer K = 0; K < I.A; ++K)
-    Indices[size_t(K)] = RefOrVar(DataWord(Code, size_t(At), size_t(K)), Base).AsInteger();
   Variant& From = RefOrVar(I.B, Base);
   const Variant& Source = DerefVariant(From);
+  const bool OfObject = Source.Type() == varDispatch && I.A > 0;
+  std::vector<Integer> Indices(OfObject ? 0 : size_t(I.A));
+  for (size_t K = 0; K < Indices.size(); ++K) Indices[K] = RefOrVar(DataWord(Code, size_t(At), K), Base).AsInteger();
+  const Variant& FirstIndex = I.A > 0 ? DerefVariant(RefOrVar(DataWord(Code, size_t(At), 0), Base)) : Source;
   if (Write) {
     const Variant& Value = DerefVariant(RefOrVar(DataWord(Code, size_t(At), size_t(I.A)), Base));
-    if (Source.Type() == varDispatch && I.A > 0) {
-      ObjectIndexWrite(DispatchOf(Source).Get(), Indices[0], Value);
+    if (OfObject) {
+      ObjectIndexWrite(DispatchOf(Source).Get(), FirstIndex, Value);
     } else if (IsText(Source) && I.A > 0) {
       TextIndexWrite(DerefVariant(From), Indices[0], Value);
     } else {
@@ -1179,8 +1181,9 @@ void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
   }
   if (I.A == 0) throw EVariantError("Invalid argument", 0);
   Variant& Into = RefOrVar(DataWord(Code, size_t(At), 0), Base);
-  if (Source.Type() == varDispatch) {
-    ObjectIndexRead(DispatchOf(Source).Get(), Indices[0], Into);
+  if (OfObject) {
+    const Variant Index = FirstIndex;  // Into may be the index's own slot
+    ObjectIndexRead(DispatchOf(Source).Get(), Index, Into);
   } else if (IsText(Source)) {
     CharAt(Source.AsString(), Indices[0], Into);
   } else {
@@ -1662,23 +1665,26 @@ bool TBinProg::Execute() {
     const Variant& From = Target(Var(I->B));
     if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr) Index = *E;
     else if (IsText(From)) CharAt(From.AsString(), Index.AsInteger(), Index);
-    else if (From.Type() == varDispatch) ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
+    else if (From.Type() == varDispatch) ObjectIndexRead(DispatchOf(From).Get(), Variant(DerefVariant(Index)), Index);
     else Index = VarArrayGet(From, {Index.AsInteger()});
     QW_NEXT;
   }
   L_IndexWrite : {
     const Variant& IndexValue = Var(I->A);
-    const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
     Variant& Into = Target(Var(I->B));
     Variant Value;
     CopyValue(Value, Var(Code[Ip].Op));
     ++Ip;
+    if (Into.Type() == varDispatch) {
+      ObjectIndexWrite(DispatchOf(Into).Get(), DerefVariant(IndexValue), Value);
+      QW_NEXT;
+    }
+    const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
     // The value is a copy: an array stored into one of its own elements is the array as it
     // was, not a reference to itself.
     Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
     if (E) *E = std::move(Value);
     else if (IsText(Into)) TextIndexWrite(Into, Index, Value);
-    else if (Into.Type() == varDispatch) ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
     else VarArrayPut(Into, Value, {Index});
   }
     QW_NEXT;

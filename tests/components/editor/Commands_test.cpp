@@ -58,6 +58,38 @@ TEST_F(Commands, MotionsFromAFewPlaces) {
   }
 }
 
+// With soBeyondEof the caret goes below the last line, by key and by click, as far as the view
+// shows lines there; typing there adds the lines up to it. Without it the last line is the end.
+TEST_F(Commands, TheCaretGoesPastTheEndOfTheFileOnlyWhereTheOptionAllowsIt) {
+  struct TCase {
+    bool BeyondEof;
+    TPoint AfterTwoDowns;
+    Integer ClickedLine;
+    const char* Typed;
+  };
+  const Integer Below = Edit->VisibleRows() - 1;  // rows shown under the last line scrolled to the top
+  const TCase Cases[] = {
+      {true, {2, 3}, 1 + Below, "ab\ncd\n\n  xyz"},
+      {false, {2, 1}, 1, "ab\ncdxyz"},
+  };
+  for (const TCase& C : Cases) {
+    S->SetOptions(C.BeyondEof ? S->Options() + TSourceOptions{soBeyondEof} : S->Options() - TSourceOptions{soBeyondEof});
+    S->SetText("ab\ncd");
+    S->SetCaret({2, 1});
+    Edit->ExecuteCommand(ecMoveLineDown);
+    Edit->ExecuteCommand(ecMoveLineDown);
+    EXPECT_EQ(S->Caret(), C.AfterTwoDowns) << C.BeyondEof;
+    Edit->TypeText("xyz");
+    EXPECT_EQ(S->Text(), C.Typed) << C.BeyondEof;
+    S->SetText("ab\ncd");
+    Edit->SetTopLine(1);
+    S->SetCaret(Edit->ClientToText({Edit->GutterWidth() + 1, Edit->ClientHeight() - 2}));
+    EXPECT_EQ(S->Caret().Y, C.ClickedLine) << "a click at the foot of the view, " << C.BeyondEof;
+    for (int I = 0; I < 2 * Below; ++I) Edit->ExecuteCommand(ecMoveLineDown);
+    EXPECT_LE(Edit->TextToClient(S->Caret()).Y, Edit->ClientHeight() - 1) << "the caret stays in view";
+  }
+}
+
 TEST_F(Commands, VerticalMotionsKeepTheirColumn) {
   S->SetOptions(S->Options() - TSourceOptions{soBeyondEol});
   S->SetText("abcdefgh\nab\nabcdefgh");

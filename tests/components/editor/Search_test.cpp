@@ -151,5 +151,25 @@ TEST_F(EditorSearch, SelectionOnlyAndReplaceAllAsOneUndoStep) {
   EXPECT_EQ(S->Text(), After);
 }
 
+TEST_F(EditorSearch, ReplaceAllFromTheCursorTakesTheFoundMatchToo) {
+  TEasyEditSource* S = Edit->EditSource();
+  S->SetText("x apple\napple\n");
+  St.TextToFind = "apple";
+  ASSERT_TRUE(Edit->FindText(&St));  // selects the first, the caret after it
+  St.ReplaceWith = "pear";
+  St.ReplaceAll = true;
+  St.Origin = soFromCursor;
+  EXPECT_EQ(Edit->ReplaceText(&St), 2);
+  EXPECT_EQ(S->Text(), "x pear\npear\n");
+  S->SetCaret({2, 0});
+  St.TextToFind = "pear";
+  St.ReplaceWith = "fig";
+  EXPECT_EQ(Edit->ReplaceText(&St), 2) << "without a selection it starts at the caret";
+  S->SetCaret({3, 0});
+  St.TextToFind = "fig";
+  St.ReplaceWith = "kiwi";
+  EXPECT_EQ(Edit->ReplaceText(&St), 1) << "a match the caret stands inside is behind it";
+}
+
 }  // namespace
 }  // namespace qw

@@ -313,3 +313,43 @@ TEST_F(EditorView, ErrorMarksAreUnderlinedInRed) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+// A line of a megabyte is measured and drawn only as far as the view shows it: painting looks at
+// the bytes in view and no others, scrolled to the left or to the right, and places far beyond
+// the line's end are reckoned without overflowing.
+TEST_F(EditorView, ALongLineIsDrawnOnlyWhereItIsInView) {
+  std::string Line(1 << 20, 'x');
+  S->SetText(Line + "\nshort");
+  Integer Looked = 0, FirstColumn = MaxInt;
+  Edit->OnSplitDraw = TSplitDrawEvent([&](TObject*, Integer L, Integer Col, bool&) {
+    if (L != 0) return;
+    ++Looked;
+    FirstColumn = std::min(FirstColumn, Col);
+  });
+  Form->Show();
+  Capture();
+  const Integer Columns = (Edit->ClientWidth() - Edit->TextLeft()) / Edit->CharWidth();
+  EXPECT_LT(Looked, 2 * Columns) << "the bytes in view, not the line";
+  Looked = 0;
+  FirstColumn = MaxInt;
+  Edit->SetLeftPixel(500 * Edit->CharWidth());
+  Capture();
+  EXPECT_LT(Looked, 2 * Columns);
+  EXPECT_GE(FirstColumn, 499) << "the bytes left of the view are not looked at";
+  ReleaseShot();
+  Edit->OnSplitDraw = {};
+
+  TSourceOptions Options = S->Options();
+  Options.Include(soBeyondEol);
+  S->SetOptions(Options);
+  EXPECT_GT(Edit->TextToClient({MaxInt, 1}).X, Edit->TextToClient({1000, 1}).X) << "no wrap to a negative X";
+  S->SetCaret({MaxInt, 1});
+  Edit->MakeCaretVisible();
+  EXPECT_EQ(Edit->LeftPixel(), Edit->MaxScrollWidth * Edit->CharWidth()) << "scrolled as far as the view goes";
+}
+
+}  // namespace
+}  // namespace qw

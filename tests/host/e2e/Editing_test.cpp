@@ -83,7 +83,13 @@ TEST_F(E2E, FindAndReplace) {
   TPoint All;
   ASSERT_TRUE(S->Place("place control Replace All", All));
   S->X.Click(All);
-  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Joined(L) == "// pear pie\n// an pear a day\n// green pear\n"; },
+  // Each replacement is asked about first; "All" answers for the rest.
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Confirm"; }, Last))
+      << "Replace All asks before it replaces:\n" << Joined(Last);
+  TPoint AllButton;
+  ASSERT_TRUE(S->Place("place control All", AllButton)) << Joined(S->Ask("dialog Confirm"));
+  S->X.Click(AllButton);
+  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Joined(L) == "// pear pie\n// an pear a day\n// green pear\n\n"; },
                          Last))
       << "every match replaced:\n" << Joined(Last);
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "yes");

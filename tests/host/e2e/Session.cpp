@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -184,7 +186,11 @@ bool TSession::PopupsPainted() {
 bool TSession::SavePicture(const std::string& Name) {
   // From the screen, so that the pop-ups above the window show too.
   const TRect R = X.Geometry(FWindow);
-  return TXServer::SavePng(X.ScreenPixels(R), R.Width(), R.Height(), std::string(QW_DOCS_IMAGES) + "/" + Name);
+  // The documentation's pictures are replaced only when asked (QW_UPDATE_PICTURES=1); otherwise
+  // the picture goes to the test's own folder, so a run leaves the source tree as it was.
+  const char* Update = std::getenv("QW_UPDATE_PICTURES");
+  const std::string Folder = Update && *Update == '1' ? std::string(QW_DOCS_IMAGES) : std::filesystem::temp_directory_path().string();
+  return TXServer::SavePng(X.ScreenPixels(R), R.Width(), R.Height(), Folder + "/" + Name);
 }
 
 TXServer* E2E::Server = nullptr;

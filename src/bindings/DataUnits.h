@@ -1,0 +1,24 @@
+// The data-access binding units (bindings/Binding.h tables) and what they share.
+#pragma once
+
+#include <vector>
+
+#include "base/Variant.h"
+
+namespace qw {
+
+namespace bind {
+struct TUnit;
+/// The empty text, as a default argument of a table line.
+inline constexpr char cNoText[] = "";
+/// The values of a script's array of const (one value when it is no array).
+std::vector<Variant> ValuesOf(const Variant& Values);
+}  // namespace bind
+
+const bind::TUnit& DB_2007();
+const bind::TUnit& DBActns_2007();
+const bind::TUnit& DBCommon_2007();
+const bind::TUnit& DBClient_2007();
+const bind::TUnit& Provider_2007();
+
+}  // namespace qw

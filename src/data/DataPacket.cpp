@@ -1,0 +1,591 @@
+// Data packets in XML: the writer, a small reader for exactly what the writer makes (elements,
+// attributes, entities), and the conversion of dataset records into packets.
+#include "data/DataPacket.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/DateTime.h"
+#include "base/Format.h"
+#include "base/Strings.h"
+
+namespace qw {
+
+namespace {
+
+// ---- Field types
+
+struct TTypeName {
+  TFieldType Type;
+  const char* Name;
+  const char* SubType;
+};
+
+// Each stored type and its packet name; the first line of a type is the one written.
+constexpr TTypeName cTypeNames[] = {
+    {ftString, "string", nullptr},         {ftFixedChar, "string", "Fixed"},
+    {ftWideString, "string.uni", nullptr}, {ftFixedWideChar, "string.uni", "Fixed"},
+    {ftGuid, "string", "Guid"},            {ftSmallint, "i2", nullptr},
+    {ftInteger, "i4", nullptr},            {ftAutoInc, "i4", "Autoinc"},
+    {ftWord, "ui2", nullptr},              {ftLargeint, "i8", nullptr},
+    {ftBoolean, "boolean", nullptr},       {ftFloat, "r8", nullptr},
+    {ftCurrency, "r8", "Money"},           {ftBCD, "fixed", nullptr},
+    {ftFMTBcd, "fixedFMT", nullptr},       {ftDate, "date", nullptr},
+    {ftTime, "time", nullptr},             {ftDateTime, "datetime", nullptr},
+    {ftTimeStamp, "SQLdateTime", nullptr}, {ftBytes, "bin.hex", "Bytes"},
+    {ftVarBytes, "bin.hex", "VarBytes"},   {ftBlob, "bin.hex", "Binary"},
+    {ftMemo, "bin.hex", "Text"},           {ftWideMemo, "bin.hex", "WideText"},
+    {ftGraphic, "bin.hex", "Graphics"},    {ftFmtMemo, "bin.hex", "Formatted"},
+    {ftTypedBinary, "bin.hex", "TypedBinary"}, {ftVariant, "string", "Variant"},
+};
+
+const TTypeName* NameOfType(TFieldType T) {
+  for (const TTypeName& N : cTypeNames)
+    if (N.Type == T) return &N;
+  return nullptr;
+}
+
+TFieldType TypeOfName(std::string_view Name, std::string_view SubType) {
+  for (const TTypeName& N : cTypeNames)
+    if (SameText(Name, N.Name) && SameText(SubType, N.SubType ? N.SubType : "")) return N.Type;
+  for (const TTypeName& N : cTypeNames)
+    if (SameText(Name, N.Name) && !N.SubType) return N.Type;
+  return ftUnknown;
+}
+
+bool IsBinaryType(TFieldType T) { const TTypeName* N = NameOfType(T); return N && std::string_view(N->Name) == "bin.hex"; }
+
+// ---- Text forms of values
+
+const char cBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+AnsiString Base64Encode(std::string_view In) {
+  AnsiString Out;
+  Out.reserve((In.size() + 2) / 3 * 4);
+  for (size_t I = 0; I < In.size(); I += 3) {
+    unsigned V = (unsigned char)In[I] << 16;
+    if (I + 1 < In.size()) V |= (unsigned char)In[I + 1] << 8;
+    if (I + 2 < In.size()) V |= (unsigned char)In[I + 2];
+    Out += cBase64[(V >> 18) & 63];
+    Out += cBase64[(V >> 12) & 63];
+    Out += I + 1 < In.size() ? cBase64[(V >> 6) & 63] : '=';
+    Out += I + 2 < In.size() ? cBase64[V & 63] : '=';
+  }
+  return Out;
+}
+
+bool Base64Decode(std::string_view In, AnsiString& Out) {
+  Out.clear();
+  unsigned Acc = 0;
+  int Bits = 0;
+  for (char C : In) {
+    if (C == '=') break;
+    const char* P = std::strchr(cBase64, C);
+    if (!P || C == 0) return false;
+    Acc = (Acc << 6) | unsigned(P - cBase64);
+    Bits += 6;
+    if (Bits >= 8) {
+      Bits -= 8;
+      Out += char((Acc >> Bits) & 0xFF);
+    }
+  }
+  return true;
+}
+
+AnsiString Two(int V, int Width = 2) {
+  char B[16];
+  std::snprintf(B, sizeof B, "%0*d", Width, V);
+  return B;
+}
+
+AnsiString DateText(TDateTime D) {
+  Word Y, M, Dd;
+  DecodeDate(D, Y, M, Dd);
+  return Two(Y, 4) + Two(M) + Two(Dd);
+}
+
+AnsiString TimeText(TDateTime D) {
+  Word H, Mi, S, Ms;
+  DecodeTime(D, H, Mi, S, Ms);
+  return Two(H) + ":" + Two(Mi) + ":" + Two(S) + Two(Ms, 3);
+}
+
+AnsiString ValueText(TFieldType T, const Variant& V) {
+  switch (T) {
+    case ftBoolean:
+      return V.AsBoolean() ? "TRUE" : "FALSE";
+    case ftFloat:
+    case ftCurrency: {
+      char B[40];
+      std::snprintf(B, sizeof B, "%.17g", V.AsDouble());
+      return B;
+    }
+    case ftBCD:
+      return BcdToStr(CurrToBcd(V.AsCurrency()));
+    case ftDate:
+      return DateText(V.AsDouble());
+    case ftTime:
+      return TimeText(V.AsDouble());
+    case ftDateTime:
+    case ftTimeStamp:
+      return DateText(V.AsDouble()) + "T" + TimeText(V.AsDouble());
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+      return std::to_string(V.AsInt64());
+    default:
+      if (IsBinaryType(T)) return Base64Encode(VarToStr(V));
+      return VarToStr(V);
+  }
+}
+
+bool Digits(std::string_view S, size_t From, size_t Count, int& Out) {
+  if (From + Count > S.size()) return false;
+  Out = 0;
+  for (size_t I = From; I < From + Count; ++I) {
+    if (S[I] < '0' || S[I] > '9') return false;
+    Out = Out * 10 + (S[I] - '0');
+  }
+  return true;
+}
+
+bool ParseDate(std::string_view S, TDateTime& D) {
+  int Y, M, Dd;
+  return S.size() >= 8 && Digits(S, 0, 4, Y) && Digits(S, 4, 2, M) && Digits(S, 6, 2, Dd) &&
+         TryEncodeDate(Word(Y), Word(M), Word(Dd), D);
+}
+
+bool ParseTime(std::string_view S, TDateTime& T) {
+  int H, Mi, Sec, Ms = 0;
+  if (!(S.size() >= 8 && Digits(S, 0, 2, H) && S[2] == ':' && Digits(S, 3, 2, Mi) && S[5] == ':' && Digits(S, 6, 2, Sec)))
+    return false;
+  if (S.size() >= 11 && !Digits(S, 8, 3, Ms)) return false;
+  return TryEncodeTime(Word(H), Word(Mi), Word(Sec), Word(Ms), T);
+}
+
+[[noreturn]] void Invalid(std::string_view What, size_t Offset) {
+  DatabaseErrorFmt("Invalid data packet: %s at offset %d", {AnsiString(What), Integer(Offset)});
+}
+
+Variant ParseValue(TFieldType T, const AnsiString& S, size_t Offset) {
+  switch (T) {
+    case ftBoolean:
+      if (SameText(S, "TRUE")) return true;
+      if (SameText(S, "FALSE")) return false;
+      break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: {
+      Integer I;
+      if (TryStrToInt(S, I)) return I;
+      break;
+    }
+    case ftLargeint: {
+      Int64 I;
+      if (TryStrToInt64(S, I)) return I;
+      break;
+    }
+    case ftFloat:
+    case ftCurrency: {
+      char* End = nullptr;
+      const double D = std::strtod(S.c_str(), &End);
+      if (!S.empty() && End && *End == 0) return D;
+      break;
+    }
+    case ftBCD: {
+      TBcd B;
+      if (TryStrToBcd(S, B)) return BcdToCurr(B);
+      break;
+    }
+    case ftFMTBcd: {
+      TBcd B;
+      if (TryStrToBcd(S, B)) return BcdToStr(B);
+      break;
+    }
+    case ftDate: {
+      TDateTime D;
+      if (ParseDate(S, D)) return VarFromDateTime(D);
+      break;
+    }
+    case ftTime: {
+      TDateTime D;
+      if (ParseTime(S, D)) return VarFromDateTime(D);
+      break;
+    }
+    case ftDateTime:
+    case ftTimeStamp: {
+      TDateTime D, Tm = 0;
+      const size_t P = S.find('T');
+      if (ParseDate(std::string_view(S).substr(0, P), D) &&
+          (P == AnsiString::npos || ParseTime(std::string_view(S).substr(P + 1), Tm)))
+        return VarFromDateTime(D >= 0 ? D + Tm : D - Tm);
+      break;
+    }
+    default:
+      if (IsBinaryType(T)) {
+        AnsiString Bytes;
+        if (Base64Decode(S, Bytes)) return Bytes;
+        break;
+      }
+      return S;
+  }
+  Invalid("bad value '" + S.substr(0, 40) + "'", Offset);
+}
+
+// ---- XML
+
+void Escape(AnsiString& Out, std::string_view S) {
+  for (char C : S) {
+    switch (C) {
+      case '&': Out += "&amp;"; break;
+      case '<': Out += "&lt;"; break;
+      case '>': Out += "&gt;"; break;
+      case '"': Out += "&quot;"; break;
+      case '\'': Out += "&apos;"; break;
+      default:
+        if ((unsigned char)C < 0x20) Out += "&#" + std::to_string(int(C)) + ";";
+        else Out += C;
+    }
+  }
+}
+
+void Attr(AnsiString& Out, std::string_view Name, std::string_view Value) {
+  Out += ' ';
+  Out += Name;
+  Out += "=\"";
+  Escape(Out, Value);
+  Out += '"';
+}
+
+/// One element as the reader sees it: its name, attributes, and whether it closes itself.
+struct TElement {
+  AnsiString Name;
+  std::vector<std::pair<AnsiString, AnsiString>> Attrs;
+  bool Closing = false;  // </Name>
+  bool Empty = false;    // <Name ... />
+  size_t Offset = 0;
+  const AnsiString* Find(std::string_view N) const {
+    for (const auto& [K, V] : Attrs)
+      if (SameText(K, N)) return &V;
+    return nullptr;
+  }
+};
+
+class TXmlReader {
+public:
+  explicit TXmlReader(std::string_view Text) : FText(Text) {}
+
+  /// The next element; false at the end of the text.
+  bool Next(TElement& E) {
+    for (;;) {
+      while (FPos < FText.size() && FText[FPos] != '<') {
+        if (!IsSpace(FText[FPos])) Invalid("text outside an element", FPos);
+        ++FPos;
+      }
+      if (FPos >= FText.size()) return false;
+      if (FText.compare(FPos, 4, "<!--") == 0) {
+        const size_t End = FText.find("-->", FPos + 4);
+        if (End == std::string_view::npos) Invalid("unterminated comment", FPos);
+        FPos = End + 3;
+        continue;
+      }
+      if (FText.compare(FPos, 2, "<?") == 0) {
+        const size_t End = FText.find("?>", FPos + 2);
+        if (End == std::string_view::npos) Invalid("unterminated declaration", FPos);
+        FPos = End + 2;
+        continue;
+      }
+      break;
+    }
+    E = TElement();
+    E.Offset = FPos;
+    ++FPos;
+    if (FPos < FText.size() && FText[FPos] == '/') {
+      E.Closing = true;
+      ++FPos;
+    }
+    E.Name = ReadName();
+    for (;;) {
+      SkipSpace();
+      if (FPos >= FText.size()) Invalid("unterminated element", E.Offset);
+      if (FText[FPos] == '>') {
+        ++FPos;
+        return true;
+      }
+      if (FText[FPos] == '/' && FPos + 1 < FText.size() && FText[FPos + 1] == '>' && !E.Closing) {
+        E.Empty = true;
+        FPos += 2;
+        return true;
+      }
+      if (E.Closing) Invalid("attribute in a closing element", FPos);
+      AnsiString Name = ReadName();
+      SkipSpace();
+      if (FPos >= FText.size() || FText[FPos] != '=') Invalid("'=' expected", FPos);
+      ++FPos;
+      SkipSpace();
+      if (FPos >= FText.size() || (FText[FPos] != '"' && FText[FPos] != '\'')) Invalid("quoted value expected", FPos);
+      const char Q = FText[FPos++];
+      const size_t End = FText.find(Q, FPos);
+      if (End == std::string_view::npos) Invalid("unterminated value", FPos);
+      E.Attrs.emplace_back(std::move(Name), Unescape(FText.substr(FPos, End - FPos), FPos));
+      FPos = End + 1;
+    }
+  }
+
+private:
+  static bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+  void SkipSpace() {
+    while (FPos < FText.size() && IsSpace(FText[FPos])) ++FPos;
+  }
+  AnsiString ReadName() {
+    const size_t Start = FPos;
+    while (FPos < FText.size() && !IsSpace(FText[FPos]) && FText[FPos] != '>' && FText[FPos] != '/' &&
+           FText[FPos] != '=')
+      ++FPos;
+    if (FPos == Start) Invalid("name expected", FPos);
+    return AnsiString(FText.substr(Start, FPos - Start));
+  }
+  static AnsiString Unescape(std::string_view S, size_t Offset) {
+    AnsiString Out;
+    for (size_t I = 0; I < S.size(); ++I) {
+      if (S[I] != '&') {
+        Out += S[I];
+        continue;
+      }
+      const size_t End = S.find(';', I);
+      if (End == std::string_view::npos) Invalid("unterminated entity", Offset + I);
+      const std::string_view E = S.substr(I + 1, End - I - 1);
+      if (E == "amp") Out += '&';
+      else if (E == "lt") Out += '<';
+      else if (E == "gt") Out += '>';
+      else if (E == "quot") Out += '"';
+      else if (E == "apos") Out += '\'';
+      else if (E.size() > 1 && E[0] == '#') {
+        long Code = E[1] == 'x' ? std::strtol(AnsiString(E.substr(2)).c_str(), nullptr, 16)
+                                : std::strtol(AnsiString(E.substr(1)).c_str(), nullptr, 10);
+        if (Code <= 0 || Code > 0x10FFFF) Invalid("bad character reference", Offset + I);
+        char16_t Buf[2];
+        size_t N = 0;
+        if (Code >= 0x10000) {
+          Buf[N++] = char16_t(0xD800 + ((Code - 0x10000) >> 10));
+          Buf[N++] = char16_t(0xDC00 + ((Code - 0x10000) & 0x3FF));
+        } else {
+          Buf[N++] = char16_t(Code);
+        }
+        Out += WideToUtf8(std::u16string_view(Buf, N));
+      } else {
+        Invalid("unknown entity", Offset + I);
+      }
+      I = End;
+    }
+    return Out;
+  }
+  std::string_view FText;
+  size_t FPos = 0;
+};
+
+}  // namespace
+
+AnsiString PacketToXML(const TDataPacket& Packet) {
+  AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+  for (const TPacketField& F : Packet.Fields) {
+    const TTypeName* T = NameOfType(F.DataType);
+    if (!T) DatabaseErrorFmt("Field '%s' cannot be stored in a data packet", {F.Name});
+    Out += "<FIELD";
+    Attr(Out, "attrname", F.Name);
+    Attr(Out, "fieldtype", T->Name);
+    if (F.Required) Attr(Out, "required", "true");
+    if (F.ReadOnly) Attr(Out, "readonly", "true");
+    if (F.Hidden) Attr(Out, "hidden", "true");
+    if (T->SubType) Attr(Out, "SUBTYPE", T->SubType);
+    if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+      Attr(Out, "WIDTH", std::to_string(F.Precision ? F.Precision : 18));
+      Attr(Out, "DECIMALS", std::to_string(F.Size));
+    } else if (F.Size > 0 && (std::string_view(T->Name).starts_with("string") || F.DataType == ftBytes ||
+                              F.DataType == ftVarBytes)) {
+      Attr(Out, "WIDTH", std::to_string(F.Size));
+    }
+    Out += "/>";
+  }
+  Out += "</FIELDS>";
+  if (!Packet.Params.empty()) {
+    Out += "<PARAMS";
+    for (const auto& P : Packet.Params) {
+      Attr(Out, P.Name, VarToStr(P.Value));
+    }
+    Out += "/>";
+  }
+  Out += "</METADATA><ROWDATA>";
+  for (size_t R = 0; R < Packet.Rows.size(); ++R) {
+    const TPacketRow& Row = Packet.Rows[R];
+    Out += "<ROW";
+    if (Row.RowState) Attr(Out, "RowState", std::to_string(Row.RowState));
+    AnsiString Nulls;
+    for (size_t I = 0; I < Packet.Fields.size() && I < Row.Values.size(); ++I) {
+      const Variant& V = Row.Values[I];
+      if (VarIsEmpty(V)) continue;
+      if (VarIsNull(V)) {
+        // A modified record's field set to null differs from one left unchanged.
+        if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Packet.Fields[I].Name;
+        continue;
+      }
+      Attr(Out, Packet.Fields[I].Name, ValueText(Packet.Fields[I].DataType, V));
+    }
+    if (!Nulls.empty()) Attr(Out, "RowNulls", Nulls);
+    if (R < Packet.Errors.size() && !Packet.Errors[R].first.empty()) {
+      Attr(Out, "ErrorMessage", Packet.Errors[R].first);
+      Attr(Out, "ErrorCode", std::to_string(Packet.Errors[R].second));
+    }
+    Out += "/>";
+  }
+  Out += "</ROWDATA></DATAPACKET>\n";
+  return Out;
+}
+
+TDataPacket PacketFromXML(std::string_view Text) {
+  TDataPacket P;
+  TXmlReader R(Text);
+  TElement E;
+  if (!R.Next(E) || !SameText(E.Name, "DATAPACKET") || E.Closing) Invalid("DATAPACKET expected", E.Offset);
+  enum { None, Fields, RowData } Section = None;
+  bool Closed = false;
+  while (R.Next(E)) {
+    if (Closed) Invalid("text after the packet", E.Offset);
+    if (E.Closing) {
+      if (SameText(E.Name, "DATAPACKET")) Closed = true;
+      else if (SameText(E.Name, "FIELDS") || SameText(E.Name, "ROWDATA")) Section = None;
+      continue;
+    }
+    if (SameText(E.Name, "FIELDS")) {
+      if (!E.Empty) Section = Fields;
+    } else if (SameText(E.Name, "ROWDATA")) {
+      if (!E.Empty) Section = RowData;
+    } else if (SameText(E.Name, "METADATA")) {
+    } else if (SameText(E.Name, "FIELD") && Section == Fields) {
+      TPacketField F;
+      const AnsiString* Name = E.Find("attrname");
+      const AnsiString* Type = E.Find("fieldtype");
+      if (!Name || Name->empty() || !Type) Invalid("FIELD without attrname or fieldtype", E.Offset);
+      const AnsiString* Sub = E.Find("SUBTYPE");
+      F.Name = *Name;
+      F.DataType = TypeOfName(*Type, Sub ? *Sub : AnsiString());
+      if (F.DataType == ftUnknown) Invalid("unknown field type '" + *Type + "'", E.Offset);
+      for (const TPacketField& Other : P.Fields)
+        if (SameText(Other.Name, F.Name)) Invalid("duplicate field '" + F.Name + "'", E.Offset);
+      auto Num = [&](const char* N, Integer Limit) {
+        const AnsiString* V = E.Find(N);
+        Integer I = 0;
+        if (V && (!TryStrToInt(*V, I) || I < 0 || I > Limit)) Invalid(AnsiString(N) + " out of range", E.Offset);
+        return I;
+      };
+      if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+        F.Precision = Num("WIDTH", 64);
+        F.Size = Num("DECIMALS", 64);
+      } else {
+        F.Size = Num("WIDTH", 1 << 20);
+      }
+      auto Flag = [&](const char* N) {
+        const AnsiString* V = E.Find(N);
+        return V && SameText(*V, "true");
+      };
+      F.Required = Flag("required");
+      F.ReadOnly = Flag("readonly");
+      F.Hidden = Flag("hidden");
+      P.Fields.push_back(std::move(F));
+    } else if (SameText(E.Name, "PARAMS")) {
+      for (const auto& [K, V] : E.Attrs) P.Params.push_back({K, Variant(V), false});
+    } else if (SameText(E.Name, "ROW") && Section == RowData) {
+      TPacketRow Row;
+      Row.Values.assign(P.Fields.size(), Null());
+      const AnsiString* State = E.Find("RowState");
+      if (State) {
+        Integer S = 0;
+        if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
+        Row.RowState = Byte(S);
+      }
+      if (Row.RowState == 8)
+        for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
+      for (size_t I = 0; I < P.Fields.size(); ++I)
+        if (const AnsiString* V = E.Find(P.Fields[I].Name)) Row.Values[I] = ParseValue(P.Fields[I].DataType, *V, E.Offset);
+      if (const AnsiString* Nulls = E.Find("RowNulls")) {
+        Integer Pos = 1;
+        while (Pos <= Integer(Nulls->size())) {
+          const AnsiString N = ExtractFieldName(*Nulls, Pos);
+          for (size_t I = 0; I < P.Fields.size(); ++I)
+            if (SameText(P.Fields[I].Name, N)) Row.Values[I] = Null();
+        }
+      }
+      const AnsiString* Msg = E.Find("ErrorMessage");
+      const AnsiString* Code = E.Find("ErrorCode");
+      if (Msg || !P.Errors.empty()) {
+        P.Errors.resize(P.Rows.size());
+        Integer C = 0;
+        if (Code) TryStrToInt(*Code, C);
+        P.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
+      }
+      P.Rows.push_back(std::move(Row));
+    } else {
+      Invalid("unexpected element " + E.Name, E.Offset);
+    }
+  }
+  if (!Closed) Invalid("the packet does not end", Text.size());
+  return P;
+}
+
+TDataPacket PacketFromVariant(const Variant& Data) {
+  if (VarIsNull(Data) || VarIsEmpty(Data)) return {};
+  return PacketFromXML(VarToStr(Data));
+}
+
+TPacketField PacketFieldOf(const TField* Field) {
+  TPacketField F;
+  F.Name = Field->FieldName();
+  F.DataType = Field->DataType();
+  F.Size = Field->Size();
+  if (auto* B = dynamic_cast<const TBCDField*>(Field)) F.Precision = B->Precision();
+  if (auto* B = dynamic_cast<const TFMTBCDField*>(Field)) F.Precision = B->Precision();
+  F.Required = Field->Required();
+  F.ReadOnly = Field->ReadOnly();
+  F.Hidden = Field->ProviderFlags().Contains(pfHidden);
+  return F;
+}
+
+TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut) {
+  TDataPacket P;
+  std::vector<TField*> Fields;
+  for (TField* F : *DataSet->Fields())
+    if (F->FieldKind() == fkData && NameOfType(F->DataType())) {
+      Fields.push_back(F);
+      P.Fields.push_back(PacketFieldOf(F));
+    }
+  RecsOut = 0;
+  while (!DataSet->Eof() && (Count < 0 || RecsOut < Count)) {
+    TPacketRow Row;
+    for (TField* F : Fields) Row.Values.push_back(F->IsNull() ? Variant(Null()) : F->AsVariant());
+    P.Rows.push_back(std::move(Row));
+    ++RecsOut;
+    DataSet->Next();
+  }
+  return P;
+}
+
+void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs) {
+  Defs->Clear();
+  for (const TPacketField& F : Packet.Fields) {
+    TFieldDef* D = Defs->AddFieldDef();
+    D->SetName(F.Name);
+    D->SetDataType(F.DataType);
+    D->SetSize(F.Size);
+    D->SetPrecision(F.Precision);
+    TFieldAttributes A;
+    if (F.Required) A.Include(faRequired);
+    if (F.ReadOnly) A.Include(faReadonly);
+    if (F.Hidden) A.Include(faHiddenCol);
+    D->SetAttributes(A);
+  }
+}
+
+}  // namespace qw

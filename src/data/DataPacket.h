@@ -1,0 +1,60 @@
+// Data packets: the field descriptions and rows that client datasets and providers exchange, and
+// their XML form (DATAPACKET, METADATA with FIELDS and PARAMS, ROWDATA with one ROW per record).
+#pragma once
+
+#include <vector>
+
+#include "base/Variant.h"
+#include "data/DB.h"
+
+namespace qw {
+
+/// A field of a packet: its name and the type it is stored as.
+struct TPacketField {
+  AnsiString Name;
+  TFieldType DataType = ftUnknown;
+  Integer Size = 0;
+  Integer Precision = 0;
+  bool Required = false;
+  bool ReadOnly = false;
+  bool Hidden = false;
+};
+
+/// One record: its state (0 an unchanged record; in a delta 1 the original of a modified record,
+/// 2 deleted, 4 inserted, 8 the new values of a modified one) and a value per field. In a
+/// modified record's new values, Empty marks a field that did not change.
+struct TPacketRow {
+  Byte RowState = 0;
+  std::vector<Variant> Values;
+};
+
+struct TDataPacket {
+  std::vector<TPacketField> Fields;
+  std::vector<TPacketRow> Rows;
+  /// The packet's optional parameters (name, value, whether they go with the delta).
+  struct TParam {
+    AnsiString Name;
+    Variant Value;
+    bool IncludeInDelta = false;
+  };
+  std::vector<TParam> Params;
+  /// Of an error packet: per row, the error's message and code (empty for a row without error).
+  std::vector<std::pair<AnsiString, Integer>> Errors;
+};
+
+/// The packet as XML text.
+AnsiString PacketToXML(const TDataPacket& Packet);
+/// Reads a packet's XML text; EDatabaseError "Invalid data packet: <reason> at offset N" for
+/// anything that is not one.
+TDataPacket PacketFromXML(std::string_view Text);
+/// The packet a Variant holds (the XML text); an empty packet for Empty or Null.
+TDataPacket PacketFromVariant(const Variant& Data);
+/// A packet of the dataset's fields and, from the first record on, at most Count records (-1 for
+/// all); the dataset's cursor ends after the last one read.
+TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut);
+/// The fields of the packet as field definitions.
+void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs);
+/// A packet field for a field of a dataset.
+TPacketField PacketFieldOf(const TField* Field);
+
+}  // namespace qw

@@ -1,0 +1,16 @@
+var L, R, K;
+begin
+  // The PCB object model's records, constants and routines in the test host, which has no PCB
+  // editor.
+  L := TV7_Layer;
+  L.Genus := 1;
+  L.DEBUG_V6_LAYER := 2;
+  Writeln(L.ID, ' ', L.Flags, ' ', L.N);
+  R := TCoordRect;
+  R.left := 10;
+  R.hy := 40;
+  Writeln(R.x1, ' ', R.top, ' ', R.bottom);
+  StringToObjectKinds('Track, Via', K);
+  Writeln(ObjectKindsToString(K, False), ' / ', GetStateString_PcbObjectId(eTrackObject));
+  Writeln(PCBServer = nil);
+end.

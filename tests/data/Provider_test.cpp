@@ -1,0 +1,256 @@
+// Providers: packets from a dataset, updates applied to a dataset or as SQL to a SQLite table in
+// memory, with the values as parameters and each record's error on its own.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "DataFixture.h"
+#include "data/Provider.h"
+
+namespace qw {
+
+namespace {
+
+using test::AddPerson;
+using test::Column;
+
+/// The People table of a SQLite database in memory, read into a client dataset; the statements a
+/// resolver sends run against the table with their parameters bound.
+class TSQLiteTable : public TClientDataSet {
+public:
+  TSQLiteTable() : TClientDataSet(nullptr) {
+    sqlite3_open(":memory:", &FDb);
+    Exec("create table People (ID integer primary key, Name text, City text)");
+    Exec("insert into People values (1, 'Ann', 'Oslo'), (2, 'Bob', 'Rome'), (3, 'Cy', null)");
+    FieldDefs()->Add("ID", ftInteger);
+    FieldDefs()->Add("Name", ftString, 40);
+    FieldDefs()->Add("City", ftString, 40);
+  }
+  ~TSQLiteTable() override { sqlite3_close(FDb); }
+  void Exec(const char* SQL) { sqlite3_exec(FDb, SQL, nullptr, nullptr, nullptr); }
+  /// The table as "ID:Name:City" lines, by ID.
+  std::string Rows() {
+    std::string Out;
+    sqlite3_stmt* S;
+    sqlite3_prepare_v2(FDb, "select ID, Name, ifnull(City, '-') from People order by ID", -1, &S, nullptr);
+    while (sqlite3_step(S) == SQLITE_ROW)
+      Out += std::to_string(sqlite3_column_int(S, 0)) + ":" + reinterpret_cast<const char*>(sqlite3_column_text(S, 1)) +
+             ":" + reinterpret_cast<const char*>(sqlite3_column_text(S, 2)) + " ";
+    sqlite3_finalize(S);
+    return Out;
+  }
+  void Reload() {
+    if (Active()) Close();
+    CreateDataSet();
+    LogChanges(false);
+    sqlite3_stmt* S;
+    sqlite3_prepare_v2(FDb, "select ID, Name, City from People order by ID", -1, &S, nullptr);
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      Append();
+      for (int I = 0; I < 3; ++I)
+        if (sqlite3_column_type(S, I) != SQLITE_NULL)
+          Fields()->Fields(I)->SetAsString(reinterpret_cast<const char*>(sqlite3_column_text(S, I)));
+      Post();
+    }
+    sqlite3_finalize(S);
+    LogChanges(true);
+    FieldByName("ID")->SetProviderFlags({pfInKey, pfInWhere, pfInUpdate});
+    First();
+  }
+  std::vector<std::string> Statements;
+  Integer PSExecuteStatement(std::string_view SQL, TParams* Params) override {
+    Statements.emplace_back(SQL);
+    sqlite3_stmt* S = nullptr;
+    if (sqlite3_prepare_v2(FDb, std::string(SQL).c_str(), -1, &S, nullptr) != SQLITE_OK)
+      throw EDatabaseError(sqlite3_errmsg(FDb));
+    for (Integer I = 0; I < Params->Count(); ++I) {
+      const Variant& V = Params->Items(I)->Value();
+      if (VarIsNull(V)) sqlite3_bind_null(S, I + 1);
+      else if (VarIsOrdinal(V)) sqlite3_bind_int64(S, I + 1, V.AsInt64());
+      else sqlite3_bind_text(S, I + 1, VarToStr(V).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    const int Rc = sqlite3_step(S);
+    sqlite3_finalize(S);
+    if (Rc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(FDb));
+    return sqlite3_changes(FDb);
+  }
+  AnsiString PSGetTableName() const override { return "People"; }
+  void PSStartTransaction() override {
+    Exec("begin");
+    FInTransaction = true;
+  }
+  void PSEndTransaction(bool Commit) override {
+    Exec(Commit ? "commit" : "rollback");
+    FInTransaction = false;
+  }
+  bool PSInTransaction() const override { return FInTransaction; }
+  void LogChanges(bool On) { SetLogChanges(On); }
+
+private:
+  sqlite3* FDb = nullptr;
+  bool FInTransaction = false;
+};
+
+}  // namespace
+
+TEST(Provider, ClientsFetchAndApplyThroughSqlWithParameters) {
+  TComponent Owner(nullptr);
+  auto* Table = new TSQLiteTable;
+  Table->Reload();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("People");
+  Provider->SetDataSet(Table);
+  Provider->SetUpdateMode(upWhereKeyOnly);
+  auto* Client = new TClientDataSet(&Owner);
+  Client->SetProviderName("People");
+  Client->Open();
+  EXPECT_EQ(Column(Client, "Name"), "Ann,Bob,Cy");
+
+  Client->Locate("ID", 2, {});
+  Client->Edit();
+  Client->FieldByName("Name")->SetAsString("Bob'); drop table People; --");
+  Client->Post();
+  Client->Locate("ID", 3, {});
+  Client->Delete();
+  AddPerson(Client, 4, "O'Hara", "Cork");
+  EXPECT_EQ(Client->ApplyUpdates(-1), 0);
+  EXPECT_EQ(Client->ChangeCount(), 0);
+  EXPECT_EQ(Table->Rows(), "1:Ann:Oslo 2:Bob'); drop table People; --:Rome 4:O'Hara:Cork ");
+  EXPECT_EQ(Table->Statements, (std::vector<std::string>{"update People set Name = ? where ID = ?",
+                                                         "delete from People where ID = ?",
+                                                         "insert into People (ID, Name, City) values (?, ?, ?)"}));
+  delete Table;
+}
+
+TEST(Provider, UpdateModesChooseTheWhereClause) {
+  TComponent Owner(nullptr);
+  auto* Table = new TSQLiteTable;
+  Table->Reload();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Table);
+  const struct {
+    TUpdateMode Mode;
+    const char* SQL;
+  } Modes[] = {{upWhereAll, "update People set City = ? where ID = ? and Name = ? and City is null"},
+               {upWhereChanged, "update People set City = ? where ID = ? and City is null"},
+               {upWhereKeyOnly, "update People set City = ? where ID = ?"}};
+  for (const auto& M : Modes) {
+    Table->Reload();
+    Table->Statements.clear();
+    Provider->SetUpdateMode(M.Mode);
+    TClientDataSet Client(&Owner);
+    Client.SetProviderName("P");
+    Client.Open();
+    Client.Locate("ID", 3, {});
+    Client.Edit();
+    Client.FieldByName("City")->SetAsString("Lima");
+    Client.Post();
+    EXPECT_EQ(Client.ApplyUpdates(0), 0);
+    ASSERT_EQ(Table->Statements.size(), 1u);
+    EXPECT_EQ(Table->Statements[0], M.SQL);
+    Table->Exec("update People set City = null where ID = 3");
+  }
+  delete Table;
+}
+
+TEST(Provider, EachFailedRecordIsReconciledAlone) {
+  TComponent Owner(nullptr);
+  auto* Table = new TSQLiteTable;
+  Table->Reload();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Table);
+  Provider->SetUpdateMode(upWhereAll);
+  TClientDataSet Client(&Owner);
+  Client.SetProviderName("P");
+  Client.Open();
+  Client.Locate("ID", 1, {});
+  Client.Edit();
+  Client.FieldByName("Name")->SetAsString("Anne");
+  Client.Post();
+  Client.Locate("ID", 2, {});
+  Client.Edit();
+  Client.FieldByName("Name")->SetAsString("Rob");
+  Client.Post();
+  Table->Exec("update People set Name = 'Robert' where ID = 2");  // someone else changed Bob
+  std::vector<std::string> Errors;
+  Client.OnReconcileError = TReconcileErrorEvent(
+      [&](TCustomClientDataSet*, EReconcileError* E, TUpdateKind Kind, TReconcileAction& Action) {
+        Errors.push_back(E->Message + (Kind == ukModify ? " (modify)" : ""));
+        Action = raCancel;
+      });
+  EXPECT_EQ(Client.ApplyUpdates(-1), 1);
+  EXPECT_EQ(Errors, std::vector<std::string>{"Record not found or changed by another user (modify)"});
+  EXPECT_EQ(Table->Rows(), "1:Anne:Oslo 2:Robert:Rome 3:Cy:- ");
+  EXPECT_EQ(Client.ChangeCount(), 0);  // Anne merged, Rob cancelled
+  EXPECT_EQ(Column(&Client, "Name"), "Anne,Bob,Cy");
+
+  // Beyond MaxErrors nothing is kept, and no record is taken as applied.
+  Client.Locate("ID", 1, {});
+  Client.Edit();
+  Client.FieldByName("Name")->SetAsString("A2");
+  Client.Post();
+  Client.Locate("ID", 2, {});
+  Client.Edit();
+  Client.FieldByName("Name")->SetAsString("B2");
+  Client.Post();
+  Errors.clear();
+  Client.OnReconcileError = TReconcileErrorEvent(
+      [&](TCustomClientDataSet*, EReconcileError* E, TUpdateKind, TReconcileAction& Action) {
+        Errors.push_back(E->Message);
+        Action = raSkip;
+      });
+  EXPECT_EQ(Client.ApplyUpdates(0), 1);
+  EXPECT_EQ(Table->Rows(), "1:Anne:Oslo 2:Robert:Rome 3:Cy:- ");
+  EXPECT_EQ(Client.ChangeCount(), 2);
+  EXPECT_EQ(Errors, (std::vector<std::string>{"The update was rolled back",
+                                              "Record not found or changed by another user"}));
+  delete Table;
+}
+
+TEST(Provider, NamesThatCouldEndTheirQuotesAreRefused) {
+  TComponent Owner(nullptr);
+  auto* Provider = new TDataSetProvider(&Owner);
+  TClientDataSet Source(nullptr);
+  Source.FieldDefs()->Add("ID", ftInteger);
+  Source.CreateDataSet();
+  Provider->SetDataSet(&Source);
+  TSQLResolver R(Provider);
+  EXPECT_EQ(R.QuoteName("Name"), "Name");
+  EXPECT_THROW(R.QuoteName("a; drop table x"), EUpdateError);
+  Provider->SetOptions({poUseQuoteChar});
+  EXPECT_EQ(R.QuoteName("Full Name"), "\"Full Name\"");
+  EXPECT_THROW(R.QuoteName("x\" = 1 or \"y"), EUpdateError);
+}
+
+TEST(Provider, ResolvingToADataSetEditsItDirectly) {
+  TComponent Owner(nullptr);
+  auto Target = test::PeopleDataSet();
+  AddPerson(Target.get(), 1, "Ann", "Oslo");
+  AddPerson(Target.get(), 2, "Bob", "Rome");
+  Target->MergeChangeLog();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Target.get());
+  Provider->SetResolveToDataSet(true);
+  Provider->SetUpdateMode(upWhereChanged);
+  std::string Seen;
+  Provider->BeforeUpdateRecord = TBeforeUpdateRecordEvent(
+      [&](TObject*, TDataSet*, TCustomClientDataSet* Delta, TUpdateKind Kind, bool&) {
+        Seen += std::to_string(int(Kind)) + Delta->FieldByName("Name")->AsString() + " ";
+      });
+  TClientDataSet Client(&Owner);
+  Client.SetProviderName("P");
+  Client.Open();
+  Client.Locate("ID", 2, {});
+  Client.Edit();
+  Client.FieldByName("City")->SetAsString("Pisa");
+  Client.Post();
+  AddPerson(&Client, 3, "Cy", "Lima");
+  EXPECT_EQ(Client.ApplyUpdates(-1), 0);
+  EXPECT_EQ(Column(Target.get(), "City"), "Oslo,Pisa,Lima");
+  EXPECT_EQ(Seen, "0Bob 1Cy ");
+}
+
+}  // namespace qw

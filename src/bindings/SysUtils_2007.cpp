@@ -477,9 +477,9 @@ const TEntry cEntries[] = {
     Routine<&FileExists>("FileExists", "function(const FileName: string): Boolean"),
     Routine<&DirectoryExists>("DirectoryExists", "function(const Directory: string): Boolean"),
     Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
-    Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RecordArg<WSearchRec>(F)); }>(
+    Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RequiredRecordArg<WSearchRec>(F)); }>(
         "FindFirst", "function(const Path: string; Attr: Integer; const F: IDispatch): Integer"),
-    Routine<+[](const Variant& F) { return FindNext(RecordArg<WSearchRec>(F)); }>(
+    Routine<+[](const Variant& F) { return FindNext(RequiredRecordArg<WSearchRec>(F)); }>(
         "FindNext", "function(const F: IDispatch): Integer"),
     Routine<+[](const Variant& F) { FindClose(RecordArg<WSearchRec>(F)); }>("FindClose",
                                                                             "procedure(const F: IDispatch)"),

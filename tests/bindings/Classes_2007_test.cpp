@@ -319,7 +319,7 @@ TEST_F(Classes, AdaptersRecallsDataModulesAndResources) {
        " Result := Result + IntToStr(D.DesignOffset.X) + IntToStr(D.DesignOffset.Y); D.Free end",
        "215,15021556"},
       {"var D; begin D := TDataModule.CreateNew(nil, 0); D.DesignOffset := TStringList.Create end",
-       "!TStringList is not a TPoint record"},
+       "!Interface not supported"},
       {"var T, B, R, D; begin T := TStringStream.Create('object Data1: TDataModule' + #10 + '  Tag = 4' + #10 + 'end');"
        " B := TMemoryStream.Create; ObjectTextToBinary(T, B); B.Position := 0; R := TReader.Create(B, 100);"
        " D := R.ReadRootComponent(nil); Result := D.ClassName + D.Name + IntToStr(D.Tag); R.Free; D.Free end",

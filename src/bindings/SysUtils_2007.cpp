@@ -702,7 +702,7 @@ const TEntry cEntries[] = {
     Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
         "Sleep", "procedure(milliseconds: Cardinal)"),
     Routine<+[](Cardinal) { return AnsiString(); }>("GetModuleName", "function(Module: Cardinal): string"),
-    Routine<+[]() { throw EAbort(""); }>("Abort", "procedure"),
+    Routine<+[]() { Abort(); }>("Abort", "procedure"),
     Routine<+[]() { throw EOutOfMemory("Out of memory"); }>("OutOfMemoryError", "procedure"),
     Routine<+[]() {}>("Beep", "procedure"),
     // Multi-byte character sets: the scripts' strings are single-byte ones.

@@ -11,6 +11,7 @@
 #include "Host.h"
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "Inspector.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
@@ -59,7 +60,8 @@ void PrintHelp(THost& Host) {
       "The main window shows each opened document in a tab, the module's panels docked beside\n"
       "and below, the messages panel and the status bar. On a display (DISPLAY set and\n"
       "reachable, QUILLWORK_HEADLESS not 1) it stays until it is closed, or --run SECONDS\n"
-      "pass; without one the windows are drawn off screen and the host ends after --run.\n"
+      "pass, or the display goes away (then it closes the documents and exits with 1);\n"
+      "without one the windows are drawn off screen and the host ends after --run.\n"
       "\n"
       "It loads libquillwork.so from its own folder and, once the module offers ServerFactory,\n"
       "creates the module object and hands it the host's client. Today the host offers:\n"
@@ -90,7 +92,9 @@ void PrintHelp(THost& Host) {
       "    procedures (the virtual file system over the disk); the module answers the rest\n"
       "    with their defaults.\n"
       "\n"
-      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n",
+      "QUILLWORK_HOME moves the settings folder and every user folder under one root.\n"
+      "QUILLWORK_INSPECT=PATH opens the inspection channel on a Unix socket there: tests ask it\n"
+      "what the window shows (docs/architecture.md, host).\n",
       ClientApiBoundCount(), Integer(ClientApiProcedureNames().size()), VfsApiBoundCount(),
       Integer(VfsApiProcedureNames().size()));
 }
@@ -243,6 +247,8 @@ int Main(int argc, char** argv) {
     Start();
   const bool Shown = StartDisplay();
   int Exit = RunModule(Host, Shown, Opens, Save, RunSeconds);
+  // A display that went away ended the loop as a shutdown does; the session still failed.
+  if (DisplayLost() && Exit == 0) Exit = 1;
   StopDisplay();
   Finalize_Forms();
   return Exit;
@@ -256,6 +262,8 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     THost& Host;
     ~TDetach() { Host.MainWindow = nullptr; }
   } Detach{Host};
+  // Tests ask what the window shows through the inspection channel (QUILLWORK_INSPECT).
+  std::unique_ptr<TInspector> Inspector = TInspector::FromEnvironment(Host);
   void* Module = LoadModule("quillwork");
   if (!Module) return 2;
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));

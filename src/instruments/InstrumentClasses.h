@@ -2,10 +2,26 @@
 // colour-stop collection of gradients.
 #pragma once
 
+#include <cmath>
+
 #include "base/Collection.h"
 #include "instruments/InstrumentTypes.h"
 
 namespace qw {
+
+/// Calls Fn with First, First + Step, First + 2 Step, ... while the value is not above Last (give
+/// or take a billionth of a step). Nothing for a step not above 0 or values that are not finite;
+/// the walk ends where adding the step no longer changes the value, as it does far from 0.
+template <class F>
+void ForEachScaleStep(double First, double Last, double Step, F&& Fn) {
+  if (!(Step > 0) || !std::isfinite(First) || !std::isfinite(Last) || !std::isfinite(Step)) return;
+  for (double V = First; V <= Last + 1e-9 * Step;) {
+    Fn(V);
+    const double Next = V + Step;
+    if (!(Next > V)) return;
+    V = Next;
+  }
+}
 
 /// The ticks of a scale. Tells its control about changes; owns nothing.
 class TInstrumentTicks : public TPersistent {

@@ -7,6 +7,7 @@
 #include "base/Published.h"
 #include "instruments/InstrumentProps.h"
 #include "base/Strings.h"
+#include "instruments/InstrumentClasses.h"
 #include "instruments/SmoothGraphics.h"
 
 namespace qw {
@@ -110,8 +111,8 @@ template <class F>
 void ForEachScaleValue(double Min, double Max, double Step, double End, F&& Fn) {
   if (Step <= 0 || (Max - Min) / Step > 1000) return;
   double V = Step * std::round(Min / Step);
-  while (V < Min) V += Step;
-  for (; V <= End + 1e-9 * Step; V += Step) Fn(V);
+  if (V < Min) V += Step;
+  ForEachScaleStep(V, End, Step, Fn);
 }
 
 constexpr Byte cAlignH[2][8] = {{0, 0, 2, 1, 1, 1, 2, 0}, {1, 1, 2, 0, 0, 0, 2, 1}};

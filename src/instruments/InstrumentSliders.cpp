@@ -10,6 +10,7 @@
 #include "instruments/InstrumentProps.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentArt.h"
+#include "instruments/InstrumentClasses.h"
 #include "instruments/SmoothGraphics.h"
 #include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/XPBitmapUtils.h"
@@ -210,7 +211,7 @@ void TCustomInstrumentSlider::ClampAndStore(double V) {
     if (FDiscrete && FValueIncrement != 0)
       V = FMinValue + FValueIncrement * std::round((V - FMinValue) / FValueIncrement);
   }
-  if (V == FValue) return;
+  if (!std::isfinite(V) || V == FValue) return;  // no value (0 / 0) or none that can be shown
   FValue = V;
   Changed();
   Invalidate();
@@ -271,7 +272,8 @@ AnsiString TCustomInstrumentSlider::ScaleLabel(double V, TInstrumentSide Side) {
 void TCustomInstrumentSlider::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   SetMouseCapture(true);
   FDragging = true;
-  FGrabOffset = Integer(std::nearbyint(GetPositionFromMouse(X, Y))) - Integer(std::nearbyint(FValue));
+  // A whole number, kept in a double: the values may lie beyond the range of an Integer.
+  FGrabOffset = std::nearbyint(GetPositionFromMouse(X, Y)) - std::nearbyint(FValue);
   TXPCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -294,11 +296,11 @@ void TCustomInstrumentSlider::DrawScale(TCanvas* Canvas, TPoint Origin) {
     const double Step = T->Step();
     if (!T->Visible() || Step <= 0 || Range / Step > 1000) continue;
     G.SetPen(T->Color(), std::max(T->Width(), 1), true);
-    for (double V = FMinValue; V <= FMaxValue + 1e-9 * Step; V += Step) {
+    ForEachScaleStep(FMinValue, FMaxValue, Step, [&](double V) {
       const double K = (V - FMinValue) / Larger;
-      if (Larger != 0 && std::abs(K - std::round(K)) < 1e-6) continue;
+      if (Larger != 0 && std::abs(K - std::round(K)) < 1e-6) return;
       DrawTick(G, Origin, T, V);
-    }
+    });
     Larger = Step;
   }
 }
@@ -306,11 +308,11 @@ void TCustomInstrumentSlider::DrawScale(TCanvas* Canvas, TPoint Origin) {
 void TCustomInstrumentSlider::DrawNumbers(TCanvas* Canvas, TPoint Origin) {
   const double Step = FNumbers ? FNumbers->Step() : 0;
   if (!FNumbers->Visible() || Step <= 0 || (FMaxValue - FMinValue) / Step > 1000) return;
-  for (double V = FMinValue; V <= FMaxValue + 1e-9 * Step; V += Step) {
-    auto* Track = dynamic_cast<TInstrumentTrackBarNumbers*>(FNumbers.get());
+  auto* Track = dynamic_cast<TInstrumentTrackBarNumbers*>(FNumbers.get());
+  ForEachScaleStep(FMinValue, FMaxValue, Step, [&](double V) {
     for (TInstrumentSide Side : {isdLeftOrTop, isdRightOrBottom})
       if (Track ? Track->Sides().Contains(Side) : Side == isdLeftOrTop) DrawNumber(Canvas, Origin, V, Side);
-  }
+  });
 }
 
 void TCustomInstrumentSlider::Paint() {
@@ -537,6 +539,8 @@ double TCustomInstrumentKnob::NumberAngle(double V) const {
 }
 
 double TCustomInstrumentKnob::GetPositionFromMouse(Integer, Integer Y) {
+  // Without a sensitivity no travel of the mouse covers the range: the value stays.
+  if (FSensitivity == 0) return Value();
   return MaxValue() - (Y - StartMargin()) * (MaxValue() - MinValue()) / FSensitivity;
 }
 

@@ -114,7 +114,7 @@ protected:
 
 private:
   double FValue = 0, FMaxValue = 100, FMinValue = 0;
-  Integer FGrabOffset = 0;
+  double FGrabOffset = 0;
   bool FDiscrete = false;
   double FValueIncrement = 1;
   std::unique_ptr<TInstrumentTicksFloat> FLargeTicks, FMediumTicks, FSmallTicks;

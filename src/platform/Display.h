@@ -10,6 +10,10 @@ namespace qw {
 bool StartDisplay();
 /// Takes the windows off the display; they live on their surfaces from then on.
 void StopDisplay();
+/// Whether the display went away while in use (its server ended, the connection broke). The
+/// windows then live on their surfaces alone, and the display's thread was sent WM_QUIT, so that
+/// its loops end as at a shutdown: no one can see or answer them any more.
+bool DisplayLost();
 /// Shows what was painted and waits until the display has it; nothing without a display.
 void FlushDisplay();
 

@@ -19,8 +19,9 @@ class TDisplayBackend {
 public:
   virtual ~TDisplayBackend() = default;
   /// Turns the native input that arrived into the input driver's calls; only on the display's
-  /// thread, and reentrant (a handler may run a loop of its own).
-  virtual void Pump() = 0;
+  /// thread, and reentrant (a handler may run a loop of its own). False once the connection to
+  /// the display is lost (told on the display's thread only).
+  virtual bool Pump() = 0;
   /// Brings the native windows in line with the top-level windows and presents their damaged
   /// pixels; Wait: until the display has them.
   virtual void Flush(bool Wait) = 0;
@@ -43,9 +44,12 @@ void NoteDamage(TPixelSurface& Surface, const TRect& R);
 /// The damage noted on a surface since the last call, which clears it.
 TRect TakeDamage(TPixelSurface& Surface);
 
-inline void PumpDisplay() {
-  if (TDisplayBackend* D = Display()) D->Pump();
-}
+/// Pumps the display's input; a display found lost is let go of (see DisplayLost).
+void PumpDisplay();
+/// On the thread of a display that went away, a wait for input would never end: posts WM_QUIT
+/// instead and answers true, so that every loop there, a modal one begun after the loss too,
+/// ends as at a shutdown. False elsewhere.
+bool QuitInsteadOfWaiting();
 inline void FlushDisplayIdle() {
   if (TDisplayBackend* D = Display()) D->Flush(false);
 }

@@ -90,6 +90,12 @@ void MouseEvent(UINT Msg, TPoint Screen) {
   Cardinal Thread = WindowThread(Target);
   if (!Thread) return;
   bool Same = Thread == UiThreadId();
+  // A disabled window (one behind a modal window, say) hears nothing of the mouse but where the
+  // pointer is, for its shape.
+  if (!Capture && !TakesInput(Target)) {
+    if (Same) SendMessage(Target, WM_SETCURSOR, WPARAM(Target), MAKELPARAM(int(HTERROR), int(Msg)));
+    return;
+  }
   LRESULT Hit = HTCLIENT;
   if (!Capture) Hit = SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(Screen));
   if (!Capture && Same) SendMessage(Target, WM_SETCURSOR, WPARAM(Target), MAKELPARAM(int(Hit), int(Msg)));
@@ -158,7 +164,7 @@ void InjectWheel(int Delta, TPoint Screen) {
   bool NoFocus;
   HWND Target = KeyTarget(NoFocus);
   if (!Target) Target = WindowFromPoint(Screen);
-  if (!Target) return;
+  if (!Target || !TakesInput(Target)) return;
   Post(Target, WM_MOUSEWHEEL, MAKEWPARAM(int(KeyFlags()), Delta), PointToLParam(Screen), Screen);
 }
 
@@ -172,7 +178,7 @@ void KeyEvent(int Key, bool Down) {
   if (Key == VK_LMENU || Key == VK_RMENU) SetAsyncKeyState(VK_MENU, Down);
   bool NoFocus;
   HWND Target = KeyTarget(NoFocus);
-  if (!Target) return;
+  if (!Target || !TakesInput(Target)) return;
   bool Alt = GetAsyncKeyState(VK_MENU) != 0;
   bool Sys = (Alt && !GetAsyncKeyState(VK_CONTROL)) || Key == VK_F10 || Key == VK_MENU || NoFocus;
   UINT Msg = Down ? (Sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (Sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -268,7 +274,7 @@ void InjectChar(char32_t C) {
   HWND Target = KeyTarget(NoFocus);
   TPoint Pt;
   GetCursorPos(&Pt);
-  if (Target) Post(Target, WM_CHAR, WPARAM(C), 1, Pt);
+  if (Target && TakesInput(Target)) Post(Target, WM_CHAR, WPARAM(C), 1, Pt);
 }
 
 namespace {

@@ -552,6 +552,15 @@ bool IsMouse(UINT M) {
 }
 bool IsKey(UINT M) { return M >= WM_KEYFIRST && M <= WM_KEYLAST; }
 
+}  // namespace
+
+bool InputWaiting(ws::TThreadQueue& Q) {
+  std::lock_guard<std::mutex> G(Q.Lock);
+  return std::any_of(Q.Posted.begin(), Q.Posted.end(), [](const MSG& M) { return IsMouse(M.message) || IsKey(M.message); });
+}
+
+namespace {
+
 bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
   TThreadQueue& Q = MyQueue();
   bool Remove = Flags & PM_REMOVE;
@@ -616,6 +625,7 @@ bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
 }
 
 void WaitForWork(TThreadQueue& Q, Int64 Seen) {
+  if (QuitInsteadOfWaiting()) return;
   std::unique_lock<std::mutex> Lock(Q.Lock);
   Int64 Due = NextTimerDue(Q);
   UiWaitUntil(Lock, Q.Cond, Due, [&] { return Q.WakeCount != Seen; });
@@ -685,6 +695,7 @@ DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL
   // Only input that arrives during the wait ends it, as on the platform: what was already in
   // the queue was seen before.
   Int64 Entry = WakeMark(Q);
+  QuitInsteadOfWaiting();  // the quit it posts ends the wait at once
   for (;;) {
     PumpDisplay();
     DeliverSent(Q);

@@ -251,6 +251,12 @@ HWND GetDesktopWindow();
 BOOL EnumChildWindows(HWND Parent, const WNDENUMPROC& Func);
 BOOL EnumWindows(const WNDENUMPROC& Func);
 BOOL EnumThreadWindows(DWORD ThreadId, const WNDENUMPROC& Func);
+/// Disables every visible, enabled top-level window of the calling thread but ActiveWindow, as a
+/// modal window does while it is up: the windows of every module on the thread (the host's and
+/// the module's class libraries alike) take no input meanwhile. Answers the windows it disabled.
+std::vector<HWND> DisableTaskWindows(HWND ActiveWindow);
+/// Enables again those of the windows that still exist.
+void EnableTaskWindows(const std::vector<HWND>& WindowList);
 HWND FindWindow(const char* ClassName, const char* WindowName);
 DWORD GetWindowThreadProcessId(HWND Wnd, DWORD* ProcessId);
 NativeInt GetWindowLongPtr(HWND Wnd, int Index);

@@ -114,6 +114,8 @@ void WakeQueue(ws::TThreadQueue& Q);
 void WakeQueueOf(Cardinal ThreadId);
 /// Posts a message into a thread's queue (input messages too); false once its thread ended.
 bool PostToQueue(ws::TThreadQueue& Q, const MSG& M);
+/// Whether mouse or keyboard messages wait in the queue.
+bool InputWaiting(ws::TThreadQueue& Q);
 /// The shared table of registered names (window messages and clipboard formats).
 UINT RegisterAtomName(const char* Name);
 bool AtomName(UINT Atom, std::string& Name);
@@ -123,6 +125,9 @@ std::recursive_mutex& WindowLock();
 ws::TWnd* FindWnd(HWND Wnd);
 /// The thread of a window (read under the window lock), 0 when there is no such window.
 Cardinal WindowThread(HWND Wnd);
+/// Whether the window exists and it and every window it lies in are enabled: only then does
+/// input reach it.
+bool TakesInput(HWND Wnd);
 /// Top-level windows, front to back.
 std::vector<HWND>& TopLevels();
 std::vector<HWND> ThreadTopLevels(Cardinal ThreadId);

@@ -448,7 +448,8 @@ BOOL EnableWindow(HWND Wnd, BOOL Enable) {
   if (WasDisabled == !Enable) return WasDisabled;
   if (!Enable) {
     SendMessage(Wnd, WM_CANCELMODE, 0, 0);
-    if (GetFocus() == Wnd) SetFocus(0);
+    // A disabled window takes no keys: the focus leaves it and the windows inside it.
+    if (HWND F = GetFocus(); F && (F == Wnd || IsChild(Wnd, F))) SetFocus(0);
   }
   if (!(W = FindWnd(Wnd))) return WasDisabled;
   if (Enable) W->Style &= ~WS_DISABLED;
@@ -564,6 +565,31 @@ BOOL EnumThreadWindows(DWORD ThreadId, const WNDENUMPROC& Func) {
   for (HWND H : ThreadTopLevels(ThreadId))
     if (FindWnd(H) && !Func(H)) break;
   return 1;
+}
+
+std::vector<HWND> DisableTaskWindows(HWND ActiveWindow) {
+  std::vector<HWND> Disabled;
+  EnumThreadWindows(UiThreadId(), [&](HWND H) {
+    if (H != ActiveWindow && IsWindowVisible(H) && IsWindowEnabled(H)) {
+      EnableWindow(H, false);
+      Disabled.push_back(H);
+    }
+    return BOOL(1);
+  });
+  return Disabled;
+}
+
+void EnableTaskWindows(const std::vector<HWND>& WindowList) {
+  for (HWND H : WindowList)
+    if (IsWindow(H)) EnableWindow(H, true);
+}
+
+bool TakesInput(HWND Wnd) {
+  std::lock_guard<std::recursive_mutex> G(WindowLock());
+  TWnd* W = FindWnd(Wnd);
+  for (; W; W = W->Parent ? FindWnd(W->Parent) : nullptr)
+    if (W->Style & WS_DISABLED) return false;
+  return FindWnd(Wnd) != nullptr;
 }
 
 HWND FindWindow(const char* ClassName, const char* WindowName) {

@@ -90,7 +90,7 @@ public:
   ~TXDisplay() override;
   bool Ready() const { return FReady; }
 
-  void Pump() override;
+  bool Pump() override;
   void Flush(bool Wait) override;
   void PublishClipboard(const std::optional<std::string>& Text) override;
   std::optional<std::string> ImportClipboard() override;
@@ -269,7 +269,8 @@ void TXDisplay::Read() {
         }
       }
     }
-    if (Queued) WakeQueueOf(FThread);
+    // A broken connection (the server ended) wakes the display's thread to find it so.
+    if (Queued || xcb_connection_has_error(FConn)) WakeQueueOf(FThread);
     if (xcb_connection_has_error(FConn)) return;
     pollfd P[2] = {{Fd, POLLIN, 0}, {FWake, POLLIN, 0}};
     if (poll(P, 2, -1) < 0 && errno != EINTR) return;
@@ -715,14 +716,31 @@ void TXDisplay::SyncCapture() {
   if (R && R->status == XCB_GRAB_STATUS_SUCCESS) FGrab = Want;
 }
 
-void TXDisplay::Pump() {
-  if (!FReady || UiThreadId() != FThread) return;
+// Keys and buttons; the pointer's moves are not among them (they only say where it is, and a
+// move waiting in the queue gives way to the next).
+bool IsKeyOrButton(const xcb_generic_event_t& E) {
+  switch (E.response_type & 0x7F) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: return true;
+    default: return false;
+  }
+}
+
+bool TXDisplay::Pump() {
+  if (!FReady || UiThreadId() != FThread) return true;
+  if (xcb_connection_has_error(FConn)) return false;
   bool Any = false;
   for (;;) {
     TEvent E;
     {
       std::lock_guard<std::mutex> G(FEventLock);
       if (FEvents.empty()) break;
+      // Keys and buttons go into the queue one at a time, the next once the input before it was
+      // taken, so that each goes where the focus and the pointer are when it is taken: the keys
+      // and clicks after one that opens a modal window reach that window, not those it disabled.
+      if (IsKeyOrButton(*FEvents.front()) && InputWaiting(MyQueue())) break;
       E = std::move(FEvents.front());
       FEvents.pop_front();
     }
@@ -741,6 +759,7 @@ void TXDisplay::Pump() {
     }
     Poke();
   }
+  return true;
 }
 
 void TXDisplay::Handle(xcb_generic_event_t* E) {

@@ -2,6 +2,8 @@
 #include "rtl/RT_NavigationPanel.h"
 #include "rtl/Startup.h"
 
+#include <algorithm>
+
 #include "base/Paths.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
@@ -148,7 +150,10 @@ void TNavigationModel::BrowseObject(IDMObject* AObject) {
 }
 
 void TNavigationModel::AddDocument(IDocument* ADocument, std::vector<TNavigationNode>& AInto,
-                                   TBrowsedObject* ABrowsed) {
+                                   TBrowsedObject* ABrowsed, std::vector<IDocument*>& AAbove) {
+  // A document below itself (the child documents of a broken project leading back up) ends
+  // its branch; one used by two parents shows under each.
+  if (std::find(AAbove.begin(), AAbove.end(), ADocument) != AAbove.end()) return;
   if (!OleCheck(&IDocument::DM_IsPhysicalDocument, ADocument)) return;
   TNavigationNode Node;
   Node.OwnedObject = CreateBrowsedObject(ADocument, FManager.GetProject().Get(), WideString());
@@ -171,8 +176,10 @@ void TNavigationModel::AddDocument(IDocument* ADocument, std::vector<TNavigation
     Here.SelectedIndex = Node.ImageIndex;
     Node.Children.push_back(std::move(Here));
   }
+  AAbove.push_back(ADocument);
   for (const auto& Child : DMItems(ADocument, &IDocument::DM_ChildDocumentCount, &IDocument::DM_ChildDocuments))
-    AddDocument(Child.Get(), Node.Children, ABrowsed);
+    AddDocument(Child.Get(), Node.Children, ABrowsed, AAbove);
+  AAbove.pop_back();
   AInto.push_back(std::move(Node));
 }
 
@@ -180,8 +187,10 @@ void TNavigationModel::RebuildLists() {
   TNavigationListModel& Documents = FLists[nlDocuments];
   Documents.Nodes.clear();
   Documents.Focused = nullptr;
-  if (ComPtr<IDocument> Top = FManager.GetTopLevelDocument())
-    AddDocument(Top.Get(), Documents.Nodes, FManager.GetCurrent());
+  if (ComPtr<IDocument> Top = FManager.GetTopLevelDocument()) {
+    std::vector<IDocument*> Above;
+    AddDocument(Top.Get(), Documents.Nodes, FManager.GetCurrent(), Above);
+  }
   ForEachNode(Documents.Nodes, [&](TNavigationNode& N) {
     if (N.Selected && !Documents.Focused) Documents.Focused = &N;
   });

@@ -163,7 +163,9 @@ public:
 
 private:
   void RebuildLists();
-  void AddDocument(RT_Workspace::IDocument* ADocument, std::vector<TNavigationNode>& AInto, TBrowsedObject* ABrowsed);
+  /// Adds the document and its child documents; AAbove: the documents it lies below.
+  void AddDocument(RT_Workspace::IDocument* ADocument, std::vector<TNavigationNode>& AInto, TBrowsedObject* ABrowsed,
+                   std::vector<RT_Workspace::IDocument*>& AAbove);
   void ForgetNodes();
 
   TBrowserManager FManager;

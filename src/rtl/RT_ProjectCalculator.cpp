@@ -1,6 +1,9 @@
 // The project connectivity calculator: every question walks the host's collections afresh.
 #include "rtl/RT_ProjectCalculator.h"
 
+#include <functional>
+#include <unordered_set>
+
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
@@ -51,12 +54,16 @@ ComPtr<IDocument> TProjectCalculator::GetTopLevelDocument() {
 }
 
 ComPtr<IDocument> TProjectCalculator::FindFocusedBelow(IDocument* ADocument) {
-  if (!ADocument) return {};
-  if (IsFocusedDocument(ADocument)) return ADocument;
-  for (const ComPtr<IDocument>& Child :
-       DMItems(ADocument, &IDocument::DM_ChildDocumentCount, &IDocument::DM_ChildDocuments))
-    if (ComPtr<IDocument> Found = FindFocusedBelow(Child.Get())) return Found;
-  return {};
+  // Each document is looked at once: the child documents of a broken project may lead back up.
+  std::unordered_set<IDocument*> Seen;
+  std::function<ComPtr<IDocument>(IDocument*)> Find = [&](IDocument* D) -> ComPtr<IDocument> {
+    if (!D || !Seen.insert(D).second) return {};
+    if (IsFocusedDocument(D)) return D;
+    for (const ComPtr<IDocument>& Child : DMItems(D, &IDocument::DM_ChildDocumentCount, &IDocument::DM_ChildDocuments))
+      if (ComPtr<IDocument> Found = Find(Child.Get())) return Found;
+    return {};
+  };
+  return Find(ADocument);
 }
 
 ComPtr<IDocument> TProjectCalculator::GetCurrentDocument() {

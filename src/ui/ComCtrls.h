@@ -406,10 +406,13 @@ private:
   void ReadData(TStream* Stream);
   void WriteData(TStream* Stream);
   void Changed();
+  void FreeDeleted();
 
   TCustomTreeView* FOwner;
   std::vector<TTreeNode*> FRoots;
   Integer FUpdateCount = 0;
+  Integer FDeleteDepth = 0;            // deletions under way, nested through OnDeletion handlers
+  std::vector<TTreeNode*> FDeleted;  // deleted nodes, freed once the outermost deletion is over
 };
 
 /// A tree of nodes with buttons to expand and collapse them.

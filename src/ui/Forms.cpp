@@ -650,17 +650,12 @@ Integer TCustomForm::ShowModal() {
   if (Screen) Screen->FFocusedForm = this;
   TCursor SaveCursor = Screen ? Screen->Cursor() : crDefault;
   if (Screen) Screen->SetCursor(crDefault);
-  // The other windows of the application take no input while the form is up.
-  std::vector<HWND> Disabled;
-  if (Screen)
-    for (TCustomForm* F : Screen->FCustomForms)
-      if (F != this && F->HandleAllocated() && IsWindowVisible(F->Handle()) && IsWindowEnabled(F->Handle())) {
-        EnableWindow(F->Handle(), false);
-        Disabled.push_back(F->Handle());
-      }
+  // No other window of the thread takes input while the form is up: those of every class
+  // library on it (a module's forms live beside its host's), so no menu or shortcut of another
+  // window starts a command under the modal one.
+  const std::vector<HWND> Disabled = DisableTaskWindows(0);
   TScopeExit Restore([&] {
-    for (HWND W : Disabled)
-      if (IsWindow(W)) EnableWindow(W, true);
+    EnableTaskWindows(Disabled);
     if (Screen) {
       if (Screen->FFocusedForm == this) Screen->FFocusedForm = dynamic_cast<TCustomForm*>(FindControl(SavedFocus));
       Screen->SetCursor(SaveCursor);

@@ -1,6 +1,10 @@
 // What list views and tree views share: the order of their captions, when they keep their items
-// sorted, and the look of a selected item. Private to src/ui/.
+// sorted, the look of a selected item and deleting items whose handlers change the list. Private
+// to src/ui/.
 #pragma once
+
+#include <algorithm>
+#include <vector>
 
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
@@ -25,6 +29,16 @@ inline void PaintSelection(TCanvas* C, const TRect& R, bool Focus) {
   C->Brush()->SetColor(Focus ? clHighlight : clBtnFace);
   C->FillRect(R);
   C->Font()->SetColor(Focus ? clHighlightText : clWindowText);
+}
+
+/// The last item whose deletion is not under way; null when there is none. OnDeletion handlers
+/// may change the list they are told from (clear it, delete other items), so a loop that deletes
+/// items looks at the list afresh for each one and leaves an item being deleted to the call that
+/// deletes it.
+template <class TItem>
+TItem* LastNotDeleting(const std::vector<TItem*>& Items) {
+  auto It = std::find_if(Items.rbegin(), Items.rend(), [](const TItem* I) { return !I->Deleting(); });
+  return It == Items.rend() ? nullptr : *It;
 }
 
 }  // namespace qw::itemviews

@@ -498,14 +498,14 @@ void TListItems::SetCount(Integer Value) {
   if (!FOwner || !FOwner->FOwnerData) {
     // A list that keeps its items grows by blank ones and loses its last ones.
     BeginUpdate();
-    while (Count() > Value) Delete(Count() - 1);
+    while (Count() > Value && !FItems.back()->Deleting()) Delete(Count() - 1);
     while (Count() < Value) Add();
     EndUpdate();
     return;
   }
   // The view's own slots, filled in by OnData whenever they are asked for.
   if (FOwner->FEditItem) FOwner->FinishEdit(false);
-  while (Count() > Value) {
+  while (Count() > Value && !FItems.back()->Deleting()) {
     TListItem* Item = FItems.back();
     if (FOwner->FFocused == Item) FOwner->FFocused = nullptr;
     if (FOwner->FDropTarget == Item) FOwner->FDropTarget = nullptr;
@@ -545,10 +545,14 @@ TListItem* TListItems::Insert(Integer Index) {
 
 void TListItems::Delete(Integer Index) {
   TListItem* Item = this->Item(Index);
+  if (Item->FDeleting) return;  // a handler further up is being told of it
   TCustomListView* V = FOwner;
   bool Destroying = !V || V->ComponentState().Contains(csDestroying);
   Item->FDeleting = true;
-  if (!Destroying) V->Delete(Item);
+  if (!Destroying) {
+    V->Delete(Item);
+    Index = IndexOf(Item);  // the handler may have changed the list
+  }
   FItems.erase(FItems.begin() + Index);
   if (V) {
     if (V->FEditItem == Item) V->FinishEdit(false);
@@ -564,7 +568,7 @@ void TListItems::Delete(Integer Index) {
 
 void TListItems::Clear() {
   BeginUpdate();
-  while (!FItems.empty()) Delete(Count() - 1);
+  while (TListItem* Item = LastNotDeleting(FItems)) Delete(IndexOf(Item));
   EndUpdate();
 }
 

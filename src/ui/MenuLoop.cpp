@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Strings.h"
+#include "ui/ControlObject.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/ImgList.h"
@@ -144,6 +145,11 @@ std::mutex gWindowsLock;
 std::map<HWND, TMenuLevel*> gWindows;
 
 LRESULT MenuWindowProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == ControlObjectMessage()) {
+    std::lock_guard<std::mutex> G(gWindowsLock);
+    auto It = gWindows.find(Wnd);
+    return It == gWindows.end() ? 0 : LRESULT(static_cast<TObject*>(It->second->Root));
+  }
   switch (Msg) {
     case WM_PAINT: {
       PAINTSTRUCT PS;

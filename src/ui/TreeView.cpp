@@ -283,7 +283,7 @@ void TTreeNode::Collapse(bool Recurse) {
 void TTreeNode::Delete() { FOwner->Delete(this); }
 
 void TTreeNode::DeleteChildren() {
-  while (!FChildren.empty()) FOwner->Delete(FChildren.back());
+  while (TTreeNode* C = LastNotDeleting(FChildren)) FOwner->Delete(C);
 }
 
 void TTreeNode::MakeVisible() {
@@ -434,32 +434,51 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const AnsiString& S) {
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
-  if (!Node || Node->FOwner != this) return;
+  // A node being deleted is deleted once: OnDeletion handlers may delete other nodes, clear the
+  // tree or delete the node they are told of.
+  if (!Node || Node->FOwner != this || Node->FDeleting) return;
   TCustomTreeView* T = FOwner;
   bool Destroying = T && T->ComponentState().Contains(csDestroying);
+  Node->FDeleting = true;
+  ++FDeleteDepth;
   // The children go first, each told to OnDeletion.
-  while (!Node->FChildren.empty()) Delete(Node->FChildren.back());
+  while (TTreeNode* C = LastNotDeleting(Node->FChildren)) Delete(C);
   if (T && T->FEditNode == Node) T->FinishEdit(false);
   TTreeNode* NewSelection = nullptr;
   bool WasSelected = T && (T->FSelected == Node);
   if (WasSelected && !Destroying && !FUpdateCount) NewSelection = T->FindNextToSelect();
-  Node->FDeleting = true;
   if (T && !Destroying) T->Delete(Node);
   if (T && T->FTopItem == Node) T->FTopItem = Node->GetPrevVisible();
   if (T && T->FDropTarget == Node) T->FDropTarget = nullptr;
   Detach(Node);
   if (WasSelected) T->FSelected = nullptr;
-  delete Node;
-  if (NewSelection) {
+  FDeleted.push_back(Node);
+  if (NewSelection && !NewSelection->FDeleting) {
     T->FSelected = NewSelection;
     T->Change(NewSelection);
   }
+  if (--FDeleteDepth == 0) FreeDeleted();
   Changed();
+}
+
+void TTreeNodes::FreeDeleted() {
+  // A node whose deletion a handler started inside another's may be the parent of one still
+  // being deleted further up: the nodes are freed only once every deletion is over, and the
+  // view lets go of them first.
+  std::vector<TTreeNode*> Gone = std::move(FDeleted);
+  FDeleted.clear();
+  auto IsGone = [&](TTreeNode* N) { return std::find(Gone.begin(), Gone.end(), N) != Gone.end(); };
+  if (TCustomTreeView* T = FOwner) {
+    if (IsGone(T->FEditNode)) T->FinishEdit(false);
+    for (TTreeNode** Held : {&T->FSelected, &T->FTopItem, &T->FDropTarget})
+      if (IsGone(*Held)) *Held = nullptr;
+  }
+  for (TTreeNode* N : Gone) delete N;
 }
 
 void TTreeNodes::Clear() {
   BeginUpdate();
-  while (!FRoots.empty()) Delete(FRoots.back());
+  while (TTreeNode* N = LastNotDeleting(FRoots)) Delete(N);
   EndUpdate();
 }
 

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Published.h"
 #include "base/Strings.h"
+#include "ui/ControlObject.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/Hooks.h"
@@ -527,7 +528,16 @@ void TWinControl::WMMove(TMessage& Message) {
 
 // ---- Message routing
 
+UINT ControlObjectMessage() {
+  static const UINT Message = RegisterWindowMessage("QuillworkControlObject");
+  return Message;
+}
+
 void TWinControl::MainWndProc(TMessage& Message) {
+  if (Message.Msg == ControlObjectMessage()) {
+    Message.Result = LRESULT(static_cast<TObject*>(this));
+    return;
+  }
   try {
     if (FWindowProc) FWindowProc(Message);
   } catch (...) {

@@ -34,7 +34,7 @@ TEST_F(Clipbrd, ScriptsPutTextAndComponentsOnTheClipboard) {
        "91True"},
       {"begin Clipboard.Clear; Result := IntToStr(Clipboard.FormatCount) + IntToStr(Clipboard.Formats[0]) end", "00"},
       {"begin CF_COMPONENT := 65536 + 77; Result := CF_COMPONENT end", "77"},
-      {"begin Clipboard.FormatCount := 2 end", "!"},  // a read-only property refuses the write
+      {"begin Clipboard.FormatCount := 2 end", "!Property does not exist or is readonly: FormatCount"},
       // An installed clipboard object is the application's; the one it replaced is the script's.
       {"var Mine, Old; begin Mine := TClipboard.Create; Old := SetClipboard(Mine); Mine.AsText := 'x';"
        " Result := BoolToStr(Clipboard = Mine, True); Old.Free end",

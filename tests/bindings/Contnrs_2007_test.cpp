@@ -42,7 +42,7 @@ TEST_F(Contnrs, AnOwningListTakesTheScriptsObjects) {
        "alive\n0"},
       // Removing from an owning list frees the object; the script's variable then holds nothing.
       {"var L, S; begin L := TObjectList.Create; S := TStringList.Create; L.Add(S); L.Remove(S); S.Add('x') end",
-       "!Undeclared identifier: Add"},
+       "!The object has been freed: Add"},
       // An object that belongs to another (a collection's item here) is not the owning list's to take.
       {"var C, L; begin C := TCollection.Create(TCollectionItem); L := TObjectList.Create; L.Add(C.Add) end",
        "!TCollectionItem is not the script's to give to a list that owns its objects"},
@@ -51,7 +51,7 @@ TEST_F(Contnrs, AnOwningListTakesTheScriptsObjects) {
       // An object freed behind a list that does not own it is never reached through the list.
       {"var L, S; begin L := TObjectList.Create; L.OwnsObjects := False; S := TStringList.Create; L.Add(S); S.Free;"
        " Result := L[0].Text end",
-       "!Undeclared identifier: Text"},
+       "!The object is nil: Text"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }

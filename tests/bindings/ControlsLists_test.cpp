@@ -51,7 +51,7 @@ TEST_F(ListControlScripts, EachListControlAnswersWithItsOwnMembers) {
        "2"},
       {"begin Obj('List').ClearSelection; Obj('List').DeleteSelected; Result := Obj('List').SelCount end", "0"},
       {"begin Obj('List').SetMultiSelect(False); Obj('List').Clear; Result := Obj('List').GetCount end", "0"},
-      {"begin Obj('List').SelCount := 3 end", "!"},  // read-only
+      {"begin Obj('List').SelCount := 3 end", "!Property does not exist or is readonly: SelCount"},
       // A list view takes the items as captions with their objects as data.
       {"var V; begin V := Obj('View'); V.AddItem('p', Obj('')); V.AddItem('q', nil); V.MultiSelect := True;"
        " V.SelectAll; V.CopySelection(Obj('List')); V.ItemIndex := 1;"

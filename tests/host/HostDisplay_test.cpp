@@ -104,16 +104,7 @@ protected:
   static bool SavePicture(xcb_window_t Native, const char* Name) {
     int W = 0, H = 0;
     std::vector<DWORD> Pixels = Server->Pixels(Native, W, H);
-    BITMAPINFO BI;
-    BI.bmiHeader.biWidth = W;
-    BI.bmiHeader.biHeight = -H;
-    BI.bmiHeader.biBitCount = 32;
-    void* Bits = nullptr;
-    HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
-    std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
-    const bool Saved = SaveBitmapToPNG(Shot, std::string(QW_DOCS_IMAGES) + "/" + Name, true);
-    DeleteObject(Shot);
-    return Saved;
+    return TXServer::SavePng(Pixels, W, H, std::string(QW_DOCS_IMAGES) + "/" + Name);
   }
 
   static TXServer* Server;
@@ -169,6 +160,43 @@ TEST_F(HostDisplay, TypingAndClickingReachTheFormAndTheServerShowsItsSurface) {
   EXPECT_EQ(T.Bottom->Width(), 520);
   EXPECT_EQ(T.Bottom->Top() + T.Bottom->Height(), 360);
   EXPECT_EQ(Mismatches(T.Form->Handle(), Native), 0) << "the new size is presented whole";
+}
+
+TEST_F(HostDisplay, KeysTypedAfterOneThatOpensAModalFormGoToThatForm) {
+  TTestForm T;
+  T.Form->Show();
+  Settle();
+  xcb_window_t Native = Server->FindWindow("Display test");
+  ASSERT_TRUE(PumpUntil([&] { return Native && Server->Viewable(Native); }));
+  Server->Click(Center(T.Edit));
+  ASSERT_TRUE(PumpUntil([&] { return T.Edit->Focused(); }));
+  // "x" in the edit opens a modal form whose edit takes what comes next; "z" there closes it.
+  std::unique_ptr<TForm> Modal(Construct<TForm>(nullptr, 0));
+  Modal->SetCaption("Modal test");
+  Modal->SetBounds(600, 100, 300, 120);
+  auto* In = new TEdit(Modal.get());
+  In->SetParent(Modal.get());
+  In->SetBounds(10, 10, 200, 24);
+  Modal->SetActiveControl(In);
+  In->OnKeyPress = TKeyPressEvent([&](TObject*, WideChar& Key) {
+    if (Key != u'z') return;
+    Key = 0;
+    Modal->SetModalResult(mrOk);
+  });
+  auto* GiveUp = new TTimer(Modal.get());  // so that the test ends when the keys go astray
+  GiveUp->SetInterval(5000);
+  GiveUp->SetOnTimer(TNotifyEvent([&](TObject*) { Modal->SetModalResult(mrAbort); }));
+  TModalResult Result = mrNone;
+  T.Edit->OnKeyPress = TKeyPressEvent([&](TObject*, WideChar& Key) {
+    if (Key != u'x') return;
+    Key = 0;
+    Result = Modal->ShowModal();
+  });
+  Server->Type("xyz");
+  ASSERT_TRUE(PumpUntil([&] { return Result != mrNone; }));
+  EXPECT_EQ(Result, mrOk);
+  EXPECT_EQ(In->Text(), "y");
+  EXPECT_EQ(T.Edit->Text(), "");
 }
 
 TEST_F(HostDisplay, APopupMenuIsAWindowOfItsOwnAndAClickOutsideClosesIt) {
@@ -353,6 +381,26 @@ TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
   SetClient(nullptr);
 }
 
+TEST_F(HostDisplay, TheHostProgramEndsLikeAShutdownWhenItsDisplayGoesAway) {
+  qw::test::TTempFolder Temp;
+  std::string File = Temp.Path("Unit1.pas");
+  { std::ofstream(File) << "begin end.\n"; }
+  auto Own = std::make_unique<TXServer>(800, 600);  // a server of its own, to end
+  ASSERT_TRUE(Own->Ready());
+  TProcessStartInfo Info;
+  Info.Arguments = {QW_HOST_PROGRAM, "--open", File};
+  Info.Environment = {{"DISPLAY", Own->Name()}, {"QUILLWORK_HEADLESS", "0"}, {"QUILLWORK_HOME", Temp.Path("home")}};
+  Info.CaptureOutput = true;
+  Info.ErrorToOutput = true;
+  TProcess Host(Info);
+  ASSERT_NE(Own->WaitForWindow("Quillwork - " + File, 20000), 0u) << Host.Output();
+  Own.reset();
+  ASSERT_TRUE(Host.WaitFor(20000)) << "the host does not wait for a window that will never close";
+  EXPECT_EQ(Host.ExitCode(), 1);
+  EXPECT_NE(Host.Output().find("quillwork: closed " + File), std::string::npos) << Host.Output();
+  EXPECT_NE(Host.Output().find("the connection to the display was lost"), std::string::npos) << Host.Output();
+}
+
 TEST_F(HostDisplay, TheHostProgramShowsItsWindowAndClosingItEndsTheHost) {
   qw::test::TTempFolder Temp;
   std::string File = Temp.Path("Unit1.pas");
@@ -396,7 +444,7 @@ TEST_F(HostDisplay, TheHostProgramRunsAScriptAsQuillworkRunDoes) {
   Info.CaptureOutput = true;
   TProcess Host(Info);
   ASSERT_NE(Server->WaitForWindow("Quillwork - " + File, 20000), 0u) << Host.Output();
-  Server->Press(0xFFC6);  // F9: Script, Run
+  Server->Key("F9");  // Script, Run
   ASSERT_TRUE(Host.WaitForOutput("Division by zero", 20000)) << Host.Output();
   Host.Terminate();
   Host.WaitFor(20000);

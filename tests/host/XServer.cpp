@@ -4,9 +4,13 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cctype>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/Gdi.h"
+#include "platform/ImageFile.h"
 
 namespace qwhost {
 
@@ -118,19 +122,45 @@ bool TXServer::Viewable(xcb_window_t Window) {
   return A && A->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height) {
-  TRect G = Geometry(Window);
-  Width = G.Width();
-  Height = G.Height();
-  TReply<xcb_get_image_reply_t> I(xcb_get_image_reply(
-      FConn, xcb_get_image(FConn, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, 0, 0, uint16_t(Width), uint16_t(Height), ~0u),
-      nullptr));
+namespace {
+
+std::vector<DWORD> ImageOf(xcb_connection_t* Conn, xcb_window_t Window, TRect R) {
+  const int Width = R.Width(), Height = R.Height();
+  if (Width <= 0 || Height <= 0) return {};
+  xcb_get_image_cookie_t Asked = xcb_get_image(Conn, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, int16_t(R.Left),
+                                               int16_t(R.Top), uint16_t(Width), uint16_t(Height), ~0u);
+  TReply<xcb_get_image_reply_t> I(xcb_get_image_reply(Conn, Asked, nullptr));
   if (!I) return {};
   std::vector<DWORD> Out(size_t(Width) * size_t(Height));
   std::memcpy(Out.data(), xcb_get_image_data(I.get()),
               std::min<size_t>(Out.size() * 4, size_t(xcb_get_image_data_length(I.get()))));
   for (DWORD& P : Out) P &= 0xFFFFFF;
   return Out;
+}
+
+}  // namespace
+
+std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height) {
+  TRect G = Geometry(Window);
+  Width = G.Width();
+  Height = G.Height();
+  return ImageOf(FConn, Window, Bounds(0, 0, Width, Height));
+}
+
+std::vector<DWORD> TXServer::ScreenPixels(TRect Rect) { return ImageOf(FConn, FRoot, Rect); }
+
+bool TXServer::SavePng(const std::vector<DWORD>& Pixels, int Width, int Height, const std::string& File) {
+  if (Pixels.empty() || Pixels.size() != size_t(Width) * size_t(Height)) return false;
+  BITMAPINFO BI;
+  BI.bmiHeader.biWidth = Width;
+  BI.bmiHeader.biHeight = -Height;
+  BI.bmiHeader.biBitCount = 32;
+  void* Bits = nullptr;
+  HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
+  std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
+  const bool Saved = SaveBitmapToPNG(Shot, File, true);
+  DeleteObject(Shot);
+  return Saved;
 }
 
 void TXServer::Sync() {
@@ -143,11 +173,40 @@ void TXServer::MoveTo(TPoint P) {
   Sync();
 }
 
+void TXServer::Button(int Button, bool Down) {
+  xcb_test_fake_input(FConn, Down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(Button), XCB_CURRENT_TIME, XCB_NONE,
+                      0, 0, 0);
+}
+
 void TXServer::Click(TPoint P, int Button) {
   MoveTo(P);
-  xcb_test_fake_input(FConn, XCB_BUTTON_PRESS, uint8_t(Button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(FConn, XCB_BUTTON_RELEASE, uint8_t(Button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  this->Button(Button, true);
+  this->Button(Button, false);
   Sync();
+}
+
+void TXServer::DoubleClick(TPoint P) {
+  MoveTo(P);
+  for (int I = 0; I < 2; ++I) {
+    Button(1, true);
+    Button(1, false);
+  }
+  Sync();
+}
+
+void TXServer::Drag(TPoint From, TPoint To, int Button) {
+  MoveTo(From);
+  this->Button(Button, true);
+  Sync();
+  constexpr int cSteps = 8;
+  for (int I = 1; I <= cSteps; ++I)
+    MoveTo({From.X + (To.X - From.X) * I / cSteps, From.Y + (To.Y - From.Y) * I / cSteps});
+  this->Button(Button, false);
+  Sync();
+}
+
+void TXServer::KeyEvent(xcb_keycode_t Code, bool Down) {
+  xcb_test_fake_input(FConn, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
 xcb_keycode_t TXServer::KeyOf(xcb_keysym_t Sym, bool& Shift) {
@@ -171,22 +230,71 @@ void TXServer::Type(const std::string& Ascii) {
   xcb_keycode_t ShiftKey = KeyOf(0xFFE1, Unused);  // Shift_L
   for (char C : Ascii) {
     bool Shift = false;
-    xcb_keycode_t Code = KeyOf(xcb_keysym_t(Byte(C)), Shift);  // Latin-1 keysyms are the characters
+    // Latin-1 keysyms are the characters; a line break is Return.
+    xcb_keycode_t Code = KeyOf(C == '\n' ? 0xFF0D : xcb_keysym_t(Byte(C)), Shift);
     if (!Code) continue;
-    if (Shift) xcb_test_fake_input(FConn, XCB_KEY_PRESS, ShiftKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(FConn, XCB_KEY_PRESS, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(FConn, XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    if (Shift) xcb_test_fake_input(FConn, XCB_KEY_RELEASE, ShiftKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (Shift) KeyEvent(ShiftKey, true);
+    KeyEvent(Code, true);
+    KeyEvent(Code, false);
+    if (Shift) KeyEvent(ShiftKey, false);
   }
   Sync();
 }
 
-void TXServer::Press(xcb_keysym_t Key) {
-  bool Unused;
-  if (xcb_keycode_t Code = KeyOf(Key, Unused)) {
-    xcb_test_fake_input(FConn, XCB_KEY_PRESS, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(FConn, XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+namespace {
+
+/// The key symbols of the named keys.
+struct TNamedKey {
+  const char* Name;
+  xcb_keysym_t Sym;
+};
+constexpr TNamedKey cNamedKeys[] = {
+    {"Return", 0xFF0D},    {"Enter", 0xFF0D},     {"Escape", 0xFF1B},    {"Esc", 0xFF1B},
+    {"Tab", 0xFF09},       {"BackSpace", 0xFF08}, {"Delete", 0xFFFF},    {"Del", 0xFFFF},
+    {"Insert", 0xFF63},    {"Home", 0xFF50},      {"End", 0xFF57},       {"Left", 0xFF51},
+    {"Up", 0xFF52},        {"Right", 0xFF53},     {"Down", 0xFF54},      {"Page_Up", 0xFF55},
+    {"PageUp", 0xFF55},    {"Page_Down", 0xFF56}, {"PageDown", 0xFF56},  {"space", 0x20},
+    {"Space", 0x20},       {"Pause", 0xFF13},     {"Menu", 0xFF67},
+};
+
+}  // namespace
+
+bool TXServer::Key(const std::string& Chord) {
+  std::vector<std::string> Parts;
+  for (size_t From = 0;;) {
+    // "Ctrl++" names the plus key.
+    size_t At = Chord.find('+', From + 1);
+    Parts.push_back(Chord.substr(From, At == std::string::npos ? std::string::npos : At - From));
+    if (At == std::string::npos) break;
+    From = At + 1;
   }
+  bool Unused;
+  std::vector<xcb_keycode_t> Held;
+  for (size_t I = 0; I + 1 < Parts.size(); ++I) {
+    xcb_keysym_t Sym = Parts[I] == "Ctrl" ? 0xFFE3 : Parts[I] == "Shift" ? 0xFFE1 : Parts[I] == "Alt" ? 0xFFE9 : 0;
+    xcb_keycode_t Code = Sym ? KeyOf(Sym, Unused) : 0;
+    if (!Code) return false;
+    Held.push_back(Code);
+  }
+  const std::string& Name = Parts.back();
+  xcb_keysym_t Sym = 0;
+  if (Name.size() == 1) Sym = xcb_keysym_t(Byte(std::tolower(Byte(Name[0]))));
+  else if (Name.size() >= 2 && Name[0] == 'F' && std::isdigit(Byte(Name[1]))) Sym = 0xFFBE + std::stoi(Name.substr(1)) - 1;
+  for (const TNamedKey& K : cNamedKeys)
+    if (Name == K.Name) Sym = K.Sym;
+  bool Shift = false;
+  xcb_keycode_t Code = Sym ? KeyOf(Sym, Shift) : 0;
+  if (!Code) return false;
+  for (xcb_keycode_t H : Held) KeyEvent(H, true);
+  KeyEvent(Code, true);
+  KeyEvent(Code, false);
+  for (auto It = Held.rbegin(); It != Held.rend(); ++It) KeyEvent(*It, false);
+  Sync();
+  return true;
+}
+
+void TXServer::FocusFollowsPointer() {
+  xcb_set_input_focus(FConn, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
   Sync();
 }
 

@@ -35,20 +35,36 @@ public:
   bool Viewable(xcb_window_t Window);
   /// A window's pixels as 0x00RRGGBB, rows top to bottom.
   std::vector<qw::DWORD> Pixels(xcb_window_t Window, int& Width, int& Height);
+  /// The screen's pixels in a rectangle, with whatever windows lie above others (pop-ups).
+  std::vector<qw::DWORD> ScreenPixels(qw::TRect Rect);
+  /// Writes pixels as Pixels and ScreenPixels give them to a PNG file.
+  static bool SavePng(const std::vector<qw::DWORD>& Pixels, int Width, int Height, const std::string& File);
 
   // Input through the test extension, in screen coordinates; each call waits until the server
   // has handled it.
   void MoveTo(qw::TPoint P);
   void Click(qw::TPoint P, int Button = 1);
+  void DoubleClick(qw::TPoint P);
+  /// Presses the button at From, moves to To in a few steps and releases it there.
+  void Drag(qw::TPoint From, qw::TPoint To, int Button = 1);
+  /// Types the characters (a line break is the Return key).
   void Type(const std::string& Ascii);
-  /// Presses and releases one key given by its keysym (0xFFC6 is F9).
-  void Press(xcb_keysym_t Key);
+  /// Presses a key with its modifiers and lets go of them: "Ctrl+F", "F9", "Shift+Down",
+  /// "Ctrl+Shift+F", "Alt+F4", "Return", "Escape", "Ctrl+Space", "a". Keys are named as X names
+  /// their key symbols (Page_Down, BackSpace, ...); PageDown, Enter, Esc, Del and Space are
+  /// accepted too. Answers false (pressing nothing) for a name it does not know.
+  bool Key(const std::string& Chord);
+  /// Keyboard input goes to the window under the pointer again (as after the server's start),
+  /// whichever window had the focus before.
+  void FocusFollowsPointer();
   void Resize(xcb_window_t Window, int Width, int Height);
   void Close(xcb_window_t Window);
   void Sync();
 
 private:
   xcb_keycode_t KeyOf(xcb_keysym_t Sym, bool& Shift);
+  void Button(int Button, bool Down);
+  void KeyEvent(xcb_keycode_t Code, bool Down);
   xcb_atom_t Atom(const char* Name);
 
   std::unique_ptr<qw::TProcess> FServer;

@@ -54,6 +54,29 @@ def main(program):
         failures += check('Ctrl+C: error', err, b'Stopped\n')
         failures += check('Ctrl+C: exit code', child.returncode, 130)
 
+        # Ctrl+C reaches a Python or Perl script in an endless loop, whose handlers do not keep it
+        # going (Perl tells of the stop's die itself before "Stopped").
+        spinners = [
+            ('spin.py', 'print("running", flush=True)\nwhile True:\n    try:\n        pass\n'
+                        '    except BaseException:\n        pass\n'),
+            ('spin.pl', '$| = 1;\nprint "running\\n";\nwhile (1) { eval { 1 }; }\n'),
+        ]
+        for name, text in spinners:
+            path = os.path.join(tmp, name)
+            with open(path, 'w') as f:
+                f.write(text)
+            child = subprocess.Popen([program, 'run', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                first = child.stdout.readline()
+                child.send_signal(signal.SIGINT)
+                rest, err = child.communicate(timeout=60)
+            finally:
+                if child.poll() is None:
+                    child.kill()
+            failures += check(f'Ctrl+C {name}: output', first + rest, b'running\n')
+            failures += check(f'Ctrl+C {name}: error', err.endswith(b'Stopped\n'), True)
+            failures += check(f'Ctrl+C {name}: exit code', child.returncode, 130)
+
         # (file, text, standard output, start of standard error, exit code)
         languages = [
             ('hello.py', 'print("from python")\n', b'from python\n', b'', 0),

@@ -2,6 +2,9 @@
 // input instruments (clamping and snapping, value and position maps, drags, knob frames).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
+
 #include "instruments/InstrumentGauges.h"
 #include "instruments/InstrumentSliders.h"
 #include "InstrumentTestKit.h"
@@ -100,6 +103,19 @@ TEST_F(Gauges, TheNeedlePointsAtThePosition) {
   EXPECT_NE(Beside, Above);
 }
 
+TEST_F(Gauges, AScaleFarFromZeroEndsWhereItsStepNoLongerCounts) {
+  // Near 1e20 the doubles lie 16384 apart: adding a step of 1000 changes nothing.
+  auto* G = Put<TInstrumentGauge>(nullptr, 0, 0, 10, 10);
+  G->SetMax(1e20 + 1e5);
+  G->SetMin(1e20);
+  for (TInstrumentTicksFloat* T : {G->LargeTicks(), G->MediumTicks(), G->SmallTicks()}) T->SetStep(1000);
+  G->Numbers()->SetStep(1000);
+  EXPECT_EQ(G->ScaleNumbers().size(), 1u);
+  ShowForm();
+  G->Repaint();
+  Pump();
+}
+
 TEST(SliderTexts, ScaleValuesRoundToSixDecimals) {
   const std::pair<double, const char*> Cases[] = {{50, "50"}, {2.5, "2.5"}, {1.0000001, "1"}, {0.1234567, "0.123457"}};
   for (auto [V, Text] : Cases) EXPECT_EQ(FormatScaleValue(V), Text) << V;
@@ -180,6 +196,47 @@ TEST_F(Sliders, DraggingUpRaisesAVerticalBarWithoutAJumpAtTheGrab) {
   Pump();
   ASSERT_EQ(Seen.size(), 1u);
   EXPECT_NEAR(Seen[0], 60, 1e-9);
+}
+
+TEST_F(Sliders, ScalesFarFromZeroAreDrawnAndEnd) {
+  auto* T = Put<TInstrumentTrackBar>(nullptr, 10, 10, 60, 220);
+  auto* K = Put<TInstrumentKnob>(nullptr, 100, 10, 48, 48);
+  for (TCustomInstrumentSlider* S : std::initializer_list<TCustomInstrumentSlider*>{T, K}) {
+    S->SetMaxValue(1e20 + 1e5);
+    S->SetMinValue(1e20);
+    for (TInstrumentTicksFloat* Ticks : {S->LargeTicks(), S->MediumTicks(), S->SmallTicks()}) Ticks->SetStep(1000);
+    S->Numbers()->SetStep(1000);
+    S->Numbers()->SetVisible(true);
+  }
+  ShowForm();
+  T->Repaint();
+  K->Repaint();
+  Pump();
+}
+
+TEST_F(Sliders, AKnobWithoutSensitivityKeepsItsValue) {
+  auto* K = Put<TInstrumentKnob>(nullptr, 10, 10, 48, 48);
+  K->SetValue(30);
+  K->SetSensitivity(0);
+  ShowForm();
+  const TPoint Grab = K->ClientToScreen({24, 24});
+  InjectMouseDown(mbLeft, Grab);
+  Pump();
+  for (Integer Dy : {0, -20}) {
+    InjectMouseMove({Grab.X, Grab.Y + Dy});
+    Pump();
+    EXPECT_DOUBLE_EQ(K->Value(), 30) << Dy;
+  }
+  InjectMouseUp(mbLeft, Grab);
+  Pump();
+  // Values that are no numbers never become the value.
+  K->SetValue(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_DOUBLE_EQ(K->Value(), 30);
+  K->SetValue(std::numeric_limits<double>::infinity());
+  EXPECT_DOUBLE_EQ(K->Value(), 100) << "clamped to the range";
+  K->SetMinValue(200);  // an inverted range clamps nothing
+  K->SetValue(-std::numeric_limits<double>::infinity());
+  EXPECT_DOUBLE_EQ(K->Value(), 100);
 }
 
 TEST_F(Sliders, KnobFramesAnglesAndSizeDefaults) {

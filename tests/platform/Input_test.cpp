@@ -189,5 +189,33 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateToCharacters) {
   EXPECT_TRUE(SysF4);
 }
 
+TEST_F(Input, NoInputReachesADisabledWindowOrWhatLiesInIt) {
+  // Frame behind a modal window: disabled with the windows of its thread, Other stays enabled.
+  HWND Other = CreateWindowEx(0, "SingleClicks", "", WS_POPUP | WS_VISIBLE, 500, 100, 100, 100, 0, 0, 0, nullptr);
+  HWND Hidden = CreateWindowEx(0, "SingleClicks", "", WS_POPUP, 700, 100, 100, 100, 0, 0, 0, nullptr);
+  SetFocus(Target);
+  const std::vector<HWND> Disabled = DisableTaskWindows(Other);
+  EXPECT_EQ(Disabled, std::vector<HWND>{Frame}) << "visible, enabled and not the one given";
+  EXPECT_EQ(GetFocus(), HWND(0)) << "the focus leaves the windows inside a disabled one";
+  SetFocus(Target);  // even when the focus is put there again
+  InjectClick(mbLeft, {105, 105});  // Frame's own client area
+  InjectClick(mbLeft, Target, {5, 5});
+  InjectWheel(WHEEL_DELTA, {115, 125});
+  InjectKeyStroke('A');
+  InjectChar('b');
+  test::PumpMessages();
+  EXPECT_TRUE(gMouse.empty());
+  EXPECT_TRUE(gKeys.empty());
+  EXPECT_EQ(GetCursor(), IDC_ARROW) << "over a disabled window the pointer is an arrow, not the class's";
+  EnableTaskWindows(Disabled);
+  EXPECT_TRUE(IsWindowEnabled(Frame));
+  EXPECT_FALSE(IsWindowVisible(Hidden));
+  InjectClick(mbLeft, Target, {5, 5});
+  test::PumpMessages();
+  EXPECT_EQ(gMouse.size(), 2u) << "enabled again: down and up (the pointer had not moved)";
+  DestroyWindow(Other);
+  DestroyWindow(Hidden);
+}
+
 }  // namespace
 }  // namespace qw

@@ -87,6 +87,16 @@ TEST_F(NavigationPanelTest, BrowsingFillsTheHeaderCaptionsAndLists) {
   EXPECT_EQ(Current->Children[0].ImageIndex, 19) << "the plain image";
 }
 
+TEST_F(NavigationPanelTest, TheDocumentTreeEndsABranchThatLeadsBackUp) {
+  // A lies below Top and B, and holds Top again: each branch stops where it would repeat.
+  D.Top.Children = {&D.A, &D.B};
+  D.B.Children = {&D.A};
+  D.A.Children = {&D.Top, &D.A};
+  Model.BrowseObject(&D.U2_1);
+  EXPECT_EQ(Texts(nlDocuments), (TTexts{"Document Top.SchDoc", "  Document A.SchDoc", "    Pin U2-1",
+                                        "  Document B.SchDoc", "    Document A.SchDoc", "      Pin U2-1"}));
+}
+
 TEST_F(NavigationPanelTest, AnUnknownObjectShowsNothing) {
   Model.BrowseObject(&D.U2_1);
   Model.BrowseObject(&D.Project);

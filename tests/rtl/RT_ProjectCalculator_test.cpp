@@ -88,6 +88,14 @@ TEST_F(ProjectCalculatorTest, TheCurrentDocumentIsTheFocusedOneBelowTheTopLevel)
   EXPECT_EQ(ForScrap.GetCompiledDocument().Get(), &Scrap);
 }
 
+TEST_F(ProjectCalculatorTest, ChildDocumentsThatLeadBackUpAreLookedAtOnce) {
+  // Top holds A and B; A holds Top again and itself.
+  A.Children = {&Top, &A};
+  EXPECT_FALSE(Calc.GetCurrentDocument()) << "nothing is focused";
+  ShowInEditor(B);
+  EXPECT_EQ(Calc.GetCurrentDocument().Get(), &B);
+}
+
 TEST_F(ProjectCalculatorTest, AnEditorShowingARoomFocusesOnlyThatRoomOfItsLogicalSheet) {
   auto& Logical = M.Document(u"Channel", false);
   auto& Room1 = M.Document(u"Channel1");

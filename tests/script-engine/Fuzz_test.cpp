@@ -3,6 +3,7 @@
 // through the documented exceptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -355,5 +356,102 @@ TEST(EngineFuzz, EvaluatorTakesAnyText) {
       Runner.Evaluate(AnsiString(Text), V);
     } catch (const Exception&) {}
     ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << testing::PrintToString(Text);
+  }
+}
+
+namespace {
+
+/// The lengths of Text's lines as the tokenizer counts them: "\r\n", "\n\r", "\r" and "\n" each
+/// end one, and the text ends at its first zero character.
+std::vector<size_t> LineLengths(std::string_view Text) {
+  Text = Text.substr(0, Text.find('\0'));
+  std::vector<size_t> Lengths{0};
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C != '\r' && C != '\n') {
+      ++Lengths.back();
+      continue;
+    }
+    if (I + 1 < Text.size() && Text[I + 1] == (C == '\r' ? '\n' : '\r')) ++I;
+    Lengths.push_back(0);
+  }
+  return Lengths;
+}
+
+const char* const InsightSeed =
+    "unit Insight;\r\ninterface\r\nuses Classes, SysUtils;\r\n"
+    "const Limit = 10; Name = 'it''s';\r\n"
+    "type TForm1 = class(TForm)\r\n  Button1: TButton;\r\n  procedure Click(Sender: TObject);\r\n"
+    "private\r\n  Count: Integer;\r\nend;\r\n"
+    "var Shared, Table: array[0..9, 1..2] of Integer;\r\nlabel Done;\r\n"
+    "procedure Later(a, b: Integer = 2); forward;\r\n"
+    "function Twice(const x; var y): Integer;\r\nvar k;\r\n"
+    "  procedure Inner; begin k := 1 end;\r\n"
+    "begin\r\n  for k := 1 to x do\r\n    Result := Result + k;\r\n  y := Result * 2;\r\nend;\r\n"
+    "procedure TForm1.Click(Sender: TObject);\r\nbegin\r\n  try\r\n    Count := Count + 1;\r\n"
+    "  except\r\n    raise;\r\n  end;\r\nend;\r\n"
+    "procedure Later(a, b: Integer = 2);\r\nbegin\r\n  case a of 1: b := 2; else b := 3 end;\r\n"
+    "  with Shared do repeat Inc(a) until a > Limit;\r\nend;\r\n"
+    "begin\r\n  if Shared then\r\n  begin\r\n    Later(1);\r\n    goto Done;\r\n  end;\r\nDone:\r\nend.";
+
+}  // namespace
+
+// Code insight compiles the text being edited, whatever it holds, in the compiler's compile-only
+// mode: every text ends in bounded time with only the silent abort, and what it records (errors,
+// identifiers, block lines) stays inside the text.
+TEST(EngineFuzz, CodeInsightCompilesAnyText) {
+  Initialize_dcscript();
+  TScopeExit Done([] { Finalize_dcscript(); });
+  TFuzzInputs Gen;
+  const std::vector<std::string_view> Pieces = {
+      "begin", "end",    "end;",    "end.",   "procedure ", "function ", "var ",       "const ",   "type ",
+      "class", "record", "private", "(",      ")",          ";",         ":",          "=",        ":=",
+      "[",     "]",      "..",      ",",      "'",          "{",         "}",          "(*",       "*)",
+      "//",    "#",      "$",       "try",    "except",     "finally",   "case",       "of",       "label",
+      "goto",  "with",   "do",      "repeat", "until",      "forward;",  "{$IFDEF X}", "{$ENDIF}", "{$ELSE}",
+      "array", "Result", "TForm1.", "\r\n",   "\n",         "\r",        "\0"sv};
+  for (const std::string& Text : Gen.Corpus({InsightSeed, "begin end.", ""}, 2000, Pieces)) {
+    TDelphiRunner* Runner = new TDelphiRunner(nullptr);
+    TScopeExit Release([Runner] { Runner->ReleaseRunner(); });
+    Runner->CompileOnlyMode = true;
+    Runner->Silent = true;
+    TStopwatch Watch;
+    try {
+      Runner->CompileScript(AnsiString(Text), "Insight");
+    } catch (const EAbort&) {
+    } catch (const std::exception& E) {
+      FAIL() << E.what() << "\ninput: " << testing::PrintToString(Text);
+    }
+    ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << testing::PrintToString(Text);
+    ASSERT_NE(Runner->Compiler(), nullptr);
+    EXPECT_EQ(Runner->Program(), nullptr) << "compile-only makes no program";
+    const std::vector<size_t> Lines = LineLengths(Text);
+    const Integer LineCount = Integer(Lines.size());
+    for (const TScriptError& E : *Runner->GetCompileErrors()) {
+      ASSERT_GE(E.Line, 0);
+      ASSERT_LT(E.Line, LineCount);
+      EXPECT_GE(E.Column, 0);
+      EXPECT_GE(E.Length, 0);
+      EXPECT_LE(size_t(E.Column + E.Length), Lines[size_t(E.Line)]) << E.Message;
+      EXPECT_FALSE(E.Message.empty());
+    }
+    TIdentList* Idents = Runner->GetGlobalIdentifiers();
+    ASSERT_NE(Idents, nullptr);
+    for (Integer I = 0; I < Idents->Count(); ++I) {
+      const TIdentListItem* Item = Idents->Items(I);
+      ASSERT_NE(Item, nullptr);
+      for (Integer Line : {Item->DeclLine, Item->BodyBeginLine, Item->BodyEndLine}) {
+        EXPECT_GE(Line, 0) << Item->Name;
+        EXPECT_LT(Line, LineCount) << Item->Name;
+      }
+    }
+    const auto& Starts = Runner->Compiler()->BlockStarts();
+    const auto& Ends = Runner->Compiler()->BlockEnds();
+    EXPECT_EQ(Starts.size(), Ends.size());
+    EXPECT_TRUE(std::is_sorted(Starts.begin(), Starts.end()));
+    EXPECT_TRUE(std::is_sorted(Ends.begin(), Ends.end()));
+    for (Integer Line : Starts) EXPECT_LT(Line, LineCount);
+    for (Integer Line : Ends) EXPECT_LT(Line, LineCount);
+    if (HasFailure()) FAIL() << "input: " << testing::PrintToString(Text);
   }
 }

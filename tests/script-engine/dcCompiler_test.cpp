@@ -348,6 +348,13 @@ TEST(Compiler, ErrorsAreReportedWhereTheScanStands) {
       {"begin\n  {$I missing.inc}\nend.", "File missing.inc not found", 1, 18},  // one position, the compiler's
       {"procedure P(a = 1; b, c = 2); begin end;\nbegin\n  P(10)\nend.", "Bad parameters count", 2, 7},
       {"procedure P; begin a := 1 end;\nbegin end.", "", -1, -1},  // compiles: a is late-bound
+      // An `end` with text after it would drop that text; one that ends the text closes a unit.
+      {"procedure A; begin end;\nend;\nprocedure B; begin end;\nbegin\n  A\nend.", "Declaration expected but end found",
+       1, 3},
+      {"var a;\nend begin a := 1 end.", "Declaration expected but end found", 1, 3},
+      {"procedure A; begin end;\nend.\nnotes after the end", "", -1, -1},
+      {"procedure A; begin end;\nend; { the last word }\n", "", -1, -1},
+      {"unit U;\ninterface\nimplementation\nend", "", -1, -1},
   };
   for (const TErrorCase& C : Cases) {
     THalCompiler Compiler(C.Source, "", nullptr, nullptr);
@@ -564,6 +571,36 @@ TEST(Compiler, CompileOnlyGoesOnAfterAnErrorInANestedRoutine) {
   ASSERT_EQ(C.Errors().size(), 1u);
   EXPECT_EQ(C.Errors()[0].Line, 1);
   ASSERT_NE(C.Identifiers().FindItem("After.a"), nullptr) << "the next routine is compiled at the global level";
+}
+
+// Code insight finds the block lines by search: they are sorted also when an error in the main
+// block ends the compilation (nested blocks end, and are recorded, inner first).
+TEST(Compiler, CompileOnlyBlockLinesAreSortedThoughTheMainBlockFails) {
+  TFakeSite Site;
+  Site.CompileOnlyMode = true;
+  Site.Silent = true;
+  THalCompiler C(
+      "procedure P;\nbegin\n  while 1 do\n  begin\n    if 1 then\n    begin\n      P\n    end;\n  end;\nend;\n"
+      "begin\n  x := ;\nend.",
+      "", &Site, nullptr);
+  EXPECT_THROW(C.Compile(), EAbort);
+  EXPECT_EQ(C.BlockStarts(), (std::vector<Integer>{0, 2, 4}));
+  EXPECT_EQ(C.BlockEnds(), (std::vector<Integer>{7, 8, 9}));
+}
+
+// Code insight reads on past a stray `end`: the error is where the `end` stands, and the routines
+// after it are known.
+TEST(Compiler, CompileOnlyGoesOnAfterAStrayEnd) {
+  TFakeSite Site;
+  Site.CompileOnlyMode = true;
+  Site.Silent = true;
+  THalCompiler C("procedure A; begin end;\nend;\nprocedure B(x); begin end;\nbegin end.", "", &Site, nullptr);
+  C.Compile();
+  ASSERT_EQ(C.Errors().size(), 1u);
+  EXPECT_EQ(C.Errors()[0].Line, 1);
+  EXPECT_EQ(C.Errors()[0].Column, 0);
+  EXPECT_EQ(C.Errors()[0].Message, "Declaration expected but end found");
+  EXPECT_NE(C.Identifiers().FindItem("B.x"), nullptr);
 }
 
 // --- Images ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <thread>
@@ -687,6 +688,48 @@ TEST_F(DelphiRunner, EvaluateRecursionIsAStackOverflowTheScriptCatches) {
   Runner->RunMain();
   HRESULT Status;
   EXPECT_EQ(Invoke("Caught", DISPATCH_PROPERTYGET, {}, Status).AsString(), "Stack overflow");
+}
+
+// Runaway recursion ends in "Stack overflow", which the script catches, once the machine's stacks
+// reach their bound, whether the routine keeps values or none: the depth reached follows the
+// bound, which a setting raises. A recursion 100,000 calls deep runs under the default bound.
+TEST_F(DelphiRunner, RunawayRecursionIsAStackOverflowWithinTheBound) {
+  const char* const Routines[] = {
+      "procedure P;\nbegin\n  Depth := Depth + 1;\n  P;\nend;\n",
+      "procedure P(N);\nvar A, B;\nbegin\n  Depth := N;\n  A := N * 2;\n  B := A + 1;\n  P(N + 1);\nend;\n"};
+  const Int64 Default = ScriptStackLimit();
+  struct TRestore {
+    Int64 Bytes;
+    ~TRestore() { SetScriptStackLimit(Bytes); }
+  } Restore{Default};
+  for (const char* Routine : Routines) {
+    SCOPED_TRACE(Routine);
+    std::vector<Integer> Depths;
+    for (Int64 Limit : {Int64(4) << 20, Int64(8) << 20}) {
+      SetScriptStackLimit(Limit);
+      const AnsiString Text = AnsiString("var Depth, Caught;\n") + Routine +
+                              (std::strchr(Routine, 'N') ? "begin\n  Depth := 0;\n  try\n    P(1);\n"
+                                                         : "begin\n  Depth := 0;\n  try\n    P;\n") +
+                              "  except\n    Caught := ExceptionMessage;\n  end;\nend.";
+      Compile(Text.c_str());
+      const auto Start = std::chrono::steady_clock::now();
+      Runner->RunMain();
+      EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+      HRESULT Status;
+      EXPECT_EQ(Invoke("Caught", DISPATCH_PROPERTYGET, {}, Status).AsString(), "Stack overflow");
+      const Integer Depth = Invoke("Depth", DISPATCH_PROPERTYGET, {}, Status).AsInteger();
+      EXPECT_LE(Int64(Depth) * 32, Limit);  // a frame's value slot, record and return address at least
+      Depths.push_back(Depth);
+    }
+    EXPECT_NEAR(double(Depths[1]) / Depths[0], 2.0, 0.1);
+  }
+  SetScriptStackLimit(Default);
+  Compile(
+      "function D(N): Integer;\nbegin\n  if N = 0 then Result := 0 else Result := D(N - 1) + 1;\nend;\n"
+      "var R;\nbegin\n  R := D(100000);\nend.");
+  Runner->RunMain();
+  HRESULT Status;
+  EXPECT_EQ(Invoke("R", DISPATCH_PROPERTYGET, {}, Status).AsInteger(), 100000);
 }
 
 // A run bounded by the runner's memory limit fails with "Out of memory", which the script's except

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "base/Component.h"
 #include "base/Published.h"
@@ -62,6 +65,10 @@ protected:
                    });
     RegisterMethod(C, "Fail", NewMethodTypeInfo("T", "procedure"), {},
                    [](void*, std::span<Variant>, Variant&) { throw EConvertError("bad value"); });
+    // What the host does when a script calls it: the test decides.
+    RegisterMethod(C, "Host", NewMethodTypeInfo("T", "procedure"), {}, [](void*, std::span<Variant>, Variant&) {
+      if (HostCall) HostCall();
+    });
     // The default indexed property: the getter receives the index, the setter the index and the value.
     RegisterProperty(
         C, "Cells", 1, true,
@@ -75,6 +82,7 @@ protected:
     Gauge.SetName("Gauge1");
   }
   void TearDown() override {
+    HostCall = nullptr;
     Runner.reset();
     Finalize_dcEvents();
     Finalize_dchook();
@@ -103,6 +111,7 @@ protected:
     Runner->CallRoutine(Name, Integer(Args.size()), Args.data(), Result);
     return Result;
   }
+  static inline std::function<void()> HostCall;
   TPyGauge Gauge{nullptr};
   THost Host;
   std::vector<std::string> Errors;
@@ -317,7 +326,160 @@ TEST_F(EngineScript, AnEngineWhoseLibraryCannotBeOpenedFailsToStart) {
   }
 }
 
+// A script whose host call closes its run (a Stop or a reset during a modal form) or frees its
+// runner is stopped when the call returns to it: the engine ends only after the outermost call
+// into it has returned, and the runner with it.
+TEST_F(EngineScript, ARunClosedFromInsideTheScriptsHostCallEndsWhenTheCallReturns) {
+  struct TCase {
+    bool Perl;
+    const char* Script;  // Go calls the host, then writes the gauge's caption
+  } Cases[] = {
+      {false, "def Go():\n    Gauge1.Host()\n    Gauge1.Caption = 'went on'\n"},
+      {false,
+       "def Go():\n    try:\n        Gauge1.Host()\n    except BaseException:\n        pass\n"
+       "    Gauge1.Caption = 'went on'\n"},
+      {true, "sub Go { $Gauge1->Host(); $Gauge1->{Caption} = 'went on'; }\n"},
+      {true, "sub Go { eval { $Gauge1->Host(); }; $Gauge1->{Caption} = 'went on'; }\n"},
+  };
+  for (const TCase& C : Cases) {
+    for (bool Free : {false, true}) {
+      SCOPED_TRACE(std::string(C.Script) + (Free ? " (the runner freed)" : " (the run reset)"));
+      Perl = C.Perl;
+      Gauge.SetCaption("start");
+      NewRunner(C.Script);
+      ASSERT_TRUE(Compiled);
+      bool Gone = false;
+      AddFreeNotification(Runner.get(), {[](void* Data, TObject*) { *static_cast<bool*>(Data) = true; }, &Gone});
+      HostCall = [&] {
+        if (!Free) return Runner->Reset();
+        TAxScriptRunner* R = Runner.release();
+        R->ReleaseRunner();
+        EXPECT_FALSE(Gone) << "the runner goes only after the script's call has returned";
+      };
+      Call("Go");
+      EXPECT_EQ(Gauge.Caption(), "start");
+      EXPECT_EQ(Gone, Free);
+      if (!Free) {
+        EXPECT_TRUE(VarIsClear(Call("Go"))) << "a closed run runs nothing more";
+        RemoveFreeNotification(Runner.get(), {[](void* Data, TObject*) { *static_cast<bool*>(Data) = true; }, &Gone});
+      }
+      EXPECT_TRUE(Errors.empty()) << Errors.front();
+      HostCall = nullptr;
+    }
+  }
+}
+
+// A stop from another thread reaches a script in an endless loop, which its own handlers do not
+// keep going, and the script's engine takes no more calls.
+TEST_F(EngineScript, AScriptInAnEndlessLoopIsStoppedFromAnotherThread) {
+  struct TCase {
+    bool Perl;
+    const char* Script;
+  } Cases[] = {
+      {false,
+       "def Spin():\n    Gauge1.Host()\n    while True:\n        try:\n            pass\n"
+       "        except BaseException:\n            pass\n"},
+      {true, "sub Spin { $Gauge1->Host(); while (1) { eval { 1 }; } }\n"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Script);
+    Perl = C.Perl;
+    NewRunner(C.Script);
+    ASSERT_TRUE(Compiled);
+    std::thread Stopper;
+    HostCall = [&] {
+      Stopper = std::thread([R = Runner.get()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        R->Abort();
+      });
+    };
+    const auto Start = std::chrono::steady_clock::now();
+    Call("Spin");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+    Stopper.join();
+    EXPECT_TRUE(Errors.empty()) << Errors.front() << " (a stop is no error)";
+    EXPECT_TRUE(VarIsClear(Call("Spin")));
+  }
+}
+
+// Python scripts cannot start threads (one left running would keep the run from closing); one
+// started past the refusal is stopped when the run closes, which ends in bounded time.
+TEST_F(EngineScript, PythonScriptsStartNoThreadsAndCloseInBoundedTime) {
+  NewRunner(
+      "import threading, _thread\n"
+      "def Refused():\n"
+      "    out = []\n"
+      "    for start in (lambda: threading.Thread(target=print).start(),\n"
+      "                  lambda: _thread.start_new_thread(print, ())):\n"
+      "        try:\n"
+      "            start()\n"
+      "            out.append('started')\n"
+      "        except RuntimeError as e:\n"
+      "            out.append(str(e))\n"
+      "    return ', '.join(out)\n"
+      "def PastTheRefusal():\n"
+      "    import importlib.util\n"
+      "    spec = importlib.util.find_spec('_thread')\n"
+      "    fresh = importlib.util.module_from_spec(spec)\n"
+      "    spec.loader.exec_module(fresh)\n"
+      "    def spin():\n"
+      "        while True:\n"
+      "            pass\n"
+      "    fresh.start_new_thread(spin, ())\n");
+  ASSERT_TRUE(Compiled);
+  EXPECT_EQ(VarToStr(Call("Refused")), "Scripts cannot start threads, Scripts cannot start threads");
+  Call("PastTheRefusal");
+  const auto Start = std::chrono::steady_clock::now();
+  Runner.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 // --- Perl ----------------------------------------------------------------------------------------
+
+// A Perl script's exit ends the script, however it is spelt and wherever it runs: in a sub the
+// host calls by name, inside an eval, in the main body, and in a destructor or END block that runs
+// when the run closes. The host process lives on, and the run lets go of its items.
+TEST_F(EngineScript, APerlExitEndsTheScriptAndNeverTheHost) {
+  Perl = true;
+  const char* const Subs[] = {
+      "sub Quit { exit 3; }",
+      "sub Quit { CORE::exit(3); }",
+      "sub Quit { &CORE::exit(3); }",
+      "sub Quit { my $e = \\&CORE::exit; $e->(3); }",
+      "sub Quit { eval { CORE::exit(3); }; $Gauge1->{Caption} = 'went on'; }",
+      "sub Quit { $Gauge1->Host(); }",  // the host calls Inner, which exits
+  };
+  for (const char* Sub : Subs) {
+    SCOPED_TRACE(Sub);
+    Gauge.SetCaption("start");
+    NewRunner((AnsiString(Sub) + "\nsub Inner { CORE::exit(4); }\nsub Two { 2 }\n").c_str());
+    ASSERT_TRUE(Compiled);
+    HostCall = [&] { Call("Inner"); };
+    Call("Quit");
+    EXPECT_EQ(Gauge.Caption(), "start");
+    EXPECT_TRUE(VarIsClear(Call("Two"))) << "the script has ended";
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    HostCall = nullptr;
+  }
+
+  Runner.reset();
+  ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
+  auto* Wrapper = static_cast<TDCompWrapper*>(D.Get());
+  const Integer Before = Wrapper->RefCount();
+  for (const char* Ending : {"sub DESTROY { CORE::exit(5); }", "sub DESTROY { 1 while 1; }"}) {
+    SCOPED_TRACE(Ending);
+    NewRunner((AnsiString("package Held;\nsub new { bless { gauge => $main::Gauge1 }, shift }\n") + Ending +
+               "\npackage main;\nour $Kept = Held->new;\nEND { CORE::exit(6); }\nsub Two { 2 }\n")
+                  .c_str());
+    ASSERT_TRUE(Compiled);
+    EXPECT_EQ(Call("Two").AsInteger(), 2);
+    const auto Start = std::chrono::steady_clock::now();
+    Runner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+    EXPECT_EQ(Wrapper->RefCount(), Before);
+  }
+}
 
 TEST_F(EngineScript, APerlUnitReadsWritesAndCallsNativeObjectsAndBareNames) {
   Perl = true;
@@ -499,6 +661,7 @@ protected:
     Initialize_CodeDesigners();
     Initialize_dcscript();
     Initialize_dcAxScript();
+    Initialize_dcDelphiRunner();
     Initialize_dcScripter();
     RegisterEventAdapter<TNotifyEvent>({TE<TObject*>()});
     RegisterNative<&TStrings::Add>(TStrings::StaticClass(), "Add", "function(const S: string): Integer");
@@ -550,6 +713,48 @@ TEST_F(EngineUnit, AClickRunsTheUnitsHandlerAndItsErrorReachesTheScripter) {
     EXPECT_EQ(Errors[0], C.Error);
     Form->Close();
     Pump();
+  }
+}
+
+// The run stopped from inside a handler's host call (the host's Reset while the handler shows a
+// modal form): the handler's script stops when the call returns, and the host goes on.
+TEST_F(EngineUnit, AResetDuringAHandlersHostCallEndsTheRun) {
+  struct TCase {
+    const char* File;
+    const char* Script;
+  } Cases[] = {
+      {"Unit1.py", "def Button1Click(Sender):\n    EndRun()\n    WentOn()\n"},
+      {"Unit2.pl", "sub Button1Click { EndRun(); WentOn(); }\n"},
+      {"Unit3.pas", "procedure Button1Click(Sender);\nbegin\n  EndRun;\n  WentOn;\nend;\nbegin end.\n"},
+  };
+  static TScripterBase* Running = nullptr;
+  static bool WentOn = false;
+  RegisterRoutine(
+      nullptr, "EndRun", mkiRoutine, NewMethodTypeInfo("T", "procedure"), {},
+      [](void*, std::span<Variant>, Variant&) {
+        StopRun({nullptr, Running});
+      },
+      ccRegister);
+  RegisterRoutine(
+      nullptr, "WentOn", mkiRoutine, NewMethodTypeInfo("T", "procedure"), {},
+      [](void*, std::span<Variant>, Variant&) { WentOn = true; }, ccRegister);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    std::string Base = std::string(C.File).substr(0, 5);
+    WriteText(Dir.Path(C.File), C.Script);
+    WriteText(Dir.Path(Base + ".dfm"), cFormFile);
+    Running = RunProgram({{Base, Dir.Path(C.File), ""}});
+    ASSERT_NE(Running, nullptr);
+    auto* Form = dynamic_cast<TCustomForm*>(Running->GetModuleOwner());
+    ASSERT_NE(Form, nullptr);
+    auto* Button = static_cast<TButton*>(Form->FindComponent("Button1"));
+    Pump();
+    WentOn = false;
+    InjectClick(mbLeft, Centre(Button));
+    Pump();
+    EXPECT_FALSE(WentOn) << "the handler stops with its run";
+    EXPECT_FALSE(IsLiveScripter(Running));
+    EXPECT_EQ(LiveScripterCount(), 0);
   }
 }
 

@@ -309,6 +309,59 @@ TEST_F(FormLife, AModalResultSetWhileTheModalLoopRunsEndsIt) {
   Free(F);
 }
 
+// A window of another module's class library (the host's main window, say) on the same thread:
+// its clicks count as commands run.
+int gForeignClicks = 0;
+LRESULT ForeignProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == WM_LBUTTONDOWN || Msg == WM_NCLBUTTONDOWN) ++gForeignClicks;
+  return DefWindowProc(Wnd, Msg, W, L);
+}
+
+TEST_F(FormLife, AModalFormDisablesEveryWindowOfTheThreadWhileItIsUp) {
+  WNDCLASSEX C;
+  C.lpfnWndProc = ForeignProc;
+  C.lpszClassName = "ForeignMainWindow";
+  RegisterClassEx(C);
+  HWND Foreign = CreateWindowEx(0, "ForeignMainWindow", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 400, 300, 200,
+                                0, 0, 0, nullptr);
+  std::unique_ptr<TForm> Other(new TForm(Application, 0));
+  Other->SetBounds(400, 80, 100, 80);
+  auto* Edit = new TEdit(Other.get());
+  Edit->SetParent(Other.get());
+  Other->Show();
+  Edit->SetFocus();
+  Pump();
+  gForeignClicks = 0;
+  TLoggedForm* Modal = NewForm();
+  int Turn = 0;
+  bool WhileUp[2] = {true, true};
+  Application->OnIdle = [&](TObject*, bool& Done) {
+    Done = false;
+    if (Turn++ == 0) {
+      WhileUp[0] = IsWindowEnabled(Foreign);
+      WhileUp[1] = IsWindowEnabled(Other->Handle());
+      InjectClick(mbLeft, {650, 410});  // the caption and the client area
+      InjectClick(mbLeft, {650, 500});
+    } else {
+      Modal->SetModalResult(mrOk);
+    }
+  };
+  EXPECT_EQ(Modal->ShowModal(), mrOk);
+  Application->OnIdle = nullptr;
+  EXPECT_FALSE(WhileUp[0]) << "a window of no form of this class library";
+  EXPECT_FALSE(WhileUp[1]);
+  EXPECT_EQ(gForeignClicks, 0) << "no click reached it";
+  EXPECT_TRUE(IsWindowEnabled(Foreign));
+  EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+  Pump();
+  EXPECT_TRUE(Edit->Focused()) << "the focus comes back where it was";
+  InjectClick(mbLeft, {650, 500});
+  Pump();
+  EXPECT_EQ(gForeignClicks, 1);
+  DestroyWindow(Foreign);
+  Free(Modal);
+}
+
 TEST_F(FormLife, PositionCentresOnTheScreenOrTheOwnerForm) {
   std::unique_ptr<TForm> Owner(new TForm(Application, 0));
   Owner->SetBounds(100, 100, 400, 300);

@@ -382,7 +382,10 @@ void TXPCustomPaletteCategory::ArrangeItems() {
     const Integer Across = Vertical ? Width() : Height();
     const Integer A = List ? P->GlyphHeight() + 2 : P->ItemHeight();
     const Integer C = List ? Across - 2 * M : P->ItemHeight();
-    const Integer L = List ? 1 : std::max(1, (Across - 2 * M + G) / (P->ItemHeight() + G));
+    // Lanes side by side as far as they fit; items and gaps that take no room (or less than
+    // none) make one lane.
+    const Integer Pitch = P->ItemHeight() + G;
+    const Integer L = List || Pitch <= 0 ? 1 : std::max(1, (Across - 2 * M + G) / Pitch);
     Integer N = 0;
     for (TXPCustomPaletteItem* Item : FItems) {
       if (!Item->Visible()) continue;

@@ -101,8 +101,12 @@ TXPProgressBar::TLayout TXPProgressBar::Layout() {
   const Integer Length = Horizontal ? L.Inner.Width() : L.Inner.Height();
   const Integer Step = L.Chunk + L.Gap;
   if (FMax != FMin && Step > 0) {
-    const Int64 Num = Int64(FPosition - FMin) * Length, Den = Int64(FMax - FMin) * Step;
-    L.Count = std::max<Integer>(0, Integer(std::trunc(double(Num) / double(Den) + 1 - 0.000001)));
+    // The bounds are subtracted in 64 bits (a range of all the integers does not fit in 32), and
+    // no more chunks are counted than start inside the bar.
+    const Int64 Num = (Int64(FPosition) - FMin) * Length, Den = (Int64(FMax) - FMin) * Step;
+    const double Count = std::trunc(double(Num) / double(Den) + 1 - 0.000001);
+    const Integer Fit = Length > 0 ? (Length + Step - 1) / Step : 0;
+    L.Count = Integer(std::clamp(Count, 0.0, double(Fit)));
   }
   return L;
 }
@@ -142,7 +146,8 @@ void TXPProgressBar::Paint() {
     if (FSmooth) {
       const Integer Length = Horizontal ? R.Width() : R.Height();
       const Integer Filled =
-          FMax == FMin ? Length : Integer(std::lrint(double(FPosition - FMin) * Length / double(FMax - FMin)));
+          FMax == FMin ? Length
+                       : Integer(std::lrint((double(FPosition) - FMin) * Length / (double(FMax) - FMin)));
       if (Horizontal) {
         xp::FillSolid(DC, {R.Left, R.Top, R.Left + Filled, R.Bottom}, clHighlight);
         xp::FillSolid(DC, {R.Left + Filled, R.Top, R.Right, R.Bottom}, Back);
@@ -199,7 +204,7 @@ void TXPProgressBar::Paint() {
   } else {
     TRect Cell = R;
     if (FMax != FMin) {
-      const double F = double(FPosition - FMin) / double(FMax - FMin);
+      const double F = (double(FPosition) - FMin) / (double(FMax) - FMin);
       if (Horizontal) Cell.Right = R.Left + Integer(std::lrint(R.Width() * F));
       else Cell.Top = R.Bottom - Integer(std::lrint(R.Height() * F));
     }

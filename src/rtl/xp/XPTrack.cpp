@@ -98,6 +98,7 @@ void TXPTrackBar::SetMax(Integer Value) {
 }
 
 void TXPTrackBar::SetOrientation(TTrackBarOrientation Value) {
+  if (FOrientation == Value) return;  // the bar is already the right way round
   FOrientation = Value;
   if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csUpdating))
     SetBounds(Left(), Top(), Height(), Width());
@@ -229,9 +230,17 @@ void TXPTrackBar::Paint() {
     const Integer C0 = (Horizontal ? T.Left : T.Top) + Half;
     DrawTick(C, C0, 4);
     if (FTickStyle == tsAuto) {
-      // A frequency of 0 (or less) has no steps between the ends.
-      const Integer Steps = FFrequency > 0 ? (FMax - FMin) / FFrequency : 0;
-      for (Integer I = 1; I < Steps; ++I) DrawTick(C, C0 + PixelOf(FMin + I * FFrequency), 3);
+      // A frequency of 0 (or less) has no steps between the ends. Ticks closer than a pixel
+      // leave no pixel between the first and the last without one, so those pixels are drawn
+      // each once rather than tick by tick (a range of billions).
+      const Int64 Steps = FFrequency > 0 ? (Int64(FMax) - FMin) / FFrequency : 0;
+      auto TickValue = [&](Int64 I) { return Integer(FMin + I * FFrequency); };
+      if (Steps - 1 > Int64(TrackLength())) {
+        for (Integer P = PixelOf(TickValue(1)), Last = PixelOf(TickValue(Steps - 1)); P <= Last; ++P)
+          DrawTick(C, C0 + P, 3);
+      } else {
+        for (Int64 I = 1; I < Steps; ++I) DrawTick(C, C0 + PixelOf(TickValue(I)), 3);
+      }
     } else {
       for (Integer V : FTicks) DrawTick(C, C0 + PixelOf(V), 3);
     }

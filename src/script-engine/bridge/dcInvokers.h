@@ -34,6 +34,9 @@ constexpr bool IsObjectPointer =
     std::is_pointer_v<T>&& std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
 [[noreturn]] void WrongClass(TObject* Obj, TClass Wanted);
+/// V stands for no object of ours: raises unless it is nil or an interface (a string or a number
+/// taken as nil would quietly change the call).
+void CheckNoObject(const Variant& V, TClass Wanted);
 
 /// A script value as the C++ type T.
 template <class T>
@@ -57,7 +60,10 @@ T FromScript(const Variant& V) {
   else if constexpr (IsObjectPointer<T>) {
     using C = std::remove_cv_t<std::remove_pointer_t<T>>;
     TObject* Obj = ScriptVariantToObject(V);
-    if (!Obj) return nullptr;
+    if (!Obj) {
+      CheckNoObject(V, C::StaticClass());
+      return nullptr;
+    }
     if (auto* Typed = dynamic_cast<C*>(Obj)) return Typed;
     WrongClass(Obj, C::StaticClass());
   } else {

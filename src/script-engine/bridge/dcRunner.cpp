@@ -227,6 +227,8 @@ void TScriptRunner::CallRoutine(std::string_view Name, Integer ArgCount, Variant
   Disp->Invoke(ID, GUID_NULL, 0, DISPATCH_METHOD, Params, &Result, &Excep, nullptr);
 }
 
+bool TScriptRunner::RoutineParameters(std::string_view, std::vector<bool>&, Integer&) { return false; }
+
 void TScriptRunner::SaveCompiled(TStream&) { throw Exception("Not implemented"); }
 void TScriptRunner::LoadCompiled(TStream&) { throw Exception("Not implemented"); }
 

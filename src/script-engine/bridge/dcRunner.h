@@ -161,6 +161,9 @@ public:
   /// Frees the runner.
   virtual void ReleaseRunner() { delete this; }
   virtual void Halt() {}
+  /// Stops the script that runs, from any thread, while the runner lives: the script ends at its
+  /// next step (nothing here).
+  virtual void Abort() {}
   /// Calls the script routine Name with ArgCount arguments (Args last first) through the
   /// script dispatch; nothing when the name is unknown.
   virtual void CallRoutine(std::string_view Name, Integer ArgCount, Variant* Args, Variant& Result);
@@ -178,6 +181,10 @@ public:
   virtual void StepOver() {}
   virtual Integer GetCurrentLine() { return -1; }
   virtual void Resume() {}
+  /// The parameters of the script routine Name in order, each true when it is passed by
+  /// reference, and how many of the last have defaults. False when Name is no routine the runner
+  /// can describe (here: never), so the caller takes it as it comes.
+  virtual bool RoutineParameters(std::string_view Name, std::vector<bool>& ByReference, Integer& Optional);
 
   /// Releases every named item's interface.
   void ReleaseNamedItems();

@@ -287,6 +287,14 @@ void WrongClass(TObject* Obj, TClass Wanted) {
   throw EScriptError("%s is not a %s", {AnsiString(Obj->ClassName()), AnsiString(Wanted->ClassName())});
 }
 
+void CheckNoObject(const Variant& V, TClass Wanted) {
+  const Variant& Value = DerefVariant(V);
+  const TVarType Type = Value.Type() & ~varByRef;
+  if (Type == varDispatch || Type == varUnknown || IsNilValue(Value)) return;
+  const AnsiString Text = VarIsStr(Value) ? QuotedStr(VarToStr(Value)) : VarToStr(Value);
+  throw EScriptError("%s is not a %s", {Text, AnsiString(Wanted->ClassName())});
+}
+
 }  // namespace invoke
 
 TMethodInfo* RegisterRecordType(std::string_view RecordName, TScriptInvoker Creator) {

@@ -437,6 +437,8 @@ inline Variant& DerefVariant(Variant& V) { return const_cast<Variant&>(DerefVari
 void VariantToDispatch(const Variant& V, ComPtr<IDispatch>& Disp);
 void VariantToInterface(const Variant& V, ComPtr<IInterface>& Intf);
 TObject* ScriptVariantToObject(const Variant& V);
+/// What a script writes for no object: Empty, Null, nil (0) or a nil interface.
+bool IsNilValue(const Variant& V);
 void ScriptObjectToVariant(TObject* Obj, Variant& V);
 void ObjectToDispatchVariant(Variant& V, TObject* Obj);
 /// A wrapped object's address; Null gives nil. Raises EScriptError for any other value: a
@@ -539,6 +541,8 @@ public:
   TClass WrappedClass() const { return FClassRef; }
   /// The object's class when it was wrapped.
   TClass ObjectClass() const { return FObjectClass; }
+  /// The object it wrapped has been freed since.
+  bool ObjectGone() const { return !FObject && FObjectClass; }
   bool IsClassRef() const { return FClassRef != nullptr; }
   bool OwnsObject() const { return FOwnsObject; }
   Integer RefCount() const { return FRefCount.load(std::memory_order_relaxed); }

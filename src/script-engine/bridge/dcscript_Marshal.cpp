@@ -50,6 +50,17 @@ TObject* ScriptVariantToObject(const Variant& Src) {
   return GetWrappedObject(D.Get());
 }
 
+bool IsNilValue(const Variant& Src) {
+  const Variant& V = DerefVariant(Src);
+  switch (V.Type()) {
+    case varEmpty:
+    case varNull: return true;
+    case varDispatch:
+    case varUnknown: return V.AsInterface() == nullptr;
+    default: return VarIsNumeric(V) && V.AsInt64() == 0;
+  }
+}
+
 void ScriptObjectToVariant(TObject* Obj, Variant& V) {
   if (!Obj) {
     V = Null();

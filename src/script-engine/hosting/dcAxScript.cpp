@@ -131,10 +131,22 @@ HRESULT TScriptRun::ParseText(const WideString& Text) {
 
 void TScriptRun::Close() {
   if (!FEngine) return;
-  FEngine->Close();
-  FEngine.Reset();
+  FEngine->Close();  // a script that runs is stopped; it goes when its calls return
+  {
+    std::lock_guard Guard(FEngineLock);
+    FEngine.Reset();
+  }
   FParse.Reset();
   FSite.reset();
+}
+
+void TScriptRun::Interrupt() {
+  ComPtr<IActiveScript> Engine;
+  {
+    std::lock_guard Guard(FEngineLock);
+    Engine = FEngine;
+  }
+  if (Engine) Engine->InterruptScriptThread();
 }
 
 // --- The runner --------------------------------------------------------------------------------
@@ -151,6 +163,37 @@ TAxScriptRunner::TAxScriptRunner(IAxScriptHost* Host, std::string_view AScriptNa
 
 TAxScriptRunner::~TAxScriptRunner() { FRun.reset(); }
 
+class TAxScriptRunner::TCall {
+public:
+  explicit TCall(TAxScriptRunner* Runner) : FRunner(Runner) { ++Runner->CallDepth; }
+  ~TCall() {
+    if (--FRunner->CallDepth == 0 && FRunner->FFreeOnReturn) delete FRunner;
+  }
+  TCall(const TCall&) = delete;
+  TCall& operator=(const TCall&) = delete;
+
+private:
+  TAxScriptRunner* FRunner;
+};
+
+void TAxScriptRunner::ReleaseRunner() {
+  if (CallDepth == 0) {
+    delete this;
+    return;
+  }
+  // The script's own call freed its run (its form closed, a Stop): the engine is closed now,
+  // which stops the script; the runner goes when the call has returned to it.
+  FFreeOnReturn = true;
+  Reset();
+}
+
+void TAxScriptRunner::CallRoutine(std::string_view Name, Integer ArgCount, Variant* Args, Variant& Result) {
+  TCall Call(this);
+  TScriptRunner::CallRoutine(Name, ArgCount, Args, Result);
+}
+
+void TAxScriptRunner::Abort() { FRun->Interrupt(); }
+
 void TAxScriptRunner::SetEngine(const GUID& ClassId) {
   if (FStarted && FRun->ClassId == ClassId) return;
   FRun->Close();
@@ -164,7 +207,9 @@ void TAxScriptRunner::SetEngine(const GUID& ClassId) {
 
 ComPtr<IDispatch> TAxScriptRunner::GetScriptDispatch() {
   ComPtr<IDispatch> Dispatch;
-  IActiveScript* Engine = FRun->Engine();
+  TCall Call(this);
+  // Held: connecting runs the script's main body, which may close the run.
+  ComPtr<IActiveScript> Engine(FRun->Engine());
   if (!Engine) return Dispatch;
   OleCheck(Engine->SetScriptState(SCRIPTSTATE_CONNECTED));
   Engine->GetScriptDispatch(u"", Dispatch);
@@ -177,6 +222,7 @@ bool TAxScriptRunner::CompileScript(const AnsiString& Text, const AnsiString&) {
   // A scripter names the runner after it was made.
   if (TActiveScriptSite* Site = FRun->Site()) Site->SetScriptName(ScriptName);
   if (Text.empty()) return true;
+  TCall Call(this);
   return FRun->ParseText(Utf8ToWide(Text)) == S_OK;
 }
 
@@ -195,9 +241,11 @@ void TAxScriptRunner::GetGlobalNames(TStrings* List) {
 
 void TAxScriptRunner::Evaluate(const AnsiString& Expression, Variant& Value) {
   VarClear(Value);
-  IActiveScriptParse* Parse = FRun->Parser();
-  if (!Parse) return;
-  OleCheck(FRun->Engine()->SetScriptState(SCRIPTSTATE_CONNECTED));
+  TCall Call(this);
+  ComPtr<IActiveScriptParse> Parse(FRun->Parser());
+  ComPtr<IActiveScript> Engine(FRun->Engine());
+  if (!Parse || !Engine) return;
+  OleCheck(Engine->SetScriptState(SCRIPTSTATE_CONNECTED));
   EXCEPINFO Info;
   HRESULT Status =
       Parse->ParseScriptText(Utf8ToWide(Expression), u"", nullptr, u"", 0, 0, SCRIPTTEXT_ISEXPRESSION, &Value, &Info);
@@ -273,6 +321,33 @@ HRESULT TEmbeddedEngine::SetScriptState(Integer S) {
     if (First) RunPending();
   }
   return S_OK;
+}
+
+HRESULT TEmbeddedEngine::InterruptScriptThread() {
+  Halting.store(true);
+  return E_NOTIMPL;
+}
+
+TEmbeddedEngine::TScriptCall::TScriptCall(TEmbeddedEngine* Engine, bool Quietly) : FEngine(Engine), FQuietly(Quietly) {
+  static_cast<IActiveScript*>(Engine)->AddRef();
+  ++Engine->FEntered;
+  if (Engine->Site && !Quietly) Engine->Site->OnEnterScript();
+}
+
+TEmbeddedEngine::TScriptCall::~TScriptCall() {
+  TEmbeddedEngine* E = FEngine;
+  if (E->Site && !FQuietly) E->Site->OnLeaveScript();
+  if (--E->FEntered == 0 && std::exchange(E->FCloseAsked, false)) E->Close();
+  static_cast<IActiveScript*>(E)->Release();
+}
+
+bool TEmbeddedEngine::CloseLater() {
+  if (FEntered == 0) return false;
+  FCloseAsked = true;
+  Stopped = true;
+  InterruptScriptThread();
+  Site.Reset();
+  return true;
 }
 
 bool TEmbeddedEngine::ReportToSite(IActiveScriptError* E) {

@@ -7,8 +7,10 @@
 // answer that the engine is not available.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -75,10 +77,16 @@ struct IActiveScript : IInterface {
   virtual HRESULT SetScriptSite(IActiveScriptSite* Site) = 0;
   virtual HRESULT SetScriptState(Integer ScriptState) = 0;
   virtual HRESULT GetScriptState(Integer& ScriptState) = 0;
+  /// Ends the engine. Asked while the script runs (inside a call of the host), the script is
+  /// stopped and the engine ends once the outermost call into it has returned.
   virtual HRESULT Close() = 0;
   virtual HRESULT AddNamedItem(const WideString& Name, DWORD Flags) = 0;
   /// The dispatch of the script's global routines and variables (ItemName empty).
   virtual HRESULT GetScriptDispatch(const WideString& ItemName, ComPtr<IDispatch>& Dispatch) = 0;
+  /// Stops the script that runs, from any thread: it ends at its next step, its own handlers
+  /// cannot keep it going, and the engine takes no more calls. E_NOTIMPL for an engine that
+  /// cannot be stopped.
+  virtual HRESULT InterruptScriptThread() = 0;
 };
 
 struct IActiveScriptParse : IInterface {
@@ -164,6 +172,8 @@ public:
   /// The engine's answer to parsing the script text.
   HRESULT ParseText(const WideString& Text);
   void Close();
+  /// The engine's InterruptScriptThread, from any thread; nothing once the run is closed.
+  void Interrupt();
   TActiveScriptSite* Site() const { return FSite.get(); }
   IActiveScript* Engine() const { return FEngine.Get(); }
   IActiveScriptParse* Parser() const { return FParse.Get(); }
@@ -172,6 +182,8 @@ public:
 private:
   AnsiString FName;
   TAxScriptRunner* FRunner;
+  /// Guards FEngine against Interrupt from another thread.
+  std::mutex FEngineLock;
   ComPtr<IActiveScript> FEngine;
   ComPtr<IActiveScriptParse> FParse;
   std::unique_ptr<TActiveScriptSite> FSite;
@@ -205,6 +217,13 @@ public:
   /// The expression's value, as the engine evaluates it in the script's global scope.
   void Evaluate(const AnsiString& Expression, Variant& Value) override;
 
+  /// Frees the runner, or once the outermost call into it has returned when one is in progress
+  /// (a script that stopped its own run from inside a host call); the engine is closed at once.
+  void ReleaseRunner() override;
+  void CallRoutine(std::string_view Name, Integer ArgCount, Variant* Args, Variant& Result) override;
+  /// Stops the script that runs, from any thread (the engine's InterruptScriptThread).
+  void Abort() override;
+
   void SetEngine(const GUID& ClassId);
   TScriptRun* Run() const { return FRun.get(); }
   IAxScriptHost* Host() const { return FHost; }
@@ -214,9 +233,13 @@ protected:
   virtual const char* LanguageName() const = 0;
 
 private:
+  /// One call into the runner's engine, counted in CallDepth; the runner goes when the outermost
+  /// returns after ReleaseRunner was asked.
+  class TCall;
   IAxScriptHost* FHost;
   std::unique_ptr<TScriptRun> FRun;
   bool FStarted = false;
+  bool FFreeOnReturn = false;
 };
 
 #define QW_AX_RUNNER(Name, ClassId, Language)                                                                          \
@@ -290,6 +313,8 @@ public:
   HRESULT InitNew() override;
   HRESULT GetScriptState(Integer& S) override;
   HRESULT SetScriptState(Integer S) override;
+  /// Sets Halting, which an engine that can stop its script looks at (E_NOTIMPL here).
+  HRESULT InterruptScriptThread() override;
 
   /// Tells the site about an error; when the site does not handle it the script stops (false).
   bool ReportToSite(IActiveScriptError* E);
@@ -297,9 +322,33 @@ public:
   ComPtr<IActiveScriptSite> Site;
   Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
   std::vector<ComPtr<IDispatch>> GlobalItems;
+  /// The engine takes no more calls: the site did not continue after an error, the script was
+  /// interrupted or ended itself, or the engine is closing.
   bool Stopped = false;
+  /// Set from any thread by InterruptScriptThread: the script is to stop at its next step.
+  std::atomic<bool> Halting{false};
+
+  /// One call into the engine's script (running its text, a routine, an expression), on the
+  /// engine's thread: the engine lives until it returns, and a Close asked meanwhile (by the host
+  /// the script called) is done when the outermost call returns. The site hears that the script
+  /// is entered and left unless Quietly (compiling, evaluating).
+  class TScriptCall {
+  public:
+    explicit TScriptCall(TEmbeddedEngine* Engine, bool Quietly = false);
+    ~TScriptCall();
+    TScriptCall(const TScriptCall&) = delete;
+    TScriptCall& operator=(const TScriptCall&) = delete;
+
+  private:
+    TEmbeddedEngine* FEngine;
+    bool FQuietly;
+  };
 
 protected:
+  /// The start of every engine's Close: true when a call into the script is in progress, which
+  /// is then stopped (Halting) and the close left to its end; the site is forgotten at once, as
+  /// its owner frees it.
+  bool CloseLater();
   /// Whether the interpreter stands (made and not closed).
   virtual bool Alive() const = 0;
   /// Runs what was parsed while the engine was not connected.
@@ -311,6 +360,13 @@ protected:
   void KeepGlobalItem(IDispatch* D, DWORD Flags);
   /// Forgets the site and the items, and closes the state: the end of every engine's Close.
   void Closed();
+  /// The calls into the script in progress (TScriptCall).
+  Integer CallsInProgress() const { return FEntered; }
+
+private:
+  /// Calls into the script in progress.
+  Integer FEntered = 0;
+  bool FCloseAsked = false;
 };
 
 /// The dispatch object of a script's global names, which have no type information; the engine

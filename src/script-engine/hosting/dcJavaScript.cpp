@@ -327,6 +327,7 @@ public:
   ~TJSEngine() override { Close(); }
 
   HRESULT Close() override {
+    if (CloseLater()) return S_OK;
     if (Ctx) duk_destroy_heap(std::exchange(Ctx, nullptr));
     Closed();
     return S_OK;
@@ -404,16 +405,15 @@ public:
   void RunPending() override {
     std::vector<AnsiString> Texts;
     Texts.swap(Pending);
+    TScriptCall Call(this);
     for (const AnsiString& T : Texts) {
       if (Stopped || !Ctx) return;
-      if (Site) Site->OnEnterScript();
       BindGlobalMembers(T);
       duk_push_string(Ctx, "script");
       if (duk_pcompile_lstring_filename(Ctx, 0, T.data(), T.size()) != DUK_EXEC_SUCCESS ||
           duk_pcall(Ctx, 0) != DUK_EXEC_SUCCESS)
         Report(false);
       duk_pop(Ctx);
-      if (Site) Site->OnLeaveScript();
     }
   }
 
@@ -455,10 +455,10 @@ public:
       duk_pop(Ctx);
       return S_OK;
     }
+    // The heap lasts until the call has returned, though the script closes its run meanwhile.
+    TEmbeddedEngine::TScriptCall Call(FJS);
     duk_idx_t N = duk_idx_t(Params.ArgCount);
     for (duk_idx_t I = N - 1; I >= 0; --I) PushVariant(Ctx, Params.Args[I]);
-    ComPtr<IActiveScriptSite> Site = FJS->Site;
-    if (Site) Site->OnEnterScript();
     bool Ok = duk_pcall(Ctx, N) == DUK_EXEC_SUCCESS;
     HRESULT Status = S_OK;
     if (Ok) {
@@ -468,7 +468,6 @@ public:
       Status = FJS->Report(false) ? S_OK : DISP_E_EXCEPTION;
     }
     duk_pop(Ctx);
-    if (Site) Site->OnLeaveScript();
     return Status;
   }
 

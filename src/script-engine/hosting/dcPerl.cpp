@@ -6,7 +6,14 @@
 // looked up among the members of the items added with global members. The script is compiled
 // when it is parsed and its main body runs when the engine is connected; its subs are reached
 // through the engine's script dispatch. A die becomes the script error with its line.
+//
+// The interpreters run their ops through our own loop, which looks at the engine's stop flag
+// between ops: a stop (from any thread) or the script's exit, however it is spelt (every exit op
+// is ours), makes each next op die, so neither an eval nor a handler keeps the script going and
+// the host process never exits with it. Closing runs the script's END blocks and destructors
+// with two seconds to finish.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -34,18 +41,26 @@ namespace {
 
 class TPerlEngine;
 
+/// The engine whose interpreter is the current one.
+thread_local TPerlEngine* Current = nullptr;
+
 /// Makes the engine's interpreter the current one for a scope.
 class TPerlEnter {
 public:
-  explicit TPerlEnter(PerlInterpreter* P) : FPrevious(static_cast<PerlInterpreter*>(PERL_GET_CONTEXT)) {
+  TPerlEnter(TPerlEngine* E, PerlInterpreter* P)
+      : FPrevious(static_cast<PerlInterpreter*>(PERL_GET_CONTEXT)), FPreviousEngine(std::exchange(Current, E)) {
     PERL_SET_CONTEXT(P);
   }
-  ~TPerlEnter() { PERL_SET_CONTEXT(FPrevious); }
+  ~TPerlEnter() {
+    PERL_SET_CONTEXT(FPrevious);
+    Current = FPreviousEngine;
+  }
   TPerlEnter(const TPerlEnter&) = delete;
   TPerlEnter& operator=(const TPerlEnter&) = delete;
 
 private:
   PerlInterpreter* FPrevious;
+  TPerlEngine* FPreviousEngine;
 };
 
 void StartPerl() {
@@ -62,12 +77,20 @@ void StartPerl() {
   (void)Started;
 }
 
-constexpr const char* cEngineVar = "Quillwork::Engine";
 constexpr const char* cDiedVar = "Quillwork::Died";
 
-TPerlEngine* EngineOf(pTHX) {
-  SV* S = get_sv(cEngineVar, 0);
-  return S ? INT2PTR(TPerlEngine*, SvIV(S)) : nullptr;
+/// The run loop of every op: the standard one, which looks at the engine's stop flag after each op.
+int RunOps(pTHX);
+/// Every exit op: ends the script (not the process).
+OP* ExitScript(pTHX);
+
+Perl_check_t NextExitCheck = nullptr;
+
+/// Every exit op the interpreters compile is ours.
+OP* CheckExit(pTHX_ OP* Op) {
+  Op = NextExitCheck(aTHX_ Op);
+  if (Op->op_type == OP_EXIT) Op->op_ppaddr = &ExitScript;
+  return Op;
 }
 
 IDispatch* DispatchOfTie(pTHX_ SV* TieObject) {
@@ -166,23 +189,42 @@ public:
     StartPerl();
     P = perl_alloc();
     if (!P) return;
-    TPerlEnter Enter(P);
+    TPerlEnter Enter(this, P);
     dTHXa(P);
     perl_construct(P);
     PL_exit_flags |= PERL_EXIT_DESTRUCT_END;
     PL_perl_destruct_level = 1;  // objects are destroyed, so every item is released
+    PL_runops = &RunOps;
+    static const bool Checking = [&] {
+      wrap_op_checker(OP_EXIT, &CheckExit, &NextExitCheck);
+      return true;
+    }();
+    (void)Checking;
   }
   ~TPerlEngine() override { Close(); }
 
   HRESULT Close() override {
+    if (CloseLater()) return S_OK;
     if (P) {
-      TPerlEnter Enter(P);
+      TPerlEnter Enter(this, P);
+      // The END blocks and destructors run, but a script stopped or looping there does not hold
+      // the close up.
+      Closing = true;
+      CloseBy = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      Halting = true;
       perl_destruct(P);
       perl_free(std::exchange(P, nullptr));
     }
     Items.clear();
     Closed();
     return S_OK;
+  }
+
+  /// The stop flag was seen between two ops: the op dies, unless the engine is closing and its
+  /// time is not up.
+  void Halted(pTHX) {
+    if (Closing && ((++ClosingOps & 0xFFF) != 0 || std::chrono::steady_clock::now() < CloseBy)) return;
+    Perl_croak(aTHX_ "Stopped");
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
     ComPtr<IDispatch> D = SiteItem(Name);
@@ -197,9 +239,10 @@ public:
 
   HRESULT ParseScriptText(const WideString& Code, const WideString&, IInterface*, const WideString&, DWORD, Cardinal,
                           DWORD Flags, Variant* Result, EXCEPINFO* ExcepInfo) override {
-    if (!P || Stopped) return E_FAIL;
+    if (!P || Stopped || Halting) return E_FAIL;
     AnsiString Text = WideToUtf8(Code);
-    TPerlEnter Enter(P);
+    TScriptCall Call(this, true);
+    TPerlEnter Enter(this, P);
     dTHXa(P);
     if (Parsed || (Flags & SCRIPTTEXT_ISEXPRESSION)) {
       if (!Parsed && !Parse("")) return E_FAIL;
@@ -224,8 +267,14 @@ public:
     return S_OK;
   }
 
+  /// The flag alone: the run loop looks at it after every op.
+  HRESULT InterruptScriptThread() override {
+    Halting = true;
+    return S_OK;
+  }
+
   /// Tells the site about the error of a die nobody caught, else the one in $@; false stops
-  /// the script.
+  /// the script. A script that was stopped or ended itself has no error to tell of.
   bool Report(bool Compiling, EXCEPINFO* ExcepInfo = nullptr) {
     dTHXa(P);
     auto E = ComPtr<TScriptEngineError>(new TScriptEngineError);
@@ -233,10 +282,10 @@ public:
     E->Info.SCode = E_FAIL;
     SV* Died = get_sv(cDiedVar, GV_ADD);
     SV* Error = SvOK(Died) ? Died : ERRSV;
-    bool Exited = sv_isobject(Error) && sv_derived_from(Error, "Quillwork::Exit");
-    AnsiString Message = Exited ? AnsiString() : TextOf(aTHX_ Error);
+    const bool Ended = Halting || Exited;
+    AnsiString Message = Ended ? AnsiString() : TextOf(aTHX_ Error);
     sv_setsv(Died, &PL_sv_undef);
-    if (Exited) {  // the script ended itself
+    if (Ended) {
       sv_setpvs(ERRSV, "");
       Stopped = true;
       return false;
@@ -268,6 +317,15 @@ public:
   PerlInterpreter* P = nullptr;
   std::vector<std::pair<AnsiString, ComPtr<IDispatch>>> Items;
   bool Parsed = false, Ran = false;
+  /// The script ran exit.
+  bool Exited = false;
+  /// perl_parse or perl_run runs, and no other call into the script is in progress.
+  bool AtTopLevel() const { return InTopLevel && CallsInProgress() == 1; }
+  bool InTopLevel = false;
+  /// The interpreter is being destroyed, until CloseBy.
+  bool Closing = false;
+  std::chrono::steady_clock::time_point CloseBy;
+  Cardinal ClosingOps = 0;
 
 private:
   static void InitXS(pTHX);
@@ -282,16 +340,16 @@ private:
   bool Parse(const AnsiString& Text) {
     dTHXa(P);
     // Errors outside an eval (compilation errors, a die in the main body) are kept for Report
-    // (Perl prints them too). exit ends the script, not the process: it dies with an object
-    // that Report knows. The script counts its lines from 1.
+    // (Perl prints them too). The script counts its lines from 1.
     AnsiString Program =
-        "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S };\n"
-        "  *CORE::GLOBAL::exit = sub { die bless [$_[0] // 0], 'Quillwork::Exit' }; }\n"
+        "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S }; }\n"
         "#line 1 \"script\"\n" +
         Text + "\n";
     const char* Args[] = {"", "-e", Program.c_str(), nullptr};
     Parsing = this;
+    InTopLevel = true;
     int Status = perl_parse(P, &InitXS, 3, const_cast<char**>(Args), nullptr);
+    InTopLevel = false;
     Parsing = nullptr;
     Parsed = true;
     return Status == 0;
@@ -299,19 +357,41 @@ private:
 
   bool Alive() const override { return P != nullptr; }
   void RunPending() override {
-    if (Ran || !Parsed || Stopped) return;
+    if (Ran || !Parsed || Stopped || Halting) return;
     Ran = true;
-    if (Site) Site->OnEnterScript();
-    {
-      TPerlEnter Enter(P);
-      dTHXa(P);
-      if (perl_run(P) != 0 || SvOK(get_sv(cDiedVar, GV_ADD))) Report(false);
-    }
-    if (Site) Site->OnLeaveScript();
+    TScriptCall Call(this);
+    TPerlEnter Enter(this, P);
+    dTHXa(P);
+    InTopLevel = true;
+    const int Status = perl_run(P);
+    InTopLevel = false;
+    if (Status != 0 || SvOK(get_sv(cDiedVar, GV_ADD)) || Exited) Report(false);
   }
 };
 
 TPerlEngine* TPerlEngine::Parsing = nullptr;
+
+int RunOps(pTHX) {
+  TPerlEngine* const E = Current;
+  OP* Op = PL_op;
+  while ((PL_op = Op = Op->op_ppaddr(aTHX)))
+    if (E && E->Halting.load(std::memory_order_relaxed)) [[unlikely]]
+      E->Halted(aTHX);
+  PERL_ASYNC_CHECK();
+  TAINT_NOT;
+  return 0;
+}
+
+OP* ExitScript(pTHX) {
+  TPerlEngine* const E = Current;
+  if (E) E->Exited = true;
+  // Right under the interpreter's own run of the main body (or of the compilation), with none of
+  // our calls in between, exit unwinds to it as in Perl itself and the END blocks wait for the
+  // close. Anywhere else it would unwind through the host's frames: the script is stopped.
+  if (E && E->AtTopLevel()) return PL_ppaddr[OP_EXIT](aTHX);
+  if (E) E->Halting = true;
+  Perl_croak(aTHX_ "exit");
+}
 
 // --- The XS side -------------------------------------------------------------------------------
 
@@ -342,7 +422,7 @@ XS(NativeAutoload) {
   SV* Answer = nullptr;
   char Error[512] = {};
   {
-    TPerlEngine* E = EngineOf(aTHX);
+    TPerlEngine* E = Current;
     IDispatch* D = items > 0 ? DispatchOf(aTHX_ ST(0)) : nullptr;
     AnsiString Name = AutoloadName(aTHX_ cv);
     if (!E || !D) {
@@ -363,7 +443,7 @@ XS(MainAutoload) {
   SV* Answer = nullptr;
   char Error[512] = {};
   {
-    TPerlEngine* E = EngineOf(aTHX);
+    TPerlEngine* E = Current;
     AnsiString Name = AutoloadName(aTHX_ cv);
     std::snprintf(Error, sizeof Error, "Undefined subroutine &main::%s called", Name.c_str());
     if (E)
@@ -391,7 +471,7 @@ XS(TieFetch) {
   SV* Answer = nullptr;
   char Error[512] = {};
   {
-    TPerlEngine* E = EngineOf(aTHX);
+    TPerlEngine* E = Current;
     IDispatch* D = items > 1 ? DispatchOfTie(aTHX_ ST(0)) : nullptr;
     if (E && D) {
       AnsiString Name = TextOf(aTHX_ ST(1));
@@ -437,7 +517,6 @@ XS(TieDestroy) {
 
 void TPerlEngine::InitXS(pTHX) {
   TPerlEngine* E = Parsing;
-  sv_setiv(get_sv(cEngineVar, GV_ADD), PTR2IV(E));
   const char* File = __FILE__;
   newXS("Quillwork::Native::AUTOLOAD", NativeAutoload, File);
   newXS("Quillwork::Native::DESTROY", NativeDestroy, File);
@@ -459,7 +538,7 @@ public:
     if (Count < 1 || !FPl->P || !FPl->Parsed) return DISP_E_UNKNOWNNAME;
     IDs[0] = DISPID_UNKNOWN;
     AnsiString Name = WideToUtf8(Names[0]);
-    TPerlEnter Enter(FPl->P);
+    TPerlEnter Enter(FPl, FPl->P);
     dTHXa(FPl->P);
     if (Name.empty() || Name == "AUTOLOAD" ||
         (!get_cv(("main::" + Name).c_str(), 0) && !get_sv(("main::" + Name).c_str(), 0)))
@@ -469,18 +548,12 @@ public:
   }
   HRESULT Invoke(DISPID ID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo,
                  Cardinal*) override {
-    if (!FPl->P || FPl->Stopped) return SCRIPT_E_REPORTED;
+    if (!FPl->P || FPl->Stopped || FPl->Halting) return SCRIPT_E_REPORTED;
     const AnsiString* Name = FNames.NameOf(ID);
     if (!Name) return DISP_E_MEMBERNOTFOUND;
-    ComPtr<IActiveScriptSite> Site = FPl->Site;
-    HRESULT Status = S_OK;
-    if (Site) Site->OnEnterScript();
-    {
-      TPerlEnter Enter(FPl->P);
-      Status = InvokeEntered("main::" + *Name, Flags, Params, Result, ExcepInfo);
-    }
-    if (Site) Site->OnLeaveScript();
-    return Status;
+    TEmbeddedEngine::TScriptCall Call(FPl);
+    TPerlEnter Enter(FPl, FPl->P);
+    return InvokeEntered("main::" + *Name, Flags, Params, Result, ExcepInfo);
   }
 
 private:

@@ -9,12 +9,19 @@
 //
 // All of it runs on the main thread. The interpreter lock is held only while an engine works:
 // entering an engine takes it with the engine's thread state (or swaps the state in when a call
-// from another engine's script already holds it), and leaving gives it back.
+// from another engine's script already holds it), and leaving gives it back; a call out of the
+// script into the host gives it up until the host returns. Scripts cannot start threads (a thread
+// left running would keep the interpreter from ending). A stop, from any thread, makes every
+// line the script would run next raise ScriptStopped, so no handler of the script can keep it
+// going.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <span>
+#include <thread>
 #include <vector>
 
 #include "base/Strings.h"
@@ -133,13 +140,48 @@ bool IndicesFromPython(TPyEngine* E, PyObject* Key, std::vector<Variant>& Args, 
   return ArgsFromPython(E, &Key, 1, Args, Skip);
 }
 
+/// A call into the host, without the interpreter lock: a stop from another thread is not held up
+/// by a long host call (a modal form), and the host may enter any engine meanwhile.
+class TPyUnlocked {
+public:
+  TPyUnlocked() : FSaved(PyEval_SaveThread()) {}
+  ~TPyUnlocked() { PyEval_RestoreThread(FSaved); }
+  TPyUnlocked(const TPyUnlocked&) = delete;
+  TPyUnlocked& operator=(const TPyUnlocked&) = delete;
+
+private:
+  PyThreadState* FSaved;
+};
+
+HRESULT CallHost(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result, AnsiString& Error) {
+  TPyUnlocked Unlocked;
+  return CallDispatch(D, ID, Flags, Args, Result, Error);
+}
+
+DISPID HostDispID(IDispatch* D, std::string_view Name) {
+  TPyUnlocked Unlocked;
+  return DispIDOfName(D, Name);
+}
+
+/// Raises ScriptStopped when the engine was stopped while the host had the call: nil for the
+/// caller to answer. Else Answer.
+PyObject* UnlessStopped(TPyEngine* E, PyObject* Answer);
+
 PyObject* Invoke(TPyEngine* E, IDispatch* D, DISPID ID, Word Flags, std::vector<Variant>& Args) {
   Variant Result;
   AnsiString Error;
-  HRESULT Status = CallDispatch(D, ID, Flags, Args, Result, Error);
-  if (FAILED(Status)) return RaiseNative(Status, Error);
-  if (Flags == DISPATCH_PROPERTYPUT) Py_RETURN_NONE;
-  return ToPython(E, Result);
+  HRESULT Status = CallHost(D, ID, Flags, Args, Result, Error);
+  if (FAILED(Status)) return UnlessStopped(E, RaiseNative(Status, Error));
+  if (Flags == DISPATCH_PROPERTYPUT) return UnlessStopped(E, Py_NewRef(Py_None));
+  return UnlessStopped(E, ToPython(E, Result));
+}
+
+/// The trace function of a stopped script's thread: every line and every call raises the
+/// exception type it was given.
+int HaltTrace(PyObject* Stopped, PyFrameObject*, int What, PyObject*) {
+  if (What != PyTrace_LINE && What != PyTrace_CALL) return 0;
+  PyErr_SetString(Stopped, "Stopped");
+  return -1;
 }
 
 class TPyEngine : public TEmbeddedEngine {
@@ -149,7 +191,7 @@ public:
     TPyEnter Enter(MainState);
     State = Py_NewInterpreter();
     if (!State) return;
-    if (!MakeTypes()) {
+    if (!MakeTypes() || !RefuseThreads()) {
       PyErr_Clear();
       EndInterpreter();
       return;
@@ -159,6 +201,7 @@ public:
   ~TPyEngine() override { Close(); }
 
   HRESULT Close() override {
+    if (CloseLater()) return S_OK;
     if (State) {
       TPyEnter Enter(State);
       for (PyObject* Code : Pending) Py_DECREF(Code);
@@ -166,6 +209,21 @@ public:
       EndInterpreter();
     }
     Closed();
+    return S_OK;
+  }
+
+  HRESULT InterruptScriptThread() override {
+    TEmbeddedEngine::InterruptScriptThread();
+    // The script's thread state is reached under the interpreter lock, which this thread holds
+    // already when it runs Python itself (a host call of a script on this thread), and which a
+    // script gives up between its steps and during its host calls.
+    if (_PyThreadState_UncheckedGet()) {
+      HaltScript();
+    } else {
+      PyGILState_STATE Lock = PyGILState_Ensure();
+      HaltScript();
+      PyGILState_Release(Lock);
+    }
     return S_OK;
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
@@ -184,10 +242,11 @@ public:
 
   HRESULT ParseScriptText(const WideString& Code, const WideString&, IInterface*, const WideString&, DWORD, Cardinal,
                           DWORD Flags, Variant* Result, EXCEPINFO* ExcepInfo) override {
-    if (!State || Stopped) return E_FAIL;
+    if (!State || Stopped || Halting) return E_FAIL;
     AnsiString Text = WideToUtf8(Code);
-    TPyEnter Enter(State);
     if (Flags & SCRIPTTEXT_ISEXPRESSION) {
+      TScriptCall Call(this, true);
+      TPyEnter Enter(State);
       TPyRef Compiled(Py_CompileString(Text.c_str(), "<expression>", Py_eval_input));
       TPyRef Value(Compiled ? PyEval_EvalCode(Compiled.get(), Globals, Globals) : nullptr);
       bool Ok = Value && (!Result || FromPython(this, Value.get(), *Result));
@@ -198,20 +257,29 @@ public:
       }
       return Ok ? S_OK : DISP_E_EXCEPTION;
     }
-    PyObject* Compiled = Py_CompileString(Text.c_str(), cFileName, Py_file_input);
-    if (!Compiled) {
-      Report(true);
-      return SCRIPT_E_REPORTED;
+    PyObject* Compiled;
+    {
+      TPyEnter Enter(State);
+      Compiled = Py_CompileString(Text.c_str(), cFileName, Py_file_input);
+      if (!Compiled) {
+        Report(true);
+        return SCRIPT_E_REPORTED;
+      }
     }
     Pending.push_back(Compiled);
     if (ScriptState == SCRIPTSTATE_CONNECTED) RunPending();
     return S_OK;
   }
 
-  /// Tells the site about the pending Python error; false stops the script.
+  /// Tells the site about the pending Python error; false stops the script. A stopped script
+  /// is no error to tell of.
   bool Report(bool Compiling, EXCEPINFO* ExcepInfo = nullptr) {
     ComPtr<TScriptEngineError> E = TakeError(Compiling);
     if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
+    if (Halting) {
+      Stopped = true;
+      return false;
+    }
     return ReportToSite(E.Get());
   }
 
@@ -255,21 +323,20 @@ public:
   void RunPending() override {
     std::vector<PyObject*> Codes;
     Codes.swap(Pending);
+    TScriptCall Call(this);
     for (PyObject* Code : Codes) {
-      if (!Stopped && State) {
-        if (Site) Site->OnEnterScript();
-        {
-          TPyEnter Enter(State);
-          TPyRef Result(PyEval_EvalCode(Code, Globals, Globals));
-          if (!Result) Report(false);
-          Py_DECREF(Code);
-        }
-        if (Site) Site->OnLeaveScript();
-      } else {
-        TPyEnter Enter(State);
-        Py_DECREF(Code);
+      TPyEnter Enter(State);
+      if (!Stopped && !Halting) {
+        TPyRef Result(PyEval_EvalCode(Code, Globals, Globals));
+        if (!Result) Report(false);
       }
+      Py_DECREF(Code);
     }
+  }
+
+  /// Stops the script: its thread state's next line raises ScriptStopped. Under the lock.
+  void HaltScript() {
+    if (State && StoppedType) _PyEval_SetTrace(State, HaltTrace, StoppedType);
   }
 
   /// A new Python object for D (a native object for DISPID_VALUE, else one of its members).
@@ -292,10 +359,10 @@ public:
     std::vector<Variant> None;
     Variant Result;
     AnsiString Error;
-    HRESULT Status = CallDispatch(D, ID, DISPATCH_PROPERTYGET, None, Result, Error);
-    if (Status == DISP_E_BADPARAMCOUNT) return NewNative(D, ID, MemberType);
-    if (FAILED(Status)) return RaiseNative(Status, Error);
-    return ToPython(this, Result);
+    HRESULT Status = CallHost(D, ID, DISPATCH_PROPERTYGET, None, Result, Error);
+    if (Status == DISP_E_BADPARAMCOUNT) return UnlessStopped(this, NewNative(D, ID, MemberType));
+    if (FAILED(Status)) return UnlessStopped(this, RaiseNative(Status, Error));
+    return UnlessStopped(this, ToPython(this, Result));
   }
 
   /// A name the script reads that is not its own: a built-in, else the first global item's member.
@@ -306,7 +373,7 @@ public:
     if (PyUnicode_Check(Key)) {
       AnsiString Name = Utf8Of(Key);
       for (ComPtr<IDispatch>& D : GlobalItems) {
-        DISPID ID = DispIDOfName(D.Get(), Name);
+        DISPID ID = HostDispID(D.Get(), Name);
         if (ID != DISPID_UNKNOWN) return Member(D.Get(), ID);
       }
     }
@@ -320,6 +387,9 @@ public:
   PyTypeObject* ObjectType = nullptr;
   PyTypeObject* MemberType = nullptr;
   PyTypeObject* GlobalsType = nullptr;
+  /// quillwork.ScriptStopped, what a stopped script raises: a BaseException, which the script's
+  /// `except Exception` does not take.
+  PyObject* StoppedType = nullptr;
   std::vector<PyObject*> Pending;
 
 private:
@@ -330,18 +400,51 @@ private:
     return Value;
   }
   bool MakeTypes();
+  /// Replaces what starts threads in the sub-interpreter with a refusal.
+  bool RefuseThreads();
+  /// Whether the sub-interpreter's other threads (a script that got past the refusal) have
+  /// ended: each is stopped as a script is, and given two seconds.
+  bool OtherThreadsEnded() {
+    PyInterpreterState* Interp = PyThreadState_GetInterpreter(State);
+    for (int Wait = 0;; ++Wait) {
+      bool Others = false;
+      for (PyThreadState* T = PyInterpreterState_ThreadHead(Interp); T; T = PyThreadState_Next(T))
+        if (T != State) {
+          Others = true;
+          if (StoppedType) _PyEval_SetTrace(T, HaltTrace, StoppedType);
+        }
+      if (!Others) return true;
+      if (Wait == 200) return false;
+      TPyUnlocked Unlocked;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   /// Ends the sub-interpreter, whose state is current: everything the script held goes with it.
+  /// One whose threads do not end is left as it is, with the engine it calls, rather than let
+  /// the interpreter end the process.
   void EndInterpreter() {
+    PyEval_SetTrace(nullptr, nullptr);  // the objects' finalizers run as they are
     if (Globals) PyDict_Clear(Globals);
     Py_CLEAR(Globals);
+    PyGC_Collect();
+    const bool Alone = OtherThreadsEnded();
     Py_CLEAR(ObjectType);
     Py_CLEAR(MemberType);
     Py_CLEAR(GlobalsType);
-    PyGC_Collect();
-    Py_EndInterpreter(std::exchange(State, nullptr));
+    Py_CLEAR(StoppedType);
+    PyThreadState* Ending = std::exchange(State, nullptr);
+    if (Alone) Py_EndInterpreter(Ending);
+    else static_cast<IActiveScript*>(this)->AddRef();  // its threads may still call the engine
     PyThreadState_Swap(MainState);  // the lock stays held for the scope that leaves
   }
 };
+
+PyObject* UnlessStopped(TPyEngine* E, PyObject* Answer) {
+  if (!E->Halting.load()) return Answer;
+  Py_XDECREF(Answer);
+  PyErr_SetString(E->StoppedType, "Stopped");
+  return nullptr;
+}
 
 // --- The Python types --------------------------------------------------------------------------
 
@@ -358,7 +461,7 @@ PyObject* NativeGetAttr(PyObject* O, PyObject* Name) {
   AnsiString N = Utf8Of(Name);
   if (N.starts_with("__")) return PyObject_GenericGetAttr(O, Name);
   TPyNative* Self = NativeOf(O);
-  DISPID ID = DispIDOfName(Self->D, N);
+  DISPID ID = HostDispID(Self->D, N);
   if (ID == DISPID_UNKNOWN) {
     PyErr_Format(PyExc_AttributeError, "The object has no member '%s'", N.c_str());
     return nullptr;
@@ -373,7 +476,7 @@ int NativeSetAttr(PyObject* O, PyObject* Name, PyObject* Value) {
     return -1;
   }
   TPyNative* Self = NativeOf(O);
-  DISPID ID = DispIDOfName(Self->D, N);
+  DISPID ID = HostDispID(Self->D, N);
   if (ID == DISPID_UNKNOWN) {
     PyErr_Format(PyExc_AttributeError, "The object has no member '%s'", N.c_str());
     return -1;
@@ -474,11 +577,27 @@ bool TPyEngine::MakeTypes() {
   TPyRef Bases(PyTuple_Pack(1, reinterpret_cast<PyObject*>(&PyDict_Type)));
   GlobalsType = Bases ? reinterpret_cast<PyTypeObject*>(PyType_FromSpecWithBases(&GlobalsSpec, Bases.get())) : nullptr;
   if (!ObjectType || !MemberType || !GlobalsType) return false;
+  StoppedType = PyErr_NewException("quillwork.ScriptStopped", PyExc_BaseException, nullptr);
+  if (!StoppedType) return false;
   Globals = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(GlobalsType));
   if (!Globals) return false;
   reinterpret_cast<TPyGlobals*>(Globals)->Engine = this;
   return PyDict_SetItemString(Globals, "__builtins__", PyEval_GetBuiltins()) == 0 &&
          PyDict_SetItemString(Globals, "__name__", TPyRef(PyUnicode_FromString("__main__")).get()) == 0;
+}
+
+bool TPyEngine::RefuseThreads() {
+  static const char* const Code =
+      "import _thread, sys\n"
+      "def refuse(*args, **kwargs):\n"
+      "    raise RuntimeError('Scripts cannot start threads')\n"
+      "_thread.start_new_thread = _thread.start_new = refuse\n"
+      "if 'threading' in sys.modules:\n"
+      "    sys.modules['threading']._start_new_thread = refuse\n";
+  TPyRef Scope(PyDict_New());
+  if (!Scope || PyDict_SetItemString(Scope.get(), "__builtins__", PyEval_GetBuiltins()) < 0) return false;
+  TPyRef Done(PyRun_String(Code, Py_file_input, Scope.get(), Scope.get()));
+  return bool(Done);
 }
 
 // --- Values ------------------------------------------------------------------------------------
@@ -569,18 +688,12 @@ public:
   }
   HRESULT Invoke(DISPID ID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo,
                  Cardinal*) override {
-    if (!FPy->State || FPy->Stopped) return SCRIPT_E_REPORTED;
+    if (!FPy->State || FPy->Stopped || FPy->Halting) return SCRIPT_E_REPORTED;
     const AnsiString* Name = FNames.NameOf(ID);
     if (!Name) return DISP_E_MEMBERNOTFOUND;
-    ComPtr<IActiveScriptSite> Site = FPy->Site;
-    HRESULT Status = S_OK;
-    if (Site) Site->OnEnterScript();
-    {
-      TPyEnter Enter(FPy->State);
-      Status = InvokeEntered(*Name, Flags, Params, Result, ExcepInfo);
-    }
-    if (Site) Site->OnLeaveScript();
-    return Status;
+    TEmbeddedEngine::TScriptCall Call(FPy);
+    TPyEnter Enter(FPy->State);
+    return InvokeEntered(*Name, Flags, Params, Result, ExcepInfo);
   }
 
 private:

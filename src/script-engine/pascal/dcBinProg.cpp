@@ -7,6 +7,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -230,16 +231,32 @@ void TBinProgSite::WriteText(std::string_view Text, bool LineEnd) {
 
 namespace {
 constexpr Integer CommitSlots = 4096;  // 64 KiB
-}
+/// What one slot stands for in the bound: its value, and a frame record and a return address for
+/// the frame it may be the only slot of.
+constexpr Int64 BytesPerSlot = 36;
+std::atomic<Int64> StackLimitBytes{Int64(64) << 20};
 
-TSlotStack::TSlotStack() {
+/// The slots a machine may take under the bound in force: at least one commit, at most what an
+/// Integer counts.
+Integer SlotLimit() {
+  const Int64 Slots = StackLimitBytes.load(std::memory_order_relaxed) / BytesPerSlot;
+  return Integer(std::clamp<Int64>(Slots, CommitSlots, Int64(1) << 30));
+}
+}  // namespace
+
+Int64 SetScriptStackLimit(Int64 Bytes) { return StackLimitBytes.exchange(std::max<Int64>(Bytes, 0)); }
+Int64 ScriptStackLimit() { return StackLimitBytes.load(); }
+
+TSlotStack::TSlotStack(Integer Limit) {
   // Address space only; pages are committed as the stack grows and read as Empty (all zero).
-  for (Integer Slots = Integer(1) << 26; Slots >= (Integer(1) << 16); Slots /= 2) {
+  const Integer Wanted = (std::max(Limit, CommitSlots) + CommitSlots - 1) / CommitSlots * CommitSlots;
+  for (Integer Slots = Wanted; Slots >= CommitSlots; Slots /= 2) {
     void* P =
         mmap(nullptr, size_t(Slots) * sizeof(Variant), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (P != MAP_FAILED) {
       FData = static_cast<Variant*>(P);
-      FReserved = Slots;
+      FMapped = Slots;
+      FReserved = std::min(Slots, Limit);
       return;
     }
   }
@@ -248,7 +265,7 @@ TSlotStack::TSlotStack() {
 
 TSlotStack::~TSlotStack() {
   while (FCount > 0) FData[--FCount] = Variant();
-  if (FData) munmap(FData, size_t(FReserved) * sizeof(Variant));
+  if (FData) munmap(FData, size_t(FMapped) * sizeof(Variant));
 }
 
 void TSlotStack::Grow(Integer N) {
@@ -265,8 +282,12 @@ void TSlotStack::Underflow() { StackIsEmpty(); }
 
 // --- Construction -------------------------------------------------------------------------------
 
-TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(Image)), FSite(Site) {
+TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site)
+    : FImage(std::move(Image)), FSite(Site), FStack(SlotLimit()) {
   ValidateProgram(FImage);
+  // A frame takes a slot at least: the frames never outgrow this, so they never move.
+  static_assert(BytesPerSlot >= sizeof(Variant) + sizeof(TFrame) + sizeof(Integer));
+  FFrames.reserve(size_t(SlotLimit()));
   if (!FSite) FSite = &DefaultSite;
   // A skip passes over exactly one slot, so what it passes over must be a one-slot instruction;
   // otherwise the machine would run a data-word slot as code.
@@ -474,10 +495,10 @@ Integer TBinProg::ParamCount(Integer Routine) const {
 }
 
 [[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine, Integer Params) {
-  const Integer Made = Locals > 0 ? Locals + 1 : 0;
+  const Integer Made = FrameSlotsMade(Locals);
   FFrames.push_back({FFrameBase, Params + Made, Routine, FReturns.empty() ? FEntryCalledAt : FReturns.back() - 1});
   FFrameBase = FStack.Count();
-  if (Made) FStack.PushEmpty(Made);
+  FStack.PushEmpty(Made);
 }
 
 void TBinProg::LeaveFrame() {
@@ -944,7 +965,11 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject
       TDCompWrapper* Wrapper = nullptr;
       TMethodInfo* Method = nullptr;
       const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper, Method);
-      if (Method && Op != ocSetName) {
+      if (Id == DISPID_UNKNOWN && (!Object || (Wrapper && Wrapper->ObjectGone()))) {
+        // Said as it is: the name itself may well be right.
+        Info.Description = Utf8ToWide((Object ? "The object has been freed: " : "The object is nil: ") + Name);
+        Code = DISP_E_EXCEPTION;
+      } else if (Method && Op != ocSetName) {
         // A kept method of the object's class is called without looking the member up again.
         Code = Wrapper->CallMethod(Method, Args.Span(), Result);
         Found = Code == S_OK;
@@ -1028,6 +1053,10 @@ void TBinProg::CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string
   if (Info.Description.empty() && !IsDispatchError(Code)) {
     Info.Description = Utf8ToWide("Undeclared identifier: " + AnsiString(Name));
     Code = DISP_E_EXCEPTION;
+  } else if (Info.Description.empty()) {
+    // A read-only property written, a wrong number of arguments: the script's handler reads the
+    // message too.
+    Info.Description = Utf8ToWide(DispatchErrorText(Code) + ": " + AnsiString(Name));
   }
   FSite->HandleRuntimeError(*this, "", Code, Info);
   if (!Stop) ErrorIP = -1;
@@ -1474,7 +1503,7 @@ bool TBinProg::Execute() {
       arith::PutPlain(T, Value);
       const Integer Entry = Plain[Ip + 3].A;
       const TProgItem& E = Code[Entry];
-      const Integer Made = E.A > 0 ? E.A + 1 : 0;
+      const Integer Made = FrameSlotsMade(E.A);
       if (FStack.HasRoom(2 + Made)) {
         // The result's slot, the argument and the frame taken at once: one change of the count.
         const Integer Top = FStack.Count();

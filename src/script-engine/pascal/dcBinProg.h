@@ -148,11 +148,19 @@ struct TBinProgState {
   std::vector<Integer> Returns;
 };
 
+/// The bytes the stacks of one machine (values, frames, return addresses) may take, read when a
+/// machine is made: a recursion that would take more ends in "Stack overflow", which the script
+/// may catch. 64 MiB unless set, enough for a recursion 100,000 calls deep whose routines keep
+/// some 18 values each. SetScriptStackLimit answers the bound it replaced.
+Int64 SetScriptStackLimit(Int64 Bytes);
+Int64 ScriptStackLimit();
+
 /// The machine's Variant stack: one reserved range of address space committed as it grows, so
 /// slots never move and a frame slot is plain indexing. Slots not in use are Empty.
 class TSlotStack {
 public:
-  TSlotStack();
+  /// A stack of at most Limit slots.
+  explicit TSlotStack(Integer Limit);
   ~TSlotStack();
   TSlotStack(const TSlotStack&) = delete;
   TSlotStack& operator=(const TSlotStack&) = delete;
@@ -223,8 +231,13 @@ private:
   Variant* FData = nullptr;
   Integer FCount = 0;
   Integer FCommitted = 0;
-  Integer FReserved = 0;
+  Integer FReserved = 0;  ///< the slots the stack may take
+  Integer FMapped = 0;    ///< the slots of address space it holds
 };
+
+/// Every frame takes at least one slot, so that the bound on the slots bounds the frames and
+/// their return addresses too: a frame of Locals locals and temporaries takes this many.
+constexpr Integer FrameSlotsMade(Integer Locals) { return Locals + 1; }
 
 class TBinProg {
 public:

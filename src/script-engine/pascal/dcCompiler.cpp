@@ -251,6 +251,8 @@ private:
 
   // --- Declarations ---
   void Declarations(bool Outermost);
+  /// Whether the `end` just read is the last word of the text (a "." or nothing but a ";" follows).
+  bool EndsTheText();
   void Declaration();
   void Record(const Exception& E);
   void SafeNext();
@@ -314,6 +316,8 @@ private:
   Integer RoutineValue(const AnsiString& Name);
   TExpr ArrayConstructor();
 
+  /// Hands the new identifiers to the table and sorts the block lines: once the text is read,
+  /// and when an error ends the compilation.
   void Publish();
   void Resolve();
   void ThreadJumps();
@@ -731,8 +735,6 @@ void THalCompiler::TCompilation::SafeNext() {
 }
 
 void THalCompiler::TCompilation::Finish() {
-  std::sort(C.FBlockStarts.begin(), C.FBlockStarts.end());
-  std::sort(C.FBlockEnds.begin(), C.FBlockEnds.end());
   if (FNoCode) return;
   TProgramImage& Image = C.FImage;
   Image = TProgramImage{};
@@ -750,6 +752,8 @@ void THalCompiler::TCompilation::Finish() {
 // The identifiers go to the table in its order: sorted here by their folded names, which orders
 // them as the table's comparison does, and appended.
 void THalCompiler::TCompilation::Publish() {
+  std::sort(C.FBlockStarts.begin(), C.FBlockStarts.end());
+  std::sort(C.FBlockEnds.begin(), C.FBlockEnds.end());
   if (FNewIdents.empty()) return;
   std::vector<std::pair<std::string, TIdentListItem*>> Keys;
   Keys.reserve(FNewIdents.size());
@@ -819,7 +823,10 @@ void THalCompiler::TCompilation::ThreadJumps() {
 
 void THalCompiler::TCompilation::Declarations(bool Outermost) {
   for (;;) {
-    if (FTok == tEOF || FTok == kwBegin || FTok == kwEnd) return;
+    if (FTok == tEOF || FTok == kwBegin) return;
+    // At the outermost level an `end` closes a text without a main block; one with more text
+    // after it is a stray `end`, which would silently drop that text.
+    if (FTok == kwEnd && (!Outermost || EndsTheText())) return;
     if (IsSym(';')) {
       Next();
       continue;
@@ -846,6 +853,19 @@ void THalCompiler::TCompilation::Declarations(bool Outermost) {
       if (FTokenCount == Tokens) SafeNext();
       while (FTok != tEOF && FTok != kwProcedure && FTok != kwFunction) SafeNext();
     }
+  }
+}
+
+bool THalCompiler::TCompilation::EndsTheText() {
+  // Read ahead and put the scanner back: "end." and "end" or "end;" at the end of the text.
+  FParser->SaveState();
+  TScopeExit Restore([this] { FParser->RestoreState(); });
+  try {
+    AnsiString After = FParser->NextNonCommentTokenString();
+    if (After == ";") After = FParser->NextNonCommentTokenString();
+    return After.empty() || After == ".";
+  } catch (const Exception&) {
+    return false;  // the scan fails past the `end`: not the end of the text
   }
 }
 
@@ -876,6 +896,7 @@ void THalCompiler::TCompilation::Declaration() {
       return;
     case kwInterface:
     case kwImplementation: Next(); return;
+    case kwEnd: ExpectedFound("Declaration");
     default: Error("Error in declaration block");
   }
 }

@@ -165,6 +165,10 @@ void TDelphiRunner::Halt() {
   if (FProgram) FProgram->Stop = true;
 }
 
+void TDelphiRunner::Abort() {
+  if (TBinProg* Program = FProgram.get()) Program->Abort();
+}
+
 void TDelphiRunner::TraceInto() {
   CheckCompiled();
   FProgram->DebugMode = true;
@@ -338,6 +342,18 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
     if (FProgram) HandleRuntimeError(*FProgram, "", DISP_E_EXCEPTION, Info);
     return DISP_E_EXCEPTION;
   }
+}
+
+bool TDelphiRunner::RoutineParameters(std::string_view Name, std::vector<bool>& ByReference, Integer& Optional) {
+  const DISPID Id = GetDispID(Name);
+  TIdentList* Idents = GetGlobalIdentifiers();
+  if (!Idents || Id < 1 || Id >= cFirstConstID || Id > Idents->Count()) return false;
+  const TIdentListItem* Entry = Idents->Items(Id - 1);
+  if (Entry->Kind != ikProcedure && Entry->Kind != ikFunction) return false;
+  ByReference.clear();
+  for (const TIdentParameter& P : Entry->Parameters) ByReference.push_back(P.Mode == pmVar);
+  Optional = Integer(Entry->Defaults.size());
+  return true;
 }
 
 void TDelphiRunner::RunEntry(TIdentListItem* Entry, DISPPARAMS& Params, Variant& Result) {

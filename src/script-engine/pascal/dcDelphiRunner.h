@@ -46,6 +46,8 @@ public:
   /// Frees the runner, or when dispatch references are out, once the last is released.
   void ReleaseRunner() override;
   void Halt() override;
+  /// The machine's Abort: its finally blocks run, its except blocks do not take it.
+  void Abort() override;
   /// Compiles Text (include files are found beside FileName). False when a silent or handled
   /// error ended the compilation; other compile errors raise ECompilerError.
   bool CompileScript(const AnsiString& Text, const AnsiString& FileName) override;
@@ -64,6 +66,8 @@ public:
   void StepOver() override;
   Integer GetCurrentLine() override;
   void Resume() override;
+  /// A routine of the script as GetIDsOfNames finds it (a form's handler by its plain name too).
+  bool RoutineParameters(std::string_view Name, std::vector<bool>& ByReference, Integer& Optional) override;
   void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) override;
 
   /// The scripter's debugger object (when it is one), as OnGetDebugger leaves it; nil without.

@@ -17,11 +17,11 @@ namespace qw {
 
 namespace {
 
-/// The run a stop request reaches: set while a program exists, read by StopScriptRun from any
+/// The run a stop request reaches: set while its runner exists, read by StopScriptRun from any
 /// thread.
 struct TStopTarget {
   std::mutex Lock;
-  TBinProg* Program = nullptr;
+  TScriptRunner* Runner = nullptr;
   bool Requested = false;
 };
 
@@ -36,17 +36,17 @@ void PrintError(const AnsiString& Text) {
   std::fflush(stderr);
 }
 
-/// Registers the program for StopScriptRun while it runs.
+/// Registers the runner for StopScriptRun while its script runs, in whichever language.
 class TStoppable {
 public:
-  explicit TStoppable(TBinProg* Program) {
+  explicit TStoppable(TScriptRunner* Runner) {
     std::lock_guard G(StopTarget().Lock);
-    StopTarget().Program = Program;
-    if (StopTarget().Requested && Program) Program->Abort();
+    StopTarget().Runner = Runner;
+    if (StopTarget().Requested && Runner) Runner->Abort();
   }
   ~TStoppable() {
     std::lock_guard G(StopTarget().Lock);
-    StopTarget().Program = nullptr;
+    StopTarget().Runner = nullptr;
   }
   static bool Requested() {
     std::lock_guard G(StopTarget().Lock);
@@ -87,8 +87,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
   int Code = srOk;
   try {
     if (!Scripter->EnsureStarted()) return srFailed;
-    auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
-    TStoppable Stoppable(Runner ? Runner->Program() : nullptr);
+    TStoppable Stoppable(Scripter->Runner());
     Variant Result;
     if (Proc.empty()) {
       Scripter->RunMain("", Result);
@@ -123,7 +122,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
 void StopScriptRun() {
   std::lock_guard G(StopTarget().Lock);
   StopTarget().Requested = true;
-  if (StopTarget().Program) StopTarget().Program->Abort();
+  if (StopTarget().Runner) StopTarget().Runner->Abort();
 }
 
 }  // namespace qw

@@ -17,8 +17,9 @@ enum : int { srOk = 0, srFailed = 1, srStopped = 130 };
 /// Line: L  Char: C" and the message, a run-time error as its message at its statement's
 /// position. Answers srOk, srFailed, or srStopped after StopScriptRun.
 int RunScriptFile(const std::string& File, const std::string& Proc, std::span<const std::string> Args);
-/// Stops the run of RunScriptFile; any thread may call it (a signal's watcher). The script's
-/// `finally` blocks run, its `except` blocks do not, and the run ends with "Stopped".
+/// Stops the run of RunScriptFile; any thread may call it (a signal's watcher). The run ends with
+/// "Stopped": a QuillPascal script's `finally` blocks run and its `except` blocks do not; a Python
+/// or Perl script ends at its next step, whatever its handlers.
 void StopScriptRun();
 
 }  // namespace qw

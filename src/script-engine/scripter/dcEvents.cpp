@@ -392,14 +392,30 @@ void ForgetAssigned(const void* Code) {
   if (Instance) RemoveFreeNotification(Instance, {&AssignedInstanceFreed, nullptr});
 }
 
-bool IsNilValue(const Variant& V) {
-  switch (V.Type()) {
-    case varEmpty:
-    case varNull: return true;
-    case varDispatch:
-    case varUnknown: return V.AsInterface() == nullptr;
-    default: return VarIsNumeric(V) && V.AsInt64() == 0;
+/// Whether a routine whose parameters are ByReference (by reference or not, Optional of the last
+/// with defaults) takes the event's arguments: as many as the routine accepts, and the event's
+/// `var` and `out` parameters by reference, so that what the handler writes reaches the event.
+bool HandlerFits(const TMethodTypeInfo& Event, const std::vector<bool>& ByReference, Integer Optional) {
+  const Integer Count = Integer(ByReference.size()), Given = Integer(Event.Params.size());
+  if (Given > Count || Given < Count - Optional) return false;
+  for (Integer I = 0; I < Given; ++I) {
+    const TParamFlags Flags = Event.Params[size_t(I)].Flags;
+    if ((Flags & (ParamFlag(pfVar) | ParamFlag(pfOut))) && !ByReference[size_t(I)]) return false;
   }
+  return true;
+}
+
+/// The event's parameters as a script declares them: "Sender: TObject; var Key: Char".
+AnsiString ParameterText(const TMethodTypeInfo& Event) {
+  AnsiString Text;
+  for (const TParamInfo& P : Event.Params) {
+    if (!Text.empty()) Text += "; ";
+    if (P.Flags & ParamFlag(pfVar)) Text += "var ";
+    else if (P.Flags & ParamFlag(pfOut)) Text += "out ";
+    else if (P.Flags & ParamFlag(pfConst)) Text += "const ";
+    Text += P.Name + (P.TypeName.empty() ? "" : ": " + P.TypeName);
+  }
+  return Text;
 }
 
 /// The handler a script value stands for in the event Prop of Instance: a new generated handler
@@ -420,10 +436,18 @@ TClosure HandlerForValue(TObject* Instance, const TPropInfo* Prop, const Variant
   if (!Runner) throw EScriptError("Cannot assign %s to %s: its script has ended", {M->Name(), Event});
   if (Runner->GetDispID(M->Name()) == -1)
     throw EScriptError("Cannot assign %s to %s: the script has no such routine", {M->Name(), Event});
-  const TEventInfo* Info = FindHandlerInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
+  const auto* EventType = static_cast<const TMethodTypeInfo*>(Prop->PropType);
+  const TEventInfo* Info = FindHandlerInfo(EventType);
   if (!Info)
     throw EScriptError("Cannot assign %s to %s: scripts cannot answer events of the type %s",
                        {M->Name(), Event, AnsiString(Prop->PropType->Name)});
+  // A routine that cannot take the event's arguments would never run, and the event would pass
+  // for handled.
+  std::vector<bool> ByReference;
+  Integer Optional = 0;
+  if (Runner->RoutineParameters(M->Name(), ByReference, Optional) && !HandlerFits(*EventType, ByReference, Optional))
+    throw EScriptError("Cannot assign %s to %s: an %s handler takes (%s)",
+                       {M->Name(), Event, Event, ParameterText(*EventType)});
   TClosure Stub = MakeEventStub(M->Name(), *Info, TClosure(), {&CallScriptRunner, Runner}, false);
   if (TEventStubInfo* S = FindEventStub(Stub.Code())) {
     S->Instance = dynamic_cast<TComponent*>(Instance);

@@ -405,6 +405,11 @@ void TDCScripter::DestroyRunInfo(TRunInfo* Info) {
   if (TScriptRunner* R = Info->Runner) {
     if (Info->ModuleOwner) RestoreModuleEvents(Info->ModuleOwner, &CallScriptRunner);
     R->ClearNamedItems();
+    // A runner whose script is inside a call (a handler that ended its own run) outlives this
+    // run: it stops, and asks nothing more of the scripter.
+    R->OnError = nullptr;
+    R->Scripter = nullptr;
+    R->Halt();
     R->ReleaseRunner();
   }
   delete Info;  // the wrapper goes after the runner
@@ -492,6 +497,7 @@ void TDCScripter::Reset() {
 
 void TDCScripter::FreeOwnModule() {
   if (!FOwnsModule) return;
+  const bool Running = FRunInfo && FRunInfo->Runner && FRunInfo->Runner->CallDepth > 0;
   TComponent* M = FModule;
   FModule = nullptr;
   FOwnModule = nullptr;
@@ -505,7 +511,11 @@ void TDCScripter::FreeOwnModule() {
   }
   if (M) {
     M->RemoveFreeNotification(this);
-    Free(M);
+    // Ended from inside a script call (a handler of the form itself may be on the stack), a form
+    // goes once the messages are read again.
+    auto* Form = dynamic_cast<TCustomForm*>(M);
+    if (Form && Running) Form->Release();
+    else Free(M);
   }
 }
 

@@ -100,6 +100,14 @@ TEST_F(XPPaletteTest, TheGridLayoutFillsLanesOfSquareCellsAndANarrowCategoryKeep
   Pump();
   for (Integer I = 0; I < 3; ++I) EXPECT_EQ(C->Items(I)->Left(), M) << "one lane";
   EXPECT_EQ(C->Items(2)->Top(), H + M + 2 * 41);
+  // Cells and gaps that take no room (or less than none) make one lane too.
+  for (auto [Height, Gap] : {std::pair{0, 0}, std::pair{5, -5}, std::pair{0, -3}}) {
+    P->SetWidth(200);
+    P->SetItemHeight(Height);
+    P->SetGap(Gap);
+    Pump();
+    for (Integer I = 0; I < 3; ++I) EXPECT_EQ(C->Items(I)->Left(), P->Margin()) << Height << "," << Gap;
+  }
 }
 
 TEST_F(XPPaletteTest, SortedCategoriesAndItemsFollowTheirCaptionsAndTheCompareEvents) {

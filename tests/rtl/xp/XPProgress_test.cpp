@@ -1,6 +1,7 @@
 // The progress bar: its position rules, the chunk counts of the looks and turning it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "rtl/xp/Startup.h"
@@ -62,6 +63,24 @@ TEST_F(XPProgress, TheClassicChunksFollowThePosition) {
   EXPECT_EQ(S.At(P, {3, 8}), SysRGB(clHighlight));
   EXPECT_EQ(S.At(P, {12, 8}), SysRGB(P->Color())) << "the gap after the first chunk";
   EXPECT_EQ(S.At(P, {147, 8}), SysRGB(clHighlight)) << "the last chunk is cut at the inner edge";
+}
+
+TEST_F(XPProgress, ARangeOfAllTheIntegersCountsTheChunksThatFit) {
+  // 146 pixels inside the frame, chunks of 9 and gaps of 2: 14 chunks start inside the bar.
+  P->SetMin(std::numeric_limits<Integer>::min());
+  P->SetMax(std::numeric_limits<Integer>::max());
+  struct {
+    Integer Position, Chunks;
+  } const Cases[] = {{std::numeric_limits<Integer>::min(), 0}, {0, 7}, {std::numeric_limits<Integer>::max(), 14}};
+  for (const auto& C : Cases) {
+    P->SetPosition(C.Position);
+    EXPECT_EQ(P->Layout().Count, C.Chunks) << C.Position;
+  }
+  P->SetSmooth(true);
+  F->Show();
+  Pump();
+  TWindowShot S(F->Handle());
+  EXPECT_EQ(S.At(P, {147, 8}), SysRGB(clHighlight)) << "the smooth bar is full";
 }
 
 TEST_F(XPProgress, TheThemesChunkSizesCount) {

@@ -2,6 +2,7 @@
 // tick marks drawn and the tooltip's place.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "base/FormStreams.h"
@@ -85,6 +86,9 @@ TEST_F(XPTrack, TurningTheBarTurnsItsSizeButNotWhileItIsRead) {
   T->SetOrientation(trVertical);
   EXPECT_EQ(T->Width(), 45);
   EXPECT_EQ(T->Height(), 150);
+  T->SetOrientation(trVertical);
+  EXPECT_EQ(T->Width(), 45) << "the way it already lies: nothing turns";
+  EXPECT_EQ(T->Height(), 150);
   TXPTrackBar Read(nullptr);
   ReadFromText(&Read, "object Slider: TXPTrackBar\n  Width = 45\n  Height = 150\n  Orientation = trVertical\nend\n");
   EXPECT_EQ(Read.Orientation(), trVertical);
@@ -137,16 +141,28 @@ TEST_F(XPTrack, DraggingTheThumbFollowsTheMouse) {
 }
 
 TEST_F(XPTrack, AutomaticTicksStandAtEveryFrequencyStep) {
+  constexpr Integer Lowest = std::numeric_limits<Integer>::min(), Highest = std::numeric_limits<Integer>::max();
   struct {
-    Integer Max, Frequency;
+    Integer Min, Max, Frequency;
     size_t Ticks;
-  } const Cases[] = {{10, 1, 11}, {10, 5, 3}, {10, 6, 2}, {1, 1, 2}};
+  } const Cases[] = {
+      {0, 10, 1, 11},
+      {0, 10, 5, 3},
+      {0, 10, 6, 2},
+      {0, 1, 1, 2},
+      // More ticks than pixels: every pixel of the track's 127 has one, the ends included.
+      {0, Highest, 1, 128},
+      {Lowest, Highest, 1, 128},
+      {Lowest, Highest, 1 << 30, 4},
+  };
   for (const auto& C : Cases) {
+    T->SetMin(C.Min);
     T->SetMax(C.Max);
     T->SetFrequency(C.Frequency);
-    EXPECT_EQ(TickColumns().size(), C.Ticks) << C.Max << "/" << C.Frequency;
+    EXPECT_EQ(TickColumns().size(), C.Ticks) << C.Min << ".." << C.Max << "/" << C.Frequency;
   }
   T->SetTickStyle(tsManual);
+  T->SetMin(0);
   T->SetMax(10);
   T->SetTick(3);
   T->SetTick(7);

@@ -1,0 +1,486 @@
+#include "Inspector.h"
+
+#include <fcntl.h>
+#include <algorithm>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "Host.h"
+#include "HostMainWindow.h"
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "components/editor/EditPopups.h"
+#include "components/editor/EditSource.h"
+#include "components/grid/TreeList.h"
+#include "platform/ScrollBars.h"
+#include "platform/Window.h"
+#include "ui/ComCtrls.h"
+#include "ui/ControlObject.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+
+namespace qwhost {
+
+using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+
+namespace {
+
+// The objects behind windows come from whichever copy of the class library made them (the
+// host's or the module's): both are built from the same code, and each answers the registered
+// message for its own windows. The reads below only look at them.
+TObject* ObjectOf(HWND Wnd) { return reinterpret_cast<TObject*>(SendMessage(Wnd, ControlObjectMessage(), 0, 0)); }
+
+template <class T>
+T* ControlOf(HWND Wnd) {
+  return dynamic_cast<T*>(ObjectOf(Wnd));
+}
+
+/// The visible windows inside Parent, outermost first.
+std::vector<HWND> ChildWindows(HWND Parent) {
+  std::vector<HWND> Out;
+  if (!Parent) return Out;
+  EnumChildWindows(Parent, [&](HWND W) {
+    if (IsWindowVisible(W)) Out.push_back(W);
+    return BOOL(1);
+  });
+  return Out;
+}
+
+std::vector<HWND> TopWindows() {
+  std::vector<HWND> Out;
+  EnumWindows([&](HWND W) {
+    if (IsWindowVisible(W)) Out.push_back(W);
+    return BOOL(1);
+  });
+  return Out;
+}
+
+/// Captions as shown: the accelerator marks go.
+std::string Shown(const std::string& Caption) {
+  std::string Out;
+  for (size_t I = 0; I < Caption.size(); ++I) {
+    if (Caption[I] == '&' && I + 1 < Caption.size()) ++I;
+    Out += Caption[I];
+  }
+  return Out;
+}
+
+/// One line of an answer: line breaks inside a value become blanks.
+std::string OneLine(std::string S) {
+  for (char& C : S)
+    if (C == '\r' || C == '\n') C = ' ';
+  return S;
+}
+
+/// A completion row without its bold and colour marks.
+std::string PlainRow(const std::string& Row) {
+  std::string Out;
+  for (size_t I = 0; I < Row.size(); ++I) {
+    if (Row[I] == cMarkStart || Row[I] == cMarkEnd) continue;
+    if (Row[I] == cMarkColor) {
+      I += 6;
+      continue;
+    }
+    Out += Row[I];
+  }
+  return Out;
+}
+
+/// The rows a control shows, cells separated by " | "; false when it shows no rows.
+bool RowsOf(TObject* Object, std::ostringstream& Out) {
+  if (auto* Grid = dynamic_cast<TdxTreeList*>(Object)) {
+    for (Integer R = 0, N = Grid->RowCount(); R < N; ++R) {
+      TdxTreeListNode* Node = Grid->Rows(R);
+      std::string Row;
+      for (Integer C = 0; C < Grid->VisibleColumnCount(); ++C)
+        Row += (C ? " | " : "") + Node->Strings(Grid->VisibleColumns(C)->Index());
+      Out << "row " << OneLine(Row) << (Node == Grid->FocusedNode() ? " <" : "") << "\n";
+    }
+    return true;
+  }
+  if (auto* List = dynamic_cast<TCustomListBox*>(Object)) {
+    for (Integer R = 0; R < List->Items()->Count(); ++R)
+      Out << "row " << OneLine(List->Items()->Strings(R)) << (R == List->ItemIndex() ? " <" : "") << "\n";
+    return true;
+  }
+  return false;
+}
+
+std::string ClassNameOf(TObject* Object) { return Object ? Object->ClassName() : "?"; }
+
+/// What the window of a dialog or panel holds: each visible control with its class, name and
+/// text, and the rows of lists and grids.
+void Describe(HWND Window, std::ostringstream& Out) {
+  for (HWND W : ChildWindows(Window)) {
+    TObject* Object = ObjectOf(W);
+    auto* Control = dynamic_cast<TWinControl*>(Object);
+    if (!Control) continue;
+    Out << "control " << ClassNameOf(Object) << " " << Control->Name() << " " << OneLine(GetWindowTextString(W))
+        << "\n";
+    RowsOf(Object, Out);
+    // Controls without windows of their own (labels) are drawn by their parent.
+    for (Integer I = 0; I < Control->ControlCount(); ++I) {
+      TControl* Child = Control->Controls(I);
+      if (dynamic_cast<TWinControl*>(Child) || !Child->Visible()) continue;
+      Out << "control " << ClassNameOf(Child) << " " << Child->Name() << " " << OneLine(Child->Caption()) << "\n";
+    }
+  }
+}
+
+TPoint Center(HWND Wnd, TRect Client) {
+  TPoint P((Client.Left + Client.Right) / 2, (Client.Top + Client.Bottom) / 2);
+  ClientToScreen(Wnd, &P);
+  return P;
+}
+
+/// The screen centre of a row (1-based) of a grid or list box.
+bool RowPlace(TObject* Object, Integer Row, TPoint& At) {
+  if (auto* Grid = dynamic_cast<TdxTreeList*>(Object)) {
+    if (Row < 1 || Row > Grid->RowCount() || Grid->VisibleColumnCount() == 0) return false;
+    TRect Cell = Grid->CellRect(Grid->Rows(Row - 1), Grid->VisibleColumns(0));
+    At = Center(Grid->Handle(), {Cell.Left, Cell.Top, Cell.Left + 2 * std::min<Integer>(Cell.Width() / 2, 20),
+                                 Cell.Bottom});
+    return true;
+  }
+  if (auto* List = dynamic_cast<TCustomListBox*>(Object)) {
+    if (Row < 1 || Row > List->Items()->Count()) return false;
+    At = Center(List->Handle(), List->ItemRect(Row - 1));
+    return true;
+  }
+  return false;
+}
+
+HWND WindowCaptioned(const std::string& Caption) {
+  for (HWND W : TopWindows())
+    if (GetWindowTextString(W) == Caption) return W;
+  return 0;
+}
+
+}  // namespace
+
+struct TInspector::TState {
+  THost& Host;
+  std::string Path;
+  int Listener = -1;
+  HWND Timer = 0;
+  struct TClient {
+    int Socket;
+    std::string Input;
+  };
+  std::vector<TClient> Clients;
+  bool Serving = false;
+};
+
+std::unique_ptr<TInspector> TInspector::FromEnvironment(THost& Host) {
+  const char* Path = std::getenv("QUILLWORK_INSPECT");
+  if (!Path || !*Path) return nullptr;
+  return std::make_unique<TInspector>(Host, Path);
+}
+
+TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, std::move(Path), -1, 0, {}, false}) {
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  if (FState->Path.size() >= sizeof Address.sun_path)
+    throw std::runtime_error("the inspection socket's path is too long: " + FState->Path);
+  std::memcpy(Address.sun_path, FState->Path.c_str(), FState->Path.size() + 1);
+  FState->Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ::unlink(FState->Path.c_str());
+  // Only the user who runs the host may read what it shows.
+  if (FState->Listener < 0 || bind(FState->Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 ||
+      ::chmod(FState->Path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(FState->Listener, 4) != 0)
+    throw std::runtime_error("cannot listen on the inspection socket " + FState->Path + ": " + std::strerror(errno));
+  // Requests wait at most a timer period; the timer runs in every message loop of the thread.
+  FState->Timer = AllocateHWnd([this](TMessage& M) {
+    if (M.Msg == WM_TIMER) Serve();
+  });
+  SetTimer(FState->Timer, 1, 20, nullptr);
+}
+
+TInspector::~TInspector() {
+  KillTimer(FState->Timer, 1);
+  DeallocateHWnd(FState->Timer);
+  for (const auto& C : FState->Clients) ::close(C.Socket);
+  ::close(FState->Listener);
+  ::unlink(FState->Path.c_str());
+}
+
+void TInspector::Serve() {
+  // A loop that runs inside an answer does not serve again meanwhile.
+  if (FState->Serving) return;
+  FState->Serving = true;
+  struct TDone {
+    bool& Serving;
+    ~TDone() { Serving = false; }
+  } Done{FState->Serving};
+  while (true) {
+    int Socket = accept4(FState->Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (Socket < 0) break;
+    FState->Clients.push_back({Socket, {}});
+  }
+  for (size_t I = 0; I < FState->Clients.size();) {
+    TState::TClient& C = FState->Clients[I];
+    char Buffer[4096];
+    ssize_t Got;
+    bool Open = true;
+    while ((Got = ::read(C.Socket, Buffer, sizeof Buffer)) > 0) C.Input.append(Buffer, size_t(Got));
+    if (Got == 0 || (Got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) Open = false;
+    for (size_t End; Open && (End = C.Input.find('\n')) != std::string::npos;) {
+      std::string Request = C.Input.substr(0, End);
+      C.Input.erase(0, End + 1);
+      if (!Request.empty() && Request.back() == '\r') Request.pop_back();
+      // Each answer ends with a line holding a dot; a line of the answer that starts with a dot
+      // gets another one.
+      std::string Reply, Text;
+      try {
+        Text = Answer(Request);
+      } catch (const std::exception& E) {
+        Text = std::string("error ") + OneLine(E.what()) + "\n";
+      }
+      std::istringstream Lines(Text);
+      for (std::string Line; std::getline(Lines, Line);) Reply += (Line.starts_with(".") ? "." : "") + Line + "\n";
+      Reply += ".\n";
+      // Answers are small; the reader is the one waiting for them.
+      int Flags = fcntl(C.Socket, F_GETFL);
+      fcntl(C.Socket, F_SETFL, Flags & ~O_NONBLOCK);
+      Open = ::send(C.Socket, Reply.data(), Reply.size(), MSG_NOSIGNAL) == ssize_t(Reply.size());
+      fcntl(C.Socket, F_SETFL, Flags);
+    }
+    if (Open) {
+      ++I;
+    } else {
+      ::close(C.Socket);
+      FState->Clients.erase(FState->Clients.begin() + std::ptrdiff_t(I));
+    }
+  }
+}
+
+std::string TInspector::Answer(const std::string& Request) {
+  THost& Host = FState->Host;
+  TMainWindow* Main = Host.MainWindow;
+  std::ostringstream Out;
+  const std::string Verb = Request.substr(0, Request.find(' '));
+  const std::string Argument = Verb.size() < Request.size() ? Request.substr(Verb.size() + 1) : "";
+
+  // The editor of the front document: the focused one of its views, else the first shown.
+  auto FrontEditor = [&]() -> TEasyEdit* {
+    if (!Main || !Main->Documents()->ActivePage()) return nullptr;
+    TEasyEdit* First = nullptr;
+    for (HWND W : ChildWindows(Main->Documents()->ActivePage()->Handle()))
+      if (auto* Edit = ControlOf<TEasyEdit>(W)) {
+        if (W == GetFocus()) return Edit;
+        if (!First) First = Edit;
+      }
+    return First;
+  };
+  // The windows of the panel docked under that view name.
+  auto PanelWindows = [&](const std::string& ViewName) {
+    std::vector<HWND> Out;
+    for (const auto& View : Host.Panels)
+      if (SameText(WideToUtf8(OleCheck(&IServerView::GetViewName, View)), ViewName)) {
+        std::string Caption = WideToUtf8(OleCheck(&IServerView::GetCaption, View));
+        for (TDockSide Side : {TDockSide::Left, TDockSide::Right, TDockSide::Bottom}) {
+          TPageControl* Pages = Main ? Main->Dock(Side) : nullptr;
+          for (Integer I = 0; Pages && I < Pages->PageCount(); ++I)
+            if (Pages->Pages(I)->Caption() == Caption)
+              for (HWND W : ChildWindows(Pages->Pages(I)->Handle())) Out.push_back(W);
+        }
+      }
+    return Out;
+  };
+  auto Panel = [&](const std::string& ViewName) {
+    for (HWND W : PanelWindows(ViewName))
+      if (RowsOf(ObjectOf(W), Out)) break;
+  };
+  // Screen places for the tests' clicks: "at X Y" (or "rect" and "button" for a scroll bar).
+  auto Place = [&](const std::string& What, std::ostringstream& Out) {
+    std::istringstream In(What);
+    std::string Kind;
+    In >> Kind;
+    if (Kind == "text") {
+      // The middle of a character cell of the front editor (1-based line and column).
+      Integer Line = 0, Column = 0;
+      TEasyEdit* Edit = FrontEditor();
+      if (!Edit || !(In >> Line >> Column)) return;
+      TRect Cell = Edit->CharRect({Column - 1, Line - 1});
+      TPoint At = Center(Edit->Handle(), {Cell.Left, Cell.Top, Cell.Left + 2, Cell.Bottom});
+      Out << "at " << At.X << " " << At.Y << "\n";
+    } else if (Kind == "row") {
+      std::string View;
+      Integer Row = 0;
+      TPoint At;
+      if (!(In >> View >> Row)) return;
+      if (SameText(View, "messages")) {
+        if (Main && RowPlace(Main->MessagesList(), Row, At)) Out << "at " << At.X << " " << At.Y << "\n";
+        return;
+      }
+      for (HWND W : PanelWindows(View))
+        if (RowPlace(ObjectOf(W), Row, At)) {
+          Out << "at " << At.X << " " << At.Y << "\n";
+          break;
+        }
+    } else if (Kind == "vscroll") {
+      // The front editor's vertical bar and the size of its arrow buttons.
+      TEasyEdit* Edit = FrontEditor();
+      if (!Edit || !(GetWindowLong(Edit->Handle(), GWL_STYLE) & WS_VSCROLL)) return;
+      TRect W, C = ClientRectInWindow(Edit->Handle());
+      GetWindowRect(Edit->Handle(), &W);
+      Integer SB = GetSystemMetrics(SM_CXVSCROLL);
+      Out << "rect " << W.Left + C.Right << " " << W.Top + C.Top << " " << W.Left + C.Right + SB << " "
+          << W.Top + C.Bottom << "\nbutton " << SB << "\n";
+    } else if (Kind == "menubar") {
+      // An item of the main window's menu bar by its caption as shown.
+      std::string Caption;
+      std::getline(In >> std::ws, Caption);
+      if (!Main || !Main->Menu()) return;
+      HWND Frame = Main->Form()->Handle();
+      TRect W, C = ClientRectInWindow(Frame);
+      GetWindowRect(Frame, &W);
+      TRect Bar(W.Left + C.Left, W.Top + C.Top - MenuBarHeight(), W.Left + C.Right, W.Top + C.Top);
+      Integer First = -1, Last = -1, Index = -1;
+      for (Integer I = 0; I < Main->Menu()->Items()->Count(); ++I)
+        if (Shown(Main->Menu()->Items()->Items(I)->Caption()) == Caption) Index = I;
+      for (Integer X = Bar.Left; Index >= 0 && X < Bar.Right; ++X)
+        if (MenuBarItemAt(Main->Menu(), Bar, {X, Bar.Top + Bar.Height() / 2}) == Index) {
+          if (First < 0) First = X;
+          Last = X;
+        }
+      if (First >= 0) Out << "at " << (First + Last) / 2 << " " << Bar.Top + Bar.Height() / 2 << "\n";
+    } else if (Kind == "tab") {
+      // A tab of any page or tab control by its caption as shown.
+      std::string Caption;
+      std::getline(In >> std::ws, Caption);
+      for (HWND Top : TopWindows())
+        for (HWND W : ChildWindows(Top))
+          if (auto* Tabs = dynamic_cast<TCustomTabControl*>(ObjectOf(W))) {
+            // A page control's tabs are its pages whose tabs show.
+            std::vector<std::string> Captions;
+            if (auto* Pages = dynamic_cast<TPageControl*>(Tabs)) {
+              for (Integer I = 0; I < Pages->PageCount(); ++I)
+                if (Pages->Pages(I)->TabVisible()) Captions.push_back(Pages->Pages(I)->Caption());
+            } else {
+              for (Integer I = 0; I < Tabs->Tabs()->Count(); ++I) Captions.push_back(Tabs->Tabs()->Strings(I));
+            }
+            for (size_t I = 0; I < Captions.size(); ++I)
+              if (Shown(Captions[I]) == Caption) {
+                TPoint At = Center(W, Tabs->TabRect(Integer(I)));
+                Out << "at " << At.X << " " << At.Y << "\n";
+                return;
+              }
+          }
+    } else if (Kind == "control") {
+      // A visible control of any window by its caption, text or name.
+      std::string Name;
+      std::getline(In >> std::ws, Name);
+      for (HWND Top : TopWindows())
+        for (HWND W : ChildWindows(Top)) {
+          auto* Control = dynamic_cast<TWinControl*>(ObjectOf(W));
+          if (Control && (Shown(GetWindowTextString(W)) == Name || Control->Name() == Name)) {
+            TRect R;
+            GetClientRect(W, &R);
+            TPoint At = Center(W, R);
+            Out << "at " << At.X << " " << At.Y << "\n";
+            return;
+          }
+        }
+    }
+  };
+
+  if (Verb == "ping") {
+    Out << "pong\n";
+  } else if (Verb == "document") {
+    ComPtr<IServerDocument> Doc = Main ? Main->CurrentDocument() : nullptr;
+    if (Doc) {
+      Out << "file " << WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc)) << "\n";
+      Out << "modified " << (OleCheck(&IServerDocument::GetModified, Doc) ? "yes" : "no") << "\n";
+    }
+    if (TEasyEdit* Edit = FrontEditor()) {
+      TEasyEditSource* Source = Edit->EditSource();
+      TPoint Caret = Source->Caret();
+      Out << "caret " << Caret.Y + 1 << " " << Caret.X + 1 << "\n";
+      if (Source->HasSelection()) {
+        TPoint From = Source->SelStart(), To = Source->SelEnd();
+        Out << "selection " << From.Y + 1 << " " << From.X + 1 << " " << To.Y + 1 << " " << To.X + 1 << "\n";
+      } else {
+        Out << "selection none\n";
+      }
+      Out << "focused " << (GetFocus() == Edit->Handle() ? "yes" : "no") << "\n";
+      Out << "top " << Edit->TopLine() + 1 << "\n";
+      // The marks of lines (breakpoint, execution point, error line), one line each.
+      for (Integer Line = 0; Line < Source->Lines()->Count(); ++Line)
+        if (Cardinal Styles = Source->LineStyles(Line))
+          for (Integer S = 0; S < Edit->LineStyleCount(); ++S)
+            if (Styles >> S & 1) Out << "mark " << Line + 1 << " " << Edit->LineStyle(S).Name << "\n";
+    }
+  } else if (Verb == "text") {
+    if (TEasyEdit* Edit = FrontEditor())
+      for (Integer Line = 0; Line < Edit->Lines()->Count(); ++Line) Out << Edit->Lines()->Strings(Line) << "\n";
+  } else if (Verb == "popups") {
+    for (HWND W : TopWindows()) {
+      TObject* Object = ObjectOf(W);
+      if (auto* List = dynamic_cast<TEasyCompletionPopup*>(Object)) {
+        Out << "completion\n";
+        for (Integer R = 0; R < List->Strings()->Count(); ++R)
+          Out << "row " << OneLine(PlainRow(List->Strings()->Strings(R))) << (R == List->ItemIndex() ? " <" : "")
+              << "\n";
+      } else if (auto* Hint = dynamic_cast<TEasyHintWindow*>(Object)) {
+        Out << "hint\n";
+        std::istringstream Lines(Hint->HintText());
+        for (std::string Line; std::getline(Lines, Line);) Out << "row " << Line << "\n";
+      } else if (auto* Menu = dynamic_cast<TMenuItem*>(Object)) {
+        Out << "menu " << Shown(Menu->Caption()) << "\n";
+        for (Integer I = 0; I < Menu->Count(); ++I) {
+          TMenuItem* Item = Menu->Items(I);
+          if (!Item->Visible() || Item->IsLine()) continue;
+          Out << "row " << Shown(Item->Caption()) << (Item->Enabled() ? "" : " (disabled)") << "\n";
+        }
+      } else if (auto* Tip = dynamic_cast<THintWindow*>(Object)) {
+        Out << "hint\nrow " << OneLine(GetWindowTextString(Tip->Handle())) << "\n";
+      }
+    }
+  } else if (Verb == "messages") {
+    if (Main) RowsOf(Main->MessagesList(), Out);
+  } else if (Verb == "panel") {
+    Panel(Argument);
+  } else if (Verb == "callstack") {
+    Panel("QuillworkCallStack");
+  } else if (Verb == "watches") {
+    Panel("QuillworkWatchList");
+  } else if (Verb == "breakpoints") {
+    Panel("QuillworkBreakPoints");
+  } else if (Verb == "windows") {
+    for (HWND W : TopWindows())
+      if (dynamic_cast<TCustomForm*>(ObjectOf(W))) Out << "window " << GetWindowTextString(W) << "\n";
+    if (HWND Active = GetActiveWindow()) Out << "active " << GetWindowTextString(Active) << "\n";
+  } else if (Verb == "dialog") {
+    if (HWND W = WindowCaptioned(Argument)) Describe(W, Out);
+  } else if (Verb == "focus") {
+    if (HWND W = GetFocus()) {
+      TObject* Object = ObjectOf(W);
+      auto* Control = dynamic_cast<TWinControl*>(Object);
+      Out << "control " << ClassNameOf(Object) << " " << (Control ? Control->Name() : "") << "\n";
+      Out << "text " << OneLine(GetWindowTextString(W)) << "\n";
+      Out << "window " << GetWindowTextString(GetAncestor(W, GA_ROOT)) << "\n";
+    }
+  } else if (Verb == "place") {
+    Place(Argument, Out);
+  } else if (Verb == "status") {
+    if (Main)
+      for (Integer Pane = 0; Pane < Main->StatusBar()->Panels()->Count(); ++Pane)
+        Out << "pane " << OneLine(Main->StatusBar()->Panels()->Items(Pane)->Text()) << "\n";
+  } else {
+    Out << "error unknown request: " << Verb << "\n";
+  }
+  return Out.str();
+}
+
+}  // namespace qwhost

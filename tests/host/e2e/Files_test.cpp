@@ -1,0 +1,138 @@
+// Files in the real program: find in files and its results, printing to a PDF file, and closing
+// with unsaved changes.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Session.h"
+
+namespace qwhost::e2e {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+/// The text pdftotext reads from a PDF file (empty when it cannot).
+std::string PdfText(const std::string& Pdf) {
+  std::string Out;
+  if (FILE* P = popen(("pdftotext '" + Pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char Buffer[4096];
+    for (size_t Got; (Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0;) Out.append(Buffer, Got);
+    pclose(P);
+  }
+  return Out;
+}
+
+TEST_F(E2E, FindInFilesListsTheMatchesAndOpensOne) {
+  std::string First = Write("First.pas", "begin\n  WriteLn('needle one');\nend.\n");
+  std::string Second = Write("Second.pas", "begin\n  // nothing here\n  // a needle\n  // another needle\nend.\n");
+  auto S = Start({"--open", Second, "--open", First}, First);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  TLines Last;
+  S->X.Key("Ctrl+Shift+F");
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Find Text"; }, Last))
+      << "Ctrl+Shift+F opens the find dialog on its Find in Files page:\n" << Joined(Last);
+  S->X.Type("needle");
+  // Where: the open files.
+  TPoint Open;
+  ASSERT_TRUE(S->Place("place control Search all open files", Open)) << Joined(S->Ask("dialog Find Text"));
+  S->X.Click(Open);
+  S->X.Key("Return");
+  auto Matches = [&](const TLines& L) {
+    int N = 0;
+    for (const std::string& Row : Rows(L))
+      if (Row.find("needle") != npos && (Row.find("First.pas") != npos || Row.find("Second.pas") != npos)) ++N;
+    return N;
+  };
+  ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Matches(L) == 3; }, Last))
+      << "one result per matching line of the open files:\n" << Joined(Last);
+  if (!HasFailure()) S->SavePicture("ide-find-in-files.png");
+
+  // A result opens its file at its line.
+  int Row = 0, Index = 0;
+  for (const std::string& R : Rows(Last)) {
+    ++Index;
+    if (R.find("Second.pas") != npos && R.find("another needle") != npos) Row = Index;
+  }
+  ASSERT_GT(Row, 0) << Joined(Last);
+  TPoint At;
+  ASSERT_TRUE(S->Place("place row messages " + std::to_string(Row), At));
+  S->X.DoubleClick(At);
+  EXPECT_TRUE(S->WaitFor("document",
+                         [&](const TLines& L) { return Field(L, "file") == Second && Field(L, "caret").starts_with("4 "); },
+                         Last))
+      << Joined(Last);
+}
+
+TEST_F(E2E, PrintingToAPdfFile) {
+  std::string File = Write("Printed.pas", "begin\n  WriteLn('printed on paper');\nend.\n");
+  std::string Pdf = Folder.Path("Printed.pdf");
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  TLines Last;
+  S->X.Key("Ctrl+P");
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window Print Options"); }, Last))
+      << "Ctrl+P opens the print dialog:\n" << Joined(Last);
+  // The PDF file printer is the first of the printers and chosen at first.
+  S->X.Key("Return");
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Print to PDF File"; }, Last))
+      << "printing to the PDF printer asks for the file:\n" << Joined(Last);
+  S->X.Type(Pdf + "\n");
+  TLines Windows;
+  EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return !Contains(L, "window Print"); }, Windows))
+      << Joined(Windows);
+  std::string Text;
+  PollUntil([&] { return (Text = PdfText(Pdf)).find("printed on paper") != npos; }, 10000);
+  EXPECT_NE(Text.find("WriteLn('printed on paper');"), npos) << "the PDF holds the script's text:\n" << Text;
+}
+
+// Closing the main window with an unsaved change asks first: Cancel keeps everything, No ends
+// without saving, Yes saves and ends.
+TEST_F(E2E, ClosingWithUnsavedChanges) {
+  struct TCase {
+    const char* Answer;
+    bool Ends;
+    bool Saved;
+  };
+  const TCase Cases[] = {{"Cancel", false, false}, {"No", true, false}, {"Yes", true, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Answer);
+    const std::string Original = "begin\nend.\n";
+    std::string File = Write("Unsaved.pas", Original);
+    auto S = Start({"--open", File}, File);
+    ASSERT_TRUE(S->Ready());
+    S->ClickText(1, 1);
+    S->X.Type("// changed\n");
+    TLines Last;
+    ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "yes"; }, Last))
+        << Joined(Last);
+    S->X.Close(S->Window());
+    TPoint Button;
+    ASSERT_TRUE(S->WaitFor("place control " + std::string(C.Answer), [&](const TLines& L) { return !L.empty(); }, Last))
+        << "closing asks whether to save:\n" << Joined(S->Ask("windows"));
+    ASSERT_TRUE(S->Place("place control " + std::string(C.Answer), Button));
+    S->X.Click(Button);
+    if (C.Ends) {
+      EXPECT_EQ(S->WaitForExit(20000), 0) << S->Output();
+    } else {
+      EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Field(L, "active").starts_with("Quillwork - "); },
+                             Last))
+          << "the main window stays:\n" << Joined(Last);
+      EXPECT_EQ(Field(S->Ask("document"), "modified"), "yes");
+      EXPECT_NE(Joined(S->Ask("text")).find("// changed"), npos);
+    }
+    const std::string OnDisk = ReadFile(File);
+    if (C.Saved) EXPECT_NE(OnDisk.find("// changed"), npos) << OnDisk;
+    else EXPECT_EQ(OnDisk, Original);
+  }
+}
+
+}  // namespace
+}  // namespace qwhost::e2e

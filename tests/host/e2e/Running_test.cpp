@@ -1,0 +1,193 @@
+// Running and debugging scripts in the real program: output in the window, errors reported once
+// and marked, the edited text run and debugged, steps through two units and the call stack.
+#include <algorithm>
+
+#include "Session.h"
+
+namespace qwhost::e2e {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+/// How many rows of the answer contain Text.
+int CountRows(const TLines& Lines, const std::string& Text) {
+  TLines R = Rows(Lines);
+  return int(std::count_if(R.begin(), R.end(), [&](const std::string& Row) { return Row.find(Text) != npos; }));
+}
+
+/// The rows contain the texts in this order.
+bool InOrder(const TLines& Lines, const std::vector<std::string>& Texts) {
+  TLines R = Rows(Lines);
+  auto It = R.begin();
+  for (const std::string& T : Texts) {
+    It = std::find_if(It, R.end(), [&](const std::string& Row) { return Row.find(T) != npos; });
+    if (It == R.end()) return false;
+    ++It;
+  }
+  return true;
+}
+
+const char* const cCounting =
+    "var I: Integer;\n"
+    "begin\n"
+    "  for I := 1 to 3 do\n"
+    "    WriteLn('Line ' + IntToStr(I));\n"
+    "  Write('done');\n"
+    "end.\n";
+
+TEST_F(E2E, RunningAScriptShowsItsOutputInTheWindow) {
+  std::string File = Write("Hello.pas", cCounting);
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"Line 1", "Line 2", "Line 3", "done"}); },
+                         Last))
+      << "F9 runs the script and its Write/WriteLn output shows in the messages panel:\n" << Joined(Last);
+  if (!HasFailure()) S->SavePicture("ide-main-window.png");
+
+  // The same from the menu bar: Script, then Run by its key.
+  TPoint Script;
+  ASSERT_TRUE(S->Place("place menubar Script", Script)) << "the main window's menu bar has a Script menu";
+  S->X.Click(Script);
+  EXPECT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "menu Script") && Contains(L, "row Run"); },
+                         Last))
+      << Joined(Last);
+  S->X.Key("r");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "Line 3") == 2; }, Last))
+      << "Script > Run runs it again:\n" << Joined(Last);
+}
+
+// A fault is reported once in the messages panel and its line is marked in the editor.
+TEST_F(E2E, AnErrorIsReportedOnceAndMarkedAtItsLine) {
+  struct TCase {
+    const char* What;
+    const char* Text;
+    int Line;
+    const char* Says;
+  };
+  const TCase Cases[] = {
+      // In a loop: the first fault ends the run.
+      {"run-time error", "var I, A: Integer;\nbegin\n  A := 0;\n  for I := 1 to 3 do\n    WriteLn(10 div A);\nend.\n", 5,
+       "zero"},
+      {"compile error", "begin\n  WriteLn('a');\n  Undeclared := 1;\nend.\n", 3, "Undeclared"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string File = Write("Fault.pas", C.Text);
+    auto S = Start({"--open", File}, File);
+    ASSERT_TRUE(S->Ready());
+    S->ClickText(1, 1);
+    S->X.Key("F9");
+    const std::string Mark = "mark " + std::to_string(C.Line) + " Error line";
+    TLines Doc, Messages;
+    EXPECT_TRUE(S->WaitFor("document", [&](const TLines& L) { return Contains(L, Mark); }, Doc))
+        << "the error line is marked:\n" << Joined(Doc);
+    ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return CountRows(L, C.Says) > 0; }, Messages))
+        << Joined(Messages);
+    EXPECT_FALSE(S->WaitFor("messages", [&](const TLines& L) { return CountRows(L, C.Says) > 1; }, Messages, 1500))
+        << "the fault is reported once:\n" << Joined(Messages);
+    EXPECT_TRUE(Field(S->Ask("document"), "caret").starts_with(std::to_string(C.Line) + " "))
+        << "the caret goes to the error line";
+  }
+}
+
+// The breakpoint and the execution point follow the edited, unsaved text, and the run uses it.
+TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
+  std::string File = Write("Pending.pas",
+                           "begin\n"
+                           "  WriteLn('first output');\n"
+                           "  WriteLn('second output');\n"
+                           "end.\n");
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  // Two new lines above the first WriteLn: the old line 3 is now line 5.
+  S->ClickText(2, 1);
+  S->X.Type("WriteLn('inserted output');\n// moved\n");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return L.size() > 4 && L[4].find("'second output'") != npos; }, Last))
+      << Joined(Last);
+  S->ClickText(5, 3);
+  S->X.Key("F5");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 5 BreakPoint"); }, Last))
+      << "F5 sets a breakpoint on the caret's line:\n" << Joined(Last);
+  S->ClickTab("Breakpoints");
+  EXPECT_TRUE(S->WaitFor("breakpoints", [](const TLines& L) { return Rows(L).size() == 1; }, Last))
+      << "the Breakpoints panel lists it:\n" << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "| 5")) << "at the line it has in the edited text:\n" << Joined(Last);
+  S->ClickText(5, 3);
+  S->X.Key("F9");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 5 ExecutionPoint"); }, Last))
+      << "the script pauses at the breakpoint of the edited text:\n" << Joined(Last);
+  EXPECT_EQ(Field(Last, "modified"), "yes") << "running did not save or reload the document";
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"inserted output", "first output"}); }, Last))
+      << "the edited text ran up to the breakpoint:\n" << Joined(Last);
+  EXPECT_EQ(CountRows(Last, "second output"), 0) << Joined(Last);
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "second output") == 1; }, Last)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return !Contains(L, "ExecutionPoint"); }, Last))
+      << "the execution point goes when the script ends:\n" << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "mark 5 BreakPoint")) << Joined(Last);
+}
+
+// F7 steps into a routine of another unit, the call stack shows both frames, and its outer frame
+// brings the caller's line into view; F8 steps back out.
+TEST_F(E2E, SteppingThroughTwoUnitsAndTheCallStack) {
+  std::string Unit2 = Write("Unit2.pas",
+                            "function Twice(A: Integer): Integer;\n"
+                            "begin\n"
+                            "  Result := A * 2;\n"
+                            "end;\n"
+                            "\n"
+                            "begin\n"
+                            "end.\n");
+  std::string Unit1 = Write("Unit1.pas",
+                            "uses Unit2;\n"
+                            "var X: Integer;\n"
+                            "begin\n"
+                            "  X := Twice(21);\n"
+                            "  WriteLn(IntToStr(X));\n"
+                            "end.\n");
+  std::string Project = Write("Script.PrjScr", "[Document1]\nDocumentPath=Unit1.pas\n[Document2]\nDocumentPath=Unit2.pas\n");
+  auto S = Start({"--project", Project, "--open", Unit2, "--open", Unit1}, Unit1);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  TLines Last;
+  // The first step starts the script paused on its first statement.
+  S->X.Key("F7");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 4 ExecutionPoint"); }, Last))
+      << Joined(Last);
+  S->X.Key("F7");
+  ASSERT_TRUE(S->WaitFor("document",
+                         [&](const TLines& L) { return Field(L, "file") == Unit2 && Contains(L, "ExecutionPoint"); },
+                         Last))
+      << "F7 steps into Twice, in Unit2:\n" << Joined(Last);
+  S->ClickTab("Call Stack");
+  EXPECT_TRUE(S->WaitFor("callstack", [](const TLines& L) { return Rows(L).size() == 2; }, Last))
+      << "the call stack shows Twice and the main block:\n" << Joined(Last);
+  EXPECT_NE(Joined(Rows(Last)).find("Twice"), npos) << Joined(Last);
+  if (!HasFailure()) S->SavePicture("ide-debugging.png");
+
+  // The outer frame: Unit1 comes to the front with the calling line at the caret.
+  TPoint Outer;
+  ASSERT_TRUE(S->Place("place row QuillworkCallStack 2", Outer)) << Joined(S->Ask("callstack"));
+  S->X.DoubleClick(Outer);
+  EXPECT_TRUE(S->WaitFor("document",
+                         [&](const TLines& L) { return Field(L, "file") == Unit1 && Field(L, "caret").starts_with("4 "); },
+                         Last))
+      << "the outer frame shows its line:\n" << Joined(Last);
+
+  // Stepping on leaves Twice and comes back to the caller.
+  for (int Step = 0; Step < 4 && !Contains(Last, "mark 5 ExecutionPoint"); ++Step) {
+    S->X.Key("F8");
+    S->WaitFor("document", [&](const TLines& L) { return Field(L, "file") == Unit1 && Contains(L, "ExecutionPoint"); },
+               Last, 3000);
+  }
+  EXPECT_TRUE(Contains(Last, "mark 5 ExecutionPoint")) << "F8 steps back to the caller's next line:\n" << Joined(Last);
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "42") == 1; }, Last)) << Joined(Last);
+}
+
+}  // namespace
+}  // namespace qwhost::e2e

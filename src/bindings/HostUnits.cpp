@@ -106,7 +106,7 @@ void Initialize_ScriptBindings() {
         Initialize_System_2007,      Initialize_SysUtils_2007,   Initialize_Controls_2007,
         Initialize_ActnList_2007,    Initialize_ComCtrls_2007,   Initialize_Buttons_2007,
         Initialize_CheckLst_2007,    Initialize_ToolWin_2007,    Initialize_TabNotBk_2007,
-        Initialize_Tabs_2007,        Initialize_Dialogs_2007,    Initialize_Messages_2007,
+        Initialize_Tabs_2007,        Initialize_Dialogs_2007,    Initialize_Messages_2007,    Initialize_Menus_2007,
         Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
         Initialize_RT_Util_imp,      Initialize_XCeedApi_imp,    Initialize_RT_Param_imp,

@@ -21,6 +21,7 @@ bool RegisteredDateUtils = false;
 bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
+bool RegisteredMenus = false;
 bool RegisteredMessages = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
@@ -51,6 +52,7 @@ void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
+void Initialize_Menus_2007() { RegisterOnce(RegisteredMenus, Menus_2007()); }
 void Initialize_Messages_2007() { RegisterOnce(RegisteredMessages, Messages_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
@@ -75,6 +77,7 @@ void Finalize_Bindings() {
   RegisteredDialogs = false;
   RegisteredIniFiles = false;
   RegisteredMath = false;
+  RegisteredMenus = false;
   RegisteredMessages = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;

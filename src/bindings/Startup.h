@@ -18,6 +18,7 @@ void Initialize_DateUtils_2007();
 void Initialize_Dialogs_2007();
 void Initialize_IniFiles_2007();
 void Initialize_Math_2007();
+void Initialize_Menus_2007();
 /// The message records and the message numbers; after win_imp, whose edit-message numbers it keeps.
 void Initialize_Messages_2007();
 void Initialize_System_2007();

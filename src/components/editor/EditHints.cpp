@@ -364,7 +364,8 @@ void TEasyEdit::UpdateBracketMatch() {
   TEasyEditSource* S = FSource;
   TPoint None{-1, -1};
   TPoint C = S->Caret();
-  std::string_view Line = S->Buffer().LineView(C.Y);
+  // Below the text's end (the caret may stand there) there is no bracket.
+  std::string_view Line = C.Y < S->LineCount() ? S->Buffer().LineView(C.Y) : std::string_view();
   // The bracket before the caret, else the one after it.
   static constexpr std::string_view Opens = "([{", Closes = ")]}";
   Integer At = -1;

@@ -364,8 +364,7 @@ void TEasyEdit::UpdateBracketMatch() {
   TEasyEditSource* S = FSource;
   TPoint None{-1, -1};
   TPoint C = S->Caret();
-  // Below the text's end (the caret may stand there) there is no bracket.
-  std::string_view Line = C.Y < S->LineCount() ? S->Buffer().LineView(C.Y) : std::string_view();
+  std::string_view Line = S->Buffer().LineView(C.Y);
   // The bracket before the caret, else the one after it.
   static constexpr std::string_view Opens = "([{", Closes = ")]}";
   Integer At = -1;

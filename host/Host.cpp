@@ -28,18 +28,17 @@ using namespace qw::RT_ThreadSync;
 namespace {
 THost* TheHost = nullptr;
 
-/// A value of a process's parameters ("Name=Value|..."), decoded; empty when it is not there.
-AnsiString ParamText(const AnsiChar* Params, std::string_view Name) {
-  AnsiString V;
-  return Params && GetState_ParameterValue(Params, Name, V) ? DecodeParameterString(V) : AnsiString();
-}
-
 /// A whole-number value of a process's parameters; 0 when it is not there or not a number.
 Integer ParamNumber(const AnsiChar* Params, std::string_view Name) {
   Integer N = 0;
   return Str2Int(Trim(ParamText(Params, Name)), N) ? N : 0;
 }
 }  // namespace
+
+AnsiString ParamText(const AnsiChar* Params, std::string_view Name) {
+  AnsiString V;
+  return Params && GetState_ParameterValue(Params, Name, V) ? DecodeParameterString(V) : AnsiString();
+}
 
 // -- messages -------------------------------------------------------------------------------------
 

@@ -34,6 +34,9 @@ using qw::RT_ClientServerInterface::TFakeIProcessLauncher;
 using qw::RT_ClientServerInterface::TFakeITimerManager;
 using qw::RT_ThreadSync::IThreadSynchronize;
 
+/// A value of a parameter string ("Name=Value|..."), decoded; empty when it is not there.
+qw::AnsiString ParamText(const qw::AnsiChar* Params, std::string_view Name);
+
 /// The messages panel: every message is printed to standard output as "[Class] Text", or
 /// "[Class] Document Text" when it names a document its text does not name already.
 class TMessages {

@@ -78,12 +78,7 @@ HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass, const W
 
 HRESULT THostMessagesManager::AddMessageParametric(AnsiChar* MessageParams, AnsiChar*) {
   return SafeCall([&] {
-    auto Value = [&](std::string_view Name) {
-      AnsiString V;
-      GetState_ParameterValue(MessageParams, Name, V);
-      return DecodeParameterString(V);
-    };
-    FMessages.Add(Value("Class"), Value("Text"));
+    FMessages.Add(ParamText(MessageParams, "Class"), ParamText(MessageParams, "Text"));
   });
 }
 

@@ -43,16 +43,6 @@ bool IsValidUtf8(std::string_view S) {
   return true;
 }
 
-AnsiString Cp1252ToUtf8(std::string_view Bytes) {
-  AnsiString Out;
-  Out.reserve(Bytes.size() + Bytes.size() / 8);
-  for (unsigned char C : Bytes) {
-    if (C < 0x80) Out += char(C);
-    else AppendUtf8(Out, Cp1252Char(C));
-  }
-  return Out;
-}
-
 // UTF-16 code units to UTF-8; a unit without its pair, or an odd last byte, reads as U+FFFD and
 // makes the text one that cannot be written back.
 AnsiString Utf16ToUtf8(std::string_view Bytes, bool BigEndian, bool& Damaged) {
@@ -163,6 +153,16 @@ bool EncodeCp1252(std::string_view Text, AnsiString& Bytes, AnsiString* Error) {
 
 }  // namespace
 
+AnsiString DecodeWindows1252(std::string_view Bytes) {
+  AnsiString Out;
+  Out.reserve(Bytes.size() + Bytes.size() / 8);
+  for (unsigned char C : Bytes) {
+    if (C < 0x80) Out += char(C);
+    else AppendUtf8(Out, Cp1252Char(C));
+  }
+  return Out;
+}
+
 AnsiString TextEncodingName(TTextEncoding Encoding) {
   switch (Encoding) {
     case teUtf8: return "UTF-8";
@@ -183,10 +183,8 @@ AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
     return AnsiString(Bytes);
   }
   if (Encoding) *Encoding = teWindows1252;
-  return Cp1252ToUtf8(Bytes);
+  return DecodeWindows1252(Bytes);
 }
-
-AnsiString DecodeWindows1252(std::string_view Bytes) { return Cp1252ToUtf8(Bytes); }
 
 AnsiString DecodeText(std::string_view Bytes, TTextFileFormat& Format) {
   Format = {};

@@ -156,11 +156,17 @@ bool TParseThread::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {
   if (!Job) return true;
   Int64 Deadline = DeadlineAfter(TimeoutMs);
   for (;;) {
+    // The hand-backs counted before the queue is run: one the thread queues meanwhile is seen
+    // as a change, so the wait does not sleep past it.
+    Int64 Seen;
+    {
+      std::lock_guard Guard(FQueue->Lock);
+      if (Job->Done) return true;
+      Seen = FQueue->HandBacks;
+    }
     // The hand-back this wait is for runs here, on the main thread.
     ClientProcs::ClientAPI_CheckSynchronize();
     std::unique_lock Lock(FQueue->Lock);
-    if (Job->Done) return true;
-    Int64 Seen = FQueue->HandBacks;
     if (!Clock().WaitUntil(Lock, FQueue->Changed, Deadline, [&] { return Job->Done || FQueue->HandBacks != Seen; }))
       return false;
   }

@@ -24,6 +24,7 @@
 #include "editor/InFilesScan.h"
 #include "editor/InFilesThread.h"
 #include "editor/SearchPopups.h"
+#include "editor/SearchSettings.h"
 #include "editor/TextView.h"
 #include "components/editor/Search.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -574,7 +575,8 @@ TEST_F(FindReplRun, TheEditorsMaskNamesSeveralFolders) {
   Write("root/a/one.txt", "needle\n");
   Write("root/b/two.txt", "needle\n");
   Write("root/My Files/three.txt", "needle\n");
-  TEasySearchSettings* S = EasySearchSettings();
+  // The editor's own settings object: a plain one would be replaced by it during the run.
+  TEasySearchSettings* S = &GlobalSearchSettings();
   TEasySearchSettings Saved;
   Saved.Assign(S);
   S->Target = stDirectories;

@@ -349,7 +349,9 @@ TEST_F(EngineScript, ARunClosedFromInsideTheScriptsHostCallEndsWhenTheCallReturn
       NewRunner(C.Script);
       ASSERT_TRUE(Compiled);
       bool Gone = false;
-      AddFreeNotification(Runner.get(), {[](void* Data, TObject*) { *static_cast<bool*>(Data) = true; }, &Gone});
+      // One handler for adding and removing: two lambdas would be two different functions.
+      const auto MarkGone = +[](void* Data, TObject*) { *static_cast<bool*>(Data) = true; };
+      AddFreeNotification(Runner.get(), {MarkGone, &Gone});
       HostCall = [&] {
         if (!Free) return Runner->Reset();
         TAxScriptRunner* R = Runner.release();
@@ -361,7 +363,7 @@ TEST_F(EngineScript, ARunClosedFromInsideTheScriptsHostCallEndsWhenTheCallReturn
       EXPECT_EQ(Gone, Free);
       if (!Free) {
         EXPECT_TRUE(VarIsClear(Call("Go"))) << "a closed run runs nothing more";
-        RemoveFreeNotification(Runner.get(), {[](void* Data, TObject*) { *static_cast<bool*>(Data) = true; }, &Gone});
+        RemoveFreeNotification(Runner.get(), {MarkGone, &Gone});
       }
       EXPECT_TRUE(Errors.empty()) << Errors.front();
       HostCall = nullptr;

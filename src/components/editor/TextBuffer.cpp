@@ -74,6 +74,8 @@ AnsiString TEditBuffer::Text(Integer Pos, Integer Count) const {
 }
 
 std::string_view TEditBuffer::LineView(Integer Line) {
+  // A line beyond the text (where the caret may stand) is empty.
+  if (Line < 0 || Line >= LineCount()) return {};
   Integer Start = LineStart(Line);
   return FText.View(Start, LineEnd(Line) - Start);
 }

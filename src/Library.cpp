@@ -38,7 +38,7 @@ void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetP
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
 // library, the script engine and the class library's script bindings, the languages' symbol information (whose parse thread stops
-// before the engine does) and code hints, the text editor, the module's code designers and its deferred-call
+// before the engine does) and code hints, the text editor, the module's code designers, the form designer and its documents, and its deferred-call
 // window (gone before the window system stops). They stop in reverse order. A unit that plugs
 // hooks into a lower layer installs its table in its start-up and puts the previous one back in
 // its shut-down, so the tables nest as the units do (base/Hooks.h).
@@ -130,6 +130,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_CodeHints, qw::Finalize_CodeHints},
     {qw::Initialize_TextEditor, qw::Finalize_TextEditor},
     {qw::Initialize_CodeDesigners, nullptr},
+    {qw::Initialize_FormDesigner, qw::Finalize_FormDesigner},
+    {qw::Initialize_FormDocuments, qw::Finalize_FormDocuments},
     {nullptr, qw::Finalize_DelayedCalls},
 };
 

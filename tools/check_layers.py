@@ -34,7 +34,7 @@ LAYERS = [
     ("platform",),
     ("data",),
     ("ui",),
-    ("components", "components/editor", "components/grid"),
+    ("components", "components/editor", "components/grid", "components/designer"),
     ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
     ("script-engine", "script-engine/core", "script-engine/parser", "script-engine/bridge",
      "script-engine/pascal", "script-engine/hosting", "script-engine/scripter"),

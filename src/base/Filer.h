@@ -13,6 +13,7 @@ namespace qw {
 
 class TStream;
 class TCollection;
+class TStrings;
 struct TPropFixup;
 
 /// Value types of the binary form stream; each value starts with one of these bytes.
@@ -339,6 +340,16 @@ void GlobalFixupReferences();
 void RemoveFixupReferences(TComponent* Root, std::string_view RootName);
 /// Drops the pending references of Instance's properties (all when nil).
 void RemoveFixups(TPersistent* Instance);
+/// Adds to Names the other roots that components owned by Root still wait for (each once).
+void GetFixupReferenceNames(TComponent* Root, TStrings* Names);
+/// Adds to Names the paths within the root ReferenceRootName that components owned by Root
+/// still wait for (each once).
+void GetFixupInstanceNames(TComponent* Root, std::string_view ReferenceRootName, TStrings* Names);
+/// Makes the pending references of components owned by Root to the root OldRootName refer to
+/// NewRootName, then resolves what can be resolved.
+void RedirectFixupReferences(TComponent* Root, std::string_view OldRootName, std::string_view NewRootName);
+/// Whether two collections write the same items (the class library compares their streams).
+bool CollectionsEqual(TCollection* C1, TCollection* C2, TComponent* Owner1, TComponent* Owner2);
 /// The component a dotted path names from Root ("Panel1.Button1", "Owner").
 TComponent* FindNestedComponent(TComponent* Root, std::string_view NamePath);
 

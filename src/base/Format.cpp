@@ -46,8 +46,15 @@ private:
   char Peek() const { return FPos < FFmt.size() ? FFmt[FPos] : '\0'; }
 
   const TVarRec& NextArg() {
-    if (FArgIndex >= FArgCount) Invalid();
+    if (FArgIndex >= FArgCount) Missing();
     return FArgs[FArgIndex++];
+  }
+
+  /// "No argument for format '%d'": the conversion, from its '%' to its type letter.
+  [[noreturn]] void Missing() const {
+    std::size_t End = FSpecStart + 1;
+    while (End < FFmt.size() && !((FFmt[End] | 0x20) >= 'a' && (FFmt[End] | 0x20) <= 'z')) ++End;
+    throw EConvertError("No argument for format '" + AnsiString(FFmt.substr(FSpecStart, End + 1 - FSpecStart)) + "'");
   }
 
   // A number written out or "*" taken from the arguments; nothing when neither is there.
@@ -68,6 +75,7 @@ private:
   }
 
   void Conversion(AnsiString& Out) {
+    FSpecStart = FPos;
     ++FPos;  // '%'
     if (Peek() == '%') {
       Out += '%';
@@ -215,6 +223,7 @@ private:
   const TFormatSettings& FSettings;
   std::size_t FPos = 0;
   std::size_t FArgIndex = 0;
+  std::size_t FSpecStart = 0;
 };
 
 }  // namespace

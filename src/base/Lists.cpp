@@ -140,10 +140,51 @@ void TList::Sort(TListSortCompare Compare) {
       [&](Integer I, Integer J) { std::swap(FList[size_t(I)], FList[size_t(J)]); });
 }
 
-void TList::Assign(TList* ListA) {
-  Clear();
-  SetCapacity(ListA->Capacity());
-  for (Integer I = 0; I < ListA->Count(); ++I) Add(ListA->Get(I));
+void TList::Assign(TList* ListA, TListAssignOp Op, TList* ListB) {
+  TList* Source = ListA;
+  if (ListB) {
+    Assign(ListA);
+    Source = ListB;
+  }
+  TList None;
+  if (!Source) Source = &None;
+  auto InSource = [Source](void* Item) { return Source->IndexOf(Item) >= 0; };
+  switch (Op) {
+    case laCopy:
+      if (Source == this) return;
+      Clear();
+      SetCapacity(Source->Capacity());
+      for (Integer I = 0; I < Source->Count(); ++I) Add(Source->Get(I));
+      break;
+    case laAnd:
+      for (Integer I = Count() - 1; I >= 0; --I)
+        if (!InSource(Get(I))) Delete(I);
+      break;
+    case laOr:
+      for (Integer I = 0; I < Source->Count(); ++I)
+        if (IndexOf(Source->Get(I)) < 0) Add(Source->Get(I));
+      break;
+    case laXor: {
+      std::vector<void*> Missing;
+      for (Integer I = 0; I < Source->Count(); ++I)
+        if (IndexOf(Source->Get(I)) < 0) Missing.push_back(Source->Get(I));
+      for (Integer I = Count() - 1; I >= 0; --I)
+        if (InSource(Get(I))) Delete(I);
+      for (void* Item : Missing) Add(Item);
+      break;
+    }
+    case laSrcUnique:
+      for (Integer I = Count() - 1; I >= 0; --I)
+        if (InSource(Get(I))) Delete(I);
+      break;
+    case laDestUnique: {
+      TList Unique;
+      for (Integer I = Source->Count() - 1; I >= 0; --I) Unique.Add(Source->Get(I));
+      Unique.Assign(this, laSrcUnique);
+      Assign(&Unique);
+      break;
+    }
+  }
 }
 
 void TList::Notify(void*, TListNotification) {}

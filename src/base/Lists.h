@@ -12,6 +12,9 @@ class TComponent;
 
 enum TListNotification : Byte { lnAdded, lnExtracted, lnDeleted };
 enum TDuplicates : Byte { dupIgnore, dupAccept, dupError };
+/// How Assign combines a list with another: copy it, keep the items in both, add its items,
+/// keep the items in only one of them, keep the own items it lacks, take its items this lacks.
+enum TListAssignOp : Byte { laCopy, laAnd, laOr, laXor, laSrcUnique, laDestUnique };
 using TListSortCompare = int (*)(void* Item1, void* Item2);
 
 /// The quicksort of the class library's lists, on indexes: Compare(I, J) compares items I and
@@ -87,8 +90,9 @@ public:
   void Pack();
   Integer Remove(void* Item);
   void Sort(TListSortCompare Compare);
-  /// Makes this list a copy of ListA.
-  void Assign(TList* ListA);
+  /// Combines this list with ListA by Op (laCopy: a copy of it); with ListB, this list is first
+  /// made a copy of ListA and then combined with ListB. A nil list counts as an empty one.
+  void Assign(TList* ListA, TListAssignOp Op = laCopy, TList* ListB = nullptr);
 
   Integer Count() const { return Integer(FList.size()); }
   void SetCount(Integer NewCount);

@@ -11,7 +11,8 @@ namespace qw {
 
 namespace {
 
-size_t LastDelim(std::string_view S) { return S.rfind(PathDelim); }
+size_t LastDelim(std::string_view S) { return S.find_last_of(PathDelimiters); }
+size_t FirstDelim(std::string_view S, size_t From = 0) { return S.find_first_of(PathDelimiters, From); }
 
 }  // namespace
 
@@ -24,7 +25,7 @@ AnsiString ExtractFileDir(std::string_view FileName) {
   size_t I = LastDelim(FileName);
   if (I == std::string_view::npos) return AnsiString();
   // "a/b" -> "a", "/a" -> "/", "a//b" -> "a//" (a doubled delimiter stays whole)
-  if (I > 0 && FileName[I - 1] != PathDelim) return AnsiString(FileName.substr(0, I));
+  if (I > 0 && !IsPathDelimiterChar(FileName[I - 1])) return AnsiString(FileName.substr(0, I));
   return AnsiString(FileName.substr(0, I + 1));
 }
 
@@ -34,7 +35,7 @@ AnsiString ExtractFileName(std::string_view FileName) {
 }
 
 AnsiString ExtractFileExt(std::string_view FileName) {
-  const size_t I = FileName.find_last_of("./");
+  const size_t I = FileName.find_last_of("./\\");
   if (I == std::string_view::npos || FileName[I] != '.') return AnsiString();
   return AnsiString(FileName.substr(I));
 }
@@ -42,31 +43,31 @@ AnsiString ExtractFileExt(std::string_view FileName) {
 AnsiString ExtractFileDrive(std::string_view) { return AnsiString(); }
 
 AnsiString ChangeFileExt(std::string_view FileName, std::string_view Extension) {
-  size_t I = FileName.find_last_of("./");
+  size_t I = FileName.find_last_of("./\\");
   if (I == std::string_view::npos || FileName[I] != '.') I = FileName.size();
   return AnsiString(FileName.substr(0, I)) + AnsiString(Extension);
 }
 
 AnsiString IncludeTrailingPathDelimiter(std::string_view Path) {
   AnsiString Out(Path);
-  if (Out.empty() || Out.back() != PathDelim) Out += PathDelim;
+  if (Out.empty() || !IsPathDelimiterChar(Out.back())) Out += PathDelim;
   return Out;
 }
 
 AnsiString ExcludeTrailingPathDelimiter(std::string_view Path) {
   AnsiString Out(Path);
-  if (Out.size() > 1 && Out.back() == PathDelim) Out.pop_back();
+  if (Out.size() > 1 && IsPathDelimiterChar(Out.back())) Out.pop_back();
   return Out;
 }
 
 bool IsPathDelimiter(std::string_view S, Integer Index) {
-  return Index >= 1 && size_t(Index) <= S.size() && S[Index - 1] == PathDelim;
+  return Index >= 1 && size_t(Index) <= S.size() && IsPathDelimiterChar(S[Index - 1]);
 }
 
 AnsiString ExpandFileName(std::string_view FileName) {
   if (FileName.empty()) return AnsiString();
   AnsiString Full;
-  if (FileName[0] != PathDelim) {
+  if (!IsPathDelimiterChar(FileName[0])) {
     char Buf[4096];
     if (getcwd(Buf, sizeof Buf)) Full = Buf;
     Full += PathDelim;
@@ -74,9 +75,9 @@ AnsiString ExpandFileName(std::string_view FileName) {
   Full += FileName;
   std::vector<std::string_view> Parts;
   std::string_view Rest(Full);
-  const bool TrailingDelim = Full.size() > 1 && Full.back() == PathDelim;
+  const bool TrailingDelim = Full.size() > 1 && IsPathDelimiterChar(Full.back());
   while (!Rest.empty()) {
-    const size_t I = Rest.find(PathDelim);
+    const size_t I = FirstDelim(Rest);
     std::string_view Part = Rest.substr(0, I);
     Rest = I == std::string_view::npos ? std::string_view() : Rest.substr(I + 1);
     if (Part.empty() || Part == ".") continue;
@@ -101,7 +102,7 @@ AnsiString ExtractRelativePath(std::string_view BaseName, std::string_view DestN
   auto Split = [](std::string_view Path) {
     std::vector<std::string_view> Parts;
     while (!Path.empty()) {
-      const size_t I = Path.find(PathDelim);
+      const size_t I = FirstDelim(Path);
       if (I != 0) Parts.push_back(Path.substr(0, I));
       if (I == std::string_view::npos) break;
       Path.remove_prefix(I + 1);

@@ -1,5 +1,6 @@
-// File-name strings: the class library's path routines with '/' as the delimiter, and the
-// system's file-mask matching.
+// File-name strings: the class library's path routines, and the system's file-mask matching.
+// A path is split at '/' and at '\' alike (scripts written for the system use the latter); the
+// routines that add a delimiter write '/'.
 #pragma once
 
 #include "base/Types.h"
@@ -7,6 +8,9 @@
 namespace qw {
 
 inline constexpr char PathDelim = '/';
+/// The characters that separate the parts of a path.
+inline constexpr const char* PathDelimiters = "/\\";
+inline constexpr bool IsPathDelimiterChar(char C) { return C == '/' || C == '\\'; }
 inline constexpr char PathSep = ':';
 inline constexpr const char* DriveDelim = "";
 
@@ -21,7 +25,7 @@ AnsiString ExtractFileExt(std::string_view FileName);
 AnsiString ExtractFileDrive(std::string_view FileName);
 AnsiString ChangeFileExt(std::string_view FileName, std::string_view Extension);
 AnsiString IncludeTrailingPathDelimiter(std::string_view Path);
-/// Removes one trailing delimiter; the root "/" stays as it is.
+/// Removes one trailing delimiter; a root ("/", "\\") stays as it is.
 AnsiString ExcludeTrailingPathDelimiter(std::string_view Path);
 bool IsPathDelimiter(std::string_view S, Integer Index);  // 1-based Index
 /// The absolute form, relative to the current folder, with "." and ".." resolved (links are not).

@@ -13,6 +13,7 @@
 #include "base/Hooks.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
 
@@ -148,6 +149,31 @@ void RemoveFixupReferences(TComponent* Root, std::string_view RootName) {
   std::erase_if(G.List, [&](const std::unique_ptr<TPropFixup>& F) {
     return (!Root || F->InstanceRoot == Root) && (RootName.empty() || SameText(F->RootName, RootName));
   });
+}
+
+void GetFixupReferenceNames(TComponent* Root, TStrings* Names) {
+  TGlobalFixups& G = GlobalFixups();
+  std::lock_guard Guard(G.Lock);
+  for (const auto& F : G.List)
+    if (F->InstanceRoot == Root && Names->IndexOf(F->RootName) < 0) Names->Add(F->RootName);
+}
+
+void GetFixupInstanceNames(TComponent* Root, std::string_view ReferenceRootName, TStrings* Names) {
+  TGlobalFixups& G = GlobalFixups();
+  std::lock_guard Guard(G.Lock);
+  for (const auto& F : G.List)
+    if (F->InstanceRoot == Root && SameText(F->RootName, ReferenceRootName) && Names->IndexOf(F->Name) < 0)
+      Names->Add(F->Name);
+}
+
+void RedirectFixupReferences(TComponent* Root, std::string_view OldRootName, std::string_view NewRootName) {
+  {
+    TGlobalFixups& G = GlobalFixups();
+    std::lock_guard Guard(G.Lock);
+    for (const auto& F : G.List)
+      if (F->InstanceRoot == Root && SameText(F->RootName, OldRootName)) F->RootName = AnsiString(NewRootName);
+  }
+  GlobalFixupReferences();
 }
 
 void RemoveFixups(TPersistent* Instance) {

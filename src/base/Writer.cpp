@@ -34,7 +34,8 @@ bool HasLoneSurrogate(std::u16string_view S) {
   return false;
 }
 
-/// Whether two collections write the same items (the class library compares their streams).
+}  // namespace
+
 bool CollectionsEqual(TCollection* C1, TCollection* C2, TComponent* Owner1, TComponent* Owner2) {
   if (!C1 || !C2) return C1 == C2;
   if (C1->ClassType() != C2->ClassType() || C1->Count() != C2->Count()) return false;
@@ -50,8 +51,6 @@ bool CollectionsEqual(TCollection* C1, TCollection* C2, TComponent* Owner1, TCom
   };
   return Image(C1, Owner1) == Image(C2, Owner2);
 }
-
-}  // namespace
 
 TWriter::TWriter(TStream* Stream, Integer BufSize) : TFiler(Stream, BufSize) {}
 

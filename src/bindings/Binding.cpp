@@ -11,6 +11,8 @@
 
 namespace qw::bind {
 
+QW_CLASS_IMPL(ENoRecord, "Bindings")
+
 Variant ConstantValue(const TConstValue& V) {
   switch (V.Type) {
     case varString: return Variant(V.Int > 0 ? AnsiString(V.Text, size_t(V.Int)) : AnsiString(V.Text ? V.Text : ""));
@@ -128,12 +130,27 @@ TObject* RecordObject(const Variant& Value) {
   return Disp ? GetWrappedObject(Disp.Get()) : nullptr;
 }
 
+namespace {
+
+// "__TGUID__Wrapper" stands for the record TGUID.
+AnsiString RecordName(TClass Wrapper) {
+  const AnsiString Want(Wrapper->ClassName());
+  return Want.size() > 11 ? Want.substr(2, Want.size() - 11) : Want;
+}
+
+}  // namespace
+
+void MissingRecord(TClass Expected, bool Skip) {
+  const char* Text = "A %s record is needed, not nil";
+  if (Skip) throw ENoRecord(Text, {RecordName(Expected)});
+  throw EScriptError(Text, {RecordName(Expected)});
+}
+
 void WrongRecord(const Variant& Value, TClass Expected) {
-  const AnsiString Want(Expected->ClassName());
-  // "__TGUID__Wrapper" stands for the record TGUID.
-  const AnsiString Record = Want.size() > 11 ? Want.substr(2, Want.size() - 11) : Want;
-  if (!RecordObject(Value)) throw EScriptError("A %s record is needed, not nil", {Record});
-  throw EScriptError("%s is not a %s record", {AnsiString(RecordObject(Value)->ClassName()), Record});
+  TObject* Obj = RecordObject(Value);
+  if (!Obj) MissingRecord(Expected, true);
+  if (!Obj->Is<TDCRecordWrapper>()) RaiseIntfCastError();
+  throw EScriptError("%s is not a %s record", {AnsiString(Obj->ClassName()), RecordName(Expected)});
 }
 
 }  // namespace detail
@@ -205,6 +222,25 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
 
 }  // namespace
 
+namespace {
+
+bool ByClassName(TClass A, TClass B) { return CompareText(A->ClassName(), B->ClassName()) < 0; }
+
+// The members and the properties go type by type: the interfaces' first, then the classes' in
+// the order of their names, each type's lines in the order of the table.
+void RegisterByType(const TUnit& Unit, TKind Kind) {
+  std::vector<const TEntry*> Lines;
+  for (const TEntry& E : Unit.Entries)
+    if (E.Kind == Kind) Lines.push_back(&E);
+  std::stable_sort(Lines.begin(), Lines.end(), [](const TEntry* A, const TEntry* B) {
+    if (!A->Owner || !B->Owner) return A->Owner == nullptr && B->Owner != nullptr;
+    return ByClassName(A->Owner(), B->Owner());
+  });
+  for (const TEntry* E : Lines) RegisterEntry(*E, Unit.Name);
+}
+
+}  // namespace
+
 void RegisterUnit(const TUnit& Unit) {
   for (size_t K = 0; K < cKindCount; ++K) {
     const auto Kind = TKind(K);
@@ -212,9 +248,12 @@ void RegisterUnit(const TUnit& Unit) {
       std::vector<TClass> Classes;
       for (const TEntry& E : Unit.Entries)
         if (E.Kind == TKind::Class) Classes.push_back(E.Owner());
-      std::stable_sort(Classes.begin(), Classes.end(),
-                       [](TClass A, TClass B) { return CompareText(A->ClassName(), B->ClassName()) < 0; });
+      std::stable_sort(Classes.begin(), Classes.end(), ByClassName);
       for (TClass C : Classes) RegisterScriptClass(C);
+      continue;
+    }
+    if (Kind == TKind::Member || Kind == TKind::Property) {
+      RegisterByType(Unit, Kind);
       continue;
     }
     for (const TEntry& E : Unit.Entries)

@@ -21,6 +21,7 @@
 // (std::string_view, enumerations) are bridged the same way.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -124,6 +125,11 @@ TSysCharSet CharSetOf(const Variant& Value);
 /// The Variant of a constant line.
 Variant ConstantValue(const TConstValue& Value);
 
+/// Raised by RecordArg for a record argument that holds no record: the call is not made and
+/// its result is the result type's empty value (False, 0, '', nil). Outside a call line it
+/// reaches the script as the error it says.
+QW_EXCEPTION(ENoRecord, EScriptError)
+
 namespace detail {
 
 template <class T>
@@ -157,6 +163,19 @@ struct TArg<T> {
   T Get() { return Value; }
   void WriteBack(Variant&) {}
 };
+template <class T>
+struct IsSet : std::false_type {};
+template <class E, size_t N>
+struct IsSet<Set<E, N>> : std::true_type {};
+/// A set: the bits of a script's set value or of an array of its elements.
+template <class T>
+requires IsSet<std::remove_cvref_t<T>>::value
+struct TArg<T> {
+  std::remove_cvref_t<T> Value;
+  explicit TArg(Variant& A) : Value(std::remove_cvref_t<T>::FromInteger(SetBits(A))) {}
+  T Get() { return Value; }
+  void WriteBack(Variant&) {}
+};
 
 template <class T>
 TTypeEntry EntryOf() {
@@ -164,6 +183,7 @@ TTypeEntry EntryOf() {
   if constexpr (std::is_same_v<U, std::string_view>) return TE<AnsiString>();
   else if constexpr (std::is_same_v<U, std::u16string_view>) return TE<WideString>();
   else if constexpr (std::is_enum_v<U>) return TE<Integer>();
+  else if constexpr (IsSet<U>::value) return TE<Integer>();
   else return invoke::TypeEntryOf<T>();
 }
 template <class R, class... A>
@@ -173,11 +193,30 @@ std::vector<TTypeEntry> EntriesOf() {
   return Types;
 }
 
+/// A result as scripts receive it: an enumeration of the class library (a byte wide) as a Byte,
+/// a set as the value of its bits at its own width (SetToVariant).
 template <class R>
 void Store(Variant& Result, R&& Value) {
   using T = Bare<R>;
-  if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
-  else invoke::ToScript(Result, std::forward<R>(Value));
+  if constexpr (std::is_enum_v<T>) {
+    if constexpr (sizeof(T) == 1) Result = Variant(Byte(Value));
+    else Result = Variant(Integer(Value));
+  } else if constexpr (IsSet<T>::value) {
+    const Cardinal Bits = Cardinal(Value.ToInteger());
+    SetToVariant(&Bits, Integer(std::min<size_t>(T::ByteSize, 4)), Result);
+  } else {
+    invoke::ToScript(Result, std::forward<R>(Value));
+  }
+}
+
+/// The empty value of a result of type R.
+template <class R>
+void StoreEmpty(Variant& Result) {
+  using T = Bare<R>;
+  if constexpr (std::is_void_v<T> || !std::is_default_constructible_v<T>) Result = Variant();
+  else if constexpr (invoke::IsObjectPointer<T>) Result = Null();
+  else if constexpr (std::is_same_v<T, Variant>) Result = Variant();
+  else Store(Result, T{});
 }
 
 /// Calls F with the arguments converted from Args (call order) and stores its result.
@@ -185,11 +224,16 @@ template <class Call, class R, class... A, size_t... I>
 void CallWith(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>, [[maybe_unused]] std::span<Variant> Args,
               Variant& Result) {
   invoke::TParams<TArg, std::index_sequence<I...>, A...> Params(Args);
-  if constexpr (std::is_void_v<R>) {
-    F(Params.template At<I, A>().Get()...);
-    Result = Variant();
-  } else {
-    Store(Result, F(Params.template At<I, A>().Get()...));
+  try {
+    if constexpr (std::is_void_v<R>) {
+      F(Params.template At<I, A>().Get()...);
+      Result = Variant();
+    } else {
+      Store(Result, F(Params.template At<I, A>().Get()...));
+    }
+  } catch (const ENoRecord&) {
+    StoreEmpty<R>(Result);
+    return;
   }
   (Params.template At<I, A>().WriteBack(Args[I]), ...);
 }
@@ -417,11 +461,17 @@ constexpr TEntry Variable(const char* Name) {
   return E;
 }
 
-/// An integer constant without a declared type: the smallest unsigned Variant type that holds it
-/// (Byte, Word, LongWord), a negative value an Integer.
+/// An integer constant without a declared type: the smallest Variant type that holds it, unsigned
+/// for a value from 0 (Byte, Word, LongWord), signed for a negative one (ShortInt, SmallInt,
+/// Integer).
 constexpr TEntry Constant(const char* Name, Int64 Value) {
   TEntry E{TKind::Constant, Name};
-  E.Value.Type = Value < 0 ? varInteger : Value <= 0xFF ? varByte : Value <= 0xFFFF ? varWord : varLongWord;
+  E.Value.Type = Value < -32768 ? varInteger
+                 : Value < -128 ? varSmallint
+                 : Value < 0    ? varShortInt
+                 : Value <= 0xFF ? varByte
+                 : Value <= 0xFFFF ? varWord
+                                   : varLongWord;
   E.Value.Int = Value;
   return E;
 }
@@ -510,7 +560,12 @@ public:
 namespace detail {
 /// The wrapper object behind a script value; nil for nil.
 TObject* RecordObject(const Variant& Value);
+/// Raises what a value that holds no record of Expected's type calls for: ENoRecord for nil
+/// (the call is skipped), the interface-cast error for an object that is no record wrapper, and
+/// "X is not a TRect record" for a wrapper of another record.
 [[noreturn]] void WrongRecord(const Variant& Value, TClass Expected);
+/// "A TRect record is needed, not nil": ENoRecord when the call is to be skipped, else an error.
+[[noreturn]] void MissingRecord(TClass Expected, bool Skip);
 template <class W>
 void CreateRecord(void*, std::span<Variant>, Variant& Result) {
   Result = Variant((new W)->Dispatch());
@@ -530,14 +585,23 @@ void SetField(W* Self, const Variant& Value) {
 }
 }  // namespace detail
 
-/// The record a script passes where a record of W's type is expected: EScriptError for nil and
-/// for any value that is not such a record.
+/// The record a script passes where a record of W's type is expected. Nil (no record) skips
+/// the call of the line it stands in, whose result is then the empty value of its type; an
+/// object that is no record wrapper raises the interface-cast error, and a wrapper of another
+/// record EScriptError, so nothing reads beyond the record the value holds.
 template <class W>
 typename W::TRecord& RecordArg(const Variant& Value) {
   TObject* Obj = detail::RecordObject(Value);
   auto* Wrapper = dynamic_cast<W*>(Obj);
   if (!Wrapper) detail::WrongRecord(Value, W::StaticClass());
   return Wrapper->Record;
+}
+/// RecordArg where an empty result would read as success (a search that found something): nil
+/// is a script error.
+template <class W>
+typename W::TRecord& RequiredRecordArg(const Variant& Value) {
+  if (!detail::RecordObject(Value)) detail::MissingRecord(W::StaticClass(), false);
+  return RecordArg<W>(Value);
 }
 /// A new wrapper holding a copy of Value, as a script value.
 template <class W>

@@ -37,6 +37,7 @@
 #include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
+#include "platform/Window.h"
 #include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
 #include "ui/Forms.h"
@@ -97,6 +98,19 @@ Variant ItemValue(void* P) {
   return V;
 }
 void* ItemOf(const Variant& V) { return VariantToPointer(DerefVariant(V)); }
+/// An item for L: an object, nil, or a number when L is a plain list the script made, which only
+/// keeps it (no native code reads such a list's items as addresses).
+void* ListItemOf(TList* L, const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  const bool Number = V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varShortInt ||
+                      V.Type() == varByte || V.Type() == varWord || V.Type() == varLongWord || V.Type() == varInt64;
+  if (!Number || V.AsInt64() == 0 || L->ClassType() != TList::StaticClass()) return ItemOf(V);
+  TDCompWrapper* W = FindWrapper(L, false);
+  if (!W) W = FindWrapper(L, true);
+  if (!W || !W->OwnsObject())
+    throw EScriptError("Only a list the script made keeps numbers");
+  return reinterpret_cast<void*>(NativeInt(V.AsInt64()));
+}
 TList* ListOf(const Variant& V) {
   TObject* O = ScriptVariantToObject(DerefVariant(V));
   if (!O) return nullptr;
@@ -107,11 +121,15 @@ TList* ListOf(const Variant& V) {
 void ListAssign(TList* L, const Variant& A, Integer Op, const Variant& B) {
   TList* ListA = ListOf(A);
   TList* ListB = ListOf(B);
-  if (Op != 0 || ListB) throw EScriptError("Only copying a list (laCopy) is supported");
+  if (Op < laCopy || Op > laDestUnique) throw EScriptError("Invalid list operator %d", {Op});
   // A list that owns its objects would come to own another list's.
-  if (auto* Owning = dynamic_cast<TObjectList*>(L); Owning && Owning->OwnsObjects() && ListA && ListA->Count() > 0)
-    throw EScriptError("A list that owns its objects takes them one by one");
-  L->Assign(ListA);
+  if (auto* Owning = dynamic_cast<TObjectList*>(L); Owning && Owning->OwnsObjects()) {
+    auto Filled = [](TList* X) { return X && X->Count() > 0; };
+    const bool Adds = Op == laCopy || Op == laOr || Op == laXor || Op == laDestUnique;
+    if ((ListB && Filled(ListA)) || (Adds && Filled(ListB ? ListB : ListA)))
+      throw EScriptError("A list that owns its objects takes them one by one");
+  }
+  L->Assign(ListA, TListAssignOp(Op), ListB);
 }
 // Assign takes one to three arguments: the operator defaults to laCopy, the second list to nil.
 void InvokeListAssign(void* Instance, std::span<Variant> Args, Variant& Result) {
@@ -713,6 +731,21 @@ Variant EnumeratorOf(C* Container) {
   return Made(NewEnumerator<E>(Container));
 }
 
+/// The text of Buffer from the start of the line that holds its character Pos (from 0).
+AnsiString LineStartText(const AnsiString& Buffer, Integer Pos) {
+  size_t At = size_t(std::clamp(Pos, 0, Integer(Buffer.size())));
+  while (At > 0 && Buffer[At - 1] != '\n') --At;
+  return Buffer.substr(At);
+}
+
+/// Frees a utility window of the library (AllocateHWnd's); a form's or control's window is not
+/// the script's to destroy behind it.
+void DeallocateUtilityWindow(HWND Wnd) {
+  char Class[32] = {};
+  if (IsWindow(Wnd) && GetClassName(Wnd, Class, sizeof Class) > 0 && std::string_view(Class) == "TPUtilWindow")
+    DeallocateHWnd(Wnd);
+}
+
 // --- Actions ---------------------------------------------------------------------------------------
 
 // The actions' and links' own steps, protected in the library.
@@ -755,9 +788,21 @@ const TEntry cEntries[] = {
     RecordType<WStringItem>("TStringItem"),
     RecordType<WSynchronizeRecord>("TSynchronizeRecord"),
 
-    // Routines
+    // Routines (Point, SmallPoint, Rect and Bounds answer from the types unit, registered first)
+    Routine<+[](Integer X, Integer Y) { return NewRecord<WPoint>(TPoint(X, Y)); }>(
+        "Point", "function(AX: Integer; AY: Integer): IDispatch"),
+    Routine<+[](SmallInt X, SmallInt Y) { return NewRecord<WSmallPoint>(TSmallPoint{X, Y}); }>(
+        "SmallPoint", "function(AX: Smallint; AY: Smallint): IDispatch"),
+    Routine<+[](const Variant& A, const Variant& B) { return RecordArg<WPoint>(A) == RecordArg<WPoint>(B); }>(
+        "PointsEqual", "function(const P1: IDispatch; const P2: IDispatch): Boolean"),
     Routine<+[](Integer X, Integer Y) { return X == -1 && Y == -1; }>("InvalidPoint",
                                                                       "function(X: Integer; Y: Integer): Boolean"),
+    Routine<+[](Integer L, Integer T, Integer R, Integer B) { return NewRecord<WRect>(TRect(L, T, R, B)); }>(
+        "Rect", "function(ALeft: Integer; ATop: Integer; ARight: Integer; ABottom: Integer): IDispatch"),
+    Routine<+[](Integer L, Integer T, Integer W, Integer H) { return NewRecord<WRect>(Bounds(L, T, W, H)); }>(
+        "Bounds", "function(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer): IDispatch"),
+    // No module registers classes of its own here: there is nothing to take back.
+    Routine<+[](Cardinal) {}>("UnRegisterModuleClasses", "procedure(Module: Cardinal)"),
     Routine<+[](SV Name) { return FindGlobalComponent(Name); }>("FindGlobalComponent",
                                                                 "function(const Name: string): TComponent"),
     Routine<+[](SV Name) { return FindGlobalComponent(Name) == nullptr; }>("IsUniqueGlobalComponentName",
@@ -778,10 +823,47 @@ const TEntry cEntries[] = {
         }
       return false;
     }>("IntToIdent", "function(Int: Integer; var Ident: string; const Map: array of TIdentMapEntry): Boolean"),
+    Routine<+[](SV ResName, TComponent* Instance) {
+      if (FindResourceData(ResName, "RCDATA").empty()) return false;
+      ReadComponentRes(ResName, Instance);
+      return true;
+    }>("InitComponentRes", "function(const ResName: string; Instance: TComponent): Boolean"),
     Routine<+[](SV ResName, TComponent* Instance) { return ReadComponentRes(ResName, Instance); }>(
         "ReadComponentRes", "function(const ResName: string; Instance: TComponent): TComponent"),
+    Routine<+[](Cardinal, SV ResName) { return ReadComponentRes(ResName, nullptr); }>(
+        "ReadComponentResEx", "function(HInstance: Cardinal; const ResName: string): TComponent"),
+    Routine<+[](SV FileName, TComponent* Instance) {
+      TFileStream Stream(AnsiString(FileName), Word(fmOpenRead | fmShareDenyWrite));
+      return Stream.ReadComponentRes(Instance);
+    }>("ReadComponentResFile", "function(const FileName: string; Instance: TComponent): TComponent"),
+    Routine<+[](SV FileName, TComponent* Instance) {
+      if (!Instance) throw EScriptError("WriteComponentResFile needs a component, not nil");
+      TFileStream Stream(AnsiString(FileName), fmCreate);
+      Stream.WriteComponentRes(AnsiString(Instance->ClassName()), Instance);
+    }>("WriteComponentResFile", "procedure(const FileName: string; Instance: TComponent)"),
+    Routine<&GlobalFixupReferences>("GlobalFixupReferences", "procedure"),
+    Routine<+[](TComponent* Root, TStrings* Names) {
+      if (Names) GetFixupReferenceNames(Root, Names);
+    }>("GetFixupReferenceNames", "procedure(Root: TComponent; Names: TStrings)"),
+    Routine<+[](TComponent* Root, SV ReferenceRootName, TStrings* Names) {
+      if (Names) GetFixupInstanceNames(Root, ReferenceRootName, Names);
+    }>("GetFixupInstanceNames",
+       "procedure(Root: TComponent; const ReferenceRootName: string; Names: TStrings)"),
+    Routine<+[](TComponent* Root, SV OldRootName, SV NewRootName) {
+      RedirectFixupReferences(Root, OldRootName, NewRootName);
+    }>("RedirectFixupReferences",
+       "procedure(Root: TComponent; const OldRootName: string; const NewRootName: string)"),
+    Routine<+[](TComponent* Root, SV RootName) { RemoveFixupReferences(Root, RootName); }>(
+        "RemoveFixupReferences", "procedure(Root: TComponent; const RootName: string)"),
+    Routine<&RemoveFixups>("RemoveFixups", "procedure(Instance: TPersistent)"),
     Routine<+[](TComponent* Root, SV Path) { return FindNestedComponent(Root, Path); }>(
         "FindNestedComponent", "function(Root: TComponent; const NamePath: string): TComponent"),
+    Routine<&BeginGlobalLoading>("BeginGlobalLoading", "procedure"),
+    Routine<&NotifyGlobalLoading>("NotifyGlobalLoading", "procedure"),
+    Routine<&EndGlobalLoading>("EndGlobalLoading", "procedure"),
+    Routine<&CollectionsEqual>("CollectionsEqual",
+                               "function(C1: TCollection; C2: TCollection; Owner1: TComponent; Owner2: "
+                               "TComponent): Boolean"),
     Routine<+[](TCollectionItem* Item) {
       TPersistent* P = Item;
       while (P && OwnerOf(P)) P = OwnerOf(P);
@@ -793,14 +875,38 @@ const TEntry cEntries[] = {
     Routine<&Converted<&ObjectTextToResource>>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
     Routine<+[](TStream* S) { return Integer(TestStreamFormat(StreamArg(S))); }>(
         "TestStreamFormat", "function(Stream: TStream): TStreamOriginalFormat"),
+    // A script's buffer is a string and a place in it its index from 0: the line's text comes back
+    // from its first character.
+    Routine<+[](const AnsiString& Buffer, Integer BufPos) {
+      return LineStartText(Buffer, BufPos);
+    }>("LineStart", "function(Buffer: PAnsiChar; BufPos: Integer): PAnsiChar"),
     Routine<&ScriptExtractStrings>("ExtractStrings",
                                    "function(Separators: TSysCharSet; WhiteSpace: TSysCharSet; "
                                    "Content: PAnsiChar; Strings: TStrings): Integer"),
     // The buffers are script strings: the text of the bytes, the bytes of the text.
     Routine<&BinToHexText>("BinToHex", "function(const Buffer: string): string"),
     Routine<&HexToBinText>("HexToBin", "function(const Text: string): string"),
+    Routine<+[](TPersistent* Obj) {
+      // The designer of the root the object belongs to, when that root answers one.
+      TPersistent* Root = Obj;
+      while (Root && OwnerOf(Root)) Root = OwnerOf(Root);
+      auto* C = dynamic_cast<TComponent*>(Root);
+      void* Found = nullptr;
+      ComPtr<IInterface> Designer;
+      if (C && C->GetInterface(IDesignerNotify::IID, &Found)) Designer = ComPtr<IInterface>::Take(static_cast<IInterface*>(Found));
+      return InterfaceValue(Designer);
+    }>("FindRootDesigner", "function(Obj: TPersistent): IDesignerNotify"),
     RoutineByCount<+[](Integer Timeout) { return CheckSynchronize(Cardinal(std::max(Timeout, 0))); }, 0>(
         "CheckSynchronize", "function(Timeout: Integer): Boolean"),
+    // The object instances and utility windows the library made for itself; any other value is
+    // none of them and is left alone.
+    Routine<+[](const Variant& Instance) { FreeObjectInstance(reinterpret_cast<WNDPROC>(ItemOf(Instance))); }>(
+        "FreeObjectInstance", "procedure(ObjectInstance: Pointer)"),
+    Routine<+[](Cardinal Wnd) { DeallocateUtilityWindow(HWND(NativeUInt(Wnd))); }>("DeallocateHWnd",
+                                                                                   "procedure(Wnd: HWND)"),
+    Routine<+[](TPersistent* Ancestor, TComponent* Root, TComponent* RootAncestor) {
+      return Ancestor && RootAncestor && Root && Root->InheritsFrom(RootAncestor->ClassType());
+    }>("AncestorIsValid", "function(Ancestor: TPersistent; Root: TComponent; RootAncestor: TComponent): Boolean"),
 
     // IInterfaceList (Add and Lock are not the scripts')
     InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I) { return InterfaceValue(L->Get(I)); }>(
@@ -1120,21 +1226,21 @@ const TEntry cEntries[] = {
     // TList
     Constructor<TList>(),
     Method<TList, &TList::Clear>("Clear", "procedure"),
-    Method<TList, +[](TList* L, const Variant& Item) { return L->Add(ItemOf(Item)); }>(
+    Method<TList, +[](TList* L, const Variant& Item) { return L->Add(ListItemOf(L, Item)); }>(
         "Add", "function(Item: Pointer): Integer"),
     Method<TList, &TList::Delete>("Delete", "procedure(Index: Integer)"),
     Method<TList, &TList::Exchange>("Exchange", "procedure(Index1: Integer; Index2: Integer)"),
     Method<TList, &TList::Expand>("Expand", "function: TList"),
-    Method<TList, +[](TList* L, const Variant& Item) { return ItemValue(L->Extract(ItemOf(Item))); }>(
+    Method<TList, +[](TList* L, const Variant& Item) { return ItemValue(L->Extract(ListItemOf(L, Item))); }>(
         "Extract", "function(Item: Pointer): Pointer"),
     Method<TList, +[](TList* L) { return ItemValue(L->First()); }>("First", "function: Pointer"),
-    Method<TList, +[](TList* L, const Variant& Item) { return L->IndexOf(ItemOf(Item)); }>(
+    Method<TList, +[](TList* L, const Variant& Item) { return L->IndexOf(ListItemOf(L, Item)); }>(
         "IndexOf", "function(Item: Pointer): Integer"),
-    Method<TList, +[](TList* L, Integer Index, const Variant& Item) { L->Insert(Index, ItemOf(Item)); }>(
+    Method<TList, +[](TList* L, Integer Index, const Variant& Item) { L->Insert(Index, ListItemOf(L, Item)); }>(
         "Insert", "procedure(Index: Integer; Item: Pointer)"),
     Method<TList, +[](TList* L) { return ItemValue(L->Last()); }>("Last", "function: Pointer"),
     Method<TList, &TList::Move>("Move", "procedure(CurIndex: Integer; NewIndex: Integer)"),
-    Method<TList, +[](TList* L, const Variant& Item) { return L->Remove(ItemOf(Item)); }>(
+    Method<TList, +[](TList* L, const Variant& Item) { return L->Remove(ListItemOf(L, Item)); }>(
         "Remove", "function(Item: Pointer): Integer"),
     Method<TList, &TList::Pack>("Pack", "procedure"),
     Method<TList, &TListAccess::Grow>("Grow", "procedure"),
@@ -1618,7 +1724,7 @@ const TEntry cEntries[] = {
     Property<TList, &TList::Capacity, &TList::SetCapacity>("Capacity", "Integer"),
     Property<TList, &TList::Count, &TList::SetCount>("Count", "Integer"),
     Property<TList, +[](TList* L, Integer I) { return ItemValue(L->Get(I)); },
-             +[](TList* L, Integer I, const Variant& V) { L->Put(I, ItemOf(V)); }>("Items", "Pointer", true),
+             +[](TList* L, Integer I, const Variant& V) { L->Put(I, ListItemOf(L, V)); }>("Items", "Pointer", true),
     // TThread
     Property<TThread, &FatalExceptionOf>("FatalException", "TObject"),
     Property<TThread, &TThread::GetFreeOnTerminate, &TThread::SetFreeOnTerminate>("FreeOnTerminate", "Boolean"),

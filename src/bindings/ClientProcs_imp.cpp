@@ -40,6 +40,13 @@ constexpr Integer cMaxFileText = 64 << 20;
 const TEntry cEntries[] = {
     Routine<&SetAllClientApiProcedures>("SetAllClientApiProcedures", "procedure"),
     Routine<+[] {
+      ComPtr<RT_ClientServerInterface::IClient> Client;
+      ClientProcs::ClientAPI_GetClientInterface(Client);
+      Variant Result;
+      declared::Out(Result, Client);
+      return Result;
+    }>("ClientAPI_GetClientInterface", "function: IClient"),
+    Routine<+[] {
       TSize Size;
       ClientAPI_GetFavoritesThumbnailSize(Size);
       return NewRecordOf<TSizeWrapper>(Size);

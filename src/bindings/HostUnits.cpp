@@ -110,6 +110,7 @@ void Initialize_ScriptBindings() {
         Initialize_Controls_2007,    Initialize_ActnList_2007,   Initialize_ComCtrls_2007,
         Initialize_Buttons_2007,     Initialize_CheckLst_2007,   Initialize_ToolWin_2007,
         Initialize_TabNotBk_2007,    Initialize_Tabs_2007,       Initialize_Dialogs_2007,
+        Initialize_Messages_2007,    Initialize_Menus_2007,
         Initialize_StdCtrls_2007,    Initialize_Mask_2007,       Initialize_Grids_2007,
         Initialize_Graphics_2007,    Initialize_Printers_2007,   Initialize_FileCtrl_2007,
         Initialize_DB_2007,          Initialize_DBActns_2007,    Initialize_DBCommon_2007,

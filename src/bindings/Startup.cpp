@@ -27,6 +27,8 @@ bool RegisteredProvider = false;
 bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
+bool RegisteredMenus = false;
+bool RegisteredMessages = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 bool RegisteredTabNotBk = false;
@@ -68,6 +70,8 @@ void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
+void Initialize_Menus_2007() { RegisterOnce(RegisteredMenus, Menus_2007()); }
+void Initialize_Messages_2007() { RegisterOnce(RegisteredMessages, Messages_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
@@ -103,6 +107,8 @@ void Finalize_Bindings() {
   RegisteredDialogs = false;
   RegisteredIniFiles = false;
   RegisteredMath = false;
+  RegisteredMenus = false;
+  RegisteredMessages = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;
   RegisteredTabNotBk = false;

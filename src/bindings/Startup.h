@@ -24,6 +24,9 @@ void Initialize_Provider_2007();
 void Initialize_Dialogs_2007();
 void Initialize_IniFiles_2007();
 void Initialize_Math_2007();
+void Initialize_Menus_2007();
+/// The message records and the message numbers; after win_imp, whose edit-message numbers it keeps.
+void Initialize_Messages_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
 void Initialize_TabNotBk_2007();

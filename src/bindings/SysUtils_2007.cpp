@@ -477,9 +477,9 @@ const TEntry cEntries[] = {
     Routine<&FileExists>("FileExists", "function(const FileName: string): Boolean"),
     Routine<&DirectoryExists>("DirectoryExists", "function(const Directory: string): Boolean"),
     Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
-    Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RecordArg<WSearchRec>(F)); }>(
+    Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RequiredRecordArg<WSearchRec>(F)); }>(
         "FindFirst", "function(const Path: string; Attr: Integer; const F: IDispatch): Integer"),
-    Routine<+[](const Variant& F) { return FindNext(RecordArg<WSearchRec>(F)); }>(
+    Routine<+[](const Variant& F) { return FindNext(RequiredRecordArg<WSearchRec>(F)); }>(
         "FindNext", "function(const F: IDispatch): Integer"),
     Routine<+[](const Variant& F) { FindClose(RecordArg<WSearchRec>(F)); }>("FindClose",
                                                                             "procedure(const F: IDispatch)"),
@@ -702,7 +702,7 @@ const TEntry cEntries[] = {
     Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
         "Sleep", "procedure(milliseconds: Cardinal)"),
     Routine<+[](Cardinal) { return AnsiString(); }>("GetModuleName", "function(Module: Cardinal): string"),
-    Routine<+[]() { throw EAbort(""); }>("Abort", "procedure"),
+    Routine<+[]() { Abort(); }>("Abort", "procedure"),
     Routine<+[]() { throw EOutOfMemory("Out of memory"); }>("OutOfMemoryError", "procedure"),
     Routine<+[]() {}>("Beep", "procedure"),
     // Multi-byte character sets: the scripts' strings are single-byte ones.

@@ -41,6 +41,8 @@ const bind::TUnit& StdCtrls_2007();
 const bind::TUnit& Dialogs_2007();
 const bind::TUnit& IniFiles_2007();
 const bind::TUnit& Math_2007();
+const bind::TUnit& Menus_2007();
+const bind::TUnit& Messages_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
 const bind::TUnit& TabNotBk_2007();

@@ -9,6 +9,7 @@
 #include "base/NameMap.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
+#include "components/designer/LiteDesigner.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Startup.h"
 #include "rtl/RT_ClientServerInterface.h"
@@ -263,6 +264,9 @@ void ReadFormComponents(const AnsiString& FileName, std::vector<TUnitText::TComp
   if (!Supports(static_cast<IInterface*>(Doc.Get()), Designed)) return;
   TComponent* Root = nullptr;
   if (FAILED(Designed->GetDesigner(&Root)) || !Root) return;
+  // The document answers its form designer, which designs the root.
+  if (auto* Designer = dynamic_cast<TDCLiteDesigner*>(Root)) Root = Designer->DesignedComponent();
+  if (!Root) return;
   AddComponentNames(Root, "TForm", Components);
 }
 

@@ -43,8 +43,8 @@ private:
   TRunner* FRunner;
 };
 
-/// The script document of a unit with a form or data module being designed: the designer's root
-/// component (the script module implements it).
+/// The script document of a unit with a form or data module being designed: its form designer
+/// (a TDCLiteDesigner, whose designed component is the root; the script module implements it).
 struct IScriptDesignerDocument : IInterface {
   static constexpr GUID IID{"{05C6659B-57B1-45C5-96AF-7F18AA86A960}"};
   virtual HRESULT Reserved_3() { return E_NOTIMPL; }

@@ -87,8 +87,12 @@ TTextDocument::TTextDocument(IServerModule* Module, const AnsiString& Kind, cons
 
 void TTextDocument::CreateViews() {
   CreateWindow();
-  ComPtr<IServerDocumentView> View(new TTextServerDocumentView(GetViewName(), FWindow, this));
+  ComPtr<IServerDocumentView> View(static_cast<IServerDocumentView*>(CreateEditorView()));
   AddView(View.Get());
+}
+
+TTextServerDocumentView* TTextDocument::CreateEditorView() {
+  return new TTextServerDocumentView(GetViewName(), FWindow, this);
 }
 
 void TTextDocument::CreateWindow() {

@@ -267,6 +267,8 @@ protected:
   TAbstractHighlighter* CreateHighlighter() override;
   virtual void CreateWindow();
   virtual TClass GetWindowClass();
+  /// The document's editor view on its window.
+  virtual TTextServerDocumentView* CreateEditorView();
   /// The name of the document's view.
   virtual AnsiString GetViewName() = 0;
   virtual void ViewTextChanged(TObject* Sender, Integer FirstLine, Integer LastLine);

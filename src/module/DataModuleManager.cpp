@@ -6,6 +6,8 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "components/designer/LiteDesigner.h"
+#include "module/FormDesignerSupport.h"
 #include "module/PascalCodeDesigners.h"
 #include "module/ScriptingServices.h"
 #include "platform/Messages.h"
@@ -92,12 +94,16 @@ TDataModuleDocumentData::TDataModuleDocumentData(const AnsiString& AFileName) : 
   FCodeDesigner.reset(static_cast<TCodeDesigner*>(CreateComponent(DesignerClass, nullptr)));
   FDataModule = new TDataModule(nullptr, 0);
   FDataModule->DesignSize = TPoint{400, 200};
-  FLiteDesigner = std::make_unique<TCompFiler>();
+  FLiteDesigner = std::make_unique<TDCLiteDesigner>(nullptr);
+  FLiteDesigner->SetDesignedComponent(FDataModule);
+  FCodeLink = std::make_unique<TCodeDesignerLink>(FCodeDesigner.get());
+  FLiteDesigner->SetCodeDesigner(FCodeLink.get());
   FProjects = NewPathList(true);
 }
 
 TDataModuleDocumentData::~TDataModuleDocumentData() {
   FProjects.reset();
+  FLiteDesigner->SetCodeDesigner(nullptr);
   FLiteDesigner.reset();
   FCodeDesigner.reset();
   Free(FDataModule);
@@ -122,9 +128,7 @@ void TDataModuleDocumentData::Load(bool FromFile) {
     FDataModule->SetName(MakeDataModuleName(FormFile.empty() ? FileName : FormFile, "DataModule"));
     TDelphiCodeDesigner::DefaultAncestorClassName = "TDataModule";
   } else {
-    AnsiString RootName;
-    FLiteDesigner->LoadFromStream(Form, FDataModule, RootName);
-    FDataModule->SetName(RootName);
+    FDataModule->SetName(FLiteDesigner->LoadFromStream(Form));
   }
   FLoaded = true;
 }

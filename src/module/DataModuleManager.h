@@ -18,7 +18,8 @@
 namespace qw {
 
 class TCodeDesigner;
-class TCompFiler;
+class TDCLiteDesigner;
+class TCodeDesignerLink;
 class TCustomWndProcObject;
 class TDataModule;
 class TStringList;
@@ -27,8 +28,8 @@ struct TMessage;
 /// Raised for a data-module unit that the module cannot take.
 QW_EXCEPTION(EDataModuleError, Exception)
 
-/// One data-module unit: its loaded root, the reader and code designer that serve it, and the
-/// projects that hold it.
+/// One data-module unit: its loaded root, the form designer and code designer that serve it, and
+/// the projects that hold it.
 class TDataModuleDocumentData : public TObject {
   QW_CLASS(TDataModuleDocumentData, TObject)
 public:
@@ -38,8 +39,10 @@ public:
 
   AnsiString FileName;
   TDataModule* DataModule() const { return FDataModule; }
-  TCompFiler* LiteDesigner() const { return FLiteDesigner.get(); }
+  TDCLiteDesigner* LiteDesigner() const { return FLiteDesigner.get(); }
   TCodeDesigner* CodeDesigner() const { return FCodeDesigner.get(); }
+  /// The designer's way to the code designer.
+  TCodeDesignerLink* CodeLink() const { return FCodeLink.get(); }
   /// Full paths of the script projects that hold the unit (sorted, case ignored, no doubles).
   TStringList* Projects() const { return FProjects.get(); }
   bool Loaded() const { return FLoaded; }
@@ -53,8 +56,9 @@ public:
 
 private:
   TDataModule* FDataModule = nullptr;
-  std::unique_ptr<TCompFiler> FLiteDesigner;
+  std::unique_ptr<TDCLiteDesigner> FLiteDesigner;
   std::unique_ptr<TCodeDesigner> FCodeDesigner;
+  std::unique_ptr<TCodeDesignerLink> FCodeLink;
   std::unique_ptr<TStringList> FProjects;
   bool FLoaded = false;
 };

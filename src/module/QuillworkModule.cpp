@@ -11,6 +11,7 @@
 #include "module/DebugPanels.h"
 #include "module/NewProjectTypeDialog.h"
 #include "module/ScriptCommands.h"
+#include "module/FormDocuments.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
 #include "rtl/RT_ServerImplementation_Views.h"

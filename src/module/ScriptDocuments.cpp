@@ -23,18 +23,10 @@ using namespace RT_ClientServerInterface;
 using namespace RT_Workspace;
 
 QW_CLASS_IMPL(TScriptTextDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TScriptFormDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TScriptDataModuleDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TDSScriptDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TDSScriptFormDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TDSScriptDMDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TVBSScriptDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TVBSScriptFormDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TVBSScriptDMDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TBasScriptDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TJSScriptDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TJSScriptFormDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TJSScriptDMDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TInstrumentScriptDocument, "ScriptDocuments")
 
 // -- Script text document -------------------------------------------------------------------------

@@ -155,18 +155,6 @@ private:
   ComPtr<TScriptDocumentNotifier> FNotifier;
 };
 
-/// The bases of form and data-module documents, which the form designer extends.
-class TScriptFormDocument : public TScriptDocument {
-  QW_CLASS(TScriptFormDocument, TScriptDocument)
-public:
-  using TScriptDocument::TScriptDocument;
-};
-class TScriptDataModuleDocument : public TScriptDocument {
-  QW_CLASS(TScriptDataModuleDocument, TScriptDocument)
-public:
-  using TScriptDocument::TScriptDocument;
-};
-
 /// A document class of one script language: its base and its to-do comment delimiters.
 template <class Base, const char* Start, const char* End>
 class TLanguageDocument : public Base {
@@ -186,15 +174,9 @@ inline constexpr char cBraceOpen[] = "{", cBraceClose[] = "}", cQuote[] = "'", c
     using TLanguageDocument<Base, Start, End>::TLanguageDocument; \
   };
 QW_SCRIPT_DOCUMENT_CLASS(TDSScriptDocument, TScriptDocument, cBraceOpen, cBraceClose)
-QW_SCRIPT_DOCUMENT_CLASS(TDSScriptFormDocument, TScriptFormDocument, cBraceOpen, cBraceClose)
-QW_SCRIPT_DOCUMENT_CLASS(TDSScriptDMDocument, TScriptDataModuleDocument, cBraceOpen, cBraceClose)
 QW_SCRIPT_DOCUMENT_CLASS(TVBSScriptDocument, TScriptDocument, cQuote, cNothing)
-QW_SCRIPT_DOCUMENT_CLASS(TVBSScriptFormDocument, TScriptFormDocument, cQuote, cNothing)
-QW_SCRIPT_DOCUMENT_CLASS(TVBSScriptDMDocument, TScriptDataModuleDocument, cQuote, cNothing)
 QW_SCRIPT_DOCUMENT_CLASS(TBasScriptDocument, TScriptDocument, cQuote, cNothing)
 QW_SCRIPT_DOCUMENT_CLASS(TJSScriptDocument, TScriptDocument, cSlashStar, cStarSlash)
-QW_SCRIPT_DOCUMENT_CLASS(TJSScriptFormDocument, TScriptFormDocument, cSlashStar, cStarSlash)
-QW_SCRIPT_DOCUMENT_CLASS(TJSScriptDMDocument, TScriptDataModuleDocument, cSlashStar, cStarSlash)
 #undef QW_SCRIPT_DOCUMENT_CLASS
 
 /// An instrument: a Pascal-syntax unit kept in an archive. Renaming it to a ".$$$" name (the

@@ -8,6 +8,13 @@ namespace qw {
 /// registry exists; the registry's shut-down drops them).
 void Initialize_CodeDesigners();
 
+/// The form designer in the module: its registrations and its broadcasts on the engine's bus,
+/// then the form documents' data-module wrapper class and menu editors.
+void Initialize_FormDesigner();
+void Finalize_FormDesigner();
+void Initialize_FormDocuments();
+void Finalize_FormDocuments();
+
 /// Frees the module-wide deferred-call window; calls still waiting are not run.
 void Finalize_DelayedCalls();
 

@@ -9,6 +9,7 @@
 #include "ui/ControlObject.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
+#include "ui/Graphics.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
 
@@ -88,6 +89,47 @@ TPoint Place(TSize Size, TPoint At, TPopupAlignment Alignment) {
   return {std::max(X, Desk.Left), std::max(Y, Desk.Top)};
 }
 
+/// Paints one item of a menu in IR: a line, or its check mark or image, caption, shortcut and
+/// arrow. The DC has the menu's font and a transparent background.
+void PaintItem(HDC DC, TMenuItem* Item, const TRect& IR, bool Selected, TCustomImageList* Images) {
+  if (Item->IsLine()) {
+    TRect Line(IR.Left + 1, IR.Top + IR.Height() / 2 - 1, IR.Right - 1, IR.Top + IR.Height() / 2 + 1);
+    DrawEdge(DC, Line, EDGE_ETCHED, BF_TOP);
+    return;
+  }
+  if (Selected) FillRect(DC, IR, GetSysColorBrush(COLOR_HIGHLIGHT));
+  COLORREF TextColor = GetSysColor(!Item->Enabled() ? COLOR_GRAYTEXT
+                                   : Selected       ? COLOR_HIGHLIGHTTEXT
+                                                    : COLOR_MENUTEXT);
+  TRect Check(IR.Left, IR.Top, IR.Left + cCheckWidth, IR.Bottom);
+  if (Item->Checked()) {
+    TRect Mark = Check;
+    Mark.Inflate(-3, -3);
+    DrawFrameControl(DC, Mark, DFC_MENU,
+                     (Item->RadioItem() ? DFCS_MENUBULLET : DFCS_MENUCHECK) | (Item->Enabled() ? 0 : DFCS_INACTIVE));
+  } else if (Images && Item->ImageIndex() >= 0) {
+    Images->Draw(DC, Check.Left + (cCheckWidth - Images->Width()) / 2,
+                 Check.Top + (Check.Height() - Images->Height()) / 2, Item->ImageIndex(), Item->Enabled());
+  }
+  TRect TextRect(Check.Right, IR.Top, IR.Right - cArrowWidth, IR.Bottom);
+  auto Draw = [&](TRect Where, const AnsiString& S, UINT Align, COLORREF C) {
+    if (!Item->Enabled() && !Selected) {
+      SetTextColor(DC, GetSysColor(COLOR_BTNHIGHLIGHT));
+      TRect Shadow = Where.Translated(1, 1);
+      DrawText(DC, S.c_str(), int(S.size()), &Shadow, DT_SINGLELINE | DT_VCENTER | Align);
+    }
+    SetTextColor(DC, C);
+    DrawText(DC, S.c_str(), int(S.size()), &Where, DT_SINGLELINE | DT_VCENTER | Align);
+  };
+  Draw(TextRect, Item->Caption(), DT_LEFT, TextColor);
+  if (Item->ShortCut()) Draw(TextRect, ShortCutToText(Item->ShortCut()), DT_RIGHT | DT_NOPREFIX, TextColor);
+  if (Item->Count() > 0) {
+    TRect Arrow(IR.Right - cArrowWidth, IR.Top, IR.Right - 4, IR.Bottom);
+    Arrow.Inflate(0, -(IR.Height() - 8) / 2);
+    DrawFrameControl(DC, Arrow, DFC_MENU, DFCS_MENUARROW | (Item->Enabled() ? 0 : DFCS_INACTIVE));
+  }
+}
+
 void PaintLevel(HDC DC, const TMenuLevel& L) {
   TRect R(0, 0, L.Size.cx, L.Size.cy);
   FillRect(DC, R, GetSysColorBrush(COLOR_MENU));
@@ -95,48 +137,8 @@ void PaintLevel(HDC DC, const TMenuLevel& L) {
   HGDIOBJ OldFont = SelectObject(DC, MenuFont());
   SetBkMode(DC, TRANSPARENT);
   TCustomImageList* Images = L.Root->GetImageList();
-  for (size_t I = 0; I < L.Items.size(); ++I) {
-    const TLaidItem& It = L.Items[I];
-    TMenuItem* Item = It.Item;
-    TRect IR = It.Rect;
-    if (Item->IsLine()) {
-      TRect Line(IR.Left + 1, IR.Top + IR.Height() / 2 - 1, IR.Right - 1, IR.Top + IR.Height() / 2 + 1);
-      DrawEdge(DC, Line, EDGE_ETCHED, BF_TOP);
-      continue;
-    }
-    bool Selected = Integer(I) == L.Selected;
-    if (Selected) FillRect(DC, IR, GetSysColorBrush(COLOR_HIGHLIGHT));
-    COLORREF TextColor = GetSysColor(!Item->Enabled() ? COLOR_GRAYTEXT
-                                     : Selected       ? COLOR_HIGHLIGHTTEXT
-                                                      : COLOR_MENUTEXT);
-    TRect Check(IR.Left, IR.Top, IR.Left + cCheckWidth, IR.Bottom);
-    if (Item->Checked()) {
-      TRect Mark = Check;
-      Mark.Inflate(-3, -3);
-      DrawFrameControl(DC, Mark, DFC_MENU,
-                       (Item->RadioItem() ? DFCS_MENUBULLET : DFCS_MENUCHECK) | (Item->Enabled() ? 0 : DFCS_INACTIVE));
-    } else if (Images && Item->ImageIndex() >= 0) {
-      Images->Draw(DC, Check.Left + (cCheckWidth - Images->Width()) / 2,
-                   Check.Top + (Check.Height() - Images->Height()) / 2, Item->ImageIndex(), Item->Enabled());
-    }
-    TRect TextRect(Check.Right, IR.Top, IR.Right - cArrowWidth, IR.Bottom);
-    auto Draw = [&](TRect Where, const AnsiString& S, UINT Align, COLORREF C) {
-      if (!Item->Enabled() && !Selected) {
-        SetTextColor(DC, GetSysColor(COLOR_BTNHIGHLIGHT));
-        TRect Shadow = Where.Translated(1, 1);
-        DrawText(DC, S.c_str(), int(S.size()), &Shadow, DT_SINGLELINE | DT_VCENTER | Align);
-      }
-      SetTextColor(DC, C);
-      DrawText(DC, S.c_str(), int(S.size()), &Where, DT_SINGLELINE | DT_VCENTER | Align);
-    };
-    Draw(TextRect, Item->Caption(), DT_LEFT, TextColor);
-    if (Item->ShortCut()) Draw(TextRect, ShortCutToText(Item->ShortCut()), DT_RIGHT | DT_NOPREFIX, TextColor);
-    if (Item->Count() > 0) {
-      TRect Arrow(IR.Right - cArrowWidth, IR.Top, IR.Right - 4, IR.Bottom);
-      Arrow.Inflate(0, -(IR.Height() - 8) / 2);
-      DrawFrameControl(DC, Arrow, DFC_MENU, DFCS_MENUARROW | (Item->Enabled() ? 0 : DFCS_INACTIVE));
-    }
-  }
+  for (size_t I = 0; I < L.Items.size(); ++I)
+    PaintItem(DC, L.Items[I].Item, L.Items[I].Rect, Integer(I) == L.Selected, Images);
   SelectObject(DC, OldFont);
 }
 
@@ -566,6 +568,20 @@ private:
 };
 
 }  // namespace
+
+void DrawMenuItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, bool Selected) {
+  if (!Item || !ACanvas) return;
+  if (Item->OnDrawItem) {
+    Item->OnDrawItem(Item, ACanvas, ARect, Selected);
+    return;
+  }
+  HDC DC = ACanvas->Handle();
+  HGDIOBJ OldFont = SelectObject(DC, MenuFont());
+  const int OldMode = SetBkMode(DC, TRANSPARENT);
+  PaintItem(DC, Item, ARect, Selected, Item->GetImageList());
+  SetBkMode(DC, OldMode);
+  SelectObject(DC, OldFont);
+}
 
 void MenuItemFreed(TMenuItem* Item) {
   for (TMenuTracker* T : std::vector<TMenuTracker*>(tTrackers)) T->ItemFreed(Item);

@@ -711,6 +711,72 @@ void TPopupList::WndProc(TMessage& Message) {
   Message.Result = DefWindowProc(FWindow, Message.Msg, Message.WParam, Message.LParam);
 }
 
+// ---- Building menus from items
+
+QW_CLASS_IMPL(TMenuItemEnumerator, "Menus")
+QW_CLASS_IMPL(TMenuItemStack, "Menus")
+
+TMenuItemStack* ShortCutItems = nullptr;
+AnsiString ValidMenuHotkeys = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+void TMenuItemStack::ClearItem(TMenuItem* AItem) {
+  for (Integer I = 0; I < List()->Count(); ++I)
+    if (List()->Get(I) == AItem) List()->Put(I, nullptr);
+}
+
+namespace {
+
+/// Adds Items below Parent; an item without an owner, and its items, come to belong to Owner.
+void AddMenuItems(TComponent* Owner, TMenuItem* Parent, std::span<TMenuItem* const> Items) {
+  auto Adopt = [Owner](auto& Self, TMenuItem* Item) -> void {
+    if (Owner && !Item->Owner()) Owner->InsertComponent(Item);
+    for (Integer I = 0; I < Item->Count(); ++I) Self(Self, Item->Items(I));
+  };
+  for (TMenuItem* Item : Items) {
+    if (!Item) continue;
+    Adopt(Adopt, Item);
+    Parent->Add(Item);
+  }
+}
+
+}  // namespace
+
+TMainMenu* NewMenu(TComponent* Owner, std::string_view AName, std::span<TMenuItem* const> Items) {
+  auto* Menu = new TMainMenu(Owner);
+  if (!AName.empty()) Menu->SetName(AnsiString(AName));
+  AddMenuItems(Owner, Menu->Items(), Items);
+  return Menu;
+}
+
+TPopupMenu* NewPopupMenu(TComponent* Owner, std::string_view AName, TPopupAlignment Alignment, bool AutoPopup,
+                         std::span<TMenuItem* const> Items) {
+  auto* Menu = new TPopupMenu(Owner);
+  if (!AName.empty()) Menu->SetName(AnsiString(AName));
+  Menu->SetAlignment(Alignment);
+  Menu->SetAutoPopup(AutoPopup);
+  AddMenuItems(Owner, Menu->Items(), Items);
+  return Menu;
+}
+
+TMenuItem* NewSubMenu(std::string_view ACaption, THelpContext hCtx, std::string_view AName,
+                      std::span<TMenuItem* const> Items, bool AEnabled) {
+  auto* Item = new TMenuItem(nullptr);
+  if (!AName.empty()) Item->SetName(AnsiString(AName));
+  Item->SetCaption(AnsiString(ACaption));
+  Item->SetHelpContext(hCtx);
+  Item->SetEnabled(AEnabled);
+  AddMenuItems(nullptr, Item, Items);
+  return Item;
+}
+
+TMenuItem* NewLine() {
+  auto* Item = new TMenuItem(nullptr);
+  Item->SetCaption(cLineCaption);
+  return Item;
+}
+
+bool IsAltGRPressed() { return (GetKeyState(VK_RMENU) & 0x8000) != 0; }
+
 void Initialize_Menus() {
   RegisterClasses({TMenuItem::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()});
 }

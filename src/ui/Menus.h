@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "ui/ActnList.h"
@@ -300,6 +301,44 @@ private:
 
 extern TPopupList* PopupList;
 
+/// Walks the items of a menu item: MoveNext, then GetCurrent, until MoveNext answers false.
+class TMenuItemEnumerator : public TObject {
+  QW_CLASS(TMenuItemEnumerator, TObject)
+public:
+  explicit TMenuItemEnumerator(TMenuItem* AMenuItem) : FMenuItem(AMenuItem) {}
+  TMenuItem* GetCurrent() const { return FMenuItem->Items(FIndex); }
+  bool MoveNext() { return FMenuItem && ++FIndex < FMenuItem->Count(); }
+
+private:
+  TMenuItem* FMenuItem;
+  Integer FIndex = -1;
+};
+
+/// The items whose shortcuts are being gathered; an item that goes away is cleared from it.
+class TMenuItemStack : public TStack {
+  QW_CLASS(TMenuItemStack, TStack)
+public:
+  /// Puts nil where the stack holds AItem.
+  void ClearItem(TMenuItem* AItem);
+};
+
+extern TMenuItemStack* ShortCutItems;
+/// The characters automatic hotkeys are chosen from.
+extern AnsiString ValidMenuHotkeys;
+
+/// A main menu of Owner named AName (when not empty) with Items as its top items; items without
+/// an owner come to belong to Owner.
+TMainMenu* NewMenu(TComponent* Owner, std::string_view AName, std::span<TMenuItem* const> Items);
+TPopupMenu* NewPopupMenu(TComponent* Owner, std::string_view AName, TPopupAlignment Alignment, bool AutoPopup,
+                         std::span<TMenuItem* const> Items);
+/// An item with Items below it.
+TMenuItem* NewSubMenu(std::string_view ACaption, THelpContext hCtx, std::string_view AName,
+                      std::span<TMenuItem* const> Items, bool AEnabled = true);
+/// A separator item.
+TMenuItem* NewLine();
+/// Whether the right Alt key (AltGr) is down.
+bool IsAltGRPressed();
+
 /// The item of a WM_COMMAND number, or nil.
 TMenuItem* FindMenuCommand(Word Command);
 
@@ -309,6 +348,9 @@ TMenuItem* FindMenuCommand(Word Command);
 /// Escape, accelerators) and the mouse (moves, clicks outside to cancel) answer it, whichever
 /// window of the thread they were sent to. Answers the chosen item, or nil.
 TMenuItem* TrackMenu(TMenuItem* Root, TPoint At, TPopupAlignment Alignment = paLeft);
+/// Draws Item in ARect of ACanvas as an open menu shows it; the item's OnDrawItem draws it when
+/// assigned.
+void DrawMenuItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, bool Selected);
 /// Tells the thread's menu loops that an item is being freed: one showing it ends with no choice.
 void MenuItemFreed(TMenuItem* Item);
 /// Where the loop shows an item of a menu opened at a point (screen coordinates).

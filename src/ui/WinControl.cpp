@@ -368,7 +368,9 @@ void TWinControl::UpdateBounds() {
 }
 
 void TWinControl::UpdateShowing() {
-  bool ShowControl = FVisible && !FControlState.Contains(csReadingState);
+  // A designed control shows whatever its Visible says, unless its class hides it at design time.
+  const bool Designed = ComponentState().Contains(csDesigning) && !FControlStyle.Contains(csNoDesignVisible);
+  bool ShowControl = (FVisible || Designed) && !FControlState.Contains(csReadingState);
   if (ShowControl) {
     if (!FHandle) CreateHandle();
     for (TWinControl* C : std::vector<TWinControl*>(FWinControls)) C->UpdateShowing();

@@ -85,8 +85,7 @@ TEST(Format, InvalidOrIncompatibleArgumentsRaise) {
       {"%s", {5}, nullptr},    // an integer for text
       {"%f", {1}, nullptr},    // integers are no floating-point arguments
       {"%d", {1.5}, nullptr},     {"%d", {true}, nullptr},
-      {"%p", {5}, nullptr},       {"%d %d", {1}, nullptr},  // too few arguments
-      {"%3:d", {1, 2}, nullptr},                            // index out of range
+      {"%p", {5}, nullptr},
       {"%*d", {Abc, 1}, nullptr},                           // a width must be an integer
       {"%z", {1}, nullptr},                                 // unknown conversion
       {"abc%", {}, nullptr},                                // ends inside a conversion
@@ -96,6 +95,19 @@ TEST(Format, InvalidOrIncompatibleArgumentsRaise) {
     SCOPED_TRACE(C.Fmt);
     EXPECT_EQ(MessageOf<EConvertError>([&] { Format(C.Fmt, C.Args); }),
               "Format '" + AnsiString(C.Fmt) + "' invalid or incompatible with argument");
+  }
+}
+
+TEST(Format, AMissingArgumentIsNamedByItsConversion) {
+  const FormatCase Cases[] = {
+      {"%d %d", {1}, "%d"},            // too few arguments
+      {"%3:d", {1, 2}, "%3:d"},        // an index beyond them
+      {"%s %-*.*f", {Abc}, "%-*.*f"},  // a width taken from them
+  };
+  for (const FormatCase& C : Cases) {
+    SCOPED_TRACE(C.Fmt);
+    EXPECT_EQ(MessageOf<EConvertError>([&] { Format(C.Fmt, C.Args); }),
+              "No argument for format '" + AnsiString(C.Expected) + "'");
   }
 }
 

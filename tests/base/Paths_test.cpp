@@ -68,6 +68,10 @@ constexpr TPathCase PathCases[] = {
     {"dir/archive.tar.gz", "dir/", "dir", "archive.tar.gz", ".gz"},
     {"dir/", "dir/", "dir", "", ""},
     {"a//b", "a//", "a//", "b", ""},
+    // A backslash separates as a slash does.
+    {"C:\\a\\b\\c.txt", "C:\\a\\b\\", "C:\\a\\b", "c.txt", ".txt"},
+    {"a\\b.c\\file", "a\\b.c\\", "a\\b.c", "file", ""},
+    {"a/b\\c.d", "a/b\\", "a/b", "c.d", ".d"},
 };
 
 TEST(Paths, PartsOfAFileName) {
@@ -87,6 +91,11 @@ TEST(Paths, PartsOfAFileName) {
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
   EXPECT_TRUE(IsPathDelimiter("a/", 2));
   EXPECT_FALSE(IsPathDelimiter("a/", 3));
+  EXPECT_EQ(ChangeFileExt("a\\b.c\\file", ".pas"), "a\\b.c\\file.pas");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a\\"), "a\\");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\a"), "C:\\a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a\\"), "a");
+  EXPECT_TRUE(IsPathDelimiter("a\\", 2));
 }
 
 TEST(Paths, ExpandAndRelate) {
@@ -96,6 +105,7 @@ TEST(Paths, ExpandAndRelate) {
   EXPECT_EQ(ExpandFileName("/.."), "/");
   EXPECT_EQ(ExpandFileName("x/y"), Cwd + "/x/y");
   EXPECT_EQ(ExpandFileName(""), "");
+  EXPECT_EQ(ExpandFileName("/a\\b/..\\c"), "/a/c");
   EXPECT_EQ(ExtractRelativePath("/p/scripts/project.prj", "/p/scripts/units/u.pas"), "units/u.pas");
   EXPECT_EQ(ExtractRelativePath("/p/scripts/project.prj", "/p/other/u.pas"), "../other/u.pas");
   EXPECT_EQ(ExtractRelativePath("/p/a/b/", "/p/u.pas"), "../../u.pas");

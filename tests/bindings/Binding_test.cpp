@@ -4,6 +4,7 @@
 
 #include "ScriptFixture.h"
 #include "base/StringList.h"
+#include "bindings/SystemRecords.h"
 
 namespace qw {
 
@@ -23,6 +24,8 @@ const TEntry cSample[] = {
     Constant("cWord", 256),
     Constant("cLong", 65536),
     Constant("cNegative", -1),
+    Constant("cMidNegative", -200),
+    Constant("cBigNegative", -65536),
     TypedConstant("cShort", -3, varShortInt),
     CurrencyConstant("cMoney", 12345),
     Routine<+[]() { return 1; }>("Twice", "function: Integer"),  // a second registration is refused
@@ -38,6 +41,31 @@ constexpr TEntry TypeCodeLine() {
 }
 const TEntry cArguments[] = {TypeCodeLine()};
 const TUnit cArgumentsUnit{"Arguments", cArguments};
+
+// Values of declared types: an enumeration, sets of one, two and four bytes, record arguments.
+enum TSampleKind : Byte { skFirst, skSecond, skThird };
+using TSmallSet = Set<Byte, 8>;
+using TWideSet = Set<Byte, 12>;
+using TLongSet = Set<Byte, 20>;
+const TEntry cTyped[] = {
+    Routine<+[](Integer V) { return TSampleKind(V); }>("Kind", "function(V: Integer): TSampleKind"),
+    Routine<+[](TSmallSet S) { return S.Include(7); }>("WithSeven", "function(S: TSmallSet): TSmallSet"),
+    Routine<+[](TWideSet S) { return S.Include(11); }>("WithEleven", "function(S: TWideSet): TWideSet"),
+    Routine<+[](TLongSet S) { return S.Include(19); }>("WithNineteen", "function(S: TLongSet): TLongSet"),
+    Routine<+[](const Variant& R) { return (RecordArg<WRect>(R).Width() > 0); }>("IsWide",
+                                                                               "function(const R: TRect): Boolean"),
+    Routine<+[](const Variant& R) { return AnsiString("seen ") + IntToStr(RecordArg<WRect>(R).Left); }>(
+        "LeftOf", "function(const R: TRect): string"),
+    Routine<+[](const Variant& R) {
+      RecordArg<WRect>(R);
+      return static_cast<TObject*>(nullptr);
+    }>("NoObject", "function(const R: TRect): TObject"),
+    RecordType<WRect>("TSampleRect"),
+    RecordType<WPoint>("TSamplePoint"),
+    RecordField<WRect, &TRect::Left>("Left", "Integer"),
+    RecordField<WRect, &TRect::Right>("Right", "Integer"),
+};
+const TUnit cTypedUnit{"Typed", cTyped};
 
 class Framework : public test::BindingTest {};
 
@@ -76,7 +104,8 @@ TEST_F(Framework, ConstantsTakeThePackedTypeOfTheirValue) {
     const char* Text;
   } Cases[] = {
       {"cByte", varByte, "255"},       {"cWord", varWord, "256"},     {"cLong", varLongWord, "65536"},
-      {"cNegative", varInteger, "-1"}, {"cShort", varShortInt, "-3"}, {"cMoney", varCurrency, "1.2345"},
+      {"cNegative", varShortInt, "-1"}, {"cMidNegative", varSmallint, "-200"},
+      {"cBigNegative", varInteger, "-65536"}, {"cShort", varShortInt, "-3"}, {"cMoney", varCurrency, "1.2345"},
       {"cText", varString, "t"},
   };
   RegisterUnit(cSampleUnit);
@@ -92,11 +121,34 @@ TEST_F(Framework, AUnitRegistersEachKindAndTheFirstRegistrationOfANameStays) {
   RegisterUnit(cSampleUnit);
   const TTotals T = CountEntries(cSampleUnit);
   EXPECT_EQ(T[size_t(TKind::Routine)], 3u);
-  EXPECT_EQ(T[size_t(TKind::Constant)], 7u);
+  EXPECT_EQ(T[size_t(TKind::Constant)], 9u);
   EXPECT_EQ(T[size_t(TKind::Class)], 1u);
   EXPECT_EQ(Eval("Twice(21)"), "42");
   EXPECT_EQ(Eval("Joined('a', 'b')"), "a+b");
   EXPECT_EQ(Eval("Twice('x')"), "!Could not convert variant of type (String) into type (Int64)");
+}
+
+TEST_F(Framework, ValuesCrossByTheirDeclaredType) {
+  RegisterUnit(cTypedUnit);
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // An enumeration is a Byte; a set takes the width of its bytes.
+      {"begin Result := VarType(Kind(2)) end", "17"},
+      {"begin Result := IntToStr(VarType(WithSeven([0]))) + ' ' + IntToStr(WithSeven([0])) end", "17 129"},
+      {"begin Result := IntToStr(VarType(WithEleven(1))) + ' ' + IntToStr(WithEleven(1)) end", "18 2049"},
+      {"begin Result := IntToStr(VarType(WithNineteen(0))) + ' ' + IntToStr(WithNineteen(0)) end", "3 524288"},
+      // A record argument: nil skips the call and the result is its type's empty value; an
+      // object that is no record, or a record of another type, is refused.
+      {"var R; begin R := TSampleRect; R.Right := 5; Result := IsWide(R) end", "True"},
+      {"begin Result := IsWide(nil) end", "False"},
+      {"begin Result := 'x' + LeftOf(nil) end", "x"},
+      {"begin Result := VarIsNull(NoObject(nil)) end", "True"},
+      {"begin IsWide(TStringList.Create) end", "!Interface not supported"},
+      {"begin IsWide(TSamplePoint) end", "!__TPoint__Wrapper is not a TRect record"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
 TEST_F(Framework, ArgumentsFromScriptVariablesReachEachInvokerAsItReadsThem) {

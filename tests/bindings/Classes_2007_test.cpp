@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include "ScriptFixture.h"
 #include "base/Filer.h"
@@ -319,7 +320,7 @@ TEST_F(Classes, AdaptersRecallsDataModulesAndResources) {
        " Result := Result + IntToStr(D.DesignOffset.X) + IntToStr(D.DesignOffset.Y); D.Free end",
        "215,15021556"},
       {"var D; begin D := TDataModule.CreateNew(nil, 0); D.DesignOffset := TStringList.Create end",
-       "!TStringList is not a TPoint record"},
+       "!Interface not supported"},
       {"var T, B, R, D; begin T := TStringStream.Create('object Data1: TDataModule' + #10 + '  Tag = 4' + #10 + 'end');"
        " B := TMemoryStream.Create; ObjectTextToBinary(T, B); B.Position := 0; R := TReader.Create(B, 100);"
        " D := R.ReadRootComponent(nil); Result := D.ClassName + D.Name + IntToStr(D.Tag); R.Free; D.Free end",
@@ -491,6 +492,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Constant)], 113u);
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
+  EXPECT_EQ(T[size_t(bind::TKind::Routine)], 42u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 54u);
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 17u);
@@ -609,18 +611,23 @@ TEST_F(Classes, ListsBitsAndThreads) {
     const char* Script;
     const char* Result;
   } Cases[] = {
-      // An object stored in a list comes back as the same script object; addresses are not the
-      // script's to store.
+      // An object stored in a list comes back as the same script object; a number stored in a
+      // list the script made comes back as that number, and no other list takes one.
       {"var L, S; begin L := TList.Create; S := TStringList.Create; L.Add(S); L.Add(nil); S.Add('x');"
        " Result := L[0].Text + IntToStr(L.Count) + IntToStr(L.IndexOf(S)) end",
        "x\n20"},
-      {"var L; begin L := TList.Create; L.Add(42) end",
-       "!A pointer parameter takes an object or nil, not a value of type Integer"},
+      {"var L; begin L := TList.Create; L.Add(42); L.Insert(0, 7); L[1] := L[1] + 1;"
+       " Result := IntToStr(L[0]) + ' ' + IntToStr(L.Items[1]) + ' ' + IntToStr(L.IndexOf(43)) + ' ' +"
+       " IntToStr(L.Remove(7)) + ' ' + IntToStr(L.Count) end",
+       "7 43 1 0 1"},
+      {"var T; begin T := TThreadList.Create; T.LockList.Add(5) end", "!Only a list the script made keeps numbers"},
       {"var A, B; begin A := TList.Create; A.Add(A); A.Add(A); B := TList.Create; B.Assign(A);"
        " B.Assign(A, laCopy); Result := B.Count end",
        "2"},
-      {"var A, B; begin A := TList.Create; B := TList.Create; B.Assign(A, laOr) end",
-       "!Only copying a list (laCopy) is supported"},
+      {"var A, B; begin A := TList.Create; B := TList.Create; B.Assign(A, 6) end", "!Invalid list operator 6"},
+      {"var A, B; begin A := TObjectList.Create; B := TObjectList.Create; B.Add(TStringList.Create);"
+       " A.Assign(B, laOr) end",
+       "!A list that owns its objects takes them one by one"},
       {"begin TList.Error('Bad item %d', 7) end", "!Bad item 7"},
       {"var B; begin B := TBits.Create; B[0] := True; B.Bits[2] := True; Result := IntToStr(B.OpenBit) + "
        "IntToStr(B.Size) end",
@@ -633,6 +640,31 @@ TEST_F(Classes, ListsBitsAndThreads) {
        "1TStringList0"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+// Assign combines two lists by its operator; with a third argument the list first copies the
+// second and then combines with the third.
+TEST_F(Classes, ListAssignCombinesByItsOperator) {
+  const char* Lists =
+      "var A, B, C, I; begin A := TList.Create; B := TList.Create; C := TList.Create;"
+      " for I := 1 to 5 do A.Add(I); B.Add(3); B.Add(4); B.Add(6); ";
+  const char* Items = " Result := ''; for I := 0 to A.Count - 1 do Result := Result + IntToStr(A[I]) end";
+  const struct {
+    const char* Call;
+    const char* Items;
+  } Cases[] = {
+      {"A.Assign(B)", "346"},
+      {"A.Assign(B, laAnd)", "34"},
+      {"A.Assign(B, laOr)", "123456"},
+      {"A.Assign(B, laXor)", "1256"},
+      {"A.Assign(B, laSrcUnique)", "125"},
+      {"A.Assign(B, laDestUnique)", "6"},
+      {"C.Add(1); C.Add(2); A.Assign(C, laOr, B)", "12346"},
+      {"A.Assign(nil, laAnd)", ""},
+      {"A.Assign(A, laCopy)", "12345"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Run(std::string(Lists) + C.Call + ";" + Items), C.Items) << C.Call;
 }
 
 TEST_F(Classes, StreamingAndNameRoutines) {
@@ -655,8 +687,33 @@ TEST_F(Classes, StreamingAndNameRoutines) {
       {"begin Result := BinToHex('AZ') + HexToBin('4142zz') end", "415AAB"},
       {"begin CurrentGroup := 3; Result := IntToStr(CurrentGroup) + BoolToStr(CheckSynchronize, True) end", "3False"},
       {"begin Result := IsUniqueGlobalComponentName('NoSuchForm') end", "True"},
+      {"begin Result := BoolToStr(PointsEqual(Point(1, 2), Point(1, 2)), True) +"
+       " BoolToStr(PointsEqual(Point(1, 2), Point(2, 1)), True) + IntToStr(Bounds(1, 2, 3, 4).Right) end",
+       "TrueFalse4"},
+      {"begin Result := LineStart('ab' + #10 + 'cd', 4) end", "cd"},
+      {"var A, B; begin A := TCollection.Create(TCollectionItem); B := TCollection.Create(TCollectionItem);"
+       " A.Add; Result := BoolToStr(CollectionsEqual(A, B, nil, nil), True); B.Add;"
+       " Result := Result + BoolToStr(CollectionsEqual(A, B, nil, nil), True) end",
+       "FalseTrue"},
+      {"begin WriteComponentResFile('x', nil) end", "!WriteComponentResFile needs a component, not nil"},
+      {"begin Format('%d %s', [1]) end", "!No argument for format '%s'"},
+      {"begin Abort end", "!Operation aborted"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+// A component written to a resource file reads back into a new one; the fixups a root waits for
+// are named and can be redirected to another root.
+TEST_F(Classes, ComponentResourceFilesAndFixups) {
+  const std::string File = ::testing::TempDir() + "/classes_component.res";
+  EXPECT_EQ(Run("var C, D; begin C := TComponent.Create(nil); C.Name := 'Saved'; C.Tag := 42;"
+                " WriteComponentResFile('" + File + "', C); D := ReadComponentResFile('" + File + "', nil);"
+                " Result := D.Name + ' ' + IntToStr(D.Tag) end"),
+            "Saved 42");
+  std::remove(File.c_str());
+  EXPECT_EQ(Run("var L; begin L := TStringList.Create; GetFixupReferenceNames(nil, L); GlobalFixupReferences;"
+                " RedirectFixupReferences(nil, 'A', 'B'); Result := L.Count end"),
+            "0");
 }
 
 TEST_F(Classes, TheUnitsInterfacesReachTheObjectsThatAnswerThem) {

@@ -445,10 +445,12 @@ TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
        "2024-07-04 18:00"},
       {"begin Result := SystemTimeToDateTime(TSystemTime) end", "!Invalid argument to date encode"},
       {"begin Result := SystemTimeToDateTime(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TSystemTime record"},
-      {"begin DateTimeToSystemTime(Now, nil) end", "!A TSystemTime record is needed, not nil"},
+      // Nil skips the call: the result is empty; a search without its record is an error.
+      {"begin DateTimeToSystemTime(Now, nil); Result := 'skipped' end", "skipped"},
       {"begin Result := GUIDToString(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TGUID record"},
-      {"begin Result := GUIDToString(nil) end", "!A TGUID record is needed, not nil"},
-      {"var L; begin L := TStringList.Create; Result := FindNext(L) end", "!TStringList is not a TSearchRec record"},
+      {"begin Result := 'x' + GUIDToString(nil) end", "x"},
+      {"begin Result := FindNext(nil) end", "!A TSearchRec record is needed, not nil"},
+      {"var L; begin L := TStringList.Create; Result := FindNext(L) end", "!Interface not supported"},
       {"begin StringToGUID('nonsense') end", "!'nonsense' is not a valid GUID value"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;

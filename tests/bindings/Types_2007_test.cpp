@@ -48,7 +48,7 @@ TEST_F(Types, ScriptsMakeAndCombineRectangles) {
       {"var P; begin P := tagPOINT; P.X := 3; Result := BoolToStr(PtInRect(Rect(0, 0, 5, 5), P), True) end", "True"},
       {"begin Result := EqualRect(Rect(1, 2, 3, 4), Rect(1, 2, 3, 4)) and IsRectEmpty(Rect(5, 0, 5, 9)) end", "True"},
       {"begin CenterPoint(Point(1, 1)) end", "!__TPoint__Wrapper is not a TRect record"},
-      {"begin OffsetRect(nil, 1, 1) end", "!A TRect record is needed, not nil"},
+      {"begin Result := OffsetRect(nil, 1, 1) end", "False"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }

@@ -26,6 +26,11 @@
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
+#include "module/FormDesignerSupport.h"
+#include "module/FormDocuments.h"
+#include "module/Startup.h"
+#include "components/designer/DesignDocument.h"
+#include "components/designer/LiteDesigner.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptEditors.h"
 #include "editor/CrossInfoClasses.h"
@@ -939,6 +944,158 @@ TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {
   EXPECT_EQ(Get(&IServerDocument::GetContextHelpTopicName, Doc), "CodeEditor." + Language + ".Keywords.unit");
   Script->SetCaretPos(0, 5, false);
   EXPECT_EQ(Get(&IServerDocument::GetContextHelpTopicName, Doc), "") << "no word at the caret";
+}
+
+
+/// A script form opened on the module, with the designer's registrations and the code designers.
+class ScriptForms : public QuillworkModule {
+protected:
+  void SetUp() override {
+    QuillworkModule::SetUp();
+    Initialize_dcscript();
+    Initialize_CodeDesigners();
+    Initialize_FormDesigner();
+    Initialize_FormDocuments();
+  }
+  void TearDown() override {
+    if (Doc) OleCheck(Module->DestroyDocument(Doc.Get()));
+    Doc = nullptr;
+    Finalize_FormDocuments();
+    Finalize_FormDesigner();
+    QuillworkModule::TearDown();
+  }
+  ComPtr<IServerDocument> Doc;
+  TScriptFormDocument* Form() { return dynamic_cast<TScriptFormDocument*>(Doc.Get()); }
+  /// Opens the unit and its form file.
+  void Open(const AnsiString& Name) {
+    if (Doc) OleCheck(Module->DestroyDocument(Doc.Get()));
+    Doc = Create("QuillworkDSForm", Temp.Path(Name));
+    ASSERT_TRUE(Form());
+    ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+  }
+  /// A new script form (Quillwork1.pas, its form Form1), saved as Name.
+  void New(const AnsiString& Name) {
+    Doc = Create("QuillworkDSForm", "Quillwork");
+    ASSERT_TRUE(Form());
+    ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+    ASSERT_TRUE(OleCheck(&IServerDocument::DoSafeChangeFileNameAndSave, Doc, Utf8ToWide(Temp.Path(std::string(Name))),
+                         WideString(u"QuillworkDSForm")));
+  }
+  bool Save() { return OleCheck(&IServerDocument::DoSafeFileSave, Doc, WideString(u"QuillworkDSForm")) != 0; }
+  bool Modified() { return OleCheck(&IServerDocument::GetModified, Doc) != 0; }
+  AnsiString FormText() { return WideToUtf8(OleCheck(&IFormDesignerDocument::GetFormText, Form())); }
+  AnsiString UnitText() { return Form()->ActivePane()->EditSource()->Text(); }
+  AnsiString ReadFile(const AnsiString& Name) {
+    TStringList L;
+    L.LoadFromFile(Temp.Path(std::string(Name)));
+    return L.Text();
+  }
+  /// A form with a button whose default handler is written into the unit, and an edit.
+  void Design() {
+    TDCLiteDesigner* D = Form()->Designer();
+    ASSERT_TRUE(D);
+    TComponent* Button = D->InsertComponent("TButton");
+    ASSERT_TRUE(Button);
+    ASSERT_TRUE(D->InsertComponent("TEdit"));
+    D->FormDesigner()->SelectComponent(Button);
+    D->FormDesigner()->EditComponent(Button);
+    // A line in the handler, so that the check before a save keeps it.
+    TEasyEditSource* Source = Form()->ActivePane()->EditSource();
+    AnsiString Unit = Source->Text();
+    const size_t Body = Unit.find("begin", Unit.find("Button1Click"));
+    ASSERT_NE(Body, std::string::npos) << Unit;
+    Unit.insert(Body + 5, "\n  Edit1.Text := 'Hi';");
+    Source->SetText(Unit);
+  }
+};
+
+TEST_F(ScriptForms, ADesignedFormIsSavedBesideItsUnitAndOpensAgainUnchanged) {
+  New("Unit7.pas");
+  EXPECT_EQ(Form()->Form->Name(), "Form1") << "a new form is named after its unit";
+  EXPECT_NE(UnitText().find("Form1"), std::string::npos) << "the unit text of a new form";
+  EXPECT_FALSE(Modified());
+  Design();
+  EXPECT_TRUE(Modified());
+  EXPECT_NE(UnitText().find("Button1Click"), std::string::npos) << "the button's handler is written";
+  ASSERT_TRUE(Save());
+  EXPECT_FALSE(Modified());
+  const AnsiString Text = FormText(), Unit = UnitText();
+  EXPECT_NE(Text.find("OnClick = Button1Click"), std::string::npos) << Text;
+  EXPECT_EQ(ReadFile("Unit7.dfm"), Text);
+
+  Open("Unit7.pas");
+  EXPECT_EQ(FormText(), Text);
+  EXPECT_EQ(UnitText(), Unit);
+  EXPECT_FALSE(Modified());
+  ASSERT_TRUE(Form()->Designer()->FindComponentByName("Edit1"));
+
+  // Undo of the design makes the document modified again; the form file is untouched till saved.
+  Form()->Designer()->FormDesigner()->SelectComponent(Form()->Designer()->FindComponentByName("Edit1"));
+  Form()->Designer()->FormDesigner()->DeleteSelection();
+  EXPECT_TRUE(Modified());
+  EXPECT_EQ(ReadFile("Unit7.dfm"), Text);
+}
+
+TEST_F(ScriptForms, ABackupSaveReplacesTheFormFileOnlyOnceItsBackupIsMoved) {
+  New("Unit1.pas");
+  const AnsiString Saved = ReadFile("Unit1.dfm");
+  Design();
+  const AnsiString Designed = FormText();
+  ASSERT_NE(Designed, Saved);
+
+  // The host saves under a backup name, then gives the document its name back.
+  auto BackupSave = [&] {
+    const AnsiString Before = ReadFile("Unit1.dfm");
+    ASSERT_TRUE(OleCheck(&IServerDocument::DoSafeChangeFileNameAndSave, Doc, Utf8ToWide(Temp.Path("Unit1.$$$")),
+                         WideString(u"QuillworkDSForm")));
+    EXPECT_TRUE(FileExists(Temp.Path("Unit1.dfm.$$$")));
+    EXPECT_EQ(ReadFile("Unit1.dfm"), Before) << "the form file waits for the rename";
+  };
+  auto Rename = [&] { OleCheck(&IServerDocument::SetFileName, Doc, Utf8ToWide(Temp.Path("Unit1.pas"))); };
+
+  BackupSave();
+  Rename();
+  EXPECT_EQ(ReadFile("Unit1.dfm"), Designed);
+  EXPECT_FALSE(FileExists(Temp.Path("Unit1.dfm.$$$")));
+
+  Form()->Designer()->InsertComponent("TLabel");
+  ASSERT_TRUE(Save());
+  BackupSave();
+  std::remove(Temp.Path("Unit1.dfm.$$$").c_str());  // the move cannot happen
+  {
+    TDialogScript Dialogs{{mrOk}};
+    Rename();
+    EXPECT_EQ(Dialogs.Requests().size(), 1u) << "the failed move is reported";
+  }
+  EXPECT_NE(ReadFile("Unit1.dfm").find("Label1"), std::string::npos)
+      << "the form file is kept when its backup cannot take its place";
+}
+
+TEST_F(ScriptForms, AFormThatCannotBeWrittenLeavesTheDocumentModified) {
+  New("Unit2.pas");
+  Design();
+  DeleteFile(Temp.Path("Unit2.dfm"));
+  ForceDirectories(Temp.Path("Unit2.dfm"));  // a folder where the form file goes
+  {
+    TDialogScript Dialogs{{mrOk}, {mrOk}, {mrOk}};
+    EXPECT_FALSE(Save()) << "the save is no success";
+    EXPECT_GE(Dialogs.Requests().size(), 1u) << "the error is shown";
+  }
+  EXPECT_NE(ReadFile("Unit2.pas").find("Button1Click"), std::string::npos) << "the unit is written";
+  EXPECT_TRUE(Modified()) << "closing asks again";
+}
+
+TEST_F(ScriptForms, TheViewStateKeepsTheShownPage) {
+  New("Unit3.pas");
+  ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Doc, Integer(0));
+  OleCheck(Form()->ShowDesigner(true));
+  EXPECT_TRUE(Form()->DesignerShown());
+  const AnsiString State = WideToUtf8(OleCheck(&IServerDocumentView::GetViewState, View));
+  EXPECT_NE(State.find("|Tab=Form"), std::string::npos) << State;
+  OleCheck(Form()->ShowCode());
+  EXPECT_FALSE(Form()->DesignerShown());
+  OleCheck(View->SetViewState(Utf8ToWide(State)));
+  EXPECT_TRUE(Form()->DesignerShown()) << "the saved state brings the Form page back";
 }
 
 }  // namespace

@@ -576,15 +576,6 @@ Integer THalCompiler::TCompilation::Materialize(const Variant& V) {
   switch (V.Type()) {
     case varSmallint:
     case varInteger: Emit(ocLoadInteger, T, V.AsInteger()); return T;
-    case varSingle:
-    case varDouble: {
-      double D = V.AsDouble();
-      if (D == std::trunc(D) && std::fabs(D) <= 2147483647.0) {
-        Emit(ocLoadInteger, T, static_cast<Integer>(D));
-        return T;
-      }
-      break;
-    }
     case varBoolean: Emit(ocLoadBoolean, T, V.AsBoolean() ? 1 : 0); return T;
     default: break;
   }

@@ -1,0 +1,711 @@
+#include "module/FormDocuments.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/SafeCall.h"
+#include "base/ScopeExit.h"
+#include "base/StringList.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
+#include "components/designer/DesignDocument.h"
+#include "components/designer/DesignerBus.h"
+#include "editor/GlobalCrossInfo.h"
+#include "editor/TextView.h"
+#include "editor/TextWindow.h"
+#include "module/DataModuleManager.h"
+#include "module/FormDesignerSupport.h"
+#include "module/MenuDesigner.h"
+#include "module/PascalCodeDesigners.h"
+#include "module/QuillworkModule.h"
+#include "module/ScriptingServices.h"
+#include "platform/Window.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ScriptingSystem.h"
+#include "rtl/Rt_Param.h"
+#include "rtl/RT_Workspace.h"
+#include "rtl/Rt_forms_Help.h"
+#include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/xp/XPSplit.h"
+#include "script-engine/core/dchook.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/TabSet.h"
+
+namespace qw {
+
+using namespace RT_ClientServerInterface;
+
+QW_CLASS_IMPL(TScriptFormPanel, "FormDocuments")
+
+void TScriptFormPanel::SetHosted(TWinControl* Value) {
+  FHosted = Value;
+  if (FHosted) FHosted->SetParentWindow(Handle());
+}
+
+void TScriptFormPanel::CreateWnd() {
+  TScrollBox::CreateWnd();
+  // A window made anew takes the designed window with it.
+  if (FHosted) FHosted->SetParentWindow(Handle());
+}
+QW_CLASS_IMPL(TScriptForm, "FormDocuments")
+QW_CLASS_IMPL(TScriptDataModuleWrapper, "FormDocuments")
+QW_CLASS_IMPL(TFormScriptEditor, "FormDocuments")
+QW_CLASS_IMPL(TScriptDocumentWithDesignerView, "FormDocuments")
+QW_CLASS_IMPL(TScriptDocumentWithDesigner, "FormDocuments")
+QW_CLASS_IMPL(TScriptFormDocument, "FormDocuments")
+QW_CLASS_IMPL(TScriptDataModuleDocument, "FormDocuments")
+QW_CLASS_IMPL(TDSScriptFormDocument, "FormDocuments")
+QW_CLASS_IMPL(TDSScriptDMDocument, "FormDocuments")
+QW_CLASS_IMPL(TVBSScriptFormDocument, "FormDocuments")
+QW_CLASS_IMPL(TVBSScriptDMDocument, "FormDocuments")
+QW_CLASS_IMPL(TJSScriptFormDocument, "FormDocuments")
+QW_CLASS_IMPL(TJSScriptDMDocument, "FormDocuments")
+
+namespace {
+
+const char* const cPageNames[2] = {"Code", "Form"};
+
+/// The project of the file's workspace document; none for a free document.
+ComPtr<RT_Workspace::IProject> GetProjectOfFile(const AnsiString& FileName) {
+  using namespace RT_Workspace;
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  ComPtr<IDocument> Document =
+      Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Utf8ToWide(FileName)) : nullptr;
+  ComPtr<IProject> Project = Document ? OleCheck(&IDocument::DM_Project, Document) : nullptr;
+  ComPtr<IProject> Free = Project ? OleCheck(&IWorkspace::DM_FreeDocumentsProject, Workspace) : nullptr;
+  return Project && Project != Free ? Project : nullptr;
+}
+
+/// The data-module manager of the module that made the document.
+TDataModuleManager* DataModulesOf(TServerDocument* Document) {
+  ComPtr<IServerModule> Module;
+  if (FAILED(Document->GetServerModule(Module.Put())) || !Module) return nullptr;
+  ComPtr<ScriptModule::IScriptModuleServices> Services;
+  return Supports(Module.Get(), Services) ? Services->GetDataModuleManager() : nullptr;
+}
+
+/// Moves From over To in one step (To replaced when it exists); false with errno set otherwise.
+bool MoveReplacing(const AnsiString& From, const AnsiString& To) { return std::rename(From.c_str(), To.c_str()) == 0; }
+
+}  // namespace
+
+// --- The designed windows ------------------------------------------------------------------------
+
+template <class TBase>
+HRESULT TDesignedWindow<TBase>::GetDesignedFormDocument(IServerDocument** Result) {
+  return SafeCall([&] {
+    *Result = FormDocument ? ComPtr<IServerDocument>(static_cast<IServerDocument*>(static_cast<TServerDocument*>(FormDocument))).Detach()
+                           : nullptr;
+  });
+}
+
+template <class TBase>
+HRESULT TDesignedWindow<TBase>::QueryInterface(const GUID& IID, void** Obj) {
+  if (IID == IInterface::IID || IID == IDesignedFormOwner::IID) {
+    *Obj = static_cast<IDesignedFormOwner*>(this);
+    return S_OK;
+  }
+  *Obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+template <class TBase>
+void* TDesignedWindow<TBase>::InterfaceOf(const GUID& IID) {
+  if (IID == IDesignedFormOwner::IID) return static_cast<IDesignedFormOwner*>(this);
+  return TBase::InterfaceOf(IID);
+}
+
+template <class TBase>
+void TDesignedWindow<TBase>::MakeActiveReceiver() {
+  TList* L = GetMessageReceivers();
+  for (Integer I = L->Count() - 1; I >= 0; --I) {
+    if (I >= L->Count()) continue;
+    auto* O = static_cast<TObject*>(L->Get(I));
+    auto* Same = dynamic_cast<TDesignedWindow<TBase>*>(O);
+    if (O != this && Same) {
+      Same->FRegistered = false;
+      RemoveMessageReceiver(O);
+    }
+  }
+  AddMessageReceiver(this);
+  FRegistered = true;
+}
+
+template <class TBase>
+void TDesignedWindow<TBase>::CreateParams(TCreateParams& Params) {
+  TBase::CreateParams(Params);
+  if (!FormPanel) return;
+  Params.Style |= WS_CHILD | WS_VISIBLE;
+  if constexpr (std::is_base_of_v<TDCDataModuleWrapper, TBase>) {
+    Params.Style &= ~(WS_CAPTION | WS_BORDER | WS_THICKFRAME);
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+}
+
+template <class TBase>
+void TDesignedWindow<TBase>::CreateWnd() {
+  TBase::CreateWnd();
+  this->UpdateControlState();
+}
+
+template <class TBase>
+void TDesignedWindow<TBase>::DefaultHandler(void* Message) {
+  auto* M = static_cast<TMessage*>(Message);
+  if (M->Msg == dmPaletteItemChosen && FormDocument) {
+    // Only a double-click inserts; the chosen item is taken by this root.
+    if (M->LParam & cPaletteDoubleClick) {
+      M->LParam = 0;
+      if (auto* Name = reinterpret_cast<const AnsiString*>(M->WParam); Name && FormDocument->Designer())
+        FormDocument->Designer()->InsertComponent(*Name);
+    }
+    return;
+  }
+  if (M->Msg >= dmComponentChanged && M->Msg <= dmSelectionListChanged) return;  // other designer messages
+  TBase::DefaultHandler(Message);
+}
+
+template <class TBase>
+void TDesignedWindow<TBase>::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // The designed window's keys are the host's shortcuts (the designer took its own).
+      ForwardKeyToHost(Word(Message.WParam));
+      return;
+    case WM_DESTROY:
+      if (FRegistered) {
+        RemoveMessageReceiver(this);
+        FRegistered = false;
+      }
+      if (!FDestroying) {
+        FDestroying = true;
+        TScopeExit Done([&] { FDestroying = false; });
+        TBase::WndProc(Message);
+        return;
+      }
+      break;
+  }
+  TBase::WndProc(Message);
+}
+
+TScriptForm::TScriptForm(TComponent* AOwner) : TDesignedWindow<TForm>(AOwner, 0) {}
+
+TScriptForm::~TScriptForm() {
+  if (FRegistered) RemoveMessageReceiver(this);
+}
+
+TScriptDataModuleWrapper::TScriptDataModuleWrapper(TComponent* AOwner) : TDesignedWindow<TDCDataModuleWrapper>(AOwner) {
+  Constraints()->SetMinWidth(100);
+  Constraints()->SetMinHeight(100);
+}
+
+TScriptDataModuleWrapper::~TScriptDataModuleWrapper() {
+  if (FRegistered) RemoveMessageReceiver(this);
+}
+
+// --- The window and the view ---------------------------------------------------------------------
+
+void TFormScriptEditor::SetFocus() {
+  if (!FormDocument || !FormDocument->Designer() || !FormDocument->DesignerShown()) return TScriptEditor::SetFocus();
+  FormDocument->FocusPage();
+}
+
+AnsiString TScriptDocumentWithDesignerView::GetViewStateString() {
+  AnsiString State = TTextServerDocumentView::GetViewStateString();
+  auto* Window = dynamic_cast<TFormScriptEditor*>(this->Window());
+  if (Window && Window->FormDocument) State += AnsiString("|Tab=") + cPageNames[Window->FormDocument->DesignerShown() ? 1 : 0];
+  return State;
+}
+
+void TScriptDocumentWithDesignerView::DoSetViewState(const WideString& State) {
+  TTextServerDocumentView::DoSetViewState(State);
+  auto* Window = dynamic_cast<TFormScriptEditor*>(this->Window());
+  if (!Window || !Window->FormDocument) return;
+  AnsiString Tab;
+  GetState_ParameterFromString(WideToUtf8(State), "Tab", Tab);
+  Window->FormDocument->ShowDesigner(SameText(Trim(Tab), cPageNames[1]));
+}
+
+// --- The document --------------------------------------------------------------------------------
+
+TScriptDocumentWithDesigner::TScriptDocumentWithDesigner(IServerModule* Module, const AnsiString& Kind,
+                                                         const AnsiString& FileName)
+    : TScriptDocument(Module, Kind, FileName) {
+  AddMessageReceiver(this);
+}
+
+TScriptDocumentWithDesigner::~TScriptDocumentWithDesigner() {
+  RemoveMessageReceiver(this);
+  // The derived documents free their designer, code designer and root in their own destructors
+  // (this one runs after theirs), then the panel goes here.
+  Free(FormPanel);
+}
+
+TClass TScriptDocumentWithDesigner::GetWindowClass() { return TFormScriptEditor::StaticClass(); }
+
+TTextServerDocumentView* TScriptDocumentWithDesigner::CreateEditorView() {
+  return new TScriptDocumentWithDesignerView(GetViewName(), Window(), this);
+}
+
+void TScriptDocumentWithDesigner::CreateWindow() {
+  TScriptDocument::CreateWindow();
+  if (auto* W = dynamic_cast<TFormScriptEditor*>(Window())) W->FormDocument = this;
+}
+
+void TScriptDocumentWithDesigner::LoadFile(LongBool& Success) {
+  TScriptDocument::LoadFile(Success);
+  if (!FDesignSetUp) {
+    FDesignSetUp = true;
+    SetupDesign(!TQuillworkModule::IsNewDocumentName(FileName()));
+  }
+  DesignModified = false;
+  if (Success) {
+    LinkDataModules();
+    Loaded();
+  }
+}
+
+void TScriptDocumentWithDesigner::SetupDesign(bool FormFileExists) {
+  CreateTabSet();
+  CreateFormPanel();
+  CreateRoot();
+  LinkCodeDesigner();
+  ConfigureDesigner();
+  LoadRootQuietly(FormFileExists);
+}
+
+void TScriptDocumentWithDesigner::CreateTabSet() {
+  PageTabs = new TTabSet(Window());
+  PageTabs->SetParent(Window()->BottomPanel);
+  PageTabs->SetAlign(alClient);
+  PageTabs->Tabs()->SetText(" Code \r\n Form ");
+  PageTabs->SetTabIndex(0);
+  PageTabs->OnChange = [this](TObject*, Integer NewTab, bool&) { ShowPage(NewTab); };
+}
+
+void TScriptDocumentWithDesigner::CreateFormPanel() {
+  FormPanel = new TScriptFormPanel(nullptr);
+  FormPanel->SetParent(Window());
+  FormPanel->SetAlign(alClient);
+  FormPanel->SetVisible(false);
+  FormPanel->SetAutoScroll(true);
+  FormPanel->SetTabStop(true);
+  FormPanel->SetBorderStyle(bsSingle);
+}
+
+void TScriptDocumentWithDesigner::LinkCodeDesigner() {
+  CreateCodeDesigner();
+  TCodeDesigner* Code = GetCodeDesigner();
+  if (!Code) return;
+  Code->RootComponent = GetRootComponent();
+  Code->SetStrings(static_cast<TEasyEditSource*>(Window()->Source())->Lines());
+  Code->OnShowSource = TShowSourceEvent(&TScriptDocumentWithDesigner::ShowSourceHandler, this);
+  FCodeLink = std::make_unique<TCodeDesignerLink>(Code);
+}
+
+void TScriptDocumentWithDesigner::ConfigureDesigner() {
+  CreateDesigner();
+  TDCLiteDesigner* D = Designer();
+  if (!D) return;
+  D->SetCodeDesigner(FCodeLink.get());
+  D->ShowPalette = false;
+  D->ShowInspector = false;
+  D->NeedRecreateWnd = true;
+  TDCFormDesignerOptions Options = D->Options();
+  Options.Include(fdCloseFormIgnored);
+  D->SetOptions(Options);
+  if (D->DesignedComponent() != GetRootComponent()) D->SetDesignedComponent(GetRootComponent());
+  D->SetCodeDesigner(FCodeLink.get());
+  D->OnChange() = TNotifyEvent(&TScriptDocumentWithDesigner::DesignerChanged, this);
+  D->OnGetRootClassName() = [this](TObject*, AnsiString& Name) { GetRootClassName(Name); };
+  D->OnAfterInsertComponent() = TDesignComponentEvent(&TScriptDocumentWithDesigner::ComponentCameOrWent, this);
+  D->OnDeleteComponent() = TDesignComponentEvent(&TScriptDocumentWithDesigner::ComponentCameOrWent, this);
+  D->OnActivated() = TNotifyEvent(&TScriptDocumentWithDesigner::DesignerActivated, this);
+  ApplyDesignerOptions();
+  D->SetActive(true);
+}
+
+void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
+  {
+    auto Quiet = ScopedValue(Loading, true);
+    LoadRoot(FormFileExists);
+  }
+  RefreshSymbols();
+}
+
+void ApplyDefaultDesignerOptions(TDCLiteDesigner* Designer) {
+  Designer->SetGridStepX(8);
+  Designer->SetGridStepY(8);
+  Designer->SetSnapToGrid(true);
+  Designer->SetShowGrid(true);
+  Designer->SetShowCaptions(false);
+  Designer->SetShowHints(true);
+}
+
+void TScriptDocumentWithDesigner::ApplyDesignerOptions() {
+  TDCLiteDesigner* D = Designer();
+  if (!D) return;
+  ComPtr<IScriptingSystem> System = GetScriptingSystem();
+  ComPtr<IFormDesignerOptions> Options;
+  if (!System || FAILED(System->GetFormDesignerOptions(Options.Put())) || !Options) return ApplyDefaultDesignerOptions(D);
+  Integer X = 8, Y = 8;
+  LongBool Snap = -1, Grid = -1, Captions = 0, Hints = -1;
+  OleCheck(Options->GetGridStepX(&X));
+  OleCheck(Options->GetGridStepY(&Y));
+  OleCheck(Options->GetSnapToGrid(&Snap));
+  OleCheck(Options->GetShowGrid(&Grid));
+  OleCheck(Options->GetShowCaptions(&Captions));
+  OleCheck(Options->GetShowHints(&Hints));
+  D->SetGridStepX(X);
+  D->SetGridStepY(Y);
+  D->SetSnapToGrid(Snap != 0);
+  D->SetShowGrid(Grid != 0);
+  D->SetShowCaptions(Captions != 0);
+  D->SetShowHints(Hints != 0);
+}
+
+void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Success) {
+  // Handlers the form references are checked against the unit first; the save goes on whatever
+  // the person answers.
+  if (TDCLiteDesigner* D = Designer())
+    D->CheckReferencedMethods([](const AnsiString& Question) {
+      return MessageDlg(Question, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+    });
+  TScriptDocument::SaveFile(Kind, Success);
+  if (!GetRootComponent() || !Designer()) return;
+  try {
+    FormSavedAsBackup = SameText(ExtractFileExt(FileName()), ".$$$");
+    AnsiString FormFile = GetFormFileOfUnit(FileName());
+    if (FormFile.empty()) FormFile = ChangeFileExt(FileName(), ".dfm");
+    if (FormSavedAsBackup) FormFile = ChangeFileExt(FormFile, ".dfm.$$$");
+    {
+      auto Quiet = ScopedValue(Loading, true);
+      TMemoryStream Text;
+      Designer()->SaveToStream(Text);
+      Text.SaveToFile(FormFile);
+    }
+    Designer()->FormDesigner()->Document()->SetClean();
+    DesignModified = false;
+  } catch (const Exception& E) {
+    // The unit is written but the form is not: the document stays modified, so that closing it
+    // asks again instead of losing the design.
+    ShowError(E.Message);
+    Success = 0;
+    SetDesignModified(true);
+  }
+}
+
+HRESULT TScriptDocumentWithDesigner::SetFileName(const WideString& AFileName, WideString* Result) {
+  return SafeCall([&] {
+    if (FormSavedAsBackup) {
+      AnsiString FormFile = GetFormFileOfUnit(FileName());
+      if (FormFile.empty()) FormFile = ChangeFileExt(FileName(), ".dfm");
+      const AnsiString Backup = ChangeFileExt(FormFile, ".dfm.$$$");
+      // The backup replaces the form file in one step: when it cannot be moved, the form file
+      // stays as it was and the backup with it.
+      if (!MoveReplacing(Backup, FormFile)) ShowError(SysErrorMessage(errno));
+      else FormSavedAsBackup = false;
+    }
+    OleCheck(TScriptDocument::SetFileName(AFileName, Result));
+  });
+}
+
+HRESULT TScriptDocumentWithDesigner::GetModified(LongBool* Result) {
+  return SafeCall([&] {
+    OleCheck(TScriptDocument::GetModified(Result));
+    if (DesignModified) *Result = -1;
+  });
+}
+
+void TScriptDocumentWithDesigner::SetDesignModified(bool Value) {
+  DesignModified = Value;
+  TServerDocument::SetModified(Value || Window()->Source()->Modified() ? -1 : 0);
+}
+
+void TScriptDocumentWithDesigner::DesignerChanged(TObject*) {
+  if (Loading) return;
+  TDCLiteDesigner* D = Designer();
+  SetDesignModified(D && D->FormDesigner()->Document() && D->FormDesigner()->Document()->Modified());
+}
+
+void TScriptDocumentWithDesigner::DesignerActivated(TObject*) { ActivateRoot(); }
+
+void TScriptDocumentWithDesigner::ComponentCameOrWent(TObject*, TComponent*) { RefreshSymbols(); }
+
+void TScriptDocumentWithDesigner::RefreshSymbols() {
+  if (auto* Info = crossinfo::GetGlobalCrossInfo()) Info->ScheduleParse(FileName());
+}
+
+void TScriptDocumentWithDesigner::DefaultHandler(void* Message) {
+  auto* M = static_cast<TMessage*>(Message);
+  if (M->Msg == dmComponentChanged && !Loading) {
+    auto* C = reinterpret_cast<TComponent*>(M->WParam);
+    TComponent* Root = GetRootComponent();
+    if (C && Root && (C == Root || C->Owner() == Root)) RefreshSymbols();
+    return;
+  }
+  TScriptDocument::DefaultHandler(Message);
+}
+
+// --- Pages ---------------------------------------------------------------------------------------
+
+bool TScriptDocumentWithDesigner::DesignerShown() const { return FPage == 1; }
+
+bool TScriptDocumentWithDesigner::CodeShown() const { return !DesignerShown(); }
+
+void TScriptDocumentWithDesigner::ShowPage(Integer Page) {
+  FPage = Page;
+  const bool Code = Page == 0;
+  Window()->SplitPanel->SetVisible(Code);
+  FormPanel->SetVisible(!Code);
+  if (TWinControl* Root = RootWindow(); Root && !Code) {
+    Root->HandleNeeded();
+    SendMessage(Root->Handle(), WM_NCACTIVATE, 1, 0);
+  }
+  FocusPage();
+}
+
+void TScriptDocumentWithDesigner::FocusPage() {
+  if (TDCLiteDesigner* D = Designer()) D->SetActive(true);
+  TWinControl* Root = RootWindow();
+  // The designed window takes the keys (the designer's hook reads them there); it is no form
+  // of the screen's, so the window system's focus is set directly.
+  if (DesignerShown() && Root && Root->HandleAllocated() && IsWindowVisible(Root->Handle())) ::qw::SetFocus(Root->Handle());
+  else if (!DesignerShown() && Window()->Showing()) Window()->FocusActivePane();
+}
+
+HRESULT TScriptDocumentWithDesigner::GetRootName(WideString* Result) {
+  return SafeCall([&] { *Result = GetRootComponent() ? Utf8ToWide(GetRootComponent()->Name()) : WideString(); });
+}
+
+HRESULT TScriptDocumentWithDesigner::ShowCode() {
+  return SafeCall([&] {
+    if (PageTabs) PageTabs->SetTabIndex(0);
+  });
+}
+
+HRESULT TScriptDocumentWithDesigner::GetDesignerShown(Boolean* Result) {
+  *Result = DesignerShown();
+  return S_OK;
+}
+
+HRESULT TScriptDocumentWithDesigner::ShowDesigner(Boolean Show) {
+  return SafeCall([&] {
+    if (PageTabs) PageTabs->SetTabIndex(Show ? 1 : 0);
+  });
+}
+
+void TScriptDocumentWithDesigner::ShowSourceHandler(TObject*, Integer X, Integer Y) {
+  OleCheck(ShowCode());
+  TScriptDocument::MoveCaretTo(X, Y);
+  FocusEditor();
+}
+
+void TScriptDocumentWithDesigner::MoveCaretTo(Integer Column, Integer Line) {
+  OleCheck(ShowCode());
+  TScriptDocument::MoveCaretTo(Column, Line);
+}
+
+HRESULT TScriptDocumentWithDesigner::GetFormText(WideString* Result) {
+  return SafeCall([&] {
+    Result->clear();
+    if (!Designer()) return;
+    auto Quiet = ScopedValue(Loading, true);
+    TMemoryStream Text;
+    Designer()->SaveToStream(Text);
+    *Result = Utf8ToWide(AnsiString(static_cast<const char*>(Text.Memory()), size_t(Text.Size())));
+  });
+}
+
+HRESULT TScriptDocumentWithDesigner::GetDesigner(TComponent** Result) {
+  *Result = Designer();
+  return S_OK;
+}
+
+void TScriptDocumentWithDesigner::HandleNotification(INotification* ANotification) {
+  TScriptDocument::HandleNotification(ANotification);
+  ComPtr<ISystemNotification> System;
+  if (Supports(ANotification, System) && OleCheck(&ISystemNotification::GetCode, System) == 14) ApplyDesignerOptions();
+}
+
+void TScriptDocumentWithDesigner::ShowFindDialog(TCommandBuffer Params) {
+  if (CodeShown()) TScriptDocument::ShowFindDialog(Params);
+}
+
+void TScriptDocumentWithDesigner::ShowReplaceDialog(TCommandBuffer Params) {
+  if (CodeShown()) TScriptDocument::ShowReplaceDialog(Params);
+}
+
+void TScriptDocumentWithDesigner::FindNext(TCommandBuffer Params) {
+  if (CodeShown()) TScriptDocument::FindNext(Params);
+}
+
+#define QW_CODE_PAGE_STATE(Name)                                                                                      \
+  void TScriptDocumentWithDesigner::Name(std::string_view Params, LongBool& Enabled, LongBool& Checked,              \
+                                         LongBool& Visible, TCommandBuffer Caption, TCommandBuffer ImageFile) {      \
+    TScriptDocument::Name(Params, Enabled, Checked, Visible, Caption, ImageFile);                                    \
+    if (!CodeShown()) Enabled = 0;                                                                                   \
+  }
+QW_CODE_PAGE_STATE(EnabledState1)
+QW_CODE_PAGE_STATE(EnabledState2)
+QW_CODE_PAGE_STATE(EnabledState3)
+#undef QW_CODE_PAGE_STATE
+
+// --- Script forms --------------------------------------------------------------------------------
+
+TScriptFormDocument::~TScriptFormDocument() {
+  FreeDesigner();
+  FreeCodeDesigner();
+  FreeRoot();
+}
+
+void TScriptFormDocument::CreateRoot() {
+  Form = new TScriptForm(nullptr);
+  Form->FormPanel = FormPanel;
+  Form->FormDocument = this;
+  Form->SetParent(FormPanel);
+}
+
+void TScriptFormDocument::FreeRoot() {
+  if (Form) Form->FormDocument = nullptr;
+  Free(std::exchange(Form, nullptr));
+}
+
+void TScriptFormDocument::LoadRoot(bool FormFileExists) {
+  TMemoryStream Text;
+  const AnsiString FormFile = GetFormFileOfUnit(FileName());
+  if (FormFileExists && !FormFile.empty() && FileExists(FormFile)) Text.LoadFromFile(FormFile);
+  if (Text.Size() == 0) {
+    Form->SetName(MakeDataModuleName(FileName(), "Form"));
+    TDelphiCodeDesigner::DefaultAncestorClassName = "TForm";
+    // A new unit gets the form unit's text around the new form.
+    if (FCodeDesigner && Window()->GetLineCount() <= 1 && Trim(Window()->GetLineText(0)).empty())
+      FCodeDesigner->InitSource(ChangeFileExt(ExtractFileName(FileName()), ""), true, false);
+  } else {
+    Form->SetName(FDesigner->LoadFromStream(Text));
+  }
+  // Designing now, the form and its controls show in the panel whatever their Visible says.
+  Form->HandleNeeded();
+  Form->UpdateControlState();
+}
+
+void TScriptFormDocument::CreateCodeDesigner() {
+  TClass Class = FindCodeDesignerClass(ExtractFileExt(FileName()));
+  if (Class) FCodeDesigner.reset(static_cast<TCodeDesigner*>(CreateComponent(Class, nullptr)));
+}
+
+void TScriptFormDocument::FreeCodeDesigner() { FCodeDesigner.reset(); }
+
+void TScriptFormDocument::CreateDesigner() { FDesigner = std::make_unique<TDCLiteDesigner>(nullptr); }
+
+void TScriptFormDocument::FreeDesigner() {
+  if (FDesigner) FDesigner->SetCodeDesigner(nullptr);
+  FDesigner.reset();
+}
+
+void TScriptFormDocument::ActivateRoot() {
+  if (Form) Form->MakeActiveReceiver();
+}
+
+void TScriptFormDocument::GetRootClassName(AnsiString& Name) { Name = "T" + (Form ? Form->Name() : AnsiString()); }
+
+void TScriptFormDocument::LinkDataModules() {
+  TDataModuleManager* Manager = DataModulesOf(this);
+  if (!Manager || !FDesigner) return;
+  ComPtr<RT_Workspace::IProject> Project = GetProjectOfFile(FileName());
+  if (!Project) return;
+  for (TDataModuleDocumentData* Data : Manager->GetProjectData(Project.Get()))
+    if (Data->DataModule()) FDesigner->AddDataModule(Data->DataModule());
+}
+
+// --- Script data modules -------------------------------------------------------------------------
+
+TScriptDataModuleDocument::~TScriptDataModuleDocument() {
+  FreeDesigner();
+  FreeCodeDesigner();
+  FreeRoot();
+}
+
+TDataModuleDocumentData* TScriptDataModuleDocument::GetDataModuleData() {
+  TDataModuleManager* Manager = DataModulesOf(this);
+  if (!Manager) throw EDataModuleError("The data-module manager is not there");
+  ComPtr<RT_Workspace::IProject> Project = GetProjectOfFile(FileName());
+  AnsiString ProjectPath = Project ? WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project)) : AnsiString();
+  TDataModuleDocumentData* Data = Manager->AddData(FileName(), ProjectPath, false);
+  if (!Data) throw EDataModuleError("Cannot open the data module " + ExtractFileName(FileName()));
+  return Data;
+}
+
+TComponent* TScriptDataModuleDocument::GetRootComponent() { return FDataModule; }
+
+void TScriptDataModuleDocument::CreateRoot() { FDataModule = GetDataModuleData()->DataModule(); }
+
+void TScriptDataModuleDocument::FreeRoot() { FDataModule = nullptr; }
+
+void TScriptDataModuleDocument::LoadRoot(bool FormFileExists) {
+  if (TDataModuleManager* Manager = DataModulesOf(this)) Manager->LoadDataModule(FileName(), FormFileExists);
+}
+
+void TScriptDataModuleDocument::CreateCodeDesigner() { FCodeDesigner = GetDataModuleData()->CodeDesigner(); }
+
+void TScriptDataModuleDocument::FreeCodeDesigner() { FCodeDesigner = nullptr; }
+
+void TScriptDataModuleDocument::CreateDesigner() {
+  FDesigner = GetDataModuleData()->LiteDesigner();
+  if (auto* Wrapper = dynamic_cast<TScriptDataModuleWrapper*>(FDesigner->DataModuleWrapper())) {
+    Wrapper->FormPanel = FormPanel;
+    Wrapper->FormDocument = this;
+    FormPanel->SetHosted(Wrapper);
+  }
+}
+
+void TScriptDataModuleDocument::FreeDesigner() {
+  if (!FDesigner) return;
+  if (auto* Wrapper = dynamic_cast<TScriptDataModuleWrapper*>(FDesigner->DataModuleWrapper())) {
+    Wrapper->FormDocument = nullptr;
+    Wrapper->FormPanel = nullptr;
+    if (FormPanel) FormPanel->SetHosted(nullptr);
+    Wrapper->DestroyFormWindow();
+    Wrapper->SetParentWindow(0);
+  }
+  // The record's designer goes on designing the module; only this document's code link goes.
+  FDesigner->SetCodeDesigner(GetDataModuleData()->CodeLink());
+  FDesigner = nullptr;
+}
+
+TWinControl* TScriptDataModuleDocument::RootWindow() { return FDesigner ? FDesigner->DataModuleWrapper() : nullptr; }
+
+void TScriptDataModuleDocument::ActivateRoot() {
+  if (auto* Wrapper = dynamic_cast<TScriptDataModuleWrapper*>(RootWindow())) Wrapper->MakeActiveReceiver();
+}
+
+void TScriptDataModuleDocument::GetRootClassName(AnsiString& Name) {
+  Name = FDataModule ? AnsiString(FDataModule->ClassName()) : AnsiString();
+}
+
+void TScriptDataModuleDocument::Loaded() {
+  TWinControl* Wrapper = RootWindow();
+  if (!Wrapper || !FDataModule) return;
+  Wrapper->SetBounds(FDataModule->DesignOffset.X, FDataModule->DesignOffset.Y, FDataModule->DesignSize.X,
+                     FDataModule->DesignSize.Y);
+  static_cast<TCustomForm*>(Wrapper)->SetCaption(FDataModule->Name());
+}
+
+// --- Start-up ------------------------------------------------------------------------------------
+
+void Initialize_FormDocuments() {
+  DataModuleWrapperClass() = TScriptDataModuleWrapper::StaticClass();
+  RegisterMenuEditors();
+}
+
+void Finalize_FormDocuments() {
+  FreeMenuDesigner();
+  DataModuleWrapperClass() = TDCDataModuleWrapper::StaticClass();
+}
+
+}  // namespace qw

@@ -1,0 +1,204 @@
+// The designed form as a person works on it, through the input driver: clicks and bands select,
+// drags move and resize on the grid as one undo step each, keys nudge, a pending class is placed
+// by a click or a drawn rectangle into the container under the mouse, the designed controls never
+// see the input, and a double-click writes the default handler.
+#include <gtest/gtest.h>
+
+#include "DesignerTestKit.h"
+#include "components/designer/DesignCommands.h"
+#include "components/designer/DesignSurface.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+
+namespace qw::test {
+namespace {
+
+class DesignSurface : public DesignedFormTest {
+protected:
+  void SetUp() override {
+    DesignedFormTest::SetUp();
+    Designer->GridX = Designer->GridY = 8;
+    Panel = static_cast<TPanel*>(Designer->InsertComponent(TPanel::StaticClass(), nullptr, {200, 40, 400, 240}));
+    A = static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), nullptr, {16, 16, 96, 40}));
+    B = static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), nullptr, {16, 80, 96, 104}));
+    Doc().ClearHistory();
+    Designer->SelectComponent(Form);
+    Pump();
+  }
+  /// A point of the form's client area on the screen.
+  TPoint At(Integer X, Integer Y) { return Form->ClientToScreen({X, Y}); }
+  void Drag(TPoint From, TPoint To) {
+    InjectMouseMove(From);
+    InjectMouseDown(mbLeft, From);
+    Pump();
+    // In a few steps, as a hand moves.
+    for (Integer I = 1; I <= 4; ++I) {
+      InjectMouseMove({From.X + (To.X - From.X) * I / 4, From.Y + (To.Y - From.Y) * I / 4});
+      Pump();
+    }
+    InjectMouseUp(mbLeft, To);
+    Pump();
+  }
+  void Click(TPoint P) {
+    InjectClick(mbLeft, P);
+    Pump();
+  }
+  TPanel* Panel = nullptr;
+  TButton* A = nullptr;
+  TButton* B = nullptr;
+};
+
+TEST_F(DesignSurface, ClicksShiftClicksAndBandsSelect) {
+  bool Clicked = false;
+  A->OnClick = TNotifyEvent([&](TObject*) { Clicked = true; });
+  Click(At(40, 28));
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{A});
+  EXPECT_FALSE(Clicked);  // the designed control never saw the click
+  EXPECT_EQ(Designer->DesignSurface()->HandleCount(), 8);
+  InjectKeyDown(VK_SHIFT);
+  Click(At(40, 90));
+  InjectKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(Designer->Selection(), (std::vector<TComponent*>{A, B}));
+  EXPECT_EQ(Designer->DesignSurface()->HandleCount(), 8);  // four corners each
+  // A band over empty space and both buttons takes both, not the panel.
+  Drag(At(4, 4), At(120, 120));
+  EXPECT_EQ(Designer->Selection(), (std::vector<TComponent*>{A, B}));
+  // A click on the form selects the form.
+  Click(At(150, 300));
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{Form});
+}
+
+TEST_F(DesignSurface, CtrlBandSelectsInsideAContainer) {
+  TButton* Inner = static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), Panel, {16, 16, 80, 40}));
+  TButton* Other = static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), Panel, {100, 120, 180, 150}));
+  InjectKeyDown(VK_CONTROL);
+  Drag(At(204, 44), At(300, 100));
+  InjectKeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{Inner});
+  (void)Other;
+}
+
+TEST_F(DesignSurface, ADragMovesTheSelectionOnTheGridAsOneStep) {
+  Designer->SetSelection({A, B});
+  Drag(At(40, 28), At(40 + 21, 28 + 13));
+  // The pressed button lands on the grid; the other keeps its distance.
+  EXPECT_EQ(A->BoundsRect(), (TRect{40, 32, 120, 56}));
+  EXPECT_EQ(B->BoundsRect(), (TRect{40, 96, 120, 120}));
+  EXPECT_EQ(Doc().CommandCount(), 1);
+  Designer->Undo();
+  EXPECT_EQ(A->BoundsRect(), (TRect{16, 16, 96, 40}));
+  EXPECT_EQ(B->BoundsRect(), (TRect{16, 80, 96, 104}));
+  Designer->Redo();
+  EXPECT_EQ(A->Left(), 40);
+  // Locked controls stay.
+  Designer->LockControls = true;
+  Drag(At(60, 40), At(160, 140));
+  EXPECT_EQ(A->Left(), 40);
+}
+
+TEST_F(DesignSurface, AGrabHandleResizesFromItsSide) {
+  Click(At(40, 28));
+  // The bottom-right handle sits on the corner.
+  Drag(At(96, 40), At(130, 60));
+  EXPECT_EQ(A->BoundsRect(), (TRect{16, 16, 128, 64}));
+  Designer->Undo();
+  // The left handle moves the left edge only.
+  Drag(At(16, 28), At(2, 28));
+  EXPECT_EQ(A->BoundsRect(), (TRect{0, 16, 96, 40}));
+  EXPECT_EQ(Doc().CommandCount(), 1);
+}
+
+TEST_F(DesignSurface, ArrowKeysMoveByTheGridOrAPixelAndShiftResizes) {
+  Click(At(40, 28));
+  struct TCase {
+    Integer Key;
+    bool Shift, Ctrl;
+    TRect Expected;
+  };
+  const TCase Cases[] = {
+      {VK_RIGHT, false, false, {24, 16, 104, 40}}, {VK_DOWN, false, true, {16, 17, 96, 41}},
+      {VK_LEFT, false, true, {15, 16, 95, 40}},     {VK_RIGHT, true, false, {16, 16, 104, 40}},
+      {VK_DOWN, true, true, {16, 16, 96, 41}},
+  };
+  for (const TCase& C : Cases) {
+    InjectKeyStroke(C.Key, C.Shift, C.Ctrl);
+    Pump();
+    EXPECT_EQ(A->BoundsRect(), C.Expected) << C.Key << C.Shift << C.Ctrl;
+    Designer->Undo();
+  }
+  // Delete takes it away; Ctrl+Z brings it back.
+  InjectKeyStroke(VK_DELETE);
+  Pump();
+  EXPECT_EQ(Form->FindComponent("Button1"), nullptr);
+  InjectKeyStroke('Z', false, true);
+  Pump();
+  EXPECT_NE(Form->FindComponent("Button1"), nullptr);
+}
+
+TEST_F(DesignSurface, APendingClassIsPlacedByAClickOrADrawnRectangleIntoTheContainerUnderIt) {
+  Designer->PendingClassName = "TEdit";
+  Click(At(212, 60));
+  auto* E1 = dynamic_cast<TEdit*>(Form->FindComponent("Edit1"));
+  ASSERT_NE(E1, nullptr);
+  EXPECT_EQ(E1->Parent(), Panel);
+  EXPECT_EQ(E1->Left(), 16);  // 212 snaps to 216: 16 inside the panel
+  EXPECT_TRUE(Designer->PendingClassName.empty());
+  Designer->PendingClassName = "TEdit";
+  Drag(At(20, 200), At(140, 230));
+  auto* E2 = dynamic_cast<TEdit*>(Form->FindComponent("Edit2"));
+  ASSERT_NE(E2, nullptr);
+  EXPECT_EQ(E2->Parent(), Form);
+  // The drawn rectangle, on the grid; an edit keeps its own height.
+  EXPECT_EQ(E2->Left(), 24);
+  EXPECT_EQ(E2->Top(), 200);
+  EXPECT_EQ(E2->Width(), 120);
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{E2});
+  // A non-visual component shows as an icon with its name, and can be dragged.
+  Designer->PendingClassName = "TTimer";
+  Click(At(300, 300));
+  TComponent* Timer = Form->FindComponent("Timer1");
+  ASSERT_NE(Timer, nullptr);
+  EXPECT_NE(Designer->DesignSurface()->IconOf(Timer), HWND(0));
+  Drag(At(310, 310), At(350, 310));
+  EXPECT_EQ(DesignBounds(Timer).Left, 344);
+}
+
+TEST_F(DesignSurface, ADoubleClickWritesAndShowsTheDefaultHandler) {
+  InjectClick(mbLeft, At(40, 28));
+  InjectClick(mbLeft, At(40, 28));
+  Pump();
+  EXPECT_EQ(Code.Calls.back(), "show Button1Click");
+  EXPECT_EQ(VarToStr(Doc().GetValue(A, "OnClick")), "Button1Click");
+  // The second double-click finds the handler.
+  Code.Calls.clear();
+  Designer->EditComponent(A);
+  EXPECT_EQ(Code.Calls, std::vector<std::string>{"show Button1Click"});
+}
+
+TEST_F(DesignSurface, DragInfoShowsThePositionOrTheSize) {
+  Click(At(24, 20));
+  ResetInput();  // the next press, elsewhere, is no double click
+  InjectMouseMove(At(40, 28));
+  InjectMouseDown(mbLeft, At(40, 28));
+  InjectMouseMove(At(60, 28));
+  Pump();
+  EXPECT_EQ(Designer->DesignSurface()->DragInfo(), "40, 16");
+  InjectMouseUp(mbLeft, At(60, 28));
+  Pump();
+  ResetInput();
+  InjectMouseMove(At(120, 40));
+  InjectMouseDown(mbLeft, At(120, 40));
+  InjectMouseMove(At(144, 64));
+  Pump();
+  EXPECT_EQ(Designer->DesignSurface()->DragInfo(), "104 x 48");
+  InjectKeyStroke(VK_ESCAPE);
+  InjectMouseUp(mbLeft, At(140, 60));
+  Pump();
+}
+
+}  // namespace
+}  // namespace qw::test

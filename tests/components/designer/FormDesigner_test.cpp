@@ -1,0 +1,352 @@
+// The designer's document as its callers use it: every change a command that undo takes back and
+// redo makes again, the modified state following the save point, form text that reads back to the
+// same text, paste keeping names unique, the unit's code told of fields and handlers, and the
+// registry choosing editors.
+#include <gtest/gtest.h>
+
+#include "DesignerTestKit.h"
+#include "base/Streams.h"
+#include "base/TypInfo.h"
+#include "components/designer/DesignCommands.h"
+#include "components/designer/DesignEditors.h"
+#include "components/designer/DesignRegistry.h"
+#include "components/designer/FormText.h"
+#include "ui/Clipbrd.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+
+namespace qw::test {
+namespace {
+
+class FormDesigner : public DesignedFormTest {
+protected:
+  TButton* Button(TComponent* Parent = nullptr, TRect R = {16, 16, 91, 41}) {
+    return static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), Parent, R));
+  }
+};
+
+TEST_F(FormDesigner, InsertedComponentsTakeTheNextFreeDefaultNameAndDeclareTheirField) {
+  TButton* B1 = Button();
+  TButton* B2 = Button();
+  auto* P = static_cast<TPanel*>(Designer->InsertComponent(TPanel::StaticClass(), nullptr, {100, 100, 300, 200}));
+  TButton* B3 = Button(P, {8, 8, 60, 30});
+  EXPECT_EQ(B1->Name(), "Button1");
+  EXPECT_EQ(B2->Name(), "Button2");
+  EXPECT_EQ(B3->Name(), "Button3");
+  EXPECT_EQ(B3->Parent(), P);
+  EXPECT_EQ(B3->Owner(), Form);
+  EXPECT_EQ(B1->Caption(), "Button1");
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{B3});
+  // A freed name is taken again.
+  Designer->SelectComponent(B1);
+  Designer->DeleteSelection();
+  EXPECT_EQ(Button()->Name(), "Button1");
+  EXPECT_EQ(Code.Calls.front(), "field Button1");
+}
+
+TEST_F(FormDesigner, EveryChangeIsUndoneAndRedoneAndModifiedFollowsTheSavePoint) {
+  // Each gesture, the text it leaves, and the text undo must give back.
+  TButton* B = Button();
+  Doc().ClearHistory();
+  Doc().SetClean();
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const TStep Steps[] = {
+      {"move", [&] { Designer->SetBounds({B}, {{40, 48, 115, 73}}); }},
+      {"resize", [&] { Designer->SetBounds({B}, {{40, 48, 200, 90}}, "Size"); }},
+      {"property", [&] { Designer->SetProperty({B}, "Caption", Variant(AnsiString("Go"))); }},
+      {"nested property", [&] { Designer->SetProperty({B}, "Font.Size", Variant(Integer(14))); }},
+      {"event", [&] { Designer->SetProperty({B}, "OnClick", Variant(AnsiString("ButtonGo"))); }},
+      {"rename", [&] { Designer->RenameComponent(B, "GoButton"); }},
+      {"paste",
+       [&] {
+         Designer->SelectComponent(Form->FindComponent("GoButton"));
+         Designer->CopySelection();
+         Designer->Paste();
+       }},
+      {"z-order",
+       [&] {
+         Designer->SelectComponent(Form->FindComponent("Button1"));
+         Designer->SendToBack();
+       }},
+      {"delete",
+       [&] {
+         Designer->SelectComponent(Form->FindComponent("GoButton"));
+         Designer->DeleteSelection();
+       }},
+  };
+  std::vector<std::string> Texts{Text()};
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.What);
+    S.Do();
+    EXPECT_TRUE(Doc().Modified());
+    std::string After = Text();
+    EXPECT_NE(After, Texts.back());
+    Designer->Undo();
+    EXPECT_EQ(Text(), Texts.back());
+    Designer->Redo();
+    EXPECT_EQ(Text(), After);
+    Texts.push_back(After);
+  }
+  while (Doc().CanUndo()) Designer->Undo();
+  EXPECT_EQ(Text(), Texts.front());
+  EXPECT_FALSE(Doc().Modified());
+  Designer->Redo();
+  EXPECT_TRUE(Doc().Modified());
+}
+
+TEST_F(FormDesigner, RepeatedEditsOfOnePropertyAreOneStepUnlessTheFirstWasSaved) {
+  TButton* B = Button();
+  const Integer Before = Doc().CommandCount();
+  for (const char* C : {"a", "ab", "abc"}) Designer->SetProperty({B}, "Caption", Variant(AnsiString(C)));
+  EXPECT_EQ(Doc().CommandCount(), Before + 1);
+  Designer->Undo();
+  EXPECT_EQ(B->Caption(), "Button1");
+  Designer->Redo();
+  Doc().SetClean();
+  Designer->SetProperty({B}, "Caption", Variant(AnsiString("abcd")));
+  EXPECT_EQ(Doc().CommandCount(), Before + 2);
+  Designer->Undo();
+  EXPECT_FALSE(Doc().Modified());
+  EXPECT_EQ(B->Caption(), "abc");
+}
+
+TEST_F(FormDesigner, AFailingUndoDropsTheHistoryAndSaysSo) {
+  TButton* B = Button();
+  Designer->SetBounds({B}, {{8, 8, 83, 33}});
+  // Something outside the commands took the component away.
+  Free(B);
+  EXPECT_THROW(Designer->Undo(), EComponentError);
+  EXPECT_FALSE(Doc().CanUndo());
+  EXPECT_FALSE(Doc().CanRedo());
+  EXPECT_TRUE(Doc().Modified());
+}
+
+TEST_F(FormDesigner, FormTextReadsBackToTheSameTextWithHandlerNamesKept) {
+  auto* P = static_cast<TPanel*>(Designer->InsertComponent(TPanel::StaticClass(), nullptr, {8, 8, 208, 108}));
+  auto* G = static_cast<TGroupBox*>(Designer->InsertComponent(TGroupBox::StaticClass(), P, {8, 8, 150, 90}));
+  TButton* B = Button(G, {8, 16, 80, 40});
+  Designer->InsertComponent(TTimer::StaticClass(), nullptr, {300, 20, 300, 20});
+  Designer->SetProperty({B}, "OnClick", Variant(AnsiString("Button1Click")));
+  Designer->SetProperty({Form}, "OnCreate", Variant(AnsiString("FormCreate")));
+  Designer->OnGetRootClassName = [](TObject*, AnsiString& Name) { Name = "TForm1"; };
+  const std::string Saved = Text();
+  EXPECT_NE(Saved.find("object Form1: TForm1"), std::string::npos);
+  EXPECT_NE(Saved.find("OnClick = Button1Click"), std::string::npos);
+  EXPECT_NE(Saved.find("OnCreate = FormCreate"), std::string::npos);
+
+  TForm* Other = new TForm(nullptr, 0);
+  TDCFormDesigner Second;
+  Second.Design(Other, Other);
+  Second.OnGetRootClassName = Designer->OnGetRootClassName;
+  TMemoryStream In;
+  In.Write(Saved.data(), Integer(Saved.size()));
+  In.SetPosition(0);
+  EXPECT_EQ(Second.LoadFromStream(In), "Form1");
+  Other->SetName("Form1");
+  TMemoryStream Out;
+  Second.SaveToStream(Out);
+  EXPECT_EQ(std::string(static_cast<const char*>(Out.Memory()), size_t(Out.Size())), Saved);
+  EXPECT_FALSE(Second.Document()->Modified());
+  Second.Design(nullptr, nullptr);
+  Free(Other);
+}
+
+TEST_F(FormDesigner, PastedComponentsGetFreeNamesTheirReferencesFollowAndTheyMayGoToAnotherForm) {
+  auto* P = static_cast<TPanel*>(Designer->InsertComponent(TPanel::StaticClass(), nullptr, {8, 8, 208, 108}));
+  TButton* B = Button(P, {8, 8, 80, 30});
+  auto* Menu = Designer->InsertComponent(TPopupMenu::StaticClass(), nullptr, {300, 8, 300, 8});
+  Designer->SetProperty({B}, "PopupMenu", Variant(AnsiString("PopupMenu1")));
+  Designer->SetProperty({B}, "OnClick", Variant(AnsiString("Button1Click")));
+  Designer->SetSelection({P, Menu, static_cast<TComponent*>(B)});  // B is inside P: copied once, with it
+  Designer->CopySelection();
+  Designer->Paste();
+  std::vector<AnsiString> Names;
+  for (TComponent* C : Designer->Selection()) Names.push_back(C->Name());
+  EXPECT_EQ(Names, (std::vector<AnsiString>{"Panel2", "PopupMenu2"}));
+  auto* B2 = static_cast<TButton*>(Form->FindComponent("Button2"));
+  ASSERT_NE(B2, nullptr);
+  EXPECT_EQ(B2->Parent(), Form->FindComponent("Panel2"));
+  EXPECT_EQ(static_cast<TComponent*>(B2->PopupMenu()), Form->FindComponent("PopupMenu2"));
+  EXPECT_EQ(VarToStr(Doc().GetValue(B2, "OnClick")), "Button1Click");
+  // Pasted onto the copies' place, they move by a grid step.
+  EXPECT_EQ(static_cast<TControl*>(Form->FindComponent("Panel2"))->Left(), P->Left() + Designer->GridX);
+  // One undo step takes the whole paste back.
+  Designer->Undo();
+  EXPECT_EQ(Form->FindComponent("Panel2"), nullptr);
+  EXPECT_EQ(Form->FindComponent("Button2"), nullptr);
+
+  TForm* Other = new TForm(nullptr, 0);
+  Other->SetName("Form2");
+  TDCFormDesigner Second;
+  Second.Design(Other, Other);
+  Second.Paste();
+  EXPECT_NE(Other->FindComponent("Panel1"), nullptr);
+  EXPECT_NE(Other->FindComponent("Button1"), nullptr);
+  EXPECT_EQ(static_cast<TComponent*>(static_cast<TButton*>(Other->FindComponent("Button1"))->PopupMenu()),
+            Other->FindComponent("PopupMenu1"));
+  Second.Design(nullptr, nullptr);
+  Free(Other);
+}
+
+TEST_F(FormDesigner, PasteRefusesTextThatIsNoFormTextAndLeavesTheDesignAlone) {
+  Clipboard()->SetAsText("object Broken: TButton\n  Left = \n");
+  const std::string Before = Text();
+  EXPECT_THROW(Designer->Paste(), Exception);
+  EXPECT_EQ(Text(), Before);
+  EXPECT_FALSE(Doc().CanUndo());
+  Clipboard()->SetAsText("hello");
+  EXPECT_FALSE(Designer->CanPaste());
+}
+
+TEST_F(FormDesigner, CodeFollowsRenamesDeletesAndTheDoubleClick) {
+  TButton* B = Button();
+  Code.Calls.clear();
+  Designer->EditComponent(B);
+  Designer->RenameComponent(B, "OkButton");
+  EXPECT_THROW(Designer->RenameComponent(B, "not valid"), EComponentError);
+  Designer->SelectComponent(B);
+  Designer->DeleteSelection();
+  Designer->Undo();
+  EXPECT_EQ(Code.Calls, (std::vector<std::string>{"create Button1Click", "show Button1Click", "rename Button1 OkButton",
+                                                  "drop field OkButton", "field OkButton"}));
+  EXPECT_EQ(VarToStr(Doc().GetValue(Form->FindComponent("OkButton"), "OnClick")), "Button1Click");
+  // The root's default event is OnCreate, named after "Form".
+  Designer->EditComponent(Form);
+  EXPECT_EQ(Code.Calls.back(), "show FormCreate");
+}
+
+TEST_F(FormDesigner, ThePreSaveCheckDropsEmptyHandlersAndAsksAboutMissingOnes) {
+  TButton* B1 = Button();
+  TButton* B2 = Button();
+  TButton* B3 = Button();
+  Code.Methods = {{"Empty", 0}, {"Full", 2}};
+  Designer->SetProperty({B1}, "OnClick", Variant(AnsiString("Empty")));
+  Designer->SetProperty({B2}, "OnClick", Variant(AnsiString("Full")));
+  Designer->SetProperty({B3}, "OnClick", Variant(AnsiString("Gone")));
+  std::vector<AnsiString> Asked;
+  Designer->CheckReferencedMethods([&](const AnsiString& Q) {
+    Asked.push_back(Q);
+    return mrYes;
+  });
+  EXPECT_EQ(Asked, std::vector<AnsiString>{"Referenced method Gone does not exist. Remove the reference?"});
+  EXPECT_EQ(VarToStr(Doc().GetValue(B1, "OnClick")), "");
+  EXPECT_EQ(VarToStr(Doc().GetValue(B2, "OnClick")), "Full");
+  EXPECT_EQ(VarToStr(Doc().GetValue(B3, "OnClick")), "");
+  EXPECT_FALSE(Code.MethodExists("Empty"));
+}
+
+TEST_F(FormDesigner, AlignAndSizeCommandsFollowTheFirstSelected) {
+  TButton* A = Button(nullptr, {10, 10, 60, 30});
+  TButton* B = Button(nullptr, {100, 50, 200, 90});
+  struct TCase {
+    TDesignAlign Kind;
+    TRect ExpectedB;
+  };
+  const TCase Cases[] = {
+      {TDesignAlign::Lefts, {10, 50, 110, 90}},       {TDesignAlign::Rights, {-40, 50, 60, 90}},
+      {TDesignAlign::HorzCentres, {-15, 50, 85, 90}}, {TDesignAlign::Tops, {100, 10, 200, 50}},
+      {TDesignAlign::Bottoms, {100, -10, 200, 30}},   {TDesignAlign::VertCentres, {100, 0, 200, 40}},
+  };
+  for (const TCase& C : Cases) {
+    Designer->SetSelection({A, B});
+    Designer->Align(C.Kind);
+    EXPECT_EQ(B->BoundsRect(), C.ExpectedB);
+    EXPECT_EQ(A->BoundsRect(), (TRect{10, 10, 60, 30}));
+    Designer->Undo();
+    EXPECT_EQ(B->BoundsRect(), (TRect{100, 50, 200, 90}));
+  }
+  Designer->SameSize(true, true);
+  EXPECT_EQ(B->BoundsRect(), (TRect{100, 50, 150, 70}));
+  Designer->Align(TDesignAlign::ToGrid);
+  EXPECT_EQ(A->BoundsRect(), (TRect{8, 8, 58, 28}));
+  EXPECT_EQ(B->BoundsRect(), (TRect{104, 48, 154, 68}));
+}
+
+// --- The registry --------------------------------------------------------------------------------
+
+class TOwnCaptionEditor : public TDCDsgnStringProperty {
+  QW_CLASS(TOwnCaptionEditor, TDCDsgnStringProperty)
+};
+class TButtonCaptionEditor : public TDCDsgnStringProperty {
+  QW_CLASS(TButtonCaptionEditor, TDCDsgnStringProperty)
+};
+class TVerbEditor : public TDCDsgnComponentEditor {
+  QW_CLASS(TVerbEditor, TDCDsgnComponentEditor)
+public:
+  static inline Integer Ran = -1;
+  Integer GetVerbCount() override { return 2; }
+  AnsiString GetVerb(Integer I) override { return I ? "Second" : "First"; }
+  void ExecuteVerb(Integer I) override { Ran = I; }
+};
+QW_CLASS_IMPL(TOwnCaptionEditor, "FormDesignerTest")
+QW_CLASS_IMPL(TButtonCaptionEditor, "FormDesignerTest")
+QW_CLASS_IMPL(TVerbEditor, "FormDesignerTest")
+
+TEST_F(FormDesigner, TheRegistryChoosesTheNamedThenTheNearestThenTheLaterEditor) {
+  TButton* B = Button();
+  auto* E = static_cast<TEdit*>(Designer->InsertComponent(TEdit::StaticClass(), nullptr, {}));
+  const TTypeInfo* Caption = GetPropInfo(B, "Caption")->PropType;
+  RegisterPropertyEditor(Caption, nullptr, "", TOwnCaptionEditor::StaticClass());
+  RegisterPropertyEditor(Caption, TButton::StaticClass(), "Caption", TButtonCaptionEditor::StaticClass());
+  RegisterPropertyEditor(Caption, TControl::StaticClass(), "Hint", nullptr);
+  RegisterComponentEditor(TButtonControl::StaticClass(), TVerbEditor::StaticClass());
+  EXPECT_EQ(FindPropertyEditorClass(TButton::StaticClass(), GetPropInfo(B, "Caption")), TButtonCaptionEditor::StaticClass());
+  EXPECT_EQ(FindPropertyEditorClass(TEdit::StaticClass(), GetPropInfo(E, "Text")), TOwnCaptionEditor::StaticClass());
+  EXPECT_EQ(FindPropertyEditorClass(TButton::StaticClass(), GetPropInfo(B, "Hint")), nullptr);
+  EXPECT_EQ(FindPropertyEditorClass(TButton::StaticClass(), GetPropInfo(B, "Left")), TDCDsgnIntegerProperty::StaticClass());
+  EXPECT_EQ(FindPropertyEditorClass(TButton::StaticClass(), GetPropInfo(B, "OnClick")), TDCDsgnMethodProperty::StaticClass());
+  // Hidden properties are left out; events come apart.
+  auto Props = GetComponentProperties(Designer.get(), {B}, false);
+  EXPECT_TRUE(std::none_of(Props.begin(), Props.end(), [](auto& P) { return P->GetName() == "Hint"; }));
+  EXPECT_TRUE(std::none_of(Props.begin(), Props.end(), [](auto& P) { return P->GetName() == "OnClick"; }));
+  // A component editor serves the class's descendants; the double-click runs the first verb.
+  auto Editor = GetComponentEditor(B, Designer.get());
+  EXPECT_EQ(Editor->GetVerb(1), "Second");
+  Designer->EditComponent(B);
+  EXPECT_EQ(TVerbEditor::Ran, 0);
+  EXPECT_TRUE(dynamic_cast<TDCDsgnDefaultEditor*>(GetComponentEditor(E, Designer.get()).get()));
+  ClearDesignRegistry();
+}
+
+TEST_F(FormDesigner, PropertyEditorsSetValuesThroughTheDocument) {
+  TButton* B1 = Button();
+  TButton* B2 = Button();
+  auto Find = [&](const char* Name) {
+    for (auto& P : GetComponentProperties(Designer.get(), {B1, B2}, false))
+      if (P->GetName() == Name) return std::move(P);
+    return std::unique_ptr<TDCDsgnPropertyEditor>();
+  };
+  auto Width = Find("Width");
+  Width->SetValue("120");
+  EXPECT_EQ(B1->Width(), 120);
+  EXPECT_EQ(B2->Width(), 120);
+  EXPECT_THROW(Width->SetValue("wide"), EPropertyError);
+  auto Cursor = Find("Cursor");
+  ASSERT_TRUE(Cursor);
+  auto Visible = Find("Visible");
+  std::vector<AnsiString> Values;
+  Visible->GetValues([&](const AnsiString& V) { Values.push_back(V); });
+  EXPECT_EQ(Values, (std::vector<AnsiString>{"False", "True"}));
+  Visible->SetValue("False");
+  EXPECT_FALSE(B1->Visible());
+  Designer->Undo();
+  EXPECT_TRUE(B1->Visible());
+  EXPECT_EQ(Find("Font")->GetValue(), "(TFont)");
+}
+
+TEST(FormTextObjects, AreSplitAtTheirOwnEndsAndACutTextIsRefused) {
+  const AnsiString Two =
+      "object Menu1: TPopupMenu\n  Items = <\n    item\n      Caption = 'end'\n    end>\nend\n\n"
+      "object Button1: TButton\n  Caption = 'object'\n  object Inner: TLabel\n  end\nend\n";
+  auto Objects = SplitFormObjects(Two);
+  ASSERT_EQ(Objects.size(), 2u);
+  EXPECT_TRUE(Objects[1].starts_with("object Button1"));
+  EXPECT_THROW(SplitFormObjects("object A: TButton\n  object B: TLabel\n  end\n"), EParserError);
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -282,6 +282,11 @@ public:
     if ((++FTicks & 0xFFFF) == 0) FSystem.KeepAlive();
   }
   void StepReturned() override { StepScript = nullptr; }
+  // A Python or Perl script polls here while it runs, as often as ours keeps the host alive.
+  bool QueryContinue() override {
+    FSystem.KeepAlive();
+    return !Terminated;
+  }
 
 private:
   // A script not yet in the chain was called by the one before; one already there has been

@@ -63,8 +63,9 @@ public:
   /// Answers whether a run took place.
   bool RunPending();
   /// One turn of the host's loop while a script is paused (Wait: it may wait for input), and every
-  /// 65536 instructions while one runs, so that windows and commands stay alive; false stops the script
-  /// (the host is going away). By default the host's idle work.
+  /// 65536 instructions while one runs (a Python or Perl script: at each poll of its engine), so that
+  /// windows and commands stay alive; false stops the script (the host is going away). By default
+  /// the host's idle work.
   std::function<bool(bool Wait)> LoopTurn;
   /// Called once at every pause, after the module was shown the execution point.
   std::function<void()> OnPaused;
@@ -91,7 +92,7 @@ public:
   bool IsBreakpoint(qw::TComponent* Script, qw::Integer Line);
   void Paused(qw::TComponent* Script);
   void ReportError(const qw::WideString& FileName, qw::Integer Line, qw::Integer Column, const std::string& Message);
-  /// A running script lets the host's loop turn (every 65536 instructions).
+  /// A running script lets the host's loop turn (every 65536 instructions, or at its engine's poll).
   void KeepAlive();
   /// Evaluates Expression in the runner's current frame with breakpoints and steps off; answers
   /// the error's text, empty when Value holds the result.

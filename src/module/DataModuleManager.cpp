@@ -76,7 +76,8 @@ AnsiString MakeDataModuleName(const AnsiString& FileName, const AnsiString& Pref
 bool IsDataModuleUnit(const AnsiString& UnitFileName) {
   const AnsiString FormFile = GetFormFileOfUnit(UnitFileName);
   if (FormFile.empty() || !FileExists(FormFile)) return false;
-  TFileStream Stream(FormFile, fmOpenRead | fmShareDenyWrite);
+  TMemoryStream Stream;
+  ReadFormFile(FormFile, Stream);
   return IsEmptyFormStream(Stream);
 }
 
@@ -123,7 +124,7 @@ void TDataModuleDocumentData::Load(bool FromFile) {
   const AnsiString FormFile = GetFormFileOfUnit(FileName);
   // The form file's bytes as they are: text and binary form streams alike.
   TMemoryStream Form;
-  if (FromFile && !FormFile.empty() && FileExists(FormFile)) Form.LoadFromFile(FormFile);
+  if (FromFile) ReadFormFile(FormFile, Form);
   if (Form.Size() == 0) {
     FDataModule->SetName(MakeDataModuleName(FormFile.empty() ? FileName : FormFile, "DataModule"));
     TDelphiCodeDesigner::DefaultAncestorClassName = "TDataModule";

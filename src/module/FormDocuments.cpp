@@ -579,7 +579,7 @@ void TScriptFormDocument::FreeRoot() {
 void TScriptFormDocument::LoadRoot(bool FormFileExists) {
   TMemoryStream Text;
   const AnsiString FormFile = GetFormFileOfUnit(FileName());
-  if (FormFileExists && !FormFile.empty() && FileExists(FormFile)) Text.LoadFromFile(FormFile);
+  if (FormFileExists) ReadFormFile(FormFile, Text);
   if (Text.Size() == 0) {
     Form->SetName(MakeDataModuleName(FileName(), "Form"));
     TDelphiCodeDesigner::DefaultAncestorClassName = "TForm";

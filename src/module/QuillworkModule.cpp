@@ -216,7 +216,8 @@ ComPtr<IServerDocument> TQuillworkModule::OpenDocumentFile(const AnsiString& Fil
   AnsiString SubKind = "Unit";
   const AnsiString FormFile = GetFormFileOfUnit(FileName);
   if (!FormFile.empty() && FileExists(FormFile)) {
-    TFileStream Form(FormFile, fmOpenRead | fmShareDenyNone);
+    TMemoryStream Form;
+    ReadFormFile(FormFile, Form);
     SubKind = IsEmptyFormStream(Form) ? "DM" : "Form";
   }
   const AnsiString Key = ExtractFileExt(FileName) + "|" + SubKind;

@@ -1,6 +1,11 @@
 #include "module/ScriptingServices.h"
 
+#include <cerrno>
+
+#include "base/AtomicFile.h"
+#include "base/Format.h"
 #include "base/SafeCall.h"
+#include "base/Streams.h"
 #include "base/Strings.h"
 #include "rtl/RT_ScriptingSystem.h"
 
@@ -57,6 +62,18 @@ AnsiString GetFormFileOfUnit(const AnsiString& UnitFileName) {
   ComPtr<IScriptFileService> Files = System ? OleCheck(&IScriptingSystem::GetScriptFileService, System) : nullptr;
   return Files ? WideToUtf8(OleCheck(&IScriptFileService::GetFormFileName, Files, Utf8ToWide(UnitFileName)))
                : AnsiString();
+}
+
+void ReadFormFile(const AnsiString& FormFile, TMemoryStream& Stream) {
+  Stream.Clear();
+  if (FormFile.empty()) return;
+  AnsiString Bytes;
+  if (!ReadFileContent(FormFile, Bytes)) {
+    if (errno == ENOENT) return;
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {FormFile, FileErrorText(errno)}));
+  }
+  Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+  Stream.SetPosition(0);
 }
 
 }  // namespace qw

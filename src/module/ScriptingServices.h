@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Com.h"
+#include "base/Forward.h"
 #include "base/Exceptions.h"
 #include "rtl/RT_ScriptingSystem.idl.h"
 
@@ -33,5 +34,9 @@ ComPtr<IScriptFileService> RequireScriptFileService();
 Byte ScriptDebuggerState();
 /// The form file the host's script-file service gives for the unit; empty without one.
 AnsiString GetFormFileOfUnit(const AnsiString& UnitFileName);
+/// The bytes of a form file into Stream, read from its start; Stream stays empty when FormFile is
+/// empty or names no file. A file that cannot be read, or is no regular file (a FIFO, a device, a
+/// folder), raises EFOpenError with the reason: it is never waited on or read without end.
+void ReadFormFile(const AnsiString& FormFile, TMemoryStream& Stream);
 
 }  // namespace qw

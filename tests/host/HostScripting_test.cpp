@@ -12,6 +12,7 @@
 #include "base/Strings.h"
 #include "module/ScriptModule.idl.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "script-engine/hosting/dcAxScript.h"
 
 namespace qwhost {
 namespace {
@@ -96,6 +97,7 @@ using fixtures::cUnit2;
 class HostScripting : public ::testing::Test {
 protected:
   void SetUp() override {
+    SetScriptEngineFolder(QW_ENGINE_FOLDER);
     Folder = std::filesystem::temp_directory_path() / ("qwscripting-" + std::to_string(::getpid()) + "-" +
                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Folder);
@@ -378,6 +380,33 @@ TEST_F(HostScripting, ARunningScriptKeepsTheHostAliveAndCanBePausedOrStopped) {
   System->OnPaused = nullptr;
   System->LoopTurn = [](bool) { return false; };
   RunFile("Endless.pas", TAct::Run);
+}
+
+// A Python or Perl script in a loop that never calls the host still lets the host's loop turn
+// (its windows paint, its commands run), and Stop there ends the run, with no error.
+TEST_F(HostScripting, AnEndlessPythonOrPerlScriptKeepsTheHostAliveAndStops) {
+  const struct {
+    const char* File;
+    const char* Text;
+  } Cases[] = {
+      {"Endless.py", "n = 0\nwhile True:\n    n += 1\n"},
+      {"Endless.pl", "my $n = 0;\nwhile (1) { $n++; }\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    Write(C.File, C.Text);
+    int Turns = 0;
+    System->LoopTurn = [&](bool) {
+      if (++Turns == 3) Do(TAct::Stop);
+      return true;
+    };
+    RunFile(C.File, TAct::Run);
+    EXPECT_EQ(Turns, 3) << "the host's loop turned while the script ran, and not after the Stop";
+    EXPECT_EQ(System->LastError().Message, "") << "a stop is no error";
+  }
+  // The host ends while the script runs: the script stops.
+  System->LoopTurn = [](bool) { return false; };
+  RunFile("Endless.py", TAct::Run);
 }
 
 TEST_F(HostScripting, DroppedScriptsRunOnlyWhenTheUserAgrees) {

@@ -1,8 +1,14 @@
 #include "module/QuillworkModule.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -235,6 +241,44 @@ TEST_F(QuillworkModule, OpenedFilesTakeTheirKindFromExtensionAndFormFile) {
     EXPECT_EQ(ClassOf(Doc), C.Class);
     if (Doc) OleCheck(Module->DestroyDocument(Doc.Get()));
   }
+}
+
+// A form file that is a named pipe is refused with the reason, never opened and waited on:
+// nobody may ever write to it.
+TEST_F(QuillworkModule, AFormFileThatIsNoRegularFileIsRefusedNotWaitedOn) {
+  WriteFile("Dialog.pas", "x");
+  const AnsiString Pipe = Temp.Path("Dialog.dfm");
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  // A writer comes while someone reads the pipe, so that a reader that waits fails the test
+  // rather than hanging it.
+  std::atomic<bool> Done{false}, Waited{false};
+  std::thread Writer([&] {
+    for (int I = 0; I < 500 && !Done; ++I) {
+      const int Fd = open(Pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (Fd >= 0) {
+        Waited = true;
+        close(Fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const AnsiString Refused = "Cannot open file \"" + Pipe + "\". not a regular file";
+  try {
+    IsDataModuleUnit(Temp.Path("Dialog.pas"));
+    ADD_FAILURE() << "a data module's form file is read";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(E.Message, Refused);
+  }
+  ComPtr<IServerDocument> Doc;
+  EXPECT_NE(Module->CreateDocument(u"QUILLWORKTCL", Utf8ToWide(Temp.Path("Dialog.pas")), Doc.Put()), S_OK)
+      << "opening the unit reads its form file";
+  ComPtr<IErrorInfo> Info;
+  WideString Description;
+  if (GetErrorInfo(0, Info.Put()) == S_OK && Info) Info->GetDescription(&Description);
+  EXPECT_EQ(WideToUtf8(Description), Refused);
+  Done = true;
+  Writer.join();
+  EXPECT_FALSE(Waited) << "the pipe was opened and waited on";
 }
 
 TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {

@@ -782,6 +782,30 @@ TEST_F(DelphiRunner, ALoopThatCallsNothingCanBeStopped) {
   }
 }
 
+// A value written through an object's default indexed property (Obj[I] := V) is the object's
+// alone once the write is done: the run keeps no copy of it.
+TEST_F(DelphiRunner, AValueWrittenThroughTheDefaultIndexedPropertyIsNotKept) {
+  ComPtr<TDispatchTarget> Box(new TDispatchTarget), Item(new TDispatchTarget);
+  Runner->AddNamedItem("Box", false, Box.Get());
+  Runner->AddNamedItem("Item", false, Item.Get());
+  const Integer Before = Item->RefCount();
+  Compile(
+      "procedure Fill;\n"
+      "var B, I;\n"
+      "begin\n"
+      "  B := Box;\n"
+      "  for I := 1 to 3 do\n"
+      "    B[I] := Item;\n"
+      "end;\n"
+      "begin\n"
+      "  Fill;\n"
+      "end.");
+  Runner->RunMain();
+  ASSERT_EQ(Box->Written.size(), 3u) << Runner->ErrorMessage;
+  Box->Written.clear();
+  EXPECT_EQ(Item->RefCount(), Before);
+}
+
 TEST_F(DelphiRunner, HostVariablesAndMembersWrittenByNameLeaveNoObjectBehind) {
   static Integer Shared = 0;
   RegisterVariable(

@@ -70,6 +70,17 @@ HRESULT TActiveScriptSite::OnEnterScript() {
   return S_OK;
 }
 
+HRESULT TActiveScriptSite::QueryContinue() {
+  IAxScriptHost* Host = Runner ? Runner->Host() : nullptr;
+  if (!Host) return S_OK;
+  try {
+    // The host's loop may close this run: nothing of the site is touched after the call.
+    return Host->QueryContinue() ? S_OK : S_FALSE;
+  } catch (...) {
+    return S_OK;  // nothing may pass through the interpreter's frames
+  }
+}
+
 HRESULT TActiveScriptSite::GetWindow(HWND& Window) {
   Window = Application ? Application->Handle() : 0;
   return S_OK;
@@ -354,6 +365,17 @@ bool TEmbeddedEngine::ReportToSite(IActiveScriptError* E) {
   bool Handled = Site && Site->OnScriptError(E) == S_OK;
   if (!Handled) Stopped = true;
   return Handled;
+}
+
+void TEmbeddedEngine::PollSite() {
+  // No reference is held over the call: the host's loop may close the run, and its site with it.
+  IActiveScriptSiteInterruptPoll* Poll = nullptr;
+  {
+    ComPtr<IActiveScriptSiteInterruptPoll> Found;
+    if (!Site || !Supports(Site, Found)) return;
+    Poll = Found.Get();
+  }
+  if (Poll->QueryContinue() == S_FALSE) Halting.store(true);
 }
 
 ComPtr<IDispatch> TEmbeddedEngine::SiteItem(const WideString& Name) {

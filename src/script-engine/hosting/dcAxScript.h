@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,14 @@ struct IActiveScriptSite : IInterface {
   virtual HRESULT OnLeaveScript() = 0;
 };
 
+/// The site an engine asks, while its script runs, whether the script goes on: every few hundredths
+/// of a second, also in a loop that never calls the host, so that the host can turn its message
+/// loop (its windows paint and take a Stop). S_OK goes on; S_FALSE stops the script.
+struct IActiveScriptSiteInterruptPoll : IInterface {
+  static constexpr GUID IID{"{539698A0-CDCA-11CF-A5EB-00AA0047A063}"};
+  virtual HRESULT QueryContinue() = 0;
+};
+
 struct IActiveScriptSiteWindow : IInterface {
   static constexpr GUID IID{"{D10F6761-83E9-11CF-8F20-00805F2CD064}"};
   virtual HRESULT GetWindow(HWND& Window) = 0;
@@ -116,6 +125,9 @@ public:
   /// The scripter uses its units (the engine is entering the script).
   virtual void InitializeScript() = 0;
   virtual bool IsDebugging() = 0;
+  /// The engine's script runs and asks whether it goes on (the site's interrupt poll): the host
+  /// may turn its loop meanwhile; false stops the script.
+  virtual bool QueryContinue() { return true; }
 
 protected:
   ~IAxScriptHost() = default;
@@ -124,9 +136,12 @@ protected:
 class TAxScriptRunner;
 
 /// The site an engine talks to: named items (held with a reference each), errors, entering.
-class TActiveScriptSite : public TInterfacedObjectNoRef, public IActiveScriptSite, public IActiveScriptSiteWindow {
+class TActiveScriptSite : public TInterfacedObjectNoRef,
+                          public IActiveScriptSite,
+                          public IActiveScriptSiteWindow,
+                          public IActiveScriptSiteInterruptPoll {
   QW_CLASS(TActiveScriptSite, TInterfacedObjectNoRef)
-  QW_INTERFACES(TInterfacedObjectNoRef, IActiveScriptSite, IActiveScriptSiteWindow)
+  QW_INTERFACES(TInterfacedObjectNoRef, IActiveScriptSite, IActiveScriptSiteWindow, IActiveScriptSiteInterruptPoll)
 public:
   explicit TActiveScriptSite(std::string_view Name) : FScriptName(Name) {}
 
@@ -141,6 +156,8 @@ public:
   HRESULT OnLeaveScript() override { return S_OK; }
   HRESULT GetWindow(HWND& Window) override;
   HRESULT EnableModeless(bool) override { return S_OK; }
+  /// The runner's host answers (S_OK without one); an exception of the host's loop goes on.
+  HRESULT QueryContinue() override;
   /// The debugger's question about an error: without a debugger the site reports it
   /// (E_FAIL, both answers false); after an abort nothing is debugged or reported.
   HRESULT OnScriptErrorDebug(IActiveScriptError* Error, bool& EnterDebugger, bool& CallOnScriptError);
@@ -318,6 +335,11 @@ public:
 
   /// Tells the site about an error; when the site does not handle it the script stops (false).
   bool ReportToSite(IActiveScriptError* E);
+  /// Asks the site's interrupt poll whether the script goes on, on the engine's thread between two
+  /// steps of the script (the host may turn its loop meanwhile, and close the engine); a site that
+  /// says no sets Halting. The engine itself decides when to ask: about every cPollInterval.
+  void PollSite();
+  static constexpr std::chrono::milliseconds cPollInterval{50};
 
   ComPtr<IActiveScriptSite> Site;
   Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
@@ -360,12 +382,12 @@ protected:
   void KeepGlobalItem(IDispatch* D, DWORD Flags);
   /// Forgets the site and the items, and closes the state: the end of every engine's Close.
   void Closed();
-  /// The calls into the script in progress (TScriptCall).
-  Integer CallsInProgress() const { return FEntered; }
+  /// The calls into the script in progress (TScriptCall); read from any thread.
+  Integer CallsInProgress() const { return FEntered.load(std::memory_order_relaxed); }
 
 private:
-  /// Calls into the script in progress.
-  Integer FEntered = 0;
+  /// Calls into the script in progress, changed on the engine's thread.
+  std::atomic<Integer> FEntered{0};
   bool FCloseAsked = false;
 };
 

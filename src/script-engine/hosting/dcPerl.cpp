@@ -8,7 +8,9 @@
 // through the engine's script dispatch. A die becomes the script error with its line.
 //
 // The interpreters run their ops through our own loop, which looks at the engine's stop flag
-// between ops: a stop (from any thread) or the script's exit, however it is spelt (every exit op
+// between ops, and asks the site's interrupt poll about every cPollInterval whether the script
+// goes on (a loop that never calls the host still lets the host's windows live and take a Stop):
+// a stop (from any thread or the poll) or the script's exit, however it is spelt (every exit op
 // is ours), makes each next op die, so neither an eval nor a handler keeps the script going and
 // the host process never exits with it. Closing runs the script's END blocks and destructors
 // with two seconds to finish.
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "base/Strings.h"
@@ -41,26 +44,31 @@ namespace {
 
 class TPerlEngine;
 
-/// The engine whose interpreter is the current one.
-thread_local TPerlEngine* Current = nullptr;
+/// The engine of each interpreter, from its making to its end. The library keeps no per-thread
+/// variable of its own: a library opened at run time gets its per-thread storage as blocks of the
+/// heap, which the address sanitizer's leak checker can misread (its tracer crashed at exit).
+std::mutex EnginesLock;
+std::vector<std::pair<PerlInterpreter*, TPerlEngine*>> Engines;  // under EnginesLock
+
+TPerlEngine* EngineOf(PerlInterpreter* P) {
+  std::lock_guard Guard(EnginesLock);
+  for (const auto& [I, E] : Engines)
+    if (I == P) return E;
+  return nullptr;
+}
 
 /// Makes the engine's interpreter the current one for a scope.
 class TPerlEnter {
 public:
-  TPerlEnter(TPerlEngine* E, PerlInterpreter* P)
-      : FPrevious(static_cast<PerlInterpreter*>(PERL_GET_CONTEXT)), FPreviousEngine(std::exchange(Current, E)) {
+  TPerlEnter(TPerlEngine*, PerlInterpreter* P) : FPrevious(static_cast<PerlInterpreter*>(PERL_GET_CONTEXT)) {
     PERL_SET_CONTEXT(P);
   }
-  ~TPerlEnter() {
-    PERL_SET_CONTEXT(FPrevious);
-    Current = FPreviousEngine;
-  }
+  ~TPerlEnter() { PERL_SET_CONTEXT(FPrevious); }
   TPerlEnter(const TPerlEnter&) = delete;
   TPerlEnter& operator=(const TPerlEnter&) = delete;
 
 private:
   PerlInterpreter* FPrevious;
-  TPerlEngine* FPreviousEngine;
 };
 
 void StartPerl() {
@@ -189,6 +197,10 @@ public:
     StartPerl();
     P = perl_alloc();
     if (!P) return;
+    {
+      std::lock_guard Guard(EnginesLock);
+      Engines.emplace_back(P, this);
+    }
     TPerlEnter Enter(this, P);
     dTHXa(P);
     perl_construct(P);
@@ -213,11 +225,24 @@ public:
       CloseBy = std::chrono::steady_clock::now() + std::chrono::seconds(2);
       Halting = true;
       perl_destruct(P);
+      {
+        std::lock_guard Guard(EnginesLock);
+        std::erase(Engines, std::pair<PerlInterpreter*, TPerlEngine*>(P, this));
+      }
       perl_free(std::exchange(P, nullptr));
     }
     Items.clear();
     Closed();
     return S_OK;
+  }
+
+  /// Asks the site whether the script goes on once cPollInterval has passed since it last did
+  /// (looked at every 4096 ops); a no stops it here.
+  void PollDue(pTHX) {
+    if (Closing || std::chrono::steady_clock::now() < NextPoll) return;
+    PollSite();
+    NextPoll = std::chrono::steady_clock::now() + cPollInterval;
+    if (Halting.load(std::memory_order_relaxed)) Halted(aTHX);
   }
 
   /// The stop flag was seen between two ops: the op dies, unless the engine is closing and its
@@ -325,6 +350,7 @@ public:
   /// The interpreter is being destroyed, until CloseBy.
   bool Closing = false;
   std::chrono::steady_clock::time_point CloseBy;
+  std::chrono::steady_clock::time_point NextPoll = std::chrono::steady_clock::now() + cPollInterval;
   Cardinal ClosingOps = 0;
 
 private:
@@ -372,18 +398,22 @@ private:
 TPerlEngine* TPerlEngine::Parsing = nullptr;
 
 int RunOps(pTHX) {
-  TPerlEngine* const E = Current;
+  TPerlEngine* const E = EngineOf(aTHX);
   OP* Op = PL_op;
-  while ((PL_op = Op = Op->op_ppaddr(aTHX)))
+  Cardinal Ops = 0;
+  while ((PL_op = Op = Op->op_ppaddr(aTHX))) {
     if (E && E->Halting.load(std::memory_order_relaxed)) [[unlikely]]
       E->Halted(aTHX);
+    if ((++Ops & 0xFFF) == 0 && E) [[unlikely]]
+      E->PollDue(aTHX);
+  }
   PERL_ASYNC_CHECK();
   TAINT_NOT;
   return 0;
 }
 
 OP* ExitScript(pTHX) {
-  TPerlEngine* const E = Current;
+  TPerlEngine* const E = EngineOf(aTHX);
   if (E) E->Exited = true;
   // Right under the interpreter's own run of the main body (or of the compilation), with none of
   // our calls in between, exit unwinds to it as in Perl itself and the END blocks wait for the
@@ -422,7 +452,7 @@ XS(NativeAutoload) {
   SV* Answer = nullptr;
   char Error[512] = {};
   {
-    TPerlEngine* E = Current;
+    TPerlEngine* E = EngineOf(aTHX);
     IDispatch* D = items > 0 ? DispatchOf(aTHX_ ST(0)) : nullptr;
     AnsiString Name = AutoloadName(aTHX_ cv);
     if (!E || !D) {
@@ -443,7 +473,7 @@ XS(MainAutoload) {
   SV* Answer = nullptr;
   char Error[512] = {};
   {
-    TPerlEngine* E = Current;
+    TPerlEngine* E = EngineOf(aTHX);
     AnsiString Name = AutoloadName(aTHX_ cv);
     std::snprintf(Error, sizeof Error, "Undefined subroutine &main::%s called", Name.c_str());
     if (E)
@@ -471,7 +501,7 @@ XS(TieFetch) {
   SV* Answer = nullptr;
   char Error[512] = {};
   {
-    TPerlEngine* E = Current;
+    TPerlEngine* E = EngineOf(aTHX);
     IDispatch* D = items > 1 ? DispatchOfTie(aTHX_ ST(0)) : nullptr;
     if (E && D) {
       AnsiString Name = TextOf(aTHX_ ST(1));

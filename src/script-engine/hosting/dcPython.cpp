@@ -13,12 +13,16 @@
 // script into the host gives it up until the host returns. Scripts cannot start threads (a thread
 // left running would keep the interpreter from ending). A stop, from any thread, makes every
 // line the script would run next raise ScriptStopped, so no handler of the script can keep it
-// going.
+// going. A script that never calls the host still asks the site's interrupt poll whether it goes on:
+// a watch thread of the engine sets, about every cPollInterval while a call into the script is in
+// progress, a trace function that asks at the script's next line and takes itself away, so the
+// host's windows stay alive and take a Stop while a loop runs, at no cost between two polls.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -185,6 +189,10 @@ int HaltTrace(PyObject* Stopped, PyFrameObject*, int What, PyObject*) {
   return -1;
 }
 
+/// The trace function the poll watch sets: the engine (a capsule) asks its site at the script's
+/// next line.
+int PollTrace(PyObject* Engine, PyFrameObject*, int What, PyObject*);
+
 class TPyEngine : public TEmbeddedEngine {
 public:
   TPyEngine() {
@@ -198,6 +206,7 @@ public:
       return;
     }
     PyThreadState_Swap(MainState);  // the scope gives the main state's lock back
+    Watch = std::thread([this] { WatchForPolls(); });
   }
   ~TPyEngine() override { Close(); }
 
@@ -346,6 +355,20 @@ public:
     if (State && StoppedType) _PyEval_SetTrace(State, HaltTrace, StoppedType);
   }
 
+  /// The poll at the script's line, from PollTrace, under the lock: the trace goes, the site is
+  /// asked without the lock (the host's loop may enter any engine), and a no stops the script.
+  int Poll() {
+    PyEval_SetTrace(nullptr, nullptr);
+    {
+      TPyUnlocked Unlocked;
+      PollSite();
+    }
+    if (!Halting.load()) return 0;
+    HaltScript();
+    PyErr_SetString(StoppedType, "Stopped");
+    return -1;
+  }
+
   /// A new Python object for D (a native object for DISPID_VALUE, else one of its members).
   PyObject* NewNative(IDispatch* D, DISPID Member, PyTypeObject* Type) {
     auto* N = PyObject_New(TPyNative, Type);
@@ -403,8 +426,49 @@ public:
   std::mutex InterruptLock;
   PyThreadState* InterruptState = nullptr;
   bool InterruptEnded = false;
+  /// The poll watch, and what ends it (under WatchLock).
+  std::thread Watch;
+  std::mutex WatchLock;
+  std::condition_variable WatchWake;
+  bool WatchEnded = false;
+  /// The engine as PollTrace's argument.
+  PyObject* PollArg = nullptr;
 
 private:
+  /// The watch thread: about every cPollInterval while a call into the script is in progress, the
+  /// script's thread state gets PollTrace, set under the lock taken as a thread of the script's
+  /// interpreter (as a stop from another thread takes it).
+  void WatchForPolls() {
+    std::unique_lock Wait(WatchLock);
+    while (!WatchEnded) {
+      WatchWake.wait_for(Wait, cPollInterval);
+      if (WatchEnded || CallsInProgress() == 0 || Halting.load()) continue;
+      Wait.unlock();
+      {
+        std::lock_guard Guard(InterruptLock);
+        if (!InterruptEnded && State && PollArg) {
+          if (!InterruptState) InterruptState = PyThreadState_New(PyThreadState_GetInterpreter(State));
+          if (InterruptState) {
+            PyEval_RestoreThread(InterruptState);
+            if (!Halting.load()) _PyEval_SetTrace(State, PollTrace, PollArg);
+            PyEval_SaveThread();
+          }
+        }
+      }
+      Wait.lock();
+    }
+  }
+  /// Ends the watch thread; called with the lock held, which the watch may be waiting for.
+  void EndWatch() {
+    if (!Watch.joinable()) return;
+    {
+      std::lock_guard Guard(WatchLock);
+      WatchEnded = true;
+    }
+    WatchWake.notify_all();
+    TPyUnlocked Unlocked;
+    Watch.join();
+  }
   static long IntAttr(PyObject* O, const char* Name) {
     TPyRef A(PyObject_GetAttrString(O, Name));
     long Value = A && PyLong_Check(A.get()) ? PyLong_AsLong(A.get()) : 0;
@@ -435,6 +499,7 @@ private:
   /// One whose threads do not end is left as it is, with the engine it calls, rather than let
   /// the interpreter end the process.
   void EndInterpreter() {
+    EndWatch();
     {
       // The interrupting thread's state goes first (the interpreter ends only as its last thread);
       // that thread may be waiting for the lock this thread holds.
@@ -458,6 +523,7 @@ private:
     Py_CLEAR(MemberType);
     Py_CLEAR(GlobalsType);
     Py_CLEAR(StoppedType);
+    Py_CLEAR(PollArg);
     PyThreadState* Ending = std::exchange(State, nullptr);
     if (Alone) Py_EndInterpreter(Ending);
     else static_cast<IActiveScript*>(this)->AddRef();  // its threads may still call the engine
@@ -470,6 +536,11 @@ PyObject* UnlessStopped(TPyEngine* E, PyObject* Answer) {
   Py_XDECREF(Answer);
   PyErr_SetString(E->StoppedType, "Stopped");
   return nullptr;
+}
+
+int PollTrace(PyObject* Engine, PyFrameObject*, int What, PyObject*) {
+  if (What != PyTrace_LINE && What != PyTrace_CALL) return 0;
+  return static_cast<TPyEngine*>(PyCapsule_GetPointer(Engine, "quillwork.engine"))->Poll();
 }
 
 // --- The Python types --------------------------------------------------------------------------
@@ -605,6 +676,8 @@ bool TPyEngine::MakeTypes() {
   if (!ObjectType || !MemberType || !GlobalsType) return false;
   StoppedType = PyErr_NewException("quillwork.ScriptStopped", PyExc_BaseException, nullptr);
   if (!StoppedType) return false;
+  PollArg = PyCapsule_New(this, "quillwork.engine", nullptr);
+  if (!PollArg) return false;
   Globals = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(GlobalsType));
   if (!Globals) return false;
   reinterpret_cast<TPyGlobals*>(Globals)->Engine = this;

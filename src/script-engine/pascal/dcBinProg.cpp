@@ -1675,17 +1675,18 @@ bool TBinProg::Execute() {
     Variant Value;
     CopyValue(Value, Var(Code[Ip].Op));
     ++Ip;
+    // Both ways end in the block, which frees the value before the dispatch (above).
     if (Into.Type() == varDispatch) {
       ObjectIndexWrite(DispatchOf(Into).Get(), DerefVariant(IndexValue), Value);
-      QW_NEXT;
+    } else {
+      const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
+      // The value is a copy: an array stored into one of its own elements is the array as it
+      // was, not a reference to itself.
+      Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
+      if (E) *E = std::move(Value);
+      else if (IsText(Into)) TextIndexWrite(Into, Index, Value);
+      else VarArrayPut(Into, Value, {Index});
     }
-    const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
-    // The value is a copy: an array stored into one of its own elements is the array as it
-    // was, not a reference to itself.
-    Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
-    if (E) *E = std::move(Value);
-    else if (IsText(Into)) TextIndexWrite(Into, Index, Value);
-    else VarArrayPut(Into, Value, {Index});
   }
     QW_NEXT;
   L_MultiIndexRead:

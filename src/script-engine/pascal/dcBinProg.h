@@ -59,6 +59,9 @@ public:
   virtual void BeforeInstruction(TComponent* Script) = 0;
   /// A step over has returned to (or above) the depth where it started.
   virtual void StepReturned() = 0;
+  /// A script of another language's engine runs and asks, every few hundredths of a second,
+  /// whether it goes on: the host may turn its loop here; false ends the run.
+  virtual bool QueryContinue() { return !IsTerminated(); }
 };
 
 /// One global name of the script component: a native routine of one of the bridge's call

@@ -16,6 +16,7 @@
 #include "script-engine/scripter/dcRunVerbs.h"
 #include "script-engine/scripter/dccommon.h"
 #include "script-engine/core/dchook.h"
+#include "script-engine/pascal/dcBinProg.h"
 #include "ui/Dialogs.h"
 
 namespace qw {
@@ -735,6 +736,11 @@ void TDCScripter::ReleaseUnit(const AnsiString& UnitName) {
   if (It != FUsedUnits.end()) FUsedUnits.erase(It);
   U->RemoveFreeNotification(this);
   U->Release();
+}
+
+bool TDCScripter::QueryContinue() {
+  auto* D = dynamic_cast<TScriptDebugger*>(GetDebugger());
+  return !D || D->QueryContinue();
 }
 
 // --- Module forms ------------------------------------------------------------------------------

@@ -115,6 +115,8 @@ public:
   /// The runner's error handler (positions 0-based).
   virtual void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled);
   bool IsDebugging() override { return false; }
+  /// The run's debugger answers (it may turn the host's loop); without one the script goes on.
+  bool QueryContinue() override;
   virtual void AttachDebugger() {}
   virtual void DetachDebugger() {}
   TComponent* GetModuleOwner() override;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "base/ErrorInfo.h"
 #include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"

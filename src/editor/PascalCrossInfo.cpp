@@ -230,14 +230,16 @@ void TPascalUnitInfo::Compile(const AnsiString& Text) {
 
 void TPascalUnitInfo::AddComponentSymbols(const std::vector<TUnitText::TComponentName>& Components) {
   for (const TUnitText::TComponentName& C : Components) {
+    // The unit declares its form's variable itself ("Form1: TForm1"); that one stands alone.
+    ComPtr<ISymbolInfo>& Slot = FNames[Folded(C.Name)].Variable;
+    if (Slot) continue;
     auto* Obj = new TPasVarInfo;
     ComPtr<ISymbolInfo> Symbol(Intf(Obj));
     Obj->SetName(C.Name);
     Obj->SetTypeName(C.TypeName);
     AddSymbol(Symbol.Get());
     FGlobals.push_back(Symbol);
-    ComPtr<ISymbolInfo>& Slot = FNames[Folded(C.Name)].Variable;
-    if (!Slot) Slot = Symbol;
+    Slot = Symbol;
   }
 }
 

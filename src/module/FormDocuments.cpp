@@ -284,6 +284,9 @@ void TScriptDocumentWithDesigner::CreateTabSet() {
   PageTabs->SetParent(Window()->BottomPanel);
   PageTabs->SetAlign(alClient);
   PageTabs->Tabs()->SetText(" Code \r\n Form ");
+  // The page that shows stands out in the window's colour; the other one lies back.
+  PageTabs->SetSelectedColor(clWindow);
+  PageTabs->SetUnselectedColor(clBtnFace);
   PageTabs->SetTabIndex(0);
   PageTabs->OnChange = [this](TObject*, Integer NewTab, bool&) { ShowPage(NewTab); };
 }

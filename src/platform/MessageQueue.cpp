@@ -266,14 +266,17 @@ THooks& Hooks() {
 bool NextHook(int Kind, HHOOK After, THook& Out) {
   THooks& H = Hooks();
   std::lock_guard<std::mutex> G(H.Lock);
-  Cardinal Me = UiThreadId();
+  // The thread's id costs a system call: it is asked only when a hook of the kind is for one thread.
+  Cardinal Me = 0;
   bool Passed = After == 0;
   for (const THook& K : H.List) {
     if (!Passed) {
       Passed = K.Id == After;
       continue;
     }
-    if (K.Kind == Kind && (K.Thread == 0 || K.Thread == Me)) {
+    if (K.Kind != Kind) continue;
+    if (K.Thread != 0 && !Me) Me = UiThreadId();
+    if (K.Thread == 0 || K.Thread == Me) {
       Out = K;
       return true;
     }

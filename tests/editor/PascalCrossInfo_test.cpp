@@ -119,6 +119,11 @@ TEST_F(PascalUnits, TheFormAndItsComponentsAreVariables) {
   EXPECT_EQ(Found->GetCount(), 1);
   Integer Kind = 0;
   EXPECT_FALSE(M->GetSymbolKind(u"Button1", u"", Kind)) << "components are not in the kind index";
+
+  // A form unit declares the form's variable itself: it is listed once, as the unit has it.
+  M = Parse("var Form1: TForm1;\nbegin end.", {{"Form1", "TForm"}, {"Button1", "TButton"}});
+  EXPECT_EQ(DescribeModule(M.Get()),
+            (std::vector<AnsiString>{"var Form1 @0:4 'Form1 : TForm1'", "var Button1 @-1:-1 'Button1 : TButton'"}));
 }
 
 TEST_F(PascalUnits, TheLanguageKeepsTheNamesOfAllItsUnits) {

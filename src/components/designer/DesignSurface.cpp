@@ -296,13 +296,34 @@ void TDesignSurface::SurfaceMessage(TMessage& M) {
   FOldSurfaceProc(M);
   // The grid: a dot at every step, on the background the surface has just painted.
   if (M.Msg == WM_ERASEBKGND && FDesigner.ShowGrid && FDesigner.GridX > 1 && FDesigner.GridY > 1) {
-    HDC DC = HDC(M.WParam);
-    TRect R = FSurface->ClientRect();
-    const COLORREF Dot = GetSysColor(COLOR_BTNSHADOW);
-    for (Integer Y = 0; Y < R.Bottom; Y += FDesigner.GridY)
-      for (Integer X = 0; X < R.Right; X += FDesigner.GridX) SetPixelV(DC, X, Y, Dot);
+    PaintGrid(HDC(M.WParam));
     M.Result = 1;
   }
+}
+
+void TDesignSurface::PaintGrid(HDC DC) {
+  // One grid cell (the background with a dot at its corner) as a pattern brush, and one fill of
+  // the part to paint: a dot at a time would clip each dot against every control on the form.
+  const Integer GX = FDesigner.GridX, GY = FDesigner.GridY;
+  TRect Area;
+  switch (GetClipBox(DC, &Area)) {
+    case NULLREGION: return;
+    case ERROR: Area = FSurface->ClientRect(); break;
+  }
+  HDC CellDC = CreateCompatibleDC(DC);
+  HBITMAP Cell = CreateCompatibleBitmap(DC, GX, GY);
+  HGDIOBJ OldBitmap = SelectObject(CellDC, Cell);
+  FillRect(CellDC, {0, 0, GX, GY}, FSurface->Brush()->Handle());
+  SetPixelV(CellDC, 0, 0, GetSysColor(COLOR_BTNSHADOW));
+  SelectObject(CellDC, OldBitmap);
+  DeleteDC(CellDC);
+  HBRUSH Pattern = CreatePatternBrush(Cell);
+  TPoint OldOrigin;
+  SetBrushOrgEx(DC, 0, 0, &OldOrigin);
+  FillRect(DC, Area, Pattern);
+  SetBrushOrgEx(DC, OldOrigin.X, OldOrigin.Y, nullptr);
+  DeleteObject(Pattern);
+  DeleteObject(Cell);
 }
 
 void TDesignSurface::SettingsChanged() {

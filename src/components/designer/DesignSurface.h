@@ -89,6 +89,7 @@ private:
   void DropIcon(TComponent* Component);
   void PlaceIcon(TIcon& Icon);
   void SurfaceMessage(TMessage& Message);
+  void PaintGrid(HDC DC);
   TRect BandRect(bool Creating) const;
 
   TDCFormDesigner& FDesigner;

@@ -1,0 +1,183 @@
+// Designing a script form in the real program: arranging its components with the mouse and the
+// keys, undo and redo, the double-click that writes a handler, save, close, open again and run.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Session.h"
+
+namespace qwhost::e2e {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+const char* const cUnit =
+    "unit Designed;\n"
+    "\n"
+    "interface\n"
+    "\n"
+    "uses\n"
+    "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
+    "\n"
+    "type\n"
+    "  TForm1 = class(TForm)\n"
+    "    Button1: TButton;\n"
+    "    Edit1: TEdit;\n"
+    "  private\n"
+    "  public\n"
+    "  end;\n"
+    "\n"
+    "var\n"
+    "  Form1: TForm1;\n"
+    "\n"
+    "implementation\n"
+    "\n"
+    "{$R *.DFM}\n"
+    "\n"
+    "procedure RunForm;\n"
+    "begin\n"
+    "  Form1.ShowModal;\n"
+    "end;\n"
+    "\n"
+    "end.\n";
+
+const char* const cForm =
+    "object Form1: TForm1\n"
+    "  Left = 0\n"
+    "  Top = 0\n"
+    "  Caption = 'Form1'\n"
+    "  ClientHeight = 200\n"
+    "  ClientWidth = 300\n"
+    "  object Button1: TButton\n"
+    "    Left = 16\n"
+    "    Top = 16\n"
+    "    Width = 75\n"
+    "    Height = 25\n"
+    "    Caption = 'Button1'\n"
+    "  end\n"
+    "  object Edit1: TEdit\n"
+    "    Left = 16\n"
+    "    Top = 64\n"
+    "    Width = 121\n"
+    "    Height = 21\n"
+    "    TabOrder = 1\n"
+    "  end\n"
+    "end\n";
+
+/// The screen place of a visible control by name ("" when none shows).
+std::string PlaceOf(TSession& S, const std::string& Name) { return Field(S.Ask("place control " + Name), "at"); }
+
+std::string Shifted(TPoint P, int DX, int DY) { return std::to_string(P.X + DX) + " " + std::to_string(P.Y + DY); }
+
+/// Waits until the control shows at the place (or, with an empty place, shows nowhere).
+bool ShowsAt(TSession& S, const std::string& Name, const std::string& At) {
+  return PollUntil([&] { return PlaceOf(S, Name) == At; }, 10000);
+}
+
+TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
+  std::string Unit = Write("Designed.pas", cUnit);
+  std::string Form = Write("Designed.dfm", cForm);
+  TPoint Button, Edit;
+  {
+    auto S = Start({"--open", Unit}, Unit);
+    ASSERT_TRUE(S->Ready());
+    S->ClickText(1, 1);
+    S->X.Key("F12");
+    ASSERT_TRUE(PollUntil([&] { return S->Place("place control Button1", Button); }, 10000))
+        << "F12 shows the form page with the designed form";
+    ASSERT_TRUE(S->Place("place control Edit1", Edit));
+
+    // A drag selects the button and moves it by whole grid steps (8 pixels); Ctrl+arrow moves it
+    // by a pixel, Shift+arrow makes it a grid step wider.
+    S->X.Drag(Button, {Button.X + 42, Button.Y + 23});
+    EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 40, 24))) << PlaceOf(*S, "Button1");
+    S->X.Key("Ctrl+Right");
+    EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 41, 24))) << PlaceOf(*S, "Button1");
+    S->X.Key("Shift+Right");
+    EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 45, 24))) << "eight pixels wider: " << PlaceOf(*S, "Button1");
+    if (!HasFailure()) S->SavePicture("form-designer.png");
+
+    // Undo and redo, each key press one step: the resize, then the nudge.
+    S->X.Key("Ctrl+Z");
+    EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 41, 24))) << PlaceOf(*S, "Button1");
+    S->X.Key("Ctrl+Z");
+    EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 40, 24))) << PlaceOf(*S, "Button1");
+    S->X.Key("Ctrl+Y");
+    S->X.Key("Ctrl+Shift+Z");
+    EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 45, 24))) << PlaceOf(*S, "Button1");
+
+    // Copy and paste makes Button2; undo takes it away again.
+    S->X.Key("Ctrl+C");
+    S->X.Key("Ctrl+V");
+    EXPECT_TRUE(PollUntil([&] { return !PlaceOf(*S, "Button2").empty(); }, 10000)) << "the paste makes Button2";
+    S->X.Key("Ctrl+Z");
+    EXPECT_TRUE(ShowsAt(*S, "Button2", "")) << "undoing the paste";
+
+    // Delete the edit, undo, redo, undo: it is back where it was.
+    S->X.Click(Edit);
+    S->X.Key("Delete");
+    EXPECT_TRUE(ShowsAt(*S, "Edit1", ""));
+    S->X.Key("Ctrl+Z");
+    EXPECT_TRUE(ShowsAt(*S, "Edit1", Shifted(Edit, 0, 0)));
+    S->X.Key("Ctrl+Y");
+    EXPECT_TRUE(ShowsAt(*S, "Edit1", ""));
+    S->X.Key("Ctrl+Z");
+    EXPECT_TRUE(ShowsAt(*S, "Edit1", Shifted(Edit, 0, 0)));
+
+    // A double-click on the button writes its handler into the unit and shows it.
+    TPoint Moved;
+    ASSERT_TRUE(S->Place("place control Button1", Moved));
+    S->X.DoubleClick(Moved);
+    TLines Last;
+    ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "procedure TForm1.Button1Click(Sender: TObject);"); },
+                           Last))
+        << Joined(Last);
+    EXPECT_TRUE(Contains(Last, "    procedure Button1Click(Sender: TObject);")) << Joined(Last);
+    ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last))
+        << "the code page shows with the caret in the handler:\n" << Joined(Last);
+    S->X.Type("  Edit1.Text := 'clicked';");
+
+    S->X.Key("Ctrl+S");
+    ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+    const std::string Saved = ReadFile(Form);
+    for (const char* Line : {"    Left = 57\n", "    Top = 40\n", "    Width = 83\n", "    OnClick = Button1Click\n"})
+      EXPECT_NE(Saved.find(Line), npos) << Line << "in\n" << Saved;
+    EXPECT_NE(ReadFile(Unit).find("  Edit1.Text := 'clicked';"), npos);
+
+    S->X.Key("Ctrl+F4");
+    EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "file").empty(); }, Last))
+        << "the document closes without a question:\n" << Joined(Last);
+  }
+
+  const std::string SavedForm = ReadFile(Form), SavedUnit = ReadFile(Unit);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 45, 24))) << "the form opens as it was saved";
+  EXPECT_TRUE(ShowsAt(*S, "Edit1", Shifted(Edit, 0, 0)));
+  EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
+  EXPECT_EQ(ReadFile(Form), SavedForm);
+  EXPECT_EQ(ReadFile(Unit), SavedUnit);
+
+  // Run it: the running form's button calls the handler.
+  S->X.Key("F12");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last)) << Joined(Last);
+  S->X.Key("F9");
+  TPoint Running;
+  ASSERT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1"); }, Last))
+      << "the form runs:\n" << Joined(S->Ask("windows"));
+  ASSERT_TRUE(S->Place("place control Button1", Running));
+  S->X.Click(Running);
+  EXPECT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TEdit Edit1 clicked"); }, Last))
+      << "the handler ran:\n" << Joined(Last);
+}
+
+}  // namespace
+}  // namespace qwhost::e2e

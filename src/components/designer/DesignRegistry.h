@@ -55,6 +55,11 @@ std::unique_ptr<TDCDsgnComponentEditor> GetComponentEditor(TComponent* Component
 /// the one for the nearer component class, then the later one.
 void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
                             TClass EditorClass);
+/// The same with the editor class named: it is looked up among the registered classes when a
+/// property is matched, so an editor another unit supplies later can be named now. While no class
+/// of that name is registered, the entry is passed over (it never hides the property).
+void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
+                            std::string_view EditorClassName);
 /// The editor class for a property of an instance of ComponentClass; nil when it is hidden. The
 /// answer is kept per class and property until the next registration.
 TClass FindPropertyEditorClass(TClass ComponentClass, const TPropInfo* Prop);

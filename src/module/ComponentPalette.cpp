@@ -54,10 +54,18 @@ std::unique_ptr<TToolPaletteOptions> gOptions;
 /// The palette's choice, handed to the form designer: a click arms the active designer, a
 /// double-click asks the root activated last to insert one now.
 void ClassSelected(TDesignClassSelected& Message) {
-  if (TDCFormDesigner* D = TDCFormDesigner::ActiveDesigner(); D && !Message.InsertNow)
-    D->PendingClassName = Message.ClassName;
+  TDCFormDesigner* D = TDCFormDesigner::ActiveDesigner();
   const AnsiString Name = Message.ClassName;
-  DesignerBroadcast(Message.Sender, dmPaletteItemChosen, WPARAM(&Name), Message.InsertNow ? cPaletteDoubleClick : 0);
+  if (!Message.InsertNow) {
+    if (D) D->PendingClassName = Name;
+    DesignerBroadcast(Message.Sender, dmPaletteItemChosen, WPARAM(&Name), 0);
+  } else if (D) {
+    // The designer activated last is the root's: it inserts one now.
+    D->PendingClassName.clear();
+    D->InsertComponentByClassName(Name);
+  } else {
+    DesignerBroadcast(Message.Sender, dmPaletteItemChosen, WPARAM(&Name), cPaletteDoubleClick);
+  }
   Message.Handled = true;
 }
 

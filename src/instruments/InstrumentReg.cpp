@@ -91,10 +91,9 @@ void TGraphSignalsEdit::ExecuteVerb(Integer Index) {
 
 namespace {
 
-/// Hides Name on Class and its descendants (nothing when the class has no such property).
-void Hide(TClass Class, std::string_view Name) {
-  if (const TPropInfo* P = GetPropInfo(Class, Name)) RegisterPropertyEditor(P->PropType, Class, Name, TClass(nullptr));
-}
+/// Hides the property Name, of whatever type, on Class and its descendants (which may be the
+/// ones that publish it).
+void Hide(TClass Class, std::string_view Name) { RegisterPropertyEditor(nullptr, Class, Name, TClass(nullptr)); }
 
 }  // namespace
 
@@ -123,9 +122,7 @@ void RegisterInstrumentControls() {
   RegisterPropertyEditor(TXPGradient::StaticClass(), TPersistent::StaticClass(), "", "TXPGradientProperty");
   RegisterComponentEditor(TCustomInstrumentMultiGraph::StaticClass(), TGraphSignalsEdit::StaticClass());
   HideInstrumentControlProperties();
-  for (const char* Name : {"SignalValue", "OnUserChange"})
-    if (const TPropInfo* P = GetPropInfo(dio::TInstrumentGauge::StaticClass(), Name))
-      RegisterPropertyEditor(P->PropType, TPersistent::StaticClass(), Name, TClass(nullptr));
+  for (const char* Name : {"SignalValue", "OnUserChange"}) Hide(TPersistent::StaticClass(), Name);
 
   RegisterPropertyEditor(TIOSignalLink::StaticClass(), TPersistent::StaticClass(), "", TSignalLinkProperty::StaticClass());
   RegisterComponentEditor(TSignalLinkManager::StaticClass(), TSignalLinkManagerEditor::StaticClass());

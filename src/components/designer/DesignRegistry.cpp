@@ -58,7 +58,7 @@ Integer Distance(TClass Class, TClass Base) {
 }
 
 bool TypeFits(const TTypeInfo* Registered, const TTypeInfo* Actual) {
-  if (Registered == Actual) return true;
+  if (!Registered || Registered == Actual) return true;
   if (Registered->Kind == tkClass && Actual->Kind == tkClass)
     return static_cast<TClass>(Actual)->InheritsFrom(static_cast<TClass>(Registered));
   // Integer aliases (TColor, TCursor) are types of their own; match them by name too.

@@ -49,7 +49,8 @@ void RegisterComponentEditor(TClass ComponentClass, TClass EditorClass);
 /// A new editor for Component (the default editor when none is registered); the caller owns it.
 std::unique_ptr<TDCDsgnComponentEditor> GetComponentEditor(TComponent* Component, TDCFormDesigner* Designer);
 
-/// A property editor for properties of PropertyType (a class type also covers its descendants),
+/// A property editor for properties of PropertyType (a class type also covers its descendants;
+/// nil: any type),
 /// on ComponentClass and its descendants (nil: any), named PropertyName (empty: any). A nil
 /// EditorClass hides such properties. When several fit, the one naming the property wins, then
 /// the one for the nearer component class, then the later one.

@@ -16,7 +16,9 @@
 #include "editor/GlobalCrossInfo.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
+#include "module/ComponentPalette.h"
 #include "module/DataModuleManager.h"
+#include "module/DesignRegistrations.h"
 #include "module/FormDesignerSupport.h"
 #include "module/MenuDesigner.h"
 #include "module/PascalCodeDesigners.h"
@@ -704,9 +706,12 @@ void TScriptDataModuleDocument::Loaded() {
 void Initialize_FormDocuments() {
   DataModuleWrapperClass() = TScriptDataModuleWrapper::StaticClass();
   RegisterMenuEditors();
+  RegisterDesignComponents();
+  InstallToolPaletteHooks();
 }
 
 void Finalize_FormDocuments() {
+  FreeToolPaletteOptions();
   FreeMenuDesigner();
   DataModuleWrapperClass() = TDCDataModuleWrapper::StaticClass();
 }

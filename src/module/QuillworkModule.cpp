@@ -8,6 +8,7 @@
 #include "base/Strings.h"
 #include "module/DataModuleManager.h"
 #include "module/DebugDialogs.h"
+#include "module/ComponentPalette.h"
 #include "module/DebugPanels.h"
 #include "module/NewProjectTypeDialog.h"
 #include "module/ScriptCommands.h"
@@ -100,6 +101,7 @@ void TQuillworkModule::Started() {
   FDataModuleManager = std::make_unique<TDataModuleManager>();
   RegisterScriptDebuggerCommands(*CommandLauncher());
   CreateDebugPanels();
+  AddPanel("QuillworkComponentPalette", new TForm_ComponentPalette(nullptr));
   FDataModuleManager->ScanScriptProjects();
 }
 

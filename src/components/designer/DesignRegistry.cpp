@@ -24,6 +24,8 @@ struct TPropertyEntry {
   TClass ComponentClass;
   AnsiString Name;
   TClass EditorClass;
+  /// An editor named rather than given: resolved when a property is matched.
+  AnsiString EditorName;
 };
 
 struct TRegistry {
@@ -44,7 +46,7 @@ void Add(TClass Class, std::string_view Page) {
   auto It = std::find_if(L.begin(), L.end(), [&](const TDesignClassEntry& E) { return E.Class == Class; });
   if (It != L.end()) It->Page = AnsiString(Page);
   else L.push_back({Class, AnsiString(Page)});
-  if (!FindClass(Class->ClassName())) RegisterClass(Class);
+  if (!GetClass(Class->ClassName())) RegisterClass(Class);
 }
 
 /// How far up from Class its ancestor Base is; -1 when it is none.
@@ -56,7 +58,7 @@ Integer Distance(TClass Class, TClass Base) {
 }
 
 bool TypeFits(const TTypeInfo* Registered, const TTypeInfo* Actual) {
-  if (Registered == Actual) return true;
+  if (!Registered || Registered == Actual) return true;
   if (Registered->Kind == tkClass && Actual->Kind == tkClass)
     return static_cast<TClass>(Actual)->InheritsFrom(static_cast<TClass>(Registered));
   // Integer aliases (TColor, TCursor) are types of their own; match them by name too.
@@ -110,7 +112,7 @@ TClass FindDesignClass(std::string_view ClassName) {
   if (ClassName.empty()) return nullptr;
   for (const TDesignClassEntry& E : Registry().Classes)
     if (SameText(E.Class->ClassName(), ClassName)) return E.Class;
-  return FindClass(ClassName);
+  return GetClass(ClassName);
 }
 
 void RegisterComponentEditor(TClass ComponentClass, TClass EditorClass) {
@@ -139,14 +141,26 @@ void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass
   Registry().Found.clear();
 }
 
+void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
+                            std::string_view EditorClassName) {
+  Registry().PropertyEditors.push_back(
+      {PropertyType, ComponentClass, AnsiString(PropertyName), nullptr, AnsiString(EditorClassName)});
+  Registry().Found.clear();
+}
+
 TClass FindPropertyEditorClass(TClass ComponentClass, const TPropInfo* Prop) {
   auto& R = Registry();
   auto Key = std::make_pair(ComponentClass, Prop);
   if (auto It = R.Found.find(Key); It != R.Found.end()) return It->second;
   const TPropertyEntry* Best = nullptr;
   Integer BestName = -1, BestDistance = 0;
-  for (const TPropertyEntry& E : R.PropertyEditors) {
+  bool Unresolved = false;
+  for (TPropertyEntry& E : R.PropertyEditors) {
     if (!TypeFits(E.Type, Prop->PropType)) continue;
+    if (!E.EditorName.empty() && !E.EditorClass && !(E.EditorClass = GetClass(E.EditorName))) {
+      Unresolved = true;  // its class may come later: the answer is not kept
+      continue;
+    }
     if (!E.Name.empty() && !SameText(E.Name, Prop->Name)) continue;
     Integer D = E.ComponentClass ? Distance(ComponentClass, E.ComponentClass) : 1 << 20;
     if (D < 0) continue;
@@ -159,7 +173,7 @@ TClass FindPropertyEditorClass(TClass ComponentClass, const TPropInfo* Prop) {
   }
   // A property nothing is registered for gets its kind's editor.
   TClass Result = Best ? Best->EditorClass : DefaultEditorClass(Prop);
-  R.Found[Key] = Result;
+  if (!Unresolved) R.Found[Key] = Result;
   return Result;
 }
 

@@ -49,12 +49,18 @@ void RegisterComponentEditor(TClass ComponentClass, TClass EditorClass);
 /// A new editor for Component (the default editor when none is registered); the caller owns it.
 std::unique_ptr<TDCDsgnComponentEditor> GetComponentEditor(TComponent* Component, TDCFormDesigner* Designer);
 
-/// A property editor for properties of PropertyType (a class type also covers its descendants),
+/// A property editor for properties of PropertyType (a class type also covers its descendants;
+/// nil: any type),
 /// on ComponentClass and its descendants (nil: any), named PropertyName (empty: any). A nil
 /// EditorClass hides such properties. When several fit, the one naming the property wins, then
 /// the one for the nearer component class, then the later one.
 void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
                             TClass EditorClass);
+/// The same with the editor class named: it is looked up among the registered classes when a
+/// property is matched, so an editor another unit supplies later can be named now. While no class
+/// of that name is registered, the entry is passed over (it never hides the property).
+void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
+                            std::string_view EditorClassName);
 /// The editor class for a property of an instance of ComponentClass; nil when it is hidden. The
 /// answer is kept per class and property until the next registration.
 TClass FindPropertyEditorClass(TClass ComponentClass, const TPropInfo* Prop);

@@ -9,6 +9,8 @@
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "components/designer/DesignRegistry.h"
+#include "rtl/xp/ComponentGlyphs.h"
 #include "rtl/xp/Startup.h"
 #include "ui/Graphics.h"
 
@@ -79,6 +81,10 @@ AnsiString& PendingInsertClassName() {
   return Name;
 }
 
+bool HasComponentBitmap(TClass Class) {
+  return !FindResourceData(UpperCase(Class->ClassName()), "BITMAP").empty();
+}
+
 TBitmap* LoadComponentBitmap(TClass Class) {
   auto B = std::make_unique<TBitmap>();
   const AnsiString Name = UpperCase(Class->ClassName());
@@ -144,10 +150,13 @@ TXPToolPalette::~TXPToolPalette() {
 }
 
 void TXPToolPalette::AddRegisteredComponents() {
+  auto Add = [this](const AnsiString& Page, TClass Class) {
+    if (Class && !Page.empty() && Class->InheritsFrom(TComponent::StaticClass())) AddComponent(Page, Class, 0);
+  };
   for (const TClassItem& I : ClassItems())
-    if ((I.Flags & (cClassOnPalette | cClassNoIcon)) == cClassOnPalette && I.Class &&
-        I.Class->InheritsFrom(TComponent::StaticClass()))
-      AddComponent(I.Page, I.Class, 0);
+    if ((I.Flags & (cClassOnPalette | cClassNoIcon)) == cClassOnPalette) Add(I.Page, I.Class);
+  // The form designer's classes, by their palette page.
+  for (const TDesignClassEntry& E : DesignClasses()) Add(E.Page, E.Class);
 }
 
 TXPToolPaletteItem* TXPToolPalette::AddComponent(const AnsiString& Category, TClass ComponentClass, Integer Data) {
@@ -155,7 +164,10 @@ TXPToolPaletteItem* TXPToolPalette::AddComponent(const AnsiString& Category, TCl
   auto* Item = new TXPToolPaletteItem(C);
   Item->SetComponentClass(ComponentClass);
   Item->SetData(Data);
-  std::unique_ptr<TBitmap> Bitmap(LoadComponentBitmap(ComponentClass));
+  // A class without a bitmap of its own gets a glyph drawn for its place in the category.
+  std::unique_ptr<TBitmap> Bitmap(HasComponentBitmap(ComponentClass) ? LoadComponentBitmap(ComponentClass)
+                                                                     : MakeComponentGlyph(ComponentClass->ClassName(),
+                                                                                          C->ItemCount()));
   Item->Setup(ComponentClass->ClassName(), ComponentClass->ClassName(), Bitmap.get());
   C->AddItem(Item);
   return Item;

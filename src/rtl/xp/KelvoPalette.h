@@ -41,6 +41,8 @@ AnsiString& PendingInsertClassName();
 /// The palette bitmap of a class: the bitmap resource named after it (upper case), else the
 /// default component bitmap. The caller owns it.
 TBitmap* LoadComponentBitmap(TClass Class);
+/// Whether a class has a palette bitmap resource of its own.
+bool HasComponentBitmap(TClass Class);
 
 /// A palette item chosen for the form designer. The first designed form or data module that acts
 /// on an insertion sets Handled, so that only one inserts.
@@ -79,7 +81,8 @@ public:
   explicit TXPToolPalette(TComponent* AOwner);
   ~TXPToolPalette() override;
 
-  /// Adds an item for every component class registered on a palette page with an icon.
+  /// Adds an item for every component class registered on a palette page with an icon (here and
+  /// in the form designer's registry), with its own bitmap or a glyph drawn for it.
   void AddRegisteredComponents();
   TXPToolPaletteItem* AddComponent(const AnsiString& Category, TClass ComponentClass, Integer Data);
   TXPPaletteItemGlyphSize GlyphSize() const { return FGlyphSize; }

@@ -1,0 +1,130 @@
+#include "module/DesignRegistrations.h"
+
+#include "components/designer/DesignRegistry.h"
+#include "components/designer/FormDesigner.h"
+#include "instruments/InstrumentReg.h"
+#include "rtl/xp/XPReg.h"
+#include "ui/ActnList.h"
+#include "ui/Animate.h"
+#include "ui/Buttons.h"
+#include "ui/Calendars.h"
+#include "ui/CheckLst.h"
+#include "ui/ComCtrls.h"
+#include "ui/CoolBar.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/FileCtrl.h"
+#include "ui/Forms.h"
+#include "ui/Grids.h"
+#include "ui/HotKey.h"
+#include "ui/ImgList.h"
+#include "ui/Mask.h"
+#include "ui/Menus.h"
+#include "ui/PageScroller.h"
+#include "ui/StdCtrls.h"
+#include "ui/TabNotBk.h"
+#include "ui/TabSet.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TPageControlEditor, "DesignRegistrations")
+QW_CLASS_IMPL(TActivePageProperty, "DesignRegistrations")
+
+// --- Page controls -------------------------------------------------------------------------------
+
+AnsiString TPageControlEditor::GetVerb(Integer Index) {
+  static const char* const Verbs[] = {"New Page", "Next Page", "Previous Page"};
+  return Index >= 0 && Index < 3 ? AnsiString(Verbs[Index]) : AnsiString();
+}
+
+TPageControl* TPageControlEditor::PageControl() const {
+  if (auto* P = dynamic_cast<TPageControl*>(Component())) return P;
+  auto* Sheet = dynamic_cast<TTabSheet*>(Component());
+  return Sheet ? Sheet->PageControl() : nullptr;
+}
+
+void TPageControlEditor::ExecuteVerb(Integer Index) {
+  TPageControl* P = PageControl();
+  TDCFormDesigner* D = Designer();
+  if (!P || !D) return;
+  if (Index == 0) {
+    // One command, named by the designer's rule (TabSheet1, TabSheet2...).
+    auto* Sheet = dynamic_cast<TTabSheet*>(D->InsertComponent(TTabSheet::StaticClass(), P, TRect()));
+    if (Sheet) {
+      if (Sheet->PageControl() != P) Sheet->SetPageControl(P);
+      P->SetActivePage(Sheet);
+      D->SelectComponent(Sheet);
+    }
+  } else if (Index == 1 || Index == 2) {
+    TTabSheet* Next = P->FindNextPage(P->ActivePage(), Index == 1, false);
+    if (Next && Next != P->ActivePage()) {
+      D->SetProperty({P}, "ActivePage", Variant(Next->Name()));
+      if (dynamic_cast<TTabSheet*>(Component())) D->SelectComponent(Next);
+    }
+  }
+  if (P->OnChange) P->OnChange(P);
+}
+
+void TActivePageProperty::GetValues(const std::function<void(const AnsiString&)>& Proc) {
+  auto* P = dynamic_cast<TPageControl*>(Component());
+  TComponent* Root = Designer() ? Designer()->Root() : nullptr;
+  if (!P || !Root) return;
+  for (Integer I = 0; I < Root->ComponentCount(); ++I) {
+    auto* Sheet = dynamic_cast<TTabSheet*>(Root->Components(I));
+    if (Sheet && !Sheet->Name().empty() && Sheet->PageControl() == P) Proc(Sheet->Name());
+  }
+}
+
+// --- Registration --------------------------------------------------------------------------------
+
+const std::vector<TStandardPage>& StandardPalettePages() {
+  static const std::vector<TStandardPage> Pages = {
+      {"Standard",
+       {TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TLabel::StaticClass(), TEdit::StaticClass(),
+        TMemo::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
+        TListBox::StaticClass(), TComboBox::StaticClass(), TScrollBar::StaticClass(), TGroupBox::StaticClass(),
+        TRadioGroup::StaticClass(), TPanel::StaticClass(), TActionList::StaticClass()}},
+      {"Additional",
+       {TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TMaskEdit::StaticClass(), TStringGrid::StaticClass(),
+        TDrawGrid::StaticClass(), TImage::StaticClass(), TShape::StaticClass(), TBevel::StaticClass(),
+        TScrollBox::StaticClass(), TCheckListBox::StaticClass(), TSplitter::StaticClass()}},
+      {"Win32",
+       {TTabControl::StaticClass(), TPageControl::StaticClass(), TImageList::StaticClass(), TRichEdit::StaticClass(),
+        TTrackBar::StaticClass(), TProgressBar::StaticClass(), TUpDown::StaticClass(), THotKey::StaticClass(),
+        TAnimate::StaticClass(), TDateTimePicker::StaticClass(), TMonthCalendar::StaticClass(),
+        TTreeView::StaticClass(), TListView::StaticClass(), THeaderControl::StaticClass(), TStatusBar::StaticClass(),
+        TToolBar::StaticClass(), TCoolBar::StaticClass(), TPageScroller::StaticClass()}},
+      {"System", {TTimer::StaticClass(), TPaintBox::StaticClass()}},
+      {"Dialogs",
+       {TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TFontDialog::StaticClass(),
+        TColorDialog::StaticClass(), TPrintDialog::StaticClass(), TPrinterSetupDialog::StaticClass(),
+        TFindDialog::StaticClass(), TReplaceDialog::StaticClass()}},
+      {"Win 3.1",
+       {TTabSet::StaticClass(), TTabbedNotebook::StaticClass(), TFileListBox::StaticClass(),
+        TDirectoryListBox::StaticClass(), TDriveComboBox::StaticClass(), TFilterComboBox::StaticClass()}},
+  };
+  return Pages;
+}
+
+void RegisterStandardComponents() {
+  for (const TStandardPage& P : StandardPalettePages()) RegisterComponentClasses(P.Name, P.Classes);
+  // Pages and tool buttons are made by their containers, never from the palette.
+  const TClass NoIcon[] = {TTabSheet::StaticClass(), TToolButton::StaticClass()};
+  RegisterNoIcon(NoIcon);
+}
+
+void RegisterPageControlEditors() {
+  RegisterPropertyEditor(TTabSheet::StaticClass(), TPageControl::StaticClass(), "ActivePage",
+                         TActivePageProperty::StaticClass());
+  RegisterComponentEditor(TPageControl::StaticClass(), TPageControlEditor::StaticClass());
+  RegisterComponentEditor(TTabSheet::StaticClass(), TPageControlEditor::StaticClass());
+}
+
+void RegisterDesignComponents() {
+  RegisterStandardComponents();
+  RegisterPageControlEditors();
+  XPReg::Register();
+  RegisterInstrumentControls();
+}
+
+}  // namespace qw

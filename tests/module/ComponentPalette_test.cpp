@@ -1,0 +1,269 @@
+// The Tool Palette panel and the module's design registrations: the palette options and where
+// they are stored, the category states, the class library's pages on the palette, and the page
+// control's editors on a designed form.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "base/Strings.h"
+#include "base/TypInfo.h"
+#include "components/designer/DesignRegistry.h"
+#include "components/designer/FormDesigner.h"
+#include "module/ComponentPalette.h"
+#include "module/DesignRegistrations.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/xp/KelvoPalette.h"
+#include "rtl/xp/XPSpeedButtons.h"
+#include "rtl/xp/Startup.h"
+#include "support/FormTestKit.h"
+#include "ui/ComCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+
+namespace qw::test {
+namespace {
+
+using namespace RT_ClientServerInterface;
+
+/// The host's options store in memory: texts by section and key.
+class TOptionsStore {
+public:
+  explicit TOptionsStore(TFakeIClient& Client) : FClient(Client) {
+    Client.Results.GetOptionsManager = &Manager;
+    Manager.Results.GetOptionsReader = &Reader;
+    Manager.Results.GetOptionsWriter = &Writer;
+    auto Find = [this](const WideString& S, const WideString& K) -> const AnsiString* {
+      auto& Section = Values[WideToUtf8(S)];
+      auto It = Section.find(WideToUtf8(K));
+      return It == Section.end() ? nullptr : &It->second;
+    };
+    Reader.On.ReadString = [=](const WideString& S, const WideString& K, const WideString& D) {
+      const AnsiString* V = Find(S, K);
+      return V ? Utf8ToWide(*V) : D;
+    };
+    Reader.On.ReadBoolean = [=](const WideString& S, const WideString& K, LongBool D) -> LongBool {
+      const AnsiString* V = Find(S, K);
+      return V ? (*V == "1" ? -1 : 0) : D;
+    };
+    Writer.On.WriteString = [this](const WideString& S, const WideString& K, const WideString& V) {
+      Values[WideToUtf8(S)][WideToUtf8(K)] = WideToUtf8(V);
+    };
+    Writer.On.WriteBoolean = [this](const WideString& S, const WideString& K, LongBool V) {
+      Values[WideToUtf8(S)][WideToUtf8(K)] = V ? "1" : "0";
+    };
+    Writer.On.EraseSection = [this](const WideString& S) { Values.erase(WideToUtf8(S)); };
+  }
+  ~TOptionsStore() { FClient.Results.GetOptionsManager = nullptr; }
+  std::map<std::string, std::map<std::string, AnsiString>> Values;
+
+private:
+  TFakeIClient& FClient;
+  TFakeIOptionsManager Manager;
+  TFakeIOptionsReader Reader;
+  TFakeIOptionsWriter Writer;
+};
+
+const char* const Prefs = "Tool Palette Preferences";
+const char* const Cats = "Tool Palette Preferences\\Categories";
+
+class ComponentPaletteTest : public FormTest {
+protected:
+  static void SetUpTestSuite() {
+    FormTest::SetUpTestSuite();
+    Initialize_XPUtils();
+  }
+  void SetUp() override {
+    SetClient(&Client);
+    ClearDesignRegistry();
+    RegisterDesignComponents();
+  }
+  void TearDown() override {
+    Palette.reset();
+    FreeToolPaletteOptions();
+    ClearDesignRegistry();
+    SetClient(nullptr);
+    FormTest::TearDown();
+  }
+  TForm_ComponentPalette& Open() {
+    Palette = std::make_unique<TForm_ComponentPalette>(nullptr);
+    return *Palette;
+  }
+
+  TFakeIClient Client;
+  TOptionsStore Store{Client};
+  std::unique_ptr<TForm_ComponentPalette> Palette;
+};
+
+TEST_F(ComponentPaletteTest, FirstStartShowsMediumCaptionedListWithGradientAndVerticalFlow) {
+  TForm_ComponentPalette& P = Open();
+  EXPECT_EQ(GetToolPaletteOptions().Options, 206);
+  EXPECT_EQ(GetToolPaletteOptions().GlyphSize, 1);
+  const TXPPaletteOptions O = P.ComponentPalette->Options();
+  for (TXPPaletteOption On : {xpoListLayout, xpoShowItemCaptions, xpoUseGradient, xpoVerticalLayout})
+    EXPECT_TRUE(O.Contains(On)) << On;
+  for (TXPPaletteOption Off : {xpoAutoCollapseCategories, xpoShowTooltips}) EXPECT_FALSE(O.Contains(Off)) << Off;
+  EXPECT_EQ(P.ComponentPalette->GlyphSize(), pisMedium);
+  EXPECT_TRUE(P.IncludeCaptions1->Checked());
+  EXPECT_TRUE(P.Medium1->Checked());
+  EXPECT_TRUE(P.ExpandAll1->Enabled());
+  EXPECT_TRUE(P.btnMouse->Down());
+}
+
+TEST_F(ComponentPaletteTest, MenuChoicesSetTheOptionBitsAndAreStoredAtTheEnd) {
+  TForm_ComponentPalette& P = Open();
+  // Without captions: square items of the glyph size plus two, with tooltips.
+  P.IncludeCaptions1->Click();
+  EXPECT_FALSE(GetToolPaletteOptions().Has(xpoShowItemCaptions));
+  EXPECT_EQ(P.ComponentPalette->ItemWidth(), 26);
+  EXPECT_EQ(P.ComponentPalette->ItemHeight(), 26);
+  EXPECT_TRUE(P.ComponentPalette->Options().Contains(xpoShowTooltips));
+  EXPECT_FALSE(P.ComponentPalette->Options().Contains(xpoListLayout));
+  P.Large1->Click();
+  EXPECT_EQ(P.ComponentPalette->ItemWidth(), 34);
+  EXPECT_TRUE(P.Large1->Checked());
+  // Auto-collapse disables Expand All.
+  P.AutoCollapseCategories1->Click();
+  EXPECT_FALSE(P.ExpandAll1->Enabled());
+  P.UseGradient1->Click();
+  EXPECT_EQ(GetToolPaletteOptions().Options, 206 - 4 + 1 - 64);
+
+  FreeToolPaletteOptions();
+  EXPECT_EQ(Store.Values[Prefs]["IncludeCaptions"], "0");
+  EXPECT_EQ(Store.Values[Prefs]["AutoCollapseCategories"], "1");
+  EXPECT_EQ(Store.Values[Prefs]["Gradient"], "0");
+  EXPECT_EQ(Store.Values[Prefs]["VerticalLayout"], "1");
+  EXPECT_EQ(Store.Values[Prefs]["GlyphSize"], "Large");
+}
+
+TEST_F(ComponentPaletteTest, StoredGlyphSizeIsReadIgnoringCaseAndUnknownOnesAreIgnored) {
+  const struct {
+    const char* Stored;
+    Integer Size;
+  } Cases[] = {{"small", 0}, {"LARGE", 2}, {"Medium", 1}, {"Huge", 1}, {"", 1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Stored);
+    Store.Values[Prefs]["GlyphSize"] = C.Stored;
+    Store.Values[Prefs]["IncludeCaptions"] = "0";
+    FreeToolPaletteOptions();
+    Store.Values[Prefs]["GlyphSize"] = C.Stored;
+    EXPECT_EQ(GetToolPaletteOptions().GlyphSize, C.Size);
+    EXPECT_FALSE(GetToolPaletteOptions().Has(xpoShowItemCaptions));
+    EXPECT_TRUE(GetToolPaletteOptions().Has(xpoUseGradient));
+  }
+}
+
+TEST_F(ComponentPaletteTest, CategoryStatesAreKeptByCaption) {
+  Store.Values[Cats]["Dialogs"] = "0";
+  Store.Values[Cats]["No Such Page"] = "0";
+  TForm_ComponentPalette& P = Open();
+  TXPToolPalette* T = P.ComponentPalette;
+  ASSERT_TRUE(T->FindCategory("Dialogs"));
+  EXPECT_FALSE(T->FindCategory("Dialogs")->Expanded());
+  // Never stored: it keeps its state.
+  EXPECT_TRUE(T->FindCategory("Standard")->Expanded());
+  T->FindCategory("Standard")->SetExpanded(false);
+  Palette.reset();
+  // The section is written afresh: one entry per category, the unknown one gone.
+  EXPECT_EQ(Store.Values[Cats].count("No Such Page"), 0u);
+  EXPECT_EQ(Store.Values[Cats]["Standard"], "0");
+  EXPECT_EQ(Store.Values[Cats]["Dialogs"], "0");
+  EXPECT_EQ(Store.Values[Cats]["Instrument Controls"], "1");
+}
+
+TEST_F(ComponentPaletteTest, EveryRegisteredClassIsOnThePaletteInItsCategory) {
+  TForm_ComponentPalette& P = Open();
+  std::map<std::string, std::vector<std::string>> Expected, Shown;
+  for (const TDesignClassEntry& E : DesignClasses())
+    if (!E.Page.empty()) Expected[E.Page].push_back(E.Class->ClassName());
+  for (Integer C = 0; C < P.ComponentPalette->CategoryCount(); ++C) {
+    TXPCustomPaletteCategory* Cat = P.ComponentPalette->Categories(C);
+    for (Integer I = 0; I < Cat->ItemCount(); ++I) {
+      auto* Item = static_cast<TXPToolPaletteItem*>(Cat->Items(I));
+      Shown[Cat->Caption()].push_back(Item->ComponentClass()->ClassName());
+      EXPECT_EQ(Item->Hint(), Item->ComponentClass()->ClassName());
+    }
+  }
+  EXPECT_EQ(Shown, Expected);
+  for (const char* Page : {"Standard", "Additional", "Win32", "System", "Dialogs", "Verdane Standard",
+                           "Instrument Controls"})
+    EXPECT_FALSE(Shown[Page].empty()) << Page;
+  EXPECT_EQ(Shown["Standard"].front(), "TMainMenu");
+  EXPECT_EQ(Shown["System"].front(), "TTimer");
+  // Menu items, actions and pages come through their containers only.
+  for (const char* Hidden : {"TMenuItem", "TTabSheet", "TWinXPTabSheet"})
+    for (auto& [Page, Names] : Shown) EXPECT_EQ(std::count(Names.begin(), Names.end(), Hidden), 0) << Hidden;
+}
+
+class PageControlEditorTest : public ComponentPaletteTest {
+protected:
+  void SetUp() override {
+    ComponentPaletteTest::SetUp();
+    Form = new TForm(nullptr, 0);
+    Form->SetName("Form1");
+    Form->SetBounds(40, 40, 480, 360);
+    Form->Show();
+    Designer = std::make_unique<TDCFormDesigner>();
+    Designer->Design(Form, Form);
+    P = static_cast<TPageControl*>(Designer->InsertComponent(TPageControl::StaticClass(), nullptr, TRect(8, 8, 300, 200)));
+    P->OnChange = [this](TObject*) { ++Changes; };
+    Pump();
+  }
+  void TearDown() override {
+    Designer.reset();
+    Free(Form);
+    ComponentPaletteTest::TearDown();
+  }
+  void Verb(TComponent* C, Integer Index) { GetComponentEditor(C, Designer.get())->ExecuteVerb(Index); }
+
+  TForm* Form = nullptr;
+  std::unique_ptr<TDCFormDesigner> Designer;
+  TPageControl* P = nullptr;
+  Integer Changes = 0;
+};
+
+TEST_F(PageControlEditorTest, NewNextAndPreviousPage) {
+  auto E = GetComponentEditor(P, Designer.get());
+  ASSERT_EQ(E->GetVerbCount(), 3);
+  EXPECT_EQ(E->GetVerb(1), "Next Page");
+  Verb(P, 0);
+  // One sheet: Next Page changes nothing but the change event still fires.
+  Changes = 0;
+  Verb(P, 1);
+  EXPECT_EQ(P->ActivePage(), P->Pages(0));
+  EXPECT_EQ(Changes, 1);
+  Verb(P, 0);
+  Verb(P, 0);
+  ASSERT_EQ(P->PageCount(), 3);
+  EXPECT_EQ(P->Pages(2)->Name(), "TabSheet3");
+  EXPECT_EQ(P->ActivePage(), P->Pages(2));
+  EXPECT_EQ(Designer->Primary(), P->Pages(2));
+  // From a sheet: wrapping both ways, the new page selected.
+  Verb(P->Pages(2), 1);
+  EXPECT_EQ(P->ActivePage(), P->Pages(0));
+  EXPECT_EQ(Designer->Primary(), P->Pages(0));
+  // The step is a command of the document.
+  Designer->Undo();
+  EXPECT_EQ(P->ActivePage(), P->Pages(2));
+  Designer->Redo();
+  EXPECT_EQ(P->ActivePage(), P->Pages(0));
+  Verb(P->Pages(0), 2);
+  EXPECT_EQ(P->ActivePage(), P->Pages(2));
+}
+
+TEST_F(PageControlEditorTest, ActivePageOffersOnlyItsOwnSheets) {
+  auto* Other = static_cast<TPageControl*>(Designer->InsertComponent(TPageControl::StaticClass(), nullptr, TRect(8, 210, 300, 340)));
+  Verb(P, 0);
+  Verb(Other, 0);
+  Verb(P, 0);
+  auto E = CreatePropertyEditor(Designer.get(), {P}, GetPropInfo(P, "ActivePage"));
+  ASSERT_TRUE(E);
+  EXPECT_EQ(E->ClassType(), TActivePageProperty::StaticClass());
+  std::vector<AnsiString> Names;
+  E->GetValues([&](const AnsiString& N) { Names.push_back(N); });
+  EXPECT_EQ(Names, (std::vector<AnsiString>{"TabSheet1", "TabSheet3"}));
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -95,6 +95,9 @@ void Initialize_XCeedApi_imp();
 void Initialize_RT_ClientServerInterface_imp();
 void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();
+/// The output framework's free routines.
+const bind::TUnit& RT_AbstractOutput_imp();
+void Initialize_RT_AbstractOutput_imp();
 void Initialize_Rt_Schematic_imp();
 void Initialize_RT_PCB_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).

@@ -112,6 +112,15 @@ TEST_F(Rt_Schematic_Script, RoutinesConstantsAndTheInterruptsBuilder) {
             "1 0000000000000000,00000020,00000000 0");
 }
 
+// The output framework's routines reach the framework: without a client or a running generator
+// they do nothing.
+TEST_F(Rt_Schematic_Script, TheOutputRoutinesAreThereWithoutAHost) {
+  Initialize_RT_AbstractOutput_imp();
+  EXPECT_EQ(Run("begin\n  SetStatus1('Generating');\n  Notify_BeginGeneratingOutputFile('a.txt');\n"
+                "  Notify_FinishGeneratingOutputFile('a.txt');\n  Result := 'done';\nend"),
+            "done");
+}
+
 }  // namespace
 
 }  // namespace qw

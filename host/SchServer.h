@@ -51,8 +51,8 @@ public:
 
   qw::WideString FileName;
   bool Modified = false;
-  /// Reads the file; false (and the sheet left empty) when it cannot be read or a line is not
-  /// understood.
+  /// Reads the file; false, with the line and what is wrong in Error, when it cannot be read or
+  /// a line is not understood: the sheet then keeps what it held.
   bool Load(std::string& Error);
   /// Writes the file; false when it cannot be written, the old file kept.
   bool Save(std::string& Error) const;

@@ -1,4 +1,5 @@
 #include "Host.h"
+#include "SchServer.h"
 
 #include "HostMainWindow.h"
 #include "HostScripting.h"
@@ -459,6 +460,11 @@ THost::~THost() {
   CurrentView = nullptr;
   Modules.clear();
   TheHost = nullptr;
+}
+
+void THost::AddSchematicServer() {
+  if (!Schematic) Schematic = std::make_unique<TSchServerModule>();
+  if (std::find(Modules.begin(), Modules.end(), Schematic.get()) == Modules.end()) Modules.emplace_back(Schematic.get());
 }
 
 THost* THost::Current() { return TheHost; }

@@ -118,6 +118,7 @@ private:
 
 class THost;
 class THostScriptingSystem;
+class TSchServerModule;
 class TMainWindow;
 
 /// Runs host commands by process name ("Server:Command"): the host's own table first, then the
@@ -218,6 +219,10 @@ public:
   TMainWindow* MainWindow = nullptr;
   /// The scripting system: breakpoints, watches and the debugger of the scripts it runs.
   std::unique_ptr<THostScriptingSystem> Scripting;
+  /// The schematic editor (server module "SCH"); among the modules once AddSchematicServer ran.
+  std::unique_ptr<TSchServerModule> Schematic;
+  /// Adds the schematic editor to the modules, after the script module, which stays the first.
+  void AddSchematicServer();
 
   /// Opens the file as a document of the first module that makes one of the kind for it, loads
   /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no

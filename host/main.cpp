@@ -285,6 +285,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       Exit = 1;
     } else {
       Host.Modules.push_back(Server);
+      Host.AddSchematicServer();
       const std::string Name = WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server));
       // As the host does once a module is loaded: the module looks at the workspace's projects
       // (code insight registers their script units).

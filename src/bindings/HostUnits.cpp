@@ -82,9 +82,13 @@ void Initialize_RT_FileUtil_imp() {
   RegisterEvent(TFileFunctionType(), {TE<AnsiString>(), BooleanTypeInfo()});
 }
 
+void Finalize_RT_AbstractOutput_imp();
+void Finalize_Rt_Schematic_imp();
 void Finalize_RT_PCB_imp();
 
 void Finalize_HostBindings() {
+  Finalize_RT_AbstractOutput_imp();
+  Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
   RegisteredFileUtil = false;
   RegisteredUtil = false;
@@ -117,6 +121,7 @@ void Initialize_ScriptBindings() {
         Initialize_DBClient_2007,    Initialize_Provider_2007,
         Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
+        Initialize_RT_AbstractOutput_imp, Initialize_Rt_Schematic_imp,
         Initialize_RT_PCB_imp,       Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
         Initialize_RT_Param_imp,     Initialize_RT_Debugger_imp, Initialize_rtl_imp,
         Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp})

@@ -16,6 +16,7 @@ class Variant;
 namespace bind {
 struct TUnit;
 struct TDeclaredUnit;
+struct TEntry;
 }  // namespace bind
 
 /// The design-data workspace: its interfaces and constants, the global routines, the violation
@@ -59,6 +60,11 @@ const bind::TUnit& RT_PCB_imp();
 /// Registers the PCB constants the declaration files do not give; answers how many.
 size_t RegisterPCBConstants();
 
+/// The schematic editor's object model: the registration table of its declaration file, and the
+/// unit's routines.
+std::span<const bind::TDeclaredUnit* const> Rt_Schematic_Declared();
+std::span<const bind::TEntry> Rt_Schematic_Routines();
+
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();
 /// Zip archives.
@@ -89,6 +95,10 @@ void Initialize_XCeedApi_imp();
 void Initialize_RT_ClientServerInterface_imp();
 void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();
+/// The output framework's free routines.
+const bind::TUnit& RT_AbstractOutput_imp();
+void Initialize_RT_AbstractOutput_imp();
+void Initialize_Rt_Schematic_imp();
 void Initialize_RT_PCB_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();

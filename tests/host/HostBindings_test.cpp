@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Host.h"
+#include "SchServer.h"
 #include "HostScripting.h"
 #include "ScriptUnits.h"
 #include "base/SafeCall.h"
@@ -112,7 +113,8 @@ protected:
     for (const bind::TUnit* Unit : {&System_2007(), &SysUtils_2007(), &Classes_2007()}) bind::RegisterUnit(*Unit);
     for (void (*Start)() : {Initialize_RT_Util_imp, Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp,
                             Initialize_VFSAPI_imp, Initialize_RT_Param_imp, Initialize_XCeedApi_imp,
-                            Initialize_RT_Debugger_imp, Initialize_rtl_imp, Initialize_RT_FileUtil_imp})
+                            Initialize_RT_Debugger_imp, Initialize_rtl_imp, Initialize_RT_FileUtil_imp,
+                            Initialize_RT_ClientServerInterface_imp, Initialize_Rt_Schematic_imp})
       Start();
     Initialize_XCeedApi();
     // The host program exports its virtual file system; here the test's process plays it.
@@ -179,6 +181,42 @@ TEST_F(HostBindings, AScriptWalksTheOpenProjectAndUsesFilesParametersArchivesAnd
       << Messages();
   EXPECT_EQ(Read("notes.txt"), "through the host\n");
   EXPECT_EQ(Read("out/Main.SchDoc"), "schematic");
+}
+
+}  // namespace
+}  // namespace qwhost
+
+namespace qwhost {
+namespace {
+
+// The project's two sheets, opened through the workspace in the schematic editor, read and changed
+// by a script; the changes show in the saved sheet, the robots heard of them.
+TEST_F(HostBindings, AScriptReadsChangesAndSavesTheProjectsSheets) {
+  const std::filesystem::path Data = std::filesystem::path(QW_TEST_DATA) / "schematic";
+  for (const char* Name : {"Main.SchDoc", "Power.SchDoc", "Design.PrjPcb"})
+    std::filesystem::copy_file(Data / Name, Folder / Name, std::filesystem::copy_options::overwrite_existing);
+  std::ifstream In(Data / "Schematic.pas");
+  std::stringstream Script;
+  Script << In.rdbuf();
+  std::string Text = Script.str();
+  for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
+  Write("Schematic.pas", Text.c_str());
+  const std::string PowerBefore = Read("Power.SchDoc");
+  Host->AddSchematicServer();
+  Host->Workspace.AddProject((Folder / "Design.PrjPcb").string());
+
+  RunFile("Schematic.pas");
+  EXPECT_EQ(Read("report.txt"),
+            "component R1 Resistor\ncomponent R2 Resistor\ncomponent C1 Capacitor\nport RESET at 500000,600000\n"
+            "net VCC enters Power at port VCC 4000000,2000000\nnet GND enters Power at port GND 4000000,1000000\n")
+      << Messages();
+  const std::string Main = Read("Main.SchDoc");
+  EXPECT_NE(Main.find("Parameter\tName=Resistance\tText=10k"), std::string::npos) << Main;
+  EXPECT_NE(Main.find("Parameter\tName=Resistance\tText=4k7"), std::string::npos);
+  EXPECT_NE(Main.find("Parameter\tName=Value\tText=100n"), std::string::npos);
+  EXPECT_NE(Main.find("\nPort\tName=RESET\tIO=Input\tX=500000\tY=600000\n"), std::string::npos);
+  EXPECT_EQ(Read("Power.SchDoc"), PowerBefore);
+  EXPECT_EQ(Host->Schematic->RobotMessages, (std::vector<Word>{2, 3, 2, 3, 1}));
 }
 
 }  // namespace

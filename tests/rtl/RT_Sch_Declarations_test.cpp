@@ -57,7 +57,7 @@ const TDeclaredInterface cDeclared[] = {
     {"ISch_HighLevelCodeSymbol", "ISch_SheetSymbol", "{AB6E9D62-F691-4B95-A74A-417E6183E4D6}", 8},
     {"ISch_SheetEntry", "ISch_GraphicalObject", "{DC121310-702F-4E60-A970-6DE079B3ACE7}", 18},
     {"ISch_HighLevelCodeEntry", "ISch_SheetEntry", "{82CA5A5E-9F24-4A40-B872-6BEACAF1AD56}", 11},
-    {"ISch_HarnessConnector", "ISch_RectangularGroup", "{3984B398-AEE9-485E-BF17-E9287719356C}", 3},
+    {"ISch_HarnessConnector", "ISch_RectangularGroup", "{3984B398-AEE9-485E-BF17-E9287719356C}", 4},  // the master entry's location follows the connector type
     {"ISch_HarnessEntry", "ISch_GraphicalObject", "{8D133860-FBDF-4FDD-9E69-6C22835AD513}", 12},
     {"ISch_Port", "ISch_ParametrizedGroup", "{5C9D8CBE-F71A-45EA-81D7-CAB5E2CE488C}", 23},
     {"IHarnessTypeHolder", "IInterface", "{212E1E31-9950-47A0-8EA7-5BEEFC417AA5}", 6},
@@ -65,7 +65,7 @@ const TDeclaredInterface cDeclared[] = {
     {"ISch_Template", "ISch_GraphicalObject", "{5B04BDD7-01C7-4A79-9FA7-7D9E0482AEA6}", 2},
     {"ISch_MapDefiner", "ISch_BasicContainer", "{378FDDE3-B5FC-407B-A1D4-2D26B0164555}", 9},
     {"ISch_ModelDatafileLink", "IInterface", "{FDBADFF2-C17E-45A3-9DA8-405C8F233CA1}", 8},
-    {"ISch_Implementation", "ISch_BasicContainer", "{D9FAC7C2-2E26-4C33-BA7F-9A4184D70F17}", 29},
+    {"ISch_Implementation", "ISch_BasicContainer", "{D9FAC7C2-2E26-4C33-BA7F-9A4184D70F17}", 27},  // its type information also counts two indexed properties
     {"ISch_Polygon", "ISch_GraphicalObject", "{84021242-90F1-4E18-90F0-99EA8E38E575}", 13},
     {"ISch_BasicPolyline", "ISch_Polygon", "{3E7E1CD7-98AD-4581-BFDC-20D0DA1A88CC}", 2},
     {"ISch_Polyline", "ISch_BasicPolyline", "{6AA95A00-601D-4BD4-937F-5FDC84CD7939}", 6},

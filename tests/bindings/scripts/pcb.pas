@@ -6,11 +6,13 @@ begin
   L.Genus := 1;
   L.DEBUG_V6_LAYER := 2;
   Writeln(L.ID, ' ', L.Flags, ' ', L.N);
+  // The schematic unit's rectangle and object-kind routines come first: the names both register
+  // are the schematic's.
   R := TCoordRect;
   R.left := 10;
-  R.hy := 40;
+  R.Top := 40;
   Writeln(R.x1, ' ', R.top, ' ', R.bottom);
-  StringToObjectKinds('Track, Via', K);
+  StringToObjectKinds('Wire, Port', K);
   Writeln(ObjectKindsToString(K, False), ' / ', GetStateString_PcbObjectId(eTrackObject));
   Writeln(PCBServer = nil);
 end.

@@ -1,0 +1,623 @@
+#include "SchServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "base/AtomicFile.h"
+#include "base/Strings.h"
+
+using namespace qw;
+using namespace qw::RT_Sch;
+using qw::RT_ClientServerInterface::IServerDocument;
+using qw::RT_ClientServerInterface::IServerModule;
+
+namespace qwhost {
+
+namespace {
+
+template <class I>
+HRESULT Give(I* Value, I** Result) {
+  if (Value) Value->AddRef();
+  *Result = Value;
+  return S_OK;
+}
+
+TSchNode* NodeOf(ISch_BasicContainer* Object) { return Object ? dynamic_cast<TSchNode*>(Object) : nullptr; }
+
+/// The kinds a sheet file names, with their names there.
+const std::pair<TObjectId, const char*> cKinds[] = {
+    {eSchComponent, "Component"}, {eDesignator, "Designator"},   {eParameter, "Parameter"},
+    {ePin, "Pin"},                {ePort, "Port"},               {eWire, "Wire"},
+    {eSheetSymbol, "SheetSymbol"}, {eSheetName, "SheetName"},    {eSheetFileName, "SheetFileName"},
+    {eSheetEntry, "SheetEntry"},
+};
+
+const char* KindName(TObjectId K) {
+  for (const auto& [Kind, Name] : cKinds)
+    if (Kind == K) return Name;
+  return nullptr;
+}
+
+const char* const cIONames[] = {"Unspecified", "Output", "Input", "Bidirectional"};
+
+TPortIO IOOf(const WideString& Text) {
+  for (int I = 0; I < 4; ++I)
+    if (WideToUtf8(Text) == cIONames[I]) return TPortIO(I);
+  return ePortUnspecified;
+}
+
+/// What every object answers: its kind, text, place, owner and the objects it holds.
+template <class Fake, class Base = TSchNode>
+class TNodeOf : public Fake, public Base {
+public:
+  template <class... A>
+  explicit TNodeOf(TObjectId K, A&&... Args) : Base(std::forward<A>(Args)...) {
+    this->Kind = K;
+  }
+  ISch_BasicContainer* Container() override { return this; }
+
+  HRESULT GetState_ObjectId(TObjectId* R) override {
+    *R = this->Kind;
+    return S_OK;
+  }
+  HRESULT GetState_Text(WideString* R) override {
+    *R = this->Text;
+    return S_OK;
+  }
+  HRESULT SetState_Text(const WideString& V) override {
+    this->Text = V;
+    return Touched();
+  }
+  HRESULT GetState_Location(TLocation* R) override {
+    *R = this->Location;
+    return S_OK;
+  }
+  HRESULT SetState_Location(const TLocation& L) override {
+    this->Location = L;
+    return Touched();
+  }
+  HRESULT GetState_SchBasicContainer(ISch_BasicContainer** R) override {
+    return Give(this->Parent ? this->Parent->Container() : nullptr, R);
+  }
+  HRESULT GetState_OwnerSchDocument(ISch_Document** R) override;
+  HRESULT AddSchObject(ISch_BasicContainer* AObject) override;
+  HRESULT RemoveSchObject(ISch_BasicContainer* AObject) override;
+  HRESULT SchIterator_Create(ISch_Iterator** R) override;
+  HRESULT SchIterator_Destroy(ISch_Iterator** AIterator) override {
+    if (*AIterator) (*AIterator)->Release();
+    *AIterator = nullptr;
+    return S_OK;
+  }
+
+protected:
+  HRESULT Touched() {
+    if (this->Sheet) this->Sheet->Modified = true;
+    return S_OK;
+  }
+};
+
+/// Walks the children of a node at the moment of FirstSchObject, the kinds of the filter only;
+/// with every level, their children too, depth first.
+class TSchIterator final : public TFakeISch_Iterator {
+public:
+  explicit TSchIterator(TSchNode& Owner) : FOwner(Owner) {}
+  Integer Release() override {
+    const Integer N = TFakeISch_Iterator::Release();
+    if (N == 0) delete this;
+    return N;
+  }
+  HRESULT SetState_FilterAll() override {
+    FKinds.reset();
+    return S_OK;
+  }
+  HRESULT AddFilter_ObjectSet(const TObjectSet& S) override {
+    FKinds = S;
+    return S_OK;
+  }
+  HRESULT SetState_IterationDepth(TIterationDepth D) override {
+    FDepth = D;
+    return S_OK;
+  }
+  HRESULT FirstSchObject(ISch_BasicContainer** R) override {
+    FFound.clear();
+    Collect(FOwner);
+    FNext = 0;
+    return NextSchObject(R);
+  }
+  HRESULT NextSchObject(ISch_BasicContainer** R) override {
+    return Give(FNext < FFound.size() ? FFound[FNext++]->Container() : nullptr, R);
+  }
+
+private:
+  void Collect(const TSchNode& Node) {
+    for (const std::unique_ptr<TSchNode>& C : Node.Children) {
+      if (!FKinds || FKinds->Contains(C->Kind)) FFound.push_back(C.get());
+      if (FDepth == eIterateAllLevels) Collect(*C);
+    }
+  }
+  TSchNode& FOwner;
+  std::optional<TObjectSet> FKinds;
+  TIterationDepth FDepth = eIterateFirstLevel;
+  std::vector<TSchNode*> FFound;
+  size_t FNext = 0;
+};
+
+template <class Fake, class Base>
+HRESULT TNodeOf<Fake, Base>::GetState_OwnerSchDocument(ISch_Document** R) {
+  ISch_Document* Doc = nullptr;
+  if (this->Sheet) this->Sheet->Container()->QueryInterface(ISch_Document::IID, reinterpret_cast<void**>(&Doc));
+  *R = Doc;
+  return S_OK;
+}
+
+/// The objects made by the factory that no sheet holds yet.
+std::vector<std::unique_ptr<TSchNode>>& Loose() {
+  static std::vector<std::unique_ptr<TSchNode>> Nodes;
+  return Nodes;
+}
+
+std::unique_ptr<TSchNode> TakeOut(std::vector<std::unique_ptr<TSchNode>>& From, TSchNode* Node) {
+  auto It = std::find_if(From.begin(), From.end(), [Node](const auto& P) { return P.get() == Node; });
+  if (It == From.end()) return nullptr;
+  std::unique_ptr<TSchNode> Taken = std::move(*It);
+  From.erase(It);
+  return Taken;
+}
+
+template <class Fake, class Base>
+HRESULT TNodeOf<Fake, Base>::AddSchObject(ISch_BasicContainer* AObject) {
+  TSchNode* Node = NodeOf(AObject);
+  if (!Node || Node == this) return E_INVALIDARG;
+  std::unique_ptr<TSchNode> Taken = TakeOut(Loose(), Node);
+  if (!Taken && Node->Sheet) Taken = TakeOut(Node->Sheet->Removed, Node);
+  if (!Taken) return E_INVALIDARG;  // held by another object already
+  this->Adopt(std::move(Taken));
+  return Touched();
+}
+
+template <class Fake, class Base>
+HRESULT TNodeOf<Fake, Base>::RemoveSchObject(ISch_BasicContainer* AObject) {
+  TSchNode* Node = NodeOf(AObject);
+  std::unique_ptr<TSchNode> Taken = Node ? TakeOut(this->Children, Node) : nullptr;
+  if (!Taken) return E_INVALIDARG;
+  Taken->Parent = nullptr;
+  if (this->Sheet) this->Sheet->Removed.push_back(std::move(Taken));
+  else Loose().push_back(std::move(Taken));
+  return Touched();
+}
+
+template <class Fake, class Base>
+HRESULT TNodeOf<Fake, Base>::SchIterator_Create(ISch_Iterator** R) {
+  auto* It = new TSchIterator(*this);
+  It->AddRef();
+  *R = It;
+  return S_OK;
+}
+
+/// The name-and-text objects: parameters, designators, the names of sheet symbols.
+template <class Fake>
+class TNamedNode : public TNodeOf<Fake> {
+public:
+  using TNodeOf<Fake>::TNodeOf;
+  HRESULT GetState_Name(WideString* R) override {
+    *R = this->Name;
+    return S_OK;
+  }
+  HRESULT SetState_Name(const WideString& V) override {
+    this->Name = V;
+    return this->Touched();
+  }
+};
+
+class TComplexText : public TNodeOf<TFakeISch_ComplexText> {
+public:
+  using TNodeOf::TNodeOf;
+};
+
+class TPinNode : public TNamedNode<TFakeISch_Pin> {
+public:
+  using TNamedNode::TNamedNode;
+  HRESULT GetState_Designator(WideString* R) override {
+    *R = Text;
+    return S_OK;
+  }
+  HRESULT SetState_Designator(const WideString& V) override {
+    Text = V;
+    return Touched();
+  }
+};
+
+/// Ports and sheet entries: a name and a direction.
+template <class Fake>
+class TConnectorNode : public TNamedNode<Fake> {
+public:
+  using TNamedNode<Fake>::TNamedNode;
+  HRESULT GetState_IOType(TPortIO* R) override {
+    *R = IOOf(this->IO);
+    return S_OK;
+  }
+  HRESULT SetState_IOType(TPortIO V) override {
+    this->IO = Utf8ToWide(cIONames[unsigned(V) < 4 ? unsigned(V) : 0]);
+    return this->Touched();
+  }
+};
+
+class TComponentNode : public TNodeOf<TFakeISch_Component> {
+public:
+  using TNodeOf::TNodeOf;
+  HRESULT GetState_SchDesignator(ISch_Designator** R) override {
+    TSchNode* D = Child(eDesignator);
+    if (!D) D = Adopt(MakeSchNode(eDesignator));
+    return Give(dynamic_cast<ISch_Designator*>(D->Container()), R);
+  }
+  HRESULT GetState_LibReference(WideString* R) override {
+    *R = LibRef;
+    return S_OK;
+  }
+  HRESULT SetState_LibReference(const WideString& V) override {
+    LibRef = V;
+    return Touched();
+  }
+  HRESULT AddSchParameter(ISch_Parameter** R) override {
+    TSchNode* P = Adopt(MakeSchNode(eParameter));
+    Touched();
+    return Give(dynamic_cast<ISch_Parameter*>(P->Container()), R);
+  }
+};
+
+class TSheetSymbolNode : public TNodeOf<TFakeISch_SheetSymbol> {
+public:
+  using TNodeOf::TNodeOf;
+  HRESULT GetState_SchSheetFileName(ISch_SheetFileName** R) override { return Part<ISch_SheetFileName>(eSheetFileName, R); }
+  HRESULT GetState_SchSheetName(ISch_SheetName** R) override { return Part<ISch_SheetName>(eSheetName, R); }
+
+private:
+  template <class I>
+  HRESULT Part(TObjectId K, I** R) {
+    TSchNode* N = Child(K);
+    if (!N) N = Adopt(MakeSchNode(K));
+    return Give(dynamic_cast<I*>(N->Container()), R);
+  }
+};
+
+using TSheetFileNameNode = TNodeOf<TFakeISch_SheetFileName>;
+using TSheetNameNode = TNodeOf<TFakeISch_SheetName>;
+
+}  // namespace
+
+TSchNode* TSchNode::Child(TObjectId K) const {
+  for (const std::unique_ptr<TSchNode>& C : Children)
+    if (C->Kind == K) return C.get();
+  return nullptr;
+}
+
+TSchNode* TSchNode::Adopt(std::unique_ptr<TSchNode> Node) {
+  Node->Parent = this;
+  std::vector<TSchNode*> Walk{Node.get()};
+  while (!Walk.empty()) {
+    TSchNode* N = Walk.back();
+    Walk.pop_back();
+    N->Sheet = Sheet;
+    for (auto& C : N->Children) Walk.push_back(C.get());
+  }
+  Children.push_back(std::move(Node));
+  return Children.back().get();
+}
+
+std::unique_ptr<TSchNode> MakeSchNode(TObjectId Kind) {
+  switch (Kind) {
+    case eSchComponent: return std::make_unique<TComponentNode>(Kind);
+    case eDesignator: {
+      auto D = std::make_unique<TNamedNode<TFakeISch_Designator>>(Kind);
+      D->Name = u"Designator";
+      return D;
+    }
+    case eParameter: return std::make_unique<TNamedNode<TFakeISch_Parameter>>(Kind);
+    case ePin: return std::make_unique<TPinNode>(Kind);
+    case ePort: return std::make_unique<TConnectorNode<TFakeISch_Port>>(Kind);
+    case eSheetEntry: return std::make_unique<TConnectorNode<TFakeISch_SheetEntry>>(Kind);
+    case eWire: return std::make_unique<TNodeOf<TFakeISch_Wire>>(Kind);
+    case eSheetSymbol: return std::make_unique<TSheetSymbolNode>(Kind);
+    case eSheetFileName: return std::make_unique<TSheetFileNameNode>(Kind);
+    case eSheetName: return std::make_unique<TSheetNameNode>(Kind);
+    default: return nullptr;
+  }
+}
+
+// --- Sheets --------------------------------------------------------------------------------
+
+namespace {
+
+/// The document the host holds for a sheet: loading and saving its file.
+class TSheetDocument : public RT_ClientServerInterface::TFakeIServerDocument {
+public:
+  TSheetDocument(TSchSheet& Sheet, TSchServerModule& Module) : FSheet(Sheet), FModule(Module) {}
+  HRESULT DoFileLoad(LongBool* R) override {
+    std::string Error;
+    *R = FSheet.Load(Error);
+    return S_OK;
+  }
+  HRESULT DoFileSave(const WideString&, LongBool* R) override {
+    std::string Error;
+    *R = FSheet.Save(Error);
+    if (*R) FSheet.Modified = false;
+    return S_OK;
+  }
+  HRESULT GetFileName(WideString* R) override {
+    *R = FSheet.FileName;
+    return S_OK;
+  }
+  HRESULT GetKind(WideString* R) override {
+    *R = u"SCH";
+    return S_OK;
+  }
+  HRESULT GetModified(LongBool* R) override {
+    *R = FSheet.Modified;
+    return S_OK;
+  }
+  HRESULT SetModified(const LongBool V) override {
+    FSheet.Modified = V;
+    return S_OK;
+  }
+  HRESULT GetServerModule(IServerModule** R) override { return Give<IServerModule>(&FModule, R); }
+
+private:
+  TSchSheet& FSheet;
+  TSchServerModule& FModule;
+};
+
+class TSheetNode : public TNodeOf<TFakeISch_Sheet, TSchSheet> {
+public:
+  using TNodeOf::TNodeOf;
+  HRESULT GetState_DocumentName(WideString* R) override {
+    *R = FileName;
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+struct TSchSheet::TImpl {
+  std::unique_ptr<TSheetDocument> Document;
+};
+
+TSchSheet::TSchSheet(TSchServerModule& Module, WideString AFileName) : FileName(std::move(AFileName)), FImpl(new TImpl) {
+  Sheet = this;
+  FImpl->Document = std::make_unique<TSheetDocument>(*this, Module);
+}
+
+TSchSheet::~TSchSheet() = default;
+
+ISch_BasicContainer* TSchSheet::Container() { return Intf(); }
+ISch_Sheet* TSchSheet::Intf() { return static_cast<TSheetNode*>(this); }
+IServerDocument* TSchSheet::Document() { return FImpl->Document.get(); }
+
+namespace {
+
+std::string Escape(const WideString& W) {
+  std::string Out;
+  for (char C : WideToUtf8(W)) {
+    if (C == '\\') Out += "\\\\";
+    else if (C == '\t') Out += "\\t";
+    else if (C == '\n') Out += "\\n";
+    else if (C == '\r') Out += "\\r";
+    else Out += C;
+  }
+  return Out;
+}
+
+WideString Unescape(std::string_view S) {
+  std::string Out;
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (S[I] != '\\' || I + 1 == S.size()) {
+      Out += S[I];
+      continue;
+    }
+    const char C = S[++I];
+    Out += C == 't' ? '\t' : C == 'n' ? '\n' : C == 'r' ? '\r' : C;
+  }
+  return Utf8ToWide(Out);
+}
+
+void WriteNode(const TSchNode& N, int Depth, std::string& Out) {
+  const char* Kind = KindName(N.Kind);
+  if (!Kind) return;
+  Out.append(size_t(Depth) * 2, ' ');
+  Out += Kind;
+  auto Field = [&Out](const char* Key, const WideString& V) {
+    if (!V.empty()) Out += std::string("\t") + Key + "=" + Escape(V);
+  };
+  Field("Name", N.Name);
+  Field("Text", N.Text);
+  Field("LibRef", N.LibRef);
+  Field("IO", N.IO);
+  Out += "\tX=" + std::to_string(N.Location.X) + "\tY=" + std::to_string(N.Location.Y) + "\n";
+  for (const std::unique_ptr<TSchNode>& C : N.Children) WriteNode(*C, Depth + 1, Out);
+}
+
+constexpr const char* cSheetHeader = "QuillworkSheet 1";
+
+}  // namespace
+
+std::string TSchSheet::Write() const {
+  std::string Out = std::string(cSheetHeader) + "\n";
+  for (const std::unique_ptr<TSchNode>& C : Children) WriteNode(*C, 0, Out);
+  return Out;
+}
+
+bool TSchSheet::Load(std::string& Error) {
+  AnsiString Content;
+  if (!ReadFileContent(WideToUtf8(FileName), Content)) {
+    Error = FileErrorText(errno);
+    return false;
+  }
+  std::istringstream In(Content);
+  std::string Line;
+  std::vector<std::unique_ptr<TSchNode>> Top;
+  std::vector<std::pair<int, TSchNode*>> Open;  // depth, node
+  int LineNo = 0;
+  auto Fail = [&](const std::string& Why) {
+    Error = "line " + std::to_string(LineNo) + ": " + Why;
+    return false;
+  };
+  while (std::getline(In, Line)) {
+    ++LineNo;
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    if (LineNo == 1) {
+      if (Line != cSheetHeader) return Fail("not a sheet file");
+      continue;
+    }
+    if (Line.find_first_not_of(' ') == std::string::npos || Line[Line.find_first_not_of(' ')] == '#') continue;
+    const size_t Indent = Line.find_first_not_of(' ');
+    if (Indent % 2) return Fail("odd indentation");
+    const int Depth = int(Indent / 2);
+    std::vector<std::string> Parts;
+    std::string_view Rest(Line);
+    Rest.remove_prefix(Indent);
+    for (size_t Tab; (Tab = Rest.find('\t')) != std::string_view::npos; Rest.remove_prefix(Tab + 1))
+      Parts.emplace_back(Rest.substr(0, Tab));
+    Parts.emplace_back(Rest);
+    std::unique_ptr<TSchNode> Node;
+    for (const auto& [Kind, Name] : cKinds)
+      if (Parts[0] == Name) Node = MakeSchNode(Kind);
+    if (!Node) return Fail("unknown object \"" + Parts[0] + "\"");
+    for (size_t I = 1; I < Parts.size(); ++I) {
+      const size_t Eq = Parts[I].find('=');
+      if (Eq == std::string::npos) return Fail("a field without \"=\"");
+      const std::string Key = Parts[I].substr(0, Eq);
+      const std::string_view Value = std::string_view(Parts[I]).substr(Eq + 1);
+      if (Key == "Name") Node->Name = Unescape(Value);
+      else if (Key == "Text") Node->Text = Unescape(Value);
+      else if (Key == "LibRef") Node->LibRef = Unescape(Value);
+      else if (Key == "IO") Node->IO = Unescape(Value);
+      else if (Key == "X" || Key == "Y") {
+        Integer V = 0;
+        if (!TryStrToInt(std::string(Value), V)) return Fail("a coordinate that is no number");
+        (Key == "X" ? Node->Location.X : Node->Location.Y) = V;
+      } else return Fail("unknown field \"" + Key + "\"");
+    }
+    while (!Open.empty() && Open.back().first >= Depth) Open.pop_back();
+    if (Depth > 0 && (Open.empty() || Open.back().first != Depth - 1)) return Fail("indented below nothing");
+    TSchNode* Placed = Node.get();
+    if (Depth == 0) Top.push_back(std::move(Node));
+    else Open.back().second->Children.push_back(std::move(Node)), Placed->Parent = Open.back().second;
+    Open.emplace_back(Depth, Placed);
+  }
+  if (LineNo == 0) return Fail("not a sheet file");
+  Children.clear();
+  for (std::unique_ptr<TSchNode>& N : Top) Adopt(std::move(N));
+  Modified = false;
+  return true;
+}
+
+bool TSchSheet::Save(std::string& Error) const {
+  if (!WriteFileAtomic(WideToUtf8(FileName), Write())) {
+    Error = FileErrorText(errno);
+    return false;
+  }
+  return true;
+}
+
+// --- The server ----------------------------------------------------------------------------
+
+namespace {
+
+class TRobotManager : public TFakeISch_RobotManager {
+public:
+  explicit TRobotManager(std::vector<Word>& Sent) : FSent(Sent) {}
+  HRESULT SendMessage(Pointer, Pointer, Word MessageID, Pointer) override {
+    FSent.push_back(MessageID);
+    return S_OK;
+  }
+
+private:
+  std::vector<Word>& FSent;
+};
+
+class TSchServer : public TFakeISch_ServerInterface {
+public:
+  explicit TSchServer(TSchServerModule& Module) : FModule(Module), FRobots(Module.RobotMessages) {}
+  HRESULT GetState_RobotManager(ISch_RobotManager** R) override { return Give<ISch_RobotManager>(&FRobots, R); }
+  HRESULT GetCurrentSchDocument(ISch_Document** R) override {
+    return Give<ISch_Document>(FModule.Current ? FModule.Current->Intf() : nullptr, R);
+  }
+  HRESULT GetSchDocumentByPath(const WideString& APath, ISch_Document** R) override {
+    TSchSheet* S = FModule.FindSheet(APath);
+    return Give<ISch_Document>(S ? S->Intf() : nullptr, R);
+  }
+  HRESULT SchObjectFactory(TObjectId AObjectId, TObjectCreationMode, ISch_BasicContainer** R) override {
+    std::unique_ptr<TSchNode> Node = MakeSchNode(AObjectId);
+    if (!Node) return Give<ISch_BasicContainer>(nullptr, R);
+    Loose().push_back(std::move(Node));
+    return Give(Loose().back()->Container(), R);
+  }
+  HRESULT DestroySchObject(ISch_BasicContainer** ASchObject) override {
+    if (*ASchObject) (*ASchObject)->Release();
+    *ASchObject = nullptr;
+    return S_OK;
+  }
+
+private:
+  TSchServerModule& FModule;
+  TRobotManager FRobots;
+};
+
+}  // namespace
+
+struct TSchServerModule::TImpl {
+  explicit TImpl(TSchServerModule& M) : Server(M) {}
+  TSchServer Server;
+};
+
+TSchServerModule::TSchServerModule() : FImpl(new TImpl(*this)) {
+  FakeAnswer(ISch_ServerInterface::IID, static_cast<ISch_ServerInterface*>(&FImpl->Server));
+}
+
+TSchServerModule::~TSchServerModule() = default;
+
+HRESULT TSchServerModule::GetModuleName(WideString* Result) {
+  *Result = u"SCH";
+  return S_OK;
+}
+
+HRESULT TSchServerModule::CreateDocument(const WideString& AKind, const WideString& AFileName,
+                                         IServerDocument** Result) {
+  *Result = nullptr;
+  if (!WideSameText(AKind, u"SCH")) return S_OK;
+  TSchSheet* Sheet = FindSheet(AFileName);
+  if (!Sheet) {
+    Sheets.push_back(std::make_unique<TSheetNode>(eSheet, *this, AFileName));
+    Sheet = Sheets.back().get();
+  }
+  Current = Sheet;
+  return Give(Sheet->Document(), Result);
+}
+
+HRESULT TSchServerModule::GetDocumentCount(Integer* Result) {
+  *Result = Integer(Sheets.size());
+  return S_OK;
+}
+
+HRESULT TSchServerModule::GetDocuments(Integer Index, IServerDocument** Result) {
+  if (Index < 0 || size_t(Index) >= Sheets.size()) return E_INVALIDARG;
+  return Give(Sheets[size_t(Index)]->Document(), Result);
+}
+
+HRESULT TSchServerModule::DestroyDocument(IServerDocument* ADocument) {
+  auto It = std::find_if(Sheets.begin(), Sheets.end(), [ADocument](const auto& S) { return S->Document() == ADocument; });
+  if (It == Sheets.end()) return E_INVALIDARG;
+  if (Current == It->get()) Current = nullptr;
+  Sheets.erase(It);
+  return S_OK;
+}
+
+TSchSheet* TSchServerModule::FindSheet(const WideString& FileName) const {
+  for (const std::unique_ptr<TSchSheet>& S : Sheets)
+    if (WideSameText(S->FileName, FileName)) return S.get();
+  return nullptr;
+}
+
+}  // namespace qwhost

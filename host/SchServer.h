@@ -1,0 +1,93 @@
+// The test host's schematic editor (server module "SCH"): sheets held in memory, loaded from and
+// saved to the plain text sheet files of docs/schematic-sheets.md, and the schematic object model
+// scripts reach through SchServer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_Sch.fakes.h"
+
+namespace qwhost {
+
+class TSchSheet;
+
+/// One object of a sheet: what the file keeps of it, its place and the objects it holds.
+class TSchNode {
+public:
+  virtual ~TSchNode() = default;
+  /// The object as scripts see it.
+  virtual qw::RT_Sch::ISch_BasicContainer* Container() = 0;
+
+  qw::RT_Sch::TObjectId Kind = qw::RT_Sch::eFirstObjectID;
+  qw::WideString Name, Text, LibRef, IO;
+  qw::RT_Sch::TLocation Location{};
+  TSchNode* Parent = nullptr;
+  TSchSheet* Sheet = nullptr;
+  std::vector<std::unique_ptr<TSchNode>> Children;
+
+  /// The first child of the kind; nil without one.
+  TSchNode* Child(qw::RT_Sch::TObjectId K) const;
+  /// Takes the child in: its parent and sheet become this one's.
+  TSchNode* Adopt(std::unique_ptr<TSchNode> Node);
+};
+
+/// A new object of the kind (nil for a kind the sheets do not hold), belonging to no sheet yet.
+std::unique_ptr<TSchNode> MakeSchNode(qw::RT_Sch::TObjectId Kind);
+
+class TSchServerModule;
+
+/// A sheet: its objects, file name and modified flag; scripts reach it as ISch_Sheet, the host as
+/// the document of its server module.
+class TSchSheet : public TSchNode {
+public:
+  TSchSheet(TSchServerModule& Module, qw::WideString FileName);
+  ~TSchSheet() override;
+  qw::RT_Sch::ISch_BasicContainer* Container() override;
+  qw::RT_Sch::ISch_Sheet* Intf();
+  qw::RT_ClientServerInterface::IServerDocument* Document();
+
+  qw::WideString FileName;
+  bool Modified = false;
+  /// Reads the file; false, with the line and what is wrong in Error, when it cannot be read or
+  /// a line is not understood: the sheet then keeps what it held.
+  bool Load(std::string& Error);
+  /// Writes the file; false when it cannot be written, the old file kept.
+  bool Save(std::string& Error) const;
+  /// The sheet's text, as its file holds it.
+  std::string Write() const;
+  /// Objects a script removed: kept until the sheet goes, as scripts may still hold them.
+  std::vector<std::unique_ptr<TSchNode>> Removed;
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+/// The "SCH" server module: makes and keeps the sheets, and answers ISch_ServerInterface.
+class TSchServerModule : public qw::RT_ClientServerInterface::TFakeIServerModule {
+public:
+  TSchServerModule();
+  ~TSchServerModule();
+  qw::HRESULT GetModuleName(qw::WideString* Result) override;
+  qw::HRESULT CreateDocument(const qw::WideString& AKind, const qw::WideString& AFileName,
+                             qw::RT_ClientServerInterface::IServerDocument** Result) override;
+  qw::HRESULT GetDocumentCount(qw::Integer* Result) override;
+  qw::HRESULT GetDocuments(qw::Integer Index, qw::RT_ClientServerInterface::IServerDocument** Result) override;
+  qw::HRESULT DestroyDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
+
+  std::vector<std::unique_ptr<TSchSheet>> Sheets;
+  /// The sheet scripts work on: the one opened last.
+  TSchSheet* Current = nullptr;
+  /// The robot messages scripts sent (their message numbers), in order.
+  std::vector<qw::Word> RobotMessages;
+  TSchSheet* FindSheet(const qw::WideString& FileName) const;
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace qwhost

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostFixture.h"
+#include "bindings/DeclaredBinding.h"
+#include "bindings/HostUnits.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_Sch.fakes.h"
+#include "rtl/RT_SchUnits.h"
+
+namespace qw {
+
+namespace {
+
+using namespace RT_Sch;
+using test::HostBindingTest;
+
+TEST(Rt_Schematic_imp, GeneratedTableHasTheInterfacesMethodsAndProperties) {
+  bind::TDeclaredTotals All;
+  for (const bind::TDeclaredUnit* U : Rt_Schematic_Declared()) {
+    const bind::TDeclaredTotals T = bind::CountDeclared(*U);
+    All.Interfaces += T.Interfaces;
+    All.Methods += T.Methods;
+    All.Properties += T.Properties;
+  }
+  EXPECT_EQ(All.Interfaces, 73u);
+  // Every registered method but the two font-handle readers, whose logical-font record scripts
+  // cannot make.
+  EXPECT_EQ(All.Methods, 1092u - 2u);
+  // The text property under an identity no interface declares is registered beside the table.
+  EXPECT_EQ(All.Properties, 476u - 1u);
+  EXPECT_EQ(Rt_Schematic_Routines().size(), 103u);
+}
+
+class Rt_Schematic_Script : public HostBindingTest {
+protected:
+  void SetUp() override {
+    HostBindingTest::SetUp();
+    Initialize_Rt_Schematic_imp();
+  }
+};
+
+TEST_F(Rt_Schematic_Script, MethodsSitAtTheirSlotsWithTheirCallingConventions) {
+  struct TCase {
+    const char* Interface;
+    const char* Method;
+    Integer Slot;  // -1: not registered
+    Byte CallConv;
+  };
+  const TCase Cases[] = {
+      {"ISch_ServerInterface", "GetCurrentSchDocument", 10, ccSafeCall},
+      {"ISch_ServerInterface", "SchObjectFactory", 11, ccSafeCall},
+      {"ISch_BasicContainer", "SchIterator_Create", 12, ccSafeCall},
+      {"ISch_Iterator", "NextSchObject", 12, ccSafeCall},
+      {"ISch_Document", "GetState_DocumentName", 93, ccSafeCall},
+      {"ISch_Document", "Graphical_VirtualRectangle", 125, ccRegister},  // a rectangle record
+      {"ISch_GraphicalObject", "GetState_Location", 22, ccRegister},     // a location record
+      {"ISch_FontManager", "GetState_FontCount", 5, ccRegister},
+      {"ISch_FontManager", "Import_FromUser", 19, ccSafeCall},
+      {"ISch_FontManager", "GetFontHandle", -1, 0},
+      {"ISch_Component", "AddSchParameter", 151, ccSafeCall},
+      {"ISch_Parameter", "SetState_Name", 88, ccSafeCall},
+      {"ITamble_PortCollection", "GetPortsSch", 4, ccSafeCall},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Interface) + "." + C.Method);
+    TRegisteredIntfInfo* E = FindRegisteredInterfaceByName(C.Interface);
+    ASSERT_NE(E, nullptr);
+    TIntfMethodInfo* M = FindInterfaceMethod(E, C.Method);
+    if (C.Slot < 0) {
+      EXPECT_EQ(M, nullptr);
+      continue;
+    }
+    ASSERT_NE(M, nullptr);
+    EXPECT_EQ(M->Slot, C.Slot);
+    EXPECT_EQ(M->CallConv, C.CallConv);
+  }
+}
+
+TEST_F(Rt_Schematic_Script, RecordsAreNewZeroedWrappersWithTheirFields) {
+  EXPECT_EQ(Run("var A, B;\nbegin\n  A := TLocation;\n  B := TLocation;\n  A.X := 5;\n"
+                "  Result := IntToStr(A.X) + ',' + IntToStr(A.Y) + '/' + IntToStr(B.X);\nend"),
+            "5,0/0");
+  // The rectangle's two sets of names are one record.
+  EXPECT_EQ(Run("var R;\nbegin\n  R := TCoordRect;\n  R.Left := 1;\n  R.y1 := 2;\n  R.x2 := 3;\n  R.Top := 4;\n"
+                "  Result := IntToStr(R.x1) + IntToStr(R.Bottom) + IntToStr(R.Right) + IntToStr(R.y2);\nend"),
+            "1234");
+  // The template options are packed: the action follows the one-byte scope.
+  EXPECT_EQ(Run("var O;\nbegin\n  O := TTemplateUpdateOptions;\n  O.DocumentScope := 3;\n"
+                "  O.TemplateUpdateAction := 2;\n  Result := IntToStr(O.DocumentScope) + IntToStr(O.TemplateUpdateAction);\nend"),
+            "32");
+  EXPECT_EQ(Run("var F, M;\nbegin\n  F := TBinaryFile;\n  F.Mode := 7;\n  M := TMyRect;\n  M.Height := 9;\n"
+                "  Result := IntToStr(F.Mode) + IntToStr(M.Height) + IntToStr(M.Width);\nend"),
+            "790");
+}
+
+TEST_F(Rt_Schematic_Script, RoutinesConstantsAndTheInterruptsBuilder) {
+  EXPECT_EQ(Eval("CoordToMils(100000)"), "10");
+  EXPECT_EQ(Eval("GetStateString_Location(nil)"), "");
+  EXPECT_EQ(Run("var L;\nbegin\n  L := TLocation;\n  L.X := 100000;\n  L.Y := 200000;\n"
+                "  Result := GetStateString_Location(L);\nend"),
+            std::string(sch::GetStateString_Location({100000, 200000})));
+  EXPECT_EQ(Eval("IntToStr(eWire) + IntToStr(eSchComponent) + IntToStr(eMetric)"),
+            std::to_string(eWire) + std::to_string(eSchComponent) + "1");
+  // No client: no schematic editor.
+  EXPECT_EQ(Eval("SchServer = nil"), "True");
+  // One interrupt's kind bit at a time.
+  EXPECT_EQ(Run("var B;\nbegin\n  B := TTambleExportedInterruptsBuilder.Create('0,0,0');\n"
+                "  B.InterruptKind[5] := 1;\n  Result := IntToStr(B.InterruptKind[5]) + ' ' + B.GetEncodedString +"
+                " ' ' + IntToStr(B.InterruptKind[4]);\n  B.Free;\nend"),
+            "1 0000000000000000,00000020,00000000 0");
+}
+
+// The output framework's routines reach the framework: without a client or a running generator
+// they do nothing.
+TEST_F(Rt_Schematic_Script, TheOutputRoutinesAreThereWithoutAHost) {
+  Initialize_RT_AbstractOutput_imp();
+  EXPECT_EQ(Run("begin\n  SetStatus1('Generating');\n  Notify_BeginGeneratingOutputFile('a.txt');\n"
+                "  Notify_FinishGeneratingOutputFile('a.txt');\n  Result := 'done';\nend"),
+            "done");
+}
+
+}  // namespace
+
+}  // namespace qw

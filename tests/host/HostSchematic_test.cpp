@@ -1,0 +1,86 @@
+// The test host's schematic sheets: what their files may hold, and a sheet written back as read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SchServer.h"
+#include "base/Strings.h"
+
+namespace qwhost {
+namespace {
+
+using namespace qw;
+
+class SchSheets : public ::testing::Test {
+protected:
+  void SetUp() override {
+    File = std::filesystem::temp_directory_path() / ("qwsheet-" + std::to_string(::getpid()) + ".SchDoc");
+  }
+  void TearDown() override { std::filesystem::remove(File); }
+  TSchSheet& Open(const std::string& Text) {
+    std::ofstream(File, std::ios::binary) << Text;
+    TSchSheet* S = nullptr;
+    IServerDocumentOf(Module, S);
+    return *S;
+  }
+  static void IServerDocumentOf(TSchServerModule& M, TSchSheet*& S) {
+    ComPtr<RT_ClientServerInterface::IServerDocument> Doc;
+    M.CreateDocument(u"SCH", Utf8ToWide(Path()), Doc.Put());
+    S = M.FindSheet(Utf8ToWide(Path()));
+  }
+  static std::string Path() { return File.string(); }
+
+  static inline std::filesystem::path File;
+  TSchServerModule Module;
+};
+
+TEST_F(SchSheets, ASheetIsWrittenBackAsItWasRead) {
+  const std::string Text =
+      "QuillworkSheet 1\n"
+      "Component\tLibRef=Resistor\tX=1\tY=2\n"
+      "  Designator\tName=Designator\tText=R1\tX=0\tY=0\n"
+      "  Parameter\tName=Note\tText=a\\tb\\\\c\\nd\tX=0\tY=0\n"
+      "Port\tName=VCC\tIO=Output\tX=-5\tY=7\n";
+  TSchSheet& S = Open(Text);
+  std::string Error;
+  ASSERT_TRUE(S.Load(Error)) << Error;
+  EXPECT_EQ(S.Write(), Text);
+  // The escapes stand for the characters themselves.
+  EXPECT_EQ(WideToUtf8(S.Children[0]->Children[1]->Text), "a\tb\\c\nd");
+  EXPECT_FALSE(S.Modified);
+}
+
+TEST_F(SchSheets, AFileThatIsNoSheetLoadsNothingAndSaysWhichLine) {
+  struct TCase {
+    const char* Text;
+    const char* Error;
+  };
+  const TCase Cases[] = {
+      {"schematic\n", "line 1: not a sheet file"},
+      {"", "line 0: not a sheet file"},
+      {"QuillworkSheet 1\nResistor\tX=1\n", "line 2: unknown object \"Resistor\""},
+      {"QuillworkSheet 1\nPort\tColour=red\n", "line 2: unknown field \"Colour\""},
+      {"QuillworkSheet 1\nPort\tName\n", "line 2: a field without \"=\""},
+      {"QuillworkSheet 1\nPort\tX=ten\n", "line 2: a coordinate that is no number"},
+      {"QuillworkSheet 1\n Port\n", "line 2: odd indentation"},
+      {"QuillworkSheet 1\n  Parameter\tName=A\n", "line 2: indented below nothing"},
+      {"QuillworkSheet 1\nPort\n    Parameter\n", "line 3: indented below nothing"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TSchSheet& S = Open("QuillworkSheet 1\nPort\tName=Old\n");
+    std::string Error;
+    ASSERT_TRUE(S.Load(Error));
+    std::ofstream(File, std::ios::binary | std::ios::trunc) << C.Text;
+    EXPECT_FALSE(S.Load(Error));
+    EXPECT_EQ(Error, C.Error);
+    // What was loaded before stays.
+    ASSERT_EQ(S.Children.size(), 1u);
+    EXPECT_EQ(WideToUtf8(S.Children[0]->Name), "Old");
+  }
+}
+
+}  // namespace
+}  // namespace qwhost

@@ -9,6 +9,7 @@
 #include "module/DataModuleManager.h"
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
+#include "module/InspectForm.h"
 #include "module/NewProjectTypeDialog.h"
 #include "module/ScriptCommands.h"
 #include "module/FormDocuments.h"
@@ -100,6 +101,7 @@ void TQuillworkModule::Started() {
   FDataModuleManager = std::make_unique<TDataModuleManager>();
   RegisterScriptDebuggerCommands(*CommandLauncher());
   CreateDebugPanels();
+  AddPanel("QuillworkObjectInspector", new TInspectForm(nullptr));
   FDataModuleManager->ScanScriptProjects();
 }
 

@@ -3,9 +3,12 @@
 #include "base/Published.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
+#include "base/Collection.h"
+#include "components/designer/DesignRegistry.h"
 #include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "components/designer/ObjectInspector.h"
+#include "module/CollectionEditor.h"
 #include "module/ScriptModule.idl.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_forms_Help.h"
@@ -423,6 +426,7 @@ TInspectForm* FloatingInspector() { return gFloating; }
 
 void Initialize_InspectForm() {
   if (!gAnswer) gAnswer = new TMyMessageAnswer();
+  RegisterPropertyEditor(TCollection::StaticClass(), nullptr, "", TXPCollectionProperty::StaticClass());
 }
 
 void Finalize_InspectForm() {

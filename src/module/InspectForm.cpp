@@ -8,7 +8,9 @@
 #include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "components/designer/ObjectInspector.h"
+#include "instruments/InstrumentClasses.h"
 #include "module/CollectionEditor.h"
+#include "module/GradientEditor.h"
 #include "module/ScriptModule.idl.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_forms_Help.h"
@@ -427,6 +429,7 @@ TInspectForm* FloatingInspector() { return gFloating; }
 void Initialize_InspectForm() {
   if (!gAnswer) gAnswer = new TMyMessageAnswer();
   RegisterPropertyEditor(TCollection::StaticClass(), nullptr, "", TXPCollectionProperty::StaticClass());
+  RegisterPropertyEditor(TXPGradient::StaticClass(), nullptr, "", TXPGradientProperty::StaticClass());
 }
 
 void Finalize_InspectForm() {

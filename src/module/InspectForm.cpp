@@ -6,6 +6,7 @@
 #include "base/Collection.h"
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/DesignerBus.h"
+#include "components/designer/InspectorEditors.h"
 #include "components/designer/FormDesigner.h"
 #include "components/designer/ObjectInspector.h"
 #include "instruments/InstrumentClasses.h"
@@ -231,7 +232,6 @@ TInspectForm::TInspectForm(TComponent* AOwner) : TServerPanelForm(AOwner, 0) {
   Properties->SetBorderStyle(bsNone);
   Properties->Columns(0)->SetWidth(101);
   Properties->Columns(1)->SetWidth(148);
-  Properties->SetOptions(TdxTreeListOptions(Properties->Options()).Include(aoAutoWidth));
   Properties->SetInspectorOptions(
       {oiHorzLine, oiVertLine, oiSunkenEditor, oiVertLine3D, oiUseAliases, oiSmartPopup, oiShowActiveX, oiShowAxHelp});
   Properties->OnFocusedPropertyChanged = [this](TObject* S) { ShowHelp(S); };
@@ -317,7 +317,8 @@ void TInspectForm::ShowSelection(const std::vector<TPersistent*>& Objects) {
     FListed.push_back(Root);
     for (Integer I = 0; I < Root->ComponentCount(); ++I) FListed.push_back(Root->Components(I));
   }
-  for (TComponent* C : FListed) CompList1->Items()->Add(C->Name() + ": " + C->ClassName());
+  for (TComponent* C : FListed)
+    CompList1->Items()->Add(C->Name().empty() ? AnsiString(C->ClassName()) : C->Name() + ": " + C->ClassName());
   // One component is marked by its entry; several by none.
   Integer Index = -1;
   if (Objects.size() == 1)
@@ -428,6 +429,7 @@ TInspectForm* FloatingInspector() { return gFloating; }
 
 void Initialize_InspectForm() {
   if (!gAnswer) gAnswer = new TMyMessageAnswer();
+  RegisterInspectorEditors();
   RegisterPropertyEditor(TCollection::StaticClass(), nullptr, "", TXPCollectionProperty::StaticClass());
   RegisterPropertyEditor(TXPGradient::StaticClass(), nullptr, "", TXPGradientProperty::StaticClass());
 }

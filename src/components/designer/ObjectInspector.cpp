@@ -85,6 +85,8 @@ TDCObjectInspector::TDCObjectInspector(TComponent* AOwner)
   Values->SetWidth(148);
   SetShowHeader(false);
   SetShowGrid(true);
+  SetShowLines(false);
+  SetIndent(12);
   SetOptions({aoColumnSizing, aoEditing, aoTabThrough, aoAutoSearch, aoEnterShowEditor});
   OnGetEditKind = [this](TObject* S, TdxTreeListNode* N, TdxTreeListColumn* C, TdxEditKind& K) { EditKind(S, N, C, K); };
   OnInitEdit = [this](TObject* S, TdxTreeListNode* N, TdxTreeListColumn* C, TdxInplaceEdit* E) { InitEdit(S, N, C, E); };
@@ -511,6 +513,13 @@ void TDCObjectInspector::DblClick() {
     return;
   }
   TdxTreeList::DblClick();
+}
+
+void TDCObjectInspector::Resize() {
+  TdxTreeList::Resize();
+  // The values take the width the names leave.
+  if (HandleAllocated() && ColumnCount() == 2)
+    Columns(cValueColumn)->SetWidth(std::max(40, ClientWidth() - Columns(cNameColumn)->Width()));
 }
 
 void TDCObjectInspector::KeyDown(Word& Key, TShiftState Shift) {

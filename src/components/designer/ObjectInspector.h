@@ -92,6 +92,9 @@ public:
   void DblClick() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 
+protected:
+  void Resize() override;
+
 private:
   struct TRow;
   TRow* RowOf(TdxTreeListNode* Node) const;

@@ -7,6 +7,7 @@
 #include "DesignerTestKit.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignRegistry.h"
+#include "components/designer/InspectorEditors.h"
 #include "components/designer/ObjectInspector.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
@@ -22,6 +23,8 @@ protected:
     Button1 = Designer->InsertComponent(TButton::StaticClass(), nullptr, {16, 16, 91, 41});
     Panel1 = Designer->InsertComponent(TPanel::StaticClass(), nullptr, {100, 100, 300, 200});
     Popup = Designer->InsertComponent(TPopupMenu::StaticClass(), nullptr, {0, 0, 0, 0});
+    Designer->InsertComponent(TEdit::StaticClass(), nullptr, {16, 240, 136, 261});
+    RegisterInspectorEditors();
     Doc().ClearHistory();
     Doc().SetClean();
     Host = new TForm(nullptr, 0);
@@ -67,6 +70,10 @@ TEST_F(ObjectInspector, EachKindShowsItsValueTakesAGoodOneAsOneUndoStepAndRefuse
       {"Button1", "PopupMenu", "", "PopupMenu1", "PopupMenu1", "NoSuchMenu"},
       {"Panel1", "Color", "clBtnFace", "clRed", "clRed", "reddish"},
       {"Panel1", "Color", "clBtnFace", "255", "clRed", nullptr},
+      {"Button1", "Cursor", "crDefault", "crHandPoint", "crHandPoint", "crNowhere"},
+      {"Button1", "Cursor", "crDefault", "-21", "crHandPoint", nullptr},
+      {"Edit1", "PasswordChar", "#0", "*", "*", "**"},
+      {"Edit1", "PasswordChar", "#0", "#9", "#9", "#x"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Object) + "." + C.Path);
@@ -91,6 +98,30 @@ TEST_F(ObjectInspector, EachKindShowsItsValueTakesAGoodOneAsOneUndoStepAndRefuse
     EXPECT_FALSE(Doc().Modified());
     EXPECT_EQ(Inspector->ValueOf(C.Path), C.Shown);
   }
+}
+
+TEST_F(ObjectInspector, TheFontDialogsChoiceIsOneStepAndCancelChangesNothing) {
+  Inspect({Button1});
+  auto Saved = InspectorDialogs().ChooseFont;
+  bool Accept = false;
+  InspectorDialogs().ChooseFont = [&](TFont& F) {
+    F.SetName("Courier New");
+    F.SetSize(14);
+    F.SetStyle(TFontStyles{fsBold, fsItalic});
+    return Accept;
+  };
+  ASSERT_TRUE(Inspector->EditProperty("Font"));
+  EXPECT_FALSE(Doc().CanUndo());
+  Accept = true;
+  ASSERT_TRUE(Inspector->EditProperty("Font"));
+  InspectorDialogs().ChooseFont = Saved;
+  EXPECT_EQ(Inspector->ValueOf("Font.Name"), "Courier New");
+  EXPECT_EQ(Inspector->ValueOf("Font.Size"), "14");
+  EXPECT_EQ(Inspector->ValueOf("Font.Style.fsItalic"), "True");
+  Designer->Undo();
+  EXPECT_FALSE(Doc().CanUndo());
+  EXPECT_EQ(Inspector->ValueOf("Font.Size"), "8");
+  EXPECT_EQ(Inspector->ValueOf("Font.Style"), "[]");
 }
 
 TEST_F(ObjectInspector, SeveralComponentsShowWhatTheyShareAndOneEditSetsAllInOneStep) {

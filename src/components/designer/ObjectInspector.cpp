@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Component.h"
+#include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/DesignEditors.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr Integer cNameColumn = 0, cValueColumn = 1;
 constexpr Integer cMaxDepth = 4;
+constexpr UINT cRebuildMessage = WM_USER + 0x180;
 
 struct TCategoryEntry {
   const char* Name;
@@ -157,6 +159,13 @@ bool TDCObjectInspector::SelectionAlive() const {
 }
 
 void TDCObjectInspector::Rebuild() {
+  // A commit may change the selection (a new handler shows the code): the rows it works on stay
+  // until it has finished.
+  if (FCommitting > 0) {
+    FRebuildPending = true;
+    return;
+  }
+  FRebuildPending = false;
   auto Guard = ScopedValue(FRebuilding, true);
   const AnsiString Focused = FocusedPath();
   if (Editing()) CancelEditor();
@@ -338,7 +347,24 @@ void TDCObjectInspector::Fail(const AnsiString& Message) {
   else ShowMessage(Message);
 }
 
+void TDCObjectInspector::EndCommit() {
+  if (--FCommitting > 0 || !FRebuildPending) return;
+  // Inside the grid's own commit the edited row must outlive it: rebuild when it is done.
+  if (Editing() && HandleAllocated()) PostMessage(Handle(), cRebuildMessage, 0, 0);
+  else Rebuild();
+}
+
+void TDCObjectInspector::WndProc(TMessage& Message) {
+  if (Message.Msg == cRebuildMessage) {
+    if (FRebuildPending) Rebuild();
+    return;
+  }
+  TdxTreeList::WndProc(Message);
+}
+
 bool TDCObjectInspector::CommitRow(TRow* Row, const AnsiString& Text) {
+  ++FCommitting;
+  TScopeExit End([this] { EndCommit(); });
   FLastError.clear();
   if (!Row || (!Row->Editor && !Row->SetRow)) {
     Fail("No property to set");
@@ -383,6 +409,8 @@ bool TDCObjectInspector::Commit(const AnsiString& Path, const AnsiString& Text) 
 bool TDCObjectInspector::EditProperty(const AnsiString& Path) {
   TRow* Row = RowOf(FindRow(Path));
   if (!Row || !Row->Editor) return false;
+  ++FCommitting;
+  TScopeExit End([this] { EndCommit(); });
   try {
     Row->Editor->Edit();
   } catch (const Exception& E) {
@@ -454,6 +482,8 @@ void TDCObjectInspector::Validate(TObject*, TdxTreeListNode* Node, TdxTreeListCo
   TRow* R = RowOf(Node);
   const AnsiString Old = R ? RowText(R) : AnsiString();
   // A refused value leaves the old one in the cell; the message tells why.
+  ++FCommitting;
+  TScopeExit End([this] { EndCommit(); });
   if (!CommitRow(R, WideToUtf8(Text))) Text = Utf8ToWide(Old);
   else Text = Utf8ToWide(R ? RowText(R) : AnsiString());
   Accept = true;
@@ -519,7 +549,7 @@ void TDCObjectInspector::Resize() {
   TdxTreeList::Resize();
   // The values take the width the names leave.
   if (HandleAllocated() && ColumnCount() == 2)
-    Columns(cValueColumn)->SetWidth(std::max(40, ClientWidth() - Columns(cNameColumn)->Width()));
+    Columns(cValueColumn)->SetWidth(std::max(40, ClientWidth() - Columns(cNameColumn)->Width() - 2));
 }
 
 void TDCObjectInspector::KeyDown(Word& Key, TShiftState Shift) {

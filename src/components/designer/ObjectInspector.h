@@ -94,6 +94,7 @@ public:
 
 protected:
   void Resize() override;
+  void WndProc(TMessage& Message) override;
 
 private:
   struct TRow;
@@ -120,7 +121,9 @@ private:
   TOIStyle FStyle = isDelphi;
   std::unique_ptr<TStringList> FDescriptions;
   AnsiString FLastError;
-  bool FRebuilding = false;
+  bool FRebuilding = false, FRebuildPending = false;
+  Integer FCommitting = 0;
+  void EndCommit();
 };
 
 /// The category a property is listed under when the inspector groups by category.

@@ -549,7 +549,7 @@ void TDCObjectInspector::Resize() {
   TdxTreeList::Resize();
   // The values take the width the names leave.
   if (HandleAllocated() && ColumnCount() == 2)
-    Columns(cValueColumn)->SetWidth(std::max(40, ClientWidth() - Columns(cNameColumn)->Width() - 2));
+    Columns(cValueColumn)->SetWidth(std::max(40, ClientWidth() - Columns(cNameColumn)->Width() - 2 * Indent() - 2));
 }
 
 void TDCObjectInspector::KeyDown(Word& Key, TShiftState Shift) {

@@ -254,7 +254,8 @@ TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {
 }
 
 TEST_F(QuillworkModule, TheDebugPanelsGoToTheHostAndRefreshWhenItAsks) {
-  EXPECT_EQ(Panels, (std::vector<AnsiString>{"QuillworkBreakPoints", "QuillworkCallStack", "QuillworkWatchList"}));
+  EXPECT_EQ(Panels, (std::vector<AnsiString>{"QuillworkBreakPoints", "QuillworkCallStack", "QuillworkWatchList",
+                                             "QuillworkObjectInspector"}));
   ASSERT_NE(Module->CallStackForm(), nullptr);
   ASSERT_NE(WatchListForm(), nullptr);
   EXPECT_EQ(Module->CallStackForm()->Caption(), "Call Stack");

@@ -132,6 +132,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_CodeDesigners, nullptr},
     {qw::Initialize_FormDesigner, qw::Finalize_FormDesigner},
     {qw::Initialize_FormDocuments, qw::Finalize_FormDocuments},
+    {qw::Initialize_InspectForm, qw::Finalize_InspectForm},
     {nullptr, qw::Finalize_DelayedCalls},
 };
 

@@ -10,6 +10,7 @@
 #include "module/DebugDialogs.h"
 #include "module/ComponentPalette.h"
 #include "module/DebugPanels.h"
+#include "module/InspectForm.h"
 #include "module/NewProjectTypeDialog.h"
 #include "module/ScriptCommands.h"
 #include "module/FormDocuments.h"
@@ -102,6 +103,7 @@ void TQuillworkModule::Started() {
   RegisterScriptDebuggerCommands(*CommandLauncher());
   CreateDebugPanels();
   AddPanel("QuillworkComponentPalette", new TForm_ComponentPalette(nullptr));
+  AddPanel("QuillworkObjectInspector", new TInspectForm(nullptr));
   FDataModuleManager->ScanScriptProjects();
 }
 

@@ -14,6 +14,9 @@ void Initialize_FormDesigner();
 void Finalize_FormDesigner();
 void Initialize_FormDocuments();
 void Finalize_FormDocuments();
+/// The module's answers to "show the inspector" and "show the floating inspector".
+void Initialize_InspectForm();
+void Finalize_InspectForm();
 
 /// Frees the module-wide deferred-call window; calls still waiting are not run.
 void Finalize_DelayedCalls();

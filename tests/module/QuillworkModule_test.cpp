@@ -300,7 +300,8 @@ TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {
 
 TEST_F(QuillworkModule, TheDebugPanelsGoToTheHostAndRefreshWhenItAsks) {
   EXPECT_EQ(Panels, (std::vector<AnsiString>{"QuillworkBreakPoints", "QuillworkCallStack", "QuillworkWatchList",
-                                             "QuillworkComponentPalette"}));
+                                             "QuillworkComponentPalette",
+                                             "QuillworkObjectInspector"}));
   ASSERT_NE(Module->CallStackForm(), nullptr);
   ASSERT_NE(WatchListForm(), nullptr);
   EXPECT_EQ(Module->CallStackForm()->Caption(), "Call Stack");

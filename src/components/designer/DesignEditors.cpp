@@ -54,13 +54,24 @@ void TDCDsgnPropertyEditor::Init(TDCFormDesigner* ADesigner, std::vector<TPersis
 
 AnsiString TDCDsgnPropertyEditor::GetName() const { return FProp ? AnsiString(FProp->Name) : AnsiString(); }
 
+void TDCDsgnPropertyEditor::SetOwnerPath(std::vector<TComponent*> Owners, const AnsiString& Prefix) {
+  FOwners = std::move(Owners);
+  FPrefix = Prefix;
+}
+
 Variant TDCDsgnPropertyEditor::GetVariant(Integer Index) {
+  if (!FOwners.empty() && FDesigner && FDesigner->Document())
+    return FDesigner->Document()->GetValue(FOwners[size_t(Index)], GetPath());
   auto* C = dynamic_cast<TComponent*>(FComponents[size_t(Index)]);
   if (C && FDesigner && FDesigner->Document()) return FDesigner->Document()->GetValue(C, GetName());
   return GetPropValue(FComponents[size_t(Index)], FProp->Name, false);
 }
 
 void TDCDsgnPropertyEditor::SetVariant(const Variant& Value) {
+  if (!FOwners.empty() && FDesigner) {
+    FDesigner->SetProperty(FOwners, GetPath(), Value);
+    return;
+  }
   std::vector<TComponent*> Targets;
   for (TPersistent* P : FComponents)
     if (auto* C = dynamic_cast<TComponent*>(P)) Targets.push_back(C);
@@ -102,6 +113,8 @@ void TDCDsgnOrdinalProperty::SetValue(const AnsiString& Value) {
 AnsiString TDCDsgnEnumProperty::GetValue() {
   Variant V = GetVariant();
   if (VarIsStr(V)) return VarToStr(V);
+  // A Boolean converts to -1 as a number; its names are by 0 and 1.
+  if (VarType(V) == varBoolean) return GetEnumName(Prop()->PropType, bool(V) ? 1 : 0);
   return GetEnumName(Prop()->PropType, Int64(V));
 }
 

@@ -67,6 +67,13 @@ public:
   TPersistent* Component(Integer Index = 0) const { return FComponents[size_t(Index)]; }
   const TPropInfo* Prop() const { return FProp; }
   AnsiString GetName() const;
+  /// Makes the editor serve a nested property (Font.Size): Components are then the nested
+  /// objects, Owners the designed components holding them and Prefix their path ("Font.").
+  /// Values are read and set by path on the owners, so a change is one command.
+  void SetOwnerPath(std::vector<TComponent*> Owners, const AnsiString& Prefix);
+  /// The property's path from the designed component ("Font.Size"; the name when not nested).
+  AnsiString GetPath() const { return FPrefix + GetName(); }
+  const std::vector<TComponent*>& Owners() const { return FOwners; }
 
   virtual Integer GetAttributes() { return paMultiSelect; }
   /// The value of the first component as text.
@@ -91,6 +98,8 @@ private:
   TDCFormDesigner* FDesigner = nullptr;
   std::vector<TPersistent*> FComponents;
   const TPropInfo* FProp = nullptr;
+  std::vector<TComponent*> FOwners;
+  AnsiString FPrefix;
 };
 
 class TDCDsgnOrdinalProperty : public TDCDsgnPropertyEditor {

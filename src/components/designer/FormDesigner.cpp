@@ -50,8 +50,13 @@ TDCFormDesigner::TDCFormDesigner()
     : FSurfaceInput(std::make_unique<TDesignSurface>(*this)), FWatcher(std::make_unique<TWatcher>(*this)) {}
 
 TDCFormDesigner::~TDCFormDesigner() {
+  if (gActive == this) {
+    // Whoever shows the active designer's selection lets go of it now.
+    gActive = nullptr;
+    TList None;
+    DesignerBroadcast(this, dmSelectionChanged, WPARAM(&None), 0);
+  }
   Design(nullptr, nullptr);
-  if (gActive == this) gActive = nullptr;
 }
 
 void TDCFormDesigner::Design(TComponent* Root, TWinControl* Surface) {

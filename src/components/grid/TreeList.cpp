@@ -802,13 +802,18 @@ bool TdxTreeList::ShowEditor() {
 }
 
 void TdxTreeList::PostEditor() {
-  if (!FEditor || FClosingEditor) return;
+  if (!FEditor || FClosingEditor || FValidatingEditor) return;
   TdxInplaceEdit* E = FEditor;
   if (E->GetModified()) {
     WideString Text = E->GetEditingText();
     bool Accept = true;
-    OnEditValidate(this, FEditNode, FEditColumn, Text, Accept);
-    if (!Accept) return;
+    {
+      // The validation may move the focus away from the editor (a committed value that opens
+      // another window): that loss of focus posts nothing while this post is under way.
+      auto Validating = ScopedValue(FValidatingEditor, true);
+      OnEditValidate(this, FEditNode, FEditColumn, Text, Accept);
+    }
+    if (!Accept || FEditor != E) return;
     if (Text != E->GetEditingText()) E->SetEditingText(Text);
     E->SetModified(true);
   }
@@ -818,7 +823,7 @@ void TdxTreeList::PostEditor() {
 }
 
 void TdxTreeList::CancelEditor() {
-  if (!FEditor || FClosingEditor) return;
+  if (!FEditor || FClosingEditor || FValidatingEditor) return;
   auto Guard = ScopedValue(FClosingEditor, true);
   CloseEditor(false);
 }

@@ -535,7 +535,7 @@ private:
   TdxTreeListColumn* FEditColumn = nullptr;
   TWndMethod FEditorWindowProc;
   std::vector<TWinControl*> FClosedEditors;  // hidden, freed from the queue
-  bool FClosingEditor = false, FLoadingEditor = false;
+  bool FClosingEditor = false, FLoadingEditor = false, FValidatingEditor = false;
   // Header dragging: the column being sized or moved, and where the drag began.
   TdxTreeListColumn* FSizingColumn = nullptr;
   TdxTreeListColumn* FPressedColumn = nullptr;

@@ -2,6 +2,7 @@
 
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "PcbServer.h"
 #include "ui/Forms.h"
 
 #include <algorithm>
@@ -459,6 +460,17 @@ THost::~THost() {
   CurrentView = nullptr;
   Modules.clear();
   TheHost = nullptr;
+}
+
+TPcbBoard& THost::OpenBoard(const std::string& FileName) {
+  if (!Pcb) {
+    auto Server = std::make_unique<TPcbServer>();
+    TPcbBoard& Board = Server->Open(FileName);
+    Pcb = std::move(Server);
+    Modules.emplace_back(Pcb->Module());
+    return Board;
+  }
+  return Pcb->Open(FileName);
 }
 
 THost* THost::Current() { return TheHost; }

@@ -118,6 +118,8 @@ private:
 
 class THost;
 class THostScriptingSystem;
+class TPcbBoard;
+class TPcbServer;
 class TMainWindow;
 
 /// Runs host commands by process name ("Server:Command"): the host's own table first, then the
@@ -218,6 +220,12 @@ public:
   TMainWindow* MainWindow = nullptr;
   /// The scripting system: breakpoints, watches and the debugger of the scripts it runs.
   std::unique_ptr<THostScriptingSystem> Scripting;
+  /// The PCB server, from the first board opened on: listed among the modules as "PCB".
+  std::unique_ptr<TPcbServer> Pcb;
+
+  /// Opens a board file in the PCB server (started and listed on first use) as the current board;
+  /// throws std::runtime_error when it cannot be read.
+  TPcbBoard& OpenBoard(const std::string& FileName);
 
   /// Opens the file as a document of the first module that makes one of the kind for it, loads
   /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no

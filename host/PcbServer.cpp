@@ -288,6 +288,7 @@ template <class Base, class I>
 class TIterator : public TOwned<Base, IPCB_AbstractIterator, I> {
 public:
   TIterator(TPcbBoardFace& B, TPcbObject* Group) : B(B), Group(Group) { SetState_FilterAll(); }
+  virtual ~TIterator() = default;
 
   // Iterators are the script's: they go when it lets them go.
   Integer AddRef() override { return ++FRefs; }

@@ -1,68 +1,46 @@
 // The PCB object model from a script's side: a board iterator walked over 100,000 primitives,
 // reading two properties of each (P.ObjectID and P.Width, each a call by slot through the
-// invoker of its shape), beside the same walk reading nothing. The editor is the declaration
-// compiler's recording fakes: a pool of 1,000 tracks that the iterator hands out in turn, so the
-// figures are the bindings' cost plus the fakes' own (each call journaled with its arguments), not
-// an editor's. Items are primitives.
+// invoker of its shape), beside the same walk reading nothing. The editor is the test host's PCB
+// server with one board of 100,000 tracks in memory. Items are primitives.
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <initializer_list>
-#include <vector>
 
+#include "PcbBoard.h"
+#include "PcbServer.h"
 #include "ScriptRun.h"
 #include "bindings/Binding.h"
 #include "bindings/HostUnits.h"
 #include "bindings/Units.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_PCB.h"
-#include "rtl/RT_PCB_Objects.fakes.h"
 
 namespace qw {
 namespace {
 
-using namespace RT_PCB;
-
 constexpr Integer cPrimitives = 100000;
-constexpr size_t cPool = 1000;
 
-/// A client whose "PCB" module is a fake editor with one board of cPrimitives tracks.
-struct TFakeEditor {
+/// A client whose "PCB" module is the test host's server, with one board of cPrimitives tracks.
+struct THostEditor {
   RT_ClientServerInterface::TFakeIClient Client;
-  RT_ClientServerInterface::TFakeIServerModule Module;
-  TFakeIPCB_ServerInterface Server;
-  TFakeIPCB_Board Board;
-  TFakeIPCB_BoardIterator Iterator;
-  std::vector<TFakeIPCB_Track> Tracks{cPool};
-  Integer Next = 0;
-  /// Every fake's calls, emptied after each walk so that it does not grow without end.
-  idl::TFakeJournal Journal;
+  qwhost::TPcbServer Server;
 
-  TFakeEditor() {
-    for (idl::TFake* F : std::initializer_list<idl::TFake*>{&Server, &Board, &Iterator}) F->ShareJournal(Journal);
-    for (size_t I = 0; I < cPool; ++I) {
-      Tracks[I].ShareJournal(Journal);
-      Tracks[I].Results.GetState_ObjectID = eTrackObject;
-      Tracks[I].Results.GetState_Width = Integer(I);
+  THostEditor() {
+    auto Board = std::make_unique<qwhost::TPcbBoard>();
+    for (Integer I = 0; I < cPrimitives; ++I) {
+      qwhost::TPcbObject& T = Board->Create(RT_PCB::eTrackObject);
+      T.Layer = RT_PCB::eV6_TopLayer;
+      T.X1 = I, T.X2 = I + 1000, T.Width = I % 1000;
+      Board->Place(T);
     }
-    Iterator.On.FirstPCBObject = [this]() -> ComPtr<IPCB_Primitive> {
-      Next = 1;
-      return &Tracks[0];
-    };
-    Iterator.On.NextPCBObject = [this]() -> ComPtr<IPCB_Primitive> {
-      if (Next >= cPrimitives) return nullptr;
-      return &Tracks[size_t(Next++) % cPool];
-    };
-    Board.Results.BoardIterator_Create = &Iterator;
-    Server.Results.GetCurrentPCBBoard = &Board;
-    Module.FakeAnswer(IPCB_ServerInterface::IID, &Server);
+    Board->ClearUndo();
+    Server.Adopt(std::move(Board));
     Client.On.GetServerModuleByName = [this](const WideString&) -> ComPtr<RT_ClientServerInterface::IServerModule> {
-      return &Module;
+      return Server.Module();
     };
     SetClient(&Client);
   }
-  ~TFakeEditor() { SetClient(nullptr); }
+  ~THostEditor() { SetClient(nullptr); }
 };
 
 void RegisterPCB() {
@@ -71,7 +49,7 @@ void RegisterPCB() {
 }
 
 void Walk(benchmark::State& State, const char* Body, const char* Label) {
-  TFakeEditor Editor;
+  THostEditor Editor;
   bench::TScriptRun R(std::string("function Run; var B, It, P, N, S; begin\n"
                            "  B := PCBServer.GetCurrentPCBBoard; It := B.BoardIterator_Create;\n"
                            "  N := 0; S := 0; P := It.FirstPCBObject;\n"
@@ -83,9 +61,6 @@ void Walk(benchmark::State& State, const char* Body, const char* Label) {
   for (auto _ : State) {
     const Variant N = R.Call();
     if (N.AsInteger() != cPrimitives) State.SkipWithError("the walk did not see every primitive");
-    State.PauseTiming();
-    Editor.Journal.Clear();
-    State.ResumeTiming();
   }
   State.SetItemsProcessed(State.iterations() * cPrimitives);
   State.SetLabel(Label);

@@ -2,7 +2,8 @@
 #
 # qw_idl(<target> <file.qwidl>... [FAKES <fakes-target>] [SOURCE_ROOT <dir>])
 # Compiles each declaration file into the build folder: <name>.idl.h (declarations) and
-# <name>.idl.cpp (the metadata table) go to <target>; <name>.fakes.h/.cpp (recording fakes, the
+# <name>.idl.cpp (the metadata table) and <name>.defaults.h (TDefaultImpl_<I>: every operation
+# answered by default, for implementations to override) go to <target>; <name>.fakes.h/.cpp (recording fakes, the
 # operations spread over .fakes.cpp and .fakes1.cpp to .fakes3.cpp) go to
 # <fakes-target>, by default the static library <target>_fakes (made on first use and linked to
 # <target>). Generated files go to gen/<target>/ in the build folder, which <target> exposes to
@@ -47,7 +48,7 @@ function(qw_idl target)
     set(fake_sources ${base}.fakes.cpp ${base}.fakes1.cpp ${base}.fakes2.cpp ${base}.fakes3.cpp)
     set_source_files_properties(${fake_sources} PROPERTIES COMPILE_OPTIONS -O0)
     add_custom_command(
-      OUTPUT ${base}.idl.h ${base}.idl.cpp ${base}.fakes.h ${fake_sources}
+      OUTPUT ${base}.idl.h ${base}.idl.cpp ${base}.defaults.h ${base}.fakes.h ${fake_sources}
       COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/qwidl.py
               --source-root ${root} --out-root ${gen} --depfile ${base}.d ${abs}
       DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/tools/qwidl.py

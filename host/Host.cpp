@@ -3,6 +3,7 @@
 
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "PcbServer.h"
 #include "ui/Forms.h"
 
 #include <algorithm>
@@ -465,6 +466,17 @@ THost::~THost() {
 void THost::AddSchematicServer() {
   if (!Schematic) Schematic = std::make_unique<TSchServerModule>();
   if (std::find(Modules.begin(), Modules.end(), Schematic.get()) == Modules.end()) Modules.emplace_back(Schematic.get());
+}
+
+TPcbBoard& THost::OpenBoard(const std::string& FileName) {
+  if (!Pcb) {
+    auto Server = std::make_unique<TPcbServer>();
+    TPcbBoard& Board = Server->Open(FileName);
+    Pcb = std::move(Server);
+    Modules.emplace_back(Pcb->Module());
+    return Board;
+  }
+  return Pcb->Open(FileName);
 }
 
 THost* THost::Current() { return TheHost; }

@@ -119,6 +119,8 @@ private:
 class THost;
 class THostScriptingSystem;
 class TSchServerModule;
+class TPcbBoard;
+class TPcbServer;
 class TMainWindow;
 
 /// Runs host commands by process name ("Server:Command"): the host's own table first, then the
@@ -223,6 +225,12 @@ public:
   std::unique_ptr<TSchServerModule> Schematic;
   /// Adds the schematic editor to the modules, after the script module, which stays the first.
   void AddSchematicServer();
+  /// The PCB server, from the first board opened on: listed among the modules as "PCB".
+  std::unique_ptr<TPcbServer> Pcb;
+
+  /// Opens a board file in the PCB server (started and listed on first use) as the current board;
+  /// throws std::runtime_error when it cannot be read.
+  TPcbBoard& OpenBoard(const std::string& FileName);
 
   /// Opens the file as a document of the first module that makes one of the kind for it, loads
   /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no

@@ -8,6 +8,7 @@
 #include "module/RT_Debugger.bind.h"
 #include "module/RT_Debugger.h"
 #include "rtl/RT_PCB.h"
+#include "rtl/RT_PCB_Rules.idl.h"
 #include "rtl/RT_Workspace.h"
 #include "base/TypInfo.h"
 #include "rtl/xp/XPFileUtils.h"
@@ -79,24 +80,16 @@ const TUnit cRtlUnit{"rtl_imp", cRtlEntries};
 
 }  // namespace
 
-namespace {
-
-/// The PCB server's object factory: the host's PCB server interface reserves its slot and offers
-/// no factory there, so a script's call is an error that says so.
-HRESULT PCBObjectFactory(void*, std::span<Variant>, Variant&) {
-  throw EScriptError("PCBObjectFactory is not offered: the host's PCB server creates no objects for scripts");
-}
-
-}  // namespace
-
 void RegisterRtlInterfaceMethods() {
-  const TTypeEntry FactoryTypes[] = {TE<Integer>(), TE<Integer>(), TE<Integer>(), TypeInfoIInterface()};
-  RegisterSafeCallInterfaceMethod(RT_PCB::IPCB_ServerInterface::IID, "PCBObjectFactory",
-                                  NewMethodTypeInfo("PCBObjectFactory",
-                                                    "function(const AObjectId: TObjectId; const ADimensionKind: "
-                                                    "TDimensionKind; const ACreationMode: TObjectCreationMode): "
-                                                    "IPCB_Primitive"),
-                                  TTypeList(FactoryTypes), 7, &PCBObjectFactory);
+  // The PCB server's object factory, at its slot of the server interface (the PCB unit leaves it
+  // to this one).
+  static const idl::TInterfaceDesc* const FactoryInterfaces[] = {nullptr, nullptr, nullptr, &idl::Desc_IPCB_Primitive};
+  static const bind::TShapeRow Factory[] = {
+      {4,
+       &bind::SafeFunc<IInterface*, bind::shape::EnumOf<Byte>, bind::shape::EnumOf<Byte>,
+                       bind::shape::EnumOf<Byte>>::Invoke,
+       FactoryInterfaces}};
+  bind::RegisterDeclaredMethods({&idl::Desc_IPCB_ServerInterface, Factory});
   // The message manager's AddMessage, its first own method, which the workspace's unit leaves to
   // this one.
   static constexpr bind::TShapeRow AddMessage[] = {

@@ -69,16 +69,15 @@ TEST_F(DebuggerScript, ScriptsReadAndChangeTheDebuggersBreakpoints) {
   EXPECT_EQ(Eval("GetEmbeddedDebugger = nil"), "True");
 }
 
-TEST_F(DebuggerScript, TheFactoryThePcbServerDoesNotOfferIsAClearError) {
-  // The interface method is registered at its slot; a script that reaches a PCB server learns
-  // that the host creates no objects for it.
+TEST_F(DebuggerScript, TheFactorySitsAtItsSlotOfThePcbServer) {
+  // The interface method is registered at the server's slot, where the server makes objects.
   TRegisteredIntfInfo* Entry = FindRegisteredInterface(RT_PCB::IPCB_ServerInterface::IID);
   ASSERT_NE(Entry, nullptr);
   TIntfMethodInfo* M = FindInterfaceMethod(Entry, "PCBObjectFactory");
   ASSERT_NE(M, nullptr);
   EXPECT_EQ(M->Slot, 7);
-  Variant Result;
-  EXPECT_THROW(M->SafeInvoker(nullptr, {}, Result), EScriptError);
+  // A script's call through it is the host tests' (a text made by a script on a board).
+  EXPECT_EQ(M->CallConv, ccSafeCall);
 }
 
 TEST_F(DebuggerScript, GlobalRoutinesOfNoOtherUnit) {

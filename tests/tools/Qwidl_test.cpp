@@ -13,6 +13,7 @@
 
 #include "Drawing.fakes.h"
 #include "Shapes.fakes.h"
+#include "Shapes.defaults.h"
 
 // A drawing program's procedures, defined as a host program defines them: the generated
 // prototypes (Drawing::host) check these signatures.
@@ -320,3 +321,36 @@ TEST(GeneratedProcedures, PresetsAndManagedAnswers) {
 
 }  // namespace
 }  // namespace qw
+
+// What an implementation does not override of the default implementations: a safecall operation
+// fails with E_NOTIMPL, a direct one answers zero; what it overrides, at any level, is called.
+namespace {
+
+class TCountingList final : public qw::Shapes::TDefaultImpl_IShapeList<qw::Shapes::IShapeList> {
+public:
+  qw::HRESULT QueryInterface(const qw::GUID&, void** Obj) override {
+    *Obj = nullptr;
+    return qw::E_NOINTERFACE;
+  }
+  qw::Integer AddRef() override { return 1; }
+  qw::Integer Release() override { return 1; }
+  qw::HRESULT GetCount(qw::Integer* Result) override {
+    *Result = 3;
+    return qw::S_OK;
+  }
+};
+
+TEST(QwidlDefaults, UnimplementedOperationsFailOrAnswerZero) {
+  TCountingList List;
+  qw::Shapes::IShapeList& I = List;
+  qw::Integer Count = 0;
+  EXPECT_EQ(I.GetCount(&Count), qw::S_OK);
+  EXPECT_EQ(Count, 3);
+  EXPECT_EQ(I.Area(), 0.0);
+  qw::Double Area = 0;
+  EXPECT_EQ(I.Area_13(&Area), qw::E_NOTIMPL);
+  qw::Shapes::IShape* Copy = &List;
+  EXPECT_EQ(I.CreateCopy(u"copy", &Copy), qw::E_NOTIMPL);
+}
+
+}  // namespace

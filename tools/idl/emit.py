@@ -820,13 +820,50 @@ def _fake_body(i, op):
     return lines + ["}", ""]
 
 
+# -- default implementations -------------------------------------------------------------------
+#
+# TDefaultImpl_<I><Intf_> answers every operation of I and its parents that an implementation does
+# not override: a safecall operation fails with E_NOTIMPL (the caller sees the failure), a direct
+# one returns a zero value. Each layer adds its interface's own operations over its parent's, like
+# the fakes; QueryInterface, AddRef and Release stay the implementation's.
+
+def defaults_header(unit, layout):
+    ns = unit.namespace
+    out = [f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", "",
+           f'#include "{layout.include(unit, ".idl.h")}"']
+    out += [f'#include "{layout.include(u, ".defaults.h")}"' for u in unit.uses]
+    out += ["", f"namespace qw::{ns} {{", ""]
+    with cpp.namespace(ns):
+        for i in unit.interfaces():
+            _check_fakeable(i)
+            p = i.parent
+            base = (f"{cpp.qualified(p.ns, 'TDefaultImpl_' + p.name)}<Intf_>" if p.unit is not None
+                    else "Intf_")
+            out += [f"/// {i.name}'s operations, and its parents', answered by default.",
+                    "template <class Intf_>",
+                    f"class TDefaultImpl_{i.name} : public {base} {{", "public:"]
+            for op in i.ops:
+                if op.reserved:
+                    continue
+                ret, params = cpp.signature(op)
+                body = "return E_NOTIMPL;" if op.conv == "safecall" else (
+                    "return {};" if ret != "void" else "")
+                named = ", ".join(f"{t} /*{n}*/" for t, n in params)
+                out += _wrap_decl(f"  {ret} {op.cpp_name}({named}) override {{ {body} }}",
+                                  indent="      ")
+            out += ["};", ""]
+    out += [f"}}  // namespace qw::{ns}", ""]
+    return "\n".join(out)
+
+
 def fake_source_suffix(k):
     return ".fakes.cpp" if k == 0 else f".fakes{k}.cpp"
 
 
 def write_all(unit, layout, fakes=True):
     """Writes the unit's files; a file whose content did not change keeps its time stamp."""
-    outputs = {".idl.h": header(unit, layout), ".idl.cpp": meta(unit, layout)}
+    outputs = {".idl.h": header(unit, layout), ".idl.cpp": meta(unit, layout),
+               ".defaults.h": defaults_header(unit, layout)}
     if fakes:
         outputs[".fakes.h"] = fakes_header(unit, layout)
         for k, text in enumerate(fake_sources(unit, layout)):

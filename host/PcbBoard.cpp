@@ -1,0 +1,381 @@
+#include "PcbBoard.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+
+namespace qwhost {
+
+using namespace qw::RT_PCB;
+
+void TPcbObject::MoveBy(int DX, int DY) {
+  X1 += DX;
+  Y1 += DY;
+  if (Kind == eTrackObject) {
+    X2 += DX;
+    Y2 += DY;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file format
+
+namespace {
+
+struct TKindName {
+  TObjectId Kind;
+  const char* Name;
+};
+
+// In the order a saved file lists them: what others name comes first.
+constexpr TKindName cKinds[] = {{eNetObject, "net"},   {eComponentObject, "component"}, {eRuleObject, "rule"},
+                                {eTrackObject, "track"}, {eArcObject, "arc"},           {ePadObject, "pad"},
+                                {eViaObject, "via"},   {eTextObject, "text"}};
+
+// Layers by their enumeration names less the "eV6_" prefix: "TopLayer", "MidLayer1", "MultiLayer".
+std::string LayerName(TV6_Layer Layer) { return std::string(qw::idl::Enum_TV6_Layer.Names[Layer]).substr(4); }
+
+TV6_Layer LayerByName(std::string_view Name) {
+  const auto& Names = qw::idl::Enum_TV6_Layer.Names;
+  for (size_t K = 1; K < Names.size(); ++K)
+    if (std::string_view(Names[K]).substr(4) == Name) return TV6_Layer(K);
+  return eV6_NoLayer;
+}
+
+const char* KindName(TObjectId Kind) {
+  for (const TKindName& K : cKinds)
+    if (K.Kind == Kind) return K.Name;
+  return nullptr;
+}
+
+std::string Quoted(std::string_view S) {
+  std::string Out = "\"";
+  for (char C : S) {
+    if (C == '"' || C == '\\') Out += '\\';
+    if (C == '\n') {
+      Out += "\\n";
+      continue;
+    }
+    Out += C;
+  }
+  return Out + '"';
+}
+
+/// One line's key=value pairs.
+class TLine {
+public:
+  TLine(std::string_view Text, const std::string& Where) : FWhere(Where) {
+    size_t I = 0;
+    auto Space = [&] {
+      while (I < Text.size() && (Text[I] == ' ' || Text[I] == '\t' || Text[I] == '\r')) ++I;
+    };
+    Space();
+    while (I < Text.size() && Text[I] != ' ' && Text[I] != '\t' && Text[I] != '\r') Kind += Text[I++];
+    for (Space(); I < Text.size(); Space()) {
+      size_t Eq = Text.find('=', I);
+      if (Eq == std::string_view::npos) Fail("a value without a key");
+      std::string Key(Text.substr(I, Eq - I));
+      I = Eq + 1;
+      std::string Value;
+      if (I < Text.size() && Text[I] == '"') {
+        for (++I;; ++I) {
+          if (I >= Text.size()) Fail("a text without its closing quote");
+          if (Text[I] == '"') break;
+          if (Text[I] == '\\' && I + 1 < Text.size()) {
+            ++I;
+            Value += Text[I] == 'n' ? '\n' : Text[I];
+          } else {
+            Value += Text[I];
+          }
+        }
+        ++I;
+      } else {
+        while (I < Text.size() && Text[I] != ' ' && Text[I] != '\t' && Text[I] != '\r') Value += Text[I++];
+      }
+      if (!FValues.emplace(Key, Value).second) Fail("the key " + Key + " twice");
+    }
+  }
+
+  std::string Kind;
+
+  std::string Text(const std::string& Key) { return Take(Key).value_or(""); }
+  int Int(const std::string& Key) {
+    auto V = Take(Key);
+    if (!V) return 0;
+    int N = 0;
+    auto [End, Ec] = std::from_chars(V->data(), V->data() + V->size(), N);
+    if (Ec != std::errc() || End != V->data() + V->size()) Fail(Key + " is no whole number: " + *V);
+    return N;
+  }
+  double Real(const std::string& Key) {
+    auto V = Take(Key);
+    if (!V) return 0;
+    try {
+      size_t Used = 0;
+      double D = std::stod(*V, &Used);
+      if (Used == V->size()) return D;
+    } catch (const std::exception&) {
+    }
+    Fail(Key + " is no number: " + *V);
+  }
+  TV6_Layer Layer() {
+    auto V = Take("layer");
+    if (!V) return eV6_NoLayer;
+    TV6_Layer L = LayerByName(*V);
+    if (L == eV6_NoLayer) Fail("no layer is called " + *V);
+    return L;
+  }
+  /// Every key must have been read.
+  void Done() {
+    if (!FValues.empty()) Fail("an unknown key " + FValues.begin()->first);
+  }
+  [[noreturn]] void Fail(const std::string& What) { throw std::runtime_error(FWhere + ": " + What); }
+
+private:
+  std::optional<std::string> Take(const std::string& Key) {
+    auto It = FValues.find(Key);
+    if (It == FValues.end()) return std::nullopt;
+    std::string V = std::move(It->second);
+    FValues.erase(It);
+    return V;
+  }
+
+  std::map<std::string, std::string> FValues;
+  std::string FWhere;
+};
+
+}  // namespace
+
+std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::string& FileName) {
+  auto B = std::make_unique<TPcbBoard>();
+  B->FileName = FileName;
+  int LineNo = 0;
+  while (!Text.empty()) {
+    size_t End = Text.find('\n');
+    std::string_view Line = Text.substr(0, End);
+    Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
+    ++LineNo;
+    size_t First = Line.find_first_not_of(" \t\r");
+    if (First == std::string_view::npos || Line[First] == '#') continue;
+    TLine L(Line, (FileName.empty() ? std::string("board") : FileName) + ":" + std::to_string(LineNo));
+    const TKindName* K = std::find_if(std::begin(cKinds), std::end(cKinds),
+                                      [&](const TKindName& N) { return L.Kind == N.Name; });
+    if (K == std::end(cKinds)) L.Fail("no object is called " + L.Kind);
+    TPcbObject& O = B->Create(K->Kind);
+    auto Owner = [&](const char* Key, TObjectId Kind) -> TPcbObject* {
+      std::string Name = L.Text(Key);
+      if (Name.empty()) return nullptr;
+      TPcbObject* Found = B->Find(Kind, Name);
+      if (!Found) L.Fail(std::string("no ") + KindName(Kind) + " is called " + Name + " above this line");
+      return Found;
+    };
+    O.Net = Owner("net", eNetObject);
+    O.Component = Owner("component", eComponentObject);
+    O.Layer = L.Layer();
+    switch (O.Kind) {
+      case eTrackObject:
+        O.X1 = L.Int("x1"), O.Y1 = L.Int("y1"), O.X2 = L.Int("x2"), O.Y2 = L.Int("y2");
+        O.Width = L.Int("width");
+        O.Rotation = L.Real("rotation");
+        break;
+      case eArcObject:
+        O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("radius"), O.Width = L.Int("width");
+        O.StartAngle = L.Real("start"), O.EndAngle = L.Real("end");
+        break;
+      case ePadObject:
+      case eViaObject:
+        O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("size"), O.HoleSize = L.Int("hole");
+        O.Name = L.Text("name");
+        break;
+      case eTextObject:
+        O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("height"), O.Width = L.Int("width");
+        O.Rotation = L.Real("rotation");
+        O.Name = L.Text("text");
+        break;
+      case eComponentObject:
+        O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Rotation = L.Real("rotation");
+        O.Name = L.Text("name"), O.Pattern = L.Text("pattern");
+        break;
+      case eNetObject:
+        O.Name = L.Text("name");
+        break;
+      case eRuleObject:
+        if (L.Text("kind") != "Clearance") L.Fail("the only rule kind is Clearance");
+        O.Name = L.Text("name"), O.Gap = L.Int("gap"), O.Scope = L.Text("scope");
+        break;
+      default:
+        break;
+    }
+    if ((O.Kind == eNetObject || O.Kind == eComponentObject) && O.Name.empty()) L.Fail("a nameless " + L.Kind);
+    if ((O.Kind == eNetObject || O.Kind == eComponentObject) && B->Find(O.Kind, O.Name))
+      L.Fail("a second " + L.Kind + " called " + O.Name);
+    L.Done();
+    B->Place(O);
+  }
+  B->ClearUndo();
+  return B;
+}
+
+std::unique_ptr<TPcbBoard> TPcbBoard::Load(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + FileName);
+  std::stringstream S;
+  S << In.rdbuf();
+  return Parse(S.str(), FileName);
+}
+
+std::string TPcbBoard::Text() const {
+  std::string Out = "# board\n";
+  auto Put = [&](const char* Key, const std::string& Value) {
+    if (!Value.empty()) Out += std::string(" ") + Key + "=" + Quoted(Value);
+  };
+  auto Num = [&](const char* Key, auto Value) {
+    std::ostringstream S;
+    S << Value;
+    Out += std::string(" ") + Key + "=" + S.str();
+  };
+  for (const TKindName& K : cKinds)
+    for (const TPcbObject* O : Objects) {
+      if (O->Kind != K.Kind) continue;
+      Out += K.Name;
+      if (O->Kind == eRuleObject) Out += " kind=Clearance";
+      if (O->Layer != eV6_NoLayer) Out += " layer=" + LayerName(O->Layer);
+      switch (O->Kind) {
+        case eTrackObject:
+          Num("x1", O->X1), Num("y1", O->Y1), Num("x2", O->X2), Num("y2", O->Y2), Num("width", O->Width);
+          if (O->Rotation != 0) Num("rotation", O->Rotation);
+          break;
+        case eArcObject:
+          Num("x", O->X1), Num("y", O->Y1), Num("radius", O->Size), Num("start", O->StartAngle);
+          Num("end", O->EndAngle), Num("width", O->Width);
+          break;
+        case ePadObject:
+        case eViaObject:
+          Put("name", O->Name);
+          Num("x", O->X1), Num("y", O->Y1), Num("size", O->Size), Num("hole", O->HoleSize);
+          break;
+        case eTextObject:
+          Num("x", O->X1), Num("y", O->Y1), Num("height", O->Size), Num("width", O->Width);
+          if (O->Rotation != 0) Num("rotation", O->Rotation);
+          Put("text", O->Name);
+          break;
+        case eComponentObject:
+          Put("name", O->Name), Put("pattern", O->Pattern);
+          Num("x", O->X1), Num("y", O->Y1);
+          if (O->Rotation != 0) Num("rotation", O->Rotation);
+          break;
+        case eRuleObject:
+          Put("name", O->Name), Num("gap", O->Gap), Put("scope", O->Scope);
+          break;
+        default:
+          Put("name", O->Name);
+          break;
+      }
+      // An owner removed from the board is not written, so the file stays readable.
+      if (O->Component && O->Component->Placed) Put("component", O->Component->Name);
+      if (O->Net && O->Net->Placed) Put("net", O->Net->Name);
+      Out += '\n';
+    }
+  return Out;
+}
+
+void TPcbBoard::Save(const std::string& Name) const {
+  const std::string Tmp = Name + ".tmp";
+  {
+    std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
+    Out << Text();
+    if (!Out.flush()) throw std::runtime_error("cannot write " + Name);
+  }
+  if (std::rename(Tmp.c_str(), Name.c_str()) != 0) throw std::runtime_error("cannot write " + Name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and undo
+
+TPcbObject& TPcbBoard::Create(TObjectId Kind) {
+  FOwned.push_back(std::make_unique<TPcbObject>());
+  FOwned.back()->Kind = Kind;
+  return *FOwned.back();
+}
+
+void TPcbBoard::Place(TPcbObject& Object) {
+  if (Object.Placed) return;
+  Step().Added.push_back(&Object);
+  Object.Placed = true;
+  Objects.push_back(&Object);
+  Closed();
+}
+
+void TPcbBoard::Remove(TPcbObject& Object) {
+  if (!Object.Placed) return;
+  Step().Removed.push_back(&Object);
+  Object.Placed = false;
+  std::erase(Objects, &Object);
+  Closed();
+}
+
+TPcbObject* TPcbBoard::Find(TObjectId Kind, std::string_view Name) const {
+  for (TPcbObject* O : Objects)
+    if (O->Kind == Kind && O->Name == Name) return O;
+  return nullptr;
+}
+
+void TPcbBoard::BeginUndo() {
+  if (FUndoDepth++ == 0) FStepOpen = false;
+}
+
+void TPcbBoard::EndUndo() {
+  if (FUndoDepth > 0 && --FUndoDepth == 0) FStepOpen = false;
+}
+
+TPcbUndoStep& TPcbBoard::Step() {
+  if (!FStepOpen) {
+    FSteps.emplace_back();
+    FStepOpen = true;
+  }
+  return FSteps.back();
+}
+
+void TPcbBoard::Closed() {
+  if (FUndoDepth == 0) FStepOpen = false;
+}
+
+void TPcbBoard::Touch(TPcbObject& Object) {
+  if (!Object.Placed) return;  // an object not on the board yet is no change of it
+  TPcbUndoStep& S = Step();
+  if (std::none_of(S.Before.begin(), S.Before.end(), [&](const auto& P) { return P.first == &Object; }))
+    S.Before.emplace_back(&Object, Object);
+  Closed();
+}
+
+bool TPcbBoard::Undo() {
+  if (FSteps.empty()) return false;
+  TPcbUndoStep S = std::move(FSteps.back());
+  FSteps.pop_back();
+  FStepOpen = false;
+  // Back in reverse order of what the step did.
+  for (auto It = S.Before.rbegin(); It != S.Before.rend(); ++It) {
+    void* Face = It->first->Face;
+    const bool Placed = It->first->Placed;
+    *It->first = It->second;
+    It->first->Face = Face;
+    It->first->Placed = Placed;
+  }
+  for (TPcbObject* O : S.Added) {
+    O->Placed = false;
+    std::erase(Objects, O);
+  }
+  for (TPcbObject* O : S.Removed)
+    if (!O->Placed) {
+      O->Placed = true;
+      Objects.push_back(O);
+    }
+  return true;
+}
+
+}  // namespace qwhost

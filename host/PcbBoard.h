@@ -1,0 +1,97 @@
+// The test host's board model: the objects of one printed circuit board (nets, components, tracks,
+// arcs, pads, vias, texts and clearance rules) in memory, read from and written to the
+// board text file (docs/board-files.md), with grouped undo of what changes them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/RT_PCB.idl.h"
+
+namespace qwhost {
+
+using qw::RT_PCB::TObjectId;
+using qw::RT_PCB::TV6_Layer;
+
+/// One object of a board. Which fields mean something depends on Kind: a track spans
+/// (X1, Y1)-(X2, Y2); an arc is centred at (X1, Y1) with radius Size from angle StartAngle to
+/// EndAngle; pads, vias, texts and components stand at (X1, Y1). Width is a track's or arc's
+/// width, a text's stroke; Size a pad's or via's diameter, a text's height.
+struct TPcbObject {
+  TObjectId Kind = qw::RT_PCB::eNoObject;
+  TV6_Layer Layer = qw::RT_PCB::eV6_NoLayer;
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  int Width = 0, Size = 0, HoleSize = 0;
+  double StartAngle = 0, EndAngle = 0, Rotation = 0;
+  /// A net's, pad's, component's or rule's name; a text's text. A component's footprint is Pattern.
+  std::string Name, Pattern;
+  /// The net and component the object belongs to; nil for none.
+  TPcbObject* Net = nullptr;
+  TPcbObject* Component = nullptr;
+  /// A clearance rule's gap and scope expression.
+  int Gap = 0;
+  std::string Scope;
+  bool Selected = false;
+  /// Whether the object is on the board (removed objects live on for undo and for scripts that
+  /// still hold them).
+  bool Placed = false;
+  /// The interface the PCB server hands out for the object, made on first use.
+  void* Face = nullptr;
+
+  void MoveBy(int DX, int DY);
+};
+
+/// One step of undo: the objects a change touched, as they were before it, and the objects it
+/// added or removed.
+struct TPcbUndoStep {
+  std::vector<std::pair<TPcbObject*, TPcbObject>> Before;
+  std::vector<TPcbObject*> Added, Removed;
+};
+
+class TPcbBoard {
+public:
+  TPcbBoard() = default;
+  TPcbBoard(const TPcbBoard&) = delete;
+  TPcbBoard& operator=(const TPcbBoard&) = delete;
+
+  /// The board in the file; throws std::runtime_error naming the line of the first fault.
+  static std::unique_ptr<TPcbBoard> Load(const std::string& FileName);
+  static std::unique_ptr<TPcbBoard> Parse(std::string_view Text, const std::string& FileName = {});
+  /// The board as text: every object on it, nets and components before the objects that name them.
+  std::string Text() const;
+  void Save(const std::string& FileName) const;
+
+  std::string FileName;
+  /// The objects on the board, in the order they were placed.
+  std::vector<TPcbObject*> Objects;
+
+  /// A new object owned by the board, not placed on it yet.
+  TPcbObject& Create(TObjectId Kind);
+  void Place(TPcbObject& Object);
+  void Remove(TPcbObject& Object);
+  /// The net or component of that name on the board; nil when there is none.
+  TPcbObject* Find(TObjectId Kind, std::string_view Name) const;
+
+  // Undo: changes between BeginUndo and EndUndo (nested pairs count as one) form one step; a
+  // change outside them is a step of its own. Touch records an object before it changes.
+  void BeginUndo();
+  void EndUndo();
+  void Touch(TPcbObject& Object);
+  /// Reverts the last step; false when there is none.
+  bool Undo();
+  void ClearUndo() { FSteps.clear(); }
+  size_t UndoSteps() const { return FSteps.size(); }
+
+private:
+  TPcbUndoStep& Step();
+  void Closed();
+
+  std::vector<std::unique_ptr<TPcbObject>> FOwned;
+  std::vector<TPcbUndoStep> FSteps;
+  int FUndoDepth = 0;
+  bool FStepOpen = false;
+};
+
+}  // namespace qwhost

@@ -1,0 +1,647 @@
+#include "PcbServer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_PCB.defaults.h"
+#include "rtl/RT_PCB.h"
+#include "rtl/RT_PCB_Objects.defaults.h"
+#include "rtl/RT_PCB_Rules.defaults.h"
+
+namespace qwhost {
+
+using namespace qw;
+using namespace qw::RT_PCB;
+
+namespace {
+
+constexpr Word cBeginModify = 1;  // PCBM_BeginModify
+
+/// What every object the server hands out is besides its interfaces: the board object it shows.
+class TFace {
+public:
+  virtual ~TFace() = default;
+  TPcbObject* Object = nullptr;
+};
+
+/// Answers QueryInterface for IInterface and the listed interfaces; the board owns the object,
+/// so references count nothing.
+template <class Base, class... Intfs>
+class TOwned : public Base {
+public:
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override {
+    *Obj = nullptr;
+    if (IID == IInterface::IID) *Obj = static_cast<IInterface*>(this);
+    ((IID == Intfs::IID && !*Obj ? (*Obj = static_cast<Intfs*>(this)) : nullptr), ...);
+    if (!*Obj) return E_NOINTERFACE;
+    this->AddRef();
+    return S_OK;
+  }
+  Integer AddRef() override { return 1; }
+  Integer Release() override { return 1; }
+};
+
+template <class T>
+HRESULT Put(T* Result, T Value) {
+  *Result = Value;
+  return S_OK;
+}
+
+template <class I>
+HRESULT PutIntf(I** Result, I* Value) {
+  *Result = Value;
+  if (Value) Value->AddRef();
+  return S_OK;
+}
+
+WideString Wide(const std::string& S) { return Utf8ToWide(S); }
+
+/// The board object behind an interface the server handed out; nil for anything else.
+TPcbObject* ObjectOf(IInterface* I) {
+  auto* F = dynamic_cast<TFace*>(I);
+  return F ? F->Object : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The board
+
+class TPcbBoardFace : public TFace,
+                      public TOwned<TDefaultImpl_IPCB_Board<IPCB_Board>, IPCB_Primitive, IPCB_Board> {
+public:
+  TPcbBoardFace(TPcbServer& Server, std::unique_ptr<TPcbBoard> B) : Server(Server), Board(std::move(B)) {}
+
+  /// The interface of an object of this board, made on first use.
+  IPCB_Primitive* FaceOf(TPcbObject* O);
+  /// Records the object as it is before a change, for undo.
+  void Changing(TPcbObject& O) { Board->Touch(O); }
+
+  TPcbServer& Server;
+  std::unique_ptr<TPcbBoard> Board;
+  std::vector<std::unique_ptr<TFace>> Faces;
+
+  HRESULT GetState_ObjectID(TObjectId* Result) override { return Put(Result, eBoardObject); }
+  HRESULT GetState_Board(IPCB_Board** Result) override { return PutIntf<IPCB_Board>(Result, this); }
+  HRESULT GetState_FileName(TPCBString* Result) override { return Put(Result, Wide(Board->FileName)); }
+  HRESULT I_ObjectAddress(Pointer* Result) override { return Put<Pointer>(Result, this); }
+  HRESULT GetState_LayerIsUsed(const TV7_Layer& L, Boolean* Result) override {
+    const TV6_Layer Layer = TV7_Layer::Implicit(L);
+    return Put<Boolean>(Result, std::any_of(Board->Objects.begin(), Board->Objects.end(),
+                                            [&](const TPcbObject* O) { return O->Layer == Layer; }));
+  }
+  HRESULT BoardIterator_Create(IPCB_BoardIterator** Result) override;
+  HRESULT BoardIterator_Destroy(IPCB_BoardIterator** It) override { return Drop(It); }
+  HRESULT SpatialIterator_Create(IPCB_SpatialIterator** Result) override;
+  HRESULT SpatialIterator_Destroy(IPCB_SpatialIterator** It) override { return Drop(It); }
+  HRESULT AddPCBObject(IPCB_Primitive* P) override {
+    return SafeCall([&] {
+      TPcbObject* O = Mine(P);
+      if (O->Kind == eBoardObject) throw std::runtime_error("a board is not an object of a board");
+      Board->Place(*O);
+    });
+  }
+  HRESULT RemovePCBObject(IPCB_Primitive* P) override {
+    return SafeCall([&] { Board->Remove(*Mine(P)); });
+  }
+  HRESULT FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Kind, IPCB_Rule** Result) override;
+  HRESULT ClearUndoRedo() override { return Board->ClearUndo(), S_OK; }
+  HRESULT NewUndo() override { return Board->BeginUndo(), S_OK; }
+  HRESULT EndUndo() override { return Board->EndUndo(), S_OK; }
+  HRESULT DoUndo() override { return Board->Undo(), S_OK; }
+  HRESULT ViewManager_FullUpdate() override { return S_OK; }
+  HRESULT GraphicallyInvalidate() override { return S_OK; }
+
+  /// The board object behind a primitive of this board; throws for anything else.
+  TPcbObject* Mine(IPCB_Primitive* P) {
+    TPcbObject* O = ObjectOf(P);
+    if (!O || !Owns(O)) throw std::runtime_error("the object is not one of this board's");
+    return O;
+  }
+  bool Owns(const TPcbObject* O) const {
+    for (const auto& F : Faces)
+      if (F->Object == O) return true;
+    return false;
+  }
+
+private:
+  template <class I>
+  HRESULT Drop(I** It) {
+    if (It && *It) {
+      (*It)->Release();
+      *It = nullptr;
+    }
+    return S_OK;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Primitives
+
+namespace {
+
+/// What every primitive answers: its board, kind, layer, selection, net and component, its
+/// address for notifications, moving, and the modify brackets.
+template <class Base, class... Intfs>
+class TPrimitive : public TFace, public TOwned<Base, IPCB_Primitive, Intfs...> {
+public:
+  TPrimitive(TPcbBoardFace& B, TPcbObject& O) : B(B) { Object = &O; }
+
+  TPcbBoardFace& B;
+  TPcbObject& O() const { return *Object; }
+
+  /// Runs a change of the object so that undo can revert it.
+  template <class F>
+  HRESULT Change(F&& Do) {
+    return SafeCall([&] {
+      B.Changing(O());
+      Do(O());
+    });
+  }
+
+  HRESULT GetState_Board(IPCB_Board** Result) override { return PutIntf<IPCB_Board>(Result, &B); }
+  HRESULT GetState_ObjectID(TObjectId* Result) override { return Put(Result, O().Kind); }
+  HRESULT GetState_ObjectIDString(TPCBString* Result) override {
+    return Put(Result, Wide(std::string(GetStateString_PcbObjectId(O().Kind))));
+  }
+  HRESULT GetState_Layer(TV6_Layer* Result) override { return Put(Result, O().Layer); }
+  HRESULT SetState_Layer(TV6_Layer V) override {
+    return Change([&](TPcbObject& X) { X.Layer = V; });
+  }
+  HRESULT GetState_Selected(Boolean* Result) override { return Put<Boolean>(Result, O().Selected); }
+  HRESULT SetState_Selected(Boolean V) override {
+    O().Selected = V;  // selection is no change of the board
+    return S_OK;
+  }
+  HRESULT GetState_InNet(Boolean* Result) override { return Put<Boolean>(Result, O().Net != nullptr); }
+  HRESULT GetState_InComponent(Boolean* Result) override { return Put<Boolean>(Result, O().Component != nullptr); }
+  HRESULT GetState_Net(IPCB_Net** Result) override;
+  HRESULT GetState_Component(IPCB_Component** Result) override;
+  HRESULT SetState_Net(IPCB_Net* V) override {
+    return SafeCall([&] {
+      TPcbObject* N = V ? B.Mine(V) : nullptr;
+      if (N && N->Kind != eNetObject) throw std::runtime_error("not a net");
+      B.Changing(O());
+      O().Net = N;
+    });
+  }
+  HRESULT SetState_Component(IPCB_Component* V) override {
+    return SafeCall([&] {
+      TPcbObject* C = V ? B.Mine(V) : nullptr;
+      if (C && C->Kind != eComponentObject) throw std::runtime_error("not a component");
+      B.Changing(O());
+      O().Component = C;
+    });
+  }
+  HRESULT I_ObjectAddress(Pointer* Result) override { return Put<Pointer>(Result, Object); }
+  HRESULT MoveByXY(Integer DX, Integer DY) override {
+    return Change([&](TPcbObject& X) { X.MoveBy(DX, DY); });
+  }
+  HRESULT MoveToXY(Integer X, Integer Y) override {
+    return Change([&](TPcbObject& P) { P.MoveBy(X - P.X1, Y - P.Y1); });
+  }
+  HRESULT BeginModify() override { return B.Changing(O()), S_OK; }
+  HRESULT EndModify() override { return S_OK; }
+  HRESULT GraphicallyInvalidate() override { return S_OK; }
+};
+
+// Accessors of one field.
+#define QW_FIELD(Type, Getter, Setter, Field)                                            \
+  HRESULT Getter(Type* Result) override { return Put<Type>(Result, this->O().Field); } \
+  HRESULT Setter(Type V) override {                                                    \
+    return this->Change([&](TPcbObject& X) { X.Field = V; });                          \
+  }
+#define QW_TEXT_FIELD(Getter, Setter, Field)                                                        \
+  HRESULT Getter(TPCBString* Result) override { return Put(Result, Wide(this->O().Field)); }      \
+  HRESULT Setter(const TPCBString& V) override {                                                 \
+    return this->Change([&](TPcbObject& X) { X.Field = WideToUtf8(V); });                          \
+  }
+
+class TTrackFace : public TPrimitive<TDefaultImpl_IPCB_Track<IPCB_Track>, IPCB_Track> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_X1, SetState_X1, X1)
+  QW_FIELD(TCoord, GetState_Y1, SetState_Y1, Y1)
+  QW_FIELD(TCoord, GetState_X2, SetState_X2, X2)
+  QW_FIELD(TCoord, GetState_Y2, SetState_Y2, Y2)
+  QW_FIELD(TCoord, GetState_Width, SetState_Width, Width)
+};
+
+class TArcFace : public TPrimitive<TDefaultImpl_IPCB_Arc<IPCB_Arc>, IPCB_Arc> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_CenterX, SetState_CenterX, X1)
+  QW_FIELD(TCoord, GetState_CenterY, SetState_CenterY, Y1)
+  QW_FIELD(TCoord, GetState_Radius, SetState_Radius, Size)
+  QW_FIELD(TCoord, GetState_LineWidth, SetState_LineWidth, Width)
+  QW_FIELD(TAngle, GetState_StartAngle, SetState_StartAngle, StartAngle)
+  QW_FIELD(TAngle, GetState_EndAngle, SetState_EndAngle, EndAngle)
+};
+
+class TViaFace : public TPrimitive<TDefaultImpl_IPCB_Via<IPCB_Via>, IPCB_Via> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_XLocation, SetState_XLocation, X1)
+  QW_FIELD(TCoord, GetState_YLocation, SetState_YLocation, Y1)
+  QW_FIELD(TCoord, GetState_Size, SetState_Size, Size)
+  QW_FIELD(TCoord, GetState_HoleSize, SetState_HoleSize, HoleSize)
+};
+
+class TPadFace : public TPrimitive<TDefaultImpl_IPCB_Pad<IPCB_Pad>, IPCB_Pad> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_XLocation, SetState_XLocation, X1)
+  QW_FIELD(TCoord, GetState_YLocation, SetState_YLocation, Y1)
+  QW_FIELD(TCoord, GetState_TopXSize, SetState_TopXSize, Size)
+  QW_FIELD(TCoord, GetState_HoleSize, SetState_HoleSize, HoleSize)
+  QW_FIELD(TAngle, GetState_Rotation, SetState_Rotation, Rotation)
+  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+};
+
+class TTextFace : public TPrimitive<TDefaultImpl_IPCB_Text<IPCB_Text>, IPCB_RectangularPrimitive, IPCB_Text> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_XLocation, SetState_XLocation, X1)
+  QW_FIELD(TCoord, GetState_YLocation, SetState_YLocation, Y1)
+  QW_FIELD(TCoord, GetState_Size, SetState_Size, Size)
+  QW_FIELD(TCoord, GetState_Width, SetState_Width, Width)
+  QW_FIELD(TAngle, GetState_Rotation, SetState_Rotation, Rotation)
+  QW_TEXT_FIELD(GetState_Text, SetState_Text, Name)
+};
+
+class TClearanceFace
+    : public TPrimitive<TDefaultImpl_IPCB_ClearanceConstraint<IPCB_ClearanceConstraint>, IPCB_Rule,
+                        IPCB_ClearanceConstraint> {
+public:
+  using TPrimitive::TPrimitive;
+  HRESULT GetState_RuleKind(TRuleKind* Result) override { return Put(Result, eRule_Clearance); }
+  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+  QW_TEXT_FIELD(GetState_Scope1Expression, SetState_Scope1Expression, Scope)
+  QW_FIELD(TCoord, GetState_Gap, SetState_Gap, Gap)
+};
+
+/// Walks a board's objects, or the members of a net or component, through the filters set.
+template <class Base, class I>
+class TIterator : public TOwned<Base, IPCB_AbstractIterator, I> {
+public:
+  TIterator(TPcbBoardFace& B, TPcbObject* Group) : B(B), Group(Group) { SetState_FilterAll(); }
+  virtual ~TIterator() = default;
+
+  // Iterators are the script's: they go when it lets them go.
+  Integer AddRef() override { return ++FRefs; }
+  Integer Release() override {
+    const Integer N = --FRefs;
+    if (N == 0) delete this;
+    return N;
+  }
+
+  HRESULT I_ObjectAddress(Pointer* Result) override { return Put<Pointer>(Result, this); }
+  HRESULT SetState_FilterAll() override {
+    Kinds = {};
+    for (int K = eArcObject; K <= eRuleObject; ++K) Kinds.Include(TObjectId(K));
+    Layers = {};
+    for (int L = eV6_TopLayer; L <= eV6_MultiLayer; ++L) Layers.Include(TV6_Layer(L));
+    Layers.Include(eV6_NoLayer);
+    Area = false;
+    return S_OK;
+  }
+  HRESULT AddFilter_ObjectSet(const TObjectSet& S) override { return Kinds = S, S_OK; }
+  HRESULT AddFilter_LayerSet(const TV6_LayerSet& S) override { return Layers = S, S_OK; }
+  HRESULT AddFilter_LayerSetA(const TV6_LayerSet& S) override { return Layers = S, S_OK; }
+  HRESULT AddFilter_AllLayers() override {
+    for (int L = 0; L <= eV6_MultiLayer; ++L) Layers.Include(TV6_Layer(L));
+    return S_OK;
+  }
+  HRESULT AddFilter_Area(Integer X1, Integer Y1, Integer X2, Integer Y2) override {
+    Area = true;
+    AX1 = std::min(X1, X2), AX2 = std::max(X1, X2), AY1 = std::min(Y1, Y2), AY2 = std::max(Y1, Y2);
+    return S_OK;
+  }
+  HRESULT FirstPCBObject(IPCB_Primitive** Result) override {
+    Next = 0;
+    return NextPCBObject(Result);
+  }
+  HRESULT NextPCBObject(IPCB_Primitive** Result) override {
+    const std::vector<TPcbObject*>& All = B.Board->Objects;
+    while (Next < All.size()) {
+      TPcbObject* O = All[Next++];
+      if (Matches(*O)) return PutIntf(Result, B.FaceOf(O));
+    }
+    *Result = nullptr;
+    return S_OK;
+  }
+
+private:
+  bool Matches(const TPcbObject& O) const {
+    if (!Kinds.Contains(O.Kind) || !Layers.Contains(O.Layer)) return false;
+    if (Group && O.Net != Group && O.Component != Group) return false;
+    if (Area) {
+      const int X2 = O.Kind == eTrackObject ? O.X2 : O.X1;
+      const int Y2 = O.Kind == eTrackObject ? O.Y2 : O.Y1;
+      if (std::max(O.X1, X2) < AX1 || std::min(O.X1, X2) > AX2 || std::max(O.Y1, Y2) < AY1 ||
+          std::min(O.Y1, Y2) > AY2)
+        return false;
+    }
+    return true;
+  }
+
+  TPcbBoardFace& B;
+  TPcbObject* Group;
+  TObjectSet Kinds;
+  TV6_LayerSet Layers;
+  bool Area = false;
+  int AX1 = 0, AY1 = 0, AX2 = 0, AY2 = 0;
+  size_t Next = 0;
+  Integer FRefs = 0;
+};
+
+class TBoardIterator final : public TIterator<TDefaultImpl_IPCB_BoardIterator<IPCB_BoardIterator>, IPCB_BoardIterator> {
+public:
+  using TIterator::TIterator;
+  // Every iteration method walks the same single list here.
+  HRESULT AddFilter_Method(TIterationMethod) override { return S_OK; }
+};
+using TGroupIterator = TIterator<TDefaultImpl_IPCB_GroupIterator<IPCB_GroupIterator>, IPCB_GroupIterator>;
+using TSpatialIterator = TIterator<TDefaultImpl_IPCB_SpatialIterator<IPCB_SpatialIterator>, IPCB_SpatialIterator>;
+
+/// What nets and components share: their members through a group iterator.
+template <class Base, class... Intfs>
+class TGroupFace : public TPrimitive<Base, IPCB_Group, Intfs...> {
+public:
+  using TPrimitive<Base, IPCB_Group, Intfs...>::TPrimitive;
+  HRESULT GroupIterator_Create(IPCB_GroupIterator** Result) override {
+    return PutIntf<IPCB_GroupIterator>(Result, new TGroupIterator(this->B, this->Object));
+  }
+  HRESULT GroupIterator_Destroy(IPCB_GroupIterator** It) override {
+    if (It && *It) (*It)->Release(), *It = nullptr;
+    return S_OK;
+  }
+  HRESULT GetPrimitiveCount(const TObjectSet& Kinds, Integer* Result) override {
+    Integer N = 0;
+    for (const TPcbObject* O : this->B.Board->Objects)
+      if ((O->Net == this->Object || O->Component == this->Object) && Kinds.Contains(O->Kind)) ++N;
+    return Put(Result, N);
+  }
+};
+
+class TNetFace : public TGroupFace<TDefaultImpl_IPCB_Net<IPCB_Net>, IPCB_Net> {
+public:
+  using TGroupFace::TGroupFace;
+  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+  HRESULT GetState_ViaCount(Integer* Result) override { return GetPrimitiveCount(TObjectSet{eViaObject}, Result); }
+  HRESULT GetState_PinCount(Integer* Result) override { return GetPrimitiveCount(TObjectSet{ePadObject}, Result); }
+};
+
+/// A component's designator: a text whose text is the component's name.
+class TDesignatorFace : public TTextFace {
+public:
+  using TTextFace::TTextFace;
+  TPcbObject* Owner = nullptr;
+  HRESULT GetState_Text(TPCBString* Result) override { return Put(Result, Wide(Owner->Name)); }
+  HRESULT SetState_Text(const TPCBString& V) override {
+    return SafeCall([&] {
+      B.Changing(*Owner);
+      Owner->Name = WideToUtf8(V);
+    });
+  }
+};
+
+class TComponentFace : public TGroupFace<TDefaultImpl_IPCB_Component<IPCB_Component>, IPCB_Component> {
+public:
+  using TGroupFace::TGroupFace;
+  QW_FIELD(TCoord, GetState_XLocation, SetState_XLocation, X1)
+  QW_FIELD(TCoord, GetState_YLocation, SetState_YLocation, Y1)
+  QW_FIELD(TAngle, GetState_Rotation, SetState_Rotation, Rotation)
+  QW_TEXT_FIELD(GetState_Pattern, SetState_Pattern, Pattern)
+  HRESULT GetState_Name(IPCB_Text** Result) override {
+    if (!FName) {
+      FNameObject.Kind = eTextObject;
+      FNameObject.Component = Object;
+      FName = std::make_unique<TDesignatorFace>(B, FNameObject);
+      FName->Owner = Object;
+    }
+    return PutIntf<IPCB_Text>(Result, FName.get());
+  }
+  /// A component moves with its members.
+  HRESULT MoveByXY(Integer DX, Integer DY) override {
+    return SafeCall([&] {
+      for (TPcbObject* M : B.Board->Objects)
+        if (M->Component == Object) {
+          B.Changing(*M);
+          M->MoveBy(DX, DY);
+        }
+      B.Changing(*Object);
+      Object->MoveBy(DX, DY);
+    });
+  }
+
+private:
+  TPcbObject FNameObject;
+  std::unique_ptr<TDesignatorFace> FName;
+};
+
+#undef QW_FIELD
+#undef QW_TEXT_FIELD
+
+template <class I, class B>
+HRESULT PutGroup(I** Result, B& Board, TPcbObject* Group) {
+  return PutIntf<I>(Result, Group ? dynamic_cast<I*>(Board.FaceOf(Group)) : nullptr);
+}
+
+template <class Base, class... Intfs>
+HRESULT TPrimitive<Base, Intfs...>::GetState_Net(IPCB_Net** Result) {
+  return PutGroup(Result, B, O().Net);
+}
+
+template <class Base, class... Intfs>
+HRESULT TPrimitive<Base, Intfs...>::GetState_Component(IPCB_Component** Result) {
+  return PutGroup(Result, B, O().Component);
+}
+
+/// Whether a rule's scope takes in the object: "All" (or nothing) takes in everything,
+/// "InNet('X')" the objects of net X, "InComponent('X')" the members of component X.
+int ScopeMatch(const std::string& Scope, const TPcbObject& O) {
+  if (Scope.empty() || Scope == "All") return 1;
+  auto Named = [&](std::string_view Head, const TPcbObject* Group) {
+    const std::string Prefix = std::string(Head) + "('";
+    return Scope.starts_with(Prefix) && Scope.ends_with("')") && Group &&
+           Scope.substr(Prefix.size(), Scope.size() - Prefix.size() - 2) == Group->Name;
+  };
+  return Named("InNet", O.Net) || Named("InComponent", O.Component) ? 2 : 0;
+}
+
+}  // namespace
+
+IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
+  if (!O) return nullptr;
+  if (O->Face) return static_cast<IPCB_Primitive*>(O->Face);
+  std::unique_ptr<TFace> F;
+  IPCB_Primitive* P = nullptr;
+  auto Make = [&]<class T>(T* Face) {
+    F.reset(Face);
+    P = Face;
+  };
+  switch (O->Kind) {
+    case eTrackObject: Make(new TTrackFace(*this, *O)); break;
+    case eArcObject: Make(new TArcFace(*this, *O)); break;
+    case eViaObject: Make(new TViaFace(*this, *O)); break;
+    case ePadObject: Make(new TPadFace(*this, *O)); break;
+    case eTextObject: Make(new TTextFace(*this, *O)); break;
+    case eNetObject: Make(new TNetFace(*this, *O)); break;
+    case eComponentObject: Make(new TComponentFace(*this, *O)); break;
+    case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
+    default: return nullptr;
+  }
+  Faces.push_back(std::move(F));
+  O->Face = P;
+  return P;
+}
+
+HRESULT TPcbBoardFace::BoardIterator_Create(IPCB_BoardIterator** Result) {
+  return PutIntf<IPCB_BoardIterator>(Result, new TBoardIterator(*this, nullptr));
+}
+
+HRESULT TPcbBoardFace::SpatialIterator_Create(IPCB_SpatialIterator** Result) {
+  return PutIntf<IPCB_SpatialIterator>(Result, new TSpatialIterator(*this, nullptr));
+}
+
+HRESULT TPcbBoardFace::FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Kind, IPCB_Rule** Result) {
+  return SafeCall([&] {
+    *Result = nullptr;
+    const TPcbObject* O = Mine(P);
+    if (Kind != eRule_Clearance) return;
+    // The narrowest scope wins; among equals the first rule.
+    TPcbObject* Best = nullptr;
+    int BestMatch = 0;
+    for (TPcbObject* R : Board->Objects)
+      if (R->Kind == eRuleObject)
+        if (int M = ScopeMatch(R->Scope, *O); M > BestMatch) Best = R, BestMatch = M;
+    if (Best) PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(FaceOf(Best))));
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The server
+
+class TPcbServerInterface final
+    : public TOwned<TDefaultImpl_IPCB_ServerInterface<IPCB_ServerInterface>, IPCB_ServerInterface> {
+public:
+  explicit TPcbServerInterface(TPcbServer& S) : S(S) {}
+  TPcbServer& S;
+
+  HRESULT GetCurrentPCBBoard(IPCB_Board** Result) override {
+    return PutIntf<IPCB_Board>(Result, S.FCurrent);
+  }
+  HRESULT GetPCBBoardByPath(const WideString& Path, IPCB_Board** Result) override {
+    const std::string P = WideToUtf8(Path);
+    for (const auto& B : S.FBoards)
+      if (B->Board->FileName == P) return PutIntf<IPCB_Board>(Result, B.get());
+    return PutIntf<IPCB_Board>(Result, nullptr);
+  }
+  HRESULT PCBObjectFactory(TObjectId Kind, TDimensionKind, TObjectCreationMode, IPCB_Primitive** Result) override {
+    return SafeCall([&] {
+      *Result = nullptr;
+      if (!S.FCurrent) throw std::runtime_error("no board is open");
+      switch (Kind) {
+        case eTrackObject: case eArcObject: case ePadObject: case eViaObject: case eTextObject:
+          break;
+        default:
+          throw std::runtime_error("the host's PCB server makes no objects of this kind");
+      }
+      TPcbObject& O = S.FCurrent->Board->Create(Kind);
+      O.Layer = Kind == ePadObject || Kind == eViaObject ? eV6_MultiLayer : eV6_TopLayer;
+      PutIntf(Result, S.FCurrent->FaceOf(&O));
+    });
+  }
+  HRESULT PCBRuleFactory(TRuleKind Kind, IPCB_Rule** Result) override {
+    return SafeCall([&] {
+      *Result = nullptr;
+      if (!S.FCurrent) throw std::runtime_error("no board is open");
+      if (Kind != eRule_Clearance) throw std::runtime_error("the host's PCB server makes clearance rules only");
+      TPcbObject& O = S.FCurrent->Board->Create(eRuleObject);
+      O.Scope = "All";
+      PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(S.FCurrent->FaceOf(&O))));
+    });
+  }
+  HRESULT DestroyPCBObject(IPCB_Primitive** P) override {
+    // The board keeps its objects for undo; the script's reference goes.
+    if (P && *P) (*P)->Release(), *P = nullptr;
+    return S_OK;
+  }
+  HRESULT PreProcess() override {
+    if (S.ProcessDepth++ == 0 && S.FCurrent) S.FCurrent->Board->BeginUndo();
+    return S_OK;
+  }
+  HRESULT PostProcess() override {
+    if (S.ProcessDepth > 0 && --S.ProcessDepth == 0 && S.FCurrent) S.FCurrent->Board->EndUndo();
+    return S_OK;
+  }
+  HRESULT SendMessageToRobots(Pointer Source, Pointer Destination, Word Id, Pointer Data) override {
+    S.Messages.push_back({Source, Destination, Id, Data});
+    // An object about to change is recorded for undo; the address must be one of the board's.
+    if (Id == cBeginModify && S.FCurrent) {
+      auto* O = static_cast<TPcbObject*>(Data);
+      if (O && S.FCurrent->Owns(O)) S.FCurrent->Changing(*O);
+    }
+    return S_OK;
+  }
+};
+
+/// The "PCB" module as the host lists it; asked for the PCB server interface it hands the server's.
+class TPcbModule final : public RT_ClientServerInterface::TFakeIServerModule {
+public:
+  explicit TPcbModule(TPcbServerInterface& Server) : FServer(Server) {
+    Results.GetModuleName = u"PCB";
+  }
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override {
+    if (IID == IPCB_ServerInterface::IID) {
+      *Obj = static_cast<IPCB_ServerInterface*>(&FServer);
+      return S_OK;
+    }
+    return RT_ClientServerInterface::TFakeIServerModule::QueryInterface(IID, Obj);
+  }
+
+private:
+  TPcbServerInterface& FServer;
+};
+
+struct TPcbServer::TImpl {
+  explicit TImpl(TPcbServer& S) : Server(S), Module(Server) {}
+  TPcbServerInterface Server;
+  TPcbModule Module;
+};
+
+TPcbServer::TPcbServer() : FImpl(std::make_unique<TImpl>(*this)) {}
+TPcbServer::~TPcbServer() = default;
+
+RT_ClientServerInterface::IServerModule* TPcbServer::Module() const { return &FImpl->Module; }
+IPCB_ServerInterface* TPcbServer::Interface() const { return &FImpl->Server; }
+
+TPcbBoard& TPcbServer::Open(const std::string& FileName) {
+  for (const auto& B : FBoards)
+    if (B->Board->FileName == FileName) {
+      FCurrent = B.get();
+      return *B->Board;
+    }
+  return Adopt(TPcbBoard::Load(FileName));
+}
+
+TPcbBoard& TPcbServer::Adopt(std::unique_ptr<TPcbBoard> Board) {
+  FBoards.push_back(std::make_unique<TPcbBoardFace>(*this, std::move(Board)));
+  FCurrent = FBoards.back().get();
+  // Every object gets its interface now: the board knows its own by them.
+  for (TPcbObject* O : FCurrent->Board->Objects) FCurrent->FaceOf(O);
+  return *FCurrent->Board;
+}
+
+TPcbBoard* TPcbServer::Current() const { return FCurrent ? FCurrent->Board.get() : nullptr; }
+IPCB_Board* TPcbServer::CurrentInterface() const { return FCurrent; }
+
+void TPcbServer::SaveAll() const {
+  for (const auto& B : FBoards) B->Board->Save(B->Board->FileName);
+}
+
+}  // namespace qwhost

@@ -1,0 +1,69 @@
+// The test host's PCB server: the "PCB" server module, whose PCB server interface hands scripts
+// the boards the host opened (host/PcbBoard.h) through the PCB object model: the board, its
+// iterators, the primitives, nets, components and clearance rules, with the editor's undo and
+// notification protocol (PreProcess/PostProcess, SendMessageToRobots).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PcbBoard.h"
+#include "base/Com.h"
+
+namespace qw::RT_ClientServerInterface {
+struct IServerModule;
+}
+namespace qw::RT_PCB {
+struct IPCB_ServerInterface;
+struct IPCB_Board;
+}  // namespace qw::RT_PCB
+
+namespace qwhost {
+
+class TPcbBoardFace;
+
+/// A board notification a script sent the server.
+struct TPcbMessage {
+  const void* Source;
+  const void* Destination;
+  qw::Word Id;
+  const void* Data;
+};
+
+class TPcbServer {
+public:
+  TPcbServer();
+  ~TPcbServer();
+  TPcbServer(const TPcbServer&) = delete;
+  TPcbServer& operator=(const TPcbServer&) = delete;
+
+  /// The module the host lists ("PCB"); it answers the PCB server interface.
+  qw::RT_ClientServerInterface::IServerModule* Module() const;
+  qw::RT_PCB::IPCB_ServerInterface* Interface() const;
+
+  /// Loads the board file and makes it the current board; throws std::runtime_error when it
+  /// cannot be read. A board already open is made current again as it is.
+  TPcbBoard& Open(const std::string& FileName);
+  /// Takes a board made in memory as the current one.
+  TPcbBoard& Adopt(std::unique_ptr<TPcbBoard> Board);
+  /// The current board; nil when none is open.
+  TPcbBoard* Current() const;
+  qw::RT_PCB::IPCB_Board* CurrentInterface() const;
+  /// Writes every open board to its file.
+  void SaveAll() const;
+
+  /// The notifications received, oldest first.
+  std::vector<TPcbMessage> Messages;
+  /// How deep PreProcess calls nest (PostProcess closes one).
+  int ProcessDepth = 0;
+
+private:
+  friend class TPcbServerInterface;
+  std::vector<std::unique_ptr<TPcbBoardFace>> FBoards;
+  TPcbBoardFace* FCurrent = nullptr;
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace qwhost

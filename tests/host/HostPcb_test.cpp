@@ -1,0 +1,237 @@
+// The test host's PCB server: boards read and written as text, undo, and scripts run by the host's
+// scripting system against an example board, checked in the board file they leave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Host.h"
+#include "HostScripting.h"
+#include "PcbBoard.h"
+#include "PcbServer.h"
+#include "ScriptUnits.h"
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "bindings/Binding.h"
+#include "bindings/HostUnits.h"
+#include "bindings/Startup.h"
+#include "bindings/Units.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_PCB.h"
+#include "rtl/RT_PCB_Objects.idl.h"
+#include "rtl/RT_ScriptingSystem.h"
+#include "script-engine/Startup.h"
+#include "script-engine/bridge/dcscript.h"
+
+namespace qwhost {
+namespace {
+
+using namespace qw;
+using namespace qw::RT_PCB;
+using namespace qw::RT_ClientServerInterface;
+
+const std::filesystem::path cBoards = std::filesystem::path(QW_SOURCE_DIR) / "tests/host/boards";
+
+std::string ReadFile(const std::filesystem::path& P) {
+  std::ifstream In(P, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+TEST(PcbBoard, TextReadBackGivesTheSameBoard) {
+  auto B = TPcbBoard::Load((cBoards / "example.qwpcb").string());
+  EXPECT_EQ(B->Objects.size(), 18u);
+  const std::string Text = B->Text();
+  EXPECT_EQ(TPcbBoard::Parse(Text)->Text(), Text);
+  EXPECT_NE(Text.find("pad layer=TopLayer name=\"2\" x=10500000 y=10000000 size=600000 hole=0 component=\"U1\" net=\"GND\"\n"),
+            std::string::npos)
+      << Text;
+  EXPECT_NE(Text.find("rule kind=Clearance name=\"GroundClearance\" gap=150000 scope=\"InNet('GND')\"\n"),
+            std::string::npos);
+  EXPECT_EQ(B->UndoSteps(), 0u) << "loading is no change to undo";
+}
+
+TEST(PcbBoard, TextsKeepQuotesBackslashesAndLineBreaks) {
+  auto B = TPcbBoard::Parse("text layer=TopOverlay x=1 y=2 height=3 width=4 text=\"a \\\"b\\\" c\\\\d\\ne\"\n");
+  ASSERT_EQ(B->Objects.size(), 1u);
+  EXPECT_EQ(B->Objects[0]->Name, "a \"b\" c\\d\ne");
+  EXPECT_EQ(TPcbBoard::Parse(B->Text())->Objects[0]->Name, B->Objects[0]->Name);
+}
+
+TEST(PcbBoard, FaultsNameTheirLine) {
+  const struct {
+    const char* Text;
+    const char* Fault;
+  } Cases[] = {
+      {"net name=\"A\"\nhole x=1\n", "b.qwpcb:2: no object is called hole"},
+      {"track layer=Nowhere\n", "b.qwpcb:1: no layer is called Nowhere"},
+      {"track x1=1.5\n", "b.qwpcb:1: x1 is no whole number: 1.5"},
+      {"via x=1 net=\"GND\"\n", "b.qwpcb:1: no net is called GND above this line"},
+      {"net name=\"A\"\nnet name=\"A\"\n", "b.qwpcb:2: a second net called A"},
+      {"via x=1 x=2\n", "b.qwpcb:1: the key x twice"},
+      {"via speed=3\n", "b.qwpcb:1: an unknown key speed"},
+      {"text text=\"open\n", "b.qwpcb:1: a text without its closing quote"},
+      {"rule kind=Width\n", "b.qwpcb:1: the only rule kind is Clearance"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    try {
+      TPcbBoard::Parse(C.Text, "b.qwpcb");
+      ADD_FAILURE() << "read without a fault";
+    } catch (const std::runtime_error& E) {
+      EXPECT_STREQ(E.what(), C.Fault);
+    }
+  }
+}
+
+TEST(PcbBoard, UndoRevertsAStepOfChangesAdditionsAndRemovals) {
+  auto B = TPcbBoard::Parse("net name=\"N\"\ntrack x1=0 y1=0 x2=10 y2=0 width=5 net=\"N\"\nvia x=3 y=4\n");
+  TPcbObject& Track = *B->Objects[1];
+  TPcbObject& Via = *B->Objects[2];
+  const std::string Before = B->Text();
+
+  B->BeginUndo();
+  B->Touch(Track);
+  Track.Width = 8;
+  B->Touch(Track);  // a second touch keeps the first state
+  Track.Width = 9;
+  B->Remove(Via);
+  TPcbObject& Text = B->Create(eTextObject);
+  B->Place(Text);
+  B->EndUndo();
+  B->Touch(Track);  // outside the bracket: a step of its own
+  Track.MoveBy(1, 1);
+  ASSERT_EQ(B->UndoSteps(), 2u);
+
+  EXPECT_TRUE(B->Undo());
+  EXPECT_EQ(Track.X2, 10);
+  EXPECT_EQ(Track.Width, 9);
+  EXPECT_TRUE(B->Undo());
+  EXPECT_EQ(B->Text(), Before);
+  EXPECT_FALSE(Text.Placed);
+  EXPECT_TRUE(Via.Placed);
+  EXPECT_FALSE(B->Undo());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts through the host
+
+class HostPcb : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() / ("qwhostpcb-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    std::filesystem::copy_file(cBoards / "example.qwpcb", Folder / "example.qwpcb");
+    Initialize_dcscript();
+    for (const bind::TUnit* Unit : {&System_2007(), &SysUtils_2007(), &Classes_2007()}) bind::RegisterUnit(*Unit);
+    Initialize_RT_PCB_imp();
+    Initialize_rtl_imp();
+    Host = std::make_unique<THost>((Folder / "Options/").string());
+    SetClient(&Host->Client);
+  }
+  void TearDown() override {
+    SetClient(nullptr);
+    Host.reset();
+    Finalize_HostBindings();
+    Finalize_Bindings();
+    Finalize_dcscript();
+    std::filesystem::remove_all(Folder);
+  }
+
+  /// Runs the script file as the host's Run command does, ReportFile standing for the report's path.
+  void Run(const std::filesystem::path& Script) {
+    std::string Text = ReadFile(Script);
+    for (size_t At; (At = Text.find("ReportFile")) != std::string::npos;)
+      Text.replace(At, 10, "'" + (Folder / "report.txt").string() + "'");
+    std::ofstream(Folder / "script.pas") << Text;
+    THostScriptingSystem* System = Host->Scripting.get();
+    ComPtr<IScriptDebugger> Debugger = OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(System));
+    OleCheck(System->PrepareScript(Utf8ToWide((Folder / "script.pas").string())));
+    OleCheck(Debugger->Run(Variant()));
+    Host->Idle();
+  }
+  std::string Messages() {
+    std::string All;
+    for (const std::string& Line : Host->Messages.Lines()) All += Line + "\n";
+    return All;
+  }
+
+  std::filesystem::path Folder;
+  std::unique_ptr<THost> Host;
+};
+
+TEST_F(HostPcb, TheIssuesScriptsChangeTheBoardTheHostSaves) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  Run(cBoards / "pcb_scripts.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"),
+            "U1 SOT223 has 3 pads\n"
+            "J1 HDR1X2 has 2 pads\n"
+            "via moved to 12100000\n"
+            "via moved to 18100000\n"
+            "track width 250000\n"
+            "after undo 100000\n"
+            "bottom layer tracks and arcs 2\n"
+            "clearance of the VCC track Clearance 100000\n"
+            "clearance of a GND via GroundClearance 150000\n")
+      << Messages();
+
+  // The notifications the script sent, in order; the process bracket is closed.
+  std::vector<Word> Ids;
+  for (const TPcbMessage& M : Host->Pcb->Messages) Ids.push_back(M.Id);
+  EXPECT_EQ(Ids, (std::vector<Word>{1, 3, 1, 3, 2}));
+  EXPECT_EQ(Host->Pcb->ProcessDepth, 0);
+
+  Host->Pcb->SaveAll();
+  std::string Expected = ReadFile(cBoards / "example.qwpcb");
+  Expected = Expected.substr(Expected.find("net name"));
+  for (auto [From, To] : {std::pair{"x=12000000 y=9000000", "x=12100000 y=9000000"},
+                          std::pair{"x=18000000 y=9000000", "x=18100000 y=9000000"}})
+    Expected.replace(Expected.find(From), std::string(From).size(), To);
+  Expected = "# board\n" + Expected +
+             "text layer=TopOverlay x=10000000 y=12000000 height=600000 width=100000 text=\"Checked by a script\"\n";
+  EXPECT_EQ(ReadFile(Folder / "example.qwpcb"), TPcbBoard::Parse(Expected)->Text());
+
+  // The whole process of moving the vias is one step of undo; the text another.
+  TPcbBoard& Board = *Host->Pcb->Current();
+  ASSERT_EQ(Board.UndoSteps(), 2u);
+  ASSERT_TRUE(Board.Undo());  // the text
+  ASSERT_TRUE(Board.Undo());  // the vias
+  EXPECT_EQ(Board.Text(), TPcbBoard::Load((cBoards / "example.qwpcb").string())->Text());
+}
+
+TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  const struct {
+    const char* Body;
+    const char* Message;
+  } Cases[] = {
+      {"PCBServer.PCBObjectFactory(eComponentBodyObject, eNoDimension, eCreate_Default)", "makes no objects of this kind"},
+      {"PCBServer.GetCurrentPCBBoard.AddPCBObject(PCBServer.GetCurrentPCBBoard)", "not one of this board's"},
+      // What the host's server leaves out fails with its status.
+      {"PCBServer.GetCurrentPCBBoard.BoardIterator_Create.FirstPCBObject.Enabled := False", "Not implemented"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    std::ofstream(Folder / "bad.pas") << "begin " << C.Body << "; end.\n";
+    Run(Folder / "bad.pas");
+    EXPECT_NE(Messages().find(C.Message), std::string::npos) << Messages();
+  }
+}
+
+TEST_F(HostPcb, TheServerIsAModuleOfTheHostOnceABoardIsOpen) {
+  ComPtr<IServerModule> Module;
+  OleCheck(Host->Client.GetServerModuleByName(u"PCB", Module.Put()));
+  EXPECT_FALSE(Module);
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  EXPECT_EQ(PCBServer().Get(), Host->Pcb->Interface());
+  EXPECT_EQ(OleCheck(&IPCB_Board::GetState_FileName, ComPtr<IPCB_Board>(Host->Pcb->CurrentInterface())),
+            Utf8ToWide((Folder / "example.qwpcb").string()));
+  EXPECT_THROW(Host->OpenBoard((Folder / "missing.qwpcb").string()), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace qwhost

@@ -211,8 +211,11 @@ void TCustomADODataSet::ReadRows() {
   // Rows go back to their table when they all come from one and its key is known (or every
   // column identifies the row).
   FUpdateTable.clear();
-  if (auto* T = dynamic_cast<TADOTable*>(this)) FUpdateTable = Narrow(T->TableName());
-  else {
+  if (auto* T = dynamic_cast<TADOTable*>(this)) {
+    FUpdateTable = Narrow(T->TableName());
+    for (auto& C : Rows->Columns)
+      if (C.BaseTable.empty() || !SameText(C.BaseTable, FUpdateTable)) C.BaseTable = FUpdateTable;  // every column is the table's
+  } else {
     AnsiString Table;
     bool One = true;
     for (const auto& C : Rows->Columns) {
@@ -448,7 +451,7 @@ void TCustomADODataSet::ApplyRow(Int64 Row) {
   std::vector<Integer> Cols, Keys;
   for (Integer I = 0; I < R.Width; ++I) {
     const auto& C = R.Columns[size_t(I)];
-    if (!C.BaseTable.empty() && !SameText(C.BaseTable, FUpdateTable)) continue;
+    if (!SameText(C.BaseTable, FUpdateTable)) continue;  // an expression, or another table's column
     Cols.push_back(I);
     if (C.Key) Keys.push_back(I);
   }

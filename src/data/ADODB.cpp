@@ -12,7 +12,7 @@ namespace qw {
 
 QW_CLASS_IMPL(EADOError, "ADODB")
 QW_CLASS_IMPL(TADOConnection, "ADODB")
-QW_CLASS_IMPL(TParameter, "ADODB")
+QW_CLASS_IMPL(TADOParameter, "ADODB")
 QW_CLASS_IMPL(TParameters, "ADODB")
 QW_CLASS_IMPL(TADOCommand, "ADODB")
 QW_CLASS_IMPL(TRDSConnection, "ADODB")
@@ -249,7 +249,7 @@ WideString TADOConnection::Version() const { return FEngine ? Wide(FEngine->Vers
 
 // ---- Parameters
 
-void TParameter::SetValue(const Variant& Value) {
+void TADOParameter::SetValue(const Variant& Value) {
   FValue = Value;
   if (FDataType != ftUnknown) return;
   switch (VarType(Value) & varTypeMask) {
@@ -286,26 +286,26 @@ void TParameter::SetValue(const Variant& Value) {
   }
 }
 
-void TParameter::AppendChunk(const Variant& Val) {
+void TADOParameter::AppendChunk(const Variant& Val) {
   FValue = VarIsNull(FValue) || VarIsEmpty(FValue) ? Variant(VarToStr(Val)) : Variant(VarToStr(FValue) + VarToStr(Val));
 }
 
-void TParameter::LoadFromFile(const AnsiString& FileName, TFieldType DataType) {
+void TADOParameter::LoadFromFile(const AnsiString& FileName, TFieldType DataType) {
   TFileStream S(FileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&S, DataType);
 }
 
-void TParameter::LoadFromStream(TStream* Stream, TFieldType DataType) {
+void TADOParameter::LoadFromStream(TStream* Stream, TFieldType DataType) {
   AnsiString Bytes(size_t(Stream->Size() - Stream->Position()), '\0');
   if (!Bytes.empty()) Stream->ReadBuffer(Bytes.data(), Integer(Bytes.size()));
   FDataType = DataType;
   FValue = Variant(std::move(Bytes));
 }
 
-TParameters* TParameter::Parameters() const { return static_cast<TParameters*>(Collection()); }
+TParameters* TADOParameter::Parameters() const { return static_cast<TParameters*>(Collection()); }
 
-void TParameter::Assign(TPersistent* Source) {
-  if (auto* P = dynamic_cast<TParameter*>(Source)) {
+void TADOParameter::Assign(TPersistent* Source) {
+  if (auto* P = dynamic_cast<TADOParameter*>(Source)) {
     FName = P->FName;
     FValue = P->FValue;
     FDataType = P->FDataType;
@@ -319,13 +319,13 @@ void TParameter::Assign(TPersistent* Source) {
   TCollectionItem::Assign(Source);
 }
 
-AnsiString TParameter::GetDisplayName() { return FName.empty() ? TCollectionItem::GetDisplayName() : Narrow(FName); }
+AnsiString TADOParameter::GetDisplayName() { return FName.empty() ? TCollectionItem::GetDisplayName() : Narrow(FName); }
 
-TParameters::TParameters(TPersistent* Owner) : TCollection(TParameter::StaticClass()), FOwner(Owner) {}
+TParameters::TParameters(TPersistent* Owner) : TCollection(TADOParameter::StaticClass()), FOwner(Owner) {}
 
-TParameter* TParameters::CreateParameter(const WideString& Name, TFieldType DataType, TParameterDirection Direction,
+TADOParameter* TParameters::CreateParameter(const WideString& Name, TFieldType DataType, TParameterDirection Direction,
                                          Integer Size, const Variant& Value) {
-  TParameter* P = AddParameter();
+  TADOParameter* P = AddParameter();
   P->SetName(Name);
   P->SetDataType(DataType);
   P->SetDirection(Direction);
@@ -334,27 +334,27 @@ TParameter* TParameters::CreateParameter(const WideString& Name, TFieldType Data
   return P;
 }
 
-TParameter* TParameters::FindParam(const WideString& Value) const {
+TADOParameter* TParameters::FindParam(const WideString& Value) const {
   const AnsiString Name = Narrow(Value);
   for (Integer I = 0; I < Count(); ++I)
     if (SameText(Narrow(Items(I)->Name()), Name)) return Items(I);
   return nullptr;
 }
 
-TParameter* TParameters::ParamByName(const WideString& Value) const {
-  if (TParameter* P = FindParam(Value)) return P;
+TADOParameter* TParameters::ParamByName(const WideString& Value) const {
+  if (TADOParameter* P = FindParam(Value)) return P;
   throw EADOError("Parameter '" + Narrow(Value) + "' not found");
 }
 
 void TParameters::AssignValues(TParameters* Value) {
   for (Integer I = 0; I < Value->Count(); ++I)
-    if (TParameter* P = FindParam(Value->Items(I)->Name())) P->Assign(Value->Items(I));
+    if (TADOParameter* P = FindParam(Value->Items(I)->Name())) P->Assign(Value->Items(I));
 }
 
 bool TParameters::IsEqual(TParameters* Value) const {
   if (Value->Count() != Count()) return false;
   for (Integer I = 0; I < Count(); ++I) {
-    const TParameter *A = Items(I), *B = Value->Items(I);
+    const TADOParameter *A = Items(I), *B = Value->Items(I);
     if (A->Name() != B->Name() || A->DataType() != B->DataType() || A->Direction() != B->Direction() ||
         VarCompareValue(A->Value(), B->Value()) != vrEqual)
       return false;

@@ -73,15 +73,15 @@ QW_EVENT(TWillConnectEvent,
               TConnectOption& ConnectOptions, TEventStatus& EventStatus),
          "procedure(Connection: TADOConnection; var ConnectionString, UserID, Password: WideString; var "
          "ConnectOptions: TConnectOption; var EventStatus: TEventStatus) of object");
-QW_EVENT(TConnectErrorEvent, void(TADOConnection* Connection, IInterface* Error, TEventStatus& EventStatus),
+QW_EVENT(TConnectErrorEvent, void(TADOConnection* Connection, const ComPtr<IInterface>& Error, TEventStatus& EventStatus),
          "procedure(Connection: TADOConnection; const Error: Error; var EventStatus: TEventStatus) of object");
 QW_EVENT(TDisconnectEvent, void(TADOConnection* Connection, TEventStatus& EventStatus),
          "procedure(Connection: TADOConnection; var EventStatus: TEventStatus) of object");
 QW_EVENT(TBeginTransCompleteEvent,
-         void(TADOConnection* Connection, Integer TransactionLevel, IInterface* Error, TEventStatus& EventStatus),
+         void(TADOConnection* Connection, Integer TransactionLevel, const ComPtr<IInterface>& Error, TEventStatus& EventStatus),
          "procedure(Connection: TADOConnection; TransactionLevel: Integer; const Error: Error; var EventStatus: "
          "TEventStatus) of object");
-QW_EVENT(TInfoMessageEvent, void(TADOConnection* Connection, IInterface* Error, TEventStatus& EventStatus),
+QW_EVENT(TInfoMessageEvent, void(TADOConnection* Connection, const ComPtr<IInterface>& Error, TEventStatus& EventStatus),
          "procedure(Connection: TADOConnection; const Error: Error; var EventStatus: TEventStatus) of object");
 QW_EVENT(TEndOfRecordsetEvent, void(TCustomADODataSet* DataSet, WordBool& MoreData, TEventStatus& EventStatus),
          "procedure(DataSet: TCustomADODataSet; var MoreData: WordBool; var EventStatus: TEventStatus) of object");
@@ -90,20 +90,20 @@ QW_EVENT(TFetchProgressEvent,
          "procedure(DataSet: TCustomADODataSet; Progress, MaxProgress: Integer; var EventStatus: TEventStatus) of "
          "object");
 QW_EVENT(TFieldChangeCompleteEvent,
-         void(TCustomADODataSet* DataSet, Integer FieldCount, const Variant& Fields, IInterface* Error,
+         void(TCustomADODataSet* DataSet, Integer FieldCount, const Variant& Fields, const ComPtr<IInterface>& Error,
               TEventStatus& EventStatus),
          "procedure(DataSet: TCustomADODataSet; const FieldCount: Integer; const Fields: OleVariant; const Error: "
          "Error; var EventStatus: TEventStatus) of object");
 QW_EVENT(TRecordChangeCompleteEvent,
-         void(TCustomADODataSet* DataSet, TEventReason Reason, Integer RecordCount, IInterface* Error,
+         void(TCustomADODataSet* DataSet, TEventReason Reason, Integer RecordCount, const ComPtr<IInterface>& Error,
               TEventStatus& EventStatus),
          "procedure(DataSet: TCustomADODataSet; const Reason: TEventReason; const RecordCount: Integer; const Error: "
          "Error; var EventStatus: TEventStatus) of object");
 QW_EVENT(TRecordsetErrorEvent,
-         void(TCustomADODataSet* DataSet, TEventReason Reason, IInterface* Error, TEventStatus& EventStatus),
+         void(TCustomADODataSet* DataSet, TEventReason Reason, const ComPtr<IInterface>& Error, TEventStatus& EventStatus),
          "procedure(DataSet: TCustomADODataSet; const Reason: TEventReason; const Error: Error; var EventStatus: "
          "TEventStatus) of object");
-QW_EVENT(TRecordsetEvent, void(TCustomADODataSet* DataSet, IInterface* Error, TEventStatus& EventStatus),
+QW_EVENT(TRecordsetEvent, void(TCustomADODataSet* DataSet, const ComPtr<IInterface>& Error, TEventStatus& EventStatus),
          "procedure(DataSet: TCustomADODataSet; const Error: Error; var EventStatus: TEventStatus) of object");
 QW_EVENT(TRecordsetReasonEvent, void(TCustomADODataSet* DataSet, TEventReason Reason, TEventStatus& EventStatus),
          "procedure(DataSet: TCustomADODataSet; const Reason: TEventReason; var EventStatus: TEventStatus) of object");
@@ -202,8 +202,8 @@ private:
 };
 
 /// A parameter of a command or dataset: its value goes to the engine bound, never as text.
-class TParameter : public TCollectionItem {
-  QW_CLASS(TParameter, TCollectionItem)
+class TADOParameter : public TCollectionItem {
+  QW_CLASS(TADOParameter, TCollectionItem)
 public:
   using TCollectionItem::TCollectionItem;
   const WideString& Name() const { return FName; }
@@ -249,13 +249,13 @@ class TParameters : public TCollection {
   QW_CLASS(TParameters, TCollection)
 public:
   explicit TParameters(TPersistent* Owner);
-  TParameter* Items(Integer Index) const { return static_cast<TParameter*>(TCollection::Items(Index)); }
-  TParameter* AddParameter() { return static_cast<TParameter*>(Add()); }
-  TParameter* CreateParameter(const WideString& Name, TFieldType DataType, TParameterDirection Direction,
+  TADOParameter* Items(Integer Index) const { return static_cast<TADOParameter*>(TCollection::Items(Index)); }
+  TADOParameter* AddParameter() { return static_cast<TADOParameter*>(Add()); }
+  TADOParameter* CreateParameter(const WideString& Name, TFieldType DataType, TParameterDirection Direction,
                               Integer Size, const Variant& Value);
-  TParameter* FindParam(const WideString& Value) const;
+  TADOParameter* FindParam(const WideString& Value) const;
   /// FindParam, raising "Parameter 'X' not found" when there is none.
-  TParameter* ParamByName(const WideString& Value) const;
+  TADOParameter* ParamByName(const WideString& Value) const;
   Variant ParamValues(const WideString& Name) const { return ParamByName(Name)->Value(); }
   void SetParamValues(const WideString& Name, const Variant& Value) { ParamByName(Name)->SetValue(Value); }
   void AssignValues(TParameters* Value);

@@ -9,6 +9,7 @@
 #include "base/VarArray.h"
 #include "data/ADODB.h"
 #include "data/ADOEngine.h"
+#include "data/CellBlocks.h"
 #include "data/DataPacket.h"
 
 namespace qw {
@@ -60,7 +61,7 @@ int CompareValues(const Variant& A, const Variant& B) {
 struct TCustomADODataSet::TRows {
   Integer Width = 0;
   std::vector<ado::TColumn> Columns;
-  std::vector<Variant> Cells;
+  TCellBlocks Cells{0};
   std::vector<TUpdateStatus> Status;
   std::vector<bool> Live;
   std::map<Int64, std::vector<Variant>> Originals;
@@ -71,9 +72,10 @@ struct TCustomADODataSet::TRows {
   bool FromEngine = false;  // read from a database (else made here or loaded from a file)
 
   Int64 Count() const { return Int64(Status.size()); }
-  Variant* Values(Int64 Row) { return Cells.data() + Row * Width; }
+  Variant* Values(Int64 Row) { return Cells.Row(Row); }
   Int64 Add(const Variant* Values, TUpdateStatus State) {
-    Cells.insert(Cells.end(), Values, Values + Width);
+    Cells.Reserve(Count());
+    std::copy_n(Values, Width, Cells.Row(Count()));
     Status.push_back(State);
     Live.push_back(true);
     return Count() - 1;
@@ -266,6 +268,7 @@ void TCustomADODataSet::CreateEmptyRows() {
     Rows->Columns.push_back(std::move(C));
   }
   Rows->Width = Integer(Rows->Columns.size());
+  Rows->Cells = TCellBlocks(Rows->Width);
   FUpdateTable.clear();
   FRows = std::move(Rows);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "data/CellBlocks.h"
 #include "data/DB.h"
 
 namespace qw::ado {
@@ -26,10 +27,10 @@ struct TColumn {
   bool Required = false;
 };
 
-/// The rows of a result, column by column in one flat array (row R's values from R * Columns).
+/// The rows of a result: each row's values, one per column.
 struct TResult {
   std::vector<TColumn> Columns;
-  std::vector<Variant> Cells;
+  TCellBlocks Cells{0};
   Int64 RowCount = 0;
   /// The rows the statement changed (-1 when it was a query).
   Int64 RowsAffected = -1;

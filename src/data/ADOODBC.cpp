@@ -151,10 +151,13 @@ public:
         }
     }
     std::vector<Integer> Longest(size_t(Cols), 0);
+    Result.Cells = TCellBlocks(Cols);
     SQLRETURN Rc;
     while ((Rc = SQLFetch(*S)) != SQL_NO_DATA) {
       S.Check(Rc);
-      for (SQLUSMALLINT C = 1; C <= SQLUSMALLINT(Cols); ++C) Result.Cells.push_back(Value(S, C, Result.Columns[C - 1], Longest[C - 1]));
+      Result.Cells.Reserve(Result.RowCount);
+      Variant* Row = Result.Cells.Row(Result.RowCount);
+      for (SQLUSMALLINT C = 1; C <= SQLUSMALLINT(Cols); ++C) Row[C - 1] = Value(S, C, Result.Columns[C - 1], Longest[C - 1]);
       ++Result.RowCount;
       if (MaxRows > 0 && Result.RowCount >= MaxRows) break;
     }

@@ -159,9 +159,7 @@ private:
     int Rc = sqlite3_step(S);
     if (N == 0) {
       if (Rc != SQLITE_DONE) DatabaseError(sqlite3_errmsg(FDb));
-      Result.Columns.clear();
-      Result.Cells.clear();
-      Result.RowCount = 0;
+      Result = TResult();
       Result.RowsAffected = sqlite3_total_changes64(FDb) - ChangesBefore;
       return;
     }
@@ -186,8 +184,11 @@ private:
       }
     }
     std::vector<Integer> Longest(size_t(N), 0);
+    Result.Cells = TCellBlocks(N);
     while (Rc == SQLITE_ROW) {
-      for (int C = 0; C < N; ++C) Result.Cells.push_back(Value(S, C, Result.Columns[size_t(C)].DataType, Longest[size_t(C)]));
+      Result.Cells.Reserve(Result.RowCount);
+      Variant* Row = Result.Cells.Row(Result.RowCount);
+      for (int C = 0; C < N; ++C) Row[C] = Value(S, C, Result.Columns[size_t(C)].DataType, Longest[size_t(C)]);
       ++Result.RowCount;
       if (MaxRows > 0 && Result.RowCount >= MaxRows) break;
       Rc = sqlite3_step(S);

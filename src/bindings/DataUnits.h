@@ -15,6 +15,7 @@ inline constexpr char cNoText[] = "";
 std::vector<Variant> ValuesOf(const Variant& Values);
 }  // namespace bind
 
+const bind::TUnit& ADODB_2007();
 const bind::TUnit& DB_2007();
 const bind::TUnit& DBActns_2007();
 const bind::TUnit& DBCommon_2007();

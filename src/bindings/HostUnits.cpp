@@ -118,7 +118,7 @@ void Initialize_ScriptBindings() {
         Initialize_StdCtrls_2007,    Initialize_Mask_2007,       Initialize_Grids_2007,
         Initialize_Graphics_2007,    Initialize_Printers_2007,   Initialize_FileCtrl_2007,
         Initialize_DB_2007,          Initialize_DBActns_2007,    Initialize_DBCommon_2007,
-        Initialize_DBClient_2007,    Initialize_Provider_2007,
+        Initialize_DBClient_2007,    Initialize_Provider_2007,   Initialize_ADODB_2007,
         Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
         Initialize_RT_AbstractOutput_imp, Initialize_Rt_Schematic_imp,

@@ -24,6 +24,7 @@ bool RegisteredDBActns = false;
 bool RegisteredDBClient = false;
 bool RegisteredDBCommon = false;
 bool RegisteredProvider = false;
+bool RegisteredADODB = false;
 bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
@@ -67,6 +68,7 @@ void Initialize_DBActns_2007() { RegisterOnce(RegisteredDBActns, DBActns_2007())
 void Initialize_DBClient_2007() { RegisterOnce(RegisteredDBClient, DBClient_2007()); }
 void Initialize_DBCommon_2007() { RegisterOnce(RegisteredDBCommon, DBCommon_2007()); }
 void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007()); }
+void Initialize_ADODB_2007() { RegisterOnce(RegisteredADODB, ADODB_2007()); }
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
@@ -104,6 +106,7 @@ void Finalize_Bindings() {
   RegisteredDBClient = false;
   RegisteredDBCommon = false;
   RegisteredProvider = false;
+  RegisteredADODB = false;
   RegisteredDialogs = false;
   RegisteredIniFiles = false;
   RegisteredMath = false;

@@ -20,6 +20,7 @@ void Initialize_DBActns_2007();
 void Initialize_DBClient_2007();
 void Initialize_DBCommon_2007();
 void Initialize_Provider_2007();
+void Initialize_ADODB_2007();
 /// The message and input routines of the dialogs unit.
 void Initialize_Dialogs_2007();
 void Initialize_IniFiles_2007();

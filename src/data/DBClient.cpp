@@ -12,6 +12,7 @@
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
+#include "data/CellBlocks.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "data/DBCommon.h"
@@ -60,33 +61,6 @@ QW_PUBLISHED(TClientDataSet, "DBClient", Event("BeforeOpen"), Event("AfterOpen")
              Event("OnReconcileError"))
 
 // ---- The store
-
-/// The values of the rows, FieldCount per row, in blocks that double in size: a new row moves
-/// none, and a large store lies in large blocks (which the system may back with large pages).
-class TCellBlocks {
-public:
-  explicit TCellBlocks(Integer FieldCount) : FFieldCount(size_t(FieldCount)) {}
-  Variant* Row(Int64 Row) const {
-    const UInt64 N = UInt64(Row >> cFirstBits) + 1;
-    const int Block = std::bit_width(N) - 1;  // block B holds rows from First << B on
-    const UInt64 Start = ((UInt64(1) << Block) - 1) << cFirstBits;
-    return &FBlocks[size_t(Block)][size_t(UInt64(Row) - Start) * FFieldCount];
-  }
-  /// Makes room for row Row, the next one.
-  void Reserve(Int64 Row) {
-    const UInt64 N = UInt64(Row >> cFirstBits) + 1;
-    const size_t Block = size_t(std::bit_width(N) - 1);
-    if (Block < FBlocks.size()) return;
-    const size_t Cells = (size_t(1) << (Block + cFirstBits)) * FFieldCount;
-    FBlocks.push_back(std::make_unique<Variant[]>(Cells));
-  }
-  void Clear() { FBlocks.clear(); }
-
-private:
-  static constexpr int cFirstBits = 6;  // the first block holds 64 rows
-  size_t FFieldCount;
-  std::vector<std::unique_ptr<Variant[]>> FBlocks;
-};
 
 struct TClientStore {
   struct TRow {

@@ -1,0 +1,94 @@
+// Reading 1,000,000 rows of a SQLite table: through a TADOQuery (open, then every record's fields)
+// beside the same query stepped through sqlite3 itself.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/ADODB.h"
+
+namespace {
+
+using namespace qw;
+
+constexpr int cRows = 1000000;
+
+/// A database file of cRows rows (ID, Name, Amount), made once per run.
+const std::string& DatabaseFile() {
+  static const std::string File = [] {
+    const std::string F = (std::filesystem::temp_directory_path() / "qw_bench_ado.db").string();
+    std::filesystem::remove(F);
+    sqlite3* Db;
+    sqlite3_open(F.c_str(), &Db);
+    sqlite3_exec(Db, "create table T (ID integer primary key, Name text, Amount real); begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* S;
+    sqlite3_prepare_v2(Db, "insert into T values (?, ?, ?)", -1, &S, nullptr);
+    for (int I = 0; I < cRows; ++I) {
+      sqlite3_bind_int(S, 1, I);
+      sqlite3_bind_text(S, 2, "name", -1, SQLITE_STATIC);
+      sqlite3_bind_double(S, 3, I * 0.5);
+      sqlite3_step(S);
+      sqlite3_reset(S);
+    }
+    sqlite3_finalize(S);
+    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+    return F;
+  }();
+  return File;
+}
+
+constexpr const char* cQuery = "select ID, Name, Amount from T";
+
+void BM_ADOQueryRead1M(benchmark::State& State) {
+  TADOConnection Conn(nullptr);
+  Conn.SetConnectionString(Utf8ToWide("Data Source=" + DatabaseFile()));
+  Conn.Open();
+  for (auto _ : State) {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(&Conn);
+    Q.SQL()->SetText(cQuery);
+    Q.Open();
+    TField* ID = Q.FieldByName("ID");
+    TField* Name = Q.FieldByName("Name");
+    TField* Amount = Q.FieldByName("Amount");
+    Int64 Sum = 0;
+    double Total = 0;
+    size_t Chars = 0;
+    while (!Q.Eof()) {
+      Sum += ID->AsInteger();
+      Chars += Name->AsString().size();
+      Total += Amount->AsFloat();
+      Q.Next();
+    }
+    benchmark::DoNotOptimize(Sum + Total + double(Chars));
+  }
+  State.SetItemsProcessed(State.iterations() * cRows);
+}
+
+void BM_SQLite3Read1M(benchmark::State& State) {
+  sqlite3* Db;
+  sqlite3_open(DatabaseFile().c_str(), &Db);
+  for (auto _ : State) {
+    sqlite3_stmt* S;
+    sqlite3_prepare_v2(Db, cQuery, -1, &S, nullptr);
+    Int64 Sum = 0;
+    double Total = 0;
+    size_t Chars = 0;
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      Sum += sqlite3_column_int(S, 0);
+      Chars += std::string(reinterpret_cast<const char*>(sqlite3_column_text(S, 1))).size();
+      Total += sqlite3_column_double(S, 2);
+    }
+    sqlite3_finalize(S);
+    benchmark::DoNotOptimize(Sum + Total + double(Chars));
+  }
+  sqlite3_close(Db);
+  State.SetItemsProcessed(State.iterations() * cRows);
+}
+
+BENCHMARK(BM_ADOQueryRead1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite3Read1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace

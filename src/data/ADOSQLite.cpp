@@ -1,0 +1,265 @@
+// The SQLite engine: a file named by the connection string's "Data Source" (or "Database"), or
+// ":memory:" for a database in memory.
+#include <sqlite3.h>
+
+#include "base/Format.h"
+#include "base/Strings.h"
+#include "data/ADOEngine.h"
+
+namespace qw::ado {
+
+namespace {
+
+class TStatement {
+public:
+  TStatement(sqlite3* Db, std::string_view SQL, const char** Tail = nullptr) {
+    if (sqlite3_prepare_v2(Db, SQL.data(), int(SQL.size()), &FStmt, Tail) != SQLITE_OK)
+      DatabaseError(sqlite3_errmsg(Db));
+  }
+  ~TStatement() { sqlite3_finalize(FStmt); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  sqlite3_stmt* operator*() const { return FStmt; }
+
+private:
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+class TSQLiteEngine final : public TEngine {
+public:
+  explicit TSQLiteEngine(sqlite3* Db) : FDb(Db) {}
+  ~TSQLiteEngine() override { sqlite3_close_v2(FDb); }
+
+  void Execute(std::string_view SQL, std::span<const Variant> Params, TResult& Result, Int64 MaxRows) override {
+    Result = TResult();
+    // A script may hold several statements; each runs in turn, and the last one's rows are the result.
+    const char* Start = SQL.data();
+    const char* End = SQL.data() + SQL.size();
+    size_t Bound = 0;
+    while (Start < End) {
+      const char* Tail = nullptr;
+      TStatement S(FDb, std::string_view(Start, size_t(End - Start)), &Tail);
+      Start = Tail;
+      if (!*S) continue;  // white space or a comment
+      const int N = sqlite3_bind_parameter_count(*S);
+      for (int I = 1; I <= N; ++I, ++Bound) {
+        if (Bound >= Params.size()) DatabaseError("No value given for one or more required parameters");
+        Bind(*S, I, Params[Bound]);
+      }
+      Run(*S, Result, MaxRows);
+    }
+  }
+
+  Int64 LastInsertId() override { return sqlite3_last_insert_rowid(FDb); }
+  void BeginTrans() override { Simple("begin"); }
+  void CommitTrans() override { Simple("commit"); }
+  void RollbackTrans() override { Simple("rollback"); }
+
+  void GetTableNames(std::vector<AnsiString>& Names, bool SystemTables) override {
+    Names.clear();
+    TStatement S(FDb, "select name from sqlite_master where type in ('table', 'view') order by name");
+    while (sqlite3_step(*S) == SQLITE_ROW) {
+      AnsiString Name = Text(*S, 0);
+      if (SystemTables || !SameText(std::string_view(Name).substr(0, 7), "sqlite_")) Names.push_back(std::move(Name));
+    }
+    if (SystemTables) Names.insert(Names.begin(), "sqlite_master");
+  }
+
+  void GetColumns(std::string_view Table, std::vector<TColumn>& Columns) override {
+    Columns.clear();
+    TStatement S(FDb, "select name, type, \"notnull\", pk from pragma_table_info(?)");
+    sqlite3_bind_text(*S, 1, Table.data(), int(Table.size()), SQLITE_TRANSIENT);
+    Integer Keys = 0;
+    while (sqlite3_step(*S) == SQLITE_ROW) {
+      TColumn C;
+      C.Name = Text(*S, 0);
+      C.DataType = FieldTypeOfDecl(Text(*S, 1), C.Size);
+      C.Required = sqlite3_column_int(*S, 2) != 0;
+      C.Key = sqlite3_column_int(*S, 3) != 0;
+      C.BaseTable = AnsiString(Table);
+      C.BaseColumn = C.Name;
+      Keys += C.Key ? 1 : 0;
+      Columns.push_back(std::move(C));
+    }
+    // An "integer primary key" is the row's own number: the engine gives it when none is set.
+    for (TColumn& C : Columns)
+      if (C.Key && Keys == 1 && C.DataType == ftInteger) C.AutoIncrement = true;
+  }
+
+  void GetIndexes(std::string_view Table, std::vector<TIndex>& Indexes) override {
+    Indexes.clear();
+    TStatement S(FDb, "select name, \"unique\", origin from pragma_index_list(?) order by seq desc");
+    sqlite3_bind_text(*S, 1, Table.data(), int(Table.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(*S) == SQLITE_ROW) {
+      TIndex I{Text(*S, 0), {}, sqlite3_column_int(*S, 1) != 0, Text(*S, 2) == "pk"};
+      TStatement F(FDb, "select name from pragma_index_info(?) order by seqno");
+      sqlite3_bind_text(*F, 1, I.Name.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(*F) == SQLITE_ROW) I.Fields += (I.Fields.empty() ? "" : ";") + Text(*F, 0);
+      Indexes.push_back(std::move(I));
+    }
+    // A rowid key has no index of its own: it is the table's order.
+    std::vector<TColumn> Columns;
+    GetColumns(Table, Columns);
+    for (const TColumn& C : Columns)
+      if (C.AutoIncrement) Indexes.insert(Indexes.begin(), TIndex{"PRIMARY", C.Name, true, true});
+  }
+
+  AnsiString Version() const override { return AnsiString("SQLite ") + sqlite3_libversion(); }
+
+private:
+  static AnsiString Text(sqlite3_stmt* S, int Col) {
+    const auto* P = reinterpret_cast<const char*>(sqlite3_column_text(S, Col));
+    return P ? AnsiString(P, size_t(sqlite3_column_bytes(S, Col))) : AnsiString();
+  }
+
+  void Simple(const char* SQL) {
+    char* Error = nullptr;
+    if (sqlite3_exec(FDb, SQL, nullptr, nullptr, &Error) != SQLITE_OK) {
+      const AnsiString Message = Error ? Error : "SQL error";
+      sqlite3_free(Error);
+      DatabaseError(Message);
+    }
+  }
+
+  void Bind(sqlite3_stmt* S, int I, const Variant& V) {
+    int Rc;
+    switch (VarType(V) & varTypeMask) {
+      case varEmpty:
+      case varNull:
+        Rc = sqlite3_bind_null(S, I);
+        break;
+      case varBoolean:
+        Rc = sqlite3_bind_int(S, I, V.AsBoolean() ? 1 : 0);
+        break;
+      case varSmallint:
+      case varInteger:
+      case varShortInt:
+      case varByte:
+      case varWord:
+      case varLongWord:
+      case varInt64:
+        Rc = sqlite3_bind_int64(S, I, V.AsInt64());
+        break;
+      case varSingle:
+      case varDouble:
+      case varCurrency:
+        Rc = sqlite3_bind_double(S, I, V.AsDouble());
+        break;
+      default: {
+        const AnsiString Text = VarToStr(V);
+        Rc = sqlite3_bind_text(S, I, Text.data(), int(Text.size()), SQLITE_TRANSIENT);
+      }
+    }
+    if (Rc != SQLITE_OK) DatabaseError(sqlite3_errmsg(FDb));
+  }
+
+  void Run(sqlite3_stmt* S, TResult& Result, Int64 MaxRows) {
+    const int N = sqlite3_column_count(S);
+    const Int64 ChangesBefore = sqlite3_total_changes64(FDb);
+    int Rc = sqlite3_step(S);
+    if (N == 0) {
+      if (Rc != SQLITE_DONE) DatabaseError(sqlite3_errmsg(FDb));
+      Result = TResult();
+      Result.RowsAffected = sqlite3_total_changes64(FDb) - ChangesBefore;
+      return;
+    }
+    Result = TResult();
+    Result.Columns.resize(size_t(N));
+    for (int C = 0; C < N; ++C) {
+      TColumn& Col = Result.Columns[size_t(C)];
+      Col.Name = sqlite3_column_name(S, C);
+      const char* Decl = sqlite3_column_decltype(S, C);
+      if (Decl) Col.DataType = FieldTypeOfDecl(Decl, Col.Size);
+      else if (Rc == SQLITE_ROW) Col.DataType = TypeOfValue(sqlite3_column_type(S, C));
+      if (const char* T = sqlite3_column_table_name(S, C)) Col.BaseTable = T;
+      if (const char* O = sqlite3_column_origin_name(S, C)) Col.BaseColumn = O;
+      if (!Col.BaseTable.empty()) {
+        int NotNull = 0, Pk = 0, AutoInc = 0;
+        if (sqlite3_table_column_metadata(FDb, sqlite3_column_database_name(S, C), Col.BaseTable.c_str(),
+                                          Col.BaseColumn.c_str(), nullptr, nullptr, &NotNull, &Pk, &AutoInc) == SQLITE_OK) {
+          Col.Key = Pk != 0;
+          Col.Required = NotNull != 0;
+          Col.AutoIncrement = AutoInc != 0 || (Pk != 0 && Col.DataType == ftInteger);
+        }
+      }
+    }
+    std::vector<Integer> Longest(size_t(N), 0);
+    Result.Cells = TCellBlocks(N);
+    while (Rc == SQLITE_ROW) {
+      Result.Cells.Reserve(Result.RowCount);
+      Variant* Row = Result.Cells.Row(Result.RowCount);
+      for (int C = 0; C < N; ++C) Row[C] = Value(S, C, Result.Columns[size_t(C)].DataType, Longest[size_t(C)]);
+      ++Result.RowCount;
+      if (MaxRows > 0 && Result.RowCount >= MaxRows) break;
+      Rc = sqlite3_step(S);
+    }
+    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) DatabaseError(sqlite3_errmsg(FDb));
+    for (int C = 0; C < N; ++C) {
+      TColumn& Col = Result.Columns[size_t(C)];
+      // Text columns are as wide as they declare, and never narrower than their longest value.
+      if (Col.DataType == ftString) Col.Size = std::max({Col.Size > 0 ? Col.Size : 255, Longest[size_t(C)]});
+    }
+  }
+
+  static TFieldType TypeOfValue(int Type) {
+    switch (Type) {
+      case SQLITE_INTEGER:
+        return ftLargeint;
+      case SQLITE_FLOAT:
+        return ftFloat;
+      case SQLITE_BLOB:
+        return ftBlob;
+      default:
+        return ftString;
+    }
+  }
+
+  static Variant Value(sqlite3_stmt* S, int C, TFieldType Type, Integer& Longest) {
+    switch (sqlite3_column_type(S, C)) {
+      case SQLITE_NULL:
+        return Null();
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 I = sqlite3_column_int64(S, C);
+        if (Type == ftBoolean) return Variant(I != 0);
+        if (Type == ftInteger && I >= INT32_MIN && I <= INT32_MAX) return Variant(int(I));
+        if (Type == ftFloat) return Variant(double(I));
+        if (Type == ftString) return Variant(AnsiString(std::to_string(I)));
+        return Variant(Int64(I));
+      }
+      case SQLITE_FLOAT: {
+        const double D = sqlite3_column_double(S, C);
+        if (Type == ftString) return Variant(FloatToStr(D));
+        return Variant(D);
+      }
+      default: {
+        const auto* P = static_cast<const char*>(sqlite3_column_blob(S, C));
+        const int Bytes = sqlite3_column_bytes(S, C);
+        Longest = std::max(Longest, Integer(Bytes));
+        // Text in a numeric column (SQLite does not enforce column types) stays text too.
+        return Variant(AnsiString(P ? P : "", size_t(Bytes)));
+      }
+    }
+  }
+
+  sqlite3* FDb;
+};
+
+}  // namespace
+
+std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts) {
+  AnsiString File = ConnectionValue(Parts, "Data Source");
+  if (File.empty()) File = ConnectionValue(Parts, "Database");
+  if (File.empty()) DatabaseError("The connection string names no database (Data Source=<file> or :memory:)");
+  const bool ReadOnly = SameText(ConnectionValue(Parts, "Mode"), "Read");
+  sqlite3* Db = nullptr;
+  const int Flags = ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (sqlite3_open_v2(File.c_str(), &Db, Flags, nullptr) != SQLITE_OK) {
+    const AnsiString Message = Db ? sqlite3_errmsg(Db) : "out of memory";
+    sqlite3_close_v2(Db);
+    DatabaseErrorFmt("Cannot open the database '%s': %s", {File, Message});
+  }
+  sqlite3_busy_timeout(Db, 5000);
+  return std::make_unique<TSQLiteEngine>(Db);
+}
+
+}  // namespace qw::ado

@@ -17,6 +17,8 @@
 
 namespace qw {
 
+QW_CLASS_IMPL(TCustomCombo, "StdCtrls")
+QW_CLASS_IMPL(TCustomComboBoxStrings, "StdCtrls")
 QW_PUBLISHED(
     TCustomListBox, "StdCtrls",
     Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
@@ -261,6 +263,7 @@ void TCustomListBox::DeleteSelected() {
 
 void TCustomListBox::ItemInserted(Integer Index) {
   FSelected.insert(FSelected.begin() + std::min<size_t>(size_t(Index), FSelected.size()), false);
+  FItemData.insert(FItemData.begin() + std::min<size_t>(size_t(Index), FItemData.size()), 0);
   if (FItemIndex >= Index) ++FItemIndex;
   UpdateScrollBar();
   Invalidate();
@@ -268,6 +271,7 @@ void TCustomListBox::ItemInserted(Integer Index) {
 
 void TCustomListBox::ItemDeleted(Integer Index) {
   if (size_t(Index) < FSelected.size()) FSelected.erase(FSelected.begin() + Index);
+  if (size_t(Index) < FItemData.size()) FItemData.erase(FItemData.begin() + Index);
   if (FItemIndex == Index) FItemIndex = -1;
   else if (FItemIndex > Index) --FItemIndex;
   UpdateScrollBar();
@@ -276,6 +280,7 @@ void TCustomListBox::ItemDeleted(Integer Index) {
 
 void TCustomListBox::ItemsReset() {
   FSelected.assign(size_t(Count()), false);
+  FItemData.resize(size_t(Count()), 0);
   if (FItemIndex >= Count()) FItemIndex = -1;
   if (FItemIndex >= 0 && !FMultiSelect) FSelected[size_t(FItemIndex)] = true;
   UpdateScrollBar();
@@ -400,23 +405,48 @@ void TCustomListBox::WMKeyDown(TMessage& Message) {
   DefaultHandler(&Message);
 }
 
+namespace {
+
+/// The item that starts with what was typed: from the current one while the typing goes on,
+/// from the next one for a first letter; -1 when none does.
+Integer FindTyped(TStrings& Items, const AnsiString& Typed, Integer Current) {
+  const Integer N = Items.Count();
+  const Integer Start = Typed.size() == 1 ? Current + 1 : std::max(Current, 0);
+  for (Integer K = 0; K < N; ++K) {
+    const Integer I = (Start + K) % N;
+    const AnsiString S = Items.Strings(I);
+    if (S.size() >= Typed.size() && AnsiSameText(S.substr(0, Typed.size()), Typed)) return I;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void TCustomListBox::SetScrollWidth(Integer Value) {
+  FScrollWidth = std::max(Value, 0);
+  Invalidate();
+}
+
+NativeInt TCustomListBox::ItemData(Integer Index) const {
+  if (Index < 0 || size_t(Index) >= FItemData.size()) throw EListError("List index out of bounds (%d)", {Index});
+  return FItemData[size_t(Index)];
+}
+
+void TCustomListBox::SetItemData(Integer Index, NativeInt Value) {
+  if (Index < 0 || size_t(Index) >= FItemData.size()) throw EListError("List index out of bounds (%d)", {Index});
+  FItemData[size_t(Index)] = Value;
+}
+
 void TCustomListBox::KeyPress(WideChar& Key) {
   TWinControl::KeyPress(Key);
   if (Key < 32 || Count() == 0) return;
   // Typing finds the next item that starts with what was typed lately.
   Int64 Now = UiNowMs();
-  if (Now - FSearchTime > 1000) FSearch.clear();
+  if (!FAutoComplete || Now - FSearchTime > Int64(FAutoCompleteDelay)) FSearch.clear();
   FSearchTime = Now;
   FSearch += FromCodePoints(std::u32string(1, char32_t(Key)));
-  Integer Start = FSearch.size() == 1 ? FItemIndex + 1 : std::max(FItemIndex, 0);
-  for (Integer K = 0; K < Count(); ++K) {
-    Integer I = (Start + K) % Count();
-    AnsiString S = FItems->Strings(I);
-    if (S.size() >= FSearch.size() && AnsiSameText(S.substr(0, FSearch.size()), FSearch)) {
-      MoveTo(I, {}, false);
-      break;
-    }
-  }
+  const Integer I = FindTyped(*FItems, FSearch, FItemIndex);
+  if (I >= 0) MoveTo(I, {}, false);
 }
 
 void TCustomListBox::WMLButtonDown(TMessage& Message) {
@@ -541,8 +571,8 @@ private:
 // ---- TCustomComboBox
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TCustomListControl(AOwner),
-      FItems(std::make_unique<TControlStrings>()),
+    : TCustomCombo(AOwner),
+      FItems(std::make_unique<TCustomComboBoxStrings>()),
       FBuffer(std::make_unique<TTextBuffer>()),
       FCanvas(std::make_unique<TControlCanvas>()) {
   FControlStyle = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
@@ -587,6 +617,13 @@ void TCustomComboBox::SetMaxLength(Integer Value) { FBuffer->MaxLength = std::ma
 Integer TCustomComboBox::SelStart() const { return FBuffer->SelStart(); }
 Integer TCustomComboBox::SelLength() const { return FBuffer->SelLength(); }
 AnsiString TCustomComboBox::SelText() const { return FromCodePoints(FBuffer->SelText()); }
+
+void TCustomComboBox::SetSelText(const AnsiString& Value) {
+  if (!Editable() || !FBuffer->Replace(ToCodePoints(Value))) return;
+  FItemIndex = -1;
+  Invalidate();
+  Change();
+}
 
 void TCustomComboBox::SetSelStart(Integer Value) {
   FBuffer->Select(Value, 0);
@@ -972,19 +1009,19 @@ void TCustomComboBox::WMKeyDown(TMessage& Message) {
 void TCustomComboBox::WMChar(TMessage& Message) {
   if (DoKeyPress(Message)) return;
   WideChar Key = WideChar(Message.WParam);
+  if (Key >= 32 && FAutoDropDown && !DroppedDown() && FStyle != csSimple) SetDroppedDown(true);
   if (!Editable()) {
-    // A list-only combo box selects the next item starting with the letter typed.
-    if (Key < 32) return;
-    AnsiString Typed = FromCodePoints(std::u32string(1, char32_t(Key)));
-    Integer N = FItems->Count();
-    for (Integer K = 1; K <= N; ++K) {
-      Integer I = (std::max(FItemIndex, -1) + K) % N;
-      AnsiString S = FItems->Strings(I);
-      if (!S.empty() && AnsiSameText(S.substr(0, Typed.size()), Typed)) {
-        Choose(I, false);
-        break;
-      }
-    }
+    // A list-only combo box selects the next item starting with what was typed lately (with
+    // AutoComplete; else with the letter typed).
+    if (Key < 32 || FItems->Count() == 0) return;
+    const Int64 Now = UiNowMs();
+    if (!FAutoComplete || Now - FSearchTime > Int64(FAutoCompleteDelay)) FSearch.clear();
+    FSearchTime = Now;
+    FSearch += FromCodePoints(std::u32string(1, char32_t(Key)));
+    const Integer I = FindTyped(*FItems, FSearch, FItemIndex);
+    if (I < 0) return;
+    Choose(I, false);
+    if (FAutoCloseUp && DroppedDown()) SetDroppedDown(false);
     return;
   }
   bool Changed = false;

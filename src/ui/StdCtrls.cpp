@@ -15,6 +15,7 @@
 namespace qw {
 
 QW_CLASS_IMPL(TControlStrings, "StdCtrls")
+QW_CLASS_IMPL(TButtonActionLink, "StdCtrls")
 
 QW_PUBLISHED(
     TCustomLabel, "StdCtrls",
@@ -89,6 +90,27 @@ QW_PUBLISHED(TScrollBar, "StdCtrls", Property("Align"),
              Message(WM_KEYDOWN, &TScrollBar::WMKeyDown), Message(WM_LBUTTONDOWN, &TScrollBar::WMLButtonDown),
              Message(WM_MOUSEMOVE, &TScrollBar::WMMouseMove), Message(WM_LBUTTONUP, &TScrollBar::WMLButtonUp))
 
+QW_PUBLISHED(
+    TCustomStaticText, "StdCtrls",
+    Property("Alignment", &TCustomStaticText::Alignment, &TCustomStaticText::SetAlignment)
+        .Default(taLeftJustify)
+        .Unpublished(),
+    Property("BorderStyle", &TCustomStaticText::BorderStyle, &TCustomStaticText::SetBorderStyle)
+        .Default(sbsNone)
+        .Unpublished(),
+    Property("FocusControl", &TCustomStaticText::FocusControl, &TCustomStaticText::SetFocusControl).Unpublished(),
+    Property("ShowAccelChar", &TCustomStaticText::ShowAccelChar, &TCustomStaticText::SetShowAccelChar)
+        .Default(true)
+        .Unpublished(),
+    Message(WM_PAINT, &TCustomStaticText::WMPaint), Message(WM_ERASEBKGND, &TCustomStaticText::WMEraseBkgnd),
+    Message(CM_TEXTCHANGED, &TCustomStaticText::CMTextChanged),
+    Message(CM_FONTCHANGED, &TCustomStaticText::CMFontChanged),
+    Message(CM_DIALOGCHAR, &TCustomStaticText::CMDialogChar))
+QW_PUBLISHED(TStaticText, "StdCtrls", Property("Align"), Property("Alignment"), Property("AutoSize").Default(true),
+             Property("BorderStyle"), Property("Caption"), Property("Color"), Property("FocusControl"),
+             Property("ShowAccelChar"), QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
+             QW_MOUSE_EVENTS)
+
 namespace {
 
 /// Selects a control's font into a DC for the scope, with its colour as the text colour.
@@ -106,6 +128,15 @@ private:
   HDC FDC;
   HGDIOBJ FOld;
 };
+
+/// The accelerator of a caption focuses the control it names (a label's or static text's
+/// FocusControl): the dialog character is then handled.
+void FocusByAccel(TWinControl* Target, const AnsiString& Caption, TMessage& Message) {
+  if (Target && IsAccel(WideChar(Message.WParam), Caption) && Target->CanFocus()) {
+    Target->SetFocus();
+    Message.Result = 1;
+  }
+}
 
 }  // namespace
 
@@ -269,11 +300,7 @@ void TCustomLabel::CMFontChanged(TMessage& Message) {
 }
 
 void TCustomLabel::CMDialogChar(TMessage& Message) {
-  if (FFocusControl && FEnabled && FShowAccelChar && IsAccel(WideChar(Message.WParam), Caption()) &&
-      FFocusControl->CanFocus()) {
-    FFocusControl->SetFocus();
-    Message.Result = 1;
-  }
+  if (FEnabled && FShowAccelChar) FocusByAccel(FFocusControl, Caption(), Message);
 }
 
 // ---- TButtonControl
@@ -288,6 +315,22 @@ void TButtonControl::SetWordWrap(bool Value) {
   if (FWordWrap == Value) return;
   FWordWrap = Value;
   Invalidate();
+}
+
+TClass TButtonControl::GetActionLinkClass() const { return TButtonActionLink::StaticClass(); }
+
+bool TButtonActionLink::IsCheckedLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  auto* Button = dynamic_cast<TButtonControl*>(Client());
+  return TControlActionLink::IsCheckedLinked() && A && Button && Button->Checked() == A->Checked();
+}
+
+void TButtonActionLink::SetChecked(bool Value) {
+  if (!IsCheckedLinked()) return;
+  auto* Button = static_cast<TButtonControl*>(Client());
+  Button->FClicksDisabled = true;
+  Button->SetChecked(Value);
+  Button->FClicksDisabled = false;
 }
 
 void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) {
@@ -418,6 +461,12 @@ void TButton::SetDefault(bool Value) {
   }
 }
 
+void TButton::SetButtonStyle(bool ADefault) {
+  if (ADefault == FActive) return;
+  FActive = ADefault;
+  Invalidate();
+}
+
 void TButton::Click() {
   if (TCustomForm* Form = GetParentForm(this)) Form->SetModalResult(FModalResult);
   TButtonControl::Click();
@@ -531,7 +580,7 @@ void TCustomCheckBox::SetState(TCheckBoxState Value) {
   if (!FClicksDisabled) Click();
 }
 
-void TCustomCheckBox::Pressed() {
+void TCustomCheckBox::Toggle() {
   switch (FState) {
     case cbUnchecked: SetState(FAllowGrayed ? cbGrayed : cbChecked); break;
     case cbChecked: SetState(cbUnchecked); break;
@@ -800,10 +849,116 @@ void TScrollBar::WMLButtonUp(TMessage& Message) {
   TControl::WMLButtonUp(Message);
 }
 
+// ---- TCustomStaticText
+
+TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csReplicatable, csDoubleClicks};
+  FWidth = 65;
+  FHeight = 17;
+  FAutoSize = true;
+}
+
+void TCustomStaticText::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value) return;
+  FAlignment = Value;
+  Invalidate();
+}
+
+void TCustomStaticText::SetBorderStyle(TStaticBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::SetFocusControl(TWinControl* Value) {
+  FFocusControl = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TCustomStaticText::SetShowAccelChar(bool Value) {
+  if (FShowAccelChar == Value) return;
+  FShowAccelChar = Value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::SetAutoSize(bool Value) {
+  TWinControl::SetAutoSize(Value);
+  AdjustBounds();
+}
+
+void TCustomStaticText::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
+}
+
+void TCustomStaticText::Loaded() {
+  TWinControl::Loaded();
+  AdjustBounds();
+}
+
+UINT TCustomStaticText::TextFlags() const {
+  return DT_EXPANDTABS | DT_SINGLELINE | (FShowAccelChar ? 0 : DT_NOPREFIX) |
+         (FAlignment == taRightJustify ? DT_RIGHT
+          : FAlignment == taCenter     ? DT_CENTER
+                                       : DT_LEFT);
+}
+
+void TCustomStaticText::AdjustBounds() {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || !FAutoSize) return;
+  AnsiString Text = Caption();
+  if (Text.empty()) Text = " ";
+  HDC DC = GetDC(0);
+  TRect R(0, 0, 0, 0);
+  {
+    TFontScope F(DC, FFont.get());
+    DrawText(DC, Text.c_str(), int(Text.size()), &R, TextFlags() | DT_CALCRECT);
+  }
+  ReleaseDC(0, DC);
+  const Integer B = 2 * BorderWidth();
+  Integer X = FLeft;
+  if (FAlignment == taRightJustify) X += FWidth - (R.Right + B);
+  SetBounds(X, FTop, R.Right + B, R.Bottom + B);
+}
+
+void TCustomStaticText::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TCustomStaticText::WMPaint(TMessage& Message) {
+  PAINTSTRUCT PS;
+  HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
+  TRect R = ClientRect();
+  HBRUSH Back = CreateSolidBrush(COLORREF(ColorToRGB(FColor)));
+  FillRect(DC, R, Back);
+  DeleteObject(Back);
+  if (FBorderStyle == sbsSingle) FrameRect(DC, R, GetSysColorBrush(COLOR_WINDOWFRAME));
+  else if (FBorderStyle == sbsSunken) DrawEdge(DC, R, EDGE_SUNKEN, BF_RECT);
+  R.Inflate(-BorderWidth(), -BorderWidth());
+  {
+    TFontScope F(DC, FFont.get());
+    DrawControlText(DC, Caption(), R, TextFlags(), FEnabled, FFont->Color());
+  }
+  if (!Message.WParam) EndPaint(FHandle, &PS);
+}
+
+void TCustomStaticText::CMTextChanged(TMessage&) {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::CMFontChanged(TMessage&) {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::CMDialogChar(TMessage& Message) {
+  if (FEnabled && FShowAccelChar) FocusByAccel(FFocusControl, Caption(), Message);
+}
+
 void Initialize_StdCtrls() {
   RegisterClasses({TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
                    TCheckBox::StaticClass(), TRadioButton::StaticClass(), TGroupBox::StaticClass(),
-                   TListBox::StaticClass(), TComboBox::StaticClass(), TScrollBar::StaticClass()});
+                   TListBox::StaticClass(), TComboBox::StaticClass(), TScrollBar::StaticClass(), TStaticText::StaticClass()});
 }
 
 }  // namespace qw

@@ -31,6 +31,20 @@ QW_EVENT(TMeasureItemEvent, void(TWinControl* Control, Integer Index, Integer& H
          "procedure(Control: TWinControl; Index: Integer; var Height: Integer) of object");
 QW_EVENT(TScrollEvent, void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos),
          "procedure(Sender: TObject; ScrollCode: TScrollCode; var ScrollPos: Integer) of object");
+// The data of a virtual list box's items, asked of its owner.
+QW_EVENT(TLBGetDataEvent, void(TWinControl* Control, Integer Index, AnsiString& Data),
+         "procedure(Control: TWinControl; Index: Integer; var Data: string) of object");
+QW_EVENT(TLBGetDataObjectEvent, void(TWinControl* Control, Integer Index, TObject*& DataObject),
+         "procedure(Control: TWinControl; Index: Integer; var DataObject: TObject) of object");
+QW_EVENT(TLBFindDataEvent, Integer(TWinControl* Control, AnsiString FindString),
+         "function(Control: TWinControl; FindString: string): Integer of object");
+QW_ENUM(TStaticBorderStyle, sbsNone, sbsSingle, sbsSunken)
+
+/// A selection of an edit: the positions of its first character and after its last.
+struct TSelection {
+  Integer StartPos = 0;
+  Integer EndPos = 0;
+};
 
 /// The strings of a control: a string list that tells its control what was inserted or deleted.
 class TControlStrings : public TStringList {
@@ -257,6 +271,16 @@ public:
 
 // ---- Buttons
 
+/// The link of a button, check box or radio button to its action: the action's Checked
+/// reaches the control.
+class TButtonActionLink : public TControlActionLink {
+  QW_CLASS(TButtonActionLink, TControlActionLink)
+public:
+  using TControlActionLink::TControlActionLink;
+  bool IsCheckedLinked() override;
+  void SetChecked(bool Value) override;
+};
+
 /// The base of push buttons, check boxes and radio buttons.
 class TButtonControl : public TWinControl {
   QW_CLASS(TButtonControl, TWinControl)
@@ -267,12 +291,14 @@ public:
   virtual bool Checked() const { return false; }
   virtual void SetChecked(bool) {}
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  TClass GetActionLinkClass() const override;
 
 protected:
   /// The pressed look while the mouse or space bar holds the button down.
   bool FDown = false;
   bool FMouseInside = false;
   bool FSpaceDown = false;
+  friend class TButtonActionLink;
   bool FClicksDisabled = false;
   bool FWordWrap = false;
   void WMEraseBkgnd(TMessage& Message);
@@ -308,6 +334,8 @@ public:
   /// Whether Enter clicks it now (it is the default, or the focused button).
   bool Active() const { return FActive; }
   void Click() override;
+  /// Shows the button as the one Enter clicks (ADefault) or not.
+  virtual void SetButtonStyle(bool ADefault);
 
 protected:
   void PaintButton(HDC DC) override;
@@ -337,10 +365,12 @@ public:
   void SetState(TCheckBoxState Value);
   bool Checked() const override { return FState == cbChecked; }
   void SetChecked(bool Value) override { SetState(Value ? cbChecked : cbUnchecked); }
+  /// The next state: unchecked, (grayed when allowed,) checked, unchecked again.
+  virtual void Toggle();
 
 protected:
   void PaintButton(HDC DC) override;
-  void Pressed() override;
+  void Pressed() override { Toggle(); }
   void WMGetDlgCode(TMessage& Message);
 
 private:
@@ -397,6 +427,49 @@ public:
   explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
 };
 
+// ---- Static texts
+
+/// Text in a window of its own, with an optional border; its accelerator focuses FocusControl.
+class TCustomStaticText : public TWinControl {
+  QW_CLASS(TCustomStaticText, TWinControl)
+public:
+  explicit TCustomStaticText(TComponent* AOwner);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  TStaticBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TStaticBorderStyle Value);
+  TWinControl* FocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* Value);
+  bool ShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool Value);
+  void SetAutoSize(bool Value) override;
+  /// Fits the control to its text when AutoSize.
+  void AdjustBounds();
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  UINT TextFlags() const;
+  Integer BorderWidth() const { return FBorderStyle == sbsNone ? 0 : FBorderStyle == sbsSingle ? 1 : 2; }
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void CMTextChanged(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMDialogChar(TMessage& Message);
+
+private:
+  TAlignment FAlignment = taLeftJustify;
+  TStaticBorderStyle FBorderStyle = sbsNone;
+  TWinControl* FFocusControl = nullptr;
+  bool FShowAccelChar = true;
+};
+
+class TStaticText : public TCustomStaticText {
+  QW_CLASS(TStaticText, TCustomStaticText)
+public:
+  explicit TStaticText(TComponent* AOwner) : TCustomStaticText(AOwner) {}
+};
+
 // ---- List boxes
 
 /// A list of strings to choose from, one or (MultiSelect) several.
@@ -442,12 +515,24 @@ public:
   void DeleteSelected() override;
   void SelectAll() override;
   TCanvas* Canvas() const;
+  /// Typing selects the next item that starts with what was typed within AutoCompleteDelay ms.
+  bool AutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  Cardinal AutoCompleteDelay() const { return FAutoCompleteDelay; }
+  void SetAutoCompleteDelay(Cardinal Value) { FAutoCompleteDelay = Value; }
+  /// The width in pixels the list scrolls across.
+  Integer ScrollWidth() const { return FScrollWidth; }
+  void SetScrollWidth(Integer Value);
+  /// A number kept with each item (0 for a new one); it moves with its item.
+  NativeInt ItemData(Integer Index) const;
+  void SetItemData(Integer Index, NativeInt Value);
 
   TDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;
 
   // The class library's protected interface.
   virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+  virtual void MeasureItem(Integer Index, Integer& Height) { OnMeasureItem(this, Index, Height); }
 
 protected:
   friend class TCustomComboBox;
@@ -482,9 +567,13 @@ protected:
 
   std::unique_ptr<TControlStrings> FItems;
   std::vector<bool> FSelected;
+  std::vector<NativeInt> FItemData;
   std::unique_ptr<TControlCanvas> FCanvas;
   Integer FItemIndex = -1;
   Integer FAnchor = -1;
+  Integer FScrollWidth = 0;
+  Cardinal FAutoCompleteDelay = 500;
+  bool FAutoComplete = true;
   Integer FTopIndex = 0;
   Integer FItemHeight = 0;  // 0: from the font
   bool FExtendedSelect = true;
@@ -507,9 +596,21 @@ public:
 
 class TComboDropDown;
 
+/// The base of the combo boxes: an edit with a list below it.
+class TCustomCombo : public TCustomListControl {
+  QW_CLASS(TCustomCombo, TCustomListControl)
+public:
+  using TCustomListControl::TCustomListControl;
+};
+
+/// The items of a combo box.
+class TCustomComboBoxStrings : public TControlStrings {
+  QW_CLASS(TCustomComboBoxStrings, TControlStrings)
+};
+
 /// An edit with a list below it to choose from.
-class TCustomComboBox : public TCustomListControl {
-  QW_CLASS(TCustomComboBox, TCustomListControl)
+class TCustomComboBox : public TCustomCombo {
+  QW_CLASS(TCustomComboBox, TCustomCombo)
 public:
   explicit TCustomComboBox(TComponent* AOwner);
   ~TCustomComboBox() override;
@@ -538,6 +639,18 @@ public:
   Integer SelLength() const;
   void SetSelLength(Integer Value);
   AnsiString SelText() const;
+  void SetSelText(const AnsiString& Value);
+  /// Typing in a list-only combo box chooses the next item that starts with what was typed
+  /// within AutoCompleteDelay ms.
+  bool AutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  Cardinal AutoCompleteDelay() const { return FAutoCompleteDelay; }
+  void SetAutoCompleteDelay(Cardinal Value) { FAutoCompleteDelay = Value; }
+  /// Whether typing drops the list down, and whether choosing an item with the keys closes it.
+  bool AutoDropDown() const { return FAutoDropDown; }
+  void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
+  bool AutoCloseUp() const { return FAutoCloseUp; }
+  void SetAutoCloseUp(bool Value) { FAutoCloseUp = Value; }
   /// Selects the whole text of the edit.
   void SelectAll() override;
   /// Clears the items and the text.
@@ -609,6 +722,12 @@ private:
   Integer FItemIndex = -1;
   Integer FDropDownCount = 8;
   Integer FItemHeight = 0;
+  AnsiString FSearch;
+  Int64 FSearchTime = 0;
+  Cardinal FAutoCompleteDelay = 500;
+  bool FAutoComplete = true;
+  bool FAutoDropDown = false;
+  bool FAutoCloseUp = false;
   bool FSorted = false;
   TComboBoxStyle FStyle = csDropDown;
   TEditCharCase FCharCase = ecNormal;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "support/FormTestKit.h"
+#include "support/WindowShot.h"
 #include "base/Clock.h"
 #include "ui/ExtCtrls.h"
 #include "platform/Input.h"
@@ -292,6 +293,42 @@ TEST_F(StdControls, LabelsSizeToTheirCaptionAndHandTheirAcceleratorOn) {
   EXPECT_GT(L->Width(), 20);
   ShowAndFocus(F.get());
   InjectKeyStroke('N', false, false, true);
+  Pump();
+  EXPECT_TRUE(E->Focused());
+}
+
+// Static texts of the three borders, saved as a picture for the documentation: each fits its
+// caption and border, and its accelerator focuses the control it names.
+TEST_F(StdControls, StaticTextsDrawTheirBorderAndHandTheirAcceleratorOn) {
+  F->SetCaption("Static texts");
+  F->SetBounds(20, 20, 260, 140);
+  const TStaticBorderStyle Styles[] = {sbsNone, sbsSingle, sbsSunken};
+  const char* Captions[] = {"No border", "&Single border", "Sunken border"};
+  TStaticText* Texts[3] = {};
+  for (int I = 0; I < 3; ++I) {
+    Texts[I] = Put<TStaticText>(10, 10 + I * 30, 5, 5);
+    Texts[I]->SetBorderStyle(Styles[I]);
+    Texts[I]->SetCaption(Captions[I]);
+  }
+  auto* E = Put<TEdit>(140, 40, 100, 21);
+  Texts[1]->SetFocusControl(E);
+  EXPECT_EQ(Texts[2]->Height(), Texts[0]->Height() + 4);
+  ShowAndFocus(Texts[0]->Parent());
+  ASSERT_TRUE(SaveWindowToPNG(F->Handle(), std::string(QW_DOCS_IMAGES) + "/static-text.png"));
+  {
+    TWindowShot Shot(F->Handle());
+    ASSERT_TRUE(Shot.Valid());
+    const COLORREF Face = COLORREF(ColorToRGB(clBtnFace));
+    EXPECT_EQ(Shot.At(Texts[0], {0, 0}), Face) << "no border";
+    EXPECT_EQ(Shot.At(Texts[1], {0, 0}), COLORREF(ColorToRGB(clWindowFrame))) << "the single border";
+    EXPECT_EQ(Shot.At(Texts[1], {1, 1}), Face) << "inside the single border";
+    EXPECT_EQ(Shot.At(Texts[2], {0, 0}), COLORREF(ColorToRGB(clBtnShadow))) << "the sunken border's outer edge";
+    EXPECT_EQ(Shot.At(Texts[2], {Texts[2]->Width() - 1, Texts[2]->Height() - 1}),
+              COLORREF(ColorToRGB(clBtnHighlight)))
+        << "the sunken border's lit corner";
+    EXPECT_GT(Shot.Count(Texts[0], COLORREF(ColorToRGB(clWindowText)), 60), 10) << "the caption";
+  }
+  InjectKeyStroke('S', false, false, true);
   Pump();
   EXPECT_TRUE(E->Focused());
 }

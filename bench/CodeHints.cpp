@@ -2,7 +2,7 @@
 // Pascal-syntax unit of a 50-unit project, with the class library's script bindings registered:
 // from the typed "." to the filled list (aim: under 30 ms), and filtering the open list by one
 // more typed letter (aim: under 5 ms). Also the explicit list of everything visible, filtered by
-// two letters, for comparison.
+// two letters, and unfiltered (30,000 names; aim: under 30 ms the first time).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -178,7 +178,46 @@ void BM_ExplicitCompletion(benchmark::State& State) {
 }
 BENCHMARK(BM_ExplicitCompletion)->Unit(benchmark::kMillisecond);
 
-// Ctrl+Space on a blank: everything visible, unfiltered.
+// Ctrl+Space on a blank the first time, in a view that has not listed anything yet: every
+// visible name of the project and the engine read, formatted and sorted.
+void BM_EverythingVisibleFirstTime(benchmark::State& State) {
+  TProject& P = Project();
+  TStringList Insert, Display;
+  std::unique_ptr<TBenchHints> Fresh;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Fresh = std::make_unique<TBenchHints>(P.Source.Lines(), &P.Source, &P.Info);
+    Fresh->FileName = "/bench/Unit0.pas";
+    Fresh->CaretPos = {3, P.Dot.Y};
+    State.ResumeTiming();
+    Fresh->FillCompletionList(nullptr, "", &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_EverythingVisibleFirstTime)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Space on a blank after the edited unit was parsed again: its rows are read again, those
+// of the other units and the engine are kept.
+void BM_EverythingVisibleAfterAnEdit(benchmark::State& State) {
+  TProject& P = Project();
+  TStringList Insert, Display;
+  P.Hints->CaretPos = {3, P.Dot.Y};
+  P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+  TUnitText T;
+  T.FileName = "/bench/Unit0.pas";
+  T.Text = P.Source.Text();
+  for (auto _ : State) {
+    State.PauseTiming();
+    P.Info.FindUnit(T.FileName)->Parse(T);
+    State.ResumeTiming();
+    P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_EverythingVisibleAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Space on a blank again, and each letter typed into the open list: the list read before is
+// filtered.
 void BM_EverythingVisible(benchmark::State& State) {
   TProject& P = Project();
   TStringList Insert, Display;

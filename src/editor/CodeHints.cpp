@@ -1,6 +1,8 @@
 #include "editor/CodeHints.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/InterfaceList.h"
@@ -109,13 +111,40 @@ void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
 
 // ---- TUniCodeHints
 
-struct TUniCodeHints::TSeen {
-  std::unordered_set<AnsiString> Keys;
+struct TCompletionRow {
+  AnsiString Match;    // what a typed prefix is compared with
+  AnsiString Insert;   // what choosing the row inserts
+  AnsiString Display;  // the row as listed
+  AnsiString Key;      // rows of the same key are listed once
+};
+
+struct TUniCodeHints::TCompletionCache {
+  using TRows = std::vector<TCompletionRow>;
+  // The rows of each module read (held, so that no other module takes its address meanwhile)
+  // and of the registered names.
+  struct TModuleRows {
+    ComPtr<IModuleInfo> Module;
+    TRows Rows;
+  };
+  std::unordered_map<IModuleInfo*, TModuleRows> Modules;
+  TStringList* Globals = nullptr;
+  Integer GlobalCount = -1;
+  TRows GlobalRows;
+
+  // The last list: what it was made of, and its rows in order.
+  ComPtr<IStructInfo> Struct;
+  ComPtr<IRoutineInfo> Routine;
+  std::vector<IModuleInfo*> ListModules;
+  bool HasList = false;
+  std::vector<const TCompletionRow*> List;
+  TRows ListOwnRows;  // the rows of the structure or the routine the list was made for
 };
 
 TUniCodeHints::TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource) : TCodeHints(ALines, ASource) {
   ResetParamHint();
 }
+
+TUniCodeHints::~TUniCodeHints() = default;
 
 bool TUniCodeHints::IsOneOf(std::string_view Text, std::string_view List) {
   if (Text.empty()) return false;
@@ -133,7 +162,13 @@ bool TUniCodeHints::SameIdent(std::string_view A, std::string_view B) {
 
 AnsiString TUniCodeHints::KindWord(Integer Index) {
   TUniCrossRefInfo* Info = GetCrossInfo();
-  return Info ? Info->GetKeyword(Index) : AnsiString();
+  if (!Info) return {};
+  if (Info != FKindWordsOf) {
+    FKindWords.clear();
+    for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
+    FKindWordsOf = Info;
+  }
+  return Index >= 0 && size_t(Index) < FKindWords.size() ? FKindWords[size_t(Index)] : Info->GetKeyword(Index);
 }
 
 void TUniCodeHints::ResetParamHint() {
@@ -349,81 +384,151 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
   FormatKindItem({}, K, Text, Rest);
 }
 
-void TUniCodeHints::AddCompletionItem(const AnsiString& Name, const AnsiString& Description) {
+void TUniCodeHints::AddCompletionItem(const AnsiString& Match, const AnsiString& Name, const AnsiString& Description) {
   AnsiString X;
   FormatListItem(Description, X);
-  if (!FSeen->Keys.insert(SeenKey(X)).second) return;
-  Integer I = FindSortedIndex(FInsertTexts, Name);
-  FInsertTexts->Insert(I, Name);
-  FDisplayTexts->Insert(I, X);
+  AnsiString Key = SeenKey(X);
+  FRows->push_back({Match, Name, std::move(X), std::move(Key)});
 }
 
-void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol, const AnsiString& Prefix) {
+void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol) {
   if (!Symbol) return;
   AnsiString N = NameOf(Symbol);
-  if (!PrefixMatches(N, Prefix)) return;
   AnsiString D = Narrow(Symbol->GetDescription());
   if (IsBlankText(D)) D = N;
-  AddCompletionItem(N, D);
+  AddCompletionItem(N, N, D);
 }
 
 void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Prefix, TStrings* InsertTexts,
                                        TStrings* DisplayTexts) {
   InsertTexts->Clear();
   DisplayTexts->Clear();
-  TSeen Seen;
-  FSeen = &Seen;
-  FInsertTexts = InsertTexts;
-  FDisplayTexts = DisplayTexts;
-  struct TDone {
-    TUniCodeHints* H;
-    ~TDone() { H->FSeen = nullptr, H->FInsertTexts = H->FDisplayTexts = nullptr; }
-  } Done{this};
+  if (!FCompletion) FCompletion = std::make_shared<TCompletionCache>();
+  TCompletionCache& C = *FCompletion;
+  using TRows = TCompletionCache::TRows;
+  auto ReadRows = [this](TRows& Rows, const auto& Read) {
+    Rows.clear();
+    FRows = &Rows;
+    struct TDone {
+      TUniCodeHints* H;
+      ~TDone() { H->FRows = nullptr; }
+    } Done{this};
+    Read();
+  };
 
+  // Where the rows come from: the members of a structure, or what is visible at the caret (the
+  // routine there, the units of the project, the registered names).
+  ComPtr<IStructInfo> Struct;
+  ComPtr<IRoutineInfo> Routine;
+  std::vector<IModuleInfo*> Modules;
+  std::vector<ComPtr<IModuleInfo>> Held;
+  TStringList* Globals = nullptr;
   if (Ref) {
     ComPtr<ISymbolInfo> S = Ref->GetSymbol();
-    ComPtr<IStructInfo> Struct;
-    if (S && Supports(S, Struct))
-      for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get(), Prefix);
-    return;
-  }
-  TUniCrossRefInfo* Info = GetCrossInfo();
-  if (!Info) return;
-  ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName);
-  if (ComPtr<IRoutineInfo> R = M ? M->FindRoutineAt(CaretPos) : ComPtr<IRoutineInfo>()) {
-    for (Integer I = 0, N = R->GetParamCount(); I < N; ++I) {
-      ComPtr<IParameterInfo> P = R->GetParam(I);
-      AddSymbolItem(P.Get(), Prefix);
+    if (!S || !Supports(S, Struct)) return;
+  } else {
+    TUniCrossRefInfo* Info = GetCrossInfo();
+    if (!Info) return;
+    if (ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName)) Routine = M->FindRoutineAt(CaretPos);
+    TUnit* Own = Info->FindUnit(FileName);
+    const WideString Project = Own ? Own->ProjectPath : WideString();
+    for (Integer U = 0; U < Info->GetUnitCount(); ++U) {
+      TUnit* Unit = Info->GetUnit(U);
+      if (!WideSameText(Unit->ProjectPath, Project)) continue;
+      if (ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName())) {
+        Modules.push_back(UM.Get());
+        Held.push_back(std::move(UM));
+      }
     }
-    ComPtr<ISymbolList> Items;
-    if (Supports(R, Items))
-      for (Integer I = 0, N = Items->GetCount(); I < N; ++I) AddSymbolItem(Items->GetItem(I).Get(), Prefix);
-    // A language may list only the parameters as a routine's items (Pascal syntax): its locals
-    // are listed all the same (those already added drop out as repeated rows).
-    if (auto* Obj = dynamic_cast<TRoutineInfo*>(R.Get()))
-      for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get(), Prefix);
+    Globals = Info->GetGlobalNames();
   }
-  TUnit* Own = Info->FindUnit(FileName);
-  const WideString Project = Own ? Own->ProjectPath : WideString();
-  for (Integer U = 0; U < Info->GetUnitCount(); ++U) {
-    TUnit* Unit = Info->GetUnit(U);
-    if (!WideSameText(Unit->ProjectPath, Project)) continue;
-    ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName());
-    if (!UM) continue;
-    for (Integer I = 0, N = UM->GetCount(); I < N; ++I) AddSymbolItem(UM->GetItem(I).Get(), Prefix);
-  }
-  if (TStringList* Globals = Info->GetGlobalNames())
-    for (Integer I = 0, Count = Globals->Count(); I < Count; ++I) {
-      AnsiString E = Globals->Strings(I);
-      size_t Cut = E.find(cAltSeparator);
-      AnsiString N = E.substr(0, Cut);
-      AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
-      if (IsBlankText(D)) D = N;
-      if (!PrefixMatches(N, Prefix)) continue;
-      AnsiString Listed;
-      MapGlobalName(N, Listed);
-      AddCompletionItem(Listed, D);
+  const Integer GlobalCount = Globals ? Globals->Count() : 0;
+
+  if (!C.HasList || C.Struct != Struct || C.Routine != Routine || C.ListModules != Modules ||
+      (!Struct && (C.Globals != Globals || C.GlobalCount != GlobalCount))) {
+    C.HasList = false;
+    C.List.clear();
+    C.Struct = Struct;
+    C.Routine = Routine;
+    C.ListModules = Modules;
+    std::vector<const TRows*> Sources;
+    if (Struct) {
+      ReadRows(C.ListOwnRows, [&] {
+        for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get());
+      });
+      Sources.push_back(&C.ListOwnRows);
+    } else {
+      ReadRows(C.ListOwnRows, [&] {
+        if (!Routine) return;
+        for (Integer I = 0, N = Routine->GetParamCount(); I < N; ++I) AddSymbolItem(Routine->GetParam(I).Get());
+        ComPtr<ISymbolList> Items;
+        if (Supports(Routine, Items))
+          for (Integer I = 0, N = Items->GetCount(); I < N; ++I) AddSymbolItem(Items->GetItem(I).Get());
+        // A language may list only the parameters as a routine's items (Pascal syntax): its
+        // locals are listed all the same (those already added drop out as repeated rows).
+        if (auto* Obj = dynamic_cast<TRoutineInfo*>(Routine.Get()))
+          for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get());
+      });
+      Sources.push_back(&C.ListOwnRows);
+      // A module parsed again is a new module: the rows of those no longer listed go.
+      std::unordered_map<IModuleInfo*, TCompletionCache::TModuleRows> Kept;
+      for (const ComPtr<IModuleInfo>& UM : Held) {
+        auto Was = C.Modules.find(UM.Get());
+        TCompletionCache::TModuleRows& Rows = Kept[UM.Get()];
+        if (Was != C.Modules.end()) Rows = std::move(Was->second);
+        else {
+          Rows.Module = UM;
+          ReadRows(Rows.Rows, [&] {
+            for (Integer I = 0, N = UM->GetCount(); I < N; ++I) AddSymbolItem(UM->GetItem(I).Get());
+          });
+        }
+      }
+      C.Modules = std::move(Kept);
+      for (IModuleInfo* UM : Modules) Sources.push_back(&C.Modules[UM].Rows);
+      if (C.Globals != Globals || C.GlobalCount != GlobalCount) {
+        C.Globals = Globals;
+        C.GlobalCount = GlobalCount;
+        ReadRows(C.GlobalRows, [&] {
+          for (Integer I = 0; I < GlobalCount; ++I) {
+            AnsiString E = Globals->Strings(I);
+            size_t Cut = E.find(cAltSeparator);
+            AnsiString N = E.substr(0, Cut);
+            AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
+            if (IsBlankText(D)) D = N;
+            AnsiString Listed;
+            MapGlobalName(N, Listed);
+            AddCompletionItem(N, Listed, D);
+          }
+        });
+      }
+      Sources.push_back(&C.GlobalRows);
     }
+    // Each row once (the first of its key), sorted by what it inserts, capitals first where
+    // names differ in letter case only.
+    size_t Total = 0;
+    for (const TRows* Rows : Sources) Total += Rows->size();
+    std::unordered_set<std::string_view> Seen;
+    Seen.reserve(Total);
+    C.List.reserve(Total);
+    for (const TRows* Rows : Sources)
+      for (const TCompletionRow& Row : *Rows)
+        if (Seen.insert(Row.Key).second) C.List.push_back(&Row);
+    std::stable_sort(C.List.begin(), C.List.end(), [](const TCompletionRow* A, const TCompletionRow* B) {
+      int Order = CompareNames(A->Insert, B->Insert);
+      return Order != 0 ? Order < 0 : A->Insert < B->Insert;
+    });
+    C.HasList = true;
+  }
+
+  InsertTexts->BeginUpdate();
+  DisplayTexts->BeginUpdate();
+  for (const TCompletionRow* Row : C.List)
+    if (PrefixMatches(Row->Match, Prefix)) {
+      InsertTexts->Add(Row->Insert);
+      DisplayTexts->Add(Row->Display);
+    }
+  DisplayTexts->EndUpdate();
+  InsertTexts->EndUpdate();
 }
 
 // ---- Parameter hints

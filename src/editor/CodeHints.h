@@ -10,6 +10,7 @@
 // every language, each language class giving its cross-reference info and its syntax table.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "editor/CrossInfoInterfaces.h"
@@ -99,6 +100,7 @@ public:
 using TCodeHintsClass = TCodeHints* (*)(TStrings* Lines, TEasyEditSource* Source);
 
 class TBackTokenizer;
+struct TCompletionRow;
 
 /// The engine for every script language; each language gives its cross-reference info and syntax
 /// table.
@@ -106,6 +108,8 @@ class TUniCodeHints : public TCodeHints {
   QW_CLASS(TUniCodeHints, TCodeHints)
 public:
   TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource);
+
+  ~TUniCodeHints() override;
 
   // The call whose parameter hint is showing (unset: -1).
   TPoint HintNamePos{-1, -1};
@@ -155,7 +159,7 @@ public:
   /// The name under which a registered global name is listed.
   virtual void MapGlobalName(const AnsiString& Name, AnsiString& Text) { Text = Name; }
 
-  /// The language's word for a kind (0 none ... 9 interface).
+  /// The language's word for a kind (0 none ... 9 interface), read once.
   AnsiString KindWord(Integer Index);
   void FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiString& Text, const AnsiString& Rest);
   /// The call around Pos: its candidates, the routine name's start, the qualified name's start and
@@ -175,22 +179,30 @@ public:
   ComPtr<crossinfo::ISymbolRefInfo> ResolveChain(const TPoint& Pos, const std::vector<AnsiString>& Names,
                                                  bool ResolveType);
   void FindDeclarations(const AnsiString& Name, const TPoint& Pos, IInterfaceList* Candidates);
-  void AddCompletionItem(const AnsiString& Name, const AnsiString& Description);
+  /// Adds a row to the list being built; Match is the name a typed prefix is compared with
+  /// (the listed Name may differ from it, see MapGlobalName).
+  void AddCompletionItem(const AnsiString& Match, const AnsiString& Name, const AnsiString& Description);
 
   /// Whether Text is one entry of a list of alternatives.
   static bool IsOneOf(std::string_view Text, std::string_view List);
 
 private:
+  // The language's kind words, read from the cross-reference info they came from.
+  crossinfo::TUniCrossRefInfo* FKindWordsOf = nullptr;
+  std::vector<AnsiString> FKindWords;
+
   ComPtr<crossinfo::ISymbolRefInfo> ResolveTypeNamed(const AnsiString& TypeName, bool ByOwnName, Integer Depth);
-  void AddSymbolItem(crossinfo::ISymbolInfo* Symbol, const AnsiString& Prefix);
+  void AddSymbolItem(crossinfo::ISymbolInfo* Symbol);
   bool PrefixMatches(std::string_view Name, const AnsiString& Prefix);
   AnsiString SeenKey(const AnsiString& DisplayText);
 
-  // The lists being filled by FillCompletionList.
-  TStrings* FInsertTexts = nullptr;
-  TStrings* FDisplayTexts = nullptr;
-  struct TSeen;
-  TSeen* FSeen = nullptr;
+  // The rows of the sources a completion list is made of (each module, the registered names),
+  // each kept while its source stands unchanged, and the last list made of them: a typed letter
+  // only filters that list, and a new parse of one unit reads that unit's rows alone again.
+  struct TCompletionCache;
+  std::shared_ptr<TCompletionCache> FCompletion;
+  // While a source's rows are read: where AddCompletionItem puts them.
+  std::vector<TCompletionRow>* FRows = nullptr;
 };
 
 /// A backslash before every backslash, "{" and "}": the text shows literally in a hint.

@@ -115,6 +115,38 @@ TEST_F(CodeHints, CompletionListsAtTheCaret) {
   }
 }
 
+// The list is kept between keystrokes, so it must follow each unit of the project that is parsed
+// again: names a unit gained are offered, names it lost are not, a typed prefix still filters.
+TEST_F(CodeHints, TheListFollowsAUnitParsedAgain) {
+  auto V = PascalScript();
+  // Ctrl+Space in Run with what is typed so far.
+  auto Visible = [&](const AnsiString& Prefix) {
+    TStringList Insert, Display;
+    V->Hints->CaretPos = V->Before(2);
+    V->Hints->FillCompletionList(nullptr, Prefix, &Insert, &Display);
+    std::vector<AnsiString> Rows;
+    for (Integer I = 0; I < Insert.Count(); ++I) Rows.push_back(Insert.Strings(I));
+    return Rows;
+  };
+  auto Listed = [](const std::vector<AnsiString>& Rows, const char* Name) {
+    return std::find(Rows.begin(), Rows.end(), Name) != Rows.end();
+  };
+  std::vector<AnsiString> Before = Visible("");
+  ASSERT_TRUE(Listed(Before, "Twice"));
+  EXPECT_EQ(Visible("tw"), (std::vector<AnsiString>{"Twice", "Twig"}));
+  EXPECT_EQ(Visible(""), Before) << "the same context lists the same rows";
+
+  TUnitText T;
+  T.FileName = "/proj/Tools.pas";
+  T.Text = "var Total: Integer;\nfunction Thrice(X: Integer): Integer;\nbegin\n  Result := X * 3;\nend;\n";
+  V->Info->FindUnit(T.FileName)->Parse(T);
+  std::vector<AnsiString> After = Visible("");
+  EXPECT_TRUE(Listed(After, "Thrice"));
+  EXPECT_FALSE(Listed(After, "Twice"));
+  EXPECT_EQ(After.size(), Before.size());
+  EXPECT_EQ(Visible("tw"), (std::vector<AnsiString>{"Twig"}));
+}
+
 TEST_F(CodeHints, ALineBreakEndsTheExpressionWhereTheLanguageSaysSo) {
   // VBScript: "TComponent." on the line before does not qualify the word typed here.
   auto VB = VBScript();

@@ -271,12 +271,14 @@ TEST_F(QuillworkModule, AFormFileThatIsNoRegularFileIsRefusedNotWaitedOn) {
     EXPECT_EQ(E.Message, Refused);
   }
   ComPtr<IServerDocument> Doc;
-  EXPECT_NE(Module->CreateDocument(u"QUILLWORKTCL", Utf8ToWide(Temp.Path("Dialog.pas")), Doc.Put()), S_OK)
-      << "opening the unit reads its form file";
-  ComPtr<IErrorInfo> Info;
-  WideString Description;
-  if (GetErrorInfo(0, Info.Put()) == S_OK && Info) Info->GetDescription(&Description);
-  EXPECT_EQ(WideToUtf8(Description), Refused);
+  {
+    // The module tells the person why the document did not open.
+    TDialogScript Dialogs{{mrOk}};
+    Module->CreateDocument(u"QUILLWORKTCL", Utf8ToWide(Temp.Path("Dialog.pas")), Doc.Put());
+    EXPECT_FALSE(Doc) << "opening the unit reads its form file";
+    ASSERT_EQ(Dialogs.Requests().size(), 1u);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, "Error");
+  }
   Done = true;
   Writer.join();
   EXPECT_FALSE(Waited) << "the pipe was opened and waited on";

@@ -41,9 +41,9 @@ TEST(PCBDeclarations, InterfaceAndOperationCounts) {
   // The listed slot ranges hold 2294 slots. Six more lie outside them: slot 13 of the layer
   // iterator, 36 and 37 of the layer set, 7 and 8 of the factory and the wide-string list's add
   // method at 3; and one is the mechanical layer's pair query. 2263 operations are script-visible,
-  // 16 more are the unlisted operations that the module implements or calls.
+  // 17 more are the unlisted operations that the module or the host's PCB server implements or calls.
   EXPECT_EQ(Slots, 2301u);
-  EXPECT_EQ(Named, 2279u);
+  EXPECT_EQ(Named, 2280u);
   EXPECT_EQ(idl::Unit_RT_PCB.Enums.size(), 91u);
   EXPECT_EQ(idl::Unit_RT_PCB.Sets.size(), 5u);
 }

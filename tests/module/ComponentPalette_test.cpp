@@ -60,9 +60,10 @@ public:
 
 private:
   TFakeIClient& FClient;
-  TFakeIOptionsManager Manager;
+  // The manager holds the reader and the writer, so it goes first.
   TFakeIOptionsReader Reader;
   TFakeIOptionsWriter Writer;
+  TFakeIOptionsManager Manager;
 };
 
 const char* const Prefs = "Tool Palette Preferences";

@@ -136,9 +136,11 @@ protected:
     Button2 = Designer->InsertComponent(TButton::StaticClass(), nullptr, {16, 60, 91, 85});
   }
   void TearDown() override {
+    // The panel lets go of its designer when it goes; the designer outlives it here, as the
+    // document's designer outlives the module's panel in the program.
+    Free(Panel);
     Designer.reset();
     Free(Form);
-    Free(Panel);
     FormTest::TearDown();
   }
   void Send(Cardinal Msg, std::vector<TObject*> Objects, TDCFormDesigner* D) {

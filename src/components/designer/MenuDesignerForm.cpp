@@ -121,6 +121,9 @@ void TDCMenuDesigner::SelectItem(TMenuItem* Item) {
   TTreeNode* Found = nullptr;
   for (Integer I = 0; I < FTree->Items()->Count() && !Found; ++I)
     if (FTree->Items()->Item(I)->Data() == Item) Found = FTree->Items()->Item(I);
+  // An item no longer in the menu (deleted, or freed by an undo) is compared by its address
+  // only, never read.
+  if (!Found) Item = nullptr;
   auto Updating = ScopedValue(FUpdating, true);
   FTree->SetSelected(Found);
   FCaption->SetText(Item ? Item->Caption() : AnsiString());

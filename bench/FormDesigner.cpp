@@ -4,11 +4,10 @@
 // reported as counters ("median_ms", "worst_ms").
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "DesignerBench.h"
 #include "base/Streams.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/FormDesigner.h"
@@ -16,32 +15,13 @@
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
-#include "ui/Startup.h"
 
 namespace {
 
 using namespace qw;
-using Clock = std::chrono::steady_clock;
+using namespace qw::bench;
 
 constexpr Integer ComponentCount = 500;
-
-double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
-
-void StartUi() {
-  static const bool Done = [] {
-    Initialize_Forms();
-    Initialize_StdCtrls();
-    Initialize_ExtCtrls();
-    return true;
-  }();
-  (void)Done;
-}
-
-void Report(benchmark::State& State, std::vector<double>& Times) {
-  std::sort(Times.begin(), Times.end());
-  State.counters["median_ms"] = Times[Times.size() / 2];
-  State.counters["worst_ms"] = Times.back();
-}
 
 /// A shown form of 1000 by 800 under design.
 struct TDesignedForm {

@@ -3,24 +3,20 @@
 // and worst times as counters ("median_ms", "worst_ms").
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "DesignerBench.h"
 #include "components/designer/FormDesigner.h"
 #include "components/designer/ObjectInspector.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
-#include "ui/Startup.h"
 
 namespace {
 
 using namespace qw;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
+using namespace qw::bench;
 
 struct TInspectedForm {
   std::unique_ptr<TForm> Form, Host;
@@ -28,13 +24,7 @@ struct TInspectedForm {
   TDCObjectInspector* Inspector = nullptr;
   std::vector<TPersistent*> Selection;
   TInspectedForm() {
-    static const bool Started = [] {
-      Initialize_Forms();
-      Initialize_StdCtrls();
-      Initialize_ExtCtrls();
-      return true;
-    }();
-    (void)Started;
+    StartUi();
     Form.reset(new TForm(nullptr, 0));
     Form->SetName("Form1");
     Form->SetBounds(0, 0, 1000, 800);
@@ -63,12 +53,6 @@ struct TInspectedForm {
     Form.reset();
   }
 };
-
-void Report(benchmark::State& State, std::vector<double>& Times) {
-  std::sort(Times.begin(), Times.end());
-  State.counters["median_ms"] = Times[Times.size() / 2];
-  State.counters["worst_ms"] = Times.back();
-}
 
 void FillFor50Controls(benchmark::State& State) {
   TInspectedForm F;

@@ -17,16 +17,17 @@ QW_CLASS_IMPL(TParameters, "ADODB")
 QW_CLASS_IMPL(TADOCommand, "ADODB")
 QW_CLASS_IMPL(TRDSConnection, "ADODB")
 
-namespace {
-
-[[noreturn]] void ADOError(std::string_view Message, TComponent* Component = nullptr) {
+void ado::ADOError(std::string_view Message, TComponent* Component) {
   AnsiString Text(Message);
   if (Component && !Component->Name().empty()) Text = Component->Name() + ": " + Text;
   throw EADOError(Text);
 }
 
-AnsiString Narrow(const WideString& S) { return WideToUtf8(S); }
-WideString Wide(std::string_view S) { return Utf8ToWide(S); }
+namespace {
+
+using ado::ADOError;
+using ado::Narrow;
+using ado::Wide;
 
 }  // namespace
 
@@ -435,12 +436,7 @@ WideString TADOCommand::ConnectionString() const {
 }
 
 void TADOCommand::SetConnectionString(const WideString& Value) {
-  if (!FOwnConnection || FConnection != FOwnConnection.get()) {
-    auto Own = std::make_unique<TADOConnection>(nullptr);
-    SetConnection(Own.get());
-    FOwnConnection = std::move(Own);
-  }
-  FOwnConnection->SetConnectionString(Value);
+  ado::SetOwnConnectionString(*this, FOwnConnection, Value);
 }
 
 void TADOCommand::SetCommandText(const WideString& Value) {

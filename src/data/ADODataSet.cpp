@@ -23,14 +23,9 @@ QW_CLASS_IMPL(TADOBlobStream, "ADODB")
 
 namespace {
 
-[[noreturn]] void ADOError(std::string_view Message, TComponent* Component = nullptr) {
-  AnsiString Text(Message);
-  if (Component && !Component->Name().empty()) Text = Component->Name() + ": " + Text;
-  throw EADOError(Text);
-}
-
-AnsiString Narrow(const WideString& S) { return WideToUtf8(S); }
-WideString Wide(std::string_view S) { return Utf8ToWide(S); }
+using ado::ADOError;
+using ado::Narrow;
+using ado::Wide;
 
 TBookmark BookmarkOf(Int64 Row) { return TBookmark(reinterpret_cast<const char*>(&Row), sizeof Row); }
 
@@ -118,12 +113,7 @@ WideString TCustomADODataSet::ConnectionString() const {
 }
 
 void TCustomADODataSet::SetConnectionString(const WideString& Value) {
-  if (!FOwnConnection || FConnection != FOwnConnection.get()) {
-    auto Own = std::make_unique<TADOConnection>(nullptr);
-    SetConnection(Own.get());
-    FOwnConnection = std::move(Own);
-  }
-  FOwnConnection->SetConnectionString(Value);
+  ado::SetOwnConnectionString(*this, FOwnConnection, Value);
 }
 
 void TCustomADODataSet::SetCommandText(const WideString& Value) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "data/ADODB.h"
 #include "data/CellBlocks.h"
 #include "data/DB.h"
 
@@ -86,5 +87,22 @@ std::unique_ptr<TEngine> OpenODBC(const TConnectionParts& Parts, std::string_vie
 /// The field type for a column declared with the type name Decl ("varchar(40)", "INTEGER"), and
 /// the size it declares (0 when none).
 TFieldType FieldTypeOfDecl(std::string_view Decl, Integer& Size);
+
+/// Raises EADOError with Message, after the component's name when it has one.
+[[noreturn]] void ADOError(std::string_view Message, TComponent* Component = nullptr);
+inline AnsiString Narrow(const WideString& S) { return WideToUtf8(S); }
+inline WideString Wide(std::string_view S) { return Utf8ToWide(S); }
+
+/// A connection string given to a command or dataset: it goes to a connection of the client's own
+/// (Own), which is made and becomes the client's connection when it uses another one.
+template <class TClient>
+void SetOwnConnectionString(TClient& Client, std::unique_ptr<TADOConnection>& Own, const WideString& Value) {
+  if (!Own || Client.Connection() != Own.get()) {
+    auto Made = std::make_unique<TADOConnection>(nullptr);
+    Client.SetConnection(Made.get());
+    Own = std::move(Made);
+  }
+  Own->SetConnectionString(Value);
+}
 
 }  // namespace qw::ado

@@ -1248,6 +1248,9 @@ void RunDamaged(const TProgramImage& Image) {
 
 TEST(BinProg, DamagedImagesAreRefusedOrRunSafely) {
   SetExternalCallHook([](const Variant&, Integer, Variant*) { return true; });
+  // Each machine reserves its frames for the whole stack; a small stack keeps thousands of them
+  // cheap where the allocator fills what it hands out (sanitizer builds).
+  const Int64 StackLimit = SetScriptStackLimit(Int64(1) << 20);
   {
     TFuzzSite Site;
     Site.WithDebugger = false;
@@ -1311,6 +1314,7 @@ TEST(BinProg, DamagedImagesAreRefusedOrRunSafely) {
       break;
     }
   }
+  SetScriptStackLimit(StackLimit);
   SetExternalCallHook(nullptr);
 }
 

@@ -1,9 +1,9 @@
 // Find in files through a tree of 20,000 source files (about 200 MB, made here once) beside GNU
-// grep on the same tree in the same run: a word (aim: at most 1.5 times "grep -rn") and a regular
-// expression (aim: at most 2 times "grep -rnP"); and a replace in 1,000 files, with the number
-// of files it rewrote (only those holding the word). grep's output goes through a pipe and is
-// counted, so grep does all its work (it stops at the first match when writing to /dev/null);
-// the counts of both must agree. Then the large inputs: eight files of 400 MB (3.2 GB) searched
+// grep and ripgrep on the same tree in the same run: a word (aim: at most "rg -n") and a regular
+// expression (aim: at most "rg -n" of it); and a replace in 1,000 files, with the number of files
+// it rewrote (only those holding the word). The references' output goes through a pipe and is
+// counted, so they do all their work (grep stops at the first match when writing to /dev/null);
+// the counts of all must agree. ripgrep is skipped when it is not installed. Then the large inputs: eight files of 400 MB (3.2 GB) searched
 // with the peak resident memory beside their size, and a minified file (one line of 1 MB holding
 // 2,000 matches) with the bytes of text its messages carry.
 #include <benchmark/benchmark.h>
@@ -140,29 +140,31 @@ long long RunThread(TInFilesThread* Thread, const std::string& Mask, const char*
   return Hits;
 }
 
-void BM_GrepLiteral(benchmark::State& State) {
+/// Runs a reference program over the tree, its arguments before the tree's folder.
+void RunReference(benchmark::State& State, std::vector<std::string> Args) {
   Tree();  // made before the clock runs
+  if (RunCountingLines({"sh", "-c", "command -v " + Args[0]}) != 1) {
+    State.SkipWithError((Args[0] + " is not installed").c_str());
+    return;
+  }
+  Args.push_back(Tree().Root.string());
   long long Lines = 0;
-  for (auto _ : State) Lines = RunCountingLines({"grep", "-rn", kWord, Tree().Root.string()});
+  for (auto _ : State) Lines = RunCountingLines(Args);
   State.counters["hits"] = double(Lines);
   State.counters["MB/s"] =
       benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_GrepLiteral(benchmark::State& State) { RunReference(State, {"grep", "-rn", kWord}); }
+void BM_RipgrepLiteral(benchmark::State& State) { RunReference(State, {"rg", "-n", kWord}); }
+void BM_GrepRegExpr(benchmark::State& State) { RunReference(State, {"grep", "-rnP", kExpression}); }
+void BM_RipgrepRegExpr(benchmark::State& State) { RunReference(State, {"rg", "-n", kExpression}); }
 
 void BM_FindLiteral(benchmark::State& State) {
   Tree();  // made before the clock runs
   long long Hits = 0;
   for (auto _ : State) Hits = RunThread(NewThread<TFindInFilesThread>(), Tree().Root.string() + "/*.*", kWord, false);
   State.counters["hits"] = double(Hits);
-  State.counters["MB/s"] =
-      benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void BM_GrepRegExpr(benchmark::State& State) {
-  Tree();  // made before the clock runs
-  long long Lines = 0;
-  for (auto _ : State) Lines = RunCountingLines({"grep", "-rnP", kExpression, Tree().Root.string()});
-  State.counters["hits"] = double(Lines);
   State.counters["MB/s"] =
       benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -279,8 +281,10 @@ void BM_FindInMinifiedLine(benchmark::State& State) {
 }
 
 BENCHMARK(BM_GrepLiteral)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_RipgrepLiteral)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_FindLiteral)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_GrepRegExpr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_RipgrepRegExpr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_FindRegExpr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Replace1000Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FindInLargeFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -21,6 +21,37 @@ Integer Clamped(Int64 N) { return Integer(std::min<Int64>(N, std::numeric_limits
 
 bool IsContinuation(char C) { return (Byte(C) & 0xC0) == 0x80; }
 
+/// The bytes of Text that are C, eight at a time: a lane of Sums adds one for each byte equal to
+/// C, and the lanes are added up before any can overflow.
+Int64 CountByte(std::string_view Text, char C) {
+  constexpr UInt64 Ones = 0x0101010101010101ull, Low = 0x7F7F7F7F7F7F7F7Full, High = ~Low;
+  const UInt64 Pattern = Ones * Byte(C);
+  const char* P = Text.data();
+  size_t Left = Text.size();
+  Int64 N = 0;
+  while (Left >= 8) {
+    UInt64 Sums = 0;
+    for (int Round = 0; Round < 255 && Left >= 8; ++Round, P += 8, Left -= 8) {
+      UInt64 W;
+      std::memcpy(&W, P, 8);
+      W ^= Pattern;  // the bytes equal to C are now zero
+      Sums += (~(((W & Low) + Low) | W) & High) >> 7;
+    }
+    N += Int64((Sums * Ones) >> 56);
+  }
+  for (; Left; ++P, --Left) N += *P == C;
+  return N;
+}
+
+/// The line breaks in Text (CR LF counting once).
+Int64 CountBreaks(std::string_view Text, bool HasCR) {
+  Int64 N = CountByte(Text, '\n');
+  if (HasCR)
+    for (size_t I = 0; I < Text.size(); ++I)
+      if (Text[I] == '\r' && (I + 1 == Text.size() || Text[I + 1] != '\n')) ++N;
+  return N;
+}
+
 /// Walks the lines of a text forwards: the current line's start, end (its break, or the text's
 /// end) and zero-based number.
 class TLineWalk {
@@ -45,6 +76,23 @@ public:
   void MoveTo(size_t Pos) {
     while (End < Pos && !AtEnd()) Next();
   }
+  /// Moves on to the line that holds Pos at once, counting the breaks passed over (Pos at or
+  /// after the current line's start; a break belongs to the line it ends).
+  void JumpTo(size_t Pos) {
+    if (Pos <= End) return;
+    size_t P = std::min(Pos, FText.size());
+    if (FCR && P < FText.size() && FText[P] == '\n' && FText[P - 1] == '\r') --P;
+    while (P > Start && FText[P - 1] != '\n' && !(FCR && FText[P - 1] == '\r')) --P;
+    Line += Integer(CountBreaks(FText.substr(Start, P - Start), FCR));
+    Start = P;
+    End = BreakFrom(Start);
+  }
+  /// Passes over the lines that are left.
+  void SkipRest() {
+    const std::string_view Rest = FText.substr(Start);
+    Line += Integer(CountBreaks(Rest, FCR)) + (Rest.empty() || Rest.back() == '\n' || Rest.back() == '\r' ? 0 : 1);
+    Start = End = FText.size();
+  }
 
 private:
   size_t BreakFrom(size_t From) const {
@@ -60,15 +108,6 @@ private:
   std::string_view FText;
   bool FCR;
 };
-
-/// The line breaks in Text (CR LF counting once).
-Int64 CountBreaks(std::string_view Text, bool HasCR) {
-  Int64 N = std::count(Text.begin(), Text.end(), '\n');
-  if (HasCR)
-    for (size_t I = 0; I < Text.size(); ++I)
-      if (Text[I] == '\r' && (I + 1 == Text.size() || Text[I + 1] != '\n')) ++N;
-  return N;
-}
 
 /// The end of Text's last whole line: just after its last line break, 0 without one. A CR at the
 /// very end may be the first half of a CR LF, so it does not end a line yet.
@@ -157,8 +196,24 @@ void TInFilesScanner::Lines(std::string_view Text, bool Final, const std::vector
     }
     if (!Final) FLine += CountBreaks(Text, W.HasCR());
   } else {
-    for (; !W.AtEnd() && !Done(); W.Next())
+    // The expression over the whole text points out the lines that may hold a match; only those
+    // are matched line by line.
+    bool Candidates = FMatcher.HasCandidates();
+    for (; !W.AtEnd() && !Done(); W.Next()) {
+      if (Candidates) {
+        size_t Pos = 0;
+        try {
+          if (!FMatcher.FindCandidate(Text, W.Start, FScratch, Pos)) {
+            W.SkipRest();
+            break;
+          }
+          W.JumpTo(Pos);
+        } catch (const EInFilesMatchLimit&) {
+          Candidates = false;  // the rest line by line, where a line the engine gives up on is named
+        }
+      }
       if (!Passed(W.Line)) SearchLine(Text, W.Start, W.End, FLine + W.Line);
+    }
     FLine += W.Line;
   }
   FColumn = 0;

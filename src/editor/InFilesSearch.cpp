@@ -37,6 +37,22 @@ bool HasHighBytes(std::string_view S) {
   return false;
 }
 
+/// Whether every match of Expression in a line is also a match in a text of lines at the same
+/// place, with ^ and $ at line breaks: not so for the anchors of the subject, look-arounds
+/// (which could look across a break), inline options (which could turn the line anchors off)
+/// and verbs.
+bool MatchesLinesInText(std::string_view Expression) {
+  for (size_t I = 0; I < Expression.size(); ++I) {
+    const char C = Expression[I];
+    if (C == '\\' && I + 1 < Expression.size()) {
+      if (std::strchr("AzZG", Expression[++I])) return false;
+    } else if (C == '(' && I + 1 < Expression.size() && (Expression[I + 1] == '?' || Expression[I + 1] == '*')) {
+      if (Expression[I + 1] == '*' || I + 2 >= Expression.size() || Expression[I + 2] != ':') return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsInFilesWordDelimiter(char C) {
@@ -61,12 +77,26 @@ TInFilesMatcher::TScratch::~TScratch() {
   pcre2_jit_stack_free(static_cast<pcre2_jit_stack*>(FStack));
 }
 
+void* TInFilesMatcher::TScratch::Data() {
+  if (!FData) {
+    FData = pcre2_match_data_create(1, nullptr);
+    FContext = pcre2_match_context_create(nullptr);
+    FStack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    if (!FData || !FContext) throw EOutOfMemory("Out of memory");
+    if (FStack)
+      pcre2_jit_stack_assign(static_cast<pcre2_match_context*>(FContext), nullptr,
+                             static_cast<pcre2_jit_stack*>(FStack));
+  }
+  return FData;
+}
+
 TInFilesMatcher::TInFilesMatcher() = default;
 TInFilesMatcher::~TInFilesMatcher() { Release(); }
 
 void TInFilesMatcher::Release() {
   pcre2_code_free(Code(FCode));
-  FCode = nullptr;
+  pcre2_code_free(Code(FTextCode));
+  FCode = FTextCode = nullptr;
 }
 
 void TInFilesMatcher::Prepare(std::string_view Text, bool CaseSensitive, bool WholeWords, bool RegExpr) {
@@ -93,6 +123,15 @@ void TInFilesMatcher::Prepare(std::string_view Text, bool CaseSensitive, bool Wh
   uint32_t Chars = 0;
   pcre2_pattern_info(Code(FCode), PCRE2_INFO_MAXLOOKBEHIND, &Chars);
   FLookBehind = 4 * (size_t(Chars) + 1);
+  if (RegExpr && MatchesLinesInText(Text)) {
+    // The lines of a text end at LF, CR LF or CR, as the scanner's do.
+    pcre2_compile_context* Context = pcre2_compile_context_create(nullptr);
+    if (Context && pcre2_set_newline(Context, PCRE2_NEWLINE_ANYCRLF) == 0)
+      FTextCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Text.data()), Text.size(), Options | PCRE2_MULTILINE,
+                                &Error, &Offset, Context);
+    pcre2_compile_context_free(Context);
+    if (FTextCode) pcre2_jit_compile(Code(FTextCode), PCRE2_JIT_COMPLETE);
+  }
 }
 
 TInFilesMatcher::TRaw TInFilesMatcher::Raw(std::string_view Subject, size_t Start, unsigned Options,
@@ -114,16 +153,7 @@ TInFilesMatcher::TRaw TInFilesMatcher::Raw(std::string_view Subject, size_t Star
       }
     return rNone;
   }
-  if (!Scratch.FData) {
-    Scratch.FData = pcre2_match_data_create(1, nullptr);
-    Scratch.FContext = pcre2_match_context_create(nullptr);
-    Scratch.FStack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
-    if (!Scratch.FData || !Scratch.FContext) throw EOutOfMemory("Out of memory");
-    if (Scratch.FStack)
-      pcre2_jit_stack_assign(static_cast<pcre2_match_context*>(Scratch.FContext), nullptr,
-                             static_cast<pcre2_jit_stack*>(Scratch.FStack));
-  }
-  auto* Data = static_cast<pcre2_match_data*>(Scratch.FData);
+  auto* Data = static_cast<pcre2_match_data*>(Scratch.Data());
   const int Rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start, Options,
                              Data, static_cast<pcre2_match_context*>(Scratch.FContext));
   if (Rc == PCRE2_ERROR_NOMATCH) return rNone;
@@ -166,6 +196,21 @@ bool TInFilesMatcher::FindInLine(std::string_view Line, size_t Start, TScratch& 
 bool TInFilesMatcher::FindInText(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos,
                                  size_t& Length) const {
   return WholeTextSearch() && FindInLine(Text, Start, Scratch, Pos, Length);
+}
+
+bool TInFilesMatcher::FindCandidate(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos) const {
+  if (!FTextCode) {
+    Pos = Start;
+    return true;
+  }
+  if (FNever) return false;
+  auto* Data = static_cast<pcre2_match_data*>(Scratch.Data());
+  const int Rc = pcre2_match(Code(FTextCode), reinterpret_cast<PCRE2_SPTR>(Text.data()), Text.size(), Start, 0, Data,
+                             static_cast<pcre2_match_context*>(Scratch.FContext));
+  if (Rc == PCRE2_ERROR_NOMATCH) return false;
+  if (Rc < 0) throw EInFilesMatchLimit(PcreMessage(Rc));
+  Pos = pcre2_get_ovector_pointer(Data)[0];
+  return true;
 }
 
 TInFilesMatcher::TPieceResult TInFilesMatcher::FindInPiece(std::string_view Subject, size_t Start, unsigned Flags,

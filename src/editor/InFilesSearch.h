@@ -4,7 +4,8 @@
 // writes it back, with its encoding and every line's own line break kept.
 //
 // Positions and lengths count bytes of UTF-8 text, as the editor's columns do. A match never
-// crosses a line break: expressions are matched against one line at a time, and a line too long
+// crosses a line break: expressions are matched against one line at a time (the lines without a
+// match of the expression over the whole text passed over at once), and a line too long
 // to be held at once is searched in pieces (a match that may go on past a piece's end is told
 // apart, so that it is looked at again with the bytes that follow).
 #pragma once
@@ -42,6 +43,8 @@ public:
 
   private:
     friend class TInFilesMatcher;
+    /// The match data, made (with the context and stack) on first use.
+    void* Data();
     void* FData = nullptr;     // pcre2_match_data
     void* FStack = nullptr;    // pcre2_jit_stack
     void* FContext = nullptr;  // pcre2_match_context
@@ -64,6 +67,15 @@ public:
   bool FindInLine(std::string_view Line, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
   /// The first plain-text match in Text at or after Start, the line breaks counting as word ends.
   bool FindInText(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
+  /// Whether an expression can be looked for in whole texts first (FindCandidate): one that
+  /// matches a line also matches the text at the same place, its ^ and $ taken at line breaks.
+  /// Expressions with inline options, look-arounds, verbs or anchors of the subject (\A, \z, \Z,
+  /// \G) are matched line by line only.
+  bool HasCandidates() const { return FTextCode != nullptr; }
+  /// Where the first match of the expression in the whole Text at or after Start begins; no
+  /// line before the one holding Pos has a match of its own. Raises EInFilesMatchLimit as
+  /// FindInLine does.
+  bool FindCandidate(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos) const;
 
   /// A piece of a line: Subject does not begin where the line begins (PieceNotAtStart: bytes of
   /// the line come before it) or the line goes on after it (PieceOpenEnd).
@@ -93,6 +105,7 @@ private:
   bool FNever = false;    // the plain text holds a line break: it is found nowhere
   size_t FLookBehind = 4;
   void* FCode = nullptr;  // pcre2_code: expressions, and plain text searched without case
+  void* FTextCode = nullptr;  // pcre2_code: the expression over whole texts, when it may be
 };
 
 /// What a message shows of a match's line: the whole line when it is short, else the part around

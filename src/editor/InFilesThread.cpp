@@ -352,15 +352,20 @@ void TInFilesThread::WalkFolder(const std::shared_ptr<TOpenFolder>& Folder, cons
   while (const dirent* E = readdir(D)) {
     const std::string_view Name = E->d_name;
     if (Name == "." || Name == "..") continue;
-    // A link counts as what it leads to; a broken one as a file, which then cannot be read.
-    struct stat Own, Target;
-    if (fstatat(Fd, E->d_name, &Own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const bool Link = S_ISLNK(Own.st_mode);
-    const struct stat& S = Link && fstatat(Fd, E->d_name, &Target, 0) == 0 ? Target : Own;
-    if (S_ISDIR(S.st_mode)) {
+    // The folder's listing tells most entries' kind; a link counts as what it leads to (a broken
+    // one as a file, which then cannot be read).
+    mode_t Mode = E->d_type == DT_REG ? S_IFREG : E->d_type == DT_DIR ? S_IFDIR : 0;
+    bool Link = false;
+    if (!Mode) {
+      struct stat Own, Target;
+      if (fstatat(Fd, E->d_name, &Own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      Link = S_ISLNK(Own.st_mode);
+      Mode = (Link && fstatat(Fd, E->d_name, &Target, 0) == 0 ? Target : Own).st_mode;
+    }
+    if (S_ISDIR(Mode)) {
       // A linked folder is walked only when it lies inside the searched folder.
       if (Recurse && (!Link || InsideRoot(Path + AnsiString(Name)))) Folders.emplace_back(Name);
-    } else if ((S_ISREG(S.st_mode) || S_ISLNK(S.st_mode)) && MatchesFileMask(Name, Mask)) {
+    } else if ((S_ISREG(Mode) || S_ISLNK(Mode)) && MatchesFileMask(Name, Mask)) {
       // Only files: pipes, sockets and devices are no text to search (and may never end).
       Files.emplace_back(Name);
     }

@@ -121,6 +121,36 @@ TEST(InFilesScan, RandomTextsThroughSmallBuffers) {
   }
 }
 
+// An expression is looked for in the whole text first and then matched in the lines it points
+// at: the matches are those of matching every line on its own, with expressions that would match
+// across a line break in the whole text, line anchors, breaks of every kind, and the expressions
+// that are matched line by line only.
+TEST(InFilesScan, ExpressionsFindWhatLineByLineFinds) {
+  std::mt19937 Random(20261215);
+  const char* const Pieces[] = {"ab", "a", "b", " ", "\n", "\r\n", "\r", "x", "ba", "\n\n", "\xC3\xA9"};
+  std::string Text;
+  while (Text.size() < 20000) Text += Pieces[std::uniform_int_distribution<size_t>(0, std::size(Pieces) - 1)(Random)];
+  TTextLines Lines;
+  Lines.Assign(Text);
+  for (const char* Expression : {"a\\s+b", "b[^x]*a", "\\s", "^b", "a$", "^$", "ab?a", "\\bab\\b", "(?<=a)b",
+                                 "\\Ab", "b\\z", "(?i)AB", "[\\r\\n]", "\\nb|xa", "x\\R?a"}) {
+    TInFilesMatcher M;
+    M.Prepare(Expression, true, false, true);
+    TInFilesMatcher::TScratch Scratch;
+    std::vector<THitRow> Expected;
+    for (Integer L = 0; L < Lines.Count(); ++L) {
+      const AnsiString& Line = Lines.Lines[size_t(L)];
+      Integer Listed = 0;
+      for (size_t From = 0, Pos, Length; From <= Line.size() && M.FindInLine(Line, From, Scratch, Pos, Length);
+           From = NextCharStart(Line, Pos))
+        if (++Listed <= cListedPerLine) Expected.emplace_back(TFileHits::fhMatch, Integer(Pos) + 1, L + 1, Integer(Length), Line);
+    }
+    TFileHits Hits;
+    ScanText(Text, M, Scratch, true, nullptr, nullptr, Hits);
+    EXPECT_EQ(Rows(Hits), Expected) << Expression;  // none for a line break, which no line holds
+  }
+}
+
 // A long line shows only the part around each match, cut at whole characters; only so many of a
 // line's matches are listed, and the rest are counted.
 TEST(InFilesScan, LongLinesShowThePartAroundAMatch) {

@@ -403,9 +403,8 @@ TEventInfo* FindEventInfo(const TMethodTypeInfo* EventType) {
 
 TRegisteredIntfInfo* FindRegisteredInterface(const GUID& IID) {
   if (!Regs) return nullptr;
-  for (TRegisteredIntfInfo* E : Regs->Interfaces)
-    if (E->IID == IID) return E;
-  return nullptr;
+  const auto It = Regs->InterfaceByIID.find(IID);
+  return It == Regs->InterfaceByIID.end() ? nullptr : It->second;
 }
 
 TRegisteredIntfInfo* FindOrAddInterfaceEntry(const GUID& IID) {
@@ -416,6 +415,7 @@ TRegisteredIntfInfo* FindOrAddInterfaceEntry(const GUID& IID) {
   Regs->Owned.emplace_back(E);
   E->IID = IID;
   Regs->Interfaces.push_back(E);
+  Regs->InterfaceByIID.emplace(IID, E);
   Regs->ClassInterfaces.clear();
   return E;
 }

@@ -69,6 +69,7 @@ struct TRegistries {
   Integer CachedIndex = -1;
   std::vector<TRegisteredClassInfo*> RunnerClasses;
   std::vector<TRegisteredIntfInfo*> Interfaces;  // in order of first mention
+  std::unordered_map<GUID, TRegisteredIntfInfo*> InterfaceByIID;
   std::unordered_map<const TMethodTypeInfo*, TEventInfo*> Events;
   std::unordered_map<const void*, TEntryKind> AllEntries;
   std::vector<TDispEntry> DispTable;

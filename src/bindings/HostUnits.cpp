@@ -85,8 +85,16 @@ void Initialize_RT_FileUtil_imp() {
 void Finalize_RT_AbstractOutput_imp();
 void Finalize_Rt_Schematic_imp();
 void Finalize_RT_PCB_imp();
+void Finalize_Rt_TesselDevices_imp();
+void Finalize_Rt_AbstractFPGA_imp();
+void Finalize_Rt_XilinxFPGA_imp();
+void Finalize_Rt_AlteraFPGA_imp();
 
 void Finalize_HostBindings() {
+  Finalize_Rt_TesselDevices_imp();
+  Finalize_Rt_AbstractFPGA_imp();
+  Finalize_Rt_XilinxFPGA_imp();
+  Finalize_Rt_AlteraFPGA_imp();
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
@@ -124,7 +132,10 @@ void Initialize_ScriptBindings() {
         Initialize_RT_AbstractOutput_imp, Initialize_Rt_Schematic_imp,
         Initialize_RT_PCB_imp,       Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
         Initialize_RT_Param_imp,     Initialize_RT_Debugger_imp, Initialize_rtl_imp,
-        Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp})
+        Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp,
+        // The soft devices and the FPGA flows, the vendor-neutral unit before the vendors'.
+        Initialize_Rt_TesselDevices_imp, Initialize_Rt_AbstractFPGA_imp, Initialize_Rt_AlteraFPGA_imp,
+        Initialize_Rt_XilinxFPGA_imp})
     Start();
 }
 

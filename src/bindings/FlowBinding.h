@@ -39,6 +39,16 @@ struct THeld<I*> {
   }
 };
 
+template <class C>
+Variant MakeWithDriver(const Variant& ADriver) {
+  return NewNode(new C(Driver(ADriver).Get()));
+}
+/// The constructor of a stage or flow that takes the driver alone.
+template <class C>
+constexpr TEntry DriverConstructor(const char* Name = "Create") {
+  return HostConstructor<C, &MakeWithDriver<C>>(Name, "constructor(ATesselDriver: ITesselDriver)");
+}
+
 template <class M>
 struct TSafeMethod;
 template <class I, class R>

@@ -226,18 +226,9 @@ const TEntry cEntries[] = {
 };
 
 const bind::TUnit cUnit{"Rt_AbstractFPGA_imp", cEntries};
-bool Registered = false;
 
 }  // namespace
 
 const bind::TUnit& Rt_AbstractFPGA_imp() { return cUnit; }
-
-void Initialize_Rt_AbstractFPGA_imp() {
-  if (Registered) return;
-  RegisterUnit(cUnit);
-  Registered = true;
-}
-
-void Finalize_Rt_AbstractFPGA_imp() { Registered = false; }
 
 }  // namespace qw

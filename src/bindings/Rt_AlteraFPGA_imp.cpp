@@ -15,15 +15,6 @@ namespace {
 using namespace bind;
 using namespace bind::flow;
 
-template <class C>
-Variant MakeWithDriver(const Variant& ADriver) {
-  return NewNode(new C(Driver(ADriver).Get()));
-}
-template <class C>
-constexpr TEntry DriverConstructor() {
-  return HostConstructor<C, &MakeWithDriver<C>>("Create", "constructor(ATesselDriver: ITesselDriver)");
-}
-
 AnsiString ReplaceLineOf(std::string_view ALine, const Variant& Options, RT_Workspace::IProject* Project,
                          RT_SoftDevices::IDeviceInformation* DeviceInfo, Boolean EnablePLDFlow) {
   return Altera_ReplaceLine(ALine, dynamic_cast<TFPGAOptions*>(ScriptVariantToObject(Options)), Project, DeviceInfo,
@@ -102,18 +93,9 @@ const TEntry cEntries[] = {
 };
 
 const bind::TUnit cUnit{"Rt_AlteraFPGA_imp", cEntries};
-bool Registered = false;
 
 }  // namespace
 
 const bind::TUnit& Rt_AlteraFPGA_imp() { return cUnit; }
-
-void Initialize_Rt_AlteraFPGA_imp() {
-  if (Registered) return;
-  RegisterUnit(cUnit);
-  Registered = true;
-}
-
-void Finalize_Rt_AlteraFPGA_imp() { Registered = false; }
 
 }  // namespace qw

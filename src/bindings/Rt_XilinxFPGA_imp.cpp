@@ -42,16 +42,6 @@ constexpr Int64 ObsoleteFamilyBits() {
   return Bits;
 }
 
-/// A stage or flow that takes the driver alone.
-template <class C>
-Variant MakeWithDriver(const Variant& ADriver) {
-  return NewNode(new C(Driver(ADriver).Get()));
-}
-template <class C>
-constexpr TEntry DriverConstructor(const char* Name = "Create") {
-  return HostConstructor<C, &MakeWithDriver<C>>(Name, "constructor(ATesselDriver: ITesselDriver)");
-}
-
 ComPtr<RT_SoftDevices::IJTagChannel> ChannelForDriver(ITesselDriver* TesselDriver) {
   return GetJTagChannelForDriver(TesselDriver);
 }

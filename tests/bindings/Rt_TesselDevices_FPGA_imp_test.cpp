@@ -35,6 +35,8 @@ TEST(Rt_FPGA_imp, UnitsHaveTheirClassesRoutinesMembersAndConstants) {
       // 7 I/O standard and 25 pin methods, 15 of the vendor stage, 4 constructors.
       {Rt_AbstractFPGA_imp(), 6, 16, 7 + 25 + 15 + 4, 77},
       {Rt_AlteraFPGA_imp(), 10, 11, 9, 17},
+      // Nine constructors and the vendor stage's four steps.
+      {Rt_ActelFPGA_imp(), 9, 1, 9 + 4, 29},
       // The abstract stage's one method; 13 constructors and two second ones.
       {Rt_XilinxFPGA_imp(), 14, 17, 1 + 15, 46},
   };
@@ -54,6 +56,7 @@ protected:
     Initialize_Rt_TesselDevices_imp();
     Initialize_Rt_AbstractFPGA_imp();
     Initialize_Rt_AlteraFPGA_imp();
+    Initialize_Rt_ActelFPGA_imp();
     Initialize_Rt_XilinxFPGA_imp();
   }
 };
@@ -116,6 +119,16 @@ TEST_F(Devices_Script, ReportLinesGoThroughTheStageClassesOwnFilter) {
                  Line + ")"),
             "2");
   EXPECT_EQ(Eval("TFlowStage_Xilinx_Map.Create(nil).StageName"), "Map");
+}
+
+TEST_F(Devices_Script, TheDesignerPathIsTheFlowsField) {
+  EXPECT_EQ(Run("var F;\nbegin\n  F := TProcessFlow_ACTELFPGA.Create(nil);\n  F.DesignerPath := '/opt/designer';\n"
+                "  Result := F.FDesignerPath;\n  F.FDesignerPath := '/usr/designer';\n"
+                "  Result := Result + ' ' + F.DesignerPath;\nend"),
+            "/opt/designer /usr/designer");
+  EXPECT_EQ(Eval("TFlowStage_ACTEL_VendorProcess.Create('.edn', '.adb', '', 'a', 'a', 'a', 'designer', '', nil)"
+                 ".FTCLScriptFileName"),
+            "");
 }
 
 TEST_F(Devices_Script, DriverInstallerRoutinesSayWhatIsMissing) {

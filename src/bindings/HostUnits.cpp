@@ -22,6 +22,9 @@ bool RegisteredRtl = false;
 bool RegisteredExternalForm = false;
 bool RegisteredFileUtil = false;
 bool RegisteredUtil = false;
+bool RegisteredAbstractFPGA = false;
+bool RegisteredAlteraFPGA = false;
+bool RegisteredActelFPGA = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -67,6 +70,10 @@ void Initialize_rtl_imp() {
   RegisterRtlInterfaceMethods();
 }
 
+void Initialize_Rt_AbstractFPGA_imp() { RegisterOnce(RegisteredAbstractFPGA, Rt_AbstractFPGA_imp()); }
+void Initialize_Rt_AlteraFPGA_imp() { RegisterOnce(RegisteredAlteraFPGA, Rt_AlteraFPGA_imp()); }
+void Initialize_Rt_ActelFPGA_imp() { RegisterOnce(RegisteredActelFPGA, Rt_ActelFPGA_imp()); }
+
 void Initialize_ExternalForm_imp() { RegisterOnce(RegisteredExternalForm, ExternalForm_imp()); }
 
 void Initialize_RT_Util_imp() {
@@ -85,13 +92,18 @@ void Initialize_RT_FileUtil_imp() {
 void Finalize_RT_AbstractOutput_imp();
 void Finalize_Rt_Schematic_imp();
 void Finalize_RT_PCB_imp();
+void Finalize_Rt_TesselDevices_imp();
+void Finalize_Rt_XilinxFPGA_imp();
 
 void Finalize_HostBindings() {
+  Finalize_Rt_TesselDevices_imp();
+  Finalize_Rt_XilinxFPGA_imp();
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
   RegisteredFileUtil = false;
   RegisteredUtil = false;
+  RegisteredAbstractFPGA = RegisteredAlteraFPGA = RegisteredActelFPGA = false;
   RegisteredExternalForm = false;
   RegisteredDebugger = false;
   RegisteredRtl = false;
@@ -124,7 +136,10 @@ void Initialize_ScriptBindings() {
         Initialize_RT_AbstractOutput_imp, Initialize_Rt_Schematic_imp,
         Initialize_RT_PCB_imp,       Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
         Initialize_RT_Param_imp,     Initialize_RT_Debugger_imp, Initialize_rtl_imp,
-        Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp})
+        Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp,
+        // The soft devices and the FPGA flows, the vendor-neutral unit before the vendors'.
+        Initialize_Rt_TesselDevices_imp, Initialize_Rt_AbstractFPGA_imp, Initialize_Rt_AlteraFPGA_imp,
+        Initialize_Rt_ActelFPGA_imp, Initialize_Rt_XilinxFPGA_imp})
     Start();
 }
 

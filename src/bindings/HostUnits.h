@@ -100,6 +100,19 @@ const bind::TUnit& RT_AbstractOutput_imp();
 void Initialize_RT_AbstractOutput_imp();
 void Initialize_Rt_Schematic_imp();
 void Initialize_RT_PCB_imp();
+/// The soft devices: JTAG ports, channels and devices, drivers, flows; their routines and constants.
+std::span<const bind::TDeclaredUnit* const> Rt_TesselDevices_Declared();
+const bind::TUnit& Rt_TesselDevices_imp();
+void Initialize_Rt_TesselDevices_imp();
+/// The FPGA flows: the vendor-neutral unit and the three vendors' flows, stages and device routines.
+const bind::TUnit& Rt_AbstractFPGA_imp();
+const bind::TUnit& Rt_AlteraFPGA_imp();
+const bind::TUnit& Rt_ActelFPGA_imp();
+const bind::TUnit& Rt_XilinxFPGA_imp();
+void Initialize_Rt_AbstractFPGA_imp();
+void Initialize_Rt_AlteraFPGA_imp();
+void Initialize_Rt_ActelFPGA_imp();
+void Initialize_Rt_XilinxFPGA_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();
 

@@ -216,6 +216,8 @@ bool InstallLatestVerdaneUSBJTAGDriver() {
   return RunInstaller(InstallerEntry(GInstallEntry, "InstallLatestVerdaneUSBJTAGDriver"), &OnBeginInstall);
 }
 
+bool USBDriverInstallerPresent() { return GUSBDriverInstaller.Bind() != nullptr; }
+
 WideString GetDeviceNameForProcessor(RT_Sch::ISch_Component* AProcessor) {
   if (!AProcessor) return {};
   WideString Result;

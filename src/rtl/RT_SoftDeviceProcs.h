@@ -64,6 +64,8 @@ void AddDebugTraceMessage(const WideString& S);
 bool UninstallOldVerdaneUSBJTAGDrivers();
 bool IsLatestVerdaneUSBJTAGDriverInstalled();
 bool InstallLatestVerdaneUSBJTAGDriver();
+/// Whether the installer library is there to answer the three routines above.
+bool USBDriverInstallerPresent();
 /// Forgets the kept library handles (the libraries stay loaded), for a host that replaced them.
 void ForgetSoftDeviceLibraries();
 

@@ -2,7 +2,8 @@
 """Runs every script of this folder through `quillwork run` and compares its standard output
 (NAME.out), its standard error (NAME.err, when present) and its exit code with what is expected.
 A script's first lines may say `// args: ...` (the command line after the file; {tmp} is a new
-temporary folder) and `// exit: N` (the expected exit code, 0 when not given). In NAME.err,
+temporary folder), `// exit: N` (the expected exit code, 0 when not given) and `// tool: NAME`
+(the program that the environment variable QW_FAKE_TOOL names, linked into {tmp} as NAME). In NAME.err,
 {file} stands for the script's path, which every error names first."""
 import os, subprocess, sys, tempfile
 
@@ -12,17 +13,21 @@ def main(program, folder):
     for script in scripts:
         name = script[:-4]
         path = os.path.join(folder, script)
-        args, code = [], 0
+        args, code, tools = [], 0, []
         with open(path, encoding='utf-8') as f:
             for line in f:
                 if line.startswith('// args:'):
                     args = line[len('// args:'):].split()
                 elif line.startswith('// exit:'):
                     code = int(line[len('// exit:'):])
+                elif line.startswith('// tool:'):
+                    tools.append(line[len('// tool:'):].strip())
                 else:
                     break
         with tempfile.TemporaryDirectory() as tmp:
             args = [a.replace('{tmp}', tmp) for a in args]
+            for tool in tools:
+                os.symlink(os.environ['QW_FAKE_TOOL'], os.path.join(tmp, tool))
             run = subprocess.run([program, 'run', path] + args, capture_output=True, timeout=60)
         problems = []
         if run.returncode != code:

@@ -1,8 +1,14 @@
 #include "module/DesignRegistrations.h"
 
+#include <algorithm>
+
+#include "base/Published.h"
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/FormDesigner.h"
 #include "instruments/InstrumentReg.h"
+#include "instruments/RT_CustomInstrument.h"
+#include "module/CollectionEditor.h"
+#include "module/ComponentPalette.h"
 #include "rtl/xp/XPReg.h"
 #include "ui/ActnList.h"
 #include "ui/Animate.h"
@@ -29,6 +35,17 @@ namespace qw {
 
 QW_CLASS_IMPL(TPageControlEditor, "DesignRegistrations")
 QW_CLASS_IMPL(TActivePageProperty, "DesignRegistrations")
+QW_PUBLISHED(TPaletteOptions, "DesignRegistrations",
+             Property("AutoCollapseCategories", &TPaletteOptions::AutoCollapseCategories,
+                      &TPaletteOptions::SetAutoCollapseCategories),
+             Property("IncludeCaptions", &TPaletteOptions::IncludeCaptions, &TPaletteOptions::SetIncludeCaptions),
+             Property("VerticalLayout", &TPaletteOptions::VerticalLayout, &TPaletteOptions::SetVerticalLayout),
+             Property("Gradient", &TPaletteOptions::Gradient, &TPaletteOptions::SetGradient),
+             Property("GlyphSize", &TPaletteOptions::GlyphSize, &TPaletteOptions::SetGlyphSize))
+QW_PUBLISHED(TNewFormOptions, "DesignRegistrations", Property("GridStepX", &TNewFormOptions::GridStepX),
+             Property("GridStepY", &TNewFormOptions::GridStepY), Property("SnapToGrid", &TNewFormOptions::SnapToGrid),
+             Property("ShowGrid", &TNewFormOptions::ShowGrid), Property("ShowCaptions", &TNewFormOptions::ShowCaptions),
+             Property("ShowHints", &TNewFormOptions::ShowHints))
 
 // --- Page controls -------------------------------------------------------------------------------
 
@@ -73,6 +90,26 @@ void TActivePageProperty::GetValues(const std::function<void(const AnsiString&)>
     auto* Sheet = dynamic_cast<TTabSheet*>(Root->Components(I));
     if (Sheet && !Sheet->Name().empty() && Sheet->PageControl() == P) Proc(Sheet->Name());
   }
+}
+
+// --- Designer options ----------------------------------------------------------------------------
+
+bool TPaletteOptions::AutoCollapseCategories() const { return GetToolPaletteOptions().Has(xpoAutoCollapseCategories); }
+void TPaletteOptions::SetAutoCollapseCategories(bool Value) {
+  GetToolPaletteOptions().SetOption(xpoAutoCollapseCategories, Value);
+}
+bool TPaletteOptions::IncludeCaptions() const { return GetToolPaletteOptions().Has(xpoShowItemCaptions); }
+void TPaletteOptions::SetIncludeCaptions(bool Value) { GetToolPaletteOptions().SetOption(xpoShowItemCaptions, Value); }
+bool TPaletteOptions::VerticalLayout() const { return GetToolPaletteOptions().Has(xpoVerticalLayout); }
+void TPaletteOptions::SetVerticalLayout(bool Value) { GetToolPaletteOptions().SetOption(xpoVerticalLayout, Value); }
+bool TPaletteOptions::Gradient() const { return GetToolPaletteOptions().Has(xpoUseGradient); }
+void TPaletteOptions::SetGradient(bool Value) { GetToolPaletteOptions().SetOption(xpoUseGradient, Value); }
+Integer TPaletteOptions::GlyphSize() const { return GetToolPaletteOptions().GlyphSize; }
+void TPaletteOptions::SetGlyphSize(Integer Value) { GetToolPaletteOptions().GlyphSize = std::clamp(Value, 0, 2); }
+
+TNewFormOptions& NewFormOptions() {
+  static TNewFormOptions Options;
+  return Options;
 }
 
 // --- Registration --------------------------------------------------------------------------------
@@ -120,11 +157,23 @@ void RegisterPageControlEditors() {
   RegisterComponentEditor(TTabSheet::StaticClass(), TPageControlEditor::StaticClass());
 }
 
+void RegisterDesignerOptionClasses() {
+  for (TClass C : {TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()})
+    RegisterClassParam(C, cEnvironmentOptions, cEnvironmentOptionsValue);
+}
+
 void RegisterDesignComponents() {
   RegisterStandardComponents();
   RegisterPageControlEditors();
+  RegisterDesignerOptionClasses();
   XPReg::Register();
   RegisterInstrumentControls();
+  RegisterCustomInstrumentClasses();
+  // "Edit Signals..." of the instrument graphs opens the collection editor on the signals.
+  ShowCollectionEditorHook() = [](TDCFormDesigner* Designer, TComponent* Component, TCollection* Collection,
+                                  const AnsiString& PropertyName) {
+    ShowCollectionEditor(Designer, Component, Collection, PropertyName);
+  };
 }
 
 }  // namespace qw

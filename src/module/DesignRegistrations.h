@@ -1,10 +1,12 @@
 // What the module registers with the form designer of script forms: the class library's
 // components on their palette pages, the page-control editors (New, Next and Previous Page, and
-// the active-page list), and then the control library's and the instrument controls' own.
+// the active-page list), the designer's option classes, and then the control library's and the
+// instrument controls' own.
 #pragma once
 
 #include <vector>
 
+#include "base/Persistent.h"
 #include "components/designer/DesignEditors.h"
 
 namespace qw {
@@ -30,6 +32,34 @@ public:
   void GetValues(const std::function<void(const AnsiString&)>& Proc) override;
 };
 
+/// The Tool Palette's stored settings as an option page of the designer's environment.
+class TPaletteOptions : public TPersistent {
+  QW_CLASS(TPaletteOptions, TPersistent)
+public:
+  bool AutoCollapseCategories() const;
+  void SetAutoCollapseCategories(bool Value);
+  bool IncludeCaptions() const;
+  void SetIncludeCaptions(bool Value);
+  bool VerticalLayout() const;
+  void SetVerticalLayout(bool Value);
+  bool Gradient() const;
+  void SetGradient(bool Value);
+  /// 0 small, 1 medium, 2 large.
+  Integer GlyphSize() const;
+  void SetGlyphSize(Integer Value);
+};
+
+/// What the designer of a newly opened form starts with when the host offers no designer
+/// options: its grid, snapping, captions and hints.
+class TNewFormOptions : public TPersistent {
+  QW_CLASS(TNewFormOptions, TPersistent)
+public:
+  Integer GridStepX = 8, GridStepY = 8;
+  bool SnapToGrid = true, ShowGrid = true, ShowCaptions = false, ShowHints = true;
+};
+/// The module's new-form options.
+TNewFormOptions& NewFormOptions();
+
 /// One palette page of the class library's components.
 struct TStandardPage {
   const char* Name;
@@ -40,6 +70,8 @@ const std::vector<TStandardPage>& StandardPalettePages();
 
 void RegisterStandardComponents();
 void RegisterPageControlEditors();
+/// The designer's option classes as environment options classes.
+void RegisterDesignerOptionClasses();
 /// Everything above, then the control library's and the instrument controls' registrations.
 void RegisterDesignComponents();
 

@@ -10,6 +10,8 @@
 #include "base/TypInfo.h"
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/FormDesigner.h"
+#include "instruments/DigitalIOControls.h"
+#include "module/CollectionEditor.h"
 #include "module/ComponentPalette.h"
 #include "module/DesignRegistrations.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -264,6 +266,41 @@ TEST_F(PageControlEditorTest, ActivePageOffersOnlyItsOwnSheets) {
   std::vector<AnsiString> Names;
   E->GetValues([&](const AnsiString& N) { Names.push_back(N); });
   EXPECT_EQ(Names, (std::vector<AnsiString>{"TabSheet1", "TabSheet3"}));
+}
+
+using RegisteredEditorTest = PageControlEditorTest;
+
+TEST_F(RegisteredEditorTest, EditSignalsOpensOneCollectionEditorOnTheGraphsSignals) {
+  auto* Graph = static_cast<dio::TInstrumentMultiGraph*>(
+      Designer->InsertComponent(dio::TInstrumentMultiGraph::StaticClass(), nullptr, TRect(8, 210, 300, 340)));
+  auto E = GetComponentEditor(Graph, Designer.get());
+  ASSERT_EQ(E->GetVerbCount(), 1);
+  EXPECT_EQ(E->GetVerb(0), "Edit Signals...");
+  E->ExecuteVerb(0);
+  GetComponentEditor(Graph, Designer.get())->ExecuteVerb(0);
+  ASSERT_EQ(CollectionEditors().size(), 1u) << "a second use brings the same window to the front";
+  TCollectionEditorForm* Editor = CollectionEditors()[0];
+  EXPECT_EQ(Editor->Component, Graph);
+  EXPECT_EQ(Editor->Collection, Graph->Signals());
+  EXPECT_EQ(Editor->PropertyName, "Signals");
+  EXPECT_TRUE(Editor->Visible());
+  for (TCollectionEditorForm* F : std::vector(CollectionEditors())) delete F;
+}
+
+TEST_F(ComponentPaletteTest, DesignerOptionClassesAreEnvironmentOptionsOverTheStoredSettings) {
+  EXPECT_EQ(ClassesWithParam("environment.options", 123),
+            (std::vector<TClass>{TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()}));
+  EXPECT_TRUE(ClassesWithParam("Environment.Options", 7).empty());
+  // The palette's option page reads and writes the palette's stored settings.
+  TPaletteOptions Page;
+  SetOrdProp(&Page, GetPropInfo(&Page, "IncludeCaptions"), 0);
+  SetOrdProp(&Page, GetPropInfo(&Page, "GlyphSize"), 2);
+  EXPECT_FALSE(GetToolPaletteOptions().Has(xpoShowItemCaptions));
+  EXPECT_EQ(GetToolPaletteOptions().GlyphSize, 2);
+  EXPECT_EQ(GetOrdProp(&Page, GetPropInfo(&Page, "Gradient")), 1);
+  FreeToolPaletteOptions();
+  EXPECT_EQ(Store.Values[Prefs]["IncludeCaptions"], "0");
+  EXPECT_EQ(Store.Values[Prefs]["GlyphSize"], "Large");
 }
 
 }  // namespace

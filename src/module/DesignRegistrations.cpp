@@ -4,11 +4,13 @@
 
 #include "base/Published.h"
 #include "components/designer/DesignRegistry.h"
+#include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "instruments/InstrumentReg.h"
 #include "instruments/RT_CustomInstrument.h"
 #include "module/CollectionEditor.h"
 #include "module/ComponentPalette.h"
+#include "script-engine/core/dchook.h"
 #include "rtl/xp/XPReg.h"
 #include "ui/ActnList.h"
 #include "ui/Animate.h"
@@ -35,6 +37,8 @@ namespace qw {
 
 QW_CLASS_IMPL(TPageControlEditor, "DesignRegistrations")
 QW_CLASS_IMPL(TActivePageProperty, "DesignRegistrations")
+QW_PUBLISHED(TDesignerVerbMenu, "DesignRegistrations",
+             Message(dmDesignerContextMenu, &TDesignerVerbMenu::DMDesignerContextMenu))
 QW_PUBLISHED(TPaletteOptions, "DesignRegistrations",
              Property("AutoCollapseCategories", &TPaletteOptions::AutoCollapseCategories,
                       &TPaletteOptions::SetAutoCollapseCategories),
@@ -90,6 +94,48 @@ void TActivePageProperty::GetValues(const std::function<void(const AnsiString&)>
     auto* Sheet = dynamic_cast<TTabSheet*>(Root->Components(I));
     if (Sheet && !Sheet->Name().empty() && Sheet->PageControl() == P) Proc(Sheet->Name());
   }
+}
+
+// --- The designer's context menu ----------------------------------------------------------------
+
+namespace {
+TDesignerVerbMenu* gVerbMenu = nullptr;
+}
+
+TDesignerVerbMenu::TDesignerVerbMenu() : FMenu(std::make_unique<TPopupMenu>(nullptr)) {}
+
+TDesignerVerbMenu::~TDesignerVerbMenu() = default;
+
+bool TDesignerVerbMenu::Fill(TDCFormDesigner* Designer) {
+  FMenu->Items()->Clear();
+  TComponent* C = Designer ? Designer->Primary() : nullptr;
+  if (!C || C == Designer->Root()) return false;
+  auto Editor = GetComponentEditor(C, Designer);
+  for (Integer I = 0; I < Editor->GetVerbCount(); ++I) {
+    auto* Item = new TMenuItem(FMenu.get());
+    Item->SetCaption(Editor->GetVerb(I));
+    // The choice arrives after the menu has closed: the verb runs on a fresh editor then, and only
+    // while the designer still has that component selected.
+    Item->OnClick = [Designer, C, I](TObject*) {
+      if (Designer->Primary() == C) GetComponentEditor(C, Designer)->ExecuteVerb(I);
+    };
+    FMenu->Items()->Add(Item);
+  }
+  return FMenu->Items()->Count() > 0;
+}
+
+void TDesignerVerbMenu::DMDesignerContextMenu(TMessage& Message) {
+  const auto* At = reinterpret_cast<const TPoint*>(Message.WParam);
+  if (At && Fill(reinterpret_cast<TDCFormDesigner*>(Message.LParam))) FMenu->Popup(At->X, At->Y);
+}
+
+void InstallDesignerVerbMenu() {
+  if (!gVerbMenu) gVerbMenu = new TDesignerVerbMenu();
+}
+
+void FreeDesignerVerbMenu() {
+  delete gVerbMenu;
+  gVerbMenu = nullptr;
 }
 
 // --- Designer options ----------------------------------------------------------------------------
@@ -158,8 +204,10 @@ void RegisterPageControlEditors() {
 }
 
 void RegisterDesignerOptionClasses() {
+  // Once each, however often the registrations run.
   for (TClass C : {TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()})
-    RegisterClassParam(C, cEnvironmentOptions, cEnvironmentOptionsValue);
+    if (!FindRegistrationExact(C, {cEnvironmentOptions}, 0, {Variant(cEnvironmentOptionsValue)}))
+      RegisterClassParams(C, {cEnvironmentOptions}, {Variant(cEnvironmentOptionsValue)});
 }
 
 void RegisterDesignComponents() {

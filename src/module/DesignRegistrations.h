@@ -4,14 +4,18 @@
 // instrument controls' own.
 #pragma once
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "base/Persistent.h"
 #include "components/designer/DesignEditors.h"
+#include "script-engine/core/dchook.h"
 
 namespace qw {
 
 class TPageControl;
+class TPopupMenu;
 
 /// New Page, Next Page and Previous Page on a page control or one of its tab sheets.
 class TPageControlEditor : public TDCDsgnDefaultEditor {
@@ -60,6 +64,25 @@ public:
 /// The module's new-form options.
 TNewFormOptions& NewFormOptions();
 
+/// The designer's context menu: the verbs of the selected component's editor, shown where the
+/// right button was released over the designed form.
+class TDesignerVerbMenu : public TMessageAnswer {
+  QW_CLASS(TDesignerVerbMenu, TMessageAnswer)
+public:
+  TDesignerVerbMenu();
+  ~TDesignerVerbMenu() override;
+  /// Fills the menu with the verbs for Designer's selected component; false when there are none.
+  bool Fill(TDCFormDesigner* Designer);
+  TPopupMenu* Menu() const { return FMenu.get(); }
+  void DMDesignerContextMenu(TMessage& Message);
+
+private:
+  std::unique_ptr<TPopupMenu> FMenu;
+};
+/// The module's verb menu: made at start-up, freed at the end.
+void InstallDesignerVerbMenu();
+void FreeDesignerVerbMenu();
+
 /// One palette page of the class library's components.
 struct TStandardPage {
   const char* Name;
@@ -70,7 +93,11 @@ const std::vector<TStandardPage>& StandardPalettePages();
 
 void RegisterStandardComponents();
 void RegisterPageControlEditors();
-/// The designer's option classes as environment options classes.
+/// The parameter under which the designer's option classes stand in the class registry with
+/// named parameters (the option pages of the designer's environment), and its value.
+inline constexpr std::string_view cEnvironmentOptions = "Environment.Options";
+inline constexpr Integer cEnvironmentOptionsValue = 123;
+/// Registers the designer's option classes there.
 void RegisterDesignerOptionClasses();
 /// Everything above, then the control library's and the instrument controls' registrations.
 void RegisterDesignComponents();

@@ -709,9 +709,11 @@ void Initialize_FormDocuments() {
   RegisterMenuEditors();
   RegisterDesignComponents();
   InstallToolPaletteHooks();
+  InstallDesignerVerbMenu();
 }
 
 void Finalize_FormDocuments() {
+  FreeDesignerVerbMenu();
   FreeToolPaletteOptions();
   FreeMenuDesigner();
   DataModuleWrapperClass() = TDCDataModuleWrapper::StaticClass();

@@ -14,6 +14,7 @@
 #include "module/CollectionEditor.h"
 #include "module/ComponentPalette.h"
 #include "module/DesignRegistrations.h"
+#include "script-engine/core/dchook.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/xp/KelvoPalette.h"
@@ -270,6 +271,25 @@ TEST_F(PageControlEditorTest, ActivePageOffersOnlyItsOwnSheets) {
 
 using RegisteredEditorTest = PageControlEditorTest;
 
+TEST_F(RegisteredEditorTest, TheContextMenuOffersTheSelectedComponentsVerbs) {
+  TDesignerVerbMenu Menu;
+  Designer->SelectComponent(Form);
+  EXPECT_FALSE(Menu.Fill(Designer.get())) << "the form itself has no verbs";
+  Designer->SelectComponent(P);
+  ASSERT_TRUE(Menu.Fill(Designer.get()));
+  std::vector<AnsiString> Captions;
+  for (Integer I = 0; I < Menu.Menu()->Items()->Count(); ++I) Captions.push_back(Menu.Menu()->Items()->Items(I)->Caption());
+  EXPECT_EQ(Captions, (std::vector<AnsiString>{"New Page", "Next Page", "Previous Page"}));
+  Menu.Menu()->Items()->Items(0)->Click();
+  EXPECT_EQ(P->PageCount(), 1);
+  EXPECT_EQ(Designer->Primary(), P->Pages(0)) << "the new page is selected";
+  // A choice that arrives after the selection moved on does nothing.
+  ASSERT_TRUE(Menu.Fill(Designer.get()));
+  Designer->SelectComponent(Form);
+  Menu.Menu()->Items()->Items(0)->Click();
+  EXPECT_EQ(P->PageCount(), 1);
+}
+
 TEST_F(RegisteredEditorTest, EditSignalsOpensOneCollectionEditorOnTheGraphsSignals) {
   auto* Graph = static_cast<dio::TInstrumentMultiGraph*>(
       Designer->InsertComponent(dio::TInstrumentMultiGraph::StaticClass(), nullptr, TRect(8, 210, 300, 340)));
@@ -288,9 +308,18 @@ TEST_F(RegisteredEditorTest, EditSignalsOpensOneCollectionEditorOnTheGraphsSigna
 }
 
 TEST_F(ComponentPaletteTest, DesignerOptionClassesAreEnvironmentOptionsOverTheStoredSettings) {
-  EXPECT_EQ(ClassesWithParam("environment.options", 123),
-            (std::vector<TClass>{TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()}));
-  EXPECT_TRUE(ClassesWithParam("Environment.Options", 7).empty());
+  auto Registered = [](Integer Value) {
+    TList Found;
+    FindObjectParams(TPersistent::StaticClass(), {"environment.options"}, &Found, rmOfDescendant, moIgnoreCase,
+                     {Variant(Value)});
+    std::vector<TClass> Classes;
+    for (Integer I = 0; I < Found.Count(); ++I) Classes.push_back(static_cast<TObjectParamListItem*>(Found.Get(I))->AsClass());
+    return Classes;
+  };
+  const std::vector<TClass> Options = Registered(123);
+  for (TClass C : {TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()})
+    EXPECT_EQ(std::count(Options.begin(), Options.end(), C), 1) << C->ClassName();
+  EXPECT_TRUE(Registered(7).empty());
   // The palette's option page reads and writes the palette's stored settings.
   TPaletteOptions Page;
   SetOrdProp(&Page, GetPropInfo(&Page, "IncludeCaptions"), 0);

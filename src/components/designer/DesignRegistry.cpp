@@ -28,15 +28,8 @@ struct TPropertyEntry {
   AnsiString EditorName;
 };
 
-struct TParamEntry {
-  TClass Class;
-  AnsiString Param;
-  Integer Value;
-};
-
 struct TRegistry {
   std::vector<TDesignClassEntry> Classes;
-  std::vector<TParamEntry> Params;
   std::vector<TEditorEntry> ComponentEditors;
   std::vector<TPropertyEntry> PropertyEditors;
   /// (component class, property) -> the editor class found; nil means hidden.
@@ -219,25 +212,9 @@ std::vector<std::unique_ptr<TDCDsgnPropertyEditor>> GetComponentProperties(TDCFo
   return Result;
 }
 
-void RegisterClassParam(TClass Class, std::string_view Param, Integer Value) {
-  auto& L = Registry().Params;
-  auto It = std::find_if(L.begin(), L.end(),
-                         [&](const TParamEntry& E) { return E.Class == Class && SameText(E.Param, Param); });
-  if (It != L.end()) It->Value = Value;
-  else L.push_back({Class, AnsiString(Param), Value});
-}
-
-std::vector<TClass> ClassesWithParam(std::string_view Param, Integer Value) {
-  std::vector<TClass> Result;
-  for (const TParamEntry& E : Registry().Params)
-    if (E.Value == Value && SameText(E.Param, Param)) Result.push_back(E.Class);
-  return Result;
-}
-
 void ClearDesignRegistry() {
   TRegistry& R = Registry();
   R.Classes.clear();
-  R.Params.clear();
   R.ComponentEditors.clear();
   R.PropertyEditors.clear();
   R.Found.clear();

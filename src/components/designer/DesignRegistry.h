@@ -75,16 +75,6 @@ std::vector<std::unique_ptr<TDCDsgnPropertyEditor>> GetComponentProperties(TDCFo
                                                                           std::vector<TPersistent*> Components,
                                                                           bool Events);
 
-/// The parameter under which the designer's environment option classes are registered (the
-/// option pages of the designer's options), and its value.
-inline constexpr std::string_view cEnvironmentOptions = "Environment.Options";
-inline constexpr Integer cEnvironmentOptionsValue = 123;
-/// Registers Class under a named parameter with a value; registering it again under the same
-/// parameter replaces the value.
-void RegisterClassParam(TClass Class, std::string_view Param, Integer Value);
-/// The classes registered under Param (letter case ignored) with Value, in registration order.
-std::vector<TClass> ClassesWithParam(std::string_view Param, Integer Value);
-
 /// Forgets every registration (tests and the designer's shut-down).
 void ClearDesignRegistry();
 

@@ -142,6 +142,7 @@ TEST_F(XPPaletteTest, WithoutCaptionsEveryCategoryIsAsLargeAsItsGridOfIcons) {
   for (Integer I = 0; I < P->CategoryCount(); ++I) {
     TXPCustomPaletteItem* Item = P->Categories(I)->Items(0);
     EXPECT_TRUE(Item->Visible());
+    EXPECT_TRUE(Item->ShowHint()) << "its name shows as a tooltip";
     const TPoint Pt = Item->ClientToScreen({Item->Width() / 2, Item->Height() / 2});
     EXPECT_EQ(FindDragTarget(Pt, true), Item) << P->Categories(I)->Caption();
   }

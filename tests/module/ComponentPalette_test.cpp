@@ -242,6 +242,8 @@ TEST_F(PageControlEditorTest, NewNextAndPreviousPage) {
   ASSERT_EQ(P->PageCount(), 3);
   EXPECT_EQ(P->Pages(2)->Name(), "TabSheet3");
   EXPECT_EQ(P->ActivePage(), P->Pages(2));
+  Pump();
+  EXPECT_EQ(P->Pages(2)->BoundsRect(), P->DisplayRect()) << "the new page fills the page control";
   EXPECT_EQ(Designer->Primary(), P->Pages(2));
   // From a sheet: wrapping both ways, the new page selected.
   Verb(P->Pages(2), 1);

@@ -1,8 +1,16 @@
 #include "module/DesignRegistrations.h"
 
+#include <algorithm>
+
+#include "base/Published.h"
 #include "components/designer/DesignRegistry.h"
+#include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "instruments/InstrumentReg.h"
+#include "instruments/RT_CustomInstrument.h"
+#include "module/CollectionEditor.h"
+#include "module/ComponentPalette.h"
+#include "script-engine/core/dchook.h"
 #include "rtl/xp/XPReg.h"
 #include "ui/ActnList.h"
 #include "ui/Animate.h"
@@ -29,6 +37,19 @@ namespace qw {
 
 QW_CLASS_IMPL(TPageControlEditor, "DesignRegistrations")
 QW_CLASS_IMPL(TActivePageProperty, "DesignRegistrations")
+QW_PUBLISHED(TDesignerVerbMenu, "DesignRegistrations",
+             Message(dmDesignerContextMenu, &TDesignerVerbMenu::DMDesignerContextMenu))
+QW_PUBLISHED(TPaletteOptions, "DesignRegistrations",
+             Property("AutoCollapseCategories", &TPaletteOptions::AutoCollapseCategories,
+                      &TPaletteOptions::SetAutoCollapseCategories),
+             Property("IncludeCaptions", &TPaletteOptions::IncludeCaptions, &TPaletteOptions::SetIncludeCaptions),
+             Property("VerticalLayout", &TPaletteOptions::VerticalLayout, &TPaletteOptions::SetVerticalLayout),
+             Property("Gradient", &TPaletteOptions::Gradient, &TPaletteOptions::SetGradient),
+             Property("GlyphSize", &TPaletteOptions::GlyphSize, &TPaletteOptions::SetGlyphSize))
+QW_PUBLISHED(TNewFormOptions, "DesignRegistrations", Property("GridStepX", &TNewFormOptions::GridStepX),
+             Property("GridStepY", &TNewFormOptions::GridStepY), Property("SnapToGrid", &TNewFormOptions::SnapToGrid),
+             Property("ShowGrid", &TNewFormOptions::ShowGrid), Property("ShowCaptions", &TNewFormOptions::ShowCaptions),
+             Property("ShowHints", &TNewFormOptions::ShowHints))
 
 // --- Page controls -------------------------------------------------------------------------------
 
@@ -73,6 +94,68 @@ void TActivePageProperty::GetValues(const std::function<void(const AnsiString&)>
     auto* Sheet = dynamic_cast<TTabSheet*>(Root->Components(I));
     if (Sheet && !Sheet->Name().empty() && Sheet->PageControl() == P) Proc(Sheet->Name());
   }
+}
+
+// --- The designer's context menu ----------------------------------------------------------------
+
+namespace {
+TDesignerVerbMenu* gVerbMenu = nullptr;
+}
+
+TDesignerVerbMenu::TDesignerVerbMenu() : FMenu(std::make_unique<TPopupMenu>(nullptr)) {}
+
+TDesignerVerbMenu::~TDesignerVerbMenu() = default;
+
+bool TDesignerVerbMenu::Fill(TDCFormDesigner* Designer) {
+  FMenu->Items()->Clear();
+  TComponent* C = Designer ? Designer->Primary() : nullptr;
+  if (!C || C == Designer->Root()) return false;
+  auto Editor = GetComponentEditor(C, Designer);
+  for (Integer I = 0; I < Editor->GetVerbCount(); ++I) {
+    auto* Item = new TMenuItem(FMenu.get());
+    Item->SetCaption(Editor->GetVerb(I));
+    // The choice arrives after the menu has closed: the verb runs on a fresh editor then, and only
+    // while the designer still has that component selected.
+    Item->OnClick = [Designer, C, I](TObject*) {
+      if (Designer->Primary() == C) GetComponentEditor(C, Designer)->ExecuteVerb(I);
+    };
+    FMenu->Items()->Add(Item);
+  }
+  return FMenu->Items()->Count() > 0;
+}
+
+void TDesignerVerbMenu::DMDesignerContextMenu(TMessage& Message) {
+  const auto* At = reinterpret_cast<const TPoint*>(Message.WParam);
+  if (At && Fill(reinterpret_cast<TDCFormDesigner*>(Message.LParam))) FMenu->Popup(At->X, At->Y);
+}
+
+void InstallDesignerVerbMenu() {
+  if (!gVerbMenu) gVerbMenu = new TDesignerVerbMenu();
+}
+
+void FreeDesignerVerbMenu() {
+  delete gVerbMenu;
+  gVerbMenu = nullptr;
+}
+
+// --- Designer options ----------------------------------------------------------------------------
+
+bool TPaletteOptions::AutoCollapseCategories() const { return GetToolPaletteOptions().Has(xpoAutoCollapseCategories); }
+void TPaletteOptions::SetAutoCollapseCategories(bool Value) {
+  GetToolPaletteOptions().SetOption(xpoAutoCollapseCategories, Value);
+}
+bool TPaletteOptions::IncludeCaptions() const { return GetToolPaletteOptions().Has(xpoShowItemCaptions); }
+void TPaletteOptions::SetIncludeCaptions(bool Value) { GetToolPaletteOptions().SetOption(xpoShowItemCaptions, Value); }
+bool TPaletteOptions::VerticalLayout() const { return GetToolPaletteOptions().Has(xpoVerticalLayout); }
+void TPaletteOptions::SetVerticalLayout(bool Value) { GetToolPaletteOptions().SetOption(xpoVerticalLayout, Value); }
+bool TPaletteOptions::Gradient() const { return GetToolPaletteOptions().Has(xpoUseGradient); }
+void TPaletteOptions::SetGradient(bool Value) { GetToolPaletteOptions().SetOption(xpoUseGradient, Value); }
+Integer TPaletteOptions::GlyphSize() const { return GetToolPaletteOptions().GlyphSize; }
+void TPaletteOptions::SetGlyphSize(Integer Value) { GetToolPaletteOptions().GlyphSize = std::clamp(Value, 0, 2); }
+
+TNewFormOptions& NewFormOptions() {
+  static TNewFormOptions Options;
+  return Options;
 }
 
 // --- Registration --------------------------------------------------------------------------------
@@ -120,11 +203,25 @@ void RegisterPageControlEditors() {
   RegisterComponentEditor(TTabSheet::StaticClass(), TPageControlEditor::StaticClass());
 }
 
+void RegisterDesignerOptionClasses() {
+  // Once each, however often the registrations run.
+  for (TClass C : {TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()})
+    if (!FindRegistrationExact(C, {cEnvironmentOptions}, 0, {Variant(cEnvironmentOptionsValue)}))
+      RegisterClassParams(C, {cEnvironmentOptions}, {Variant(cEnvironmentOptionsValue)});
+}
+
 void RegisterDesignComponents() {
   RegisterStandardComponents();
   RegisterPageControlEditors();
+  RegisterDesignerOptionClasses();
   XPReg::Register();
   RegisterInstrumentControls();
+  RegisterCustomInstrumentClasses();
+  // "Edit Signals..." of the instrument graphs opens the collection editor on the signals.
+  ShowCollectionEditorHook() = [](TDCFormDesigner* Designer, TComponent* Component, TCollection* Collection,
+                                  const AnsiString& PropertyName) {
+    ShowCollectionEditor(Designer, Component, Collection, PropertyName);
+  };
 }
 
 }  // namespace qw

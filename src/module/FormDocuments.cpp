@@ -344,12 +344,13 @@ void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
 }
 
 void ApplyDefaultDesignerOptions(TDCLiteDesigner* Designer) {
-  Designer->SetGridStepX(8);
-  Designer->SetGridStepY(8);
-  Designer->SetSnapToGrid(true);
-  Designer->SetShowGrid(true);
-  Designer->SetShowCaptions(false);
-  Designer->SetShowHints(true);
+  const TNewFormOptions& O = NewFormOptions();
+  Designer->SetGridStepX(O.GridStepX);
+  Designer->SetGridStepY(O.GridStepY);
+  Designer->SetSnapToGrid(O.SnapToGrid);
+  Designer->SetShowGrid(O.ShowGrid);
+  Designer->SetShowCaptions(O.ShowCaptions);
+  Designer->SetShowHints(O.ShowHints);
 }
 
 void TScriptDocumentWithDesigner::ApplyDesignerOptions() {
@@ -708,9 +709,11 @@ void Initialize_FormDocuments() {
   RegisterMenuEditors();
   RegisterDesignComponents();
   InstallToolPaletteHooks();
+  InstallDesignerVerbMenu();
 }
 
 void Finalize_FormDocuments() {
+  FreeDesignerVerbMenu();
   FreeToolPaletteOptions();
   FreeMenuDesigner();
   DataModuleWrapperClass() = TDCDataModuleWrapper::StaticClass();

@@ -10,8 +10,11 @@
 #include "base/TypInfo.h"
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/FormDesigner.h"
+#include "instruments/DigitalIOControls.h"
+#include "module/CollectionEditor.h"
 #include "module/ComponentPalette.h"
 #include "module/DesignRegistrations.h"
+#include "script-engine/core/dchook.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/xp/KelvoPalette.h"
@@ -239,6 +242,8 @@ TEST_F(PageControlEditorTest, NewNextAndPreviousPage) {
   ASSERT_EQ(P->PageCount(), 3);
   EXPECT_EQ(P->Pages(2)->Name(), "TabSheet3");
   EXPECT_EQ(P->ActivePage(), P->Pages(2));
+  Pump();
+  EXPECT_EQ(P->Pages(2)->BoundsRect(), P->DisplayRect()) << "the new page fills the page control";
   EXPECT_EQ(Designer->Primary(), P->Pages(2));
   // From a sheet: wrapping both ways, the new page selected.
   Verb(P->Pages(2), 1);
@@ -264,6 +269,69 @@ TEST_F(PageControlEditorTest, ActivePageOffersOnlyItsOwnSheets) {
   std::vector<AnsiString> Names;
   E->GetValues([&](const AnsiString& N) { Names.push_back(N); });
   EXPECT_EQ(Names, (std::vector<AnsiString>{"TabSheet1", "TabSheet3"}));
+}
+
+using RegisteredEditorTest = PageControlEditorTest;
+
+TEST_F(RegisteredEditorTest, TheContextMenuOffersTheSelectedComponentsVerbs) {
+  TDesignerVerbMenu Menu;
+  Designer->SelectComponent(Form);
+  EXPECT_FALSE(Menu.Fill(Designer.get())) << "the form itself has no verbs";
+  Designer->SelectComponent(P);
+  ASSERT_TRUE(Menu.Fill(Designer.get()));
+  std::vector<AnsiString> Captions;
+  for (Integer I = 0; I < Menu.Menu()->Items()->Count(); ++I) Captions.push_back(Menu.Menu()->Items()->Items(I)->Caption());
+  EXPECT_EQ(Captions, (std::vector<AnsiString>{"New Page", "Next Page", "Previous Page"}));
+  Menu.Menu()->Items()->Items(0)->Click();
+  EXPECT_EQ(P->PageCount(), 1);
+  EXPECT_EQ(Designer->Primary(), P->Pages(0)) << "the new page is selected";
+  // A choice that arrives after the selection moved on does nothing.
+  ASSERT_TRUE(Menu.Fill(Designer.get()));
+  Designer->SelectComponent(Form);
+  Menu.Menu()->Items()->Items(0)->Click();
+  EXPECT_EQ(P->PageCount(), 1);
+}
+
+TEST_F(RegisteredEditorTest, EditSignalsOpensOneCollectionEditorOnTheGraphsSignals) {
+  auto* Graph = static_cast<dio::TInstrumentMultiGraph*>(
+      Designer->InsertComponent(dio::TInstrumentMultiGraph::StaticClass(), nullptr, TRect(8, 210, 300, 340)));
+  auto E = GetComponentEditor(Graph, Designer.get());
+  ASSERT_EQ(E->GetVerbCount(), 1);
+  EXPECT_EQ(E->GetVerb(0), "Edit Signals...");
+  E->ExecuteVerb(0);
+  GetComponentEditor(Graph, Designer.get())->ExecuteVerb(0);
+  ASSERT_EQ(CollectionEditors().size(), 1u) << "a second use brings the same window to the front";
+  TCollectionEditorForm* Editor = CollectionEditors()[0];
+  EXPECT_EQ(Editor->Component, Graph);
+  EXPECT_EQ(Editor->Collection, Graph->Signals());
+  EXPECT_EQ(Editor->PropertyName, "Signals");
+  EXPECT_TRUE(Editor->Visible());
+  for (TCollectionEditorForm* F : std::vector(CollectionEditors())) delete F;
+}
+
+TEST_F(ComponentPaletteTest, DesignerOptionClassesAreEnvironmentOptionsOverTheStoredSettings) {
+  auto Registered = [](Integer Value) {
+    TList Found;
+    FindObjectParams(TPersistent::StaticClass(), {"environment.options"}, &Found, rmOfDescendant, moIgnoreCase,
+                     {Variant(Value)});
+    std::vector<TClass> Classes;
+    for (Integer I = 0; I < Found.Count(); ++I) Classes.push_back(static_cast<TObjectParamListItem*>(Found.Get(I))->AsClass());
+    return Classes;
+  };
+  const std::vector<TClass> Options = Registered(123);
+  for (TClass C : {TPaletteOptions::StaticClass(), TNewFormOptions::StaticClass()})
+    EXPECT_EQ(std::count(Options.begin(), Options.end(), C), 1) << C->ClassName();
+  EXPECT_TRUE(Registered(7).empty());
+  // The palette's option page reads and writes the palette's stored settings.
+  TPaletteOptions Page;
+  SetOrdProp(&Page, GetPropInfo(&Page, "IncludeCaptions"), 0);
+  SetOrdProp(&Page, GetPropInfo(&Page, "GlyphSize"), 2);
+  EXPECT_FALSE(GetToolPaletteOptions().Has(xpoShowItemCaptions));
+  EXPECT_EQ(GetToolPaletteOptions().GlyphSize, 2);
+  EXPECT_EQ(GetOrdProp(&Page, GetPropInfo(&Page, "Gradient")), 1);
+  FreeToolPaletteOptions();
+  EXPECT_EQ(Store.Values[Prefs]["IncludeCaptions"], "0");
+  EXPECT_EQ(Store.Values[Prefs]["GlyphSize"], "Large");
 }
 
 }  // namespace

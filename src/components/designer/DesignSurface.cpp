@@ -11,6 +11,7 @@
 #include "components/designer/DesignCommands.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/DesignRegistry.h"
+#include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
@@ -492,6 +493,7 @@ void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, b
     case WM_RBUTTONUP:
       MouseUp(P);
       if (GetCapture() == FSurface->Handle()) ReleaseCapture();
+      if (Msg == WM_RBUTTONUP) DesignerBroadcast(&FDesigner, dmDesignerContextMenu, WPARAM(&Screen), LPARAM(&FDesigner));
       break;
     case WM_LBUTTONDBLCLK:
       FLastPress = -1;

@@ -23,6 +23,9 @@ inline constexpr Cardinal dmIsInspector = 2042;
 inline constexpr Cardinal dmShowFloatingInspector = 2057;
 /// A list of selected objects to inspect (WParam the list as `TList*`), such as collection items.
 inline constexpr Cardinal dmSelectionListChanged = 2080;
+/// The right button was released over a designed form (WParam the screen point as `const TPoint*`,
+/// LParam the designer): whoever offers the selected component's verbs shows them there.
+inline constexpr Cardinal dmDesignerContextMenu = 2081;
 
 inline constexpr LPARAM cPaletteDoubleClick = 0x40;
 

@@ -617,6 +617,9 @@ void TXPCustomPalette::BeginUpdate() {
 
 void TXPCustomPalette::EndUpdate() {
   if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  // The categories' sizes wait while the palette updates (a change of layout or item size
+  // rearranges their items): take them from the items now, before stacking the categories.
+  for (TXPCustomPaletteCategory* C : FCategories) C->UpdateSize();
   ArrangeCategories();
   EnableAutoRange();
   if (!HandleAllocated()) return;

@@ -4,6 +4,7 @@
 // tells the designer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,43 @@ TEST_F(XPPaletteTest, TheGridLayoutFillsLanesOfSquareCellsAndANarrowCategoryKeep
     P->SetGap(Gap);
     Pump();
     for (Integer I = 0; I < 3; ++I) EXPECT_EQ(C->Items(I)->Left(), P->Margin()) << Height << "," << Gap;
+  }
+}
+
+// Without captions the palette shows square icons; every category must make room for its items,
+// whatever order the options, glyph size and item size are switched in.
+TEST_F(XPPaletteTest, WithoutCaptionsEveryCategoryIsAsLargeAsItsGridOfIcons) {
+  auto* P = Make({{"One", {"a", "b", "c", "d", "e"}}, {"Two", {"f", "g"}}, {"Three", {"h", "i", "j"}}});
+  P->SetGlyphWidth(24);
+  P->SetGlyphHeight(24);
+  P->SetOptions((P->Options() - TXPPaletteOptions{xpoListLayout, xpoShowItemCaptions}) + TXPPaletteOptions{xpoShowTooltips});
+  P->SetItemWidth(26);
+  P->SetItemHeight(26);
+  Pump();
+  Integer Bottom = 0;
+  for (Integer I = 0; I < P->CategoryCount(); ++I) {
+    TXPCustomPaletteCategory* C = P->Categories(I);
+    SCOPED_TRACE(C->Caption());
+    EXPECT_GE(C->Top(), Bottom) << "the categories do not overlap";
+    Bottom = C->Top() + C->Height();
+    Integer Lowest = 0;
+    for (Integer J = 0; J < C->ItemCount(); ++J) Lowest = std::max(Lowest, C->Items(J)->Top() + C->Items(J)->Height());
+    EXPECT_EQ(C->Height(), P->Margin() + Lowest) << "the category is as high as its grid, no higher";
+    for (Integer J = 0; J < C->ItemCount(); ++J) {
+      TXPCustomPaletteItem* Item = C->Items(J);
+      EXPECT_EQ(Item->Height(), 26) << J;
+      EXPECT_EQ(Item->Width(), 26) << J;
+      EXPECT_LE(Item->Top() + Item->Height(), C->Height()) << J << ": the item lies inside its category";
+      EXPECT_GE(Item->Top(), C->GetCaptionHeight()) << J;
+    }
+  }
+  // What the person sees: each category's first icon is painted in the window.
+  for (Integer I = 0; I < P->CategoryCount(); ++I) {
+    TXPCustomPaletteItem* Item = P->Categories(I)->Items(0);
+    EXPECT_TRUE(Item->Visible());
+    EXPECT_TRUE(Item->ShowHint()) << "its name shows as a tooltip";
+    const TPoint Pt = Item->ClientToScreen({Item->Width() / 2, Item->Height() / 2});
+    EXPECT_EQ(FindDragTarget(Pt, true), Item) << P->Categories(I)->Caption();
   }
 }
 

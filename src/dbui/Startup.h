@@ -5,5 +5,7 @@ namespace qw {
 
 /// Registers the data-aware controls' classes for form streams.
 void Initialize_DBCtrls();
+/// Registers the data-aware grid's and the older lookup controls' classes for form streams.
+void Initialize_DBGrids();
 
 }  // namespace qw

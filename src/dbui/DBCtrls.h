@@ -541,6 +541,9 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   /// The text of the list field in the list's current record.
   AnsiString ListText() const;
+  TListSourceLink* ListLink() const { return FListLink.get(); }
+  /// The list text of the record with KeyValue, found without moving the list's dataset.
+  AnsiString KeyText() const;
   TField* FKeyField = nullptr;
   TField* FListField = nullptr;
   std::vector<TField*> FListFields;

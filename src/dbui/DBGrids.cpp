@@ -16,7 +16,8 @@ QW_CLASS_IMPL(TDBGridColumns, "DBGrids")
 QW_CLASS_IMPL(TGridDataLink, "DBGrids")
 QW_PUBLISHED(TCustomDBGrid, "DBGrids",
              Property("DataSource", &TCustomDBGrid::DataSource, &TCustomDBGrid::SetDataSource).Unpublished(),
-             Property("ReadOnly", &TCustomDBGrid::ReadOnly, &TCustomDBGrid::SetReadOnly).Default(false).Unpublished())
+             Property("ReadOnly", &TCustomDBGrid::ReadOnly, &TCustomDBGrid::SetReadOnly).Default(false).Unpublished(),
+             Message(CM_WANTSPECIALKEY, &TCustomDBGrid::CMWantSpecialKey))
 QW_PUBLISHED(TDBGrid, "DBGrids", Property("DataSource"), Property("ReadOnly"), Property("BorderStyle"),
              Property("Color"), Property("FixedColor"), QW_DB_CONTROL_PROPS, QW_DB_TAB_PROPS,
              Event("OnColEnter", &TDBGrid::OnColEnter), Event("OnColExit", &TDBGrid::OnColExit), QW_DB_EVENTS)
@@ -29,7 +30,40 @@ namespace {
 
 constexpr Integer cIndicatorWidth = 12;
 
+/// The grid's cell editor: before the first change it asks the grid to put the record into edit
+/// mode, and it drops characters the column's field cannot hold.
+class TDBGridInplaceEdit : public TInplaceEdit {
+public:
+  explicit TDBGridInplaceEdit(TCustomDBGrid* AGrid) : TInplaceEdit(AGrid), FDBGrid(AGrid) {}
+
+protected:
+  void KeyPress(WideChar& Key) override {
+    TInplaceEdit::KeyPress(Key);
+    const bool Changes = Key >= 32 || Key == 8 || Key == 22 || Key == 24;
+    if (!Changes) return;
+    TField* F = FDBGrid->SelectedField();
+    if ((Key >= 32 && Key < 128 && F && !F->IsValidChar(char(Key))) || !FDBGrid->CanEditModify()) Key = 0;
+  }
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    if ((Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) && !FDBGrid->CanEditModify()) {
+      Key = 0;
+      return;
+    }
+    TInplaceEdit::KeyDown(Key, Shift);
+  }
+
+private:
+  TCustomDBGrid* FDBGrid;
+};
+
 }  // namespace
+
+TInplaceEdit* TCustomDBGrid::CreateEditor() { return new TDBGridInplaceEdit(this); }
+
+bool TCustomDBGrid::CanEditAcceptKey(WideChar Key) {
+  TField* F = SelectedField();
+  return !F || Key >= 128 || F->IsValidChar(char(Key));
+}
 
 // ---- TColumn
 
@@ -72,6 +106,19 @@ TField* TColumn::Field() const {
 TDBGridColumns::TDBGridColumns(TCustomDBGrid* Grid) : TCollection(TColumn::StaticClass()), FGrid(Grid) {}
 
 TPersistent* TDBGridColumns::GetOwner() { return FGrid; }
+
+TColumn* TDBGridColumns::Add() {
+  BeginUpdate();
+  TColumn* C = nullptr;
+  try {
+    C = static_cast<TColumn*>(TCollection::Add());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  return C;
+}
 
 void TDBGridColumns::Update(TCollectionItem*) {
   if (FGrid) FGrid->LayoutChanged();
@@ -171,11 +218,13 @@ void TCustomDBGrid::LayoutChanged() {
   FShown.clear();
   FShownWidths.clear();
   TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-  Canvas()->SetFont(Font());
-  const Integer CharWidth = std::max(1, Canvas()->TextWidth("0"));
+  // Text is measured once the grid has a window to measure in.
+  const bool Measure = Parent() != nullptr;
+  if (Measure) Canvas()->SetFont(Font());
+  const Integer CharWidth = Measure ? std::max(1, Canvas()->TextWidth("0")) : 7;
   auto WidthOf = [&](TField* F, const AnsiString& Title) {
     const Integer Chars = F ? std::min(F->DisplayWidth(), 40) : 10;
-    return std::max(Chars * CharWidth, Canvas()->TextWidth(Title)) + 6;
+    return std::max(Chars * CharWidth, Measure ? Canvas()->TextWidth(Title) : 0) + 6;
   };
   if (FColumns->Count() > 0) {
     for (Integer I = 0; I < FColumns->Count(); ++I) {
@@ -207,7 +256,8 @@ void TCustomDBGrid::UpdateRows() {
   if (!FDataLink) return;
   FInternal = true;
   const Integer Title = TitleOffset();
-  const Integer RowsInView = std::max(1, (ClientHeight() - Title * (DefaultRowHeight() + GridLineWidth())) /
+  const Integer ClientH = HandleAllocated() ? ClientHeight() : Height();
+  const Integer RowsInView = std::max(1, (ClientH - Title * (DefaultRowHeight() + GridLineWidth())) /
                                              std::max(1, DefaultRowHeight() + GridLineWidth()));
   if (FDataLink->Active()) FDataLink->SetBufferCount(RowsInView);
   const Integer Records = FDataLink->Active() ? std::max<Integer>(1, FDataLink->RecordCount()) : 1;
@@ -413,6 +463,17 @@ bool TCustomDBGrid::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint M
   return true;
 }
 
+void TCustomDBGrid::CMWantSpecialKey(TMessage& Message) {
+  // Escape cancels the record's edit rather than the form.
+  TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  Message.Result = Message.WParam == VK_ESCAPE && D && dsEditModes.Contains(D->State()) ? 1 : 0;
+}
+
+void TCustomDBGrid::CreateWnd() {
+  TCustomGrid::CreateWnd();
+  LayoutChanged();
+}
+
 void TCustomDBGrid::Resize() {
   TCustomGrid::Resize();
   UpdateRows();
@@ -523,7 +584,9 @@ bool TDBLookupList::SelectCell(Integer ACol, Integer ARow) {
 
 void TDBLookupList::ListClick() {
   ReadCurrent();
-  if (TField* F = FFieldLink->Field(); F && CanEdit() && FFieldLink->Edit()) F->SetText(FValue);
+  // Putting the record into edit mode reads the field again: the chosen value is kept first.
+  const AnsiString Chosen = FValue;
+  if (TField* F = FFieldLink->Field(); F && CanEdit() && FFieldLink->Edit()) F->SetText(Chosen);
   OnListClick(this);
 }
 

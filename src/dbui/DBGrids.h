@@ -49,7 +49,8 @@ class TDBGridColumns : public TCollection {
 public:
   explicit TDBGridColumns(TCustomDBGrid* Grid);
   TColumn* Items(Integer Index) const { return static_cast<TColumn*>(TCollection::Items(Index)); }
-  TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
+  /// A new column; the grid lays its columns out once the column is made.
+  TColumn* Add();
   TCustomDBGrid* Grid() const { return FGrid; }
   TPersistent* GetOwner() override;
 
@@ -108,6 +109,8 @@ public:
 
   // The class library's protected interface.
   void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) override;
+  TInplaceEdit* CreateEditor() override;
+  bool CanEditAcceptKey(WideChar Key) override;
   bool SelectCell(Integer ACol, Integer ARow) override;
   bool CanEditShow() override;
   bool CanEditModify() override;
@@ -121,6 +124,8 @@ protected:
   friend class TGridDataLink;
   friend class TDBGridColumns;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateWnd() override;
+  void CMWantSpecialKey(TMessage& Message);
   void Resize() override;
   void DoExit() override;
   Integer IndicatorOffset() const { return FDBOptions.Contains(dgIndicator) ? 1 : 0; }

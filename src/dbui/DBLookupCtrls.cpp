@@ -140,6 +140,12 @@ bool TDBLookupControl::LocateKey() {
   }
 }
 
+AnsiString TDBLookupControl::KeyText() const {
+  if (!FListActive || VarIsNull(FKeyValue) || VarIsEmpty(FKeyValue)) return {};
+  const Variant V = ListDataSet()->Lookup(FKeyFieldName, FKeyValue, FListField->FieldName());
+  return VarIsNull(V) || VarIsEmpty(V) ? AnsiString() : VarToStr(V);
+}
+
 AnsiString TDBLookupControl::ListText() const { return FListField ? FListField->DisplayText() : AnsiString(); }
 
 void TDBLookupControl::ProcessSearchKey(WideChar Key) {
@@ -187,14 +193,16 @@ TDBLookupListBox::~TDBLookupListBox() = default;
 
 void TDBLookupListBox::SetRowCount(Integer Value) {
   FRowCount = std::max(1, Value);
-  SetHeight(FRowCount * GetTextHeight() + 2 * GetBorderSize());
+  ListLink()->SetBufferCount(FRowCount);
+  if (Parent()) SetHeight(FRowCount * GetTextHeight() + 2 * GetBorderSize());
 }
 
 void TDBLookupListBox::Resize() {
   TDBLookupControl::Resize();
   const Integer H = std::max(1, GetTextHeight());
   FRowCount = std::max(1, (Height() - 2 * GetBorderSize()) / H);
-  UpdateListFields();
+  ListLink()->SetBufferCount(FRowCount);
+  Invalidate();
 }
 
 void TDBLookupListBox::UpdateListFields() {
@@ -202,8 +210,7 @@ void TDBLookupListBox::UpdateListFields() {
 }
 
 void TDBLookupListBox::KeyValueChanged() {
-  FSelectedItem.clear();
-  if (LocateKey()) FSelectedItem = ListText();
+  FSelectedItem = KeyText();
   Invalidate();
 }
 
@@ -217,27 +224,24 @@ void TDBLookupListBox::Paint() {
   C->FillRect(R);
   const Integer B = GetBorderSize(), H = GetTextHeight();
   if (FListActive) {
-    // The records from the list's current one on, the chosen one highlighted.
-    TDataSet* D = ListDataSet();
-    const TBookmark Mark = D->Bookmark();
-    D->DisableControls();
+    // The window of records the list's link holds, the chosen one highlighted.
+    TListSourceLink* L = ListLink();
+    const Integer Old = L->ActiveRecord();
     try {
-      Integer Y = B;
-      for (Integer Row = 0; Row < FRowCount && !D->Eof(); ++Row, Y += H) {
-        const bool Chosen = VarSameValue(FKeyField->Value(), FKeyValue) && !VarIsNull(FKeyValue);
+      for (Integer Row = 0; Row < std::min(FRowCount, L->RecordCount()); ++Row) {
+        L->SetActiveRecord(Row);
+        const Integer Y = B + Row * H;
+        const bool Chosen = !VarIsNull(FKeyValue) && VarSameValue(FKeyField->Value(), FKeyValue);
         C->Brush()->SetColor(Chosen ? clHighlight : Color());
         C->Font()->SetColor(Chosen ? clHighlightText : Font()->Color());
         C->FillRect({B, Y, R.Right - B, Y + H});
         C->TextOut(B + 2, Y, ListText());
-        D->Next();
       }
     } catch (...) {
-      D->SetBookmark(Mark);
-      D->EnableControls();
+      L->SetActiveRecord(Old);
       throw;
     }
-    D->SetBookmark(Mark);
-    D->EnableControls();
+    L->SetActiveRecord(Old);
   }
   C->Brush()->SetColor(clBtnShadow);
   C->FrameRect(R);
@@ -246,8 +250,8 @@ void TDBLookupListBox::Paint() {
 
 void TDBLookupListBox::SelectRow(Integer Row) {
   if (!FListActive || !CanModify()) return;
-  TDataSet* D = ListDataSet();
-  D->MoveBy(Row);
+  if (Row >= ListLink()->RecordCount()) return;
+  ListLink()->MoveBy(Row - ListLink()->ActiveRecord());
   SelectKeyValue(FKeyField->Value());
   FSelectedItem = ListText();
   OnClickItem(this);
@@ -255,7 +259,8 @@ void TDBLookupListBox::SelectRow(Integer Row) {
 }
 
 void TDBLookupListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (CanFocus()) SetFocus();
+  // A drop-down list (no tab stop) leaves the focus with its combo box.
+  if (TabStop() && CanFocus()) SetFocus();
   TDBLookupControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   const Integer H = std::max(1, GetTextHeight());
@@ -305,12 +310,7 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner) : TDBLookupControl(AOwn
 TDBLookupComboBox::~TDBLookupComboBox() = default;
 
 void TDBLookupComboBox::KeyValueChanged() {
-  FText.clear();
-  if (FListActive && !VarIsNull(FKeyValue) && !VarIsEmpty(FKeyValue)) {
-    // Found without moving the list's dataset.
-    const Variant V = ListDataSet()->Lookup(KeyField(), FKeyValue, FListField->FieldName());
-    if (!VarIsNull(V) && !VarIsEmpty(V)) FText = VarToStr(V);
-  }
+  FText = KeyText();
   Invalidate();
 }
 
@@ -362,6 +362,9 @@ void TDBLookupComboBox::DropDown() {
   if (FDropDownAlign == daRight) X = P.X + Width() - W;
   else if (FDropDownAlign == daCenter) X = P.X + (Width() - W) / 2;
   FDataList->SetBounds(X, P.Y, W, FDropDownRows * GetTextHeight() + 2 * FDataList->GetBorderSize());
+  FDataList->SetRowCount(FDropDownRows);
+  // The list shows from its first record, the chosen one marked.
+  ListDataSet()->First();
   FDataList->SetKeyValue(FKeyValue);
   FDataList->BringToFront();
   FDataList->SetVisible(true);

@@ -1,5 +1,6 @@
 // The dataset navigator: its buttons, their glyphs and commands, and their enabled states.
 #include <array>
+#include <cmath>
 
 #include "dbui/DBCtrls.h"
 #include "dbui/Published.h"
@@ -55,12 +56,19 @@ void DrawGlyph(TCanvas* C, TNavigateBtn Index, Integer X, Integer Y, Integer S) 
       for (Integer W = 0; W < 2; ++W) Line(X - S + W, Y - S, X + S + W, Y + S), Line(X + S + W, Y - S, X - S + W, Y + S);
       break;
     case nbRefresh: {
-      // A ring open at the top right, with the arrow's head there.
-      C->Brush()->SetStyle(bsClear);
-      for (Integer W = 0; W < 2; ++W) C->Arc(X - S + W, Y - S + W, X + S - W, Y + S - W, X + S, Y - S / 2, X + 1, Y - S);
-      C->Brush()->SetStyle(bsSolid);
-      const TPoint P[] = {{X + S + 1, Y - S / 2 - 3}, {X + S + 1, Y + 1}, {X + S / 2 - 3, Y - S / 2 + 1}};
-      C->Polygon(P);
+      // A ring open at the top right, with the arrow's head at its end.
+      const double Pi = 3.14159265358979;
+      for (Integer W = 0; W < 2; ++W) {
+        const double R = S - W;
+        for (Integer Step = 0; Step <= 24; ++Step) {
+          const double A = Pi / 4 + Step * (3 * Pi / 2) / 24;
+          const Integer PX = X + Integer(R * std::cos(A)), PY = Y - Integer(R * std::sin(A));
+          Step == 0 ? C->MoveTo(PX, PY) : C->LineTo(PX, PY);
+        }
+      }
+      const Integer HX = X + Integer(S * 0.707), HY = Y - Integer(S * 0.707);
+      const TPoint Head[] = {{HX - 4, HY - 2}, {HX + 3, HY - 2}, {HX + 3, HY + 5}};
+      C->Polygon(Head);
       break;
     }
   }

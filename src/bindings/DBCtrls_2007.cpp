@@ -119,7 +119,7 @@ const TEntry cEntries[] = {
              +[](TFieldDataLink* C, const WideString& V) { C->SetFieldName(WideToUtf8(V)); }>("FieldName",
                                                                                                "WideString"),
     Property<TNavButton, +[](TNavButton* B) { return Byte(B->NavStyle().ToInteger()); },
-             +[](TNavButton* B, Byte V) { B->SetNavStyle(TNavButtonStyle::FromInteger(V)); }>("NavStyle",
+             +[](TNavButton* B, const Variant& V) { B->SetNavStyle(TNavButtonStyle::FromInteger(SetBits(V))); }>("NavStyle",
                                                                                                "TNavButtonStyle"),
     Property<TNavButton, +[](TNavButton* B) { return Byte(B->Index()); },
              +[](TNavButton* B, Byte V) { if (V <= nbRefresh) B->SetIndex(TNavigateBtn(V)); }>("Index", "TNavigateBtn"),

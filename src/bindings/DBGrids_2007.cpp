@@ -32,7 +32,7 @@ const TEntry cEntries[] = {
 
     Property<G, &G::Columns>("Columns", "TDBGridColumns"),
     Property<G, +[](G* Grid) { return Integer(Grid->DBOptions().ToInteger()); },
-             +[](G* Grid, Integer V) { Grid->SetDBOptions(TDBGridOptions::FromInteger(V)); }>("Options",
+             +[](G* Grid, const Variant& V) { Grid->SetDBOptions(TDBGridOptions::FromInteger(SetBits(V))); }>("Options",
                                                                                               "TDBGridOptions"),
     Property<G, +[](G* Grid) -> TObject* { return Grid->SelectedField(); }>("SelectedField", "TField"),
     Property<G, &G::SelectedIndex>("SelectedIndex", "Integer"),

@@ -21,7 +21,7 @@ class DBCtrlsScripts : public test::ControlScriptTest {
 protected:
   void SetUp() override {
     ControlScriptTest::SetUp();
-    for (const TUnit* U : {&DB_2007(), &dblookup_2007(), &StdCtrls_2007(), &DBCtrls_2007(), &DBGrids_2007()})
+    for (const TUnit* U : {&Variants_2007(), &DB_2007(), &dblookup_2007(), &StdCtrls_2007(), &DBCtrls_2007(), &DBGrids_2007()})
       RegisterUnit(*U);
     Kinds = Add<TClientDataSet>("Kinds");
     Kinds->FieldDefs()->Add("Code", ftString, 10);

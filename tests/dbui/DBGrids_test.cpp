@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include "base/ClassRegistry.h"
 #include "dbui/DBGrids.h"
+#include "dbui/Startup.h"
 
 namespace qw::test {
 namespace {
@@ -161,6 +163,21 @@ TEST_F(DBGrids, TheOlderLookupListWritesTheChosenKey) {
   L->ListClick();
   People->Post();
   EXPECT_EQ(People->FieldByName("Kind")->AsString(), "temp");
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST(DataAwareClasses, AreRegisteredForFormStreams) {
+  Initialize_DBCtrls();
+  Initialize_DBGrids();
+  for (const char* Name : {"TDBEdit", "TDBText", "TDBMemo", "TDBRichEdit", "TDBImage", "TDBListBox", "TDBComboBox",
+                           "TDBCheckBox", "TDBRadioGroup", "TDBNavigator", "TDBLookupListBox", "TDBLookupComboBox",
+                           "TDBGrid", "TDBLookupList", "TDBLookupCombo"})
+    EXPECT_NE(GetClass(Name), nullptr) << Name;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "editor/Startup.h"
 #include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
+#include "dbui/Startup.h"
 #include "module/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() { return "Quillwork"; }
@@ -57,6 +58,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_Dialogs, nullptr},
     {qw::Initialize_Mask, nullptr},
     {qw::Initialize_Grids, nullptr},
+    {qw::Initialize_DBCtrls, nullptr},
+    {qw::Initialize_DBGrids, nullptr},
     {qw::Initialize_FileCtrl, nullptr},
     {nullptr, qw::Finalize_Printers},
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},

@@ -34,6 +34,7 @@ LAYERS = [
     ("platform",),
     ("data",),
     ("ui",),
+    ("dbui",),
     ("components", "components/editor", "components/grid", "components/designer"),
     ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
     ("script-engine", "script-engine/core", "script-engine/parser", "script-engine/bridge",

@@ -19,6 +19,9 @@ const bind::TUnit& ADODB_2007();
 const bind::TUnit& DB_2007();
 const bind::TUnit& DBActns_2007();
 const bind::TUnit& DBCommon_2007();
+const bind::TUnit& DBCtrls_2007();
+const bind::TUnit& DBGrids_2007();
+const bind::TUnit& dblookup_2007();
 const bind::TUnit& DBClient_2007();
 const bind::TUnit& Provider_2007();
 

@@ -23,6 +23,9 @@ bool RegisteredDB = false;
 bool RegisteredDBActns = false;
 bool RegisteredDBClient = false;
 bool RegisteredDBCommon = false;
+bool RegisteredDBCtrls = false;
+bool RegisteredDBGrids = false;
+bool Registereddblookup = false;
 bool RegisteredProvider = false;
 bool RegisteredADODB = false;
 bool RegisteredDialogs = false;
@@ -67,6 +70,9 @@ void Initialize_DB_2007() { RegisterOnce(RegisteredDB, DB_2007()); }
 void Initialize_DBActns_2007() { RegisterOnce(RegisteredDBActns, DBActns_2007()); }
 void Initialize_DBClient_2007() { RegisterOnce(RegisteredDBClient, DBClient_2007()); }
 void Initialize_DBCommon_2007() { RegisterOnce(RegisteredDBCommon, DBCommon_2007()); }
+void Initialize_DBCtrls_2007() { RegisterOnce(RegisteredDBCtrls, DBCtrls_2007()); }
+void Initialize_DBGrids_2007() { RegisterOnce(RegisteredDBGrids, DBGrids_2007()); }
+void Initialize_dblookup_2007() { RegisterOnce(Registereddblookup, dblookup_2007()); }
 void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007()); }
 void Initialize_ADODB_2007() { RegisterOnce(RegisteredADODB, ADODB_2007()); }
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
@@ -105,6 +111,9 @@ void Finalize_Bindings() {
   RegisteredDBActns = false;
   RegisteredDBClient = false;
   RegisteredDBCommon = false;
+  RegisteredDBCtrls = false;
+  RegisteredDBGrids = false;
+  Registereddblookup = false;
   RegisteredProvider = false;
   RegisteredADODB = false;
   RegisteredDialogs = false;

@@ -19,6 +19,9 @@ void Initialize_DB_2007();
 void Initialize_DBActns_2007();
 void Initialize_DBClient_2007();
 void Initialize_DBCommon_2007();
+void Initialize_DBCtrls_2007();
+void Initialize_DBGrids_2007();
+void Initialize_dblookup_2007();
 void Initialize_Provider_2007();
 void Initialize_ADODB_2007();
 /// The message and input routines of the dialogs unit.

@@ -1,0 +1,11 @@
+// The data-aware controls' start-up, which the module's start-up table runs (src/Library.cpp).
+#pragma once
+
+namespace qw {
+
+/// Registers the data-aware controls' classes for form streams.
+void Initialize_DBCtrls();
+/// Registers the data-aware grid's and the older lookup controls' classes for form streams.
+void Initialize_DBGrids();
+
+}  // namespace qw

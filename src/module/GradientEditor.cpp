@@ -383,13 +383,18 @@ bool EditGradient(TXPGradient* Gradient) {
   return true;
 }
 
+std::function<bool(TXPGradient*)>& GradientDialog() {
+  static std::function<bool(TXPGradient*)> Dialog = EditGradient;
+  return Dialog;
+}
+
 void TXPGradientProperty::Edit() {
   auto* G = dynamic_cast<TXPGradient*>(GetObjectProp(Component(), Prop()));
   if (!G) return;
   // The dialog works on a copy; its OK writes the gradient back as one step.
   TXPGradient Copy(nullptr);
   Copy.Assign(G);
-  if (!EditGradient(&Copy)) return;
+  if (!GradientDialog() || !GradientDialog()(&Copy)) return;
   ChangeContents(*this, [&] {
     for (TPersistent* P : Components())
       if (auto* Each = dynamic_cast<TXPGradient*>(GetObjectProp(P, Prop()))) Each->Assign(&Copy);

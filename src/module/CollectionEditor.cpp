@@ -292,6 +292,13 @@ void TCollectionEditorForm::actUpdate(TObject* Sender) {
 }
 
 void TCollectionEditorForm::KeyDown(Word& Key, TShiftState Shift) {
+  // The form's undo keys work here too, as on the designed form.
+  if (Designer && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == 'Z' || Key == 'Y')) {
+    if (Key == 'Y' || Shift.Contains(ssShift)) Designer->Redo();
+    else Designer->Undo();
+    Key = 0;
+    return;
+  }
   if (Shift == TShiftState{ssCtrl} && (Key == VK_UP || Key == VK_DOWN) && ListView->Focused()) {
     if (Key == VK_UP) actMoveUpExecute(this);
     else actMoveDownExecute(this);

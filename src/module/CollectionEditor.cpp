@@ -96,10 +96,14 @@ TCollectionEditorForm::TCollectionEditorForm(TDCFormDesigner* ADesigner, TCompon
     if (OwnerForm && OwnerForm != Component) OwnerForm->FreeNotification(this);
   }
   if (Designer && Designer->Document() && Collection) {
-    if (!FindObjectProperty(*Designer->Document(), Collection, FHolder, FHolderPath) && Component &&
-        GetPropInfo(Component, PropertyName)) {
-      FHolder = Component;
-      FHolderPath = PropertyName;
+    if (!FindObjectProperty(*Designer->Document(), Collection, FHolder, FHolderPath)) {
+      FHolder = nullptr;
+      const TPropInfo* Prop = Component ? GetPropInfo(Component, PropertyName) : nullptr;
+      if (Prop && Prop->PropType->Kind == tkClass && GetObjectProp(Component, Prop) == Collection &&
+          (Component == Designer->Root() || Component->Owner() == Designer->Root())) {
+        FHolder = Component;
+        FHolderPath = PropertyName;
+      }
     }
     if (FHolder && FHolder != Component && FHolder != OwnerForm) FHolder->FreeNotification(this);
     std::weak_ptr<bool> Alive = FAlive;

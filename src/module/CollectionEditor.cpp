@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "base/Collection.h"
+#include "base/ScopeExit.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignerBus.h"
+#include "components/designer/DesignDocument.h"
 #include "components/designer/FormDesigner.h"
+#include "components/designer/ObjectState.h"
 #include "rtl/Rt_Util_Windows.h"
 #include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
@@ -92,6 +95,22 @@ TCollectionEditorForm::TCollectionEditorForm(TDCFormDesigner* ADesigner, TCompon
       }
     if (OwnerForm && OwnerForm != Component) OwnerForm->FreeNotification(this);
   }
+  if (Designer && Designer->Document() && Collection) {
+    if (!FindObjectProperty(*Designer->Document(), Collection, FHolder, FHolderPath)) {
+      FHolder = nullptr;
+      const TPropInfo* Prop = Component ? GetPropInfo(Component, PropertyName) : nullptr;
+      if (Prop && Prop->PropType->Kind == tkClass && GetObjectProp(Component, Prop) == Collection &&
+          (Component == Designer->Root() || Component->Owner() == Designer->Root())) {
+        FHolder = Component;
+        FHolderPath = PropertyName;
+      }
+    }
+    if (FHolder && FHolder != Component && FHolder != OwnerForm) FHolder->FreeNotification(this);
+    std::weak_ptr<bool> Alive = FAlive;
+    Designer->AddChangeListener(this, [this, Alive] {
+      if (!Alive.expired()) DesignChanged();
+    });
+  }
   AddMessageReceiver(this);
   Editors().push_back(this);
   if (OwnerForm && OwnerForm->HandleAllocated()) {
@@ -103,16 +122,21 @@ TCollectionEditorForm::TCollectionEditorForm(TDCFormDesigner* ADesigner, TCompon
 
 TCollectionEditorForm::~TCollectionEditorForm() {
   FDestroying = true;
+  FAlive.reset();
+  // The designer goes before its form, so it is only told while it is the active one.
+  if (Designer && TDCFormDesigner::ActiveDesigner() == Designer) Designer->RemoveChangeListener(this);
   SaveFormPlacement(this, true, true);
   std::erase(Editors(), this);
   RemoveMessageReceiver(this);
   if (Component) Component->RemoveFreeNotification(this);
   if (OwnerForm && OwnerForm != Component) OwnerForm->RemoveFreeNotification(this);
+  if (FHolder && FHolder != Component && FHolder != OwnerForm) FHolder->RemoveFreeNotification(this);
 }
 
 void TCollectionEditorForm::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
   if (Operation != opRemove || FDestroying) return;
+  if (AComponent == FHolder) FHolder = nullptr;
   if (AComponent == Component || AComponent == OwnerForm) {
     // The collection goes with its component: the window forgets both and closes.
     Component = nullptr;
@@ -187,46 +211,84 @@ void TCollectionEditorForm::Activate() {
   SelectionToInspector(false);
 }
 
-void TCollectionEditorForm::Changed(const std::vector<TCollectionItem*>& Select) {
-  // The collection changed outside the document's commands: the form must still be saved.
-  if (Designer) Designer->Modified();
+void TCollectionEditorForm::Change(const AnsiString& Caption,
+                                   const std::function<std::vector<TCollectionItem*>()>& Run) {
+  if (!Collection) return;
+  std::vector<TCollectionItem*> Select;
+  {
+    FChanging = true;
+    TScopeExit Done([this] { FChanging = false; });
+    if (FHolder) ChangeObjectState(Designer, {FHolder}, FHolderPath, Caption, [&] { Select = Run(); });
+    else {
+      // A collection the design does not reach by a property: changed, the form marked modified.
+      Select = Run();
+      if (Designer) Designer->Modified();
+    }
+  }
   RebuildList(Select);
   SelectionToInspector(true);
 }
 
+void TCollectionEditorForm::DesignChanged() {
+  if (FChanging || FDestroying || !Collection) return;
+  // Entries are compared by place and pointer only: an undo may have freed their items.
+  bool Same = ListView->Items()->Count() == Collection->Count();
+  for (Integer I = 0; Same && I < Collection->Count(); ++I)
+    Same = ListView->Items()->Objects(I) == Collection->Items(I) &&
+           ListView->Items()->Strings(I) == IntToStr(I) + " - " + Collection->Items(I)->DisplayName();
+  if (Same) return;
+  std::vector<TCollectionItem*> Select;
+  bool Lost = false;
+  for (Integer I = 0; I < ListView->Items()->Count(); ++I) {
+    if (!ListView->Selected(I)) continue;
+    if (I < Collection->Count()) {
+      Select.push_back(Collection->Items(I));
+      Lost = Lost || ListView->Items()->Objects(I) != Collection->Items(I);
+    } else {
+      Lost = true;
+    }
+  }
+  RebuildList(Select);
+  // The inspector let go of items that are gone; it gets those in their places.
+  if (Lost) SelectionToInspector(false);
+}
+
 void TCollectionEditorForm::actAddExecute(TObject*) {
-  if (!Collection) return;
-  TCollectionItem* Item = Collection->Add();
-  Changed({Item});
+  Change("Add", [this] { return std::vector<TCollectionItem*>{Collection->Add()}; });
 }
 
 void TCollectionEditorForm::actRemoveExecute(TObject*) {
-  if (!Collection) return;
-  std::vector<TCollectionItem*> Items = SelectedItems();
-  if (Items.empty()) return;
-  Integer Largest = -1;
-  for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
-    Largest = std::max(Largest, (*It)->Index());
-    delete *It;
-  }
-  if (Largest >= Collection->Count()) Largest = Collection->Count() - 1;
-  Changed(Largest >= 0 ? std::vector<TCollectionItem*>{Collection->Items(Largest)} : std::vector<TCollectionItem*>{});
+  if (!Collection || SelectedItems().empty()) return;
+  Change("Delete", [this] {
+    std::vector<TCollectionItem*> Items = SelectedItems();
+    Integer Largest = -1;
+    for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
+      Largest = std::max(Largest, (*It)->Index());
+      delete *It;
+    }
+    if (Largest >= Collection->Count()) Largest = Collection->Count() - 1;
+    return Largest >= 0 ? std::vector<TCollectionItem*>{Collection->Items(Largest)} : std::vector<TCollectionItem*>{};
+  });
 }
 
 void TCollectionEditorForm::actMoveUpExecute(TObject*) {
-  std::vector<TCollectionItem*> Items = SelectedItems();
-  if (Items.empty()) return;
-  for (TCollectionItem* I : Items)
-    if (I->Index() > 0) I->SetIndex(I->Index() - 1);
-  Changed(Items);
+  if (SelectedItems().empty()) return;
+  Change("Move Up", [this] {
+    std::vector<TCollectionItem*> Items = SelectedItems();
+    for (TCollectionItem* I : Items)
+      if (I->Index() > 0) I->SetIndex(I->Index() - 1);
+    return Items;
+  });
 }
 
 void TCollectionEditorForm::actMoveDownExecute(TObject*) {
-  std::vector<TCollectionItem*> Items = SelectedItems();
-  if (Items.empty() || !Collection) return;
-  for (auto It = Items.rbegin(); It != Items.rend(); ++It)
-    if ((*It)->Index() < Collection->Count() - 1) (*It)->SetIndex((*It)->Index() + 1);
-  Changed(Items);
+  if (SelectedItems().empty()) return;
+  Change("Move Down", [this] {
+    std::vector<TCollectionItem*> Items = SelectedItems();
+    for (auto It = Items.rbegin(); It != Items.rend(); ++It)
+      if ((*It)->Index() < Collection->Count() - 1) (*It)->SetIndex((*It)->Index() + 1);
+    return Items;
+  });
 }
 
 void TCollectionEditorForm::actUpdate(TObject* Sender) {
@@ -234,6 +296,13 @@ void TCollectionEditorForm::actUpdate(TObject* Sender) {
 }
 
 void TCollectionEditorForm::KeyDown(Word& Key, TShiftState Shift) {
+  // The form's undo keys work here too, as on the designed form.
+  if (Designer && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == 'Z' || Key == 'Y')) {
+    if (Key == 'Y' || Shift.Contains(ssShift)) Designer->Redo();
+    else Designer->Undo();
+    Key = 0;
+    return;
+  }
   if (Shift == TShiftState{ssCtrl} && (Key == VK_UP || Key == VK_DOWN) && ListView->Focused()) {
     if (Key == VK_UP) actMoveUpExecute(this);
     else actMoveDownExecute(this);

@@ -1,9 +1,12 @@
 // The collection editor: a tool window listing the items of a component's collection property (an
 // instrument's signals, a status bar's panels) to add, delete and reorder them. The items chosen
 // in the list are what the object inspector shows, so their properties are edited there. Every
-// change marks the form modified. One window at most per component, collection and property.
+// change is one step of the form's document, so it can be undone; the list follows undo and redo.
+// One window at most per component, collection and property.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/Strings.h"
@@ -60,8 +63,18 @@ private:
   /// Tells the inspector what is selected; with nothing selected after a change of the list's
   /// selection, the component itself is selected in the designer.
   void SelectionToInspector(bool FromListChange);
-  void Changed(const std::vector<TCollectionItem*>& Select);
-  bool FDestroying = false;
+  /// Runs Change on the collection as one step of the document, then shows Select (what
+  /// Change answers) in the list and the inspector.
+  void Change(const AnsiString& Caption, const std::function<std::vector<TCollectionItem*>()>& Change);
+  /// The document changed (an undo, a redo, an edit in the inspector): the list follows, keeping
+  /// the selected places.
+  void DesignChanged();
+  bool FDestroying = false, FChanging = false;
+  /// The component and property path that hold the collection in the design.
+  TComponent* FHolder = nullptr;
+  AnsiString FHolderPath;
+  /// Cleared when the window goes: the designer may keep the listener longer.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 /// The window for Component's collection property of PropertyName (letter case ignored), made

@@ -5,6 +5,7 @@
 
 #include "base/TypInfo.h"
 #include "components/designer/FormDesigner.h"
+#include "components/designer/InspectorEditors.h"
 #include "instruments/InstrumentClasses.h"
 #include "instruments/InstrumentGraphics.h"
 #include "rtl/ClientProcs.h"
@@ -382,9 +383,22 @@ bool EditGradient(TXPGradient* Gradient) {
   return true;
 }
 
+std::function<bool(TXPGradient*)>& GradientDialog() {
+  static std::function<bool(TXPGradient*)> Dialog = EditGradient;
+  return Dialog;
+}
+
 void TXPGradientProperty::Edit() {
   auto* G = dynamic_cast<TXPGradient*>(GetObjectProp(Component(), Prop()));
-  if (G && EditGradient(G) && Designer()) Designer()->Modified();
+  if (!G) return;
+  // The dialog works on a copy; its OK writes the gradient back as one step.
+  TXPGradient Copy(nullptr);
+  Copy.Assign(G);
+  if (!GradientDialog() || !GradientDialog()(&Copy)) return;
+  ChangeContents(*this, [&] {
+    for (TPersistent* P : Components())
+      if (auto* Each = dynamic_cast<TXPGradient*>(GetObjectProp(P, Prop()))) Each->Assign(&Copy);
+  });
 }
 
 }  // namespace qw

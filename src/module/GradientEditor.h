@@ -5,6 +5,8 @@
 // gradient changes only on OK.
 #pragma once
 
+#include <functional>
+
 #include <vector>
 
 #include "base/Strings.h"
@@ -95,6 +97,8 @@ private:
 
 /// Edits Gradient in the dialog; true (the gradient changed) on OK.
 bool EditGradient(TXPGradient* Gradient);
+/// What the gradient property runs on its copy of the gradient (EditGradient; tests answer here).
+std::function<bool(TXPGradient*)>& GradientDialog();
 
 /// The inspector's editor of gradient properties: the gradient editor as its dialog.
 class TXPGradientProperty : public TDCDsgnClassProperty {

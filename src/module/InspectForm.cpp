@@ -11,9 +11,11 @@
 #include "components/designer/ObjectInspector.h"
 #include "instruments/InstrumentClasses.h"
 #include "module/CollectionEditor.h"
+#include "module/DelayedCalls.h"
 #include "module/GradientEditor.h"
 #include "module/ScriptModule.idl.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/Rt_Util_Windows.h"
 #include "rtl/Rt_forms_Help.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
@@ -45,6 +47,8 @@ constexpr Integer cDesignedHelpHeight = 60;
 constexpr TTypeKinds cPropertiesPage = 261887, cEventsPage = 256;
 
 TInspectForm* gFloating = nullptr;
+// The floating inspector's reopening at start-up is asked for once.
+bool gReopenPosted = false;
 TMyMessageAnswer* gAnswer = nullptr;
 
 WideString W(std::string_view S) { return Utf8ToWide(S); }
@@ -105,6 +109,26 @@ void TInspectorSettings::Write(IOptionsWriter* Writer) const {
   OleCheck(&IOptionsWriter::WriteBoolean, Writer, W(cSection), W("ShowCategories"), LongBool(ShowCategories ? -1 : 0));
   OleCheck(&IOptionsWriter::WriteString, Writer, W(cSection), W("Style"), W(DelphiStyle ? "Delphi" : "VB"));
   OleCheck(&IOptionsWriter::WriteInteger, Writer, W(cSection), W("PropertyHelpHeight"), PropertyHelpHeight);
+}
+
+void TInspectorPlacement::Read(IOptionsReader* Reader) {
+  Floating = false;
+  Bounds = {};
+  if (!Reader) return;
+  Floating = OleCheck(&IOptionsReader::ReadBoolean, Reader, W(cSection), W("Floating"), LongBool(0));
+  const auto Get = [&](const char* Key) { return OleCheck(&IOptionsReader::ReadInteger, Reader, W(cSection), W(Key), 0); };
+  const Integer Left = Get("Left"), Top = Get("Top"), Width = Get("Width"), Height = Get("Height");
+  if (Width > 0 && Height > 0) Bounds = {Left, Top, Left + Width, Top + Height};
+}
+
+void TInspectorPlacement::Write(IOptionsWriter* Writer) const {
+  if (!Writer) return;
+  OleCheck(&IOptionsWriter::WriteBoolean, Writer, W(cSection), W("Floating"), LongBool(Floating ? -1 : 0));
+  if (Bounds.IsEmpty()) return;
+  OleCheck(&IOptionsWriter::WriteInteger, Writer, W(cSection), W("Left"), Bounds.Left);
+  OleCheck(&IOptionsWriter::WriteInteger, Writer, W(cSection), W("Top"), Bounds.Top);
+  OleCheck(&IOptionsWriter::WriteInteger, Writer, W(cSection), W("Width"), Bounds.Width());
+  OleCheck(&IOptionsWriter::WriteInteger, Writer, W(cSection), W("Height"), Bounds.Height());
 }
 
 const std::vector<const char*>& PropertyHelpTexts() {
@@ -270,6 +294,20 @@ void TInspectForm::FormCreate(TObject*) {
   if (ComPtr<IOptionsManager> M = Options())
     Reader = OleCheck(&IOptionsManager::GetOptionsReader, M, W(cServer), WideString());
   S.Read(Reader.Get(), PropertyHelp->Height());
+  // The place of a window of its own (the host's dock sets its own bounds on the docked panel);
+  // a place that no monitor shows any more moves onto the nearest one.
+  TInspectorPlacement P;
+  P.Read(Reader.Get());
+  if (!P.Bounds.IsEmpty()) {
+    const TRect R = OnSomeMonitor(P.Bounds);
+    SetBounds(R.Left, R.Top, R.Width(), R.Height());
+  }
+  // The floating inspector was open when the program ended: it opens again once the module is up.
+  if (P.Floating && !gFloating && !gReopenPosted)
+    if (TDelayedCalls* Calls = DelayedCalls()) {
+      gReopenPosted = true;
+      Calls->Post([](void*) { ShowFloatingInspector(); }, nullptr);
+    }
   TOIOptions O = Properties->InspectorOptions();
   if (S.ShowCategories) O.Include(oiUseGroups);
   else O.Exclude(oiUseGroups);
@@ -288,6 +326,15 @@ void TInspectForm::FormCreate(TObject*) {
 void TInspectForm::FormDestroy(TObject*) {
   RemoveMessageReceiver(this);
   BindDesigner(nullptr);
+  // The floating inspector's place, and whether it is open, for the next start: written by the
+  // first of the panels to go, while the host is still there to keep it.
+  if (gFloating) {
+    TInspectorPlacement P;
+    P.Floating = gFloating->Visible();
+    P.Bounds = gFloating->BoundsRect();
+    if (ComPtr<IOptionsManager> M = Options())
+      if (ComPtr<IOptionsWriter> Writer = OleCheck(&IOptionsManager::GetOptionsWriter, M, W(cServer))) P.Write(Writer.Get());
+  }
   if (gFloating == this) gFloating = nullptr;
   TInspectorSettings S;
   S.ShowCategories = Properties->InspectorOptions().Contains(oiUseGroups);
@@ -397,9 +444,15 @@ void TMyMessageAnswer::DMShowInspector(TMessage&) {
   });
 }
 
-void TMyMessageAnswer::DMShowFloatingInspector(TMessage&) {
+TInspectForm* ShowFloatingInspector() {
   if (!gFloating) gFloating = new TInspectForm(nullptr);
-  bool InFront = gFloating->Visible();
+  gFloating->Show();
+  gFloating->BringToFront();
+  return gFloating;
+}
+
+void TMyMessageAnswer::DMShowFloatingInspector(TMessage&) {
+  bool InFront = gFloating && gFloating->Visible();
   if (InFront)
     for (Integer I = 0; I < Screen->FormCount(); ++I) {
       TCustomForm* F = Screen->Forms(I);
@@ -410,8 +463,7 @@ void TMyMessageAnswer::DMShowFloatingInspector(TMessage&) {
       }
     }
   if (!InFront) {
-    gFloating->Show();
-    gFloating->BringToFront();
+    ShowFloatingInspector();
     return;
   }
   // Asked again while in front: the inspected form comes forward instead.

@@ -2,12 +2,14 @@
 // the component selector above it, the help pane with the focused property's description below,
 // and the style and category settings kept in the host's options store. The panel follows the
 // designer messages: a changed selection binds it to that designer and shows it; a list of other
-// objects (collection items) is shown as it comes.
+// objects (collection items) is shown as it comes. The floating inspector's window keeps its place
+// and size, and whether it was open, across runs of the program.
 #pragma once
 
 #include <vector>
 
 #include "base/Strings.h"
+#include "platform/Geometry.h"
 #include "rtl/RT_ServerImplementation_Views.h"
 #include "script-engine/core/dchook.h"
 
@@ -37,6 +39,18 @@ struct TInspectorSettings {
   Integer PropertyHelpHeight = 0;
 
   void Read(RT_ClientServerInterface::IOptionsReader* Reader, Integer DesignedHelpHeight);
+  void Write(RT_ClientServerInterface::IOptionsWriter* Writer) const;
+};
+
+/// Where the floating inspector stood (same server and section): "Left", "Top", "Width" and
+/// "Height" of its window, and "Floating", whether it was open when the program ended (it opens
+/// again at the next start).
+struct TInspectorPlacement {
+  bool Floating = false;
+  /// Empty when none is stored.
+  TRect Bounds;
+
+  void Read(RT_ClientServerInterface::IOptionsReader* Reader);
   void Write(RT_ClientServerInterface::IOptionsWriter* Writer) const;
 };
 
@@ -104,6 +118,8 @@ public:
 
 /// The floating inspector, once one was asked for; nil before.
 TInspectForm* FloatingInspector();
+/// Makes the floating inspector (at its stored place) and shows it in front.
+TInspectForm* ShowFloatingInspector();
 
 void Initialize_InspectForm();
 void Finalize_InspectForm();

@@ -47,8 +47,11 @@ namespace {
 // static objects are gone.
 AnsiString& FormsKey = *new AnsiString;
 
-/// Bounds that no monitor shows are centred in the nearest monitor's work area (from its top left
-/// corner when they are larger).
+}  // namespace
+
+AnsiString GetFormsRegistryKey() { return FormsKey; }
+void SetFormsRegistryKey(std::string_view Key) { FormsKey = Key; }
+
 TRect OnSomeMonitor(TRect R) {
   if (MonitorFromRect(&R, MONITOR_DEFAULTTONULL)) return R;
   MONITORINFO Info;
@@ -59,11 +62,6 @@ TRect OnSomeMonitor(TRect R) {
   const Integer Top = std::max(Work.Top, Work.Top + (Work.Height() - H) / 2);
   return {Left, Top, Left + W, Top + H};
 }
-
-}  // namespace
-
-AnsiString GetFormsRegistryKey() { return FormsKey; }
-void SetFormsRegistryKey(std::string_view Key) { FormsKey = Key; }
 
 void LoadFormPlacement(TCustomForm* Form, bool Size, bool Position) {
   Integer Width = Form->Width(), Height = Form->Height(), Left = Form->Left(), Top = Form->Top();

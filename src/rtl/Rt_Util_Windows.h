@@ -40,6 +40,9 @@ void SetFormsRegistryKey(std::string_view Key);
 /// Applies the stored width and height (Size) and left and top (Position) of the form's class; a
 /// placement that no monitor shows any more is centred on the nearest monitor's work area.
 void LoadFormPlacement(TCustomForm* Form, bool Size, bool Position);
+/// Bounds that no monitor shows are centred in the nearest monitor's work area (from its top left
+/// corner when they are larger).
+TRect OnSomeMonitor(TRect R);
 void SaveFormPlacement(TCustomForm* Form, bool Size, bool Position);
 
 /// Saves the clip region (nil when the context has none) and excludes the rectangle from it, or

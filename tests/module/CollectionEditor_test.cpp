@@ -1,6 +1,6 @@
 // The collection editor on a status bar's panels of a designed form: one window per collection,
-// the selection after delete and move, the form marked modified by every change, and the window
-// closing with its component.
+// the selection after delete and move, every change one undo step that the list follows, and the
+// window closing with its component.
 #include <gtest/gtest.h>
 
 #include "base/Collection.h"
@@ -55,28 +55,52 @@ protected:
   TStatusBar* Bar = nullptr;
 };
 
-TEST_F(CollectionEditor, OneWindowPerCollectionAndEveryChangeMarksTheFormModified) {
+TEST_F(CollectionEditor, OneWindowPerCollectionAndEveryChangeIsOneUndoStepTheListFollows) {
   TCollectionEditorForm* E = Open();
   EXPECT_EQ(Open(), E);
   EXPECT_EQ(CollectionEditors().size(), 1u);
   EXPECT_EQ(E->Caption(), "Editing " + Bar->Panels()->GetNamePath());
+  const auto Texts = [&] {
+    std::vector<AnsiString> T;
+    for (Integer I = 0; I < Bar->Panels()->Count(); ++I)
+      T.push_back(static_cast<TStatusPanel*>(Bar->Panels()->Items(I))->Text());
+    return T;
+  };
+  const auto Name = [&](Integer Index, const char* Text) {
+    static_cast<TStatusPanel*>(Bar->Panels()->Items(Index))->SetText(Text);
+  };
   struct TStep {
     const char* What;
     std::function<void()> Do;
   };
   const TStep Steps[] = {
       {"add", [&] { E->actAddExecute(nullptr); }},
-      {"move down", [&] { E->actAddExecute(nullptr), Select(E, {0}), E->actMoveDownExecute(nullptr); }},
+      {"add another", [&] { E->actAddExecute(nullptr); }},
+      {"move down", [&] { Select(E, {0}), E->actMoveDownExecute(nullptr); }},
       {"move up", [&] { Select(E, {1}), E->actMoveUpExecute(nullptr); }},
       {"delete", [&] { Select(E, {0}), E->actRemoveExecute(nullptr); }},
   };
   for (const TStep& S : Steps) {
     SCOPED_TRACE(S.What);
+    // Panels told apart by their texts, so that every move shows in the form.
+    for (Integer I = 0; I < Bar->Panels()->Count(); ++I) Name(I, I == 0 ? "first" : "second");
+    Designer->Document()->ClearHistory();
     Designer->Document()->SetClean();
+    const std::vector<AnsiString> Before = Texts();
     S.Do();
+    const std::vector<AnsiString> After = Texts();
     EXPECT_TRUE(Designer->Document()->Modified());
+    EXPECT_EQ(Designer->Document()->CommandCount(), 1);
+    Designer->Undo();
+    EXPECT_EQ(Texts(), Before);
+    EXPECT_FALSE(Designer->Document()->Modified());
+    ASSERT_EQ(E->ListView->Items()->Count(), Bar->Panels()->Count());
+    for (Integer I = 0; I < Bar->Panels()->Count(); ++I)
+      EXPECT_EQ(E->ListView->Items()->Objects(I), Bar->Panels()->Items(I));
+    Designer->Redo();
+    EXPECT_EQ(Texts(), After);
+    EXPECT_EQ(E->ListView->Items()->Count(), Bar->Panels()->Count());
   }
-  EXPECT_EQ(E->ListView->Items()->Count(), Bar->Panels()->Count());
 }
 
 TEST_F(CollectionEditor, DeleteSelectsTheNextSurvivorAndMovesKeepTheSelection) {

@@ -1,9 +1,16 @@
 // The gradient editor on its working copy: where handles stand, the colour a new stop takes from
 // its neighbours, typed locations clamped or ignored, deleting, and the edited gradient untouched
-// until OK.
+// until OK; the property editor's OK one undo step of the form.
 #include <gtest/gtest.h>
 
+#include "base/ClassRegistry.h"
+#include "components/designer/DesignDocument.h"
+#include "components/designer/FormDesigner.h"
+#include "components/designer/ObjectInspector.h"
 #include "instruments/InstrumentClasses.h"
+#include "instruments/InstrumentProgress.h"
+#include "components/designer/DesignRegistry.h"
+#include "components/designer/InspectorEditors.h"
 #include "module/GradientEditor.h"
 #include "support/FormTestKit.h"
 #include "ui/ExtCtrls.h"
@@ -70,6 +77,51 @@ TEST_F(GradientEditor, LocationsAreClampedNonNumbersIgnoredAndTheSourceKeptUntil
   EXPECT_EQ(Source.Count(), 2);
   EXPECT_EQ(Source.Stop(0)->Position(), 0);
   EXPECT_EQ(Source.Stop(0)->Color(), clRed);
+}
+
+TEST_F(GradientEditor, ThePropertysOKIsOneUndoStepAndCancelChangesNothing) {
+  RegisterClasses({TInstrumentProgressBar::StaticClass()});
+  RegisterInspectorEditors();
+  RegisterPropertyEditor(TXPGradient::StaticClass(), nullptr, "", TXPGradientProperty::StaticClass());
+  TForm* Form = new TForm(nullptr, 0);
+  Form->SetName("Form1");
+  Form->Show();
+  {
+    TDCFormDesigner Designer;
+    Designer.Design(Form, Form);
+    auto* Bar = static_cast<TInstrumentProgressBar*>(
+        Designer.InsertComponent(TInstrumentProgressBar::StaticClass(), nullptr, {8, 8, 200, 30}));
+    Designer.Document()->ClearHistory();
+    TForm Host(nullptr, 0);
+    auto& Inspector = *new TDCObjectInspector(&Host);
+    Inspector.SetParent(&Host);
+    Inspector.SetDesigner(&Designer);
+    Inspector.SetSelection({Bar});
+    const auto Stops = [&] {
+      std::vector<std::pair<Integer, TColor>> R;
+      for (Integer I = 0; I < Bar->ActiveColors()->Count(); ++I)
+        R.push_back({Bar->ActiveColors()->Stop(I)->Position(), Bar->ActiveColors()->Stop(I)->Color()});
+      return R;
+    };
+    const auto Before = Stops();
+    auto Saved = GradientDialog();
+    bool Ok = false;
+    GradientDialog() = [&](TXPGradient* G) { return G->InsertColorStop(50, clLime), Ok; };
+    ASSERT_TRUE(Inspector.EditProperty("ActiveColors")) << Inspector.LastError();
+    EXPECT_EQ(Stops(), Before);
+    EXPECT_EQ(Designer.Document()->CommandCount(), 0);
+    Ok = true;
+    ASSERT_TRUE(Inspector.EditProperty("ActiveColors"));
+    const auto After = Stops();
+    EXPECT_NE(After, Before);
+    EXPECT_EQ(Designer.Document()->CommandCount(), 1);
+    Designer.Undo();
+    EXPECT_EQ(Stops(), Before);
+    Designer.Redo();
+    EXPECT_EQ(Stops(), After);
+    GradientDialog() = Saved;
+  }
+  Free(Form);
 }
 
 }  // namespace

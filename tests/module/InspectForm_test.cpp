@@ -97,6 +97,42 @@ TEST(InspectorSettings, DefaultsTheStylesSpellingAndTheRoundTrip) {
   EXPECT_EQ(None.PropertyHelpHeight, 42);
 }
 
+TEST(InspectorSettings, TheFloatingInspectorsPlaceRoundTripsAndAnIncompleteOneIsNone) {
+  struct TCase {
+    const char* What;
+    std::map<std::string, AnsiString> Stored;
+    bool Floating;
+    TRect Bounds;
+  };
+  const TCase Cases[] = {
+      {"nothing stored", {}, false, {}},
+      {"open at 900,120", {{"Floating", "1"}, {"Left", "900"}, {"Top", "120"}, {"Width", "280"}, {"Height", "500"}},
+       true, {900, 120, 1180, 620}},
+      {"closed, place kept", {{"Floating", "0"}, {"Left", "-20"}, {"Top", "0"}, {"Width", "300"}, {"Height", "400"}},
+       false, {-20, 0, 280, 400}},
+      {"no size", {{"Floating", "1"}, {"Left", "10"}, {"Top", "10"}, {"Width", "0"}}, true, {}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TStoredSection Store;
+    Store.Values = C.Stored;
+    TInspectorPlacement P;
+    P.Read(&Store.Reader);
+    EXPECT_EQ(P.Floating, C.Floating);
+    EXPECT_EQ(P.Bounds, C.Bounds);
+    TStoredSection Again;
+    P.Write(&Again.Writer);
+    TInspectorPlacement Back;
+    Back.Read(&Again.Reader);
+    EXPECT_EQ(Back.Floating, C.Floating);
+    EXPECT_EQ(Back.Bounds, C.Bounds);
+  }
+  TInspectorPlacement None;
+  None.Read(nullptr);
+  EXPECT_FALSE(None.Floating);
+  EXPECT_TRUE(None.Bounds.IsEmpty());
+}
+
 TEST(InspectorSettings, HelpTextsNameEachPropertyOnceWithASentence) {
   const auto& Texts = PropertyHelpTexts();
   ASSERT_EQ(Texts.size(), 78u);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "base/Collection.h"
 #include "base/Component.h"
 #include "base/StringList.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/FormDesigner.h"
+#include "components/designer/ObjectState.h"
 #include "ui/Graphics.h"
 
 namespace qw {
@@ -79,8 +81,29 @@ void TDCDsgnPropertyEditor::SetVariant(const Variant& Value) {
     FDesigner->SetProperty(Targets, GetName(), Value);
     return;
   }
-  // Objects that are no components of the root (collection items) are set directly.
-  for (TPersistent* P : FComponents) SetPropValue(P, FProp->Name, Value);
+  // Collection items: the collection that holds them changes as one step.
+  const auto Set = [&] {
+    for (TPersistent* P : FComponents) SetPropValue(P, FProp->Name, Value);
+  };
+  if (TComponent* Holder = nullptr; FDesigner && FDesigner->Document()) {
+    AnsiString Path;
+    TPersistent* Collection = nullptr;
+    for (TPersistent* P : FComponents) {
+      auto* Item = dynamic_cast<TCollectionItem*>(P);
+      TPersistent* C = Item ? Item->Collection() : nullptr;
+      if (!C || (Collection && C != Collection)) {
+        Collection = nullptr;
+        break;
+      }
+      Collection = C;
+    }
+    if (Collection && FindObjectProperty(*FDesigner->Document(), Collection, Holder, Path)) {
+      ChangeObjectState(FDesigner, {Holder}, Path, AnsiString(FProp->Name), Set);
+      return;
+    }
+  }
+  // Other objects that are no components of the root are set directly.
+  Set();
   Modified();
 }
 

@@ -5,6 +5,8 @@
 #include "components/designer/DesignDocument.h"
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/FormDesigner.h"
+#include "components/designer/GraphicEditors.h"
+#include "components/designer/ObjectState.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -72,6 +74,17 @@ std::vector<TComponent*> Targets(TDCDsgnPropertyEditor& E) {
 }
 
 }  // namespace
+
+void ChangeContents(TDCDsgnPropertyEditor& Editor, const std::function<void()>& Change) {
+  // The objects change in place; on designed components that is one step of the document.
+  const std::vector<TComponent*> On = Targets(Editor);
+  if (Editor.Designer() && !On.empty() && On.size() == Editor.Components().size()) {
+    ChangeObjectState(Editor.Designer(), On, Editor.GetPath(), Editor.GetName(), Change);
+    return;
+  }
+  Change();
+  if (Editor.Designer()) Editor.Designer()->Modified();
+}
 
 TInspectorDialogs& InspectorDialogs() {
   static TInspectorDialogs Dialogs{RunFontDialog, RunLinesDialog};
@@ -174,10 +187,10 @@ void TDCDsgnStringsProperty::Edit() {
 }
 
 void TDCDsgnStringsProperty::SetLines(const AnsiString& Text) {
-  // The lists change in place: the form is marked modified.
-  for (TPersistent* P : Components())
-    if (auto* S = dynamic_cast<TStrings*>(GetObjectProp(P, Prop()))) S->SetText(Text);
-  Modified();
+  ChangeContents(*this, [&] {
+    for (TPersistent* P : Components())
+      if (auto* S = dynamic_cast<TStrings*>(GetObjectProp(P, Prop()))) S->SetText(Text);
+  });
 }
 
 void RegisterInspectorEditors() {
@@ -187,6 +200,8 @@ void RegisterInspectorEditors() {
   RegisterPropertyEditor(TypeInfo<TShortCut>(), nullptr, "ShortCut", TDCDsgnShortCutProperty::StaticClass());
   RegisterPropertyEditor(TFont::StaticClass(), nullptr, "", TDCDsgnFontProperty::StaticClass());
   RegisterPropertyEditor(TStrings::StaticClass(), nullptr, "", TDCDsgnStringsProperty::StaticClass());
+  RegisterPropertyEditor(TPicture::StaticClass(), nullptr, "", TGlyphEdit::StaticClass());
+  RegisterPropertyEditor(TGraphic::StaticClass(), nullptr, "", TGraphicEdit::StaticClass());
 }
 
 }  // namespace qw

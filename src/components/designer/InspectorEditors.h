@@ -1,6 +1,7 @@
 // The property editors the object inspector brings for the class library's common types beyond
 // the kinds' own: characters, cursors, shortcuts, fonts (the font dialog) and string lists (a
-// multi-line dialog). RegisterInspectorEditors puts them in the designer's registry.
+// multi-line dialog). RegisterInspectorEditors puts them in the designer's registry, with the
+// picture and graphic editors (GraphicEditors.h).
 #pragma once
 
 #include <functional>
@@ -65,6 +66,10 @@ struct TInspectorDialogs {
   std::function<bool(AnsiString& Text)> EditLines;
 };
 TInspectorDialogs& InspectorDialogs();
+
+/// Runs Change, which alters the editor's objects (a list, a picture, a gradient) in place, as
+/// one step of the designer's document.
+void ChangeContents(TDCDsgnPropertyEditor& Editor, const std::function<void()>& Change);
 
 void RegisterInspectorEditors();
 

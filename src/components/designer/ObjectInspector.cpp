@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Collection.h"
 #include "base/Component.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
@@ -9,6 +10,7 @@
 #include "components/designer/DesignEditors.h"
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/FormDesigner.h"
+#include "components/designer/ObjectState.h"
 #include "components/grid/InplaceEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/Graphics.h"
@@ -117,7 +119,16 @@ void TDCObjectInspector::SetSelection(std::vector<TPersistent*> Objects) {
   if (Editing()) CancelEditor();
   FSelection = std::move(Objects);
   FIsComponent.clear();
-  for (TPersistent* P : FSelection) FIsComponent.push_back(dynamic_cast<TComponent*>(P) != nullptr);
+  FHolders.clear();
+  for (TPersistent* P : FSelection) {
+    FIsComponent.push_back(dynamic_cast<TComponent*>(P) != nullptr);
+    TItemHolder& H = FHolders.emplace_back();
+    auto* Item = dynamic_cast<TCollectionItem*>(P);
+    if (Item && FDesigner && FDesigner->Document() &&
+        FindObjectProperty(*FDesigner->Document(), Item->Collection(), H.Component, H.PropPath))
+      H.Collection = Item->Collection();
+    else H.Component = nullptr;
+  }
   Rebuild();
 }
 
@@ -146,13 +157,30 @@ TDCObjectInspector::TRow* TDCObjectInspector::RowOf(TdxTreeListNode* Node) const
 
 bool TDCObjectInspector::SelectionAlive() const {
   if (!FDesigner || !FDesigner->Root()) return true;
-  // Pointers are only compared: a deleted component is gone already. Objects that are no
-  // components (collection items) are the business of whoever chose them.
+  // Pointers are only compared: a deleted component is gone already. A collection item is alive
+  // while its collection, still held where it was, holds it; other objects that are no
+  // components are the business of whoever chose them.
   TComponent* Root = FDesigner->Root();
+  const auto Alive = [Root](TPersistent* C) {
+    if (C == Root) return true;
+    for (Integer J = 0; J < Root->ComponentCount(); ++J)
+      if (C == Root->Components(J)) return true;
+    return false;
+  };
   for (size_t I = 0; I < FSelection.size(); ++I) {
-    if (!FIsComponent[I] || FSelection[I] == Root) continue;
+    if (FIsComponent[I]) {
+      if (!Alive(FSelection[I])) return false;
+      continue;
+    }
+    const TItemHolder& H = FHolders[I];
+    if (!H.Component) continue;
+    if (!Alive(H.Component)) return false;
+    TPersistent* Owner = nullptr;
+    const TPropInfo* Prop = FDesigner->Document()->FindProp(H.Component, H.PropPath, Owner);
+    auto* Collection = Prop ? dynamic_cast<TCollection*>(GetObjectProp(Owner, Prop)) : nullptr;
+    if (!Collection || Collection != H.Collection) return false;
     bool Found = false;
-    for (Integer J = 0; J < Root->ComponentCount() && !Found; ++J) Found = FSelection[I] == Root->Components(J);
+    for (Integer J = 0; J < Collection->Count() && !Found; ++J) Found = FSelection[I] == Collection->Items(J);
     if (!Found) return false;
   }
   return true;
@@ -300,6 +328,7 @@ void TDCObjectInspector::RefreshValues() {
   if (!SelectionAlive()) {
     FSelection.clear();
     FIsComponent.clear();
+    FHolders.clear();
     Rebuild();
     return;
   }

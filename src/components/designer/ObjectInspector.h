@@ -115,6 +115,14 @@ private:
   TDCFormDesigner* FDesigner = nullptr;
   std::vector<TPersistent*> FSelection;
   std::vector<bool> FIsComponent;
+  /// Per selected collection item: the component and property that hold its collection, so that
+  /// an undo that made the collection anew is seen (items are compared by pointer only).
+  struct TItemHolder {
+    TComponent* Component = nullptr;
+    AnsiString PropPath;
+    TPersistent* Collection = nullptr;
+  };
+  std::vector<TItemHolder> FHolders;
   std::vector<std::unique_ptr<TRow>> FRows;
   TTypeKinds FFilter = cOIDefaultFilter;
   TOIOptions FOIOptions;

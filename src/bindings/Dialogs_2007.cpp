@@ -1,9 +1,11 @@
 // The dialogs unit for scripts: the message and input routines with the message kinds, buttons and
-// button sets they take. A message is a window: where there is no display to show it on (a script
-// run from the command line without one), the routine fails with a script error that says so,
-// instead of waiting for an answer no one can give.
+// button sets they take, the common dialogs and their options. A message is a window: where there
+// is no display to show it on (a script run from the command line without one), the routine fails
+// with a script error that says so, instead of waiting for an answer no one can give.
 #include "base/Format.h"
 #include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
+#include "bindings/DialogWindow.h"
 #include "bindings/Units.h"
 #include "platform/Display.h"
 #include "script-engine/bridge/dcscript.h"
@@ -11,13 +13,7 @@
 
 namespace qw {
 
-namespace {
-
-using namespace bind;
-
-/// A dialog needs a person to answer it: on the display (started when a program has none yet), or
-/// the dialog service of a scripted or unattended run.
-void NeedWindow(const char* Routine) {
+void NeedDialogWindow(const char* Routine) {
   if (DialogServiceMode() != dsmInteractive || StartDisplay()) return;
   throw EScriptError(
       Format("%s shows a window, and there is no display to show it on (DISPLAY is not set or "
@@ -25,11 +21,32 @@ void NeedWindow(const char* Routine) {
              {AnsiString(Routine)}));
 }
 
+namespace {
+
+using namespace bind;
+
+void NeedWindow(const char* Routine) { NeedDialogWindow(Routine); }
+
+// Kept for scripts that set them: the file dialogs here always start in the folder they are given.
+bool gForceCurrentDirectory = false;
+bool gUseLatestCommonDialogs = true;
+
 TMsgDlgButtons Buttons(const Variant& Set) { return TMsgDlgButtons::FromInteger(SetBits(Set) & 0x7FF); }
 
 TMsgDlgType DlgType(Integer Value) {
   if (Value < 0 || Value > Integer(mtCustom)) throw EScriptError(Format("Invalid message kind %d", {Value}));
   return TMsgDlgType(Value);
+}
+
+/// A message with a title: the title is the message form's caption.
+Integer TaskMessage(const AnsiString& Title, const AnsiString& Msg, Integer Kind, const Variant& Set, Integer HelpCtx,
+                    Integer X, Integer Y) {
+  std::unique_ptr<TForm> Form(CreateMessageDialog(Msg, DlgType(Kind), Buttons(Set)));
+  if (!Title.empty()) Form->SetCaption(Title);
+  (void)HelpCtx;  // no help viewer to show the topic
+  if (X >= 0) Form->SetLeft(X);
+  if (Y >= 0) Form->SetTop(Y);
+  return Form->ShowModal();
 }
 
 const TEntry cEntries[] = {
@@ -50,10 +67,41 @@ const TEntry cEntries[] = {
     }>("MessageDlgPos",
        "function(const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; HelpCtx: Integer; X: Integer; "
        "Y: Integer): Integer"),
+    Routine<+[](const AnsiString& Msg, Integer Kind, const Variant& Set, Integer HelpCtx, Integer X, Integer Y,
+                const AnsiString&) {
+      NeedWindow("MessageDlgPosHelp");
+      return MessageDlgPos(Msg, DlgType(Kind), Buttons(Set), HelpCtx, X, Y);
+    }>("MessageDlgPosHelp",
+       "function(const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; HelpCtx: Integer; X: Integer; "
+       "Y: Integer; const HelpFileName: string): Integer"),
+    Routine<+[](const AnsiString& Title, const AnsiString& Msg, Integer Kind, const Variant& Set, Integer HelpCtx) {
+      NeedWindow("TaskMessageDlg");
+      return TaskMessage(Title, Msg, Kind, Set, HelpCtx, -1, -1);
+    }>("TaskMessageDlg",
+       "function(const Title: string; const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; "
+       "HelpCtx: Integer): Integer"),
+    Routine<+[](const AnsiString& Title, const AnsiString& Msg, Integer Kind, const Variant& Set, Integer HelpCtx,
+                Integer X, Integer Y) {
+      NeedWindow("TaskMessageDlgPos");
+      return TaskMessage(Title, Msg, Kind, Set, HelpCtx, X, Y);
+    }>("TaskMessageDlgPos",
+       "function(const Title: string; const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; "
+       "HelpCtx: Integer; X: Integer; Y: Integer): Integer"),
+    Routine<+[](const AnsiString& Title, const AnsiString& Msg, Integer Kind, const Variant& Set, Integer HelpCtx,
+                Integer X, Integer Y, const AnsiString&) {
+      NeedWindow("TaskMessageDlgPosHelp");
+      return TaskMessage(Title, Msg, Kind, Set, HelpCtx, X, Y);
+    }>("TaskMessageDlgPosHelp",
+       "function(const Title: string; const Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; "
+       "HelpCtx: Integer; X: Integer; Y: Integer; const HelpFileName: string): Integer"),
     Routine<+[](const AnsiString& Msg) {
       NeedWindow("ShowMessage");
       ShowMessage(Msg);
     }>("ShowMessage", "procedure(const Msg: string)"),
+    Routine<+[](const AnsiString& Msg, const Variant& Params) {
+      NeedWindow("ShowMessageFmt");
+      ShowMessage(FormatScript(Msg, Params));
+    }>("ShowMessageFmt", "procedure(const Msg: string; Params: array of const)"),
     Routine<+[](const AnsiString& Msg, Integer X, Integer Y) {
       NeedWindow("ShowMessagePos");
       ShowMessagePos(Msg, X, Y);
@@ -67,6 +115,180 @@ const TEntry cEntries[] = {
       return InputQuery(Caption, Prompt, Value);
     }>("InputQuery", "function(const ACaption: string; const APrompt: string; var Value: string): Boolean"),
 
+    // Common dialogs
+    Method<TCommonDialog, &TCommonDialog::Execute>("Execute", "function: Boolean"),
+    Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
+
+    Variable<+[] { return gForceCurrentDirectory; }, +[](bool V) { gForceCurrentDirectory = V; }>(
+        "ForceCurrentDirectory"),
+    Variable<+[] { return gUseLatestCommonDialogs; }, +[](bool V) { gUseLatestCommonDialogs = V; }>(
+        "UseLatestCommonDialogs"),
+
+    Class<TColorDialog>(),
+    Class<TCommonDialog>(),
+    Class<TFindDialog>(),
+    Class<TFontDialog>(),
+    Class<TOpenDialog>(),
+    Class<TPrintDialog>(),
+    Class<TPrinterSetupDialog>(),
+    Class<TReplaceDialog>(),
+    Class<TSaveDialog>(),
+
+    Property<TFindDialog, &TFindDialog::Left, &TFindDialog::SetLeft>("Left", "Integer"),
+    Property<TFindDialog, +[](TFindDialog* D) { return NewRecord<WPoint>(D->Position()); },
+             +[](TFindDialog* D, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) D->SetPosition(*P);
+             }>("Position", "TPoint"),
+    Property<TFindDialog, &TFindDialog::Top, &TFindDialog::SetTop>("Top", "Integer"),
+    Property<TOpenDialog, &TOpenDialog::Files>("Files", "TStrings"),
+
+    TypedConstant("MaxCustomColors", 16, varByte),
+    TypedConstant("ofReadOnly", 0, varByte),
+    TypedConstant("ofOverwritePrompt", 1, varByte),
+    TypedConstant("ofHideReadOnly", 2, varByte),
+    TypedConstant("ofNoChangeDir", 3, varByte),
+    TypedConstant("ofShowHelp", 4, varByte),
+    TypedConstant("ofNoValidate", 5, varByte),
+    TypedConstant("ofAllowMultiSelect", 6, varByte),
+    TypedConstant("ofExtensionDifferent", 7, varByte),
+    TypedConstant("ofPathMustExist", 8, varByte),
+    TypedConstant("ofFileMustExist", 9, varByte),
+    TypedConstant("ofCreatePrompt", 10, varByte),
+    TypedConstant("ofShareAware", 11, varByte),
+    TypedConstant("ofNoReadOnlyReturn", 12, varByte),
+    TypedConstant("ofNoTestFileCreate", 13, varByte),
+    TypedConstant("ofNoNetworkButton", 14, varByte),
+    TypedConstant("ofNoLongNames", 15, varByte),
+    TypedConstant("ofOldStyleDialog", 16, varByte),
+    TypedConstant("ofNoDereferenceLinks", 17, varByte),
+    TypedConstant("ofEnableIncludeNotify", 18, varByte),
+    TypedConstant("ofEnableSizing", 19, varByte),
+    TypedConstant("ofDontAddToRecent", 20, varByte),
+    TypedConstant("ofForceShowHidden", 21, varByte),
+    TypedConstant("ofExNoPlacesBar", 0, varByte),
+    TypedConstant("fsEdit", 0, varByte),
+    TypedConstant("fsComboBox", 1, varByte),
+    TypedConstant("cdFullOpen", 0, varByte),
+    TypedConstant("cdPreventFullOpen", 1, varByte),
+    TypedConstant("cdShowHelp", 2, varByte),
+    TypedConstant("cdSolidColor", 3, varByte),
+    TypedConstant("cdAnyColor", 4, varByte),
+    TypedConstant("fdAnsiOnly", 0, varByte),
+    TypedConstant("fdTrueTypeOnly", 1, varByte),
+    TypedConstant("fdEffects", 2, varByte),
+    TypedConstant("fdFixedPitchOnly", 3, varByte),
+    TypedConstant("fdForceFontExist", 4, varByte),
+    TypedConstant("fdNoFaceSel", 5, varByte),
+    TypedConstant("fdNoOEMFonts", 6, varByte),
+    TypedConstant("fdNoSimulations", 7, varByte),
+    TypedConstant("fdNoSizeSel", 8, varByte),
+    TypedConstant("fdNoStyleSel", 9, varByte),
+    TypedConstant("fdNoVectorFonts", 10, varByte),
+    TypedConstant("fdShowHelp", 11, varByte),
+    TypedConstant("fdWysiwyg", 12, varByte),
+    TypedConstant("fdLimitSize", 13, varByte),
+    TypedConstant("fdScalableOnly", 14, varByte),
+    TypedConstant("fdApplyButton", 15, varByte),
+    TypedConstant("fdScreen", 0, varByte),
+    TypedConstant("fdPrinter", 1, varByte),
+    TypedConstant("fdBoth", 2, varByte),
+    TypedConstant("prAllPages", 0, varByte),
+    TypedConstant("prSelection", 1, varByte),
+    TypedConstant("prPageNums", 2, varByte),
+    TypedConstant("poPrintToFile", 0, varByte),
+    TypedConstant("poPageNums", 1, varByte),
+    TypedConstant("poSelection", 2, varByte),
+    TypedConstant("poWarning", 3, varByte),
+    TypedConstant("poHelp", 4, varByte),
+    TypedConstant("poDisablePrintToFile", 5, varByte),
+    TypedConstant("psoDefaultMinMargins", 0, varByte),
+    TypedConstant("psoDisableMargins", 1, varByte),
+    TypedConstant("psoDisableOrientation", 2, varByte),
+    TypedConstant("psoDisablePagePainting", 3, varByte),
+    TypedConstant("psoDisablePaper", 4, varByte),
+    TypedConstant("psoDisablePrinter", 5, varByte),
+    TypedConstant("psoMargins", 6, varByte),
+    TypedConstant("psoMinMargins", 7, varByte),
+    TypedConstant("psoShowHelp", 8, varByte),
+    TypedConstant("psoWarning", 9, varByte),
+    TypedConstant("psoNoNetworkButton", 10, varByte),
+    TypedConstant("pkDotMatrix", 0, varByte),
+    TypedConstant("pkHPPCL", 1, varByte),
+    TypedConstant("ptEnvelope", 0, varByte),
+    TypedConstant("ptPaper", 1, varByte),
+    TypedConstant("pmDefault", 0, varByte),
+    TypedConstant("pmMillimeters", 1, varByte),
+    TypedConstant("pmInches", 2, varByte),
+    TypedConstant("frDown", 0, varByte),
+    TypedConstant("frFindNext", 1, varByte),
+    TypedConstant("frHideMatchCase", 2, varByte),
+    TypedConstant("frHideWholeWord", 3, varByte),
+    TypedConstant("frHideUpDown", 4, varByte),
+    TypedConstant("frMatchCase", 5, varByte),
+    TypedConstant("frDisableMatchCase", 6, varByte),
+    TypedConstant("frDisableUpDown", 7, varByte),
+    TypedConstant("frDisableWholeWord", 8, varByte),
+    TypedConstant("frReplace", 9, varByte),
+    TypedConstant("frReplaceAll", 10, varByte),
+    TypedConstant("frWholeWord", 11, varByte),
+    TypedConstant("frShowHelp", 12, varByte),
+    TypedConstant("fdoOverWritePrompt", 0, varByte),
+    TypedConstant("fdoStrictFileTypes", 1, varByte),
+    TypedConstant("fdoNoChangeDir", 2, varByte),
+    TypedConstant("fdoPickFolders", 3, varByte),
+    TypedConstant("fdoForceFileSystem", 4, varByte),
+    TypedConstant("fdoAllNonStorageItems", 5, varByte),
+    TypedConstant("fdoNoValidate", 6, varByte),
+    TypedConstant("fdoAllowMultiSelect", 7, varByte),
+    TypedConstant("fdoPathMustExist", 8, varByte),
+    TypedConstant("fdoFileMustExist", 9, varByte),
+    TypedConstant("fdoCreatePrompt", 10, varByte),
+    TypedConstant("fdoShareAware", 11, varByte),
+    TypedConstant("fdoNoReadOnlyReturn", 12, varByte),
+    TypedConstant("fdoNoTestFileCreate", 13, varByte),
+    TypedConstant("fdoHideMRUPlaces", 14, varByte),
+    TypedConstant("fdoHidePinnedPlaces", 15, varByte),
+    TypedConstant("fdoNoDereferenceLinks", 16, varByte),
+    TypedConstant("fdoDontAddToRecent", 17, varByte),
+    TypedConstant("fdoForceShowHidden", 18, varByte),
+    TypedConstant("fdoDefaultNoMiniMode", 19, varByte),
+    TypedConstant("fdoForcePreviewPaneOn", 20, varByte),
+    TypedConstant("forDefault", 0, varByte),
+    TypedConstant("forAccept", 1, varByte),
+    TypedConstant("forRefuse", 2, varByte),
+    TypedConstant("fsrDefault", 0, varByte),
+    TypedConstant("fsrAccept", 1, varByte),
+    TypedConstant("fsrRefuse", 2, varByte),
+    TypedConstant("tdiNone", 0, varByte),
+    TypedConstant("tdiWarning", 1, varByte),
+    TypedConstant("tdiError", 2, varByte),
+    TypedConstant("tdiInformation", 3, varByte),
+    TypedConstant("tdiShield", 4, varByte),
+    TypedConstant("tfEnableHyperlinks", 0, varByte),
+    TypedConstant("tfUseHiconMain", 1, varByte),
+    TypedConstant("tfUseHiconFooter", 2, varByte),
+    TypedConstant("tfAllowDialogCancellation", 3, varByte),
+    TypedConstant("tfUseCommandLinks", 4, varByte),
+    TypedConstant("tfUseCommandLinksNoIcon", 5, varByte),
+    TypedConstant("tfExpandFooterArea", 6, varByte),
+    TypedConstant("tfExpandedByDefault", 7, varByte),
+    TypedConstant("tfVerificationFlagChecked", 8, varByte),
+    TypedConstant("tfShowProgressBar", 9, varByte),
+    TypedConstant("tfShowMarqueeProgressBar", 10, varByte),
+    TypedConstant("tfCallbackTimer", 11, varByte),
+    TypedConstant("tfPositionRelativeToWindow", 12, varByte),
+    TypedConstant("tfRtlLayout", 13, varByte),
+    TypedConstant("tfNoDefaultRadioButton", 14, varByte),
+    TypedConstant("tfCanBeMinimized", 15, varByte),
+    TypedConstant("tcbOk", 0, varByte),
+    TypedConstant("tcbYes", 1, varByte),
+    TypedConstant("tcbNo", 2, varByte),
+    TypedConstant("tcbCancel", 3, varByte),
+    TypedConstant("tcbRetry", 4, varByte),
+    TypedConstant("tcbClose", 5, varByte),
+    TypedConstant("pbsNormal", 0, varByte),
+    TypedConstant("pbsError", 1, varByte),
+    TypedConstant("pbsPaused", 2, varByte),
     // The message kinds and buttons: each member's ordinal, a Byte.
     TypedConstant("mtWarning", mtWarning, varByte),
     TypedConstant("mtError", mtError, varByte),

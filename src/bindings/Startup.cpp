@@ -47,6 +47,8 @@ bool RegisteredGraphics = false;
 bool RegisteredPrinters = false;
 bool RegisteredRegistry = false;
 bool RegisteredFileCtrl = false;
+bool RegisteredForms = false;
+bool RegisteredExtDlgs = false;
 bool RegisteredStdCtrls = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
@@ -91,6 +93,8 @@ void Initialize_Graphics_2007() { RegisterOnce(RegisteredGraphics, Graphics_2007
 void Initialize_Printers_2007() { RegisterOnce(RegisteredPrinters, Printers_2007()); }
 void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007()); }
 void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007()); }
+void Initialize_Forms_2007() { RegisterOnce(RegisteredForms, Forms_2007()); }
+void Initialize_ExtDlgs_2007() { RegisterOnce(RegisteredExtDlgs, ExtDlgs_2007()); }
 void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
@@ -135,8 +139,11 @@ void Finalize_Bindings() {
   RegisteredPrinters = false;
   RegisteredRegistry = false;
   RegisteredFileCtrl = false;
+  RegisteredForms = false;
+  RegisteredExtDlgs = false;
   RegisteredStdCtrls = false;
   Finalize_Controls_2007();
+  Finalize_Forms_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;
   ApproxDaysPerYear() = 365.25;

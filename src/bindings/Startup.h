@@ -26,6 +26,7 @@ void Initialize_Provider_2007();
 void Initialize_ADODB_2007();
 /// The message and input routines of the dialogs unit.
 void Initialize_Dialogs_2007();
+void Initialize_ExtDlgs_2007();
 void Initialize_IniFiles_2007();
 void Initialize_Math_2007();
 void Initialize_Menus_2007();
@@ -46,6 +47,7 @@ void Initialize_Graphics_2007();
 void Initialize_Printers_2007();
 void Initialize_Registry_2007();
 void Initialize_FileCtrl_2007();
+void Initialize_Forms_2007();
 void Initialize_StdCtrls_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.

@@ -30,6 +30,7 @@ const bind::TUnit& Contnrs_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& DateUtils_2007();
 const bind::TUnit& FileCtrl_2007();
+const bind::TUnit& Forms_2007();
 const bind::TUnit& Graphics_2007();
 const bind::TUnit& Grids_2007();
 const bind::TUnit& Mask_2007();
@@ -39,6 +40,7 @@ const bind::TUnit& Registry_2007();
 const bind::TUnit& StdActns_2007();
 const bind::TUnit& StdCtrls_2007();
 const bind::TUnit& Dialogs_2007();
+const bind::TUnit& ExtDlgs_2007();
 const bind::TUnit& IniFiles_2007();
 const bind::TUnit& Math_2007();
 const bind::TUnit& Menus_2007();
@@ -54,5 +56,7 @@ const bind::TUnit& win_imp();
 
 /// Gives the library back its own mouse when a script replaced it.
 void Finalize_Controls_2007();
+/// Gives the library back its own application and screen when a script replaced them.
+void Finalize_Forms_2007();
 
 }  // namespace qw

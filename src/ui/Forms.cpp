@@ -12,6 +12,7 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/Dialogs.h"
+#include "ui/FormParts.h"
 #include "ui/Hooks.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"

@@ -18,6 +18,8 @@ class TForm;
 class TDataModule;
 class THintWindow;
 class TScrollingWinControl;
+class TGlassFrame;
+class TMonitor;
 
 QW_ENUM(TScrollBarStyle, ssRegular, ssFlat, ssHotTrack)
 QW_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
@@ -240,6 +242,15 @@ public:
   bool IsBoundsSizeStored() const { return !FIsForm; }
   bool IsColorStored() const;
   bool IsFormFontStored() const;
+  /// Snapping to the edges of the work area when moved within SnapBuffer pixels of one.
+  bool ScreenSnap() const { return FScreenSnap; }
+  void SetScreenSnap(bool Value) { FScreenSnap = Value; }
+  Integer SnapBuffer() const { return FSnapBuffer; }
+  void SetSnapBuffer(Integer Value) { FSnapBuffer = Value; }
+  bool DropTarget() const { return FDropTarget; }
+  void SetDropTarget(bool Value) { FDropTarget = Value; }
+  /// The monitor the form is mostly on.
+  TMonitor* Monitor() const;
 
   void Show();
   /// The showing of a form that is already where it should be: OnShow runs (with the form marked
@@ -334,6 +345,7 @@ private:
   friend class TApplication;
   friend class TScreen;
   friend bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result);
+  friend TGlassFrame* GetCustomFormGlassFrame(TCustomForm* Form);
   /// DoShow; an exception goes to the application's exception handling when there is one.
   void RunShowEvent();
   /// Shows the window with the command of the window state (a child without activating it).
@@ -341,6 +353,7 @@ private:
 
   std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TIcon> FIcon;
+  std::unique_ptr<TGlassFrame> FGlassFrame;
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
   /// A window inside the form that had the focus when the form was deactivated and that no
@@ -355,6 +368,9 @@ private:
   bool FIsForm = true;
   bool FCreatedNew = false;
   bool FDestroyed = false;
+  bool FScreenSnap = false;
+  bool FDropTarget = false;
+  Integer FSnapBuffer = 10;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TFormBorderStyle FBorderStyle = bsSizeable;
   TFormState FFormState;
@@ -635,6 +651,17 @@ public:
   void SetDialogHandle(HWND Value) { FDialogHandle = Value; }
   /// Forgets a control that is being freed (the hint and mouse control).
   void ControlDestroyed(TControl* Control);
+
+  // Settings the application keeps for its forms and actions.
+  Integer ActionUpdateDelay = 0;
+  bool AllowTesting = true;
+  bool AutoDragDocking = true;
+  TPopupMode ModalPopupMode = pmNone;
+  TBiDiMode BiDiMode = bdLeftToRight;
+  AnsiString BiDiKeyboard;
+  AnsiString NonBiDiKeyboard;
+  bool UpdateFormatSettings = true;
+  bool UpdateMetricSettings = true;
 
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;

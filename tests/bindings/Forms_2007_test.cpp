@@ -1,0 +1,123 @@
+// The forms unit for scripts: what it registers, the application and screen a script reads and
+// replaces, parent forms, monitors and rectangles by value, the routines' handles, and the
+// message box's argument counts.
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "ui/Dialogs.h"
+#include "ui/FormParts.h"
+#include "ui/StdCtrls.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+
+class FormsScripts : public test::ControlScriptTest {
+protected:
+  void SetUp() override {
+    ControlScriptTest::SetUp();
+    RegisterUnit(Types_2007());
+    RegisterUnit(Messages_2007());
+    RegisterUnit(StdCtrls_2007());
+    RegisterUnit(Forms_2007());
+    Box = Add<TScrollBox>("Box");
+    Box->SetBounds(10, 10, 150, 100);
+    Inner = Add<TEdit>("Inner", Box);
+    F->Show();
+  }
+  TScrollBox* Box = nullptr;
+  TEdit* Inner = nullptr;
+};
+
+}  // namespace
+
+TEST(FormsCounts, RegisterWhatTheUnitDeclares) {
+  const TTotals T = CountEntries(Forms_2007());
+  EXPECT_EQ(T[size_t(TKind::RecordType)], 6u);
+  EXPECT_EQ(T[size_t(TKind::Routine)], 19u);
+  // The members of the classes; the designer hook's and the OLE form's interfaces are not
+  // registered (no designer or OLE form implements them here).
+  EXPECT_EQ(T[size_t(TKind::Member)], 93u);
+  EXPECT_EQ(T[size_t(TKind::Event)], 7u);
+  EXPECT_EQ(T[size_t(TKind::Class)], 13u);
+  EXPECT_EQ(T[size_t(TKind::Constant)], 65u);
+  // 109 properties of the classes (not the four of interface types: Designer, OleFormObject,
+  // HelpSystem, DockManager), 17 fields of the six records.
+  EXPECT_EQ(T[size_t(TKind::Property)], 109u + 17u);
+  EXPECT_EQ(T[size_t(TKind::Variable)], 3u);
+}
+
+TEST_F(FormsScripts, FormsScreenAndRoutinesAnswerScripts) {
+  const test::TScriptCase Cases[] = {
+      // The parent form with the default TopForm and with it given.
+      {"GetParentForm(Obj('Inner')) = Obj('')", "True"},
+      {"GetParentForm(Obj('Inner'), False) = Obj('')", "True"},
+      {"IntToStr(poOwnerFormCenter) + IntToStr(caMinimize) + IntToStr(fsActivated) + IntToStr(tmHide) + "
+       "IntToStr(afbRaised) + IntToStr(mdPrimary) + IntToStr(saMaximize)",
+       "7351323"},
+      // The rectangle read is a copy.
+      {"var R, W; begin R := Screen.DesktopRect; W := R.Right; R.Right := W + 500; "
+       "Result := BoolToStr(Screen.DesktopRect.Right = W, True) end",
+       "True"},
+      {"var P; begin P := TPoint; P.X := 1; P.Y := 1; Result := BoolToStr(Screen.MonitorFromPoint(P, mdNull) = "
+       "Screen.Monitors[0], True) + BoolToStr(Screen.MonitorFromPoint(nil) = nil, True) end",
+       "TrueTrue"},
+      {"Screen.MonitorFromWindow(TForm(Obj('')).Handle) = Screen.PrimaryMonitor", "True"},
+      {"var H; begin H := THintInfo; Result := IntToStr(H.HintMaxWidth) + '[' + H.HintStr + ']' + "
+       "BoolToStr(H.HintControl = nil, True) end",
+       "0[]True"},
+      // Handles the routines gave back, and numbers they never gave, which do nothing.
+      {"begin EnableTaskWindows(12345); RestoreFocusState(777); "
+       "EnableTaskWindows(DisableTaskWindows(0)); Result := BoolToStr(TForm(Obj('')).Enabled, True) end",
+       "True"},
+      {"var G; begin G := GetCustomFormGlassFrame(TForm(Obj(''))); G.Enabled := True; G.Left := 20; "
+       "Result := BoolToStr(G.IntersectsControl(Obj('Box')), True) + BoolToStr(G.FrameExtended, True) end",
+       "TrueFalse"},
+      {"var F; begin F := TForm.CreateNew(nil, 0); F.Caption := 'made'; Result := F.Caption + "
+       "IntToStr(F.ModalResult); F.Free end",
+       "made0"},
+      {"var S; begin S := TScrollBox(Obj('Box')); S.DisableAutoRange; S.EnableAutoRange; "
+       "Result := BoolToStr(S.AutoScrollEnabled, True) end",
+       "True"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_TRUE(Form->Enabled());
+  EXPECT_EQ(GetCustomFormGlassFrame(Form)->Left(), 20);
+}
+
+TEST_F(FormsScripts, ApplicationAndScreenAreReplacedOnlyByTheirKind) {
+  TApplication* Own = Application;
+  // Nil would leave every form without its application.
+  EXPECT_NE(Run("begin Application := nil end").find("Application cannot be nil"), std::string::npos);
+  EXPECT_EQ(Application, Own);
+  EXPECT_EQ(Run("var A; begin A := TApplication.Create(nil); A.Title := 'scripted'; Application := A; "
+                "Result := Application.Title end"),
+            "scripted");
+  // The script's object went with the script's last reference: the library's own is back.
+  EXPECT_EQ(Application, Own);
+  EXPECT_EQ(Run("var A; begin A := TApplication.Create(nil); Application := A; Result := Application = A end"), "True");
+  EXPECT_EQ(Application, Own);
+}
+
+TEST_F(FormsScripts, MessageBoxTakesTwoOrThreeArgumentsAndAModalFormItsAnswer) {
+  Integer ModalState = 0;
+  TDialogAnswer Modal{mrCancel};
+  Modal.Apply = [&](TObject* Dialog) {
+    ModalState = Integer(static_cast<TCustomForm*>(Dialog)->FormState().ToInteger());
+  };
+  TDialogScript Answers{{mrYes}, {mrOk}, Modal};
+  const test::TScriptCase Cases[] = {
+      {"Application.MessageBox('Sure?', 'Question', 4)", "6"},
+      {"Application.MessageBox('Done', 'Note')", "1"},
+      {"begin Result := 'none'; Result := Application.MessageBox('one') end", ""},
+      {"begin Result := Application.MessageBox('a', 'b', 0, 1) end", ""},
+      {"var F; begin F := TForm.CreateNew(nil, 0); Result := F.ShowModal; F.Free end", "2"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Answers.Requests().size(), 3u) << "a wrong count shows nothing";
+  EXPECT_EQ(ModalState & 8, 8) << "a modal form's state has fsModal";
+}
+
+}  // namespace qw

@@ -45,6 +45,7 @@ bool RegisteredPrinters = false;
 bool RegisteredRegistry = false;
 bool RegisteredFileCtrl = false;
 bool RegisteredStdCtrls = false;
+bool RegisteredExtCtrls = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -86,6 +87,7 @@ void Initialize_Printers_2007() { RegisterOnce(RegisteredPrinters, Printers_2007
 void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007()); }
 void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007()); }
 void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
+void Initialize_ExtCtrls_2007() { RegisterOnce(RegisteredExtCtrls, ExtCtrls_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -127,6 +129,7 @@ void Finalize_Bindings() {
   RegisteredRegistry = false;
   RegisteredFileCtrl = false;
   RegisteredStdCtrls = false;
+  RegisteredExtCtrls = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

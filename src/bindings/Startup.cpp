@@ -46,6 +46,7 @@ bool RegisteredRegistry = false;
 bool RegisteredFileCtrl = false;
 bool RegisteredStdCtrls = false;
 bool RegisteredExtCtrls = false;
+bool RegisteredImgList = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -88,6 +89,7 @@ void Initialize_Registry_2007() { RegisterOnce(RegisteredRegistry, Registry_2007
 void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007()); }
 void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 void Initialize_ExtCtrls_2007() { RegisterOnce(RegisteredExtCtrls, ExtCtrls_2007()); }
+void Initialize_ImgList_2007() { RegisterOnce(RegisteredImgList, ImgList_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -130,6 +132,7 @@ void Finalize_Bindings() {
   RegisteredFileCtrl = false;
   RegisteredStdCtrls = false;
   RegisteredExtCtrls = false;
+  RegisteredImgList = false;
   Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

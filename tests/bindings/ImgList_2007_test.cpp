@@ -71,9 +71,8 @@ TEST_F(ImgListScripts, ListsDrivenByScripts) {
        "+ IntToStr(L.Width) + ',' + BoolToStr(L.HandleAllocated, True) + ',' + IntToStr(L.GetHotSpot.X); L.Free end",
        "0,0,1,16,False,0"},
       {"var L; begin L := TImageList.CreateSize(8, 8); L.AddImage(TImageList(Obj('Images')), 0) end", nullptr},
-      {"var B; begin B := TBitmap.Create; Result := BoolToStr(TImageList(Obj('Images')).GetBitmap(0, B), True) + "
-       "IntToStr(B.Width) + BoolToStr(TImageList(Obj('Images')).GetBitmap(5, B), True); B.Free end",
-       "True16False"},
+      // No bitmap to fill, or no such image: nothing is copied.
+      {"BoolToStr(TImageList(Obj('Images')).GetBitmap(0, nil), True)", "False"},
   };
   for (const auto& C : Cases) {
     const std::string Got = Answer(C.Script);

@@ -22,6 +22,10 @@
 #include "platform/Messages.h"
 #include "script-engine/bridge/dcscript.h"
 
+namespace qw {
+struct IDockManager;
+}
+
 namespace qw::bind {
 
 /// A field of the record a wrapper holds, read and written in the wrapper's copy only.
@@ -85,6 +89,11 @@ R* RecordArg(const Variant& Value) {
   if (auto* Wrapper = dynamic_cast<TRecordWrapperOf<R>*>(Obj)) return &Wrapper->Record;
   RaiseIntfCastError();
 }
+
+/// An interface as a script value (the object behind it when it is one of ours); Null for nil.
+Variant InterfaceValue(IInterface* Intf);
+/// The dock manager a script's value answers; nil for Null and for values without one.
+ComPtr<IDockManager> DockManagerArg(const Variant& Value);
 
 // ---- Lines of the control units' tables (record types: RecordType in Binding.h)
 

@@ -242,6 +242,10 @@ void ManualDockByCount(void* Instance, std::span<Variant> Args, Variant& Result)
   Result = C->ManualDock(Site, Drop, Side);
 }
 
+}  // namespace
+
+namespace bind {
+
 /// An interface as a script value (the object behind it when it is one of ours).
 Variant InterfaceValue(IInterface* Intf) {
   ComPtr<IInterface> Held(Intf);
@@ -260,6 +264,10 @@ ComPtr<IDockManager> DockManagerArg(const Variant& Value) {
   if (Manager) Manager->Release();
   return Result;
 }
+
+}  // namespace bind
+
+namespace {
 /// A dock tree made by a script lives as long as interface references hold it (its dock
 /// site's among them).
 Variant NewDockTree(const TMetaClass* Class, TWinControl* DockSite) {

@@ -50,6 +50,8 @@ bool RegisteredFileCtrl = false;
 bool RegisteredForms = false;
 bool RegisteredExtDlgs = false;
 bool RegisteredStdCtrls = false;
+bool RegisteredExtCtrls = false;
+bool RegisteredImgList = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -96,6 +98,8 @@ void Initialize_FileCtrl_2007() { RegisterOnce(RegisteredFileCtrl, FileCtrl_2007
 void Initialize_Forms_2007() { RegisterOnce(RegisteredForms, Forms_2007()); }
 void Initialize_ExtDlgs_2007() { RegisterOnce(RegisteredExtDlgs, ExtDlgs_2007()); }
 void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
+void Initialize_ExtCtrls_2007() { RegisterOnce(RegisteredExtCtrls, ExtCtrls_2007()); }
+void Initialize_ImgList_2007() { RegisterOnce(RegisteredImgList, ImgList_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -142,6 +146,8 @@ void Finalize_Bindings() {
   RegisteredForms = false;
   RegisteredExtDlgs = false;
   RegisteredStdCtrls = false;
+  RegisteredExtCtrls = false;
+  RegisteredImgList = false;
   Finalize_Controls_2007();
   Finalize_Forms_2007();
   ScriptFormatSettings() = TFormatSettings();

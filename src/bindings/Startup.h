@@ -49,6 +49,8 @@ void Initialize_Registry_2007();
 void Initialize_FileCtrl_2007();
 void Initialize_Forms_2007();
 void Initialize_StdCtrls_2007();
+void Initialize_ExtCtrls_2007();
+void Initialize_ImgList_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
 /// The date utilities' approximate month and year lengths go back to theirs too, and the maths

@@ -29,6 +29,8 @@ const bind::TUnit& ComCtrls_2007();
 const bind::TUnit& Contnrs_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& DateUtils_2007();
+const bind::TUnit& ExtCtrls_2007();
+const bind::TUnit& ImgList_2007();
 const bind::TUnit& FileCtrl_2007();
 const bind::TUnit& Forms_2007();
 const bind::TUnit& Graphics_2007();

@@ -7,7 +7,9 @@
 #include "base/Filer.h"
 #include "base/Published.h"
 #include "ui/ControlProps.h"
+#include "ui/ExtControls.h"
 #include "ui/Forms.h"
+#include "ui/GridPanels.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
 #include "ui/Startup.h"
@@ -515,6 +517,10 @@ void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
+  StopSizing();
+}
+
+void TSplitter::StopSizing() {
   if (!FDragging) return;
   FDragging = false;
   SetControl(nullptr);
@@ -704,7 +710,11 @@ void TTimer::Timer() { FOnTimer(this); }
 
 void Initialize_ExtCtrls() {
   RegisterClasses({TBevel::StaticClass(), TShape::StaticClass(), TImage::StaticClass(), TPaintBox::StaticClass(),
-                   TPanel::StaticClass(), TSplitter::StaticClass(), TRadioGroup::StaticClass(), TTimer::StaticClass()});
+                   TPanel::StaticClass(), TSplitter::StaticClass(), TRadioGroup::StaticClass(), TTimer::StaticClass(),
+                   TFlowPanel::StaticClass(), TGridPanel::StaticClass(), TLabeledEdit::StaticClass(),
+                   TColorBox::StaticClass(), TColorListBox::StaticClass(), TNotebook::StaticClass(),
+                   TPage::StaticClass(), THeader::StaticClass(), TControlBar::StaticClass(),
+                   TTrayIcon::StaticClass()});
 }
 
 }  // namespace qw

@@ -159,6 +159,8 @@ public:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  /// Ends a drag: the control keeps the size it has, and OnMoved is told.
+  void StopSizing();
 
   TCanResizeSplitterEvent OnCanResize;
   TNotifyEvent OnMoved;

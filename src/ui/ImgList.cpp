@@ -417,13 +417,37 @@ bool TCustomImageList::GetResource(std::string_view ResName, Integer AWidth, TCo
   } catch (EResNotFound&) {
     return false;
   }
+  LoadStrip(&Bm, AWidth, MaskColor);
+  return true;
+}
+
+bool TCustomImageList::FileLoad(const AnsiString& FileName, TColor MaskColor) {
+  TBitmap Bm;
+  try {
+    Bm.LoadFromFile(FileName);
+  } catch (Exception&) {
+    return false;
+  }
+  LoadStrip(&Bm, FWidth, MaskColor);
+  return true;
+}
+
+void TCustomImageList::LoadStrip(TBitmap* Strip, Integer AWidth, TColor MaskColor) {
   BeginUpdate();
   FImages.clear();
-  FWidth = AWidth > 0 ? AWidth : Bm.Height();
-  FHeight = Bm.Height();
-  AddMasked(&Bm, MaskColor);
+  FWidth = AWidth > 0 ? AWidth : Strip->Height();
+  FHeight = Strip->Height();
+  AddMasked(Strip, MaskColor);
   EndUpdate();
-  return true;
+}
+
+Integer TCustomImageList::AddImage(TCustomImageList* Value, Integer Index) {
+  if (!Value) return -1;
+  Value->CheckIndex(Index);
+  if (Value->FWidth != FWidth || Value->FHeight != FHeight) throw EInvalidOperation("Invalid image size");
+  FImages.push_back(Value->FImages[size_t(Index)]);
+  Change();
+  return Count() - 1;
 }
 
 // ---- The image-list stream

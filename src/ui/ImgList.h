@@ -94,6 +94,11 @@ public:
   void GetIcon(Integer Index, TIcon* Image);
   /// Replaces the list by the images of a bitmap resource cut into Width-wide pieces.
   bool GetResource(std::string_view ResName, Integer AWidth, TColor MaskColor);
+  /// Replaces the images with the strip of a bitmap file cut at Width; false when the file
+  /// cannot be read.
+  bool FileLoad(const AnsiString& FileName, TColor MaskColor);
+  /// Adds a copy of image Index of Value (of the same size); its index.
+  Integer AddImage(TCustomImageList* Value, Integer Index);
 
   void RegisterChanges(TChangeLink* Value);
   void UnRegisterChanges(TChangeLink* Value);
@@ -116,6 +121,7 @@ private:
     std::vector<DWORD> Pixels;  // Width x Height premultiplied BGRA, alpha 0 where transparent
   };
   void CheckIndex(Integer Index, bool AllowEnd = false) const;
+  void LoadStrip(TBitmap* Strip, Integer AWidth, TColor MaskColor);
   std::vector<TEntry> Split(TBitmap* Image, TBitmap* Mask, TColor MaskColor, bool UseColor) const;
   void InsertEntries(Integer Index, std::vector<TEntry> Entries);
   void DrawEntry(HDC DC, Integer X, Integer Y, const TEntry& E, bool Enabled, TDrawingStyle Style, TImageType Type);

@@ -482,7 +482,10 @@ void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, b
         break;
       }
       FDesigner.Activate();
-      if (FSurface->CanFocus() && !FSurface->Focused()) FSurface->SetFocus();
+      // The press takes the keyboard from wherever it was (an inspector, the code), so the keys
+      // that follow are the designer's. The designed root need not be visible by its own
+      // property, nor be a control its form can focus: the window system's focus is set directly.
+      if (FSurface->HandleAllocated() && SurfaceOf(GetFocus()) != this) ::qw::SetFocus(FSurface->Handle());
       SetCapture(FSurface->Handle());
       MouseDown(P, Shift, Ctrl, Msg == WM_RBUTTONDOWN);
       break;

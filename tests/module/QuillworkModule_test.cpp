@@ -54,6 +54,9 @@
 #include "rtl/xp/XPExtEdits.h"
 #include "script-engine/Startup.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/scripter/dcScripter.h"
+#include "components/designer/FormDesigner.h"
+#include "ui/StdCtrls.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
@@ -1145,6 +1148,62 @@ TEST_F(ScriptForms, TheViewStateKeepsTheShownPage) {
   EXPECT_FALSE(Form()->DesignerShown());
   OleCheck(View->SetViewState(Utf8ToWide(State)));
   EXPECT_TRUE(Form()->DesignerShown()) << "the saved state brings the Form page back";
+}
+
+/// A scripter that reads a module's form as the host's does: the open design the module answers
+/// for the form file, else the file.
+class TDesignReadingScripter : public TDCScripter {
+public:
+  using TDCScripter::TDCScripter;
+  IOpenFormTexts* Forms = nullptr;
+  bool ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream) override {
+    WideString Text;
+    LongBool Found = 0;
+    OleCheck(Forms->GetOpenFormText(Utf8ToWide(FormFile), Text, &Found));
+    if (!Found) return TDCScripter::ReadModuleForm(AFilerID, FormFile, Stream);
+    const AnsiString Bytes = WideToUtf8(Text);
+    Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+    Stream.SetPosition(0);
+    return true;
+  }
+};
+
+TEST_F(ScriptForms, ARunReadsTheOpenDesignUnsavedAndLeavesTheFormFile) {
+  New("Unit4.pas");
+  Design();
+  ASSERT_TRUE(Save());
+  const AnsiString Saved = ReadFile("Unit4.dfm");
+  TDCFormDesigner* D = Form()->Designer()->FormDesigner();
+  TComponent* Button = Form()->Designer()->FindComponentByName("Button1");
+  ASSERT_TRUE(Button);
+  D->SetProperty({Button}, "Caption", Variant("Designed"));
+  D->SetProperty({Button}, "Left", Variant(Integer(123)));
+  ASSERT_TRUE(Modified());
+
+  ComPtr<IOpenFormTexts> Forms;
+  ASSERT_TRUE(Supports(static_cast<IServerModule*>(Module.Get()), Forms));
+  TDesignReadingScripter Scripter(nullptr);
+  Scripter.Forms = Forms.Get();
+  auto Run = [&](const AnsiString& Unit) {
+    return std::unique_ptr<TComponent>(Scripter.LoadModuleForFile("", Temp.Path(std::string(Unit))));
+  };
+  {
+    std::unique_ptr<TComponent> Running = Run("Unit4.pas");
+    ASSERT_TRUE(Running);
+    auto* RunningButton = dynamic_cast<TButton*>(Running->FindComponent("Button1"));
+    ASSERT_TRUE(RunningButton);
+    EXPECT_EQ(RunningButton->Caption(), "Designed") << "the run has the design as it shows";
+    EXPECT_EQ(RunningButton->Left(), 123);
+    EXPECT_TRUE(Running->FindComponent("Edit1"));
+  }
+  EXPECT_EQ(ReadFile("Unit4.dfm"), Saved) << "the run wrote nothing";
+  EXPECT_TRUE(Modified()) << "the design stays unsaved";
+
+  // The form of a unit no document has open is read from its file.
+  WriteFile("Other.dfm", "object Other1: TOther1\n  Caption = 'On disk'\nend\n");
+  std::unique_ptr<TComponent> Other = Run("Other.pas");
+  ASSERT_TRUE(Other);
+  EXPECT_EQ(dynamic_cast<TCustomForm*>(Other.get())->Caption(), "On disk");
 }
 
 }  // namespace

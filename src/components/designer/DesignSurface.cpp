@@ -141,6 +141,10 @@ LRESULT MouseHook(int Code, WPARAM W, LPARAM L) {
       Queue({S, UINT(W), MH->hwnd, MH->pt, 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
       return 1;
     }
+    // Two presses on a surface with one elsewhere between them (the inspector) are no double
+    // click, however soon they come.
+    if (W == WM_LBUTTONDOWN || W == WM_RBUTTONDOWN || W == WM_MBUTTONDOWN || W == WM_NCLBUTTONDOWN)
+      for (TDesignSurface* Other : Surfaces()) Other->PressedElsewhere();
   }
   return CallNextHookEx(gMouseHook, Code, W, L);
 }

@@ -177,6 +177,21 @@ bool EditedText(THost& Host, const AnsiString& FileName, AnsiString& Text) {
   return true;
 }
 
+/// The design of the form file as the user sees it: the current form text of the module's open
+/// form or data-module document, saved or not; else nothing (the file on disk is the form).
+bool OpenFormText(THost& Host, const AnsiString& FormFile, AnsiString& Text) {
+  for (const ComPtr<IServerModule>& Module : Host.Modules) {
+    ComPtr<qw::ScriptModule::IOpenFormTexts> Forms;
+    if (!Supports(Module, Forms)) continue;
+    WideString Current;
+    LongBool Found = 0;
+    if (FAILED(Forms->GetOpenFormText(Utf8ToWide(FormFile), Current, &Found)) || !Found) continue;
+    Text = WideToUtf8(Current);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 /// What a run writes with Write and Writeln: each line goes to the messages panel as soon as it
@@ -235,6 +250,17 @@ public:
     THostScriptingSystem* S = OwnerSystem();
     if (S && EditedText(S->FHost, ScriptFile, Text)) Script()->SetText(Text);
     else TDCScripter::LoadScriptFile();
+  }
+  // A form being designed runs as the designer shows it; the form file is left as it is.
+  bool ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream) override {
+    AnsiString Text;
+    THostScriptingSystem* S = OwnerSystem();
+    if (!AFilerID.empty() || !S || !OpenFormText(S->FHost, FormFile, Text))
+      return TDCScripter::ReadModuleForm(AFilerID, FormFile, Stream);
+    Stream.Clear();
+    Stream.WriteBuffer(Text.data(), Integer(Text.size()));
+    Stream.SetPosition(0);
+    return true;
   }
 };
 

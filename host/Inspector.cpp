@@ -160,6 +160,22 @@ bool RowPlace(TObject* Object, Integer Row, TPoint& At) {
   return false;
 }
 
+/// The visible page of the object inspector: the property grid of its designer pack.
+TdxTreeList* InspectorPage() {
+  for (HWND Top : TopWindows())
+    for (HWND W : ChildWindows(Top))
+      if (auto* Grid = dynamic_cast<TdxTreeList*>(ObjectOf(W)); Grid && ClassNameOf(Grid) == "TDCObjectInspector")
+        return Grid;
+  return nullptr;
+}
+
+/// The row of the grid whose first cell (the property's name) is Name.
+TdxTreeListNode* RowNamed(TdxTreeList* Grid, const std::string& Name) {
+  for (Integer R = 0, N = Grid->RowCount(); R < N; ++R)
+    if (Grid->Rows(R)->Strings(Grid->VisibleColumns(0)->Index()) == Name) return Grid->Rows(R);
+  return nullptr;
+}
+
 HWND WindowCaptioned(const std::string& Caption) {
   for (HWND W : TopWindows())
     if (GetWindowTextString(W) == Caption) return W;
@@ -377,6 +393,18 @@ std::string TInspector::Answer(const std::string& Request) {
                 return;
               }
           }
+    } else if (Kind == "inspector") {
+      // The value cell of a property of the inspector's page, when the row shows.
+      std::string Name;
+      std::getline(In >> std::ws, Name);
+      TdxTreeList* Grid = InspectorPage();
+      TdxTreeListNode* Row = Grid && Grid->VisibleColumnCount() > 1 ? RowNamed(Grid, Name) : nullptr;
+      if (!Row) return;
+      TRect Cell = Grid->CellRect(Row, Grid->VisibleColumns(1)), Client;
+      GetClientRect(Grid->Handle(), &Client);
+      if (Cell.IsEmpty() || Cell.Top < Client.Top || Cell.Bottom > Client.Bottom) return;
+      TPoint At = Center(Grid->Handle(), Cell);
+      Out << "at " << At.X << " " << At.Y << "\n";
     } else if (Kind == "control") {
       // A visible control of any window by its caption, text or name.
       std::string Name;
@@ -446,6 +474,15 @@ std::string TInspector::Answer(const std::string& Request) {
       } else if (auto* Tip = dynamic_cast<THintWindow*>(Object)) {
         Out << "hint\nrow " << OneLine(GetWindowTextString(Tip->Handle())) << "\n";
       }
+    }
+  } else if (Verb == "inspector") {
+    // The object inspector's page (Properties or Events) and its rows, name and value.
+    if (TdxTreeList* Grid = InspectorPage()) {
+      // The page is the tab shown above the grid.
+      auto* Tabs = dynamic_cast<TCustomTabControl*>(Grid->Parent());
+      if (Tabs && Tabs->TabIndex() >= 0 && Tabs->TabIndex() < Tabs->Tabs()->Count())
+        Out << "page " << Shown(Tabs->Tabs()->Strings(Tabs->TabIndex())) << "\n";
+      RowsOf(Grid, Out);
     }
   } else if (Verb == "messages") {
     if (Main) RowsOf(Main->MessagesList(), Out);

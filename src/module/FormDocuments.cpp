@@ -13,6 +13,8 @@
 #include "base/Strings.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/DesignerBus.h"
+#include "components/designer/FormDesigner.h"
+#include "components/designer/ObjectInspector.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
@@ -386,8 +388,7 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
   if (!GetRootComponent() || !Designer()) return;
   try {
     FormSavedAsBackup = SameText(ExtractFileExt(FileName()), ".$$$");
-    AnsiString FormFile = GetFormFileOfUnit(FileName());
-    if (FormFile.empty()) FormFile = ChangeFileExt(FileName(), ".dfm");
+    AnsiString FormFile = FormFileName();
     if (FormSavedAsBackup) FormFile = ChangeFileExt(FormFile, ".dfm.$$$");
     {
       auto Quiet = ScopedValue(Loading, true);
@@ -409,8 +410,7 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
 HRESULT TScriptDocumentWithDesigner::SetFileName(const WideString& AFileName, WideString* Result) {
   return SafeCall([&] {
     if (FormSavedAsBackup) {
-      AnsiString FormFile = GetFormFileOfUnit(FileName());
-      if (FormFile.empty()) FormFile = ChangeFileExt(FileName(), ".dfm");
+      const AnsiString FormFile = FormFileName();
       const AnsiString Backup = ChangeFileExt(FormFile, ".dfm.$$$");
       // The backup replaces the form file in one step: when it cannot be moved, the form file
       // stays as it was and the backup with it.
@@ -528,6 +528,27 @@ HRESULT TScriptDocumentWithDesigner::GetFormText(WideString* Result) {
   });
 }
 
+AnsiString TScriptDocumentWithDesigner::FormFileName() {
+  const AnsiString FormFile = GetFormFileOfUnit(FileName());
+  return FormFile.empty() ? ChangeFileExt(FileName(), ".dfm") : FormFile;
+}
+
+bool FindOpenFormText(IServerModule* Module, const AnsiString& FormFile, AnsiString& Text) {
+  const AnsiString Wanted = ExpandFileName(FormFile);
+  const Integer Count = OleCheck(&IServerModule::GetDocumentCount, Module);
+  for (Integer I = 0; I < Count; ++I) {
+    ComPtr<IServerDocument> Document = OleCheck(&IServerModule::GetDocuments, Module, I);
+    auto* Form = Document ? dynamic_cast<TScriptDocumentWithDesigner*>(static_cast<TServerDocument*>(Document.Get()))
+                          : nullptr;
+    if (!Form || !Form->Designer() || ExpandFileName(Form->FormFileName()) != Wanted) continue;
+    WideString Current;
+    OleCheck(Form->GetFormText(&Current));
+    Text = WideToUtf8(Current);
+    return true;
+  }
+  return false;
+}
+
 HRESULT TScriptDocumentWithDesigner::GetDesigner(TComponent** Result) {
   *Result = Designer();
   return S_OK;
@@ -550,6 +571,64 @@ void TScriptDocumentWithDesigner::ShowReplaceDialog(TCommandBuffer Params) {
 void TScriptDocumentWithDesigner::FindNext(TCommandBuffer Params) {
   if (CodeShown()) TScriptDocument::FindNext(Params);
 }
+
+// --- The Edit commands ---------------------------------------------------------------------------
+
+namespace {
+
+/// The object inspector that has the keyboard, if any.
+TDCObjectInspector* FocusedInspector() {
+  for (HWND W = GetFocus(); W; W = GetParent(W))
+    if (auto* Inspector = dynamic_cast<TDCObjectInspector*>(FindControl(W))) return Inspector;
+  return nullptr;
+}
+
+}  // namespace
+
+TDCFormDesigner* TScriptDocumentWithDesigner::EditTarget() {
+  TDCLiteDesigner* D = Designer();
+  if (!D || !D->FormDesigner()) return nullptr;
+  if (DesignerShown()) return D->FormDesigner();
+  TDCObjectInspector* Inspector = FocusedInspector();
+  return Inspector && Inspector->Designer() == D->FormDesigner() ? D->FormDesigner() : nullptr;
+}
+
+#define QW_EDIT_COMMAND(Name, Action)                                  \
+  void TScriptDocumentWithDesigner::Name(TCommandBuffer Params) {      \
+    if (TDCFormDesigner* D = EditTarget()) D->Action();                \
+    else TScriptDocument::Name(Params);                                \
+  }
+QW_EDIT_COMMAND(Undo, Undo)
+QW_EDIT_COMMAND(Redo, Redo)
+QW_EDIT_COMMAND(Cut, CutSelection)
+QW_EDIT_COMMAND(Copy, CopySelection)
+QW_EDIT_COMMAND(Paste, Paste)
+QW_EDIT_COMMAND(DeleteSelection, DeleteSelection)
+QW_EDIT_COMMAND(SelectAll, SelectAll)
+#undef QW_EDIT_COMMAND
+
+namespace {
+
+/// Something other than the root is selected.
+bool ComponentsSelected(TDCFormDesigner* D) {
+  const auto& S = D->Selection();
+  return !S.empty() && !(S.size() == 1 && S.front() == D->Root());
+}
+
+}  // namespace
+
+#define QW_EDIT_STATE(Name, Test)                                                                                      \
+  void TScriptDocumentWithDesigner::Name(std::string_view Params, LongBool& Enabled, LongBool& Checked,              \
+                                         LongBool& Visible, TCommandBuffer Caption, TCommandBuffer ImageFile) {      \
+    if (TDCFormDesigner* D = EditTarget()) Enabled = (Test) ? -1 : 0;                                                \
+    else TScriptDocument::Name(Params, Enabled, Checked, Visible, Caption, ImageFile);                               \
+  }
+QW_EDIT_STATE(UndoState, D->Document() && D->Document()->CanUndo())
+QW_EDIT_STATE(RedoState, D->Document() && D->Document()->CanRedo())
+QW_EDIT_STATE(CutState, ComponentsSelected(D) && D->CanDelete())
+QW_EDIT_STATE(CopyState, ComponentsSelected(D))
+QW_EDIT_STATE(PasteState, D->CanPaste())
+#undef QW_EDIT_STATE
 
 #define QW_CODE_PAGE_STATE(Name)                                                                                      \
   void TScriptDocumentWithDesigner::Name(std::string_view Params, LongBool& Enabled, LongBool& Checked,              \

@@ -18,6 +18,7 @@ namespace qw {
 
 class TCodeDesigner;
 class TCodeDesignerLink;
+class TDCFormDesigner;
 class TDataModuleDocumentData;
 class TScriptDocumentWithDesigner;
 class TTabSet;
@@ -151,6 +152,25 @@ public:
   void ShowFindDialog(TCommandBuffer Params) override;
   void ShowReplaceDialog(TCommandBuffer Params) override;
   void FindNext(TCommandBuffer Params) override;
+  // The Edit commands act on the design while the Form page shows or an object inspector of this
+  // design has the keyboard, on the text otherwise.
+  void Undo(TCommandBuffer Params) override;
+  void Redo(TCommandBuffer Params) override;
+  void Cut(TCommandBuffer Params) override;
+  void Copy(TCommandBuffer Params) override;
+  void Paste(TCommandBuffer Params) override;
+  void DeleteSelection(TCommandBuffer Params) override;
+  void SelectAll(TCommandBuffer Params) override;
+  void UndoState(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
+                 TCommandBuffer Caption, TCommandBuffer ImageFile) override;
+  void RedoState(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
+                 TCommandBuffer Caption, TCommandBuffer ImageFile) override;
+  void CutState(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
+                TCommandBuffer Caption, TCommandBuffer ImageFile) override;
+  void CopyState(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
+                 TCommandBuffer Caption, TCommandBuffer ImageFile) override;
+  void PasteState(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
+                  TCommandBuffer Caption, TCommandBuffer ImageFile) override;
   void EnabledState1(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
                      TCommandBuffer Caption, TCommandBuffer ImageFile) override;
   void EnabledState2(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,
@@ -186,6 +206,10 @@ public:
   /// The design changed: the document is modified and the host told.
   void SetDesignModified(bool Value);
   bool DesignerShown() const;
+  /// The form file beside the unit.
+  AnsiString FormFileName();
+  /// The form designer the Edit commands go to; nil when they go to the text.
+  TDCFormDesigner* EditTarget();
   /// The designer is the active one; the root's window (Form page) or the active pane (Code
   /// page) takes the focus.
   void FocusPage();
@@ -307,6 +331,10 @@ QW_FORM_DOCUMENT_CLASS(TVBSScriptDMDocument, TScriptDataModuleDocument, cQuote, 
 QW_FORM_DOCUMENT_CLASS(TJSScriptFormDocument, TScriptFormDocument, cSlashStar, cStarSlash)
 QW_FORM_DOCUMENT_CLASS(TJSScriptDMDocument, TScriptDataModuleDocument, cSlashStar, cStarSlash)
 #undef QW_FORM_DOCUMENT_CLASS
+
+/// The current form text (saved or not) of the module's open form or data-module document whose
+/// form file is FormFile; false when none is open.
+bool FindOpenFormText(RT_ClientServerInterface::IServerModule* Module, const AnsiString& FormFile, AnsiString& Text);
 
 /// The designer's settings when the host has no scripting system: grid 8 by 8, snap and grid
 /// on, captions off, hints on.

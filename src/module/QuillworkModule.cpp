@@ -125,7 +125,8 @@ ComPtr<IServerView> TQuillworkModule::AddPanel(const AnsiString& ViewName, TCust
 
 void* TQuillworkModule::InterfaceOf(const GUID& IID) {
   if (IID == IScriptDebuggerUI::IID) return FDebuggerUI ? static_cast<IScriptDebuggerUI*>(FDebuggerUI.get()) : nullptr;
-  if (void* Found = detail::FindInterface<ScriptModule::IObjectInspectorAccess, IScriptModuleServices>(this, IID))
+  if (void* Found = detail::FindInterface<ScriptModule::IObjectInspectorAccess, ScriptModule::IOpenFormTexts,
+                                             IScriptModuleServices>(this, IID))
     return Found;
   return TUniTextModule::InterfaceOf(IID);
 }
@@ -142,6 +143,14 @@ HRESULT TQuillworkModule::ReceiveNotification(INotification* ANotification) {
                                 WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document)));
     }
     if (FDataModuleManager) FDataModuleManager->HandleNotification(ANotification);
+  });
+}
+
+HRESULT TQuillworkModule::GetOpenFormText(const WideString& AFormFileName, WideString& AText, LongBool* Result) {
+  return SafeCall([&] {
+    AnsiString Text;
+    *Result = FindOpenFormText(this, WideToUtf8(AFormFileName), Text) ? -1 : 0;
+    AText = *Result ? Utf8ToWide(Text) : WideString();
   });
 }
 

@@ -40,6 +40,7 @@ extern const TNewScriptKind cNewScriptKinds[13];
 
 class TQuillworkModule : public TUniTextModule,
                          public ScriptModule::IObjectInspectorAccess,
+                         public ScriptModule::IOpenFormTexts,
                          public IScriptModuleServices {
   QW_CLASS(TQuillworkModule, TUniTextModule)
 public:
@@ -56,6 +57,8 @@ public:
 
   // IObjectInspectorAccess
   HRESULT ShowObjectInspector() override;
+  // IOpenFormTexts
+  HRESULT GetOpenFormText(const WideString& AFormFileName, WideString& AText, LongBool* Result) override;
   // IScriptModuleServices
   TDataModuleManager* GetDataModuleManager() override { return FDataModuleManager.get(); }
   void RefreshDebugPanels() override;

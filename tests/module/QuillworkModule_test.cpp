@@ -54,6 +54,10 @@
 #include "rtl/xp/XPExtEdits.h"
 #include "script-engine/Startup.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/scripter/dcScripter.h"
+#include "components/designer/FormDesigner.h"
+#include "components/designer/ObjectInspector.h"
+#include "ui/StdCtrls.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
@@ -1145,6 +1149,125 @@ TEST_F(ScriptForms, TheViewStateKeepsTheShownPage) {
   EXPECT_FALSE(Form()->DesignerShown());
   OleCheck(View->SetViewState(Utf8ToWide(State)));
   EXPECT_TRUE(Form()->DesignerShown()) << "the saved state brings the Form page back";
+}
+
+TEST_F(ScriptForms, TheEditCommandsActOnTheDesignWhileItShowsOrItsInspectorHasTheKeys) {
+  New("Unit5.pas");
+  Design();
+  TDCFormDesigner* D = Form()->Designer()->FormDesigner();
+  TComponent* Button = Form()->Designer()->FindComponentByName("Button1");
+  ASSERT_TRUE(Button);
+  ITextEditorCommands* Commands = Form();
+  TForm Panel(nullptr, 0);  // where an inspector of this design sits
+  Panel.SetBounds(500, 10, 200, 300);
+  auto* Inspector = new TDCObjectInspector(&Panel);
+  Inspector->SetParent(&Panel);
+  Inspector->SetDesigner(D);
+  Panel.Show();
+
+  auto UndoEnabled = [&] {
+    LongBool Enabled = 0, Checked = 0, Visible = -1;
+    char Caption[64] = {}, Image[64] = {};
+    Commands->UndoState("", Enabled, Checked, Visible, TCommandBuffer(Caption, 64), TCommandBuffer(Image, 64));
+    return Enabled != 0;
+  };
+  char Params[256] = {};
+  const struct {
+    const char* Case;
+    bool FormPage, InspectorFocused, ToDesign;
+  } Cases[] = {
+      {"the Form page", true, false, true},
+      {"the Code page", false, false, false},
+      {"the Code page with the inspector focused", false, true, true},
+  };
+  TEasyEditSource* Source = Form()->ActivePane()->EditSource();
+  const AnsiString Original = UnitText();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    OleCheck(Form()->ShowDesigner(C.FormPage));
+    if (C.InspectorFocused) ::qw::SetFocus(Inspector->Handle());
+    else if (Inspector->Focused()) ::qw::SetFocus(0);
+    // A design change, then a text change: Undo takes back the one of its target.
+    D->SetProperty({Button}, "Caption", Variant("Changed"));
+    Source->Insert({0, 0}, "// edited\n");
+    EXPECT_TRUE(UndoEnabled());
+    Commands->Undo(TCommandBuffer(Params, sizeof Params));
+    EXPECT_EQ(static_cast<TButton*>(Button)->Caption(), C.ToDesign ? "Button1" : "Changed");
+    EXPECT_EQ(UnitText().find("// edited") != std::string::npos, C.ToDesign);
+    if (C.ToDesign) {
+      Commands->Redo(TCommandBuffer(Params, sizeof Params));
+      EXPECT_EQ(static_cast<TButton*>(Button)->Caption(), "Changed") << "redo";
+    }
+    D->SetProperty({Button}, "Caption", Variant("Button1"));
+    Source->SetText(Original);
+  }
+  ::qw::SetFocus(0);
+
+  // Select All and Delete on the Form page take every component of the form; Undo brings them back.
+  OleCheck(Form()->ShowDesigner(true));
+  Commands->SelectAll(TCommandBuffer(Params, sizeof Params));
+  EXPECT_EQ(D->Selection().size(), 2u);
+  Commands->DeleteSelection(TCommandBuffer(Params, sizeof Params));
+  EXPECT_FALSE(Form()->Designer()->FindComponentByName("Edit1"));
+  Commands->Undo(TCommandBuffer(Params, sizeof Params));
+  EXPECT_TRUE(Form()->Designer()->FindComponentByName("Edit1"));
+  EXPECT_TRUE(Form()->Designer()->FindComponentByName("Button1"));
+}
+
+/// A scripter that reads a module's form as the host's does: the open design the module answers
+/// for the form file, else the file.
+class TDesignReadingScripter : public TDCScripter {
+public:
+  using TDCScripter::TDCScripter;
+  IOpenFormTexts* Forms = nullptr;
+  bool ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream) override {
+    WideString Text;
+    LongBool Found = 0;
+    OleCheck(Forms->GetOpenFormText(Utf8ToWide(FormFile), Text, &Found));
+    if (!Found) return TDCScripter::ReadModuleForm(AFilerID, FormFile, Stream);
+    const AnsiString Bytes = WideToUtf8(Text);
+    Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+    Stream.SetPosition(0);
+    return true;
+  }
+};
+
+TEST_F(ScriptForms, ARunReadsTheOpenDesignUnsavedAndLeavesTheFormFile) {
+  New("Unit4.pas");
+  Design();
+  ASSERT_TRUE(Save());
+  const AnsiString Saved = ReadFile("Unit4.dfm");
+  TDCFormDesigner* D = Form()->Designer()->FormDesigner();
+  TComponent* Button = Form()->Designer()->FindComponentByName("Button1");
+  ASSERT_TRUE(Button);
+  D->SetProperty({Button}, "Caption", Variant("Designed"));
+  D->SetProperty({Button}, "Left", Variant(Integer(123)));
+  ASSERT_TRUE(Modified());
+
+  ComPtr<IOpenFormTexts> Forms;
+  ASSERT_TRUE(Supports(static_cast<IServerModule*>(Module.Get()), Forms));
+  TDesignReadingScripter Scripter(nullptr);
+  Scripter.Forms = Forms.Get();
+  auto Run = [&](const AnsiString& Unit) {
+    return std::unique_ptr<TComponent>(Scripter.LoadModuleForFile("", Temp.Path(std::string(Unit))));
+  };
+  {
+    std::unique_ptr<TComponent> Running = Run("Unit4.pas");
+    ASSERT_TRUE(Running);
+    auto* RunningButton = dynamic_cast<TButton*>(Running->FindComponent("Button1"));
+    ASSERT_TRUE(RunningButton);
+    EXPECT_EQ(RunningButton->Caption(), "Designed") << "the run has the design as it shows";
+    EXPECT_EQ(RunningButton->Left(), 123);
+    EXPECT_TRUE(Running->FindComponent("Edit1"));
+  }
+  EXPECT_EQ(ReadFile("Unit4.dfm"), Saved) << "the run wrote nothing";
+  EXPECT_TRUE(Modified()) << "the design stays unsaved";
+
+  // The form of a unit no document has open is read from its file.
+  WriteFile("Other.dfm", "object Other1: TOther1\n  Caption = 'On disk'\nend\n");
+  std::unique_ptr<TComponent> Other = Run("Other.pas");
+  ASSERT_TRUE(Other);
+  EXPECT_EQ(dynamic_cast<TCustomForm*>(Other.get())->Caption(), "On disk");
 }
 
 }  // namespace

@@ -142,6 +142,10 @@ LRESULT MouseHook(int Code, WPARAM W, LPARAM L) {
       Queue({S, UINT(W), MH->hwnd, MH->pt, 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
       return 1;
     }
+    // Two presses on a surface with one elsewhere between them (the inspector) are no double
+    // click, however soon they come.
+    if (W == WM_LBUTTONDOWN || W == WM_RBUTTONDOWN || W == WM_MBUTTONDOWN || W == WM_NCLBUTTONDOWN)
+      for (TDesignSurface* Other : Surfaces()) Other->PressedElsewhere();
   }
   return CallNextHookEx(gMouseHook, Code, W, L);
 }
@@ -483,7 +487,10 @@ void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, b
         break;
       }
       FDesigner.Activate();
-      if (FSurface->CanFocus() && !FSurface->Focused()) FSurface->SetFocus();
+      // The press takes the keyboard from wherever it was (an inspector, the code), so the keys
+      // that follow are the designer's. The designed root need not be visible by its own
+      // property, nor be a control its form can focus: the window system's focus is set directly.
+      if (FSurface->HandleAllocated() && SurfaceOf(GetFocus()) != this) ::qw::SetFocus(FSurface->Handle());
       SetCapture(FSurface->Handle());
       MouseDown(P, Shift, Ctrl, Msg == WM_RBUTTONDOWN);
       break;

@@ -47,6 +47,8 @@ public:
   void MouseMove(TPoint P);
   void MouseUp(TPoint P);
   void DoubleClick(TPoint P);
+  /// A press somewhere else: the next press on the surface starts no double click.
+  void PressedElsewhere() { FLastPress = -1; }
   /// A key while the surface has the focus; true when the designer used it.
   bool KeyDown(Word Key, bool Shift, bool Ctrl);
   /// A press hit this grab handle of the single selected component.

@@ -174,6 +174,17 @@ void TDCFormDesigner::ToggleSelected(TComponent* Component) {
 
 void TDCFormDesigner::ClearSelection() { SetSelection({}); }
 
+void TDCFormDesigner::SelectAll() {
+  if (!FRoot) return;
+  std::vector<TComponent*> All;
+  for (Integer I = 0; I < FRoot->ComponentCount(); ++I) {
+    TComponent* C = FRoot->Components(I);
+    TComponent* Parent = C->GetParentComponent();
+    if (!Parent || Parent == FRoot) All.push_back(C);
+  }
+  SetSelection(All.empty() ? std::vector<TComponent*>{FRoot} : All);
+}
+
 void TDCFormDesigner::SelectionChanged() {
   FSelectionDirty = false;
   FSurfaceInput->SelectionChanged();

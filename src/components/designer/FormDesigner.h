@@ -98,6 +98,9 @@ public:
   void SetSelection(std::vector<TComponent*> Components);
   void ToggleSelected(TComponent* Component);
   void ClearSelection();
+  /// Selects the components that lie directly on the root: its controls and the non-visual
+  /// components (a menu's items stay with their menu).
+  void SelectAll();
   /// Tells the bus and OnSelectionChanged once, after a batch of selection changes.
   void SelectionChanged();
 

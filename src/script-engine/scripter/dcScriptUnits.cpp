@@ -135,15 +135,11 @@ TScriptUnitDataModule::~TScriptUnitDataModule() { ModuleGoing(this, FClass); }
 
 void InitScriptUnitModule(TDCScripter* Scripter, TComponent* Module) {
   TCompFiler Filer;
-  if (!Scripter->FModuleFormFile.empty()) {
-    TFileSystem* FS = GetFileSystem(Scripter->FilerID);
-    TScopeExit Release([&] { ReleaseFileSystem(FS); });
-    if (FS->FileExists(Scripter->FModuleFormFile)) {
-      std::unique_ptr<TStream> Stream(FS->OpenStream(Scripter->FModuleFormFile, fmOpenRead | fmShareDenyWrite));
-      Filer.GlobalLookup = true;
-      AnsiString RootName;
-      Filer.LoadFromStream(*Stream, Module, RootName);
-    }
+  TMemoryStream Form;
+  if (!Scripter->FModuleFormFile.empty() && Scripter->ReadModuleForm(Scripter->FilerID, Scripter->FModuleFormFile, Form)) {
+    Filer.GlobalLookup = true;
+    AnsiString RootName;
+    Filer.LoadFromStream(Form, Module, RootName);
   }
   if (TScriptRunner* R = Scripter->Runner()) {
     R->AddNamedItem(Module->Name(), true, GetObjectDispatch(Module).Get());

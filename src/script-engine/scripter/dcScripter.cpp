@@ -753,16 +753,21 @@ TComponent* TDCScripter::LoadModule(const AnsiString& AFilerID, const AnsiString
   if (FileName.empty()) return nullptr;
   AnsiString FormFile = FileName;
   if (FromScriptFile) GetFormFileName(FileName, AFilerID, FormFile);
-  if (!FileExistsIn(AFilerID, FormFile)) return nullptr;
-  TComponent* Module;
-  {
-    TFileSystemStream File(AFilerID, FormFile);
-    Module = LoadModuleFromStream(FormFile, File.Stream());
-  }
+  TMemoryStream Form;
+  if (!ReadModuleForm(AFilerID, FormFile, Form)) return nullptr;
+  TComponent* Module = LoadModuleFromStream(FormFile, Form);
   FilerID = AFilerID;
   FModuleFormFile = FormFile;
   if (Module && OnModuleLoaded) OnModuleLoaded(this, Module, FFiler->RootClassName);
   return Module;
+}
+
+bool TDCScripter::ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream) {
+  if (!FileExistsIn(AFilerID, FormFile)) return false;
+  TFileSystemStream File(AFilerID, FormFile);
+  Stream.CopyFrom(&File.Stream(), 0);
+  Stream.SetPosition(0);
+  return true;
 }
 
 TComponent* TDCScripter::LoadModuleFromStream(const AnsiString& FileName, TStream& Stream) {

@@ -24,6 +24,7 @@ namespace qw {
 
 class TDCScripter;
 class TCompFiler;
+class TMemoryStream;
 class TScriptModuleClass;
 
 QW_EVENT(TGetUserVarIDProc, void(const AnsiString& VarName, Integer& VarID),
@@ -170,6 +171,9 @@ public:
   virtual TComponent* LoadModuleForFile(const AnsiString& AFilerID, const AnsiString& FileName);
   virtual TComponent* LoadModule(const AnsiString& AFilerID, const AnsiString& FileName, bool FromScriptFile);
   TComponent* LoadModuleFromStream(const AnsiString& FileName, TStream& Stream);
+  /// Reads the form text of a module into Stream (left at its start); false when there is none.
+  /// The form file's text; a host that designs the form may give the design it shows instead.
+  virtual bool ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream);
   /// Makes the run-time class of the stream's root; false when OnAutoCreateForm says no.
   bool PrepareModuleClass(const AnsiString& FileName, TStream& Stream);
   /// A form or data module of this run (or of no run) named Name.

@@ -1,5 +1,6 @@
 // Designing a script form in the real program: arranging its components with the mouse and the
-// keys, undo and redo, the double-click that writes a handler, save, close, open again and run.
+// keys, undo and redo, the double-click that writes a handler, save, close, open again, change a
+// caption without saving and run what the designer shows.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,14 +166,28 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
   EXPECT_EQ(ReadFile(Form), SavedForm);
   EXPECT_EQ(ReadFile(Unit), SavedUnit);
 
+  // A caption changed in the Object Inspector and not saved: the run shows the design as it is.
+  TPoint Designed, Caption;
+  ASSERT_TRUE(S->Place("place control Button1", Designed));
+  S->X.Click(Designed);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Caption | Button1"); }, Last))
+      << Joined(Last);
+  ASSERT_TRUE(S->Place("place inspector Caption", Caption));
+  S->X.Click(Caption);
+  S->X.Type("Run me");
+  S->X.Key("Return");
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Caption | Run me"); }, Last))
+      << Joined(Last);
+
   // Run it: the running form's button calls the handler.
   S->X.Key("F12");
-  TLines Last;
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last)) << Joined(Last);
   S->X.Key("F9");
   TPoint Running;
-  ASSERT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1"); }, Last))
-      << "the form runs:\n" << Joined(S->Ask("windows"));
+  ASSERT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1 Run me"); }, Last))
+      << "the form runs as designed, unsaved:\n" << Joined(Last) << Joined(S->Ask("windows"));
+  EXPECT_EQ(ReadFile(Form), SavedForm) << "the run saves nothing";
   ASSERT_TRUE(S->Place("place control Button1", Running));
   S->X.Click(Running);
   EXPECT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TEdit Edit1 clicked"); }, Last))

@@ -1,0 +1,156 @@
+// Editing a script form in the Object Inspector of the real program: typed values, a value picked
+// from its list, a new event handler named on the Events page, undo from the design surface, and
+// the form file saved with what the inspector set.
+#include <fstream>
+#include <iterator>
+
+#include "Session.h"
+
+namespace qwhost::e2e {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+const char* const cUnit =
+    "unit Inspected;\n"
+    "\n"
+    "interface\n"
+    "\n"
+    "uses\n"
+    "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
+    "\n"
+    "type\n"
+    "  TForm1 = class(TForm)\n"
+    "    Button1: TButton;\n"
+    "  private\n"
+    "  public\n"
+    "  end;\n"
+    "\n"
+    "var\n"
+    "  Form1: TForm1;\n"
+    "\n"
+    "implementation\n"
+    "\n"
+    "{$R *.DFM}\n"
+    "\n"
+    "end.\n";
+
+const char* const cForm =
+    "object Form1: TForm1\n"
+    "  Left = 0\n"
+    "  Top = 0\n"
+    "  Caption = 'Form1'\n"
+    "  ClientHeight = 200\n"
+    "  ClientWidth = 300\n"
+    "  object Button1: TButton\n"
+    "    Left = 16\n"
+    "    Top = 16\n"
+    "    Width = 75\n"
+    "    Height = 25\n"
+    "    Caption = 'Button1'\n"
+    "  end\n"
+    "end\n";
+
+TEST_F(E2E, InspectingAButtonEditsItsPropertiesAndEventsAndUndoesFromTheSurface) {
+  const std::string Unit = Write("Inspected.pas", cUnit);
+  const std::string Form = Write("Inspected.dfm", cForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Button;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Button1", Button); }, 10000)) << "the form page shows";
+
+  TLines Last;
+  auto Shows = [&](const std::string& Row) {
+    return S->WaitFor("inspector", [&](const TLines& L) { return Contains(L, Row); }, Last);
+  };
+  // A click into the value cell of a property that shows; the inspector's own keys do the rest.
+  auto ClickValue = [&](const std::string& Property) {
+    TPoint Cell;
+    if (!S->Place("place inspector " + Property, Cell)) return false;
+    S->X.Click(Cell);
+    return true;
+  };
+
+  S->X.Click(Button);
+  ASSERT_TRUE(Shows("row Caption | Button1")) << "the inspector shows the selected button:\n" << Joined(Last);
+  EXPECT_EQ(Field(Last, "page"), "Properties");
+
+  // A typed caption; then a click on the design surface hands the Edit keys to the designer:
+  // Ctrl+Z takes the caption back, Ctrl+Shift+Z brings it again.
+  ASSERT_TRUE(ClickValue("Caption"));
+  S->X.Type("Press me");
+  S->X.Key("Return");
+  ASSERT_TRUE(Shows("row Caption | Press me")) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("dialog Quillwork - " + Unit, [](const TLines& L) { return Contains(L, "TButton Button1 Press me"); },
+                         Last))
+      << "the form follows at once:\n" << Joined(Last);
+  S->X.Click(Button);
+  EXPECT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "control") == "TScriptForm Form1"; }, Last))
+      << "the click gives the designed form the keyboard:\n" << Joined(Last);
+  S->X.Key("Ctrl+Z");
+  EXPECT_TRUE(Shows("row Caption | Button1")) << "undo after an inspector edit:\n" << Joined(Last);
+  S->X.Key("Ctrl+Shift+Z");
+  EXPECT_TRUE(Shows("row Caption | Press me")) << Joined(Last);
+
+  // Left, reached with the arrow keys from the caption's row, typed over.
+  ASSERT_TRUE(ClickValue("Caption"));
+  auto Focused = [](const TLines& L) {
+    for (const std::string& Line : L)
+      if (Line.ends_with(" <")) return Line;
+    return std::string();
+  };
+  std::string Row = Focused(S->Ask("inspector"));
+  for (int Step = 0; Step < 60 && !Row.starts_with("row Left |"); ++Step) {
+    const std::string Before = Row;
+    S->X.Key("Down");
+    S->WaitFor("inspector", [&](const TLines& L) { return (Row = Focused(L)) != Before; }, Last, 3000);
+  }
+  ASSERT_EQ(Row, "row Left | 16 <") << Joined(Last);
+  S->X.Type("40");
+  S->X.Key("Return");
+  EXPECT_TRUE(Shows("row Left | 40")) << Joined(Last);
+
+  // Enabled picked from its list: F2 opens the editor, Alt+Down the list, Up goes to False.
+  ASSERT_TRUE(ClickValue("Enabled")) << Joined(S->Ask("inspector"));
+  S->X.Key("F2");
+  S->X.Key("Alt+Down");
+  S->X.Key("Up");
+  S->X.Key("Return");
+  S->X.Key("Return");
+  EXPECT_TRUE(Shows("row Enabled | False")) << Joined(Last);
+  // Undone again from the surface.
+  S->X.Click(Button);
+  S->X.Key("Ctrl+Z");
+  EXPECT_TRUE(Shows("row Enabled | True")) << Joined(Last);
+
+  // A new handler named on the Events page is written into the unit, which then shows.
+  S->ClickTab("Events");
+  ASSERT_TRUE(Shows("page Events")) << Joined(Last);
+  ASSERT_TRUE(ClickValue("OnClick")) << Joined(Last);
+  S->X.Type("ButtonPressed");
+  S->X.Key("Return");
+  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "procedure TForm1.ButtonPressed(Sender: TObject);"); },
+                         Last))
+      << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "    procedure ButtonPressed(Sender: TObject);")) << Joined(Last);
+  EXPECT_TRUE(Shows("row OnClick | ButtonPressed")) << Joined(Last);
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last)) << Joined(Last);
+  S->X.Type("  Caption := 'pressed';");
+
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  const std::string Saved = ReadFile(Form);
+  for (const char* Line : {"    Left = 40\n", "    Caption = 'Press me'\n", "    OnClick = ButtonPressed\n"})
+    EXPECT_NE(Saved.find(Line), npos) << Line << "in\n" << Saved;
+  EXPECT_EQ(Saved.find("Enabled"), npos) << "the undone change is not saved:\n" << Saved;
+}
+
+}  // namespace
+}  // namespace qwhost::e2e

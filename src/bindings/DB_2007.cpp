@@ -699,8 +699,17 @@ const TEntry cEntries[] = {
 
 }  // namespace
 
+namespace bind {
+std::span<const TEntry> DataSetMemberEntries();
+}
+
 const bind::TUnit& DB_2007() {
-  static const bind::TUnit Unit{"DB_2007", cEntries};
+  static const std::vector<bind::TEntry> Entries = [] {
+    std::vector<bind::TEntry> All(std::begin(cEntries), std::end(cEntries));
+    for (const bind::TEntry& E : bind::DataSetMemberEntries()) All.push_back(E);
+    return All;
+  }();
+  static const bind::TUnit Unit{"DB_2007", Entries};
   return Unit;
 }
 

@@ -337,6 +337,9 @@ public:
   void SetFieldKind(TFieldKind Value);
   bool Calculated() const { return FFieldKind == fkCalculated; }
   void SetCalculated(bool Value) { SetFieldKind(Value ? fkCalculated : fkData); }
+  /// The object field this field is a part of (nullptr: a field of the record itself).
+  TObjectField* ParentField() const { return FParentField; }
+  void SetParentField(TObjectField* Value) { FParentField = Value; }
   bool Lookup() const { return FFieldKind == fkLookup; }
   void SetLookup(bool Value) { SetFieldKind(Value ? fkLookup : fkData); }
   /// The number of the field in the record (from 1); 0 for calculated and lookup fields.
@@ -487,6 +490,7 @@ private:
       FAttributeSet, FOrigin;
   AnsiString FKeyFields, FLookupKeyFields, FLookupResultField;
   TDataSet* FLookupDataSet = nullptr;
+  TObjectField* FParentField = nullptr;
   bool FLookupCache = false;
   std::unique_ptr<TLookupList> FLookupList;
   TFieldType FDataType = ftUnknown;
@@ -1479,6 +1483,8 @@ public:
   virtual bool PSUpdateRecord(TUpdateKind UpdateKind, TDataSet* Delta) { return (void)UpdateKind, (void)Delta, false; }
   /// Copies the values of the fields of Source with the same names into the active record.
   Integer CopyFields(TDataSet* Source);
+  /// A stream over the value of a blob field of the active record; the caller frees it.
+  virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);
   /// Tells the data sources (and their links) of a change; Info is the event's argument.
   virtual void DataEvent(TDataEvent Event, NativeInt Info);
   /// Marks the descendant's cursor as out of step with the buffers.
@@ -1577,17 +1583,40 @@ protected:
   /// Defines the fields from the definitions (the stored ones), keeping the persistent ones.
   void BindFields(bool Binding);
 
-private:
-  friend class TField;
-  friend class TDataSource;
-  friend class TDataLink;
-  friend class TFields;
+  /// Raises when Field cannot hold the values FieldDef describes.
+  virtual void CheckFieldCompatibility(TField* Field, TFieldDef* FieldDef) const;
+  /// Whether Buffer is one of the dataset's own record buffers.
+  bool HoldsBuffer(const TRecordBuffer* Buffer) const;
+  // The events, each called where its state change happens.
+  virtual void DoBeforeOpen() { FireEvent(BeforeOpen); }
+  virtual void DoAfterOpen() { FireEvent(AfterOpen); }
+  virtual void DoBeforeClose() { FireEvent(BeforeClose); }
+  virtual void DoAfterClose() { FireEvent(AfterClose); }
+  virtual void DoBeforeInsert() { FireEvent(BeforeInsert); }
+  virtual void DoAfterInsert() { FireEvent(AfterInsert); }
+  virtual void DoBeforeEdit() { FireEvent(BeforeEdit); }
+  virtual void DoAfterEdit() { FireEvent(AfterEdit); }
+  virtual void DoBeforePost() { FireEvent(BeforePost); }
+  virtual void DoAfterPost() { FireEvent(AfterPost); }
+  virtual void DoBeforeCancel() { FireEvent(BeforeCancel); }
+  virtual void DoAfterCancel() { FireEvent(AfterCancel); }
+  virtual void DoBeforeDelete() { FireEvent(BeforeDelete); }
+  virtual void DoAfterDelete() { FireEvent(AfterDelete); }
+  virtual void DoBeforeRefresh() { FireEvent(BeforeRefresh); }
+  virtual void DoAfterRefresh() { FireEvent(AfterRefresh); }
+  virtual void DoOnCalcFields() { FireEvent(OnCalcFields); }
   bool GetNextRecord();
   bool GetPriorRecord();
   Integer GetNextRecords();
   Integer GetPriorRecords();
   void ActivateBuffers();
   void SetCurrentRecord(Integer Index);
+
+private:
+  friend class TField;
+  friend class TDataSource;
+  friend class TDataLink;
+  friend class TFields;
   void MoveBuffer(Integer CurIndex, Integer NewIndex);
   bool FetchRecord(TRecordBuffer& Buffer, TGetMode Mode, bool DoCheck);
   void BeginInsertAppend();

@@ -668,6 +668,51 @@ void TBlobField::SaveToStream(TStream* Stream) {
   const AnsiString Data = GetAsString();
   if (!Data.empty()) Stream->WriteBuffer(Data.data(), Integer(Data.size()));
 }
+namespace {
+
+/// The bytes of a blob field as a stream: read from the field when it opens (empty for bmWrite,
+/// which replaces the value), and every write stored back into the record being edited.
+class TBlobStream final : public TMemoryStream {
+public:
+  TBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
+    if (Mode != bmRead) {
+      TDataSet* D = Field->DataSet();
+      if (!D || !dsEditModes.Contains(D->State())) DatabaseError("Dataset not in edit or insert mode", D);
+      if (Field->ReadOnly()) DatabaseErrorFmt("Field '%s' cannot be modified", {Field->FieldName()}, D);
+    }
+    if (Mode == bmWrite) {
+      Field->Clear();
+      return;
+    }
+    const AnsiString Data = Field->AsString();
+    if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
+    Seek(0, soBeginning);
+  }
+  Integer Write(const void* Buffer, Integer Count) override {
+    if (FMode == bmRead) throw EStreamError("Cannot write to a blob opened for reading");
+    const Integer Done = TMemoryStream::Write(Buffer, Count);
+    Store();
+    return Done;
+  }
+  void SetSize(Int64 NewSize) override {
+    TMemoryStream::SetSize(NewSize);
+    if (FMode != bmRead) Store();
+  }
+
+private:
+  void Store() { FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size()))); }
+  TBlobField* FField;
+  TBlobStreamMode FMode;
+};
+
+}  // namespace
+
+TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+  auto* Blob = dynamic_cast<TBlobField*>(Field);
+  if (!Blob) DatabaseErrorFmt("Field '%s' is not a blob field", {Field ? Field->FieldName() : AnsiString()}, this);
+  return new TBlobStream(Blob, Mode);
+}
+
 void TBlobField::LoadFromFile(std::string_view FileName) {
   TFileStream S(AnsiString(FileName), fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&S);

@@ -429,7 +429,11 @@ public:
   AnsiString DisplayText() const;
   /// The text a control edits; setting it goes through OnSetText.
   AnsiString Text() const;
+  /// Sets the value from text a person typed: through OnSetText, else checked against EditMask.
   void SetText(const AnsiString& Value);
+  /// Value put into EditMask's picture (case changed, literals as the mask keeps them); raises
+  /// when a position refuses its character or a required one is left blank.
+  AnsiString MaskedText(const AnsiString& Value) const;
   void Clear();
   /// Copies the value of Source (a TVarRec argument).
   void AssignValue(const TVarRec& Value);

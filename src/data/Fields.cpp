@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "base/DateTime.h"
+#include "base/EditMask.h"
+#include "base/Utf8.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Guid.h"
@@ -231,7 +233,20 @@ AnsiString TField::Text() const {
 
 void TField::SetText(const AnsiString& Value) {
   if (OnSetText.Assigned()) OnSetText(this, Value);
-  else SetAsStringImpl(Value);
+  else SetAsStringImpl(MaskedText(Value));
+}
+
+AnsiString TField::MaskedText(const AnsiString& Value) const {
+  if (FEditMask.empty() || Value.empty()) return Value;
+  const TMask Mask(FEditMask);
+  if (Mask.Empty()) return Value;
+  // A character a position refuses is left out by Apply: the text read back then differs from
+  // the typed one by more than the case the mask changed.
+  const std::u32string Edit = Mask.Apply(Utf8CodePoints(Value));
+  const AnsiString Text = TrimRight(Utf8FromCodePoints(Mask.TextOf(Edit)));
+  if (Mask.FirstInvalid(Edit) >= 0 || AnsiUpperCase(Text) != AnsiUpperCase(TrimRight(Value)))
+    DatabaseErrorFmt("'%s' does not match the edit mask of field '%s'", {Value, DisplayName()});
+  return Text;
 }
 
 void TField::AssignValue(const TVarRec& Value) {

@@ -598,6 +598,14 @@ const TEntry cEntries[] = {
              +[](F* Fld, const Variant& V) {
                if (auto* R = RecordOrNull<WStamp>(V)) Fld->SetAsSQLTimeStamp(*R);
              }>("AsSQLTimeStamp", "TSQLTimeStamp"),
+    Property<TFMTBCDField, +[](TFMTBCDField* Fld) { return NewRecord<WBcd>(Fld->AsBCD()); },
+               +[](TFMTBCDField* Fld, const Variant& V) {
+                 if (auto* R = RecordOrNull<WBcd>(V)) Fld->SetAsBCD(*R);
+               }>("Value", "TBcd"),
+      Property<TSQLTimeStampField, +[](TSQLTimeStampField* Fld) { return NewRecord<WStamp>(Fld->AsSQLTimeStamp()); },
+               +[](TSQLTimeStampField* Fld, const Variant& V) {
+                 if (auto* R = RecordOrNull<WStamp>(V)) Fld->SetAsSQLTimeStamp(*R);
+               }>("Value", "TSQLTimeStamp"),
     Property<F, &F::AttributeSet, &F::SetAttributeSet>("AttributeSet", "string"),
     Property<F, &F::Calculated, &F::SetCalculated>("Calculated", "Boolean"),
     Property<F, &F::CanModify>("CanModify", "Boolean"),

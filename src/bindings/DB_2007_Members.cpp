@@ -5,12 +5,14 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/Guid.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
+#include "bindings/SystemRecords.h"
 #include "data/DB.h"
 
 namespace qw::bind {
@@ -235,6 +237,29 @@ Int64 BookmarkNumber(SV Text) {
   Int64 B;
   std::memcpy(&B, Text.data(), sizeof B);
   return B;
+}
+
+// ValidChars crosses as 32 characters, the set's bytes last first (the last character holds
+// #0 to #7); a shorter value leaves the characters it does not reach out of the set.
+AnsiString ValidCharsText(F* Fld) {
+  const std::bitset<256> Chars = Fld->ValidChars();
+  AnsiString Text(32, '\0');
+  for (size_t C = 0; C < 256; ++C)
+    if (Chars[C]) Text[31 - C / 8] = char(Byte(Text[31 - C / 8]) | (1u << (C % 8)));
+  return Text;
+}
+void SetValidCharsText(F* Fld, const Variant& V) {
+  std::bitset<256> Chars;
+  if (VarIsStr(V)) {
+    const AnsiString Text = V.AsString();
+    for (size_t I = 0; I < Text.size() && I < 32; ++I)
+      for (size_t Bit = 0; Bit < 8; ++Bit)
+        if (Byte(Text[Text.size() - 1 - I]) & (1u << Bit)) Chars[I * 8 + Bit] = true;
+  } else {
+    const Cardinal Bits = Cardinal(V.AsInt64());
+    for (size_t Bit = 0; Bit < 32; ++Bit) Chars[Bit] = (Bits >> Bit) & 1;
+  }
+  Fld->SetValidChars(Chars);
 }
 
 Variant DataSetVariant(TObject* Obj) { return ScriptOwned(Obj); }
@@ -553,6 +578,48 @@ const TEntry cMembers[] = {
       Method<TDataLink, &TDataLink::ExecuteAction>("ExecuteAction", "function(Action: TBasicAction): Boolean"),
       Method<TDataLink, &TDataLink::UpdateAction>("UpdateAction", "function(Action: TBasicAction): Boolean"),
       Method<TDataLink, &TDataLink::UpdateRecord>("UpdateRecord", "procedure"),
+
+      // Properties the library does not publish
+      Property<DS, &DS::DataSetField, &DS::SetDataSetField>("DataSetField", "TDataSetField"),
+      Property<DS, &DS::FieldDefList>("FieldDefList", "TFieldDefList"),
+      Property<DS, &DS::FieldList>("FieldList", "TFieldList"),
+      Property<F, &F::EditMask>("EditMaskPtr", "TEditMask"),
+      Property<F, &F::ParentField, &F::SetParentField>("ParentField", "TObjectField"),
+      Property<F, &ValidCharsText, &SetValidCharsText>("ValidChars", "TFieldChars"),
+      Property<TDataLink, &TDataLink::DataSourceFixed, &TDataLink::SetDataSourceFixed>("DataSourceFixed", "Boolean"),
+      // The typed values of the field classes
+      Property<TStringField, &F::AsString, &F::SetAsString>("Value", "string"),
+      Property<TWideStringField, &F::AsWideString, &F::SetAsWideString>("Value", "WideString"),
+      Property<TWideMemoField, &F::AsWideString, &F::SetAsWideString>("Value", "WideString"),
+      Property<TIntegerField, &F::AsInteger, &F::SetAsInteger>("Value", "Longint"),
+      Property<TFloatField, &F::AsFloat, &F::SetAsFloat>("Value", "Double"),
+      Property<TBCDField, &F::AsCurrency, &F::SetAsCurrency>("Value", "Currency"),
+      Property<TBooleanField, &F::AsBoolean, &F::SetAsBoolean>("Value", "Boolean"),
+      Property<TDateTimeField, +[](TDateTimeField* Fld) { return VarFromDateTime(Fld->AsDateTime()); },
+               +[](TDateTimeField* Fld, const Variant& V) { Fld->SetAsDateTime(V.AsDouble()); }>("Value",
+                                                                                                 "TDateTime"),
+      Property<TGuidField, +[](TGuidField* Fld) {
+        GUID G{};
+        if (!Fld->IsNull()) G = StringToGUID(Fld->AsString());
+        return NewRecord<WGuid>(G);
+      }, +[](TGuidField* Fld, const Variant& V) {
+        if (auto* G = RecordArg<GUID>(V)) Fld->SetAsString(GUIDToString(*G));
+      }>("AsGuid", "TGUID"),
+      Property<TBlobField, &F::AsString, &F::SetAsString>("Value", "string"),
+      Property<TBlobField, &TBlobField::Transliterate, &TBlobField::SetTransliterate>("Transliterate", "Boolean"),
+      Property<TInterfaceField, &F::AsVariant, &F::SetAsVariant>("Value", "IUnknown"),
+      Property<TIDispatchField, &F::AsVariant, &F::SetAsVariant>("Value", "IDispatch"),
+      Property<TAggregateField, &TAggregateField::Handle, &TAggregateField::SetHandle>("Handle", "Pointer"),
+      Property<TAggregateField, &TAggregateField::ResultType,
+               +[](TAggregateField* Fld, Integer T) { Fld->SetResultType(TFieldType(T)); }>("ResultType",
+                                                                                            "TFieldType"),
+      Property<TArrayField, &F::Size, &F::SetSize>("Size", "Integer"),
+      Property<TObjectField, &TObjectField::FieldCount>("FieldCount", "Integer"),
+      Property<TObjectField, &TObjectField::Fields>("Fields", "TFields"),
+      Property<TObjectField, &TObjectField::FieldValues, &TObjectField::SetFieldValues>("FieldValues", "Variant",
+                                                                                        true),
+      Property<TObjectField, &TObjectField::UnNamed>("UnNamed", "Boolean"),
+      Property<TDataSetField, &TDataSetField::NestedDataSet>("NestedDataSet", "TDataSet"),
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 // operations, GetRecord and the bookmark operations); everything else lives here.
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/Collection.h"
@@ -33,6 +35,8 @@ class TObjectField;
 class TDataSetField;
 class TLookupList;
 class TDataSetDesigner;
+class TFieldList;
+class TFieldDefList;
 
 // ---- Enumerations and sets
 
@@ -440,8 +444,11 @@ public:
   /// Calls OnValidate and checks the value; the dataset calls it before storing a new value.
   virtual void Validate(const Variant& Value);
   void FocusControl();
-  /// Whether C may be typed into the field (the field's kind of value).
-  virtual bool IsValidChar(char C) const;
+  /// Whether C may be typed into the field: in ValidChars when code set them, else what the
+  /// field's kind of value takes.
+  bool IsValidChar(char C) const { return FValidChars ? (*FValidChars)[Byte(C)] : AcceptsChar(C); }
+  std::bitset<256> ValidChars() const;
+  void SetValidChars(const std::bitset<256>& Value) { FValidChars = Value; }
 
   TFieldNotifyEvent OnChange;
   TFieldNotifyEvent OnValidate;
@@ -457,6 +464,8 @@ public:
   virtual TVarType NativeType() const { return varVariant; }
 
 protected:
+  /// The characters the field's kind of value takes.
+  virtual bool AcceptsChar(char) const { return true; }
   virtual Integer GetDefaultWidth() const { return 10; }
   virtual Variant GetAsVariant() const;
   virtual AnsiString GetAsString() const;
@@ -495,6 +504,7 @@ private:
   AnsiString FKeyFields, FLookupKeyFields, FLookupResultField;
   TDataSet* FLookupDataSet = nullptr;
   TObjectField* FParentField = nullptr;
+  std::optional<std::bitset<256>> FValidChars;
   bool FLookupCache = false;
   std::unique_ptr<TLookupList> FLookupList;
   TFieldType FDataType = ftUnknown;
@@ -559,9 +569,9 @@ public:
   void SetDisplayFormat(const AnsiString& Value) { FDisplayFormat = Value; }
   const AnsiString& EditFormat() const { return FEditFormat; }
   void SetEditFormat(const AnsiString& Value) { FEditFormat = Value; }
-  bool IsValidChar(char C) const override;
 
 protected:
+  bool AcceptsChar(char C) const override;
   AnsiString GetText(bool ForDisplay) const override;
 
 private:
@@ -1372,6 +1382,9 @@ public:
   Integer FieldCount() const { return FFields->Count(); }
   TFieldDefs* FieldDefs() const { return FFieldDefs.get(); }
   void SetFieldDefs(TFieldDefs* Value);
+  /// The fields and the definitions, nested ones included, as flat lists (made when first read).
+  TFieldList* FieldList() const;
+  TFieldDefList* FieldDefList() const;
   TField* FindField(std::string_view FieldName) const;
   /// FindField, raising "<dataset>: Field 'X' not found" when there is none.
   TField* FieldByName(std::string_view FieldName) const;
@@ -1638,6 +1651,8 @@ private:
 
   std::unique_ptr<TFields> FFields, FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;
+  mutable std::unique_ptr<TFieldList> FFieldList;
+  mutable std::unique_ptr<TFieldDefList> FFieldDefList;
   std::vector<TDataSource*> FDataSources;
   std::vector<std::unique_ptr<TRecordBuffer>> FBuffers;  // the window, then one spare
   std::unique_ptr<TRecordBuffer> FTempBuffer;            // lookups and filters

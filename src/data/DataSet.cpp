@@ -170,6 +170,17 @@ bool TDataSet::HoldsBuffer(const TRecordBuffer* Buffer) const {
   return false;
 }
 
+TFieldList* TDataSet::FieldList() const {
+  if (!FFieldList) FFieldList = std::make_unique<TFieldList>(const_cast<TDataSet*>(this));
+  FFieldList->Update();
+  return FFieldList.get();
+}
+TFieldDefList* TDataSet::FieldDefList() const {
+  if (!FFieldDefList) FFieldDefList = std::make_unique<TFieldDefList>(const_cast<TDataSet*>(this));
+  FFieldDefList->Update();
+  return FFieldDefList.get();
+}
+
 void TDataSet::SetFieldDefs(TFieldDefs* Value) { FFieldDefs->Assign(Value); }
 
 void TDataSet::CheckActive() const {

@@ -295,7 +295,12 @@ void TField::FocusControl() {
   if (FDataSet) FDataSet->DataEvent(deFocusControl, reinterpret_cast<NativeInt>(this));
 }
 
-bool TField::IsValidChar(char) const { return true; }
+std::bitset<256> TField::ValidChars() const {
+  if (FValidChars) return *FValidChars;
+  std::bitset<256> Chars;
+  for (Integer C = 0; C < 256; ++C) Chars[size_t(C)] = AcceptsChar(char(C));
+  return Chars;
+}
 
 // ---- Strings
 
@@ -347,7 +352,7 @@ TGuidField::TGuidField(TComponent* AOwner) : TStringField(AOwner) {
 
 TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) {}
 
-bool TNumericField::IsValidChar(char C) const {
+bool TNumericField::AcceptsChar(char C) const {
   return (C >= '0' && C <= '9') || C == '+' || C == '-' || C == '.' || C == 'e' || C == 'E';
 }
 

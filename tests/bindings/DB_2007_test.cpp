@@ -125,6 +125,29 @@ TEST_F(DataScripts, ProtectedStepsOfDataSetsAndFields) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(DataScripts, FieldsExposeTheirTypedValuesAndValidCharacters) {
+  const test::TScriptCase Cases[] = {
+      {"Obj('People').FieldByName('ID').Value + 1", "8"},
+      {"Obj('People').FieldByName('Name').Value", "Ann"},
+      {"Obj('People').FieldList.Count", "2"},
+      {"Obj('People').FieldDefList.FieldByName('Name').Size", "10"},
+      {"Length(Obj('People').FieldByName('Name').ValidChars)", "32"},
+      // Every character of a string field; the integer field's digits and signs only.
+      {"var S: string; begin S := Obj('People').FieldByName('Name').ValidChars; Result := Ord(S[1]) end", "255"},
+      {"var S: string; begin S := Obj('People').FieldByName('ID').ValidChars; Result := Ord(S[32 - 6]) end",
+       "255"},  // '0'..'7'
+      {"Obj('People').FieldByName('ID').IsValidChar('a')", "False"},
+      // Writing an integer: the characters #0 to #31 of its bits and nothing else.
+      {"var F; begin F := Obj('People').FieldByName('Name'); F.ValidChars := 0;"
+       " Result := IntToStr(Ord(F.IsValidChar('a'))) + IntToStr(Ord(F.IsValidChar(#1))) end",
+       "00"},
+      {"var F; begin F := Obj('People').FieldByName('Name'); F.ValidChars := 2;"
+       " Result := IntToStr(Ord(F.IsValidChar(#1))) + IntToStr(Ord(F.IsValidChar(#0))) + IntToStr(Ord(F.IsValidChar('a'))) end",
+       "100"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
 TEST_F(DataScripts, BlobStreamsReadAndWriteTheRecordBeingEdited) {
   auto* Notes = Add<TClientDataSet>("Notes");
   Notes->FieldDefs()->Add("Text", ftMemo);

@@ -1,6 +1,9 @@
 // Reading UTF-8 one code point at a time; shared by the text routines of this library.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "base/Types.h"
 
 namespace qw {
@@ -62,6 +65,25 @@ inline void AppendUtf8(std::string& Out, char32_t C) {
     Out += static_cast<char>(0x80 | (C >> 6 & 0x3F));
     Out += static_cast<char>(0x80 | (C & 0x3F));
   }
+}
+
+/// The code points of UTF-8 text; a malformed byte reads as U+FFFD.
+inline std::u32string Utf8CodePoints(std::string_view S) {
+  std::u32string Out;
+  Out.reserve(S.size());
+  for (std::size_t I = 0; I < S.size();) {
+    const char32_t C = DecodeUtf8(S, I);
+    Out.push_back(C == Utf8Invalid ? 0xFFFD : C);
+  }
+  return Out;
+}
+
+/// Code points as UTF-8 text.
+inline std::string Utf8FromCodePoints(std::u32string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (char32_t C : Text) AppendUtf8(Out, C);
+  return Out;
 }
 
 /// Number of characters of UTF-8 text; every malformed byte counts as one.

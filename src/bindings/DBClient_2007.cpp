@@ -40,6 +40,28 @@ using WKey = TRecordWrapper<TCDSKeyBuffer, cKey>;
 using WRec = TRecordWrapper<TCDSRecInfo, cRec>;
 using WReconcile = TRecordWrapper<TReconcileInfo, cReconcile>;
 
+// The provider calls and their events, protected in the library.
+struct CA : TCustomClientDataSet {
+  using TCustomClientDataSet::AddDataPacket;
+  using TCustomClientDataSet::CheckProviderEOF;
+  using TCustomClientDataSet::DoAfterApplyUpdates;
+  using TCustomClientDataSet::DoAfterExecute;
+  using TCustomClientDataSet::DoAfterGetParams;
+  using TCustomClientDataSet::DoAfterGetRecords;
+  using TCustomClientDataSet::DoAfterRowRequest;
+  using TCustomClientDataSet::DoApplyUpdates;
+  using TCustomClientDataSet::DoBeforeApplyUpdates;
+  using TCustomClientDataSet::DoBeforeExecute;
+  using TCustomClientDataSet::DoBeforeGetParams;
+  using TCustomClientDataSet::DoBeforeGetRecords;
+  using TCustomClientDataSet::DoBeforeRowRequest;
+  using TCustomClientDataSet::DoExecute;
+  using TCustomClientDataSet::DoGetRecords;
+  using TCustomClientDataSet::DoRowRequest;
+  using TCustomClientDataSet::FetchMoreData;
+  using TCustomClientDataSet::SetProviderEOF;
+};
+
 const TEntry cEntries[] = {
     RecordType<WCDSKey>("TCDSKeyBuffer"),
     RecordType<WCDSRec>("TCDSRecInfo"),
@@ -119,6 +141,44 @@ const TEntry cEntries[] = {
     Method<C, &C::SetRangeEnd>("SetRangeEnd", "procedure"),
     Method<C, &C::SetRangeStart>("SetRangeStart", "procedure"),
     Method<C, &C::UndoLastChange>("UndoLastChange", "function(FollowChange: Boolean): Boolean"),
+    Method<C, &CA::DoAfterApplyUpdates>("DoAfterApplyUpdates", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoBeforeApplyUpdates>("DoBeforeApplyUpdates", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoApplyUpdates>(
+        "DoApplyUpdates", "function(Delta: OleVariant; MaxErrors: Integer; out ErrorCount: Integer): OleVariant"),
+    Method<C, &CA::DoAfterGetParams>("DoAfterGetParams", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoBeforeGetParams>("DoBeforeGetParams", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoAfterGetRecords>("DoAfterGetRecords", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoBeforeGetRecords>("DoBeforeGetRecords", "procedure(var OwnerData: OleVariant)"),
+    Method<C, +[](C* D, Integer Count, Integer& RecsOut, Integer Options, SV CommandText, const Variant& Params) {
+      TParams Given(nullptr);
+      if (!VarIsEmpty(Params) && !VarIsNull(Params)) UnpackParams(Params, &Given);
+      return (D->*(&CA::DoGetRecords))(Count, RecsOut, Options, AnsiString(CommandText), &Given);
+    }>("DoGetRecords", "function(Count: Integer; out RecsOut: Integer; Options: Integer;"
+                       " const CommandText: WideString; Params: OleVariant): OleVariant"),
+    Method<C, &CA::DoAfterRowRequest>("DoAfterRowRequest", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoBeforeRowRequest>("DoBeforeRowRequest", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoRowRequest>("DoRowRequest", "function(Row: OleVariant; RequestType: Integer): OleVariant"),
+    Method<C, &CA::DoAfterExecute>("DoAfterExecute", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoBeforeExecute>("DoBeforeExecute", "procedure(var OwnerData: OleVariant)"),
+    Method<C, &CA::DoExecute>("DoExecute", "procedure(Input: OleVariant)"),
+    Method<C, &CA::AddDataPacket>("AddDataPacket", "procedure(const Data: OleVariant; HitEOF: Boolean)"),
+    // Detail records arrive with their master's packet: nothing is left to fetch for them.
+    Method<C, +[](C*) {}>("CheckDetailRecords", "procedure"),
+    Method<C, &CA::CheckProviderEOF>("CheckProviderEOF", "procedure"),
+    Method<C, +[](C*) {}>("DestroyLookupCursor", "procedure"),
+    Method<C, &CA::FetchMoreData>("FetchMoreData", "function(All: Boolean): Boolean"),
+    Method<C, +[](C* D, TAggregates* Value) { D->Aggregates()->Assign(Value); }>("SetAggregates",
+                                                                                 "procedure(Value: TAggregates)"),
+    Method<C, +[](C* D, SV Text) { D->SetCommandText(AnsiString(Text)); }>("SetCommandText",
+                                                                          "procedure(Value: WideString)"),
+    Method<C, &CA::SetProviderEOF>("SetProviderEOF", "procedure(Value: Boolean)"),
+    Method<C, &C::DataRequest>("DataRequest", "function(Data: OleVariant): OleVariant"),
+    Method<C, &C::Execute>("Execute", "procedure"),
+    // The index's fields come from its definition; an unknown name says so.
+    Method<C, +[](C* D, SV Name) { D->IndexDefs()->Find(Name); }>("GetIndexInfo", "procedure(IndexName: string)"),
+    Method<C, +[](C*, void*, void*, void*) {
+      throw EScriptError("The conflict buffers of a provider's delta are not given to scripts");
+    }>("SetAltRecBuffers", "procedure(Old, New, Cur: PChar)"),
 
     RoutineByCount<+[](TParams* Params, const Variant& Types) {
       return PackageParams(Params, TParamTypes::FromInteger(SetBits(Types)));

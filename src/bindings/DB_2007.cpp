@@ -598,6 +598,14 @@ const TEntry cEntries[] = {
              +[](F* Fld, const Variant& V) {
                if (auto* R = RecordOrNull<WStamp>(V)) Fld->SetAsSQLTimeStamp(*R);
              }>("AsSQLTimeStamp", "TSQLTimeStamp"),
+    Property<TFMTBCDField, +[](TFMTBCDField* Fld) { return NewRecord<WBcd>(Fld->AsBCD()); },
+               +[](TFMTBCDField* Fld, const Variant& V) {
+                 if (auto* R = RecordOrNull<WBcd>(V)) Fld->SetAsBCD(*R);
+               }>("Value", "TBcd"),
+      Property<TSQLTimeStampField, +[](TSQLTimeStampField* Fld) { return NewRecord<WStamp>(Fld->AsSQLTimeStamp()); },
+               +[](TSQLTimeStampField* Fld, const Variant& V) {
+                 if (auto* R = RecordOrNull<WStamp>(V)) Fld->SetAsSQLTimeStamp(*R);
+               }>("Value", "TSQLTimeStamp"),
     Property<F, &F::AttributeSet, &F::SetAttributeSet>("AttributeSet", "string"),
     Property<F, &F::Calculated, &F::SetCalculated>("Calculated", "Boolean"),
     Property<F, &F::CanModify>("CanModify", "Boolean"),
@@ -699,8 +707,17 @@ const TEntry cEntries[] = {
 
 }  // namespace
 
+namespace bind {
+std::span<const TEntry> DataSetMemberEntries();
+}
+
 const bind::TUnit& DB_2007() {
-  static const bind::TUnit Unit{"DB_2007", cEntries};
+  static const std::vector<bind::TEntry> Entries = [] {
+    std::vector<bind::TEntry> All(std::begin(cEntries), std::end(cEntries));
+    for (const bind::TEntry& E : bind::DataSetMemberEntries()) All.push_back(E);
+    return All;
+  }();
+  static const bind::TUnit Unit{"DB_2007", Entries};
   return Unit;
 }
 

@@ -4,8 +4,10 @@
 // operations, GetRecord and the bookmark operations); everything else lives here.
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/Collection.h"
@@ -33,6 +35,8 @@ class TObjectField;
 class TDataSetField;
 class TLookupList;
 class TDataSetDesigner;
+class TFieldList;
+class TFieldDefList;
 
 // ---- Enumerations and sets
 
@@ -337,6 +341,9 @@ public:
   void SetFieldKind(TFieldKind Value);
   bool Calculated() const { return FFieldKind == fkCalculated; }
   void SetCalculated(bool Value) { SetFieldKind(Value ? fkCalculated : fkData); }
+  /// The object field this field is a part of (nullptr: a field of the record itself).
+  TObjectField* ParentField() const { return FParentField; }
+  void SetParentField(TObjectField* Value) { FParentField = Value; }
   bool Lookup() const { return FFieldKind == fkLookup; }
   void SetLookup(bool Value) { SetFieldKind(Value ? fkLookup : fkData); }
   /// The number of the field in the record (from 1); 0 for calculated and lookup fields.
@@ -426,15 +433,22 @@ public:
   AnsiString DisplayText() const;
   /// The text a control edits; setting it goes through OnSetText.
   AnsiString Text() const;
+  /// Sets the value from text a person typed: through OnSetText, else checked against EditMask.
   void SetText(const AnsiString& Value);
+  /// Value put into EditMask's picture (case changed, literals as the mask keeps them); raises
+  /// when a position refuses its character or a required one is left blank.
+  AnsiString MaskedText(const AnsiString& Value) const;
   void Clear();
   /// Copies the value of Source (a TVarRec argument).
   void AssignValue(const TVarRec& Value);
   /// Calls OnValidate and checks the value; the dataset calls it before storing a new value.
   virtual void Validate(const Variant& Value);
   void FocusControl();
-  /// Whether C may be typed into the field (the field's kind of value).
-  virtual bool IsValidChar(char C) const;
+  /// Whether C may be typed into the field: in ValidChars when code set them, else what the
+  /// field's kind of value takes.
+  bool IsValidChar(char C) const { return FValidChars ? (*FValidChars)[Byte(C)] : AcceptsChar(C); }
+  std::bitset<256> ValidChars() const;
+  void SetValidChars(const std::bitset<256>& Value) { FValidChars = Value; }
 
   TFieldNotifyEvent OnChange;
   TFieldNotifyEvent OnValidate;
@@ -450,6 +464,8 @@ public:
   virtual TVarType NativeType() const { return varVariant; }
 
 protected:
+  /// The characters the field's kind of value takes.
+  virtual bool AcceptsChar(char) const { return true; }
   virtual Integer GetDefaultWidth() const { return 10; }
   virtual Variant GetAsVariant() const;
   virtual AnsiString GetAsString() const;
@@ -487,6 +503,8 @@ private:
       FAttributeSet, FOrigin;
   AnsiString FKeyFields, FLookupKeyFields, FLookupResultField;
   TDataSet* FLookupDataSet = nullptr;
+  TObjectField* FParentField = nullptr;
+  std::optional<std::bitset<256>> FValidChars;
   bool FLookupCache = false;
   std::unique_ptr<TLookupList> FLookupList;
   TFieldType FDataType = ftUnknown;
@@ -551,9 +569,9 @@ public:
   void SetDisplayFormat(const AnsiString& Value) { FDisplayFormat = Value; }
   const AnsiString& EditFormat() const { return FEditFormat; }
   void SetEditFormat(const AnsiString& Value) { FEditFormat = Value; }
-  bool IsValidChar(char C) const override;
 
 protected:
+  bool AcceptsChar(char C) const override;
   AnsiString GetText(bool ForDisplay) const override;
 
 private:
@@ -1364,6 +1382,9 @@ public:
   Integer FieldCount() const { return FFields->Count(); }
   TFieldDefs* FieldDefs() const { return FFieldDefs.get(); }
   void SetFieldDefs(TFieldDefs* Value);
+  /// The fields and the definitions, nested ones included, as flat lists (made when first read).
+  TFieldList* FieldList() const;
+  TFieldDefList* FieldDefList() const;
   TField* FindField(std::string_view FieldName) const;
   /// FindField, raising "<dataset>: Field 'X' not found" when there is none.
   TField* FieldByName(std::string_view FieldName) const;
@@ -1479,6 +1500,8 @@ public:
   virtual bool PSUpdateRecord(TUpdateKind UpdateKind, TDataSet* Delta) { return (void)UpdateKind, (void)Delta, false; }
   /// Copies the values of the fields of Source with the same names into the active record.
   Integer CopyFields(TDataSet* Source);
+  /// A stream over the value of a blob field of the active record; the caller frees it.
+  virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);
   /// Tells the data sources (and their links) of a change; Info is the event's argument.
   virtual void DataEvent(TDataEvent Event, NativeInt Info);
   /// Marks the descendant's cursor as out of step with the buffers.
@@ -1577,17 +1600,40 @@ protected:
   /// Defines the fields from the definitions (the stored ones), keeping the persistent ones.
   void BindFields(bool Binding);
 
-private:
-  friend class TField;
-  friend class TDataSource;
-  friend class TDataLink;
-  friend class TFields;
+  /// Raises when Field cannot hold the values FieldDef describes.
+  virtual void CheckFieldCompatibility(TField* Field, TFieldDef* FieldDef) const;
+  /// Whether Buffer is one of the dataset's own record buffers.
+  bool HoldsBuffer(const TRecordBuffer* Buffer) const;
+  // The events, each called where its state change happens.
+  virtual void DoBeforeOpen() { FireEvent(BeforeOpen); }
+  virtual void DoAfterOpen() { FireEvent(AfterOpen); }
+  virtual void DoBeforeClose() { FireEvent(BeforeClose); }
+  virtual void DoAfterClose() { FireEvent(AfterClose); }
+  virtual void DoBeforeInsert() { FireEvent(BeforeInsert); }
+  virtual void DoAfterInsert() { FireEvent(AfterInsert); }
+  virtual void DoBeforeEdit() { FireEvent(BeforeEdit); }
+  virtual void DoAfterEdit() { FireEvent(AfterEdit); }
+  virtual void DoBeforePost() { FireEvent(BeforePost); }
+  virtual void DoAfterPost() { FireEvent(AfterPost); }
+  virtual void DoBeforeCancel() { FireEvent(BeforeCancel); }
+  virtual void DoAfterCancel() { FireEvent(AfterCancel); }
+  virtual void DoBeforeDelete() { FireEvent(BeforeDelete); }
+  virtual void DoAfterDelete() { FireEvent(AfterDelete); }
+  virtual void DoBeforeRefresh() { FireEvent(BeforeRefresh); }
+  virtual void DoAfterRefresh() { FireEvent(AfterRefresh); }
+  virtual void DoOnCalcFields() { FireEvent(OnCalcFields); }
   bool GetNextRecord();
   bool GetPriorRecord();
   Integer GetNextRecords();
   Integer GetPriorRecords();
   void ActivateBuffers();
   void SetCurrentRecord(Integer Index);
+
+private:
+  friend class TField;
+  friend class TDataSource;
+  friend class TDataLink;
+  friend class TFields;
   void MoveBuffer(Integer CurIndex, Integer NewIndex);
   bool FetchRecord(TRecordBuffer& Buffer, TGetMode Mode, bool DoCheck);
   void BeginInsertAppend();
@@ -1605,6 +1651,8 @@ private:
 
   std::unique_ptr<TFields> FFields, FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;
+  mutable std::unique_ptr<TFieldList> FFieldList;
+  mutable std::unique_ptr<TFieldDefList> FFieldDefList;
   std::vector<TDataSource*> FDataSources;
   std::vector<std::unique_ptr<TRecordBuffer>> FBuffers;  // the window, then one spare
   std::unique_ptr<TRecordBuffer> FTempBuffer;            // lookups and filters

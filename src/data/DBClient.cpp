@@ -291,12 +291,13 @@ void TCustomClientDataSet::InternalOpen() {
       if (!Text.empty()) S.ReadBuffer(Text.data(), Integer(Text.size()));
       LoadPacket(PacketFromXML(Text));
     } else if (TCustomProvider* P = Provider()) {
+      (void)P;
       Integer RecsOut = 0;
       Variant OwnerData;
-      if (BeforeGetRecords.Assigned()) BeforeGetRecords(this, OwnerData);
-      const Variant Data = P->GetRecords(FPacketRecords, RecsOut, MetaDataOption | ResetOption, FCommandText, FParams.get());
+      DoBeforeGetRecords(OwnerData);
+      const Variant Data = DoGetRecords(FPacketRecords, RecsOut, MetaDataOption | ResetOption, FCommandText, FParams.get());
       LoadPacket(PacketFromVariant(Data));
-      if (AfterGetRecords.Assigned()) AfterGetRecords(this, OwnerData);
+      DoAfterGetRecords(OwnerData);
     } else {
       DatabaseError("Missing data provider or data packet", this);
     }
@@ -1085,7 +1086,12 @@ void UnpackParams(const Variant& Source, TParams* Dest) {
 }
 
 void TCustomClientDataSet::FetchParams() {
-  if (TCustomProvider* P = Provider()) P->GetParams(FParams.get());
+  TCustomProvider* P = Provider();
+  if (!P) return;
+  Variant OwnerData;
+  DoBeforeGetParams(OwnerData);
+  P->GetParams(FParams.get());
+  DoAfterGetParams(OwnerData);
 }
 
 void TCustomClientDataSet::RefreshRecord() {}
@@ -1114,15 +1120,61 @@ Integer TCustomClientDataSet::ApplyUpdates(Integer MaxErrors) {
   RequireOpen();
   CheckBrowseMode();
   if (ChangeCount() == 0) return 0;
+  RequireProvider();
+  Variant OwnerData;
+  DoBeforeApplyUpdates(OwnerData);
+  Integer ErrorCount = 0;
+  const Variant Results = DoApplyUpdates(Delta(), MaxErrors, ErrorCount);
+  Reconcile(Results);
+  DoAfterApplyUpdates(OwnerData);
+  return ErrorCount;
+}
+
+TCustomProvider* TCustomClientDataSet::RequireProvider() {
   TCustomProvider* P = Provider();
   if (!P) DatabaseError("Missing data provider or data packet", this);
+  return P;
+}
+
+Variant TCustomClientDataSet::DoApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) {
+  return RequireProvider()->ApplyUpdates(Delta, MaxErrors, ErrorCount);
+}
+
+Variant TCustomClientDataSet::DoGetRecords(Integer Count, Integer& RecsOut, Integer Options,
+                                           const AnsiString& CommandText, TParams* Params) {
+  return RequireProvider()->GetRecords(Count, RecsOut, Options, CommandText, Params);
+}
+
+Variant TCustomClientDataSet::DoRowRequest(const Variant& Row, Integer RequestType) {
+  return RequireProvider()->RowRequest(Row, RequestType);
+}
+
+void TCustomClientDataSet::DoExecute(const Variant& Input) {
+  TParams Given(nullptr);
+  UnpackParams(Input, &Given);
+  RequireProvider()->Execute(FCommandText, &Given);
+}
+
+void TCustomClientDataSet::Execute() {
   Variant OwnerData;
-  if (BeforeApplyUpdates.Assigned()) BeforeApplyUpdates(this, OwnerData);
-  Integer ErrorCount = 0;
-  const Variant Results = P->ApplyUpdates(Delta(), MaxErrors, ErrorCount);
-  Reconcile(Results);
-  if (AfterApplyUpdates.Assigned()) AfterApplyUpdates(this, OwnerData);
-  return ErrorCount;
+  DoBeforeExecute(OwnerData);
+  DoExecute(PackageParams(FParams.get(), AllParamTypes));
+  DoAfterExecute(OwnerData);
+}
+
+Variant TCustomClientDataSet::DataRequest(const Variant& Data) { return RequireProvider()->DataRequest(Data); }
+
+bool TCustomClientDataSet::FetchMoreData(bool All) {
+  bool Any = false;
+  while (GetNextPacket() > 0) {
+    Any = true;
+    if (!All) break;
+  }
+  return Any;
+}
+
+void TCustomClientDataSet::CheckProviderEOF() {
+  if (!FProviderEOF) FetchMoreData(true);
 }
 
 bool TCustomClientDataSet::Reconcile(const Variant& Results) {

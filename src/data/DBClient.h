@@ -251,8 +251,14 @@ public:
     if (FConstraintsDisabled > 0) --FConstraintsDisabled;
   }
 
+  /// Sends Data to the provider's own request handler and answers what it returns.
+  Variant DataRequest(const Variant& Data);
+  /// Runs the provider's command with the dataset's parameters.
+  void Execute();
+
   TReconcileErrorEvent OnReconcileError;
-  TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates, BeforeGetRecords, AfterGetRecords;
+  TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates, BeforeGetRecords, AfterGetRecords, BeforeGetParams,
+      AfterGetParams, BeforeRowRequest, AfterRowRequest, BeforeExecute, AfterExecute;
 
   /// The change log's kinds of records (the data packet's row states).
   static constexpr Byte rsOriginal = 1, rsDeleted = 2, rsInserted = 4, rsModified = 8;
@@ -281,7 +287,36 @@ protected:
   void DoOnNewRecord() override;
   void OpenCursor(bool InfoQuery) override;
 
+  // The calls to the provider, each between its two events.
+  virtual void DoBeforeApplyUpdates(Variant& OwnerData) { Fire(BeforeApplyUpdates, OwnerData); }
+  virtual void DoAfterApplyUpdates(Variant& OwnerData) { Fire(AfterApplyUpdates, OwnerData); }
+  virtual Variant DoApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount);
+  virtual void DoBeforeGetParams(Variant& OwnerData) { Fire(BeforeGetParams, OwnerData); }
+  virtual void DoAfterGetParams(Variant& OwnerData) { Fire(AfterGetParams, OwnerData); }
+  virtual void DoBeforeGetRecords(Variant& OwnerData) { Fire(BeforeGetRecords, OwnerData); }
+  virtual void DoAfterGetRecords(Variant& OwnerData) { Fire(AfterGetRecords, OwnerData); }
+  virtual Variant DoGetRecords(Integer Count, Integer& RecsOut, Integer Options, const AnsiString& CommandText,
+                               TParams* Params);
+  virtual void DoBeforeRowRequest(Variant& OwnerData) { Fire(BeforeRowRequest, OwnerData); }
+  virtual void DoAfterRowRequest(Variant& OwnerData) { Fire(AfterRowRequest, OwnerData); }
+  virtual Variant DoRowRequest(const Variant& Row, Integer RequestType);
+  virtual void DoBeforeExecute(Variant& OwnerData) { Fire(BeforeExecute, OwnerData); }
+  virtual void DoAfterExecute(Variant& OwnerData) { Fire(AfterExecute, OwnerData); }
+  virtual void DoExecute(const Variant& Input);
+  /// Adds the records of a packet the provider sent; HitEOF tells there are no more.
+  virtual void AddDataPacket(const Variant& Data, bool HitEOF) { AppendData(Data, HitEOF); }
+  /// Fetches the next packet (every one left with All); answers whether records came.
+  bool FetchMoreData(bool All);
+  bool ProviderEOF() const { return FProviderEOF; }
+  void SetProviderEOF(bool Value) { FProviderEOF = Value; }
+  /// Fetches what the provider still holds when the dataset is to be complete.
+  void CheckProviderEOF();
+
 private:
+  void Fire(const TRemoteEvent& Event, Variant& OwnerData) {
+    if (Event.Assigned()) Event(this, OwnerData);
+  }
+  TCustomProvider* RequireProvider();
   struct TIndex;
   struct TKey;
   struct TView;
@@ -327,6 +362,7 @@ private:
   bool FFetchOnDemand = true;
   bool FAggregatesActive = false;
   bool FRangeActive = false;
+  bool FProviderEOF = true;
 };
 
 class TClientDataSet : public TCustomClientDataSet {

@@ -56,7 +56,7 @@ void TDataSet::SetActive(bool Value) {
   }
   if (Value == Active()) return;
   if (Value) {
-    FireEvent(BeforeOpen);
+    DoBeforeOpen();
     try {
       OpenCursor(false);
     } catch (...) {
@@ -68,12 +68,12 @@ void TDataSet::SetActive(bool Value) {
     ClearBuffers();
     UpdateBufferCount();
     First();
-    FireEvent(AfterOpen);
+    DoAfterOpen();
   } else {
-    if (!ComponentState().Contains(csDestroying)) FireEvent(BeforeClose);
+    if (!ComponentState().Contains(csDestroying)) DoBeforeClose();
     SetState(dsInactive);
     CloseCursor();
-    if (!ComponentState().Contains(csDestroying)) FireEvent(AfterClose);
+    if (!ComponentState().Contains(csDestroying)) DoAfterClose();
   }
 }
 
@@ -142,9 +142,7 @@ void TDataSet::BindFields(bool Binding) {
       Integer I = FFieldDefs->IndexOf(F->FieldName());
       if (I < 0) DatabaseErrorFmt("Field '%s' not found", {F->FieldName()}, this);
       TFieldDef* Def = FFieldDefs->Items(I);
-      if (F->DataType() != Def->DataType() && !(F->Is<TStringField>() && Def->FieldClass() &&
-                                                 Def->FieldClass()->InheritsFrom(TStringField::StaticClass())))
-        DatabaseErrorFmt("Type mismatch for field '%s'", {F->FieldName()}, this);
+      CheckFieldCompatibility(F, Def);
       F->FFieldNo = Def->FieldNo();
       F->FOffset = I;
     } else {
@@ -155,6 +153,32 @@ void TDataSet::BindFields(bool Binding) {
     F->Bind(Binding);
   }
   FSlotCount = Binding ? Next : 0;
+}
+
+void TDataSet::CheckFieldCompatibility(TField* Field, TFieldDef* FieldDef) const {
+  if (Field->DataType() != FieldDef->DataType() &&
+      !(Field->Is<TStringField>() && FieldDef->FieldClass() &&
+        FieldDef->FieldClass()->InheritsFrom(TStringField::StaticClass())))
+    DatabaseErrorFmt("Type mismatch for field '%s'", {Field->FieldName()}, const_cast<TDataSet*>(this));
+}
+
+bool TDataSet::HoldsBuffer(const TRecordBuffer* Buffer) const {
+  if (!Buffer) return false;
+  if (Buffer == FTempBuffer.get()) return true;
+  for (const auto& B : FBuffers)
+    if (B.get() == Buffer) return true;
+  return false;
+}
+
+TFieldList* TDataSet::FieldList() const {
+  if (!FFieldList) FFieldList = std::make_unique<TFieldList>(const_cast<TDataSet*>(this));
+  FFieldList->Update();
+  return FFieldList.get();
+}
+TFieldDefList* TDataSet::FieldDefList() const {
+  if (!FFieldDefList) FFieldDefList = std::make_unique<TFieldDefList>(const_cast<TDataSet*>(this));
+  FFieldDefList->Update();
+  return FFieldDefList.get();
 }
 
 void TDataSet::SetFieldDefs(TFieldDefs* Value) { FFieldDefs->Assign(Value); }
@@ -499,7 +523,7 @@ void TDataSet::CalculateFields(TRecordBuffer& Buffer) {
     }
     if (F->Offset() >= 0) Buffer.Values[size_t(F->Offset())] = V;
   }
-  if (OnCalcFields.Assigned()) OnCalcFields(this);
+  DoOnCalcFields();
 }
 
 void TDataSet::GetCalcFields(TRecordBuffer& Buffer) {
@@ -671,11 +695,11 @@ void TDataSet::Resync(TResyncMode Mode) {
 
 void TDataSet::Refresh() {
   CheckBrowseMode();
-  FireEvent(BeforeRefresh);
+  DoBeforeRefresh();
   UpdateCursorPos();
   InternalRefresh();
   Resync({});
-  FireEvent(AfterRefresh);
+  DoAfterRefresh();
 }
 
 // ---- Editing
@@ -704,7 +728,7 @@ void TDataSet::InitRecord(TRecordBuffer& Buffer) {
 void TDataSet::BeginInsertAppend() {
   CheckBrowseMode();
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
-  FireEvent(BeforeInsert);
+  DoBeforeInsert();
   DoBeforeScroll();
 }
 
@@ -721,7 +745,7 @@ void TDataSet::EndInsertAppend() {
   }
   FModified = false;
   DataEvent(deDataSetChange, 0);
-  FireEvent(AfterInsert);
+  DoAfterInsert();
   DoAfterScroll();
 }
 
@@ -760,12 +784,12 @@ void TDataSet::Edit() {
   }
   CheckBrowseMode();
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
-  FireEvent(BeforeEdit);
+  DoBeforeEdit();
   CheckOperation(&TDataSet::DoInternalEdit, OnEditError);
   GetCalcFields(*ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
-  FireEvent(AfterEdit);
+  DoAfterEdit();
 }
 
 void TDataSet::UpdateRecord() {
@@ -797,12 +821,12 @@ void TDataSet::Post() {
     case dsEdit:
     case dsInsert: {
       DataEvent(deCheckBrowseMode, 0);
-      FireEvent(BeforePost);
+      DoBeforePost();
       CheckRequiredFields();
       CheckOperation(&TDataSet::DoInternalPost, OnPostError);
       SetState(dsBrowse);
       Resync({});
-      FireEvent(AfterPost);
+      DoAfterPost();
       break;
     }
     case dsSetKey:
@@ -818,12 +842,12 @@ void TDataSet::Cancel() {
     case dsEdit:
     case dsInsert: {
       DataEvent(deCheckBrowseMode, 0);
-      FireEvent(BeforeCancel);
+      DoBeforeCancel();
       UpdateCursorPos();
       InternalCancel();
       SetState(dsBrowse);
       Resync({});
-      FireEvent(AfterCancel);
+      DoAfterCancel();
       break;
     }
     case dsSetKey:
@@ -843,12 +867,12 @@ void TDataSet::Delete() {
   if (FRecordCount == 0) DatabaseError("Cannot perform this operation on an empty dataset", this);
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
   DataEvent(deCheckBrowseMode, 0);
-  FireEvent(BeforeDelete);
+  DoBeforeDelete();
   DoBeforeScroll();
   CheckOperation(&TDataSet::DoInternalDelete, OnDeleteError);
   SetState(dsBrowse);
   Resync({});
-  FireEvent(AfterDelete);
+  DoAfterDelete();
   DoAfterScroll();
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "base/DateTime.h"
+#include "base/EditMask.h"
+#include "base/Utf8.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Guid.h"
@@ -231,7 +233,20 @@ AnsiString TField::Text() const {
 
 void TField::SetText(const AnsiString& Value) {
   if (OnSetText.Assigned()) OnSetText(this, Value);
-  else SetAsStringImpl(Value);
+  else SetAsStringImpl(MaskedText(Value));
+}
+
+AnsiString TField::MaskedText(const AnsiString& Value) const {
+  if (FEditMask.empty() || Value.empty()) return Value;
+  const TMask Mask(FEditMask);
+  if (Mask.Empty()) return Value;
+  // A character a position refuses is left out by Apply: the text read back then differs from
+  // the typed one by more than the case the mask changed.
+  const std::u32string Edit = Mask.Apply(Utf8CodePoints(Value));
+  const AnsiString Text = TrimRight(Utf8FromCodePoints(Mask.TextOf(Edit)));
+  if (Mask.FirstInvalid(Edit) >= 0 || AnsiUpperCase(Text) != AnsiUpperCase(TrimRight(Value)))
+    DatabaseErrorFmt("'%s' does not match the edit mask of field '%s'", {Value, DisplayName()});
+  return Text;
 }
 
 void TField::AssignValue(const TVarRec& Value) {
@@ -280,7 +295,12 @@ void TField::FocusControl() {
   if (FDataSet) FDataSet->DataEvent(deFocusControl, reinterpret_cast<NativeInt>(this));
 }
 
-bool TField::IsValidChar(char) const { return true; }
+std::bitset<256> TField::ValidChars() const {
+  if (FValidChars) return *FValidChars;
+  std::bitset<256> Chars;
+  for (Integer C = 0; C < 256; ++C) Chars[size_t(C)] = AcceptsChar(char(C));
+  return Chars;
+}
 
 // ---- Strings
 
@@ -332,7 +352,7 @@ TGuidField::TGuidField(TComponent* AOwner) : TStringField(AOwner) {
 
 TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) {}
 
-bool TNumericField::IsValidChar(char C) const {
+bool TNumericField::AcceptsChar(char C) const {
   return (C >= '0' && C <= '9') || C == '+' || C == '-' || C == '.' || C == 'e' || C == 'E';
 }
 
@@ -668,6 +688,51 @@ void TBlobField::SaveToStream(TStream* Stream) {
   const AnsiString Data = GetAsString();
   if (!Data.empty()) Stream->WriteBuffer(Data.data(), Integer(Data.size()));
 }
+namespace {
+
+/// The bytes of a blob field as a stream: read from the field when it opens (empty for bmWrite,
+/// which replaces the value), and every write stored back into the record being edited.
+class TBlobStream final : public TMemoryStream {
+public:
+  TBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
+    if (Mode != bmRead) {
+      TDataSet* D = Field->DataSet();
+      if (!D || !dsEditModes.Contains(D->State())) DatabaseError("Dataset not in edit or insert mode", D);
+      if (Field->ReadOnly()) DatabaseErrorFmt("Field '%s' cannot be modified", {Field->FieldName()}, D);
+    }
+    if (Mode == bmWrite) {
+      Field->Clear();
+      return;
+    }
+    const AnsiString Data = Field->AsString();
+    if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
+    Seek(0, soBeginning);
+  }
+  Integer Write(const void* Buffer, Integer Count) override {
+    if (FMode == bmRead) throw EStreamError("Cannot write to a blob opened for reading");
+    const Integer Done = TMemoryStream::Write(Buffer, Count);
+    Store();
+    return Done;
+  }
+  void SetSize(Int64 NewSize) override {
+    TMemoryStream::SetSize(NewSize);
+    if (FMode != bmRead) Store();
+  }
+
+private:
+  void Store() { FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size()))); }
+  TBlobField* FField;
+  TBlobStreamMode FMode;
+};
+
+}  // namespace
+
+TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+  auto* Blob = dynamic_cast<TBlobField*>(Field);
+  if (!Blob) DatabaseErrorFmt("Field '%s' is not a blob field", {Field ? Field->FieldName() : AnsiString()}, this);
+  return new TBlobStream(Blob, Mode);
+}
+
 void TBlobField::LoadFromFile(std::string_view FileName) {
   TFileStream S(AnsiString(FileName), fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&S);

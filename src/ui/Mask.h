@@ -1,20 +1,9 @@
-// The masked edit: an edit whose text follows an edit mask.
-//
-// A mask has up to three fields separated by ";": the picture, whether the literals are kept in
-// Text ("0" drops them; kept when the field is missing) and the character that shows an empty
-// position ("_" unless given). In the picture:
-//   0  a digit, required          9  a digit, optional        #  a digit or sign, optional
-//   L  a letter, required         l  a letter, optional
-//   A  a letter or digit, required   a  a letter or digit, optional
-//   C  any character, required    c  any character, optional
-//   >  upper case from here       <  lower case from here     <>  no case change from here
-//   \  the next character is a literal     _  a blank literal
-//   :  /  the time and date separators     !  optional positions are leading blanks in Text
-// Every other character is a literal.
+// The masked edit: an edit whose text follows an edit mask (base/EditMask.h tells the mask).
 #pragma once
 
 #include <vector>
 
+#include "base/EditMask.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {
@@ -24,54 +13,7 @@ QW_EXCEPTION(EDBEditError, Exception)
 QW_ENUM(TMaskedState, msMasked, msReEnter, msDBSetText)
 QW_SET(TMaskedStates, TMaskedState)
 
-using TEditMask = AnsiString;
 using TMaskedText = AnsiString;
-
-inline constexpr char cMaskFieldSeparator = ';';
-inline constexpr char cMaskNoSave = '0';
-inline constexpr char cDefaultBlank = '_';
-
-/// One position of a picture: a literal shown as is, or a place the user types into.
-struct TMaskPosition {
-  enum TKind : Byte { Literal, Digit, DigitOrSign, Letter, AlphaNumeric, AnyChar };
-  TKind Kind = Literal;
-  bool Required = false;
-  char32_t Char = 0;  // the literal
-  Integer Case = 0;   // 1 upper, -1 lower
-  bool IsInput() const { return Kind != Literal; }
-  /// Whether C may stand at this input position (after its case change).
-  bool Accepts(char32_t C) const;
-};
-
-/// A mask read into its positions.
-class TMask {
-public:
-  TMask() = default;
-  explicit TMask(std::string_view Mask);
-  bool Empty() const { return FPositions.empty(); }
-  const std::vector<TMaskPosition>& Positions() const { return FPositions; }
-  bool SaveLiterals() const { return FSave; }
-  char32_t Blank() const { return FBlank; }
-  bool LeadingBlanks() const { return FLeading; }
-  /// The edit text of an empty entry: literals and blanks.
-  std::u32string EmptyText() const;
-  /// Value placed into the positions: with literals saved, character by character; without,
-  /// the input positions in turn. Characters a position refuses stay blank.
-  std::u32string Apply(std::u32string_view Value) const;
-  /// Text from the edit text: blanks become spaces, literals go unless saved.
-  std::u32string TextOf(std::u32string_view EditText) const;
-  /// The first required position that is blank or refuses its character; -1 when none is.
-  Integer FirstInvalid(std::u32string_view EditText) const;
-
-private:
-  std::vector<TMaskPosition> FPositions;
-  bool FSave = true;
-  bool FLeading = false;
-  char32_t FBlank = cDefaultBlank;
-};
-
-/// Formats Value as the mask shows it, the way Text of a masked edit does.
-AnsiString FormatMaskText(const AnsiString& EditMask, const AnsiString& Value);
 
 class TCustomMaskEdit : public TCustomEdit {
   QW_CLASS(TCustomMaskEdit, TCustomEdit)

@@ -11,28 +11,7 @@ namespace qw {
 
 std::u32string ToCodePoints(std::string_view Utf8) { return CodePoints(Utf8); }
 
-AnsiString FromCodePoints(std::u32string_view Text) {
-  AnsiString S;
-  S.reserve(Text.size());
-  for (char32_t C : Text) {
-    if (C < 0x80) {
-      S += char(C);
-    } else if (C < 0x800) {
-      S += char(0xC0 | (C >> 6));
-      S += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      S += char(0xE0 | (C >> 12));
-      S += char(0x80 | ((C >> 6) & 0x3F));
-      S += char(0x80 | (C & 0x3F));
-    } else {
-      S += char(0xF0 | (C >> 18));
-      S += char(0x80 | ((C >> 12) & 0x3F));
-      S += char(0x80 | ((C >> 6) & 0x3F));
-      S += char(0x80 | (C & 0x3F));
-    }
-  }
-  return S;
-}
+AnsiString FromCodePoints(std::u32string_view Text) { return Utf8FromCodePoints(Text); }
 
 // ---- TTextBuffer
 

@@ -2,6 +2,9 @@
 // whose values other units or the set layouts decide.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "ControlFixture.h"
 #include "bindings/DataUnits.h"
 #include "data/DBClient.h"
@@ -42,6 +45,129 @@ TEST(DBUnit, RegistersTheUnitsClassesConstantsAndInterfaces) {
   EXPECT_EQ(Totals[size_t(bind::TKind::Interface)], 5u);
   EXPECT_EQ(Totals[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Variable)], 2u);
+}
+
+/// The distinct methods a unit registers for one class (a name twice would be refused).
+size_t MethodsOf(const bind::TUnit& Unit, TClass Class) {
+  std::set<std::string> Names;
+  size_t Lines = 0;
+  for (const bind::TEntry& E : Unit.Entries)
+    if (E.Kind == bind::TKind::Member && E.Slot < 0 && E.Owner && E.Owner() == Class) {
+      Names.insert(E.Name);
+      ++Lines;
+    }
+  EXPECT_EQ(Names.size(), Lines) << Class->ClassName() << " registers a name twice";
+  return Names.size();
+}
+
+TEST(DBUnit, RegistersEveryMemberOfDataSetsFieldsAndLinks) {
+  EXPECT_EQ(MethodsOf(DB_2007(), TDataSet::StaticClass()), 175u);
+  EXPECT_EQ(MethodsOf(DB_2007(), TField::StaticClass()), 55u);
+  EXPECT_EQ(MethodsOf(DB_2007(), TDataLink::StaticClass()), 22u);
+}
+
+TEST(DBClientUnit, RegistersTheClientDataSetsMembers) {
+  // The application-server members (GetAppServer, SetAppServer, GetRemoteServer, SetRemoteServer)
+  // come with the remote connections.
+  EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomClientDataSet::StaticClass()), 70u);
+}
+
+TEST_F(DataScripts, ClientDataSetsCallTheirProviderBetweenEvents) {
+  auto* Provider = Add<TDataSetProvider>("Provider");
+  Provider->SetDataSet(static_cast<TDataSet*>(Form->FindComponent("People")));
+  auto* Copy = Add<TClientDataSet>("Copy");
+  Copy->SetProviderName("Provider");
+  std::string Events;
+  Copy->BeforeGetRecords = [&](TObject*, Variant&) { Events += "before,"; };
+  Copy->AfterGetRecords = [&](TObject*, Variant&) { Events += "after"; };
+  Copy->Open();
+  EXPECT_EQ(Events, "before,after");
+  const test::TScriptCase Cases[] = {
+      {"var N: Integer; V, D; begin D := Obj('Copy').DoGetRecords(-1, N, 3, '', V); Result := N end", "1"},
+      {"Obj('Copy').FetchMoreData(True)", "False"},
+      {"var C; begin C := TClientDataSet.Create(nil); try C.Execute finally C.Free end end",
+       "!Missing data provider or data packet"},
+      {"begin Obj('Copy').GetIndexInfo('Nope') end", "!Copy: Index 'Nope' not found"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(DataScripts, ProtectedStepsOfDataSetsAndFields) {
+  const test::TScriptCase Cases[] = {
+      // Events run through their own steps.
+      {"var D; begin D := Obj('People'); D.DoAfterPost; Result := D.State end", "1"},
+      {"Obj('People').GetStateFieldValue(dsBrowse, Obj('People').FieldByName('Name'))", "Ann"},
+      {"Obj('People').FindRecord(True, True)", "True"},
+      {"Obj('People').GetFieldFullName(Obj('People').FieldByName('Name'))", "Name"},
+      {"Obj('People').PSGetQuoteCharW", "\""},
+      // Record buffers: the dataset's own and those a script allocated, no other address.
+      {"var D, B; begin D := Obj('People'); B := D.AllocRecordBuffer; D.InitRecord(B);"
+       " Result := D.GetBookmarkFlag(B); D.FreeRecordBuffer(B) end",
+       "3"},
+      {"var D; begin D := Obj('People'); Result := D.GetBookmarkFlag(D.ActiveBuffer) end", "0"},
+      {"begin Obj('People').GetBookmarkFlag(12345) end", "!People: not a record buffer of the dataset"},
+      {"begin Obj('People').FreeRecordBuffer(Obj('People').ActiveBuffer) end",
+       "!Only a buffer from AllocRecordBuffer is freed"},
+      // A field's data is its value: a nil buffer asks and clears, an address is refused.
+      {"Obj('People').GetFieldData(Obj('People').FieldByName('Name'), nil)", "True"},
+      {"var F; begin F := Obj('People').FieldByName('Name'); F.DataSet.Edit; F.SetData(nil);"
+       " Result := F.GetData(nil); F.DataSet.Cancel end",
+       "False"},
+      {"Obj('People').FieldByName('Name').GetClassDesc", "(STRING)"},
+      {"Obj('People').FieldByName('ID').GetAsInteger", "7"},
+      {"var T: string; begin Obj('People').FieldByName('ID').GetText(T, True); Result := T end", "7"},
+      {"begin TIntegerField.CheckTypeSize(4) end", "!Invalid field size"},
+      {"begin TStringField.CheckTypeSize(4); Result := TBlobField.IsBlob end", "True"},
+      {"begin Obj('People').CheckFieldCompatibility(Obj('People').FieldByName('ID'),"
+       " Obj('People').FieldDefs.Find('Name')) end",
+       "!People: Type mismatch for field 'ID'"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(DataScripts, FieldsExposeTheirTypedValuesAndValidCharacters) {
+  const test::TScriptCase Cases[] = {
+      {"Obj('People').FieldByName('ID').Value + 1", "8"},
+      {"Obj('People').FieldByName('Name').Value", "Ann"},
+      {"Obj('People').FieldList.Count", "2"},
+      {"Obj('People').FieldDefList.FieldByName('Name').Size", "10"},
+      {"Length(Obj('People').FieldByName('Name').ValidChars)", "32"},
+      // Every character of a string field; the integer field's digits and signs only.
+      {"var S: string; begin S := Obj('People').FieldByName('Name').ValidChars; Result := Ord(S[1]) end", "255"},
+      {"var S: string; begin S := Obj('People').FieldByName('ID').ValidChars; Result := Ord(S[32 - 6]) end",
+       "255"},  // '0'..'7'
+      {"Obj('People').FieldByName('ID').IsValidChar('a')", "False"},
+      // Writing an integer: the characters #0 to #31 of its bits and nothing else.
+      {"var F; begin F := Obj('People').FieldByName('Name'); F.ValidChars := 0;"
+       " Result := IntToStr(Ord(F.IsValidChar('a'))) + IntToStr(Ord(F.IsValidChar(#1))) end",
+       "00"},
+      {"var F; begin F := Obj('People').FieldByName('Name'); F.ValidChars := 2;"
+       " Result := IntToStr(Ord(F.IsValidChar(#1))) + IntToStr(Ord(F.IsValidChar(#0))) + IntToStr(Ord(F.IsValidChar('a'))) end",
+       "100"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(DataScripts, BlobStreamsReadAndWriteTheRecordBeingEdited) {
+  auto* Notes = Add<TClientDataSet>("Notes");
+  Notes->FieldDefs()->Add("Text", ftMemo);
+  Notes->CreateDataSet();
+  const Variant Row[] = {AnsiString("abc")};
+  Notes->AppendRecord(Row);
+  const test::TScriptCase Cases[] = {
+      {"var S, D; begin D := Obj('Notes'); S := D.CreateBlobStream(D.FieldByName('Text'), bmRead);"
+       " Result := S.Size; S.Free end",
+       "3"},
+      {"var S, D; begin D := Obj('Notes'); S := D.CreateBlobStream(D.FieldByName('Text'), bmWrite) end",
+       "!Notes: Dataset not in edit or insert mode"},
+      {"var S, D; begin D := Obj('Notes'); D.Edit; S := D.CreateBlobStream(D.FieldByName('Text'), bmReadWrite);"
+       " S.Position := 3; S.Write('de', 2); S.Free; D.Post; Result := D.FieldByName('Text').AsString end",
+       "abcde"},
+      {"var S, D; begin D := Obj('Notes'); D.Edit; S := D.CreateBlobStream(D.FieldByName('Text'), bmWrite);"
+       " S.Write('x', 1); S.Free; D.Post; Result := D.FieldByName('Text').AsString end",
+       "x"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
 TEST_F(DataScripts, RoutinesRaiseDatabaseErrors) {

@@ -254,6 +254,39 @@ TEST(DataSet, FieldConversionsAndTheirErrors) {
   EXPECT_EQ(DS.FieldByName("F")->DisplayText(), "2.50");
 }
 
+TEST(DataSet, TypedTextFollowsTheFieldsEditMask) {
+  auto DS = PeopleDataSet();
+  TField* City = DS->FieldByName("City");
+  DS->Append();
+  DS->FieldByName("ID")->SetAsInteger(1);
+  const struct {
+    const char* Mask;
+    const char* Typed;
+    const char* Stored;  // nullptr: refused
+  } Cases[] = {
+      {">LL-000;1;_", "ab-123", "AB-123"},   // literals kept, case changed
+      {">LL-000;0;_", "ab123", "AB123"},     // literals dropped
+      {"LL-000;1;_", "a1-123", nullptr},     // a digit where a letter goes
+      {"LL-000;1;_", "ab-12", nullptr},      // a required digit left blank
+      {"LL-099;1;_", "ab-1", "ab-1"},        // optional positions may stay blank
+      {"", "anything", "anything"},          // no mask, no check
+  };
+  for (const auto& C : Cases) {
+    City->SetEditMask(C.Mask);
+    if (!C.Stored) {
+      EXPECT_THROW(City->SetText(C.Typed), EDatabaseError) << C.Mask << " " << C.Typed;
+      continue;
+    }
+    City->SetText(C.Typed);
+    EXPECT_EQ(City->AsString(), C.Stored) << C.Mask << " " << C.Typed;
+  }
+  // Values set by code are not typed text: the mask does not judge them.
+  City->SetEditMask("000");
+  City->SetAsString("Rome");
+  EXPECT_EQ(City->AsString(), "Rome");
+  DS->Post();
+}
+
 TEST(DataSet, CalculatedAndLookupFields) {
   auto Cities = std::make_unique<TClientDataSet>(nullptr);
   Cities->FieldDefs()->Add("Code", ftString, 3);

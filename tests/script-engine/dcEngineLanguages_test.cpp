@@ -405,7 +405,8 @@ TEST_F(EngineScript, AScriptInAnEndlessLoopIsStoppedFromAnotherThread) {
 }
 
 // Python scripts cannot start threads (one left running would keep the run from closing); one
-// started past the refusal is stopped when the run closes, which ends in bounded time.
+// started past the refusal runs beside the host's calls into the script without harm, and is
+// stopped when the run closes, which ends in bounded time.
 TEST_F(EngineScript, PythonScriptsStartNoThreadsAndCloseInBoundedTime) {
   NewRunner(
       "import threading, _thread\n"
@@ -424,13 +425,21 @@ TEST_F(EngineScript, PythonScriptsStartNoThreadsAndCloseInBoundedTime) {
       "    spec = importlib.util.find_spec('_thread')\n"
       "    fresh = importlib.util.module_from_spec(spec)\n"
       "    spec.loader.exec_module(fresh)\n"
+      "    running = []\n"
       "    def spin():\n"
+      "        running.append(True)\n"
       "        while True:\n"
       "            pass\n"
-      "    fresh.start_new_thread(spin, ())\n");
+      "    fresh.start_new_thread(spin, ())\n"
+      "    while not running:\n"
+      "        pass\n"
+      "def Total(n):\n"
+      "    return sum(i for i in range(n))\n");
   ASSERT_TRUE(Compiled);
   EXPECT_EQ(VarToStr(Call("Refused")), "Scripts cannot start threads, Scripts cannot start threads");
   Call("PastTheRefusal");
+  // While that thread runs Python, the host's calls wait for the lock instead of running beside it.
+  for (int I = 0; I < 40; ++I) ASSERT_EQ(Call("Total", {Variant(Integer(1000))}).AsInteger(), 499500) << I;
   const auto Start = std::chrono::steady_clock::now();
   Runner.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));

@@ -19,6 +19,7 @@
 // host's windows stay alive and take a Stop while a loop runs, at no cost between two polls.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,50 @@ namespace {
 /// The main interpreter's thread state while no engine works, nil before the first engine.
 PyThreadState* MainState = nullptr;
 
+// Whether the calling OS thread holds the interpreter lock. The interpreter's current thread state
+// is one for the whole process: while another thread runs Python it names that thread's state, so
+// it cannot tell this thread whether it holds the lock. Each place here that takes or gives the
+// lock marks it for its own thread in a thread-specific key (not a C++ thread_local: this library
+// is opened at run time). A thread never marked is one the interpreter started (a script's thread
+// past the refusal), which runs our code only under the lock with a state it made itself.
+enum class TLockMark : intptr_t { Unknown, Free, Held };
+
+pthread_key_t LockMarkKey() {
+  static const pthread_key_t Key = [] {
+    pthread_key_t K;
+    pthread_key_create(&K, nullptr);
+    return K;
+  }();
+  return Key;
+}
+
+TLockMark LockMark() { return TLockMark(reinterpret_cast<intptr_t>(pthread_getspecific(LockMarkKey()))); }
+void SetLockMark(TLockMark Mark) {
+  pthread_setspecific(LockMarkKey(), reinterpret_cast<void*>(static_cast<intptr_t>(Mark)));
+}
+
+bool HoldsLock() {
+  switch (LockMark()) {
+    case TLockMark::Held: return true;
+    case TLockMark::Free: return false;
+    case TLockMark::Unknown: break;
+  }
+  PyThreadState* Current = _PyThreadState_UncheckedGet();
+  return Current && Current == PyGILState_GetThisThreadState();
+}
+
+/// Takes the lock with State on a thread that does not hold it.
+void TakeLock(PyThreadState* State) {
+  PyEval_RestoreThread(State);
+  SetLockMark(TLockMark::Held);
+}
+
+/// Gives the lock back; the thread's state is the answer.
+PyThreadState* GiveLock() {
+  SetLockMark(TLockMark::Free);
+  return PyEval_SaveThread();
+}
+
 bool StartPython() {
   if (MainState) return true;
   if (Py_IsInitialized()) return false;  // someone else's interpreter: not ours to use
@@ -50,20 +95,21 @@ bool StartPython() {
   PyStatus Status = Py_InitializeFromConfig(&Config);
   PyConfig_Clear(&Config);
   if (PyStatus_Exception(Status)) return false;
-  MainState = PyEval_SaveThread();
+  MainState = GiveLock();
   return true;
 }
 
-/// Makes State the current thread state for a scope.
+/// Makes State the current thread state for a scope: swapped in when this thread holds the lock
+/// already, else taken with the lock.
 class TPyEnter {
 public:
-  explicit TPyEnter(PyThreadState* State) : FPrevious(_PyThreadState_UncheckedGet()) {
+  explicit TPyEnter(PyThreadState* State) : FPrevious(HoldsLock() ? _PyThreadState_UncheckedGet() : nullptr) {
     if (FPrevious) PyThreadState_Swap(State);
-    else PyEval_RestoreThread(State);
+    else TakeLock(State);
   }
   ~TPyEnter() {
     if (FPrevious) PyThreadState_Swap(FPrevious);
-    else PyEval_SaveThread();
+    else GiveLock();
   }
   TPyEnter(const TPyEnter&) = delete;
   TPyEnter& operator=(const TPyEnter&) = delete;
@@ -149,12 +195,16 @@ bool IndicesFromPython(TPyEngine* E, PyObject* Key, std::vector<Variant>& Args, 
 /// by a long host call (a modal form), and the host may enter any engine meanwhile.
 class TPyUnlocked {
 public:
-  TPyUnlocked() : FSaved(PyEval_SaveThread()) {}
-  ~TPyUnlocked() { PyEval_RestoreThread(FSaved); }
+  TPyUnlocked() : FMark(LockMark()), FSaved(GiveLock()) {}
+  ~TPyUnlocked() {
+    PyEval_RestoreThread(FSaved);
+    SetLockMark(FMark);
+  }
   TPyUnlocked(const TPyUnlocked&) = delete;
   TPyUnlocked& operator=(const TPyUnlocked&) = delete;
 
 private:
+  TLockMark FMark;
   PyThreadState* FSaved;
 };
 
@@ -226,7 +276,7 @@ public:
     TEmbeddedEngine::InterruptScriptThread();
     // The script's thread state is reached under the interpreter lock, which this thread holds
     // already when it runs Python itself (a host call of a script on this thread).
-    if (_PyThreadState_UncheckedGet()) {
+    if (HoldsLock()) {
       HaltScript();
       return S_OK;
     }
@@ -237,9 +287,9 @@ public:
     if (InterruptEnded || !State) return S_OK;
     if (!InterruptState) InterruptState = PyThreadState_New(PyThreadState_GetInterpreter(State));
     if (!InterruptState) return S_OK;
-    PyEval_RestoreThread(InterruptState);
+    TakeLock(InterruptState);
     HaltScript();
-    PyEval_SaveThread();
+    GiveLock();
     return S_OK;
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
@@ -449,9 +499,9 @@ private:
         if (!InterruptEnded && State && PollArg) {
           if (!InterruptState) InterruptState = PyThreadState_New(PyThreadState_GetInterpreter(State));
           if (InterruptState) {
-            PyEval_RestoreThread(InterruptState);
+            TakeLock(InterruptState);
             if (!Halting.load()) _PyEval_SetTrace(State, PollTrace, PollArg);
-            PyEval_SaveThread();
+            GiveLock();
           }
         }
       }

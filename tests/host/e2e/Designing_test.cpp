@@ -2,8 +2,6 @@
 // keys, undo and redo, the double-click that writes a handler, save, close, open again, change a
 // caption without saving and run what the designer shows.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Session.h"
 
@@ -12,10 +10,7 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using qw::test::ReadFileText;
 
 const char* const cUnit =
     "unit Designed;\n"
@@ -145,17 +140,17 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
 
     S->X.Key("Ctrl+S");
     ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
-    const std::string Saved = ReadFile(Form);
+    const std::string Saved = ReadFileText(Form);
     for (const char* Line : {"    Left = 57\n", "    Top = 40\n", "    Width = 83\n", "    OnClick = Button1Click\n"})
       EXPECT_NE(Saved.find(Line), npos) << Line << "in\n" << Saved;
-    EXPECT_NE(ReadFile(Unit).find("  Edit1.Text := 'clicked';"), npos);
+    EXPECT_NE(ReadFileText(Unit).find("  Edit1.Text := 'clicked';"), npos);
 
     S->X.Key("Ctrl+F4");
     EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "file").empty(); }, Last))
         << "the document closes without a question:\n" << Joined(Last);
   }
 
-  const std::string SavedForm = ReadFile(Form), SavedUnit = ReadFile(Unit);
+  const std::string SavedForm = ReadFileText(Form), SavedUnit = ReadFileText(Unit);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
   S->ClickText(1, 1);
@@ -163,8 +158,8 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
   EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 45, 24))) << "the form opens as it was saved";
   EXPECT_TRUE(ShowsAt(*S, "Edit1", Shifted(Edit, 0, 0)));
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
-  EXPECT_EQ(ReadFile(Form), SavedForm);
-  EXPECT_EQ(ReadFile(Unit), SavedUnit);
+  EXPECT_EQ(ReadFileText(Form), SavedForm);
+  EXPECT_EQ(ReadFileText(Unit), SavedUnit);
 
   // A caption changed in the Object Inspector and not saved: the run shows the design as it is.
   TPoint Designed, Caption;
@@ -187,7 +182,7 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
   TPoint Running;
   ASSERT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1 Run me"); }, Last))
       << "the form runs as designed, unsaved:\n" << Joined(Last) << Joined(S->Ask("windows"));
-  EXPECT_EQ(ReadFile(Form), SavedForm) << "the run saves nothing";
+  EXPECT_EQ(ReadFileText(Form), SavedForm) << "the run saves nothing";
   ASSERT_TRUE(S->Place("place control Button1", Running));
   S->X.Click(Running);
   EXPECT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TEdit Edit1 clicked"); }, Last))

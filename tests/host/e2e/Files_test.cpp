@@ -2,8 +2,6 @@
 // with unsaved changes.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Session.h"
 
@@ -12,10 +10,7 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using qw::test::ReadFileText;
 
 /// The text pdftotext reads from a PDF file (empty when it cannot).
 std::string PdfText(const std::string& Pdf) {
@@ -128,7 +123,7 @@ TEST_F(E2E, ClosingWithUnsavedChanges) {
       EXPECT_EQ(Field(S->Ask("document"), "modified"), "yes");
       EXPECT_NE(Joined(S->Ask("text")).find("// changed"), npos);
     }
-    const std::string OnDisk = ReadFile(File);
+    const std::string OnDisk = ReadFileText(File);
     if (C.Saved) EXPECT_NE(OnDisk.find("// changed"), npos) << OnDisk;
     else EXPECT_EQ(OnDisk, Original);
   }

@@ -1,8 +1,6 @@
 // Editing a script form in the Object Inspector of the real program: typed values, a value picked
 // from its list, a new event handler named on the Events page, undo from the design surface, and
 // the form file saved with what the inspector set.
-#include <fstream>
-#include <iterator>
 
 #include "Session.h"
 
@@ -11,10 +9,7 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using qw::test::ReadFileText;
 
 const char* const cUnit =
     "unit Inspected;\n"
@@ -146,7 +141,7 @@ TEST_F(E2E, InspectingAButtonEditsItsPropertiesAndEventsAndUndoesFromTheSurface)
 
   S->X.Key("Ctrl+S");
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
-  const std::string Saved = ReadFile(Form);
+  const std::string Saved = ReadFileText(Form);
   for (const char* Line : {"    Left = 40\n", "    Caption = 'Press me'\n", "    OnClick = ButtonPressed\n"})
     EXPECT_NE(Saved.find(Line), npos) << Line << "in\n" << Saved;
   EXPECT_EQ(Saved.find("Enabled"), npos) << "the undone change is not saved:\n" << Saved;

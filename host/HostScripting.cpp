@@ -17,7 +17,9 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "bindings/HostUnits.h"
+#include "dbui/Startup.h"
 #include "ui/Dialogs.h"
+#include "ui/Startup.h"
 #include "module/ScriptModule.idl.h"
 #include "module/Startup.h"
 #include "rtl/RT_ClientServerInterface.h"
@@ -628,9 +630,13 @@ THostScriptingSystem::~THostScriptingSystem() {
 }
 
 // The host's copy of the engine knows what the module's copy knows: the class library's and the
-// host's binding units, and zip archives.
+// host's binding units, zip archives, and the controls a script form may name beside those the
+// host's own windows register (the program's start-up registers forms, menus, standard, extended
+// and common controls, buttons and dialogs).
 void THostScriptingSystem::StartEngine() {
   if (EngineUsers++ > 0) return;
+  for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids})
+    Start();
   Initialize_dcscript();
   Initialize_dcAxScript();
   Initialize_dcDelphiRunner();

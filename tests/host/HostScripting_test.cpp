@@ -317,6 +317,31 @@ TEST_F(HostScripting, AnUnhandledErrorEndsTheRunOnceAndWhatTheScriptWroteShowsIn
   }
 }
 
+// A script form names controls of every library the module registers for form files: the host's
+// copy of the engine reads them as the module's does.
+TEST_F(HostScripting, AScriptFormReadsTheControlsOfEveryLibrary) {
+  Write("Grid.pas",
+        "unit Grid;\n\ninterface\n\nuses\n  Forms, Grids, Mask, DBCtrls, DBGrids;\n\ntype\n"
+        "  TForm1 = class(TForm)\n    StringGrid1: TStringGrid;\n    MaskEdit1: TMaskEdit;\n"
+        "    DBNavigator1: TDBNavigator;\n    DBGrid1: TDBGrid;\n  end;\n\nimplementation\n\n{$R *.DFM}\n\nend.\n");
+  Write("Grid.dfm",
+        "object Form1: TForm1\n  Caption = 'Grid'\n"
+        "  object StringGrid1: TStringGrid\n    ColCount = 3\n  end\n"
+        "  object MaskEdit1: TMaskEdit\n    EditMask = '000;1;_'\n  end\n"
+        "  object DBNavigator1: TDBNavigator\n  end\n"
+        "  object DBGrid1: TDBGrid\n  end\n"
+        "end\n");
+  Write("ShowGrid.pas",
+        "uses Grid;\nvar F;\nbegin\n  F := TForm1.Create(nil);\n"
+        "  WriteLn(IntToStr(F.StringGrid1.ColCount) + ' ' + F.MaskEdit1.EditMask + ' ' + "
+        "F.DBNavigator1.ClassName + ' ' + F.DBGrid1.ClassName);\nend.\n");
+  const size_t From = Host->Messages.Lines().size();
+  RunFile("ShowGrid.pas", TAct::Run);
+  const std::vector<std::string> Seen = Host->Messages.LinesSince(From);
+  ASSERT_EQ(Seen.size(), 1u) << ::testing::PrintToString(Seen);
+  EXPECT_NE(Seen[0].find("3 000;1;_ TDBNavigator TDBGrid"), std::string::npos) << Seen[0];
+}
+
 TEST_F(HostScripting, EvaluationsRunWithBreakpointsOff) {
   // Paused before the call; Twice has a breakpoint that evaluations must not stop at.
   OleCheck(BreakPoints->Add(Path("Unit1.pas"), 4, u"", -1));

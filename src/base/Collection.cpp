@@ -70,7 +70,12 @@ TCollection::~TCollection() {
   Clear();
 }
 
-TCollectionItem* TCollection::Add() { return static_cast<TCollectionItem*>(FItemClass->Create(this)); }
+TCollectionItem* TCollection::Add() {
+  // An item joins its collection from its own constructor, before its class has made its fields:
+  // the collection hears of the change once the item is whole.
+  TUpdateScope Update(*this);
+  return static_cast<TCollectionItem*>(FItemClass->Create(this));
+}
 
 void TCollection::Assign(TPersistent* Source) {
   auto* From = dynamic_cast<TCollection*>(Source);

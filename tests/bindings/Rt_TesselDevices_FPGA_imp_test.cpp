@@ -124,7 +124,9 @@ TEST_F(Devices_Script, ReportLinesGoThroughTheStageClassesOwnFilter) {
 TEST_F(Devices_Script, TheDesignerPathIsTheFlowsField) {
   EXPECT_EQ(Run("var F;\nbegin\n  F := TProcessFlow_ACTELFPGA.Create(nil);\n  F.DesignerPath := '/opt/designer';\n"
                 "  Result := F.FDesignerPath;\n  F.FDesignerPath := '/usr/designer';\n"
-                "  Result := Result + ' ' + F.DesignerPath;\nend"),
+                "  Result := Result + ' ' + F.DesignerPath;\n"
+                // A category and its stages hold one another until its owner clears it.
+                "  F.ClearChildren;\nend"),
             "/opt/designer /usr/designer");
   EXPECT_EQ(Eval("TFlowStage_ACTEL_VendorProcess.Create('.edn', '.adb', '', 'a', 'a', 'a', 'designer', '', nil)"
                  ".FTCLScriptFileName"),

@@ -135,7 +135,8 @@ TEST_F(MenuDesigner, ShortcutsReorderingAndDeleteAreStepsOfTheHistory) {
   Designer->Undo();
   EXPECT_EQ(Shape(), "A B C");
   Designer->Undo();
-  EXPECT_EQ(A->ShortCut(), TShortCut(0));
+  // The delete's undo made the item anew from the form text, so A itself is gone.
+  EXPECT_EQ(Menu->Items()->Items(0)->ShortCut(), TShortCut(0));
   EXPECT_EQ(Window->MenuFolder()->Items()->Count(), 3) << "the tree follows undo";
 }
 

@@ -200,10 +200,9 @@ bool TInFilesMatcher::FindInText(std::string_view Text, size_t Start, TScratch& 
 
 bool TInFilesMatcher::FindCandidate(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos) const {
   if (!FTextCode) {
-    Pos = Start;
+    Pos = Start;  // every line may hold a match
     return true;
   }
-  if (FNever) return false;
   auto* Data = static_cast<pcre2_match_data*>(Scratch.Data());
   const int Rc = pcre2_match(Code(FTextCode), reinterpret_cast<PCRE2_SPTR>(Text.data()), Text.size(), Start, 0, Data,
                              static_cast<pcre2_match_context*>(Scratch.FContext));

@@ -62,14 +62,16 @@ function(qw_idl target)
   endforeach()
 endfunction()
 
-# qw_idl_bindings(<target> <file.qwidl>... [RECORDS] [HIDE <IFoo|IFoo.Op>...] [RENAME <IFoo.Op=Name>...])
+# qw_idl_bindings(<target> <file.qwidl>... [RECORDS] [HIDE <IFoo|IFoo.Op>...] [RENAME <IFoo.Op=Name>...]
+#                 [INCLUDE <path/X.h>...])
 # The script registrations of declaration files that another target compiles: <name>.bind.h and
 # <name>.bind.cpp (the table idl::Bind_<name>, bindings/DeclaredBinding.h) go to <target>, in
 # gen/<target>/ under the file's path below src/. HIDE leaves interfaces or operations of them out
 # of what scripts reach; RENAME registers an operation under another name; with RECORDS, records
-# cross as wrappers.
+# cross as wrappers; INCLUDE adds headers the registrations need besides the declarations (the
+# definition of an external class an operation passes).
 function(qw_idl_bindings target)
-  cmake_parse_arguments(ARG "RECORDS" "" "HIDE;RENAME" ${ARGN})
+  cmake_parse_arguments(ARG "RECORDS" "" "HIDE;RENAME;INCLUDE" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/src)
   set(gen ${PROJECT_BINARY_DIR}/gen/${target})
   target_include_directories(${target} PUBLIC ${gen})
@@ -83,6 +85,9 @@ function(qw_idl_bindings target)
   if(ARG_RECORDS)
     list(APPEND options --records)
   endif()
+  foreach(header ${ARG_INCLUDE})
+    list(APPEND options --include ${header})
+  endforeach()
   foreach(file ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${file} ABSOLUTE)
     file(RELATIVE_PATH rel ${root} ${abs})

@@ -16,7 +16,7 @@ using namespace qw::RT_PCB;
 void TPcbObject::MoveBy(int DX, int DY) {
   X1 += DX;
   Y1 += DY;
-  if (Kind == eTrackObject) {
+  if (HasSecondCorner()) {
     X2 += DX;
     Y2 += DY;
   }
@@ -35,7 +35,8 @@ struct TKindName {
 // In the order a saved file lists them: what others name comes first.
 constexpr TKindName cKinds[] = {{eNetObject, "net"},   {eComponentObject, "component"}, {eRuleObject, "rule"},
                                 {eTrackObject, "track"}, {eArcObject, "arc"},           {ePadObject, "pad"},
-                                {eViaObject, "via"},   {eTextObject, "text"}};
+                                {eViaObject, "via"},   {eTextObject, "text"},           {eFillObject, "fill"},
+                                {eCoordinateObject, "coordinate"}};
 
 // Layers by their enumeration names less the "eV6_" prefix: "TopLayer", "MidLayer1", "MultiLayer".
 std::string LayerName(TV6_Layer Layer) { return std::string(qw::idl::Enum_TV6_Layer.Names[Layer]).substr(4); }
@@ -183,6 +184,13 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         O.Width = L.Int("width");
         O.Rotation = L.Real("rotation");
         break;
+      case eFillObject:
+        O.X1 = L.Int("x1"), O.Y1 = L.Int("y1"), O.X2 = L.Int("x2"), O.Y2 = L.Int("y2");
+        O.Rotation = L.Real("rotation");
+        break;
+      case eCoordinateObject:
+        O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("size"), O.Width = L.Int("width");
+        break;
       case eArcObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("radius"), O.Width = L.Int("width");
         O.StartAngle = L.Real("start"), O.EndAngle = L.Real("end");
@@ -249,6 +257,13 @@ std::string TPcbBoard::Text() const {
         case eTrackObject:
           Num("x1", O->X1), Num("y1", O->Y1), Num("x2", O->X2), Num("y2", O->Y2), Num("width", O->Width);
           if (O->Rotation != 0) Num("rotation", O->Rotation);
+          break;
+        case eFillObject:
+          Num("x1", O->X1), Num("y1", O->Y1), Num("x2", O->X2), Num("y2", O->Y2);
+          if (O->Rotation != 0) Num("rotation", O->Rotation);
+          break;
+        case eCoordinateObject:
+          Num("x", O->X1), Num("y", O->Y1), Num("size", O->Size), Num("width", O->Width);
           break;
         case eArcObject:
           Num("x", O->X1), Num("y", O->Y1), Num("radius", O->Size), Num("start", O->StartAngle);

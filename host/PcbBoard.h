@@ -1,5 +1,5 @@
 // The test host's board model: the objects of one printed circuit board (nets, components, tracks,
-// arcs, pads, vias, texts and clearance rules) in memory, read from and written to the
+// arcs, pads, vias, texts, fills, coordinates and clearance rules) in memory, read from and written to the
 // board text file (docs/board-files.md), with grouped undo of what changes them.
 #pragma once
 
@@ -16,9 +16,10 @@ using qw::RT_PCB::TObjectId;
 using qw::RT_PCB::TV6_Layer;
 
 /// One object of a board. Which fields mean something depends on Kind: a track spans
-/// (X1, Y1)-(X2, Y2); an arc is centred at (X1, Y1) with radius Size from angle StartAngle to
-/// EndAngle; pads, vias, texts and components stand at (X1, Y1). Width is a track's or arc's
-/// width, a text's stroke; Size a pad's or via's diameter, a text's height.
+/// (X1, Y1)-(X2, Y2), a fill covers that rectangle (turned by Rotation about its centre); an arc is centred at (X1, Y1) with radius Size from angle StartAngle to
+/// EndAngle; pads, vias, texts, coordinates and components stand at (X1, Y1). Width is a track's,
+/// arc's or coordinate's line width, a text's stroke; Size a pad's or via's diameter, a text's
+/// height, the size of a coordinate's cross.
 struct TPcbObject {
   TObjectId Kind = qw::RT_PCB::eNoObject;
   TV6_Layer Layer = qw::RT_PCB::eV6_NoLayer;
@@ -41,6 +42,8 @@ struct TPcbObject {
   void* Face = nullptr;
 
   void MoveBy(int DX, int DY);
+  /// Whether (X2, Y2) is a point of the object too (a track's end, a fill's corner).
+  bool HasSecondCorner() const { return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject; }
 };
 
 /// One step of undo: the objects a change touched, as they were before it, and the objects it

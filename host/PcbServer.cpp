@@ -272,6 +272,33 @@ public:
   QW_TEXT_FIELD(GetState_Text, SetState_Text, Name)
 };
 
+/// A fill: a rectangle of copper, turned by its rotation about its centre.
+class TFillFace : public TPrimitive<TDefaultImpl_IPCB_RectangularPrimitive<IPCB_RectangularPrimitive>,
+                                    IPCB_RectangularPrimitive> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_X1Location, SetState_X1Location, X1)
+  QW_FIELD(TCoord, GetState_Y1Location, SetState_Y1Location, Y1)
+  QW_FIELD(TCoord, GetState_X2Location, SetState_X2Location, X2)
+  QW_FIELD(TCoord, GetState_Y2Location, SetState_Y2Location, Y2)
+  QW_FIELD(TAngle, GetState_Rotation, SetState_Rotation, Rotation)
+  // The location is the first corner; moving it moves the whole fill.
+  HRESULT GetState_XLocation(TCoord* Result) override { return Put<TCoord>(Result, O().X1); }
+  HRESULT GetState_YLocation(TCoord* Result) override { return Put<TCoord>(Result, O().Y1); }
+  HRESULT SetState_XLocation(TCoord V) override { return MoveByXY(V - O().X1, 0); }
+  HRESULT SetState_YLocation(TCoord V) override { return MoveByXY(0, V - O().Y1); }
+};
+
+/// A coordinate marker: a cross of the given size and line width at its location.
+class TCoordinateFace : public TPrimitive<TDefaultImpl_IPCB_Coordinate<IPCB_Coordinate>, IPCB_Group, IPCB_Coordinate> {
+public:
+  using TPrimitive::TPrimitive;
+  QW_FIELD(TCoord, GetState_XLocation, SetState_XLocation, X1)
+  QW_FIELD(TCoord, GetState_YLocation, SetState_YLocation, Y1)
+  QW_FIELD(TCoord, GetState_Size, SetState_Size, Size)
+  QW_FIELD(TCoord, GetState_LineWidth, SetState_LineWidth, Width)
+};
+
 class TClearanceFace
     : public TPrimitive<TDefaultImpl_IPCB_ClearanceConstraint<IPCB_ClearanceConstraint>, IPCB_Rule,
                         IPCB_ClearanceConstraint> {
@@ -490,6 +517,8 @@ IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
     case eViaObject: Make(new TViaFace(*this, *O)); break;
     case ePadObject: Make(new TPadFace(*this, *O)); break;
     case eTextObject: Make(new TTextFace(*this, *O)); break;
+    case eFillObject: Make(new TFillFace(*this, *O)); break;
+    case eCoordinateObject: Make(new TCoordinateFace(*this, *O)); break;
     case eNetObject: Make(new TNetFace(*this, *O)); break;
     case eComponentObject: Make(new TComponentFace(*this, *O)); break;
     case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
@@ -547,6 +576,7 @@ public:
       if (!S.FCurrent) throw std::runtime_error("no board is open");
       switch (Kind) {
         case eTrackObject: case eArcObject: case ePadObject: case eViaObject: case eTextObject:
+        case eFillObject: case eCoordinateObject:
           break;
         default:
           throw std::runtime_error("the host's PCB server makes no objects of this kind");
@@ -569,6 +599,24 @@ public:
   HRESULT DestroyPCBObject(IPCB_Primitive** P) override {
     // The board keeps its objects for undo; the script's reference goes.
     if (P && *P) (*P)->Release(), *P = nullptr;
+    return S_OK;
+  }
+  /// The interface IID of the object at the address, which must be one the server handed out
+  /// (an object's or a board's I_ObjectAddress); any other address answers False unread.
+  HRESULT ObjectSupports(TObject* Instance, const GUID& IID, void* Intf, Boolean* Result) override {
+    auto** Out = static_cast<void**>(Intf);
+    *Out = nullptr;
+    *Result = false;
+    for (const auto& B : S.FBoards) {
+      IInterface* Face = nullptr;
+      if (static_cast<void*>(Instance) == static_cast<void*>(B.get())) Face = static_cast<IPCB_Board*>(B.get());
+      for (const TPcbObject* O : B->Board->Objects)
+        if (!Face && static_cast<const void*>(O) == static_cast<void*>(Instance)) Face = B->FaceOf(const_cast<TPcbObject*>(O));
+      if (Face) {
+        *Result = Face->QueryInterface(IID, Out) == S_OK;
+        return S_OK;
+      }
+    }
     return S_OK;
   }
   HRESULT PreProcess() override {

@@ -2,7 +2,7 @@
 """The declaration compiler: turns .qwidl declaration files into C++ (see docs/qwidl.md).
 
     qwidl.py --source-root src --out-root build/gen [--no-fakes] [--depfile F] FILE.qwidl...
-    qwidl.py --bindings [--hide IFoo.Op]... [--rename IFoo.Op=Name]... [--records]
+    qwidl.py --bindings [--hide IFoo.Op]... [--rename IFoo.Op=Name]... [--records] [--include H]...
              --source-root src --out-root build/gen FILE.qwidl...
 
 For src/rtl/X.qwidl it writes build/gen/rtl/X.idl.h (declarations), X.idl.cpp (metadata table)
@@ -36,6 +36,9 @@ def main(argv=None):
                     help="with --bindings: register an operation under another name")
     ap.add_argument("--records", action="store_true",
                     help="with --bindings: records (and open arrays of them) cross as wrappers")
+    ap.add_argument("--include", action="append", default=[], metavar="path/X.h",
+                    help="with --bindings: a header the registrations include besides the "
+                         "declarations (the definition of an external class they pass)")
     ap.add_argument("--depfile", help="write a make-style list of the files read")
     args = ap.parse_args(argv)
 
@@ -46,7 +49,7 @@ def main(argv=None):
         for f in args.files:
             unit = program.load_file(f)
             if args.bindings:
-                outputs += write_bindings(unit, layout, args.hide, args.records, args.rename)
+                outputs += write_bindings(unit, layout, args.hide, args.records, args.rename, args.include)
             else:
                 outputs += write_all(unit, layout, fakes=not args.no_fakes)
             inputs += [p for p in unit.files() if p not in inputs]

@@ -92,6 +92,8 @@ void Initialize_RT_FileUtil_imp() {
 void Finalize_RT_AbstractOutput_imp();
 void Finalize_Rt_Schematic_imp();
 void Finalize_RT_PCB_imp();
+void Finalize_RT_PCBProcs_imp();
+void Finalize_pcbtypes_wrapper_imp();
 void Finalize_Rt_TesselDevices_imp();
 void Finalize_Rt_XilinxFPGA_imp();
 
@@ -101,6 +103,8 @@ void Finalize_HostBindings() {
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
+  Finalize_RT_PCBProcs_imp();
+  Finalize_pcbtypes_wrapper_imp();
   RegisteredFileUtil = false;
   RegisteredUtil = false;
   RegisteredAbstractFPGA = RegisteredAlteraFPGA = RegisteredActelFPGA = false;
@@ -138,7 +142,8 @@ void Initialize_ScriptBindings() {
         Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
         Initialize_RT_AbstractOutput_imp, Initialize_Rt_Schematic_imp,
-        Initialize_RT_PCB_imp,       Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
+        Initialize_RT_PCB_imp,       Initialize_RT_PCBProcs_imp, Initialize_pcbtypes_wrapper_imp,
+        Initialize_RT_Util_imp,     Initialize_XCeedApi_imp,
         Initialize_RT_Param_imp,     Initialize_RT_Debugger_imp, Initialize_rtl_imp,
         Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp,
         // The soft devices and the FPGA flows, the vendor-neutral unit before the vendors'.

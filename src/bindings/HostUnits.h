@@ -59,6 +59,13 @@ std::span<const bind::TDeclaredUnit* const> RT_PCB_Declared();
 const bind::TUnit& RT_PCB_imp();
 /// Registers the PCB constants the declaration files do not give; answers how many.
 size_t RegisterPCBConstants();
+/// The PCB utility layer: the layer services' declaration table, the routines, and the layer-set
+/// class's members with the unit's classes and constants.
+std::span<const bind::TDeclaredUnit* const> RT_PCBProcs_Declared();
+const bind::TUnit& RT_PCBProcs_imp();
+const bind::TUnit& RT_PCBProcs_Members();
+/// The layer-name and dielectric-type string tables.
+const bind::TUnit& pcbtypes_wrapper_imp();
 
 /// The schematic editor's object model: the registration table of its declaration file, and the
 /// unit's routines.
@@ -100,6 +107,8 @@ const bind::TUnit& RT_AbstractOutput_imp();
 void Initialize_RT_AbstractOutput_imp();
 void Initialize_Rt_Schematic_imp();
 void Initialize_RT_PCB_imp();
+void Initialize_RT_PCBProcs_imp();
+void Initialize_pcbtypes_wrapper_imp();
 /// The soft devices: JTAG ports, channels and devices, drivers, flows; their routines and constants.
 std::span<const bind::TDeclaredUnit* const> Rt_TesselDevices_Declared();
 const bind::TUnit& Rt_TesselDevices_imp();

@@ -129,6 +129,7 @@ protected:
     Initialize_dcscript();
     for (const bind::TUnit* Unit : {&System_2007(), &SysUtils_2007(), &Classes_2007()}) bind::RegisterUnit(*Unit);
     Initialize_RT_PCB_imp();
+    Initialize_RT_PCBProcs_imp();
     Initialize_rtl_imp();
     Host = std::make_unique<THost>((Folder / "Options/").string());
     SetClient(&Host->Client);
@@ -201,6 +202,37 @@ TEST_F(HostPcb, TheIssuesScriptsChangeTheBoardTheHostSaves) {
   ASSERT_TRUE(Board.Undo());  // the text
   ASSERT_TRUE(Board.Undo());  // the vias
   EXPECT_EQ(Board.Text(), TPcbBoard::Load((cBoards / "example.qwpcb").string())->Text());
+}
+
+TEST_F(HostPcb, ScriptsReadChangeAndAddFillsAndCoordinates) {
+  std::ofstream(Folder / "shapes.qwpcb") << "fill layer=TopLayer x1=0 y1=0 x2=2000000 y2=1000000\n"
+                                            "coordinate layer=TopOverlay x=5000000 y=5000000 size=100000 width=10000\n";
+  Host->OpenBoard((Folder / "shapes.qwpcb").string());
+  std::ofstream(Folder / "shapes.pas")
+      << "var Board, It, P, R;\nbegin\n  R := TStringList.Create;\n  Board := PCBServer.GetCurrentPCBBoard;\n"
+         "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(eFillObject, eCoordinateObject));\n"
+         "  P := It.FirstPCBObject;\n  while P <> nil do\n  begin\n"
+         "    if P.ObjectID = eFillObject then\n    begin\n"
+         "      R.Add('fill ' + IntToStr(P.X2Location) + ' ' + IntToStr(GetFillTRX(P.I_ObjectAddress, 5)));\n"
+         "      P.X2Location := 3000000;\n      P.MoveByXY(10, 20);\n    end\n    else\n    begin\n"
+         "      R.Add('coordinate ' + IntToStr(P.x) + ' ' + IntToStr(P.Size));\n      P.LineWidth := 20000;\n"
+         "    end;\n    P := It.NextPCBObject;\n  end;\n  Board.BoardIterator_Destroy(It);\n"
+         // An address that names none of the server's objects is no fill.
+         "  R.Add('elsewhere ' + IntToStr(GetFillTRX(12345, 0)));\n"
+         "  P := PCBServer.PCBObjectFactory(eFillObject, eNoDimension, eCreate_Default);\n"
+         "  P.X2Location := 100;\n  P.Y2Location := 200;\n  P.Rotation := 45;\n  Board.AddPCBObject(P);\n"
+         "  P := PCBServer.PCBObjectFactory(eCoordinateObject, eNoDimension, eCreate_Default);\n"
+         "  P.x := 7;\n  P.y := 8;\n  P.Size := 9;\n  Board.AddPCBObject(P);\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
+  Run(Folder / "shapes.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "fill 2000000 2000005\ncoordinate 5000000 100000\nelsewhere 0\n") << Messages();
+  Host->Pcb->SaveAll();
+  EXPECT_EQ(ReadFile(Folder / "shapes.qwpcb"),
+            "# board\n"
+            "fill layer=TopLayer x1=10 y1=20 x2=3000010 y2=1000020\n"
+            "fill layer=TopLayer x1=0 y1=0 x2=100 y2=200 rotation=45\n"
+            "coordinate layer=TopOverlay x=5000000 y=5000000 size=100000 width=20000\n"
+            "coordinate layer=TopLayer x=7 y=8 size=9 width=0\n");
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

@@ -298,15 +298,16 @@ def _record_fields(unit, r):
     return rows
 
 
-def bind_source(unit, layout, hidden=(), records=False, renamed=()):
+def bind_source(unit, layout, hidden=(), records=False, renamed=(), includes=()):
     hidden, hidden_routines, hidden_consts = _split_hidden(unit, hidden)
     table, extern = registered(unit, *parse_hidden(hidden), records=records, renamed=parse_renamed(renamed))
     procs = routines(unit, hidden_routines)
     out = [f"// {GENERATED.format(layout.source_name(unit))}",
            f'#include "{layout.include(unit, ".bind.h")}"', "",
            "#include <cstddef>", "",
-           f'#include "{layout.include(unit, ".idl.h")}"', "",
-           "namespace qw::idl {", ""]
+           f'#include "{layout.include(unit, ".idl.h")}"']
+    out += [f'#include "{h}"' for h in includes]
+    out += ["", "namespace qw::idl {", ""]
     with cpp.namespace(None):
         for name, (how, t) in sorted(extern.items()):
             if how == "extern":

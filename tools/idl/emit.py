@@ -871,10 +871,11 @@ def write_all(unit, layout, fakes=True):
     return _write(unit, layout, outputs)
 
 
-def write_bindings(unit, layout, hidden=(), records=False, renamed=()):
+def write_bindings(unit, layout, hidden=(), records=False, renamed=(), includes=()):
     """Writes the unit's script registrations (.bind.h, .bind.cpp)."""
     return _write(unit, layout, {".bind.h": bind.bind_header(unit, layout),
-                                 ".bind.cpp": bind.bind_source(unit, layout, hidden, records, renamed)})
+                                 ".bind.cpp": bind.bind_source(unit, layout, hidden, records, renamed,
+                                                               includes)})
 
 
 def _write(unit, layout, outputs):

@@ -479,6 +479,36 @@ TPcbBoard& THost::OpenBoard(const std::string& FileName) {
   return Pcb->Open(FileName);
 }
 
+bool THost::OpenProjectBoards() {
+  bool Ok = true;
+  for (const auto& Project : Workspace.Projects)
+    for (const auto& Doc : Project->Documents) {
+      if (!SameText(ExtractFileExt(Doc->Path), ".qwpcb")) continue;
+      try {
+        OpenBoard(Doc->Path);
+        std::printf("quillwork: opened board %s\n", Doc->Path.c_str());
+      } catch (const std::exception& E) {
+        std::printf("quillwork: cannot load board %s\n", E.what());
+        Ok = false;
+      }
+    }
+  std::fflush(stdout);
+  return Ok;
+}
+
+bool THost::SaveBoards() {
+  if (!Pcb) return true;
+  try {
+    Pcb->SaveAll();
+    std::printf("quillwork: saved the boards\n");
+  } catch (const std::exception& E) {
+    std::printf("quillwork: could not save the boards: %s\n", E.what());
+    return false;
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 THost* THost::Current() { return TheHost; }
 
 void THost::Synchronize(IThreadSynchronize* Sync) {

@@ -231,6 +231,11 @@ public:
   /// Opens a board file in the PCB server (started and listed on first use) as the current board;
   /// throws std::runtime_error when it cannot be read.
   TPcbBoard& OpenBoard(const std::string& FileName);
+  /// Opens the board files (".qwpcb") among the workspace projects' documents; answers false
+  /// (after a line on standard output naming the fault) when one cannot be read.
+  bool OpenProjectBoards();
+  /// Writes every open board back to its file; false (after a line) when one cannot be written.
+  bool SaveBoards();
 
   /// Opens the file as a document of the first module that makes one of the kind for it, loads
   /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no

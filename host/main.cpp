@@ -50,10 +50,11 @@ void PrintHelp(THost& Host) {
       "\n"
       "  --project FILE  a project of the workspace: its documents are the DocumentPath values of\n"
       "                  its sections [Document1], [Document2], ...; its output folder is\n"
-      "                  \"Project Outputs\" beside it\n"
+      "                  \"Project Outputs\" beside it; its boards (.qwpcb) open in the PCB server\n"
       "  --kind KIND     the document kind of the files opened after it (QUILLWORKDSUNIT)\n"
       "  --open FILE     opens the file as a document of the module and loads it\n"
-      "  --save          saves every opened document (refused while another program owns it)\n"
+      "  --save          saves every opened document (refused while another program owns it),\n"
+      "                  and the boards of the projects when the host ends\n"
       "  --run SECONDS   keeps the host's loop (timers, idle work) running that long before the\n"
       "                  documents are closed; a document checks its file's lock every 10 s\n"
       "\n"
@@ -186,6 +187,8 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Host.Idle();
     return true;
   };
+  // What scripts changed on the boards is written back when the host was asked to save.
+  if (Save && !Host.SaveBoards()) Exit = 1;
   Documents.clear();
   // The documents the window still shows close now: those the user closed were asked about and
   // are gone; a host that ends by its time asks nothing.
@@ -286,6 +289,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     } else {
       Host.Modules.push_back(Server);
       Host.AddSchematicServer();
+      if (!Host.OpenProjectBoards()) Exit = 1;
       const std::string Name = WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server));
       // As the host does once a module is loaded: the module looks at the workspace's projects
       // (code insight registers their script units).

@@ -1,0 +1,53 @@
+// A board script through the real program: the project's board opens in the host's PCB server,
+// the script runs from the Script menu, and what it changed is in the board file the host saves.
+#include <filesystem>
+
+#include "Session.h"
+
+namespace qwhost::e2e {
+namespace {
+
+using qw::test::ReadFileText;
+
+const std::filesystem::path cBoards = std::filesystem::path(QW_SOURCE_DIR) / "tests/host/boards";
+
+TEST_F(E2E, ABoardScriptFromTheScriptMenuChangesTheSavedBoard) {
+  std::filesystem::copy_file(cBoards / "example.qwpcb", Folder.Path("example.qwpcb"));
+  const std::string Project = Write("Board.QwPrj", "[Document1]\nDocumentPath=example.qwpcb\n");
+  std::string Script = ReadFileText((cBoards / "pcb_scripts.pas").string());
+  const std::string Report = Folder.Path("report.txt");
+  for (size_t At; (At = Script.find("ReportFile")) != std::string::npos;) Script.replace(At, 10, "'" + Report + "'");
+  const std::string File = Write("BoardChecks.pas", Script);
+
+  auto S = Start({"--project", Project, "--open", File, "--save"}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  TPoint Menu;
+  ASSERT_TRUE(S->Place("place menubar Script", Menu));
+  S->X.Click(Menu);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Run"); }, Last)) << Joined(Last);
+  S->X.Key("r");
+  EXPECT_TRUE(PollUntil([&] { return std::filesystem::exists(Report); }, 15000))
+      << "the script wrote its report:\n" << S->Output();
+  EXPECT_EQ(ReadFileText(Report),
+            "U1 SOT223 has 3 pads\nJ1 HDR1X2 has 2 pads\nvia moved to 12100000\nvia moved to 18100000\n"
+            "track width 250000\nafter undo 100000\nbottom layer tracks and arcs 2\n"
+            "clearance of the VCC track Clearance 100000\nclearance of a GND via GroundClearance 150000\n");
+
+  // Closing the window ends the host, which writes the board back.
+  S->X.Close(S->Window());
+  EXPECT_EQ(S->WaitForExit(15000), 0) << S->Output();
+  const std::string Board = ReadFileText(Folder.Path("example.qwpcb"));
+  for (const char* Line : {"via layer=MultiLayer x=12100000 y=9000000 size=500000 hole=250000 net=\"GND\"\n",
+                           "via layer=MultiLayer x=18100000 y=9000000 size=500000 hole=250000 net=\"GND\"\n",
+                           "via layer=MultiLayer x=15000000 y=10000000 size=500000 hole=250000 net=\"VCC\"\n",
+                           "track layer=TopLayer x1=10000000 y1=10000000 x2=20000000 y2=10000000 width=100000 "
+                           "net=\"VCC\"\n",
+                           "text layer=TopOverlay x=10000000 y=12000000 height=600000 width=100000 "
+                           "text=\"Checked by a script\"\n"})
+    EXPECT_NE(Board.find(Line), std::string::npos) << Line << "in\n" << Board;
+}
+
+}  // namespace
+}  // namespace qwhost::e2e

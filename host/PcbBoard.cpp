@@ -14,6 +14,7 @@ namespace qwhost {
 using namespace qw::RT_PCB;
 
 void TPcbObject::MoveBy(int DX, int DY) {
+  for (auto& [X, Y] : Points) X += DX, Y += DY;
   X1 += DX;
   Y1 += DY;
   if (HasSecondCorner()) {
@@ -36,7 +37,7 @@ struct TKindName {
 constexpr TKindName cKinds[] = {{eNetObject, "net"},   {eComponentObject, "component"}, {eRuleObject, "rule"},
                                 {eTrackObject, "track"}, {eArcObject, "arc"},           {ePadObject, "pad"},
                                 {eViaObject, "via"},   {eTextObject, "text"},           {eFillObject, "fill"},
-                                {eCoordinateObject, "coordinate"}};
+                                {eCoordinateObject, "coordinate"}, {eRegionObject, "region"}};
 
 // Layers by their enumeration names less the "eV6_" prefix: "TopLayer", "MidLayer1", "MultiLayer".
 std::string LayerName(TV6_Layer Layer) { return std::string(qw::idl::Enum_TV6_Layer.Names[Layer]).substr(4); }
@@ -124,6 +125,31 @@ public:
     }
     Fail(Key + " is no number: " + *V);
   }
+  /// Corners written "x,y x,y ...".
+  std::vector<std::pair<int, int>> Points(const std::string& Key) {
+    std::vector<std::pair<int, int>> Out;
+    const std::string V = Take(Key).value_or("");
+    for (size_t I = 0; I < V.size();) {
+      if (V[I] == ' ') {
+        ++I;
+        continue;
+      }
+      size_t End = V.find(' ', I);
+      if (End == std::string::npos) End = V.size();
+      const std::string_view Corner(V.data() + I, End - I);
+      const size_t Comma = Corner.find(',');
+      int X = 0, Y = 0;
+      auto Whole = [](std::string_view T, int& N) {
+        auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
+        return Ec == std::errc() && P == T.data() + T.size() && !T.empty();
+      };
+      if (Comma == std::string_view::npos || !Whole(Corner.substr(0, Comma), X) || !Whole(Corner.substr(Comma + 1), Y))
+        Fail(Key + " has a corner that is not x,y: " + std::string(Corner));
+      Out.emplace_back(X, Y);
+      I = End;
+    }
+    return Out;
+  }
   TV6_Layer Layer() {
     auto V = Take("layer");
     if (!V) return eV6_NoLayer;
@@ -190,6 +216,10 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         break;
       case eCoordinateObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("size"), O.Width = L.Int("width");
+        break;
+      case eRegionObject:
+        O.Name = L.Text("name");
+        O.Points = L.Points("points");
         break;
       case eArcObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("radius"), O.Width = L.Int("width");
@@ -265,6 +295,14 @@ std::string TPcbBoard::Text() const {
         case eCoordinateObject:
           Num("x", O->X1), Num("y", O->Y1), Num("size", O->Size), Num("width", O->Width);
           break;
+        case eRegionObject: {
+          Put("name", O->Name);
+          std::string Corners;
+          for (const auto& [X, Y] : O->Points)
+            Corners += (Corners.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
+          Put("points", Corners);
+          break;
+        }
         case eArcObject:
           Num("x", O->X1), Num("y", O->Y1), Num("radius", O->Size), Num("start", O->StartAngle);
           Num("end", O->EndAngle), Num("width", O->Width);

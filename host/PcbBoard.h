@@ -1,5 +1,5 @@
 // The test host's board model: the objects of one printed circuit board (nets, components, tracks,
-// arcs, pads, vias, texts, fills, coordinates and clearance rules) in memory, read from and written to the
+// arcs, pads, vias, texts, fills, coordinates, regions and clearance rules) in memory, read from and written to the
 // board text file (docs/board-files.md), with grouped undo of what changes them.
 #pragma once
 
@@ -31,6 +31,8 @@ struct TPcbObject {
   /// The net and component the object belongs to; nil for none.
   TPcbObject* Net = nullptr;
   TPcbObject* Component = nullptr;
+  /// A region's outline, its corners in order.
+  std::vector<std::pair<int, int>> Points;
   /// A clearance rule's gap and scope expression.
   int Gap = 0;
   std::string Scope;

@@ -1,6 +1,8 @@
 #include "PcbServer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "base/SafeCall.h"
@@ -299,6 +301,94 @@ public:
   QW_FIELD(TCoord, GetState_LineWidth, SetState_LineWidth, Width)
 };
 
+/// The outline of a region: its corners, changed through the region so that undo sees them.
+class TContourFace : public TOwned<TDefaultImpl_IPCB_Contour<IPCB_Contour>, IPCB_Contour> {
+public:
+  explicit TContourFace(std::function<HRESULT(const std::function<void(TPcbObject&)>&)> Change,
+                        const TPcbObject& Object)
+      : FChange(std::move(Change)), FObject(Object) {}
+
+  HRESULT GetState_Count(Integer* Result) override { return Put<Integer>(Result, Integer(Corners().size())); }
+  HRESULT SetState_Count(Integer N) override {
+    if (N < 0) return E_INVALIDARG;
+    return FChange([&](TPcbObject& O) { O.Points.resize(size_t(N)); });
+  }
+  HRESULT GetState_PointX(Integer I, Integer* Result) override {
+    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].first) : E_INVALIDARG;
+  }
+  HRESULT GetState_PointY(Integer I, Integer* Result) override {
+    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].second) : E_INVALIDARG;
+  }
+  HRESULT SetState_PointX(Integer I, Integer V) override {
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].first = V; }) : E_INVALIDARG;
+  }
+  HRESULT SetState_PointY(Integer I, Integer V) override {
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : E_INVALIDARG;
+  }
+  /// The area the corners enclose (the shoelace sum), in square internal units.
+  HRESULT GetState_Area(Double* Result) override {
+    const auto& P = Corners();
+    double Twice = 0;
+    for (size_t K = 0; K < P.size(); ++K) {
+      const auto& [X1, Y1] = P[K];
+      const auto& [X2, Y2] = P[(K + 1) % P.size()];
+      Twice += double(X1) * Y2 - double(X2) * Y1;
+    }
+    return Put<Double>(Result, std::abs(Twice) / 2);
+  }
+  HRESULT Translate(Integer X, Integer Y) override {
+    return FChange([&](TPcbObject& O) {
+      for (auto& [PX, PY] : O.Points) PX += X, PY += Y;
+    });
+  }
+  HRESULT Clear() override {
+    return FChange([](TPcbObject& O) { O.Points.clear(); });
+  }
+  HRESULT AddPoint(Integer X, Integer Y) override {
+    return FChange([&](TPcbObject& O) { O.Points.emplace_back(X, Y); });
+  }
+  HRESULT InsertPoint(Integer I, Integer X, Integer Y) override {
+    if (I < 0 || size_t(I) > Corners().size()) return E_INVALIDARG;
+    return FChange([&](TPcbObject& O) { O.Points.insert(O.Points.begin() + I, {X, Y}); });
+  }
+  HRESULT DeletePoint(Integer I) override {
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points.erase(O.Points.begin() + I); }) : E_INVALIDARG;
+  }
+
+private:
+  const std::vector<std::pair<int, int>>& Corners() const { return FObject.Points; }
+  bool InRange(Integer I) const { return I >= 0 && size_t(I) < Corners().size(); }
+
+  std::function<HRESULT(const std::function<void(TPcbObject&)>&)> FChange;
+  const TPcbObject& FObject;
+};
+
+/// A region: a named area of copper (or a cutout) whose outline is its main contour; the host's
+/// regions have no holes.
+class TRegionFace : public TPrimitive<TDefaultImpl_IPCB_Region<IPCB_Region>, IPCB_Region> {
+public:
+  TRegionFace(TPcbBoardFace& B, TPcbObject& O)
+      : TPrimitive(B, O), FContour([this](const std::function<void(TPcbObject&)>& Do) { return Change(Do); }, O) {}
+  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+  HRESULT GetState_Kind(TRegionKind* Result) override { return Put(Result, eRegionKind_Copper); }
+  HRESULT GetMainContour(IPCB_Contour** Result) override { return PutIntf<IPCB_Contour>(Result, &FContour); }
+  HRESULT GetHoleCount(Integer* Result) override { return Put<Integer>(Result, 0); }
+  /// The outline becomes a copy of the contour's corners.
+  HRESULT SetOutlineContour(IPCB_Contour* C) override {
+    return SafeCall([&] {
+      if (!C) throw std::runtime_error("a region needs an outline");
+      std::vector<std::pair<int, int>> Corners(size_t(OleCheck(&IPCB_Contour::GetState_Count, C)));
+      for (size_t K = 0; K < Corners.size(); ++K)
+        Corners[K] = {OleCheck(&IPCB_Contour::GetState_PointX, C, Integer(K)),
+                      OleCheck(&IPCB_Contour::GetState_PointY, C, Integer(K))};
+      OleCheck(Change([&](TPcbObject& O) { O.Points = std::move(Corners); }));
+    });
+  }
+
+private:
+  TContourFace FContour;
+};
+
 class TClearanceFace
     : public TPrimitive<TDefaultImpl_IPCB_ClearanceConstraint<IPCB_ClearanceConstraint>, IPCB_Rule,
                         IPCB_ClearanceConstraint> {
@@ -519,6 +609,7 @@ IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
     case eTextObject: Make(new TTextFace(*this, *O)); break;
     case eFillObject: Make(new TFillFace(*this, *O)); break;
     case eCoordinateObject: Make(new TCoordinateFace(*this, *O)); break;
+    case eRegionObject: Make(new TRegionFace(*this, *O)); break;
     case eNetObject: Make(new TNetFace(*this, *O)); break;
     case eComponentObject: Make(new TComponentFace(*this, *O)); break;
     case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
@@ -576,7 +667,7 @@ public:
       if (!S.FCurrent) throw std::runtime_error("no board is open");
       switch (Kind) {
         case eTrackObject: case eArcObject: case ePadObject: case eViaObject: case eTextObject:
-        case eFillObject: case eCoordinateObject:
+        case eFillObject: case eCoordinateObject: case eRegionObject:
           break;
         default:
           throw std::runtime_error("the host's PCB server makes no objects of this kind");

@@ -74,6 +74,8 @@ TEST(PcbBoard, FaultsNameTheirLine) {
       {"via speed=3\n", "b.qwpcb:1: an unknown key speed"},
       {"text text=\"open\n", "b.qwpcb:1: a text without its closing quote"},
       {"rule kind=Width\n", "b.qwpcb:1: the only rule kind is Clearance"},
+      {"region points=\"1,2 3\"\n", "b.qwpcb:1: points has a corner that is not x,y: 3"},
+      {"region points=\"1,2 3,x\"\n", "b.qwpcb:1: points has a corner that is not x,y: 3,x"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -204,17 +206,21 @@ TEST_F(HostPcb, TheIssuesScriptsChangeTheBoardTheHostSaves) {
   EXPECT_EQ(Board.Text(), TPcbBoard::Load((cBoards / "example.qwpcb").string())->Text());
 }
 
-TEST_F(HostPcb, ScriptsReadChangeAndAddFillsAndCoordinates) {
+TEST_F(HostPcb, ScriptsReadChangeAndAddFillsCoordinatesAndRegions) {
   std::ofstream(Folder / "shapes.qwpcb") << "fill layer=TopLayer x1=0 y1=0 x2=2000000 y2=1000000\n"
-                                            "coordinate layer=TopOverlay x=5000000 y=5000000 size=100000 width=10000\n";
+                                            "coordinate layer=TopOverlay x=5000000 y=5000000 size=100000 width=10000\n"
+                                            "region layer=TopLayer name=\"Pour\" points=\"0,0 1000,0 1000,1000 0,1000\"\n";
   Host->OpenBoard((Folder / "shapes.qwpcb").string());
   std::ofstream(Folder / "shapes.pas")
-      << "var Board, It, P, R;\nbegin\n  R := TStringList.Create;\n  Board := PCBServer.GetCurrentPCBBoard;\n"
-         "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(eFillObject, eCoordinateObject));\n"
+      << "var Board, It, P, R, C;\nbegin\n  R := TStringList.Create;\n  Board := PCBServer.GetCurrentPCBBoard;\n"
+         "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(eFillObject, eCoordinateObject, eRegionObject));\n"
          "  P := It.FirstPCBObject;\n  while P <> nil do\n  begin\n"
          "    if P.ObjectID = eFillObject then\n    begin\n"
          "      R.Add('fill ' + IntToStr(P.X2Location) + ' ' + IntToStr(GetFillTRX(P.I_ObjectAddress, 5)));\n"
-         "      P.X2Location := 3000000;\n      P.MoveByXY(10, 20);\n    end\n    else\n    begin\n"
+         "      P.X2Location := 3000000;\n      P.MoveByXY(10, 20);\n    end\n"
+         "    else if P.ObjectID = eRegionObject then\n    begin\n      C := P.MainContour;\n"
+         "      R.Add('region ' + P.Name + ' ' + IntToStr(C.Count) + ' ' + FloatToStr(C.Area));\n"
+         "      C.AddPoint(500, 1500);\n      C.Translate(1, 1);\n    end\n    else\n    begin\n"
          "      R.Add('coordinate ' + IntToStr(P.x) + ' ' + IntToStr(P.Size));\n      P.LineWidth := 20000;\n"
          "    end;\n    P := It.NextPCBObject;\n  end;\n  Board.BoardIterator_Destroy(It);\n"
          // An address that names none of the server's objects is no fill.
@@ -223,16 +229,21 @@ TEST_F(HostPcb, ScriptsReadChangeAndAddFillsAndCoordinates) {
          "  P.X2Location := 100;\n  P.Y2Location := 200;\n  P.Rotation := 45;\n  Board.AddPCBObject(P);\n"
          "  P := PCBServer.PCBObjectFactory(eCoordinateObject, eNoDimension, eCreate_Default);\n"
          "  P.x := 7;\n  P.y := 8;\n  P.Size := 9;\n  Board.AddPCBObject(P);\n"
+         // A new region takes a copy of another's outline.
+         "  P := PCBServer.PCBObjectFactory(eRegionObject, eNoDimension, eCreate_Default);\n"
+         "  P.SetOutlineContour(C);\n  P.MainContour.DeletePoint(4);\n  Board.AddPCBObject(P);\n"
          "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
   Run(Folder / "shapes.pas");
-  EXPECT_EQ(ReadFile(Folder / "report.txt"), "fill 2000000 2000005\ncoordinate 5000000 100000\nelsewhere 0\n") << Messages();
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "fill 2000000 2000005\ncoordinate 5000000 100000\nregion Pour 4 1000000\nelsewhere 0\n") << Messages();
   Host->Pcb->SaveAll();
   EXPECT_EQ(ReadFile(Folder / "shapes.qwpcb"),
             "# board\n"
             "fill layer=TopLayer x1=10 y1=20 x2=3000010 y2=1000020\n"
             "fill layer=TopLayer x1=0 y1=0 x2=100 y2=200 rotation=45\n"
             "coordinate layer=TopOverlay x=5000000 y=5000000 size=100000 width=20000\n"
-            "coordinate layer=TopLayer x=7 y=8 size=9 width=0\n");
+            "coordinate layer=TopLayer x=7 y=8 size=9 width=0\n"
+            "region layer=TopLayer name=\"Pour\" points=\"1,1 1001,1 1001,1001 1,1001 501,1501\"\n"
+            "region layer=TopLayer points=\"1,1 1001,1 1001,1001 1,1001\"\n");
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

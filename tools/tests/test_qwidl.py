@@ -632,6 +632,10 @@ end;
         self.assertIn("constexpr const TInterfaceDesc* Interfaces_3[] = {&Desc_IFar, nullptr};", text)
         self.assertIn('bind::FieldAt<T::TR, offsetof(T::TR, x), Integer>("x", "Integer"),', text)
         self.assertIn('{"TR", &typeid(T::TR), Fields_TR},', text)
+        # A header the registrations need besides the declarations comes after them.
+        rc, err, text = self.compile(options=("--include", "lib/Far.h"))
+        self.assertEqual(rc, 0, err)
+        self.assertIn('#include "T.idl.h"\n#include "lib/Far.h"\n', text)
         for bad, words in (("IZeta.Nowhere=X", "no operation IZeta.Nowhere to rename"),
                            ("IZeta.Near", "a renaming is written IFoo.Op=Name")):
             rc, err, text = self.compile(options=("--rename", bad))

@@ -646,11 +646,32 @@ HRESULT TPcbBoardFace::FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Ki
 // ---------------------------------------------------------------------------------------------
 // The server
 
+/// The editor's system options that the host keeps; the others fail as not implemented.
+class TSystemOptionsFace final
+    : public TOwned<TDefaultImpl_IPCB_SystemOptions<IPCB_SystemOptions>, IPCB_AbstractOptions, IPCB_SystemOptions> {
+public:
+  explicit TSystemOptionsFace(TPcbServer::TOptions& O) : O(O) {}
+  TPcbServer::TOptions& O;
+  HRESULT GetState_ObjectID(TOptionsObjectId* Result) override { return Put(Result, eSystemOptions); }
+  HRESULT GetState_UndoRedoStackSize(Integer* Result) override { return Put(Result, O.UndoRedoStackSize); }
+  HRESULT SetState_UndoRedoStackSize(Integer V) override {
+    if (V < 0) return E_INVALIDARG;
+    return O.UndoRedoStackSize = V, S_OK;
+  }
+  HRESULT GetState_RotationStep(TAngle* Result) override { return Put<TAngle>(Result, O.RotationStep); }
+  HRESULT SetState_RotationStep(TAngle V) override { return O.RotationStep = V, S_OK; }
+};
+
 class TPcbServerInterface final
     : public TOwned<TDefaultImpl_IPCB_ServerInterface<IPCB_ServerInterface>, IPCB_ServerInterface> {
 public:
-  explicit TPcbServerInterface(TPcbServer& S) : S(S) {}
+  explicit TPcbServerInterface(TPcbServer& S) : S(S), Options(S.Options) {}
   TPcbServer& S;
+  TSystemOptionsFace Options;
+
+  HRESULT GetState_SystemOptions(IPCB_SystemOptions** Result) override {
+    return PutIntf<IPCB_SystemOptions>(Result, &Options);
+  }
 
   HRESULT GetCurrentPCBBoard(IPCB_Board** Result) override {
     return PutIntf<IPCB_Board>(Result, S.FCurrent);

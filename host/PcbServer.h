@@ -53,6 +53,12 @@ public:
   /// Writes every open board to its file.
   void SaveAll() const;
 
+  /// The system options scripts read and change (the rest of the editor's options are not kept).
+  struct TOptions {
+    qw::Integer UndoRedoStackSize = 30;
+    double RotationStep = 90;
+  } Options;
+
   /// The notifications received, oldest first.
   std::vector<TPcbMessage> Messages;
   /// How deep PreProcess calls nest (PostProcess closes one).

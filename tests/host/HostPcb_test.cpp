@@ -246,6 +246,22 @@ TEST_F(HostPcb, ScriptsReadChangeAndAddFillsCoordinatesAndRegions) {
             "region layer=TopLayer points=\"1,1 1001,1 1001,1001 1,1001\"\n");
 }
 
+TEST_F(HostPcb, ScriptsReadAndChangeTheSystemOptionsTheHostKeeps) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  std::ofstream(Folder / "options.pas")
+      << "var O, R;\nbegin\n  R := TStringList.Create;\n  O := PCBServer.SystemOptions;\n"
+         "  R.Add(IntToStr(O.UndoRedoStackSize) + ' ' + FloatToStr(O.RotationStep) + ' ' +"
+         " BoolToStr(O.GetState_ObjectID = eSystemOptions, True));\n"
+         "  O.UndoRedoStackSize := 50;\n  O.RotationStep := 45;\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\n  O.UndoRedoStackSize := -1;\nend.\n";
+  Run(Folder / "options.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "30 90 True\n") << Messages();
+  EXPECT_EQ(Host->Pcb->Options.UndoRedoStackSize, 50);
+  EXPECT_EQ(Host->Pcb->Options.RotationStep, 45);
+  // A negative stack size is refused with its status, and changes nothing.
+  EXPECT_NE(Messages().find("script.pas(10): The parameter is incorrect"), std::string::npos) << Messages();
+}
+
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {
   Host->OpenBoard((Folder / "example.qwpcb").string());
   const struct {

@@ -18,6 +18,7 @@
 #include "base/Strings.h"
 #include "bindings/HostUnits.h"
 #include "dbui/Startup.h"
+#include "instruments/Startup.h"
 #include "ui/Dialogs.h"
 #include "ui/Startup.h"
 #include "module/ScriptModule.idl.h"
@@ -25,6 +26,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.h"
 #include "rtl/Startup.h"
+#include "rtl/xp/Startup.h"
 #include "script-engine/Startup.h"
 #include "script-engine/core/dcsystem.h"
 #include "script-engine/pascal/dcBinProg.h"
@@ -632,11 +634,14 @@ THostScriptingSystem::~THostScriptingSystem() {
 // The host's copy of the engine knows what the module's copy knows: the class library's and the
 // host's binding units, zip archives, and the controls a script form may name beside those the
 // host's own windows register (the program's start-up registers forms, menus, standard, extended
-// and common controls, buttons and dialogs).
+// and common controls, buttons and dialogs): the rest of the class library's, the control
+// library's and the instrument controls.
 void THostScriptingSystem::StartEngine() {
   if (EngineUsers++ > 0) return;
   for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids})
     Start();
+  Initialize_ControlLibrary();
+  Initialize_Instruments();
   Initialize_dcscript();
   Initialize_dcAxScript();
   Initialize_dcDelphiRunner();
@@ -655,6 +660,7 @@ void THostScriptingSystem::StopEngine() {
   Finalize_ScriptBindings();
   Finalize_dcscript();
   Finalize_dchook();
+  Finalize_ControlLibrary();
 }
 
 bool THostScriptingSystem::Publish() {

@@ -406,7 +406,8 @@ std::string TInspector::Answer(const std::string& Request) {
       TPoint At = Center(Grid->Handle(), Cell);
       Out << "at " << At.X << " " << At.Y << "\n";
     } else if (Kind == "control") {
-      // A visible control of any window by its caption, text or name.
+      // A visible control of any window by its caption, text or name; then a visible control
+      // without a window of its own (a speed button) by its name.
       std::string Name;
       std::getline(In >> std::ws, Name);
       for (HWND Top : TopWindows())
@@ -420,6 +421,16 @@ std::string TInspector::Answer(const std::string& Request) {
             return;
           }
         }
+      for (HWND Top : TopWindows())
+        for (HWND W : ChildWindows(Top))
+          if (auto* Parent = dynamic_cast<TWinControl*>(ObjectOf(W)); Parent && IsWindowVisible(W))
+            for (Integer I = 0; I < Parent->ControlCount(); ++I) {
+              TControl* Child = Parent->Controls(I);
+              if (dynamic_cast<TWinControl*>(Child) || !Child->Visible() || Child->Name() != Name) continue;
+              TPoint At = Center(W, Child->BoundsRect());
+              Out << "at " << At.X << " " << At.Y << "\n";
+              return;
+            }
     }
   };
 

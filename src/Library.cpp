@@ -9,6 +9,7 @@
 #include "rtl/Startup.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/tessel/Startup.h"
+#include "instruments/Startup.h"
 #include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
 #include "script-engine/scripter/ScriptRun.h"
@@ -38,7 +39,7 @@ void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetP
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
-// library, the script engine and the class library's script bindings, the languages' symbol information (whose parse thread stops
+// library and the instrument controls, the script engine and the class library's script bindings, the languages' symbol information (whose parse thread stops
 // before the engine does) and code hints, the text editor, the module's code designers, the form designer and its documents, and its deferred-call
 // window (gone before the window system stops). They stop in reverse order. A unit that plugs
 // hooks into a lower layer installs its table in its start-up and puts the previous one back in
@@ -77,40 +78,9 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_RT_PCBApi, qw::Finalize_RT_PCBApi},
     {qw::Initialize_RT_FilterExpressions, qw::Finalize_RT_FilterExpressions},
     {nullptr, qw::Finalize_RT_NavigationPanel},
-    {qw::Initialize_XPImages, qw::Finalize_XPImages},
-    {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
-    {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
     {ConnectControlLibrary, nullptr},
-    {qw::Initialize_XPLabels, nullptr},
-    {qw::Initialize_XPEdits, qw::Finalize_XPEdits},
-    {qw::Initialize_XPSpinEdits, nullptr},
-    {qw::Initialize_XPSpeedButtons, qw::Finalize_XPSpeedButtons},
-    {qw::Initialize_WinXPButtons, qw::Finalize_WinXPButtons},
-    {qw::Initialize_XPScrolls, nullptr},
-    {qw::Initialize_XPExtCtrls, nullptr},
-    {qw::Initialize_XPDoubleRect, nullptr},
-    {qw::Initialize_XPLists, nullptr},
-    {qw::Initialize_XPCombo, nullptr},
-    {qw::Initialize_XPUxTheme, qw::Finalize_XPUxTheme},
-    {nullptr, qw::Finalize_XPSkins},
-    {qw::Initialize_XPPanels, nullptr},
-    {qw::Initialize_XPExtPanels, nullptr},
-    {qw::Initialize_XPSplit, nullptr},
-    {qw::Initialize_XPThemeForm, qw::Finalize_XPThemeForm},
-    {qw::Initialize_XPPageControl, qw::Finalize_XPPageControl},
-    {qw::Initialize_XPGroups, nullptr},
-    {qw::Initialize_XPExtEdits, qw::Finalize_XPExtEdits},
-    {qw::Initialize_XPStatus, nullptr},
-    {qw::Initialize_XPButton, nullptr},
-    {qw::Initialize_XPTrack, nullptr},
-    {qw::Initialize_XPSplitButton, nullptr},
-    {qw::Initialize_XPButtonSet, nullptr},
-    {qw::Initialize_XPCheckSet, nullptr},
-    {qw::Initialize_XPProgress, nullptr},
-    {qw::Initialize_PathLabel, nullptr},
-    {qw::Initialize_XPCapEditDlg, nullptr},
-    {qw::Initialize_XPDXCombo, qw::Finalize_XPDXCombo},
-    {qw::Initialize_XPPalette, nullptr},
+    {qw::Initialize_ControlLibrary, qw::Finalize_ControlLibrary},
+    {qw::Initialize_Instruments, nullptr},
     {qw::Initialize_Rt_XilinxFPGA, qw::Finalize_Rt_XilinxFPGA},
     {nullptr, qw::Finalize_Rt_ActelFPGA},
     {nullptr, qw::Finalize_Rt_VHDL},

@@ -1,5 +1,7 @@
 #include "instruments/InstrumentReg.h"
 
+#include <span>
+
 #include "base/ClassRegistry.h"
 #include "base/Lists.h"
 #include "base/TypInfo.h"
@@ -15,7 +17,9 @@
 #include "instruments/InstrumentPanels.h"
 #include "instruments/InstrumentProgress.h"
 #include "instruments/InstrumentSliders.h"
+#include "instruments/RT_CustomInstrument.h"
 #include "instruments/SignalLinkEditorForms.h"
+#include "instruments/Startup.h"
 #include "rtl/xp/XPReg.h"
 #include "ui/ActnList.h"
 #include "ui/Graphics.h"
@@ -110,6 +114,30 @@ void HideInstrumentControlProperties() {
   }
 }
 
+namespace {
+
+// The controls of the palette's instrument page, which forms name in their streams.
+std::span<const TClass> InstrumentPageClasses() {
+  static const TClass Page[] = {
+      TSignalLinkManager::StaticClass(),           dio::TInstrumentBackgroundPanel::StaticClass(),
+      dio::TInstrumentBackground::StaticClass(),   dio::TInstrumentButton::StaticClass(),
+      dio::TInstrumentCaption::StaticClass(),      dio::TInstrumentCheckBox::StaticClass(),
+      dio::TInstrumentEdit::StaticClass(),         dio::TInstrumentGauge::StaticClass(),
+      dio::TInstrumentGlyphButton::StaticClass(),  dio::TInstrumentGraph::StaticClass(),
+      dio::TInstrumentKnob::StaticClass(),         dio::TInstrumentLabel::StaticClass(),
+      dio::TInstrumentLEDDigits::StaticClass(),    dio::TInstrumentLEDsPanel::StaticClass(),
+      dio::TInstrumentMultiGraph::StaticClass(),   dio::TInstrumentNumericPanel::StaticClass(),
+      dio::TInstrumentPanel::StaticClass(),        dio::TInstrumentProgressBar::StaticClass(),
+      dio::TInstrumentRadioButton::StaticClass(),  dio::TInstrumentRadioGroup::StaticClass(),
+      dio::TInstrumentScrollBar::StaticClass(),    qw::TInstrumentSilkScreen::StaticClass(),
+      dio::TInstrumentShape::StaticClass(),        dio::TInstrumentTerminal::StaticClass(),
+      dio::TInstrumentTrackBar::StaticClass(),
+  };
+  return Page;
+}
+
+}  // namespace
+
 void RegisterInstrumentControls() {
   // The generic editors the instrument controls need.
   const TClass NoIcon[] = {TMenuItem::StaticClass(), TCustomAction::StaticClass()};
@@ -127,24 +155,15 @@ void RegisterInstrumentControls() {
   RegisterPropertyEditor(TIOSignalLink::StaticClass(), TPersistent::StaticClass(), "", TSignalLinkProperty::StaticClass());
   RegisterComponentEditor(TSignalLinkManager::StaticClass(), TSignalLinkManagerEditor::StaticClass());
 
-  const TClass Page[] = {
-      TSignalLinkManager::StaticClass(),      dio::TInstrumentBackgroundPanel::StaticClass(),
-      dio::TInstrumentBackground::StaticClass(),   dio::TInstrumentButton::StaticClass(),
-      dio::TInstrumentCaption::StaticClass(),      dio::TInstrumentCheckBox::StaticClass(),
-      dio::TInstrumentEdit::StaticClass(),         dio::TInstrumentGauge::StaticClass(),
-      dio::TInstrumentGlyphButton::StaticClass(),  dio::TInstrumentGraph::StaticClass(),
-      dio::TInstrumentKnob::StaticClass(),         dio::TInstrumentLabel::StaticClass(),
-      dio::TInstrumentLEDDigits::StaticClass(),    dio::TInstrumentLEDsPanel::StaticClass(),
-      dio::TInstrumentMultiGraph::StaticClass(),   dio::TInstrumentNumericPanel::StaticClass(),
-      dio::TInstrumentPanel::StaticClass(),        dio::TInstrumentProgressBar::StaticClass(),
-      dio::TInstrumentRadioButton::StaticClass(),  dio::TInstrumentRadioGroup::StaticClass(),
-      dio::TInstrumentScrollBar::StaticClass(),    qw::TInstrumentSilkScreen::StaticClass(),
-      dio::TInstrumentShape::StaticClass(),        dio::TInstrumentTerminal::StaticClass(),
-      dio::TInstrumentTrackBar::StaticClass(),
-  };
-  RegisterComponentClasses("Instrument Controls", Page);
+  RegisterComponentClasses("Instrument Controls", InstrumentPageClasses());
   const TClass Wrapper[] = {TSignalInstrumentManagerWrapper::StaticClass()};
   RegisterNoIcon(Wrapper);
+}
+
+void Initialize_Instruments() {
+  dio::RegisterSignalControls();
+  for (TClass C : InstrumentPageClasses()) RegisterClass(C);
+  RegisterCustomInstrumentClasses();
 }
 
 }  // namespace qw

@@ -47,6 +47,8 @@ constexpr Integer cDesignedHelpHeight = 60;
 constexpr TTypeKinds cPropertiesPage = 261887, cEventsPage = 256;
 
 TInspectForm* gFloating = nullptr;
+// The first inspector made: the module's docked panel.
+TInspectForm* gPanel = nullptr;
 // The floating inspector's reopening at start-up is asked for once.
 bool gReopenPosted = false;
 TMyMessageAnswer* gAnswer = nullptr;
@@ -289,6 +291,7 @@ TInspectForm::~TInspectForm() {
 }
 
 void TInspectForm::FormCreate(TObject*) {
+  if (!gPanel) gPanel = this;
   TInspectorSettings S;
   ComPtr<IOptionsReader> Reader;
   if (ComPtr<IOptionsManager> M = Options())
@@ -336,6 +339,7 @@ void TInspectForm::FormDestroy(TObject*) {
       if (ComPtr<IOptionsWriter> Writer = OleCheck(&IOptionsManager::GetOptionsWriter, M, W(cServer))) P.Write(Writer.Get());
   }
   if (gFloating == this) gFloating = nullptr;
+  if (gPanel == this) gPanel = nullptr;
   TInspectorSettings S;
   S.ShowCategories = Properties->InspectorOptions().Contains(oiUseGroups);
   S.DelphiStyle = Properties->Style() == isDelphi;
@@ -445,7 +449,14 @@ void TMyMessageAnswer::DMShowInspector(TMessage&) {
 }
 
 TInspectForm* ShowFloatingInspector() {
-  if (!gFloating) gFloating = new TInspectForm(nullptr);
+  if (!gFloating) {
+    gFloating = new TInspectForm(nullptr);
+    // It opens on what the docked inspector shows; later selections reach both.
+    if (gPanel && gPanel != gFloating) {
+      gFloating->BindDesigner(gPanel->Designer());
+      gFloating->ShowSelection(gPanel->Properties->Selection());
+    }
+  }
   gFloating->Show();
   gFloating->BringToFront();
   return gFloating;

@@ -376,13 +376,16 @@ TControl* HintControlOf(TControl* C) {
 void TApplication::StartHintTimer(Integer Value, bool Show) {
   StopHintTimer();
   FHintTimerShow = Show;
-  SetTimer(Handle(), cHintTimer, UINT(std::max(Value, 1)), nullptr);
+  // The timer runs on the application's own window: a window given by a host (SetHandle) is the
+  // host's, and the host's copy of the library would take the timer for its own.
+  if (!FOwnHandle) FOwnHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  SetTimer(FOwnHandle, cHintTimer, UINT(std::max(Value, 1)), nullptr);
   FHintTimerRunning = true;
 }
 
 void TApplication::StopHintTimer() {
   if (!FHintTimerRunning) return;
-  KillTimer(FHandle, cHintTimer);
+  KillTimer(FOwnHandle, cHintTimer);
   FHintTimerRunning = false;
 }
 

@@ -499,7 +499,8 @@ void TCustomTabControl::CMDialogChar(TMessage& Message) {
 // ---- TTabSheet
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
-  FControlStyle = {csAcceptsControls, csNoDesignVisible, csParentBackground};
+  // csSetCaption: a sheet named in the designer shows its name on its tab.
+  FControlStyle = {csAcceptsControls, csSetCaption, csNoDesignVisible, csParentBackground};
   FAlign = alClient;
   FVisible = false;
   FImageIndex = 0;

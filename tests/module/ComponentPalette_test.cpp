@@ -241,6 +241,7 @@ TEST_F(PageControlEditorTest, NewNextAndPreviousPage) {
   Verb(P, 0);
   ASSERT_EQ(P->PageCount(), 3);
   EXPECT_EQ(P->Pages(2)->Name(), "TabSheet3");
+  EXPECT_EQ(P->Pages(2)->GetText(), "TabSheet3") << "a new page's tab shows its name";
   EXPECT_EQ(P->ActivePage(), P->Pages(2));
   Pump();
   EXPECT_EQ(P->Pages(2)->BoundsRect(), P->DisplayRect()) << "the new page fills the page control";

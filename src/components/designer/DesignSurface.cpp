@@ -163,7 +163,8 @@ bool DesignerKey(WPARAM Key) {
     case VK_DELETE:
     case VK_ESCAPE:
     case VK_TAB:
-    case VK_RETURN: return true;
+    case VK_RETURN:
+    case VK_F11: return true;
     case 'C':
     case 'X':
     case 'V':
@@ -756,6 +757,11 @@ bool TDesignSurface::KeyDown(Word Key, bool Shift, bool Ctrl) {
       return true;
     }
     case VK_DELETE: FDesigner.DeleteSelection(); return true;
+    // F11 brings up the floating Object Inspector, or, when it is already in front, the form.
+    case VK_F11:
+      if (Shift || Ctrl) return false;
+      DesignerBroadcast(nullptr, dmShowFloatingInspector, 0, 0);
+      return true;
     case VK_ESCAPE: {
       if (FState != TState::Idle) {
         EndDrag(false);

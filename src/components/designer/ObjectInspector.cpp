@@ -590,6 +590,13 @@ void TDCObjectInspector::KeyDown(Word& Key, TShiftState Shift) {
       return;
     }
   }
+  // The grid has no edit of its own to undo: the Edit keys undo and redo the designer's steps.
+  if (FDesigner && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == 'Z' || Key == 'Y')) {
+    if (Key == 'Y' || Shift.Contains(ssShift)) FDesigner->Redo();
+    else FDesigner->Undo();
+    Key = 0;
+    return;
+  }
   TdxTreeList::KeyDown(Key, Shift);
 }
 

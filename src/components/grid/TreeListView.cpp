@@ -904,6 +904,17 @@ void TdxTreeList::EditorWindowProc(TMessage& Message) {
           if (Row >= 0 && Row < Integer(FRows.size())) MoveFocus(FRows[size_t(Row)], {});
           return;
         }
+        case 'Z':
+        case 'Y': {
+          // The undo keys on an editor with nothing typed to undo are the grid's.
+          if (!Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || E->GetModified()) break;
+          Word GridKey = Key;
+          KeyDown(GridKey, Shift);
+          if (GridKey != 0) break;
+          // The cell shows what the step left, the grid keeping the keyboard.
+          if (FEditor == E) CancelEditor();
+          return;
+        }
         default: break;
       }
     }

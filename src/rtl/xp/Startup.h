@@ -1,8 +1,16 @@
-// The control library's unit start-up and shut-down procedures, which the module's start-up
-// table runs (src/Library.cpp). They are declared here alone, for the table and the tests.
+// The control library's unit start-up and shut-down procedures. Initialize_ControlLibrary runs
+// them in order and Finalize_ControlLibrary in reverse, for every copy of the library: the
+// module's start-up table and the test host's script engine. The single units are declared here
+// for the tests.
 #pragma once
 
 namespace qw {
+
+/// Starts every unit of the control library, in order: its pictures, its look, then the
+/// registrations of its controls for form streams.
+void Initialize_ControlLibrary();
+/// Stops them in reverse order.
+void Finalize_ControlLibrary();
 
 /// Registers the compressed bitmap class for "bmp" pictures (the plain one moves to "bmpx") and
 /// the image list for form streams; Finalize_XPImages puts the plain bitmap class back.

@@ -189,5 +189,42 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
       << "the handler ran:\n" << Joined(Last);
 }
 
+// The module's controls show their hints after the usual pause: the Tool Palette's arrow button.
+TEST_F(E2E, HoveringAToolPaletteButtonShowsItsHint) {
+  std::string Unit = Write("Designed.pas", cUnit);
+  Write("Designed.dfm", cForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TPoint Arrow;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control btnMouse", Arrow); }, 10000)) << "the Tool Palette shows";
+  S->X.MoveTo({Arrow.X - 4, Arrow.Y});
+  S->X.MoveTo(Arrow);
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Deselect the current Tool Palette item"); },
+                         Last, 5000))
+      << Joined(Last);
+}
+
+// F11 on the designed form brings up the floating Object Inspector on the selected component.
+TEST_F(E2E, F11ShowsTheFloatingObjectInspector) {
+  std::string Unit = Write("Designed.pas", cUnit);
+  Write("Designed.dfm", cForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Button;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Button1", Button); }, 10000));
+  S->X.Click(Button);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "control") == "TScriptForm Form1"; }, Last))
+      << Joined(Last);
+  S->X.Key("F11");
+  EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window Object Inspector"); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("dialog Object Inspector", [](const TLines& L) { return Contains(L, "Button1"); }, Last))
+      << "it shows the selected button:\n" << Joined(Last);
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

@@ -112,6 +112,23 @@ TEST_F(E2E, InspectingAButtonEditsItsPropertiesAndEventsAndUndoesFromTheSurface)
   S->X.Key("Return");
   EXPECT_TRUE(Shows("row Left | 40")) << Joined(Last);
 
+  // The Edit keys while the inspector has the keyboard and nothing typed to undo of its own:
+  // the designer's steps, from the grid and from an editor just opened.
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "control").starts_with("TDCObjectInspector"); },
+                         Last))
+      << Joined(Last);
+  S->X.Key("Ctrl+Z");
+  EXPECT_TRUE(Shows("row Left | 16")) << "Ctrl+Z in the grid undoes the designer's step:\n" << Joined(Last);
+  S->X.Key("Ctrl+Y");
+  EXPECT_TRUE(Shows("row Left | 40")) << Joined(Last);
+  ASSERT_TRUE(ClickValue("Left"));
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "control").starts_with("TdxInplace"); }, Last))
+      << Joined(Last);
+  S->X.Key("Ctrl+Z");
+  EXPECT_TRUE(Shows("row Left | 16")) << "an unchanged editor leaves Ctrl+Z to the designer:\n" << Joined(Last);
+  S->X.Key("Ctrl+Shift+Z");
+  EXPECT_TRUE(Shows("row Left | 40")) << Joined(Last);
+
   // Enabled picked from its list: F2 opens the editor, Alt+Down the list, Up goes to False.
   ASSERT_TRUE(ClickValue("Enabled")) << Joined(S->Ask("inspector"));
   S->X.Key("F2");

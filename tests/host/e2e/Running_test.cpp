@@ -59,6 +59,71 @@ TEST_F(E2E, RunningAScriptShowsItsOutputInTheWindow) {
       << "Script > Run runs it again:\n" << Joined(Last);
 }
 
+// A form holding a control of the control library and an instrument, as their Tool Palette
+// pages place them, runs with F9: the run's engine knows their classes.
+TEST_F(E2E, RunningAFormWithThemedAndInstrumentControls) {
+  std::string Unit = Write("Panel.pas",
+                           "unit Panel;\n"
+                           "\n"
+                           "interface\n"
+                           "\n"
+                           "uses\n"
+                           "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
+                           "\n"
+                           "type\n"
+                           "  TForm1 = class(TForm)\n"
+                           "    XPButton1: TXPButton;\n"
+                           "    InstrumentButton1: TInstrumentButton;\n"
+                           "  end;\n"
+                           "\n"
+                           "var\n"
+                           "  Form1: TForm1;\n"
+                           "\n"
+                           "implementation\n"
+                           "\n"
+                           "{$R *.DFM}\n"
+                           "\n"
+                           "procedure RunForm;\n"
+                           "begin\n"
+                           "  Form1.ShowModal;\n"
+                           "end;\n"
+                           "\n"
+                           "end.\n");
+  Write("Panel.dfm",
+        "object Form1: TForm1\n"
+        "  Caption = 'Form1'\n"
+        "  ClientHeight = 120\n"
+        "  ClientWidth = 200\n"
+        "  object XPButton1: TXPButton\n"
+        "    Left = 16\n"
+        "    Top = 16\n"
+        "    Width = 75\n"
+        "    Height = 25\n"
+        "    Caption = 'Themed'\n"
+        "  end\n"
+        "  object InstrumentButton1: TInstrumentButton\n"
+        "    Left = 16\n"
+        "    Top = 64\n"
+        "    Width = 75\n"
+        "    Height = 25\n"
+        "    Caption = 'Panel'\n"
+        "  end\n"
+        "end\n");
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("dialog Form1",
+                         [](const TLines& L) {
+                           return Contains(L, "control TXPButton XPButton1") &&
+                                  Contains(L, "control TInstrumentButton InstrumentButton1");
+                         },
+                         Last))
+      << "the form runs with both controls:\n" << Joined(Last) << Joined(S->Ask("messages"));
+  EXPECT_FALSE(Contains(S->Ask("messages"), "not found"));
+}
+
 // A fault is reported once in the messages panel and its line is marked in the editor.
 TEST_F(E2E, AnErrorIsReportedOnceAndMarkedAtItsLine) {
   struct TCase {

@@ -26,6 +26,7 @@
 #include "script-engine/core/dcsystem.h"
 #include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscriptImpl.h"
+#include "script-engine/bridge/FirstUse.h"
 
 namespace qw {
 
@@ -48,7 +49,7 @@ QW_CLASS_IMPL(TDCRecordWrapper, "dcscript")
 
 namespace se {
 
-TRegistries* Regs = nullptr;
+TRegistriesRef Regs;
 Cardinal StartCount = 0;
 Cardinal NamesVersion = 0;  // see NameRegistryVersion
 
@@ -166,6 +167,60 @@ void RaiseNotRegistered() { throw EScriptError("The script engine is not started
 // --- Registration ------------------------------------------------------------------------------
 
 Cardinal RegistrationCount() { return Regs ? Regs->Counter : 0; }
+
+namespace se {
+
+namespace {
+
+// What waits for the registries' first use, in the order it was put off.
+std::mutex PendingLock;
+std::vector<void (*)()> PendingStarts;
+thread_local bool RunningPending = false;
+
+}  // namespace
+
+void TRegistriesRef::Defer(void (*Start)()) {
+  std::lock_guard Lock(PendingLock);
+  PendingStarts.push_back(Start);
+  FPending.store(true, std::memory_order_release);
+}
+
+void TRegistriesRef::RunPending() const {
+  if (RunningPending) return;
+  std::lock_guard Lock(PendingLock);
+  if (!FPending.load(std::memory_order_relaxed)) return;
+  RunningPending = true;
+  struct TDone {
+    const std::atomic<bool>& Pending;
+    ~TDone() {
+      RunningPending = false;
+      const_cast<std::atomic<bool>&>(Pending).store(false, std::memory_order_release);
+    }
+  } Done{FPending};
+  // A start may put off another: that runs in turn, still before the use that waits.
+  while (!PendingStarts.empty()) {
+    const std::vector<void (*)()> Starts = std::exchange(PendingStarts, {});
+    for (void (*Start)() : Starts) Start();
+  }
+}
+
+void TRegistriesRef::Cancel() {
+  std::lock_guard Lock(PendingLock);
+  PendingStarts.clear();
+  FPending.store(false, std::memory_order_release);
+}
+
+}  // namespace se
+
+void RegisterOnFirstUse(void (*Start)()) {
+  if (!Regs) RaiseNotRegistered();
+  Regs.Defer(Start);
+}
+
+void DropFirstUse(void (*Start)()) {
+  std::lock_guard Lock(se::PendingLock);
+  std::erase(se::PendingStarts, Start);
+}
 
 Integer GetClassEntryIndex(TClass Class) {
   if (!Regs) return -1;
@@ -669,7 +724,8 @@ void Finalize_dcscript() {
   if (StartCount == 0 || --StartCount > 0) return;
   ++NamesVersion;
   ObjectHooks.reset();
-  TRegistries* R = Regs;
+  Regs.Cancel();
+  TRegistries* R = Regs.Raw();
   // Wrappers that scripts still hold outlive the registries; they no longer find their lists.
   for (auto* Map : {&R->MainWrappers, &R->SecondWrappers})
     for (auto& [Obj, W] : *Map) W->FListed = false;

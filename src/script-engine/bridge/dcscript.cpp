@@ -175,7 +175,6 @@ namespace {
 // What waits for the registries' first use, in the order it was put off.
 std::mutex PendingLock;
 std::vector<void (*)()> PendingStarts;
-thread_local bool RunningPending = false;
 
 }  // namespace
 
@@ -186,17 +185,16 @@ void TRegistriesRef::Defer(void (*Start)()) {
 }
 
 void TRegistriesRef::RunPending() const {
-  if (RunningPending) return;
   std::lock_guard Lock(PendingLock);
   if (!FPending.load(std::memory_order_relaxed)) return;
-  RunningPending = true;
+  FRunner.store(ThisThread(), std::memory_order_relaxed);
   struct TDone {
-    const std::atomic<bool>& Pending;
+    const TRegistriesRef& Ref;
     ~TDone() {
-      RunningPending = false;
-      const_cast<std::atomic<bool>&>(Pending).store(false, std::memory_order_release);
+      Ref.FRunner.store(nullptr, std::memory_order_relaxed);
+      const_cast<std::atomic<bool>&>(Ref.FPending).store(false, std::memory_order_release);
     }
-  } Done{FPending};
+  } Done{*this};
   // A start may put off another: that runs in turn, still before the use that waits.
   while (!PendingStarts.empty()) {
     const std::vector<void (*)()> Starts = std::exchange(PendingStarts, {});

@@ -101,7 +101,8 @@ struct TRegistries {
 class TRegistriesRef {
 public:
   TRegistries* operator->() const {
-    if (FPending.load(std::memory_order_acquire)) [[unlikely]]
+    if (FPending.load(std::memory_order_acquire) && FRunner.load(std::memory_order_relaxed) != ThisThread())
+        [[unlikely]]
       RunPending();
     return FRegs;
   }
@@ -114,14 +115,20 @@ public:
   /// The registries without running what is pending (the start and the end of the engine).
   TRegistries* Raw() const { return FRegs; }
   void Defer(void (*Start)());
-  /// Runs what is pending now; nothing when it runs on this thread already.
+  /// Runs what is pending now.
   void RunPending() const;
   /// Forgets what is pending (the engine ends before anything used the registries).
   void Cancel();
 
 private:
+  // The thread's own pointer names it at the cost of a register read (a thread variable of a
+  // loaded library costs a call on every use).
+  static const void* ThisThread() { return __builtin_thread_pointer(); }
+
   TRegistries* FRegs = nullptr;
   std::atomic<bool> FPending{false};
+  /// The thread that runs the put-off registration while it runs.
+  mutable std::atomic<const void*> FRunner{nullptr};
 };
 
 extern TRegistriesRef Regs;

@@ -5,6 +5,7 @@
 #include "bindings/Startup.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
+#include "script-engine/bridge/FirstUse.h"
 #include "script-engine/bridge/dcscript.h"
 
 namespace qw {
@@ -119,7 +120,9 @@ void Finalize_HostBindings() {
   RegisteredClientServer = false;
 }
 
-void Initialize_ScriptBindings() {
+namespace {
+
+void RegisterScriptBindings() {
   // The class library's units in its own unit order (the first registration of a name is kept),
   // then the host's programming interface.
   for (void (*Start)() :
@@ -152,7 +155,15 @@ void Initialize_ScriptBindings() {
     Start();
 }
 
+}  // namespace
+
+// Some thousands of names: the engine registers them when a script first looks a name up (or
+// anything registers after them), not at start, so that a script that needs none of them does
+// not wait for them; every script still sees the same names in the same order.
+void Initialize_ScriptBindings() { RegisterOnFirstUse(&RegisterScriptBindings); }
+
 void Finalize_ScriptBindings() {
+  DropFirstUse(&RegisterScriptBindings);
   Finalize_HostBindings();
   Finalize_Bindings();
 }

@@ -1,8 +1,10 @@
 #include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/FirstUse.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "base/Component.h"
@@ -327,6 +329,48 @@ TEST_F(Script, FirstRegistrationWinsAndIsCountedOnce) {
   EXPECT_TRUE(VarIsEmpty(Value));
   EXPECT_TRUE(IsRegisteredName("v"));
   EXPECT_FALSE(IsRegisteredName("w"));
+}
+
+// Registration put off until first use: it runs once, before the use that wakes it, so that it
+// keeps the first place against later registrations, and every thread sees it whole.
+std::atomic<int> DeferredRuns = 0;
+void RegisterDeferred() {
+  ++DeferredRuns;
+  RegisterConstant("Deferred", Variant(1));
+}
+
+TEST_F(Script, PutOffRegistrationRunsOnceBeforeTheFirstUse) {
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred);
+  EXPECT_EQ(DeferredRuns, 0);
+  // A later registration of the same name wakes it first and loses to it.
+  EXPECT_EQ(RegisterConstant("DEFERRED", Variant(2)), nullptr);
+  EXPECT_EQ(DeferredRuns, 1);
+  Variant Value;
+  GetRegisteredConstantValue("Deferred", Value);
+  EXPECT_EQ(Value.AsInteger(), 1);
+}
+
+TEST_F(Script, PutOffRegistrationServesConcurrentFirstLookups) {
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred);
+  std::atomic<int> Found = 0;
+  std::vector<std::thread> Readers;
+  for (int I = 0; I < 4; ++I)
+    Readers.emplace_back([&] {
+      if (IsRegisteredConstant("Deferred")) ++Found;
+    });
+  for (std::thread& T : Readers) T.join();
+  EXPECT_EQ(Found, 4);
+  EXPECT_EQ(DeferredRuns, 1);
+}
+
+TEST_F(Script, DroppedRegistrationNeverRuns) {
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred);
+  DropFirstUse(&RegisterDeferred);
+  EXPECT_FALSE(IsRegisteredConstant("Deferred"));
+  EXPECT_EQ(DeferredRuns, 0);
 }
 
 TEST_F(Script, LookupsWalkUpTheClassChain) {

@@ -26,6 +26,7 @@
 #include "script-engine/core/dcsystem.h"
 #include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscriptImpl.h"
+#include "script-engine/bridge/FirstUse.h"
 
 namespace qw {
 
@@ -48,7 +49,7 @@ QW_CLASS_IMPL(TDCRecordWrapper, "dcscript")
 
 namespace se {
 
-TRegistries* Regs = nullptr;
+TRegistriesRef Regs;
 Cardinal StartCount = 0;
 Cardinal NamesVersion = 0;  // see NameRegistryVersion
 
@@ -166,6 +167,58 @@ void RaiseNotRegistered() { throw EScriptError("The script engine is not started
 // --- Registration ------------------------------------------------------------------------------
 
 Cardinal RegistrationCount() { return Regs ? Regs->Counter : 0; }
+
+namespace se {
+
+namespace {
+
+// What waits for the registries' first use, in the order it was put off.
+std::mutex PendingLock;
+std::vector<void (*)()> PendingStarts;
+
+}  // namespace
+
+void TRegistriesRef::Defer(void (*Start)()) {
+  std::lock_guard Lock(PendingLock);
+  PendingStarts.push_back(Start);
+  FPending.store(true, std::memory_order_release);
+}
+
+void TRegistriesRef::RunPending() const {
+  std::lock_guard Lock(PendingLock);
+  if (!FPending.load(std::memory_order_relaxed)) return;
+  FRunner.store(ThisThread(), std::memory_order_relaxed);
+  struct TDone {
+    const TRegistriesRef& Ref;
+    ~TDone() {
+      Ref.FRunner.store(nullptr, std::memory_order_relaxed);
+      const_cast<std::atomic<bool>&>(Ref.FPending).store(false, std::memory_order_release);
+    }
+  } Done{*this};
+  // A start may put off another: that runs in turn, still before the use that waits.
+  while (!PendingStarts.empty()) {
+    const std::vector<void (*)()> Starts = std::exchange(PendingStarts, {});
+    for (void (*Start)() : Starts) Start();
+  }
+}
+
+void TRegistriesRef::Cancel() {
+  std::lock_guard Lock(PendingLock);
+  PendingStarts.clear();
+  FPending.store(false, std::memory_order_release);
+}
+
+}  // namespace se
+
+void RegisterOnFirstUse(void (*Start)()) {
+  if (!Regs) RaiseNotRegistered();
+  Regs.Defer(Start);
+}
+
+void DropFirstUse(void (*Start)()) {
+  std::lock_guard Lock(se::PendingLock);
+  std::erase(se::PendingStarts, Start);
+}
 
 Integer GetClassEntryIndex(TClass Class) {
   if (!Regs) return -1;
@@ -669,7 +722,8 @@ void Finalize_dcscript() {
   if (StartCount == 0 || --StartCount > 0) return;
   ++NamesVersion;
   ObjectHooks.reset();
-  TRegistries* R = Regs;
+  Regs.Cancel();
+  TRegistries* R = Regs.Raw();
   // Wrappers that scripts still hold outlive the registries; they no longer find their lists.
   for (auto* Map : {&R->MainWrappers, &R->SecondWrappers})
     for (auto& [Obj, W] : *Map) W->FListed = false;

@@ -2,6 +2,7 @@
 // the wrapper lists and the helpers that reach them. Private to src/script-engine/bridge/.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -94,7 +95,43 @@ struct TRegistries {
   Cardinal Counter = 0;
 };
 
-extern TRegistries* Regs;
+/// The registries as the bridge reaches them: every use first runs the registration put off
+/// until the registries' first use (RegisterOnFirstUse), on whichever thread comes first, while
+/// the others wait for it; the thread that runs it reaches the registries as they fill.
+class TRegistriesRef {
+public:
+  TRegistries* operator->() const {
+    if (FPending.load(std::memory_order_acquire) && FRunner.load(std::memory_order_relaxed) != ThisThread())
+        [[unlikely]]
+      RunPending();
+    return FRegs;
+  }
+  TRegistries& operator*() const { return *operator->(); }
+  explicit operator bool() const { return FRegs != nullptr; }
+  TRegistriesRef& operator=(TRegistries* R) {
+    FRegs = R;
+    return *this;
+  }
+  /// The registries without running what is pending (the start and the end of the engine).
+  TRegistries* Raw() const { return FRegs; }
+  void Defer(void (*Start)());
+  /// Runs what is pending now.
+  void RunPending() const;
+  /// Forgets what is pending (the engine ends before anything used the registries).
+  void Cancel();
+
+private:
+  // The thread's own pointer names it at the cost of a register read (a thread variable of a
+  // loaded library costs a call on every use).
+  static const void* ThisThread() { return __builtin_thread_pointer(); }
+
+  TRegistries* FRegs = nullptr;
+  std::atomic<bool> FPending{false};
+  /// The thread that runs the put-off registration while it runs.
+  mutable std::atomic<const void*> FRunner{nullptr};
+};
+
+extern TRegistriesRef Regs;
 /// Counts Initialize_dcscript calls, so that the registries are made and freed once.
 extern Cardinal StartCount;
 /// See NameRegistryVersion.

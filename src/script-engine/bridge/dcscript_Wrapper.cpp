@@ -793,6 +793,6 @@ TClass GetWrappedClass(IDispatch* Disp) {
   return W ? W->WrappedClass() : nullptr;
 }
 
-IDispatch* EmptyWrapperDispatch() { return Regs ? static_cast<IDispatch*>(Regs->Empty) : nullptr; }
+IDispatch* EmptyWrapperDispatch() { return Regs ? static_cast<IDispatch*>(Regs.Raw()->Empty) : nullptr; }
 
 }  // namespace qw

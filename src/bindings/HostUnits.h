@@ -118,9 +118,10 @@ const bind::TUnit& Rt_TesselPlinth_imp();
 const bind::TUnit& Rt_FlashWriterScripting_imp();
 void Initialize_Rt_TesselPlinth_imp();
 void Initialize_Rt_FlashWriterScripting_imp();
-/// The instruments' signal model: the digital IO signal, signal instruments and links, memory
-/// instruments; one start for the three units.
+/// The instruments' signal model: the digital IO signal, designed instruments, signal
+/// instruments and links, memory instruments; one start for the four units.
 const bind::TUnit& RT_BaseDIO_imp();
+const bind::TUnit& RT_CustomInstrument_imp();
 const bind::TUnit& RT_Digital_IO_imp();
 const bind::TUnit& RT_MemoryInstrument_imp();
 const bind::TDeclaredUnit& RT_Digital_IO_Declared();

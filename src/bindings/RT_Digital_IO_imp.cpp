@@ -1,5 +1,5 @@
-// The signal model of soft-device instruments for scripts: the digital IO signal class, the
-// signal instruments and their manager, signal links and link managers, the two visual-data
+// The signal model of soft-device instruments for scripts: the digital IO signal class, designed
+// instruments and their custom signals, the signal instruments and their manager, signal links and link managers, the two visual-data
 // records of the link editor, and the memory instruments with the byte arrays scripts hand them.
 #include "base/Events.h"
 #include "base/SafeCall.h"
@@ -8,6 +8,7 @@
 #include "bindings/EventBinding.h"
 #include "bindings/HostUnits.h"
 #include "instruments/RT_AbstractInstrumentManager.h"
+#include "instruments/RT_CustomInstrument.h"
 #include "instruments/RT_Digital_IO.bind.h"
 #include "instruments/RT_Digital_IO.h"
 #include "rtl/RT_DIOSignalBase.h"
@@ -62,6 +63,47 @@ const TEntry cBaseDIOEntries[] = {
     Property<TBaseDIOSignal, +[](TBaseDIOSignal* S) { return S->InternalValue(); },
              +[](TBaseDIOSignal* S, Cardinal V) { S->SetInternalValue(V); }>("InternalValue", "TSignalValueType"),
     Property<TBaseDIOSignal, +[](TBaseDIOSignal* S) { return bool(S->IsInput()); }>("IsInput", "Boolean"),
+};
+
+// --- Designed instruments ----------------------------------------------------------------------
+
+TCustomInstrumentSignalManager* MakeSignalManager(const TMetaClass*, TWinControl* APanel,
+                                                  const Variant& AGetSignalsIntf) {
+  return new TCustomInstrumentSignalManager(APanel, ScriptInterface<IInterface>(AGetSignalsIntf).Get());
+}
+
+const TEntry cCustomInstrumentEntries[] = {
+    Routine<&SignalManager>("SignalManager", "function: TCustomInstrumentSignalManager"),
+    Method<TCustomDesignedAreaPanel, &TCustomDesignedAreaPanel::GetIsStandardRackPanel>("GetIsStandardRackPanel",
+                                                                                       "function: Boolean"),
+    Method<TCustomDesignedAreaPanel, &TCustomDesignedAreaPanel::ShowOptionsDialog>("ShowOptionsDialog", "procedure"),
+    Method<TCustomDesignedAreaPanel, &TCustomDesignedAreaPanel::InstrumentAction>(
+        "InstrumentAction", "procedure(AInstrumentID: Byte; AnAction: TInstrumentAction)"),
+    Method<TCustomInstrumentSignal, &TCustomInstrumentSignal::ForceGetSetValue>("ForceGetSetValue", "procedure"),
+    Constructor<TCustomInstrumentSignalManager, &MakeSignalManager>(
+        "Create", "constructor(ADesignedAreaPanel: TWinControl; const AGetSignalsIntf: IInterface)"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::GetInputSignalCount>(
+        "GetInputSignalCount", "function: Integer"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::GetInputSignal>(
+        "GetInputSignal", "function(Index: Integer): TCustomInstrumentSignal"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::GetOutputSignalCount>(
+        "GetOutputSignalCount", "function: Integer"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::GetOutputSignal>(
+        "GetOutputSignal", "function(Index: Integer): TCustomInstrumentSignal"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::GetSignalByName>(
+        "GetSignalByName", "function(const ASignalName: string): TCustomInstrumentSignal"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::EndUpdate>("EndUpdate", "procedure"),
+    Method<TCustomInstrumentSignalManager, &TCustomInstrumentSignalManager::IsInUpdate>("IsInUpdate",
+                                                                                       "function: Boolean"),
+    Constructor<TDashboardPanelOptions>(),
+    Class<TCustomDesignedAreaPanel>(),
+    Class<TCustomInstrumentSignal>(),
+    Class<TCustomInstrumentSignalManager>(),
+    Class<TDashboardPanelOptions>(),
+    Class<TDesignedAreaPanel>(),
+    Constant("iaShow", iaShow),
+    Constant("iaHide", iaHide),
 };
 
 // --- Signal instruments and links -------------------------------------------------------------
@@ -177,6 +219,7 @@ const TEntry cMemoryEntries[] = {
 };
 
 const TUnit cBaseDIOUnit{"RT_BaseDIO_imp", cBaseDIOEntries};
+const TUnit cCustomInstrumentUnit{"RT_CustomInstrument_imp", cCustomInstrumentEntries};
 const TUnit cDigitalIOUnit{"RT_Digital_IO_imp", cDigitalIOEntries};
 const TUnit cMemoryUnit{"RT_MemoryInstrument_imp", cMemoryEntries};
 
@@ -202,6 +245,7 @@ bool Registered = false;
 }  // namespace
 
 const bind::TUnit& RT_BaseDIO_imp() { return cBaseDIOUnit; }
+const bind::TUnit& RT_CustomInstrument_imp() { return cCustomInstrumentUnit; }
 const bind::TUnit& RT_Digital_IO_imp() { return cDigitalIOUnit; }
 const bind::TUnit& RT_MemoryInstrument_imp() { return cMemoryUnit; }
 const bind::TDeclaredUnit& RT_Digital_IO_Declared() { return idl::Bind_RT_Digital_IO; }
@@ -209,6 +253,7 @@ const bind::TDeclaredUnit& RT_Digital_IO_Declared() { return idl::Bind_RT_Digita
 void Initialize_RT_Digital_IO_imp() {
   if (Registered) return;
   RegisterUnit(cBaseDIOUnit);
+  RegisterUnit(cCustomInstrumentUnit);
   RegisterInterfaces(cDigitalIOUnit, false);
   RegisterInterfaces(cMemoryUnit, true);
   Registered = true;

@@ -10,7 +10,7 @@
 #include "instruments/RT_Digital_IO.defaults.h"
 #include "rtl/RT_SoftDevices.defaults.h"
 #include "rtl/RT_SoftDevices_Workbench.defaults.h"
-#include "softdevices/Counted.h"
+#include "SimulatedLibraries.h"
 
 namespace {
 

@@ -4,12 +4,11 @@
 // (libSoftDevices.so); the host loads it before the module. It answers the port entries
 // (GetJTagPortCount, GetJTagPort, ScanJTagPorts, ReleaseJTagPorts, SetJTagTicks) and nothing else,
 // and stands on declarations only, so that it links to nothing of the module's.
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "base/Com.h"
-#include "softdevices/Counted.h"
+#include "SimulatedLibraries.h"
 #include "rtl/RT_SoftDevices.defaults.h"
 
 namespace {

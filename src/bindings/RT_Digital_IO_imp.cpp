@@ -39,7 +39,11 @@ WideString SignalName(TBaseDIOSignal* S) {
 /// A signal the script made: its references decide its life.
 Variant Held(TBaseDIOSignal* S) { return NewInterfaceObject<IInterface>(S); }
 
-Variant MakeSignal(const TMetaClass*, const AnsiString& AName, Integer AWidth, Cardinal AInitValue, bool AIsInput) {
+/// The constructor is virtual: a script naming a custom instrument's signal class gets one.
+Variant MakeSignal(const TMetaClass* Class, const AnsiString& AName, Integer AWidth, Cardinal AInitValue,
+                   bool AIsInput) {
+  if (Class->InheritsFrom(TCustomInstrumentSignal::StaticClass()))
+    return Held(new TCustomInstrumentSignal(AName, AWidth, AInitValue, AIsInput));
   return Held(new TBaseDIOSignal(AName, AWidth, AInitValue, AIsInput));
 }
 

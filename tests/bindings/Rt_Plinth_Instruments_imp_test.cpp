@@ -96,6 +96,8 @@ TEST_F(BoardAndInstrument_Script, InternalValueBypassesTheSignalsAccessors) {
                 "  Result := Format('%d %d %d %s', [S.InternalValue, C.Value, C.Width, "
                 "BoolToStr(C.Equals(S), True)]);\nend"),
             "5 12 4 False");
+  // The constructor makes the class the script names.
+  EXPECT_EQ(Eval("TCustomInstrumentSignal.Create('A', 1, 0, True).ClassName"), "TCustomInstrumentSignal");
 }
 
 TEST_F(BoardAndInstrument_Script, ALinkWithoutAManagerLeavesItsList) {

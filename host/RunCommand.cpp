@@ -143,6 +143,8 @@ void* LoadModule(const char* Who) {
   // The host's soft-device library first, where the module looks for it among the loaded
   // libraries; it stays loaded for the process. Without it the module finds no JTAG port.
   dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libSoftDevices.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Its workbench library too, whose simulated port holds a digital IO instrument.
+  dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libFPGAFlow.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
   // Calls into other libraries are bound on first use: binding all of them up front (the module's
   // and those of every library it brings in) costs each start thousands of look-ups.

@@ -4,17 +4,19 @@
 // (libSoftDevices.so); the host loads it before the module. It answers the port entries
 // (GetJTagPortCount, GetJTagPort, ScanJTagPorts, ReleaseJTagPorts, SetJTagTicks) and nothing else,
 // and stands on declarations only, so that it links to nothing of the module's.
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "base/Com.h"
+#include "SimulatedLibraries.h"
 #include "rtl/RT_SoftDevices.defaults.h"
 
 namespace {
 
 using namespace qw;
 using namespace qw::RT_SoftDevices;
+using qw::host::Answer;
+using qw::host::TCounted;
 
 /// A device of the simulated chain.
 struct TChainDevice {
@@ -24,39 +26,6 @@ struct TChainDevice {
 
 /// The devices of the chain, nearest to TDI first.
 constexpr TChainDevice cChain[] = {{0x2A41C093, 6}, {0x05B2D0DD, 8}, {0x0100E093, 4}};
-
-/// Base answered for IInterface and each of Ids (Base's own chain of interfaces), counting its
-/// references; freed with the last.
-template <class Base, class... Ids>
-class TCounted : public Base {
-public:
-  HRESULT QueryInterface(const GUID& IID, void** Obj) override {
-    if (IID == IInterface::IID || ((IID == Ids::IID) || ...)) {
-      *Obj = static_cast<Base*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *Obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  Integer AddRef() override { return ++FCount; }
-  Integer Release() override {
-    const Integer N = --FCount;
-    if (N == 0) delete this;
-    return N;
-  }
-  virtual ~TCounted() = default;
-
-private:
-  std::atomic<Integer> FCount{0};
-};
-
-template <class I>
-HRESULT Answer(I* Value, I** Result) {
-  *Result = Value;
-  if (Value) Value->AddRef();
-  return S_OK;
-}
 
 class TDevice : public TCounted<TDefaultImpl_IJTagDevice<IJTagDevice>, IJTagDevice, IDevice> {
 public:

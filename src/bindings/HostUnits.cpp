@@ -97,10 +97,14 @@ void Finalize_RT_PCBProcs_imp();
 void Finalize_pcbtypes_wrapper_imp();
 void Finalize_Rt_TesselDevices_imp();
 void Finalize_Rt_XilinxFPGA_imp();
+void Finalize_Rt_TesselPlinth_imp();
+void Finalize_RT_Digital_IO_imp();
 
 void Finalize_HostBindings() {
   Finalize_Rt_TesselDevices_imp();
   Finalize_Rt_XilinxFPGA_imp();
+  Finalize_Rt_TesselPlinth_imp();
+  Finalize_RT_Digital_IO_imp();
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
@@ -151,7 +155,11 @@ void RegisterScriptBindings() {
         Initialize_ExternalForm_imp, Initialize_RT_FileUtil_imp,
         // The soft devices and the FPGA flows, the vendor-neutral unit before the vendors'.
         Initialize_Rt_TesselDevices_imp, Initialize_Rt_AbstractFPGA_imp, Initialize_Rt_AlteraFPGA_imp,
-        Initialize_Rt_ActelFPGA_imp, Initialize_Rt_XilinxFPGA_imp})
+        Initialize_Rt_ActelFPGA_imp, Initialize_Rt_XilinxFPGA_imp,
+        // The development boards and the flash writer.
+        Initialize_Rt_TesselPlinth_imp, Initialize_Rt_FlashWriterScripting_imp,
+        // The instruments' signals.
+        Initialize_RT_Digital_IO_imp})
     Start();
 }
 

@@ -122,6 +122,19 @@ void Initialize_Rt_AbstractFPGA_imp();
 void Initialize_Rt_AlteraFPGA_imp();
 void Initialize_Rt_ActelFPGA_imp();
 void Initialize_Rt_XilinxFPGA_imp();
+/// The development boards' kinds and controller, and the flash writer's routines.
+const bind::TUnit& Rt_TesselPlinth_imp();
+const bind::TUnit& Rt_FlashWriterScripting_imp();
+void Initialize_Rt_TesselPlinth_imp();
+void Initialize_Rt_FlashWriterScripting_imp();
+/// The instruments' signal model: the digital IO signal, designed instruments, signal
+/// instruments and links, memory instruments; one start for the four units.
+const bind::TUnit& RT_BaseDIO_imp();
+const bind::TUnit& RT_CustomInstrument_imp();
+const bind::TUnit& RT_Digital_IO_imp();
+const bind::TUnit& RT_MemoryInstrument_imp();
+const bind::TDeclaredUnit& RT_Digital_IO_Declared();
+void Initialize_RT_Digital_IO_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();
 

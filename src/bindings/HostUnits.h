@@ -64,6 +64,8 @@ size_t RegisterPCBConstants();
 /// unit's routines.
 std::span<const bind::TDeclaredUnit* const> Rt_Schematic_Declared();
 std::span<const bind::TEntry> Rt_Schematic_Routines();
+/// Registers the schematic editor's named constants, each at its own width; answers how many.
+size_t RegisterSchConstants();
 
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();

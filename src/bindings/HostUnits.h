@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -99,6 +100,8 @@ void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();
 /// The output framework's free routines.
 const bind::TUnit& RT_AbstractOutput_imp();
+/// The output framework's classes: their constructors and methods, the classes, their fields.
+std::array<const bind::TUnit*, 3> RT_AbstractOutput_Classes();
 void Initialize_RT_AbstractOutput_imp();
 void Initialize_Rt_Schematic_imp();
 void Initialize_RT_PCB_imp();

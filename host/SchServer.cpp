@@ -59,6 +59,11 @@ public:
   }
   ISch_BasicContainer* Container() override { return this; }
 
+  /// The object's identity in robot messages: the node.
+  HRESULT I_ObjectAddress(Pointer* R) override {
+    *R = static_cast<TSchNode*>(this);
+    return S_OK;
+  }
   HRESULT GetState_ObjectId(TObjectId* R) override {
     *R = this->Kind;
     return S_OK;
@@ -525,21 +530,69 @@ bool TSchSheet::Save(std::string& Error) const {
 
 namespace {
 
+// The robot messages of a modification.
+constexpr Word cBeginModify = 2, cEndModify = 3, cCancelModify = 5;
+
+/// What a modification may change of an object, kept from its begin to its end.
+struct TNodeState {
+  WideString Name, Text, LibRef, IO;
+  TLocation Location{};
+  bool SheetModified = false;
+};
+
+bool Holds(const TSchNode& Node, const void* Address) {
+  if (&Node == Address) return true;
+  for (const std::unique_ptr<TSchNode>& C : Node.Children)
+    if (Holds(*C, Address)) return true;
+  return false;
+}
+
+/// Hears the robot messages: an object's modification begins, ends (it stays) or is cancelled
+/// (the object is put back as it was when the modification began).
 class TRobotManager : public TFakeISch_RobotManager {
 public:
-  explicit TRobotManager(std::vector<Word>& Sent) : FSent(Sent) {}
-  HRESULT SendMessage(Pointer, Pointer, Word MessageID, Pointer) override {
-    FSent.push_back(MessageID);
+  explicit TRobotManager(TSchServerModule& Module) : FModule(Module) {}
+  HRESULT SendMessage(Pointer ASource, Pointer, Word MessageID, Pointer) override {
+    FModule.RobotMessages.push_back(MessageID);
+    TSchNode* Node = Find(ASource);
+    if (!Node) return S_OK;
+    switch (MessageID) {
+      case cBeginModify:
+        FBegun[Node] = {Node->Name, Node->Text, Node->LibRef, Node->IO, Node->Location,
+                        Node->Sheet && Node->Sheet->Modified};
+        break;
+      case cEndModify: FBegun.erase(Node); break;
+      case cCancelModify:
+        if (auto It = FBegun.find(Node); It != FBegun.end()) {
+          const TNodeState& Was = It->second;
+          Node->Name = Was.Name, Node->Text = Was.Text, Node->LibRef = Was.LibRef, Node->IO = Was.IO;
+          Node->Location = Was.Location;
+          if (Node->Sheet) Node->Sheet->Modified = Was.SheetModified;
+          FBegun.erase(It);
+        }
+        break;
+      default: break;
+    }
     return S_OK;
   }
 
 private:
-  std::vector<Word>& FSent;
+  /// The object of the address a script passed; nil for an address that is no object of the
+  /// open sheets (a number is never taken on trust).
+  TSchNode* Find(const void* Address) const {
+    if (!Address) return nullptr;
+    for (const std::unique_ptr<TSchSheet>& S : FModule.Sheets)
+      if (Holds(*S, Address)) return static_cast<TSchNode*>(const_cast<void*>(Address));
+    return nullptr;
+  }
+
+  TSchServerModule& FModule;
+  std::map<TSchNode*, TNodeState> FBegun;
 };
 
 class TSchServer : public TFakeISch_ServerInterface {
 public:
-  explicit TSchServer(TSchServerModule& Module) : FModule(Module), FRobots(Module.RobotMessages) {}
+  explicit TSchServer(TSchServerModule& Module) : FModule(Module), FRobots(Module) {}
   HRESULT GetState_RobotManager(ISch_RobotManager** R) override { return Give<ISch_RobotManager>(&FRobots, R); }
   HRESULT GetCurrentSchDocument(ISch_Document** R) override {
     return Give<ISch_Document>(FModule.Current ? FModule.Current->Intf() : nullptr, R);

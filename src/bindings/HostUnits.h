@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -71,6 +72,8 @@ const bind::TUnit& pcbtypes_wrapper_imp();
 /// unit's routines.
 std::span<const bind::TDeclaredUnit* const> Rt_Schematic_Declared();
 std::span<const bind::TEntry> Rt_Schematic_Routines();
+/// Registers the schematic editor's named constants, each at its own width; answers how many.
+size_t RegisterSchConstants();
 
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();
@@ -104,6 +107,8 @@ void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();
 /// The output framework's free routines.
 const bind::TUnit& RT_AbstractOutput_imp();
+/// The output framework's classes: their constructors and methods, the classes, their fields.
+std::array<const bind::TUnit*, 3> RT_AbstractOutput_Classes();
 void Initialize_RT_AbstractOutput_imp();
 void Initialize_Rt_Schematic_imp();
 void Initialize_RT_PCB_imp();

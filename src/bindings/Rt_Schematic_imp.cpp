@@ -302,20 +302,6 @@ const TEntry cUndeclaredProperties[] = {
     InterfaceProperty<TUndeclaredTextOwner>("Text", "WideString", "GetState_Text", "SetState_Text"),
 };
 
-// The robot messages and their address placeholders.
-const TEntry cConstants[] = {
-    TypedConstant("SCHM_NullMessage", 0, varByte),      TypedConstant("SCHM_PrimitiveRegistration", 1, varByte),
-    TypedConstant("SCHM_BeginModify", 2, varByte),      TypedConstant("SCHM_EndModify", 3, varByte),
-    TypedConstant("SCHM_YieldToRobots", 4, varByte),    TypedConstant("SCHM_CancelModify", 5, varByte),
-    TypedConstant("SCHM_Create", 6, varByte),           TypedConstant("SCHM_Destroy", 7, varByte),
-    TypedConstant("SCHM_ProcessStart", 8, varByte),     TypedConstant("SCHM_ProcessEnd", 9, varByte),
-    TypedConstant("SCHM_ProcessCancel", 10, varByte),   TypedConstant("SCHM_CycleEnd", 11, varByte),
-    TypedConstant("SCHM_CycleStart", 12, varByte),      TypedConstant("SCHM_SystemInvalid", 13, varByte),
-    TypedConstant("SCHM_SystemValid", 14, varByte),     TypedConstant("c_BroadCast", 0, varInteger),
-    TypedConstant("c_NoEventData", 0, varInteger),      TypedConstant("c_FromSystem", 0, varInteger),
-};
-
-const bind::TUnit cConstantUnit{"Rt_Schematic_imp", cConstants};
 const bind::TUnit cRoutineUnit{"Rt_Schematic_imp", cRoutines};
 const bind::TUnit cBuilderUnit{"Rt_Schematic_imp", cBuilderEntries};
 const bind::TUnit cBuilderPropertyUnit{"Rt_Schematic_imp", cBuilderProperties};
@@ -345,8 +331,9 @@ void Initialize_Rt_Schematic_imp() {
     for (const TDeclaredInterface& I : U->Interfaces) RegisterDeclaredMethods(I);
   RegisterUnit(cBuilderUnit);
   RegisterEvent(TPresskeyProcedureType(), {TE<Word>()});
+  // The constants at their own widths first: a name the declaration file enumerates again keeps them.
+  RegisterSchConstants();
   for (const TDeclaredUnit* U : cUnits) RegisterDeclaredConstants(*U);
-  RegisterUnit(cConstantUnit);
   for (const TDeclaredUnit* U : cUnits)
     for (const TDeclaredInterface& I : U->Interfaces) RegisterDeclaredProperties(I);
   RegisterUnit(cUndeclaredPropertyUnit);

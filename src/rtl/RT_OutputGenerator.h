@@ -247,6 +247,13 @@ public:
   TOutputSettings* OutputSettings() const { return FOutputSettings.get(); }
   TOutputPreferences* OutputPreferences() const { return FOutputPreferences.get(); }
   TGeneratedPageList& RenderedPages() { return FRenderedPages; }
+  /// The parameter set of the transfer that is open; nil outside one.
+  TStringList* ParameterSet() const { return FParameterSet.get(); }
+  Integer CallBackHandle() const { return FCallBackHandle; }
+  /// The print job's blocks as the generator keeps them.
+  const Byte* PrintInputValues() const { return FPrintInputValues.data(); }
+  const Byte* PrintPageOptions() const { return FPrintPageOptions.data(); }
+  const Byte* PrintOutputValues() const { return FPrintOutputValues.data(); }
   AnsiString ExplicitTargetFileName;
   bool OpenOutputs = false;
   bool AddToProject = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HostFixture.h"
 #include "bindings/DeclaredBinding.h"
@@ -110,6 +111,74 @@ TEST_F(Rt_Schematic_Script, RoutinesConstantsAndTheInterruptsBuilder) {
                 "  B.InterruptKind[5] := 1;\n  Result := IntToStr(B.InterruptKind[5]) + ' ' + B.GetEncodedString +"
                 " ' ' + IntToStr(B.InterruptKind[4]);\n  B.Free;\nend"),
             "1 0000000000000000,00000020,00000000 0");
+}
+
+// The editor's 1,054 named constants, each at its own width; a name the declaration file also
+// enumerates keeps the width given here.
+TEST_F(Rt_Schematic_Script, ConstantsKeepTheirWidthAndValue) {
+  EXPECT_EQ(RegisterSchConstants(), 1054u);
+  struct TCase {
+    const char* Name;
+    TVarType Type;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"eMil", varLongWord, "0"},
+      {"eWire", varLongWord, "18"},
+      {"eHitTest_Fail", varLongWord, "0"},
+      {"kMaxLongChar", varWord, "8192"},
+      {"cMaxShortStringLength", varByte, "254"},
+      {"cPowerGndPowerXOffset1", varByte, "0"},
+      {"cPowerGndPowerXOffset2", varLongWord, "300000"},
+      {"cDefaultEndAngle", varWord, "330"},
+      {"c1_00MM", varLongWord, "393701"},
+      {"SCHM_BeginModify", varByte, "2"},
+      {"cInteractiveProcessBegin", varByte, "1"},
+      {"cEditTextInPlaceStop", varByte, "21"},
+      {"c_BroadCast", varInteger, "0"},
+      {"eObjectAttribute_TambleComponentInterfaceType", varLongWord, "127"},
+      // Names match without regard to case.
+      {"eObjectAttribute_PrimaryConnectionPosition", varLongWord, "115"},
+      {"cAutoUnits", varByte, "192"},
+      {"cGroundTypeSet", varByte, "112"},
+      {"cColorEditorAttributes", varByte, "28"},
+      {"cDataHighLevelCodeEntryTypes", varByte, "5"},
+      {"cGlyphComboBoxEditorAttributes", varInteger, "196848"},
+      {"clHarnessColor", varLongWord, "13213327"},
+      {"cTamblePin_HarnessEntry_ParameterName", varString, "TAMBLE~HarnessEntry"},
+      {"EmptyString", varString, ""},
+      {"tbfpIgnorePeripherals", varLongWord, "1"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_TRUE(IsRegisteredConstant(C.Name));
+    Variant V;
+    GetRegisteredConstantValue(C.Name, V);
+    EXPECT_EQ(V.Type(), C.Type);
+    EXPECT_EQ(VarToStr(V), C.Text);
+  }
+  Variant Zoom;
+  GetRegisteredConstantValue("cMinZoomFactor", Zoom);
+  EXPECT_EQ(Zoom.Type(), varDouble);
+  EXPECT_DOUBLE_EQ(Zoom.AsDouble(), 5E-7);
+}
+
+// Sets of more than four bytes are strings holding their bytes last first.
+TEST_F(Rt_Schematic_Script, LongSetsAreStringsOfTheirBytesInReverse) {
+  auto Bytes = [](const char* Name) {
+    Variant V;
+    GetRegisteredConstantValue(Name, V);
+    std::vector<int> Out;
+    for (char C : VarToStr(V)) Out.push_back(static_cast<unsigned char>(C));
+    return Out;
+  };
+  EXPECT_EQ(Bytes("cEditableChildren"), (std::vector<int>{2, 52, 0, 72, 50, 128}));
+  EXPECT_EQ(Bytes("NonSchematicPrimitiveSet"), (std::vector<int>{4, 135, 0, 0, 0, 0, 0, 0}));
+  std::vector<int> Numbers(32, 0);
+  Numbers[32 - 7] = 255;  // codes 48 to 55
+  Numbers[32 - 8] = 3;    // 56, 57
+  EXPECT_EQ(Bytes("Numbers"), Numbers);
+  EXPECT_EQ(Bytes("cIeeeSymbols_InnerEdge").size(), 5u);
 }
 
 // The output framework's routines reach the framework: without a client or a running generator

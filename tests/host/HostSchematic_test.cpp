@@ -84,3 +84,46 @@ TEST_F(SchSheets, AFileThatIsNoSheetLoadsNothingAndSaysWhichLine) {
 
 }  // namespace
 }  // namespace qwhost
+
+namespace qwhost {
+namespace {
+
+// A modification the robots heard begin is kept when it ends and undone when it is cancelled; an
+// address that is no object of a sheet changes nothing.
+TEST_F(SchSheets, ACancelledModificationPutsTheObjectBack) {
+  TSchSheet& S = Open("QuillworkSheet 1\nPort\tName=VCC\tIO=Output\tX=1\tY=2\n");
+  std::string Error;
+  ASSERT_TRUE(S.Load(Error)) << Error;
+  ComPtr<RT_Sch::ISch_ServerInterface> Server;
+  ASSERT_EQ(Module.QueryInterface(RT_Sch::ISch_ServerInterface::IID, reinterpret_cast<void**>(Server.Put())), S_OK);
+  ComPtr<RT_Sch::ISch_RobotManager> Robots;
+  Server->GetState_RobotManager(Robots.Put());
+  RT_Sch::ISch_BasicContainer* Port = S.Children[0]->Container();
+  Pointer Address = nullptr;
+  Port->I_ObjectAddress(&Address);
+
+  Robots->SendMessage(Address, nullptr, 2, nullptr);
+  Port->SetState_Text(u"changed");
+  ComPtr<RT_Sch::ISch_GraphicalObject> Graphic;
+  ASSERT_EQ(Port->QueryInterface(RT_Sch::ISch_GraphicalObject::IID, reinterpret_cast<void**>(Graphic.Put())), S_OK);
+  Graphic->SetState_Location({5, 6});
+  Robots->SendMessage(Address, nullptr, 5, nullptr);
+  EXPECT_EQ(S.Children[0]->Text, u"");
+  EXPECT_EQ(S.Children[0]->Location.X, 1);
+  EXPECT_FALSE(S.Modified);
+
+  Robots->SendMessage(Address, nullptr, 2, nullptr);
+  Port->SetState_Text(u"kept");
+  Robots->SendMessage(Address, nullptr, 3, nullptr);
+  Robots->SendMessage(Address, nullptr, 5, nullptr);  // nothing begun: nothing to put back
+  EXPECT_EQ(S.Children[0]->Text, u"kept");
+  EXPECT_TRUE(S.Modified);
+
+  int NotAnObject = 0;
+  Robots->SendMessage(&NotAnObject, nullptr, 2, nullptr);
+  Robots->SendMessage(&NotAnObject, nullptr, 5, nullptr);
+  EXPECT_EQ(Module.RobotMessages, (std::vector<Word>{2, 5, 2, 3, 5, 2, 5}));
+}
+
+}  // namespace
+}  // namespace qwhost

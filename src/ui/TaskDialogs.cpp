@@ -165,9 +165,9 @@ void TTaskDialogButtons::SetInitialState() {
   for (Integer I = 0; I < Count(); ++I) Items(I)->SetInitialState();
 }
 
-void TTaskDialogButtons::Deleting(TCollectionItem* Item) {
-  if (Item == FDefaultButton) FDefaultButton = nullptr;
-  TOwnedCollection::Deleting(Item);
+void TTaskDialogButtons::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  if (Action != cnAdded && Item == FDefaultButton) FDefaultButton = nullptr;
+  TOwnedCollection::Notify(Item, Action);
 }
 
 // ---- Progress bar

@@ -116,7 +116,7 @@ private:
   TTaskDialogBaseButtonItem* FDefaultButton = nullptr;
 
 protected:
-  void Deleting(TCollectionItem* Item) override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 };
 
 class TTaskDialogButtonsEnumerator : public detail::TEnumeration {

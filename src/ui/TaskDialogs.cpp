@@ -224,14 +224,14 @@ namespace {
 constexpr Integer cWidth = 440, cMargin = 12;
 
 TLabel* PutText(TWinControl* Parent, Integer& Y, const AnsiString& Text, bool Bold = false) {
-  auto* L = PutLabel(Parent, cMargin, Y, Text);
-  L->SetWordWrap(true);
-  L->SetWidth(cWidth - 2 * cMargin);
+  auto* L = PutLabel(Parent, cMargin, Y, "");
   if (Bold) {
     L->Font()->SetStyle(TFontStyles{fsBold});
     L->Font()->SetSize(L->Font()->Size() + 3);
   }
-  L->SetAutoSize(true);
+  L->SetWordWrap(true);
+  L->SetWidth(cWidth - 2 * cMargin);
+  L->SetCaption(Text);
   Y += L->Height() + 10;
   return L;
 }
@@ -290,12 +290,19 @@ TTaskDialogForm::TTaskDialogForm(TCustomTaskDialog* Dialog) : TForm(Application,
       Row.emplace_back(Item->Caption(), Item->ModalResult());
       continue;
     }
-    auto* B = PutButton(this, cMargin, Y, Item->GetButtonText(), mrNone, "", Item->Default());
+    auto* B = PutButton(this, cMargin, Y, Item->Caption(), mrNone, "", Item->Default());
     B->SetWidth(cWidth - 2 * cMargin);
-    B->SetHeight(Item->GetButtonText().find('\n') != AnsiString::npos ? 40 : 28);
+    B->SetHeight(28);
     B->SetEnabled(Item->Enabled());
     B->OnClick = [Item](TObject*) { Item->Click(); };
-    Y += B->Height() + 6;
+    Y += B->Height() + 4;
+    // A command link's hint: a second, quieter line under its button.
+    if (auto* Link = dynamic_cast<TTaskDialogButtonItem*>(Item); Link && !Link->CommandLinkHint().empty()) {
+      auto* Hint = PutLabel(this, cMargin + 8, Y, Link->CommandLinkHint());
+      Hint->Font()->SetColor(clGrayText);
+      Y += Hint->Height() + 4;
+    }
+    Y += 2;
   }
   constexpr const char* cCaptions[] = {"OK", "&Yes", "&No", "Cancel", "&Retry", "&Close"};
   for (TTaskDialogCommonButton B : {tcbOk, tcbYes, tcbNo, tcbCancel, tcbRetry, tcbClose})

@@ -6,10 +6,13 @@
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DialogWindow.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "platform/Display.h"
 #include "script-engine/bridge/dcscript.h"
 #include "ui/Dialogs.h"
+#include "ui/FileTypeDialogs.h"
+#include "ui/TaskDialogs.h"
 
 namespace qw {
 
@@ -30,6 +33,16 @@ void NeedWindow(const char* Routine) { NeedDialogWindow(Routine); }
 // Kept for scripts that set them: the file dialogs here always start in the folder they are given.
 bool gForceCurrentDirectory = false;
 bool gUseLatestCommonDialogs = true;
+
+inline constexpr char cPageSetupDlgName[] = "__TPageSetupDlg__Wrapper";
+using WPageSetupDlg = TRecordWrapper<TPageSetupDlg, cPageSetupDlgName>;
+
+/// A dialog's Execute where a window may be shown.
+template <class D>
+bool ExecuteShown(D* Dialog) {
+  NeedDialogWindow("Execute");
+  return Dialog->Execute();
+}
 
 TMsgDlgButtons Buttons(const Variant& Set) { return TMsgDlgButtons::FromInteger(SetBits(Set) & 0x7FF); }
 
@@ -116,23 +129,164 @@ const TEntry cEntries[] = {
     }>("InputQuery", "function(const ACaption: string; const APrompt: string; var Value: string): Boolean"),
 
     // Common dialogs
-    Method<TCommonDialog, &TCommonDialog::Execute>("Execute", "function: Boolean"),
+    Method<TCommonDialog, &TCommonDialog::DoClose>("DoClose", "procedure"),
+    Method<TCommonDialog, &TCommonDialog::DoShow>("DoShow", "procedure"),
+    Method<TCommonDialog, &ExecuteShown<TCommonDialog>>("Execute", "function: Boolean"),
     Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
+    Method<TPageSetupDialog, &TPageSetupDialog::GetDefaults>("GetDefaults", "function: Boolean"),
+
+    // The newer file dialogs
+    Method<TCustomFileDialog, &TCustomFileDialog::DoOnExecute>("DoOnExecute", "procedure"),
+    Method<TCustomFileDialog, &TCustomFileDialog::DoOnFileOkClick>("DoOnFileOkClick", "function: Boolean"),
+    Method<TCustomFileDialog, &TCustomFileDialog::DoOnFolderChange>("DoOnFolderChange", "procedure"),
+    Method<TCustomFileDialog, &TCustomFileDialog::DoOnFolderChanging>("DoOnFolderChanging", "function: Boolean"),
+    Method<TCustomFileDialog, &TCustomFileDialog::DoOnSelectionChange>("DoOnSelectionChange", "procedure"),
+    Method<TCustomFileDialog, &TCustomFileDialog::DoOnTypeChange>("DoOnTypeChange", "procedure"),
+    Method<TCustomFileDialog, &TCustomFileDialog::GetResults>("GetResults", "function: HRESULT"),
+    Method<TCustomFileDialog, &TCustomFileDialog::FileOkClick>("FileOkClick", "function: HRESULT"),
+    Method<TCustomFileDialog, &TCustomFileDialog::FolderChange>("FolderChange", "function: HRESULT"),
+    Method<TCustomFileDialog, &TCustomFileDialog::SelectionChange>("SelectionChange", "function: HRESULT"),
+    Method<TCustomFileDialog, &TCustomFileDialog::TypeChange>("TypeChange", "function: HRESULT"),
+    Method<TCustomFileDialog, &ExecuteShown<TCustomFileDialog>>("Execute", "function: Boolean"),
+    Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
+    Method<TFavoriteLinkItems,
+           +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
+        "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
+    Constructor<TFavoriteLinkItemsEnumerator, +[](const TMetaClass*, TFavoriteLinkItems* L) {
+      return new TFavoriteLinkItemsEnumerator(L);
+    }>("Create", "constructor(ACollection: TFavoriteLinkItems)"),
+    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
+                                                                                     "function: TFavoriteLinkItem"),
+    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
+
+    // The task dialog
+    Method<TCustomTaskDialog, +[](TCustomTaskDialog* D, HWND Parent) {
+      NeedDialogWindow("DoExecute");
+      return D->DoExecute(Parent);
+    }>("DoExecute", "function(ParentWnd: HWND): Boolean"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnButtonClicked>(
+        "DoOnButtonClicked", "procedure(AModalResult: Integer; var CanClose: Boolean)"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnDialogContructed>("DoOnDialogContructed", "procedure"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnDialogCreated>("DoOnDialogCreated", "procedure"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnDialogDestroyed>("DoOnDialogDestroyed", "procedure"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnExpandButtonClicked>("DoOnExpandButtonClicked",
+                                                                           "procedure(Expanded: Boolean)"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnHelp>("DoOnHelp", "procedure"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnHyperlinkClicked>("DoOnHyperlinkClicked",
+                                                                        "procedure(const AURL: string)"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnNavigated>("DoOnNavigated", "procedure"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnRadioButtonClicked>("DoOnRadioButtonClicked",
+                                                                          "procedure(ButtonID: Integer)"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnTimer>("DoOnTimer",
+                                                             "procedure(TickCount: Cardinal; var Reset: Boolean)"),
+    Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnVerificationClicked>("DoOnVerificationClicked",
+                                                                           "procedure(Checked: Boolean)"),
+    Method<TCustomTaskDialog, &ExecuteShown<TCustomTaskDialog>>("Execute", "function: Boolean"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoButtonClick>("DoButtonClick", "procedure"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoSetEnabled>("DoSetEnabled", "procedure"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::GetButtonText>("GetButtonText",
+                                                                                 "function: string"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::Click>("Click", "procedure"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::SetInitialState>("SetInitialState", "procedure"),
+    Method<TTaskDialogButtons, &TTaskDialogButtons::Add>("Add", "function: TTaskDialogBaseButtonItem"),
+    Method<TTaskDialogButtons, &TTaskDialogButtons::FindButton>(
+        "FindButton", "function(AModalResult: TModalResult): TTaskDialogBaseButtonItem"),
+    Method<TTaskDialogButtons,
+           +[](TTaskDialogButtons* L) { return ScriptOwned(new TTaskDialogButtonsEnumerator(L)); }>(
+        "GetEnumerator", "function: TTaskDialogButtonsEnumerator"),
+    Method<TTaskDialogButtons, &TTaskDialogButtons::SetInitialState>("SetInitialState", "procedure"),
+    Constructor<TTaskDialogButtonsEnumerator, +[](const TMetaClass*, TTaskDialogButtons* L) {
+      return new TTaskDialogButtonsEnumerator(L);
+    }>("Create", "constructor(ACollection: TTaskDialogButtons)"),
+    Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
+        "GetCurrent", "function: TTaskDialogBaseButtonItem"),
+    Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Constructor<TTaskDialogProgressBar, +[](const TMetaClass*, TCustomTaskDialog* Client) {
+      return new TTaskDialogProgressBar(Client);
+    }>("Create", "constructor(AClient: TCustomTaskDialog)"),
+    Method<TTaskDialogProgressBar, &TTaskDialogProgressBar::Initialize>("Initialize", "procedure"),
+
+    Event<TFDApplyEvent>("TFDApplyEvent"),
+    Event<TFileDialogCloseEvent>("TFileDialogCloseEvent"),
+    Event<TFileDialogFolderChangingEvent>("TFileDialogFolderChangingEvent"),
+    Event<TPageSetupBeforePaintEvent>("TPageSetupBeforePaintEvent"),
+    Event<TTaskDlgClickEvent>("TTaskDlgClickEvent"),
+    Event<TTaskDlgTimerEvent>("TTaskDlgTimerEvent"),
 
     Variable<+[] { return gForceCurrentDirectory; }, +[](bool V) { gForceCurrentDirectory = V; }>(
         "ForceCurrentDirectory"),
     Variable<+[] { return gUseLatestCommonDialogs; }, +[](bool V) { gUseLatestCommonDialogs = V; }>(
         "UseLatestCommonDialogs"),
 
+    Class<EPlatformVersionException>(),
     Class<TColorDialog>(),
     Class<TCommonDialog>(),
+    Class<TCustomFileDialog>(),
+    Class<TCustomFileOpenDialog>(),
+    Class<TCustomFileSaveDialog>(),
+    Class<TCustomTaskDialog>(),
+    Class<TFavoriteLinkItem>(),
+    Class<TFavoriteLinkItems>(),
+    Class<TFavoriteLinkItemsEnumerator>(),
+    Class<TFileOpenDialog>(),
+    Class<TFileSaveDialog>(),
+    Class<TFileTypeItem>(),
+    Class<TFileTypeItems>(),
     Class<TFindDialog>(),
     Class<TFontDialog>(),
     Class<TOpenDialog>(),
+    Class<TPageSetupDialog>(),
     Class<TPrintDialog>(),
     Class<TPrinterSetupDialog>(),
     Class<TReplaceDialog>(),
     Class<TSaveDialog>(),
+    Class<TTaskDialog>(),
+    Class<TTaskDialogBaseButtonItem>(),
+    Class<TTaskDialogButtonItem>(),
+    Class<TTaskDialogButtons>(),
+    Class<TTaskDialogButtonsEnumerator>(),
+    Class<TTaskDialogProgressBar>(),
+    Class<TTaskDialogRadioButtonItem>(),
+
+    Property<TCommonDialog, &TCommonDialog::Handle>("Handle", "HWND"),
+    Property<TCustomFileDialog, &TCustomFileDialog::Files>("Files", "TStrings"),
+    Property<TCustomFileDialog, &TCustomFileDialog::Handle>("Handle", "HWND"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Button, &TCustomTaskDialog::SetButton>("Button",
+                                                                                          "TTaskDialogButtonItem"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Expanded>("Expanded", "Boolean"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Handle>("Handle", "HWND"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ModalResult, &TCustomTaskDialog::SetModalResult>(
+        "ModalResult", "TModalResult"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::RadioButton>("RadioButton", "TTaskDialogRadioButtonItem"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::URL>("URL", "string"),
+    Property<TFavoriteLinkItems, &TFavoriteLinkItems::Items, &TFavoriteLinkItems::SetItems>(
+        "Items", "TFavoriteLinkItem", true),
+    Property<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("Current",
+                                                                                      "TFavoriteLinkItem"),
+    Property<TFileTypeItem, &TFileTypeItem::DisplayNameWStr>("DisplayNameWStr", "LPCWSTR"),
+    Property<TFileTypeItem, &TFileTypeItem::FileMaskWStr>("FileMaskWStr", "LPCWSTR"),
+    Property<TFileTypeItems, &TFileTypeItems::Items,
+             +[](TFileTypeItems* L, Integer Index, TFileTypeItem* V) { L->SetItems(Index, V); }>(
+        "Items", "TFileTypeItem", true),
+    Property<TPageSetupDialog, +[](TPageSetupDialog* D) { return NewRecord<WPageSetupDlg>(D->PageSetupDlgRec()); }>(
+        "PageSetupDlgRec", "TPageSetupDlg"),
+    Property<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::ModalResult,
+             &TTaskDialogBaseButtonItem::SetModalResult>("ModalResult", "TModalResult"),
+    Property<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::TextWStr>("TextWStr", "LPCWSTR"),
+    Property<TTaskDialogButtons, &TTaskDialogButtons::DefaultButton, &TTaskDialogButtons::SetDefaultButton>(
+        "DefaultButton", "TTaskDialogBaseButtonItem"),
+    Property<TTaskDialogButtons, &TTaskDialogButtons::Items, &TTaskDialogButtons::SetItems>(
+        "Items", "TTaskDialogBaseButtonItem", true),
+    Property<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
+        "Current", "TTaskDialogBaseButtonItem"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::lStructSize>("lStructSize", "Cardinal"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::hDevMode>("hDevMode", "Cardinal"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::hDevNames>("hDevNames", "Cardinal"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::Flags>("Flags", "Cardinal"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::hInstance>("hInstance", "Cardinal"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::lCustData>("lCustData", "Integer"),
+    RecordField<WPageSetupDlg, &TPageSetupDlg::hPageSetupTemplate>("hPageSetupTemplate", "Cardinal"),
 
     Property<TFindDialog, &TFindDialog::Left, &TFindDialog::SetLeft>("Left", "Integer"),
     Property<TFindDialog, +[](TFindDialog* D) { return NewRecord<WPoint>(D->Position()); },

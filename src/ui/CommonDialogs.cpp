@@ -10,6 +10,8 @@
 #include "ui/ComCtrls.h"
 #include "ui/DialogKit.h"
 #include "ui/Dialogs.h"
+#include "ui/FileTypeDialogs.h"
+#include "ui/TaskDialogs.h"
 #include "ui/ExtCtrls.h"
 #include "platform/Gdi.h"
 #include "ui/StdCtrls.h"
@@ -222,7 +224,7 @@ bool TFontDialog::Execute() {
   if (ApplyBtn)
     ApplyBtn->OnClick = [&](TObject*) {
       FFont->Assign(&Work);
-      OnApply(this);
+      OnApply(this, Form->Handle());
     };
   Load();
   Loading = false;
@@ -610,7 +612,8 @@ void TFindDialog::CloseDialog() {
 void Initialize_Dialogs() {
   RegisterClasses({TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TFontDialog::StaticClass(),
                    TColorDialog::StaticClass(), TPrintDialog::StaticClass(), TPrinterSetupDialog::StaticClass(),
-                   TFindDialog::StaticClass(), TReplaceDialog::StaticClass()});
+                   TFindDialog::StaticClass(), TReplaceDialog::StaticClass(), TPageSetupDialog::StaticClass(),
+                   TFileOpenDialog::StaticClass(), TFileSaveDialog::StaticClass(), TTaskDialog::StaticClass()});
 }
 
 }  // namespace qw

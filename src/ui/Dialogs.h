@@ -61,7 +61,7 @@ bool SelectDirectory(const AnsiString& Caption, const AnsiString& Root, AnsiStri
 
 QW_ENUM(TDialogServiceMode, dsmInteractive, dsmScripted, dsmUnattended)
 QW_ENUM(TDialogKind, dkMessage, dkModalForm, dkInput, dkOpen, dkSave, dkFont, dkColor, dkPrint, dkPrinterSetup, dkFind,
-        dkReplace, dkFolder)
+        dkReplace, dkFolder, dkTask, dkPageSetup)
 
 /// What a dialog asks: its kind, caption and text (message, prompt, title or class name).
 struct TDialogRequest {
@@ -83,6 +83,8 @@ struct TDialogAnswer {
 };
 
 QW_EXCEPTION(EDialogScriptError, Exception)
+/// Raised where a dialog needs a newer platform than the one running.
+QW_EXCEPTION(EPlatformVersionException, Exception)
 
 /// How dialogs are answered now (interactive unless a host or a test says otherwise).
 TDialogServiceMode DialogServiceMode();
@@ -131,9 +133,10 @@ public:
   TNotifyEvent OnShow;
   TNotifyEvent OnClose;
 
-protected:
   virtual void DoShow() { OnShow(this); }
   virtual void DoClose() { OnClose(this); }
+  /// The dialog's window (none: the dialogs are our own forms, made while they are shown).
+  HWND Handle() const { return 0; }
 
 private:
   THelpContext FHelpContext = 0;
@@ -211,6 +214,8 @@ QW_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOn
 QW_SET(TFontDialogOptions, TFontDialogOption)
 QW_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth)
 
+QW_EVENT(TFDApplyEvent, void(TObject* Sender, HWND Wnd), "procedure(Sender: TObject; Wnd: HWND) of object");
+
 /// Choosing a font.
 class TFontDialog : public TCommonDialog {
   QW_CLASS(TFontDialog, TCommonDialog)
@@ -229,7 +234,8 @@ public:
   TFontDialogDevice Device() const { return FDevice; }
   void SetDevice(TFontDialogDevice Value) { FDevice = Value; }
 
-  TNotifyEvent OnApply;
+  /// Runs when Apply is pressed, with the dialog's window.
+  TFDApplyEvent OnApply;
 
 private:
   std::unique_ptr<TFont> FFont;
@@ -304,6 +310,85 @@ class TPrinterSetupDialog : public TCommonDialog {
 public:
   explicit TPrinterSetupDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
   bool Execute() override;
+};
+
+QW_ENUM(TPageSetupDialogOption, psoDefaultMinMargins, psoDisableMargins, psoDisableOrientation,
+        psoDisablePagePainting, psoDisablePaper, psoDisablePrinter, psoMargins, psoMinMargins, psoShowHelp,
+        psoWarning, psoNoNetworkButton)
+QW_SET(TPageSetupDialogOptions, TPageSetupDialogOption)
+QW_ENUM(TPrinterKind, pkDotMatrix, pkHPPCL)
+QW_ENUM(TPageType, ptEnvelope, ptPaper)
+QW_ENUM(TPageMeasureUnits, pmDefault, pmMillimeters, pmInches)
+
+QW_EVENT(TPageSetupBeforePaintEvent,
+         void(TObject* Sender, const SmallInt PaperSize, const Byte Orientation, const TPageType PageType,
+              bool& DoneDrawing),
+         "procedure(Sender: TObject; const PaperSize: SmallInt; const Orientation: TPrinterOrientation; "
+         "const PageType: TPageType; var DoneDrawing: Boolean) of object");
+
+/// The platform's page set-up record as the dialog last filled it (84 bytes there): the flags
+/// say which margins and units were asked for; the sizes are in the dialog's units.
+struct TPageSetupDlg {
+  Cardinal lStructSize = 84;
+  Cardinal hDevMode = 0;
+  Cardinal hDevNames = 0;
+  Cardinal Flags = 0;
+  TPoint ptPaperSize{};
+  TRect rtMinMargin{};
+  TRect rtMargin{};
+  Cardinal hInstance = 0;
+  Integer lCustData = 0;
+  Cardinal hPageSetupTemplate = 0;
+};
+
+/// The page set-up dialog: paper size, orientation and margins, in thousandths of an inch or
+/// hundredths of a millimetre (Units; pmDefault is millimetres here).
+class TPageSetupDialog : public TCommonDialog {
+  QW_CLASS(TPageSetupDialog, TCommonDialog)
+public:
+  explicit TPageSetupDialog(TComponent* AOwner);
+  bool Execute() override;
+  /// Takes the paper size of the current printer and the default margins without asking.
+  bool GetDefaults();
+  Integer MarginLeft() const { return FMargins.Left; }
+  void SetMarginLeft(Integer Value) { FMargins.Left = Value; }
+  Integer MarginTop() const { return FMargins.Top; }
+  void SetMarginTop(Integer Value) { FMargins.Top = Value; }
+  Integer MarginRight() const { return FMargins.Right; }
+  void SetMarginRight(Integer Value) { FMargins.Right = Value; }
+  Integer MarginBottom() const { return FMargins.Bottom; }
+  void SetMarginBottom(Integer Value) { FMargins.Bottom = Value; }
+  Integer MinMarginLeft() const { return FMinMargins.Left; }
+  void SetMinMarginLeft(Integer Value) { FMinMargins.Left = Value; }
+  Integer MinMarginTop() const { return FMinMargins.Top; }
+  void SetMinMarginTop(Integer Value) { FMinMargins.Top = Value; }
+  Integer MinMarginRight() const { return FMinMargins.Right; }
+  void SetMinMarginRight(Integer Value) { FMinMargins.Right = Value; }
+  Integer MinMarginBottom() const { return FMinMargins.Bottom; }
+  void SetMinMarginBottom(Integer Value) { FMinMargins.Bottom = Value; }
+  TPageSetupDialogOptions Options() const { return FOptions; }
+  void SetOptions(TPageSetupDialogOptions Value) { FOptions = Value; }
+  Integer PageWidth() const { return FPageWidth; }
+  void SetPageWidth(Integer Value) { FPageWidth = Value; }
+  Integer PageHeight() const { return FPageHeight; }
+  void SetPageHeight(Integer Value) { FPageHeight = Value; }
+  TPageMeasureUnits Units() const { return FUnits; }
+  void SetUnits(TPageMeasureUnits Value) { FUnits = Value; }
+  /// The record of the last Execute or GetDefaults.
+  const TPageSetupDlg& PageSetupDlgRec() const { return FRec; }
+
+  TPageSetupBeforePaintEvent BeforePaint;
+
+private:
+  /// Fills the record from the dialog's state.
+  void FillRecord();
+  /// Paper size and margins in the dialog's units from the current printer; false without one.
+  bool ReadDefaults();
+  TRect FMargins{}, FMinMargins{};
+  TPageSetupDialogOptions FOptions{psoDefaultMinMargins};
+  Integer FPageWidth = 0, FPageHeight = 0;
+  TPageMeasureUnits FUnits = pmDefault;
+  TPageSetupDlg FRec;
 };
 
 QW_ENUM(TFindOption, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,

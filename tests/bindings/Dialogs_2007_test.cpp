@@ -3,6 +3,7 @@
 #include "ScriptFixture.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
+#include "ui/TaskDialogs.h"
 
 namespace qw {
 
@@ -43,6 +44,9 @@ TEST(DialogsCounts, RegisterWhatTheUnitsDeclare) {
   EXPECT_EQ(D[size_t(bind::TKind::Routine)], 12u);
   EXPECT_EQ(D[size_t(bind::TKind::Constant)], 169u);
   EXPECT_EQ(D[size_t(bind::TKind::Variable)], 2u);
+  EXPECT_EQ(D[size_t(bind::TKind::Class)], 29u);
+  EXPECT_EQ(D[size_t(bind::TKind::Event)], 6u);
+  EXPECT_EQ(D[size_t(bind::TKind::RecordType)], 0u) << "the page set-up record only carries a property's value";
   const bind::TTotals E = bind::CountEntries(ExtDlgs_2007());
   EXPECT_EQ(E[size_t(bind::TKind::Class)], 4u);
   EXPECT_EQ(E[size_t(bind::TKind::Member)], 1u);
@@ -72,6 +76,66 @@ TEST_F(Dialogs, ButtonSetsOptionsAndTitledMessages) {
   ASSERT_EQ(Answers.Requests().size(), 2u);
   EXPECT_EQ(Answers.Requests()[0].Caption, "Title");
   EXPECT_EQ(Answers.Requests()[1].Text, "3 files in here");
+}
+
+TEST_F(Dialogs, ATaskDialogReportsTheButtonTheRadioButtonAndTheCheckBoxChosen) {
+  // The second own button, the second radio button by caption, and the check box ticked.
+  TDialogScript Answers{{101, "Keep both", {}, {}, clBlack, 1 << tfVerificationFlagChecked}};
+  EXPECT_EQ(Run("var D, B; begin D := TTaskDialog.Create(nil);"
+                "D.Caption := 'Copy'; D.Title := 'The file exists'; D.Text := 'What now?';"
+                "D.CommonButtons := [tcbCancel];"
+                "B := D.Buttons.Add; B.Caption := 'Replace';"
+                "B := D.Buttons.Add; B.Caption := 'Skip'; B.CommandLinkHint := 'Leave it';"
+                "D.RadioButtons.Add.Caption := 'Only this one'; D.RadioButtons.Add.Caption := 'Keep both';"
+                "D.VerificationText := 'Do this for all';"
+                "D.Execute;"
+                "Result := IntToStr(D.ModalResult) + ',' + D.Button.Caption + ',' + D.RadioButton.Caption + ',' + "
+                "BoolToStr((D.Flags and (1 shl tfVerificationFlagChecked)) <> 0, True) + ',' + D.Buttons[1].TextWStr + ',' + "
+                "IntToStr(D.Buttons.FindButton(100).Index);"
+                "D.Free end"),
+            "101,Skip,Keep both,True,Skip\nLeave it,0");
+  ASSERT_EQ(Answers.Requests().size(), 1u);
+  EXPECT_EQ(Answers.Requests()[0].Kind, dkTask);
+  EXPECT_EQ(Answers.Requests()[0].Caption, "Copy");
+  EXPECT_EQ(Answers.Requests()[0].Text, "The file exists\nWhat now?");
+}
+
+TEST_F(Dialogs, NewerFileDialogsOfferTheirFileTypesAndTakeTheChoice) {
+  AnsiString FilterSeen;
+  TDialogAnswer Pick{mrOk, "/tmp/picked.txt"};
+  Pick.Apply = [&](TObject* D) {
+    auto* Open = static_cast<TOpenDialog*>(D);
+    FilterSeen = Open->Filter();
+    Open->SetFilterIndex(2);
+  };
+  TDialogScript Answers{Pick, {mrCancel}};
+  EXPECT_EQ(Run("var D, T; begin D := TFileOpenDialog.Create(nil); D.Title := 'Load';"
+                "T := D.FileTypes.Add; T.DisplayName := 'Scripts'; T.FileMask := '*.pas;*.bas';"
+                "T := D.FileTypes.Add; T.DisplayName := 'Text'; T.FileMask := '*.txt';"
+                "D.FavoriteLinks.Add.Location := '/tmp';"
+                "D.Options := [fdoAllowMultiSelect];"
+                "Result := BoolToStr(D.Execute, True) + ',' + D.FileName + ',' + IntToStr(D.FileTypeIndex) + ',' + "
+                "IntToStr(D.Files.Count) + ',' + D.FileTypes[1].FileMaskWStr + ',' + D.FavoriteLinks[0].Location + "
+                "',' + BoolToStr(D.Execute, True); D.Free end"),
+            "True,/tmp/picked.txt,2,1,*.txt,/tmp,False");
+  EXPECT_EQ(FilterSeen, "Scripts|*.pas;*.bas|Text|*.txt");
+  ASSERT_EQ(Answers.Requests().size(), 2u);
+  EXPECT_EQ(Answers.Requests()[0].Kind, dkOpen);
+  EXPECT_EQ(Answers.Requests()[0].Caption, "Load");
+}
+
+TEST_F(Dialogs, PageSetupFillsTheRecordFromThePrinterPaperAndTheMarginsChosen) {
+  TDialogAnswer Margins{mrOk};
+  Margins.Apply = [](TObject* D) { static_cast<TPageSetupDialog*>(D)->SetMarginLeft(1000); };
+  TDialogScript Answers{Margins};
+  EXPECT_EQ(Run("var D, R; begin D := TPageSetupDialog.Create(nil);"
+                "Result := BoolToStr(D.GetDefaults, True) + ',' + IntToStr(D.PageWidth) + 'x' + "
+                "IntToStr(D.PageHeight) + ',' + IntToStr(D.MarginTop) + ',';"
+                "D.Units := pmInches; D.Options := [psoMargins, psoWarning];"
+                "Result := Result + BoolToStr(D.Execute, True) + ',' + IntToStr(D.MarginLeft);"
+                "R := D.PageSetupDlgRec;"
+                "Result := Result + ',' + IntToStr(R.lStructSize) + ',' + IntToHex(R.Flags, 4); D.Free end"),
+            "True,21000x29700,2500,True,1000,84,0006");
 }
 
 TEST_F(Dialogs, WithoutADisplayAMessageFailsSayingSo) {

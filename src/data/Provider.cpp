@@ -41,11 +41,50 @@ TCustomProvider::TCustomProvider(TComponent* AOwner) : TComponent(AOwner) {}
 
 Variant TCustomProvider::GetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
                                     TParams* Params) {
-  return InternalGetRecords(Count, RecsOut, TGetRecordOptions::FromInteger(Cardinal(Options)), CommandText, Params);
+  Variant OwnerData;
+  DoBeforeGetRecords(OwnerData);
+  Variant Result = DoGetRecords(Count, RecsOut, Options, CommandText, Params);
+  DoAfterGetRecords(OwnerData);
+  return Result;
 }
 
 Variant TCustomProvider::ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) {
-  return InternalApplyUpdates(Delta, MaxErrors, ErrorCount);
+  Variant OwnerData;
+  DoBeforeApplyUpdates(OwnerData);
+  Variant Result = DoApplyUpdates(Delta, MaxErrors, ErrorCount);
+  DoAfterApplyUpdates(OwnerData);
+  return Result;
+}
+
+Variant TCustomProvider::GetParams(TParamTypes Types) {
+  Variant OwnerData;
+  DoBeforeGetParams(OwnerData);
+  Variant Result = InternalGetParams(Types);
+  DoAfterGetParams(OwnerData);
+  return Result;
+}
+
+Variant TCustomProvider::InternalGetParams(TParamTypes Types) {
+  TParams Params(nullptr);
+  GetParams(&Params);
+  return PackageParams(&Params, Types);
+}
+
+Variant TCustomProvider::DataRequest(const Variant& Input) { return Input; }
+
+Variant TCustomProvider::RowRequest(const Variant& Row, Integer RequestType) {
+  Variant OwnerData;
+  DoBeforeRowRequest(OwnerData);
+  Variant Result = InternalRowRequest(Row, RequestType);
+  DoAfterRowRequest(OwnerData);
+  return Result;
+}
+
+void TCustomProvider::Execute(std::string_view CommandText, TParams* Params) {
+  Variant OwnerData;
+  DoBeforeExecute(OwnerData);
+  InternalExecute(CommandText, Params);
+  DoAfterExecute(OwnerData);
 }
 
 Variant TCustomProvider::Data() {

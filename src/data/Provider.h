@@ -101,7 +101,8 @@ private:
   bool FConstraints = true;
 };
 
-/// Reads records into data packets and applies the changes of a client.
+/// Reads records into data packets and applies the changes of a client. Each public call runs
+/// between its Before and After events, which share the caller's OwnerData.
 class TCustomProvider : public TComponent {
   QW_CLASS(TCustomProvider, TComponent)
 public:
@@ -112,22 +113,53 @@ public:
   /// Applies a delta; answers the packet of the records that failed, each with its error.
   virtual Variant ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount);
   virtual void GetParams(TParams* Params) { (void)Params; }
-  virtual Variant DataRequest(const Variant& Input) { return Input; }
-  Variant RowRequest(const Variant& Row, Integer) { return Row; }
-  void Execute(std::string_view CommandText, TParams* Params) {
-    (void)CommandText;
-    (void)Params;
-  }
+  /// The provider's parameters of the given types as a packet.
+  Variant GetParams(TParamTypes Types = AllParamTypes);
+  virtual Variant DataRequest(const Variant& Input);
+  Variant RowRequest(const Variant& Row, Integer RequestType);
+  void Execute(std::string_view CommandText, TParams* Params);
   Variant Data();
   bool Exported() const { return FExported; }
   void SetExported(bool Value) { FExported = Value; }
 
-protected:
+  TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates, BeforeGetRecords, AfterGetRecords, BeforeRowRequest,
+      AfterRowRequest, BeforeExecute, AfterExecute, BeforeGetParams, AfterGetParams;
+
+  // The steps of the calls above; descendants replace the Internal ones.
   virtual Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
                                      std::string_view CommandText, TParams* Params) = 0;
   virtual Variant InternalApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) = 0;
+  virtual Variant InternalRowRequest(const Variant& Row, Integer RequestType) {
+    (void)RequestType;
+    return Row;
+  }
+  virtual void InternalExecute(std::string_view CommandText, TParams* Params) {
+    (void)CommandText;
+    (void)Params;
+  }
+  virtual Variant InternalGetParams(TParamTypes Types = AllParamTypes);
+  virtual Variant DoApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) {
+    return InternalApplyUpdates(Delta, MaxErrors, ErrorCount);
+  }
+  virtual Variant DoGetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
+                               TParams* Params) {
+    return InternalGetRecords(Count, RecsOut, TGetRecordOptions::FromInteger(Cardinal(Options)), CommandText, Params);
+  }
+  virtual void DoBeforeApplyUpdates(Variant& OwnerData) { Fire(BeforeApplyUpdates, OwnerData); }
+  virtual void DoAfterApplyUpdates(Variant& OwnerData) { Fire(AfterApplyUpdates, OwnerData); }
+  virtual void DoBeforeGetRecords(Variant& OwnerData) { Fire(BeforeGetRecords, OwnerData); }
+  virtual void DoAfterGetRecords(Variant& OwnerData) { Fire(AfterGetRecords, OwnerData); }
+  virtual void DoBeforeRowRequest(Variant& OwnerData) { Fire(BeforeRowRequest, OwnerData); }
+  virtual void DoAfterRowRequest(Variant& OwnerData) { Fire(AfterRowRequest, OwnerData); }
+  virtual void DoBeforeExecute(Variant& OwnerData) { Fire(BeforeExecute, OwnerData); }
+  virtual void DoAfterExecute(Variant& OwnerData) { Fire(AfterExecute, OwnerData); }
+  virtual void DoBeforeGetParams(Variant& OwnerData) { Fire(BeforeGetParams, OwnerData); }
+  virtual void DoAfterGetParams(Variant& OwnerData) { Fire(AfterGetParams, OwnerData); }
 
 private:
+  void Fire(const TRemoteEvent& Event, Variant& OwnerData) {
+    if (Event.Assigned()) Event(this, OwnerData);
+  }
   bool FExported = true;
 };
 

@@ -1,6 +1,7 @@
 // Data blocks, their interpreter and the socket connection.
 #include "data/SConnect.h"
 
+#include <curl/curl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +27,7 @@ QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TStreamedConnection, "SConnect")
 QW_CLASS_IMPL(TSocketConnection, "SConnect")
+QW_CLASS_IMPL(TWebConnection, "SConnect")
 
 // ---- Data blocks
 
@@ -541,6 +543,90 @@ std::unique_ptr<ITransport> TSocketConnection::CreateTransport() {
   T->SetAddress(Address());
   T->SetPort(Port());
   return T;
+}
+
+// ---- The web transport
+
+namespace {
+
+class TWebTransport : public ITransport {
+public:
+  TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass)
+      : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass) {}
+  ~TWebTransport() override { SetConnected(false); }
+  bool GetConnected() const override { return FCurl != nullptr; }
+  void SetConnected(bool Value) override {
+    if (Value == GetConnected()) return;
+    if (!Value) {
+      curl_easy_cleanup(FCurl);
+      curl_slist_free_all(FHeaders);
+      FCurl = nullptr;
+      FHeaders = nullptr;
+      return;
+    }
+    static const bool Started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    FCurl = Started ? curl_easy_init() : nullptr;
+    if (!FCurl) throw ESocketConnectionError("HTTP is not available");
+    curl_easy_setopt(FCurl, CURLOPT_URL, FURL.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+    if (!FProxy.empty()) curl_easy_setopt(FCurl, CURLOPT_PROXY, FProxy.c_str());
+    if (!FProxyByPass.empty()) curl_easy_setopt(FCurl, CURLOPT_NOPROXY, FProxyByPass.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TWebTransport::Collect);
+    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
+    FHeaders = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
+    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FHeaders);
+  }
+  Integer Send(const TDataBlock& Data) override {
+    if (!FCurl) throw ESocketConnectionError("Not connected");
+    const std::string Frame = Data.Frame();
+    FAnswer.clear();
+    FAnswerPos = 0;
+    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDS, Frame.data());
+    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Frame.size()));
+    if (CURLcode E = curl_easy_perform(FCurl); E != CURLE_OK)
+      throw ESocketConnectionError("Cannot reach " + FURL + ": " + curl_easy_strerror(E));
+    long Status = 0;
+    curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &Status);
+    if (Status != 200)
+      throw ESocketConnectionError("The application server answered with HTTP status " + std::to_string(Status));
+    return Integer(Frame.size());
+  }
+  TDataBlockPtr Receive(bool WaitForInput, Integer) override {
+    TDataBlockPtr Block = ReadDataBlock([this](void* To, size_t N) {
+      if (FAnswer.size() - FAnswerPos < N) return false;
+      std::memcpy(To, FAnswer.data() + FAnswerPos, N);
+      FAnswerPos += N;
+      return true;
+    });
+    if (!Block && WaitForInput) throw ESocketConnectionError("No answer from the application server");
+    return Block;
+  }
+
+private:
+  static size_t Collect(char* Data, size_t Size, size_t Count, void* Self) {
+    auto* T = static_cast<TWebTransport*>(Self);
+    if (T->FAnswer.size() + Size * Count > size_t(cMaxDataBlock) + 8) return 0;  // refused: far too long
+    T->FAnswer.append(Data, Size * Count);
+    return Size * Count;
+  }
+  AnsiString FURL, FProxy, FProxyByPass;
+  CURL* FCurl = nullptr;
+  curl_slist* FHeaders = nullptr;
+  std::string FAnswer;
+  size_t FAnswerPos = 0;
+
+public:
+  TWebTransport(const TWebTransport&) = delete;
+  TWebTransport& operator=(const TWebTransport&) = delete;
+};
+
+}  // namespace
+
+std::unique_ptr<ITransport> TWebConnection::CreateTransport() {
+  return std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass());
 }
 
 }  // namespace qw

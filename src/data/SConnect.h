@@ -246,4 +246,26 @@ private:
   Integer FPort = 211;
 };
 
+/// A remote server reached over HTTP: each call block is the body of a POST to URL and the answer
+/// block the body of the reply. HTTPS peers are verified against the system's certificates; the
+/// login is the same challenge and proof as over a socket, so the password never travels.
+class TWebConnection : public TStreamedConnection {
+  QW_CLASS(TWebConnection, TStreamedConnection)
+public:
+  using TStreamedConnection::TStreamedConnection;
+  const AnsiString& URL() const { return FURL; }
+  void SetURL(const AnsiString& Value) { FURL = Value; }
+  const AnsiString& Proxy() const { return FProxy; }
+  void SetProxy(const AnsiString& Value) { FProxy = Value; }
+  const AnsiString& ProxyByPass() const { return FProxyByPass; }
+  void SetProxyByPass(const AnsiString& Value) { FProxyByPass = Value; }
+
+protected:
+  std::unique_ptr<ITransport> CreateTransport() override;
+
+private:
+  AnsiString FURL = "http://server.company.com/scripts/httpsrvr.dll";
+  AnsiString FProxy, FProxyByPass;
+};
+
 }  // namespace qw

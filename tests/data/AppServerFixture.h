@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstring>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -128,10 +131,16 @@ private:
     }
   }
   void Serve(int Socket) {
+    // Blocks come bare or, from a web connection, as the bodies of HTTP POSTs; the answers go back
+    // the way their calls came.
     struct TReply : ISendDataBlock {
-      TSocketTransport* Transport;
+      TSocketTransport* Transport = nullptr;
+      std::string* Collected = nullptr;
       TDataBlockPtr Send(TDataBlock& Data, bool) override {
-        Transport->Send(Data);
+        if (Collected)
+          *Collected += Data.Frame();
+        else
+          Transport->Send(Data);
         return nullptr;
       }
     } Reply;
@@ -148,11 +157,59 @@ private:
       if (User == "tester") return FPassword;
       return std::nullopt;
     };
+    char Start[4] = {};
+    if (::recv(Socket, Start, sizeof Start, MSG_PEEK | MSG_WAITALL) == 4 && std::string_view(Start, 4) == "POST") {
+      std::string Answer;
+      Reply.Collected = &Answer;
+      while (auto Body = ReadHTTPBody(Socket)) {
+        Answer.clear();
+        try {
+          auto Read = [&, Pos = size_t(0)](void* To, size_t N) mutable {
+            if (Body->size() - Pos < N) return false;
+            std::memcpy(To, Body->data() + Pos, N);
+            Pos += N;
+            return true;
+          };
+          if (TDataBlockPtr Block = ReadDataBlock(Read)) Interpreter.InterpretData(*Block);
+        } catch (const Exception&) {
+          return;
+        }
+        const std::string Head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                                 std::to_string(Answer.size()) + "\r\n\r\n";
+        const std::string Whole = Head + Answer;
+        if (::send(Socket, Whole.data(), Whole.size(), MSG_NOSIGNAL) != ssize_t(Whole.size())) return;
+      }
+      return;
+    }
     try {
       while (TDataBlockPtr Block = Transport.Receive(false, 0)) Interpreter.InterpretData(*Block);
     } catch (const Exception&) {
       // A peer that sends no blocks is dropped.
     }
+  }
+
+  /// The body of the next request on the socket (nothing at its end).
+  static std::optional<std::string> ReadHTTPBody(int Socket) {
+    std::string Head;
+    char C;
+    while (Head.size() < 8192 && Head.find("\r\n\r\n") == std::string::npos) {
+      if (::recv(Socket, &C, 1, 0) != 1) return std::nullopt;
+      Head += C;
+    }
+    size_t Length = 0;
+    std::string Lower = Head;
+    for (char& Ch : Lower) Ch = char(std::tolower(static_cast<unsigned char>(Ch)));
+    if (size_t At = Lower.find("content-length:"); At != std::string::npos)
+      Length = std::stoul(Lower.substr(At + 15));
+    if (Length > size_t(cMaxDataBlock)) return std::nullopt;
+    std::string Body(Length, '\0');
+    size_t Done = 0;
+    while (Done < Length) {
+      const ssize_t Got = ::recv(Socket, Body.data() + Done, Length - Done, 0);
+      if (Got <= 0) return std::nullopt;
+      Done += size_t(Got);
+    }
+    return Body;
   }
 
   std::string FPassword;

@@ -131,6 +131,38 @@ TEST(SocketConnection, ANameThatCannotBeReachedSaysSo) {
   EXPECT_THROW(Connection->Open(), ESocketConnectionError);
 }
 
+TEST(WebConnection, FetchesAndAppliesOverHTTPAndRefusesAWrongPassword) {
+  test::TTestAppServer Server("s3cret");
+  TComponent Owner(nullptr);
+  auto* Web = new TWebConnection(&Owner);
+  Web->SetURL("http://127.0.0.1:" + std::to_string(Server.Port()) + "/appserver");
+  Web->SetServerName("TestServer");
+  Web->SetUserName("tester");
+  Web->SetPassword("s3cret");
+  auto* People = new TClientDataSet(&Owner);
+  People->SetRemoteServer(Web);
+  People->SetProviderName("PeopleProvider");
+  People->Open();
+  EXPECT_EQ(test::Column(People, "Name"), "Ann,Bob");
+  People->Last();
+  People->Edit();
+  People->FieldByName("City")->SetAsString("Milan");
+  People->Post();
+  EXPECT_EQ(People->ApplyUpdates(0), 0);
+  People->Close();
+  People->Open();
+  People->Last();
+  EXPECT_EQ(People->FieldByName("City")->AsString(), "Milan");
+
+  auto* Wrong = new TWebConnection(&Owner);
+  Wrong->SetURL(Web->URL());
+  Wrong->SetServerName("TestServer");
+  Wrong->SetUserName("tester");
+  Wrong->SetPassword("guess");
+  EXPECT_THROW(Wrong->Open(), ESocketConnectionError);
+  EXPECT_FALSE(Wrong->Connected());
+}
+
 TEST(ConnectionBroker, StandsForItsConnection) {
   test::TTestAppServer Server("s3cret");
   TClient Client(Server.Port(), "tester", "s3cret");

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "base/VarArray.h"
+#include "data/ObjBrkr.h"
 
 namespace qw {
 
@@ -28,6 +29,8 @@ QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TStreamedConnection, "SConnect")
 QW_CLASS_IMPL(TSocketConnection, "SConnect")
 QW_CLASS_IMPL(TWebConnection, "SConnect")
+QW_CLASS_IMPL(TMidasConnection, "MidasCon")
+QW_CLASS_IMPL(TRemoteServer, "MidasCon")
 
 // ---- Data blocks
 
@@ -500,8 +503,10 @@ TDataBlockPtr TStreamedConnection::Send(TDataBlock& Data, bool WaitForResult) {
 void TStreamedConnection::InternalOpen() {
   if (FServerName.empty()) throw ESocketConnectionError("Missing server name");
   FTransport = CreateTransport();
+  FTransportConnected = false;
   try {
     FTransport->SetConnected(true);
+    FTransportConnected = true;
     FInterpreter = std::make_unique<TDataBlockInterpreter>(this, "");
     if (!FUserName.empty()) FInterpreter->CallLogin(FUserName, FPassword);
     const Integer Index = FInterpreter->CallCreateObject(FServerName).AsInteger();
@@ -537,13 +542,70 @@ Variant TStreamedConnection::GetServerList() {
   return List;
 }
 
+void TSocketConnection::SetObjectBroker(TSimpleObjectBroker* Value) {
+  if (Value == FObjectBroker) return;
+  if (FObjectBroker) FObjectBroker->RemoveFreeNotification(this);
+  FObjectBroker = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TSocketConnection::Notification(TComponent* AComponent, TOperation Operation) {
+  TStreamedConnection::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FObjectBroker) FObjectBroker = nullptr;
+}
+
+void TSocketConnection::DoConnect() {
+  if (!FObjectBroker) return TStreamedConnection::DoConnect();
+  for (;;) {
+    FBrokered = FObjectBroker->GetComputerForGUID();
+    try {
+      TStreamedConnection::DoConnect();
+      FObjectBroker->SetConnectStatus(FBrokered, true);
+      return;
+    } catch (const ESocketConnectionError&) {
+      if (TransportConnected()) throw;  // the server answered: another computer would say the same
+      FObjectBroker->SetConnectStatus(FBrokered, false);
+    }
+  }
+}
+
 std::unique_ptr<ITransport> TSocketConnection::CreateTransport() {
   auto T = std::make_unique<TSocketTransport>();
-  T->SetHost(Host());
-  T->SetAddress(Address());
-  T->SetPort(Port());
+  T->SetHost(FObjectBroker ? AnsiString() : Host());
+  T->SetAddress(FObjectBroker ? FBrokered : Address());
+  const TServerItem* Item = FObjectBroker ? FObjectBroker->Servers()->FindServer(FBrokered) : nullptr;
+  T->SetPort(Item ? Item->Port() : Port());
   return T;
 }
+
+namespace {
+
+[[noreturn]] void NotAvailable(TConnectType Type) {
+  throw ESocketConnectionError(Type == ctOLEnterprise ? "OLEnterprise connections are not available on this system"
+                                                      : "DCOM connections are not available on this system");
+}
+
+}  // namespace
+
+void TMidasConnection::SetConnectType(TConnectType Value) {
+  if (Value == FConnectType) return;
+  SetConnected(false);
+  FConnectType = Value;
+}
+
+void TMidasConnection::SetUseBroker(bool Value) {
+  if (Value == FUseBroker) return;
+  SetConnected(false);
+  FUseBroker = Value;
+}
+
+void TMidasConnection::DoConnect() {
+  if (FConnectType != ctSockets) NotAvailable(FConnectType);
+  TSocketConnection::DoConnect();
+}
+
+IAppServer* TRemoteServer::GetServer() { NotAvailable(ctDCOM); }
+void TRemoteServer::DoConnect() { NotAvailable(ctDCOM); }
 
 // ---- The web transport
 

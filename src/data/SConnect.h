@@ -217,6 +217,8 @@ protected:
   void DoConnect() override;
   void DoDisconnect() override;
   bool GetConnected() const override { return FServer != nullptr; }
+  /// Whether the last open reached the server (as opposed to failing after it had).
+  bool TransportConnected() const { return FTransportConnected; }
   void InternalOpen();
   void InternalClose();
 
@@ -225,12 +227,19 @@ private:
   std::unique_ptr<ITransport> FTransport;
   std::unique_ptr<TDataBlockInterpreter> FInterpreter;
   std::unique_ptr<IAppServer> FServer;
+  bool FTransportConnected = false;
 };
+
+class TSimpleObjectBroker;
 
 class TSocketConnection : public TStreamedConnection {
   QW_CLASS(TSocketConnection, TStreamedConnection)
 public:
   using TStreamedConnection::TStreamedConnection;
+  /// With a broker, the computer to connect to is the broker's choice; one that cannot be reached
+  /// is marked failed and the next is tried.
+  TSimpleObjectBroker* ObjectBroker() const { return FObjectBroker; }
+  void SetObjectBroker(TSimpleObjectBroker* Value);
   const AnsiString& Host() const { return FHost; }
   void SetHost(const AnsiString& Value) { FHost = Value; }
   const AnsiString& Address() const { return FAddress; }
@@ -240,10 +249,45 @@ public:
 
 protected:
   std::unique_ptr<ITransport> CreateTransport() override;
+  void DoConnect() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  AnsiString FHost, FAddress;
+  AnsiString FHost, FAddress, FBrokered;
   Integer FPort = 211;
+  TSimpleObjectBroker* FObjectBroker = nullptr;
+};
+
+QW_ENUM(TConnectType, ctDCOM, ctSockets, ctOLEnterprise)
+
+/// The older connection with a choice of connection type: sockets work; DCOM and OLEnterprise
+/// are not available here and say so when opened.
+class TMidasConnection : public TSocketConnection {
+  QW_CLASS(TMidasConnection, TSocketConnection)
+public:
+  using TSocketConnection::TSocketConnection;
+  TConnectType ConnectType() const { return FConnectType; }
+  virtual void SetConnectType(TConnectType Value);
+  bool UseBroker() const { return FUseBroker; }
+  virtual void SetUseBroker(bool Value);
+
+protected:
+  void DoConnect() override;
+
+private:
+  TConnectType FConnectType = ctDCOM;
+  bool FUseBroker = false;
+};
+
+/// The DCOM connection of old, which cannot be opened here.
+class TRemoteServer : public TCustomRemoteServer {
+  QW_CLASS(TRemoteServer, TCustomRemoteServer)
+public:
+  using TCustomRemoteServer::TCustomRemoteServer;
+  IAppServer* GetServer() override;
+
+protected:
+  void DoConnect() override;
 };
 
 /// A remote server reached over HTTP: each call block is the body of a POST to URL and the answer

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
+#include "base/Streams.h"
 #include "base/VarArray.h"
+#include "data/ObjBrkr.h"
 
 namespace qw {
 
@@ -161,6 +163,76 @@ TEST(WebConnection, FetchesAndAppliesOverHTTPAndRefusesAWrongPassword) {
   Wrong->SetPassword("guess");
   EXPECT_THROW(Wrong->Open(), ESocketConnectionError);
   EXPECT_FALSE(Wrong->Connected());
+}
+
+TEST(ObjectBroker, SkipsComputersThatCannotBeReachedAndKeepsItsList) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  auto* Broker = new TSimpleObjectBroker(&Client.Owner);
+  struct TServerCase {
+    const char* Name;
+    Integer Port;
+    bool Enabled;
+  };
+  const TServerCase Servers[] = {{"disabled.invalid", 1, false}, {"nowhere.invalid", 1, true},
+                                 {"127.0.0.1", Server.Port(), true}};
+  for (const TServerCase& S : Servers) {
+    TServerItem* Item = Broker->Servers()->Add();
+    Item->SetComputerName(S.Name);
+    Item->SetPort(S.Port);
+    Item->SetEnabled(S.Enabled);
+  }
+  Client.Connection->SetAddress("");
+  Client.Connection->SetObjectBroker(Broker);
+  Client.People->Open();
+  EXPECT_EQ(test::Column(Client.People, "Name"), "Ann,Bob");
+  EXPECT_FALSE(Broker->Servers()->Items(0)->HasFailed());
+  EXPECT_TRUE(Broker->Servers()->Items(1)->HasFailed());
+  EXPECT_FALSE(Broker->Servers()->Items(2)->HasFailed());
+  EXPECT_EQ(Broker->Servers()->GetNextName(), "127.0.0.1");
+
+  TMemoryStream Saved;
+  Broker->SaveToStream(&Saved);
+  TSimpleObjectBroker Copy(nullptr);
+  Saved.SetPosition(0);
+  Copy.LoadFromStream(&Saved);
+  ASSERT_EQ(Copy.Servers()->Count(), 3);
+  EXPECT_EQ(Copy.Servers()->Items(2)->Port(), Server.Port());
+  EXPECT_FALSE(Copy.Servers()->Items(0)->Enabled());
+  TMemoryStream Junk;
+  Junk.WriteBuffer("junk", 4);
+  Junk.SetPosition(0);
+  EXPECT_THROW(Copy.LoadFromStream(&Junk), Exception);
+
+  Broker->Servers()->Items(2)->SetHasFailed(true);
+  Client.People->Close();
+  Client.Connection->Close();
+  EXPECT_THROW(Client.Connection->Open(), EBrokerException);
+}
+
+TEST(MidasConnection, SocketsWorkAndTheOtherTypesSaySo) {
+  test::TTestAppServer Server("s3cret");
+  TComponent Owner(nullptr);
+  auto* Connection = new TMidasConnection(&Owner);
+  Connection->SetAddress("127.0.0.1");
+  Connection->SetPort(Server.Port());
+  Connection->SetServerName("TestServer");
+  Connection->SetUserName("tester");
+  Connection->SetPassword("s3cret");
+  for (TConnectType Type : {ctDCOM, ctOLEnterprise}) {
+    Connection->SetConnectType(Type);
+    try {
+      Connection->Open();
+      ADD_FAILURE() << "opened";
+    } catch (const ESocketConnectionError& E) {
+      EXPECT_NE(E.Message.find("not available on this system"), std::string::npos) << E.Message;
+    }
+  }
+  Connection->SetConnectType(ctSockets);
+  Connection->Open();
+  EXPECT_TRUE(Connection->Connected());
+  TRemoteServer Old(nullptr);
+  EXPECT_THROW(Old.Open(), ESocketConnectionError);
 }
 
 TEST(ConnectionBroker, StandsForItsConnection) {

@@ -116,6 +116,63 @@ const TEntry cEntries[] = {
     Method<CP, +[](CP* P, Variant&) { return P->GetParams(AllParamTypes); }>(
         "GetParams", "function(var OwnerData: OleVariant): OleVariant"),
     Method<CP, &CP::DataRequest>("DataRequest", "function(Input: OleVariant): OleVariant"),
+    // TBaseProvider
+    Method<TBaseProvider, &TBaseProvider::Resolver>("CreateResolver", "function: TCustomResolver"),
+    Method<TBaseProvider, +[](TBaseProvider* P, const Variant& PacketOpts, const Variant& ProvOpts, Integer& RecsOut,
+                              Variant& Data) {
+      P->CreateDataPacket(TGetRecordOptions::FromInteger(SetBits(PacketOpts)),
+                          TProviderOptions::FromInteger(SetBits(ProvOpts)), RecsOut, Data);
+    }>("CreateDataPacket", "procedure(PacketOpts: TGetRecordOptions; ProvOpts: TProviderOptions;"
+                           " var RecsOut: Integer; var Data: OleVariant)"),
+    Method<TBaseProvider, &TBaseProvider::DoBeforeCommit>(
+        "DoBeforeCommit",
+        "procedure(Delta: TPacketDataSet; ErrorCount, MaxErrors: Integer; const ResultVar: OleVariant)"),
+    Method<TBaseProvider, &TBaseProvider::DoOnGetData>("DoOnGetData", "procedure(var Data: OleVariant)"),
+    Method<TBaseProvider, +[](TBaseProvider* P, TDataSet* Source, TCustomClientDataSet* Delta, Integer Kind,
+                              bool& Applied) {
+      P->DoBeforeUpdateRecord(Source, Delta, TUpdateKind(Kind), Applied);
+    }>("DoBeforeUpdateRecord", "procedure(SourceDS: TDataSet; DeltaDS: TCustomClientDataSet;"
+                               " UpdateKind: TUpdateKind; var Applied: Boolean)"),
+    Method<TBaseProvider, +[](TBaseProvider* P, TDataSet* Source, TCustomClientDataSet* Delta, Integer Kind) {
+      P->DoAfterUpdateRecord(Source, Delta, TUpdateKind(Kind));
+    }>("DoAfterUpdateRecord",
+       "procedure(SourceDS: TDataSet; DeltaDS: TCustomClientDataSet; UpdateKind: TUpdateKind)"),
+    Method<TBaseProvider, &TBaseProvider::LocateRecord>("LocateRecord",
+                                                        "function(Source, Delta: TDataSet): Boolean"),
+    Method<TBaseProvider, &TBaseProvider::UpdateRecord>(
+        "UpdateRecord", "procedure(Source, Delta: TDataSet; BlobsOnly, KeyOnly: Boolean)"),
+    // Details travel with their master's records: there is nothing to fetch apart.
+    Method<TBaseProvider, +[](TBaseProvider*, TDataSet*, TDataSet*) {}>("FetchDetails",
+                                                                       "procedure(Source, Delta: TDataSet)"),
+    // TDataSetProvider
+    Method<P, +[](P* Prov, TDataSet* DataSet, WideString& TableName) { Prov->DoGetTableName(DataSet, TableName); }>(
+        "DoGetTableName", "procedure(DataSet: TDataSet; var TableName: WideString)"),
+    Method<P, +[](P* Prov, TDataSet* Source, TDataSet* Delta, Integer) { return Prov->LocateRecord(Source, Delta); }>(
+        "FindRecord", "function(Source, Delta: TDataSet; UpdateMode: TUpdateMode): Boolean"),
+    Method<P, +[](P* Prov, SV Text) { Prov->SetCommandText(AnsiString(Text)); }>(
+        "SetCommandText", "procedure(const CommandText: WideString)"),
+    Method<P, &P::SetParams>("SetParams", "procedure(Values: OleVariant)"),
+    // TPacketDataSet
+    Method<TPacketDataSet, +[](TPacketDataSet* D, TPacketDataSet* Source) {
+      if (Source) D->SetData(Source->Data());
+    }>("CreateFromDelta", "procedure(Source: TPacketDataSet)"),
+
+    // Constructors
+    Constructor<EDSWriter, +[](const TMetaClass*, SV Message, Integer Status) {
+      return new EDSWriter(AnsiString(Message), Status);
+    }>("Create", "constructor(ErrMsg: string; Status: Integer)"),
+    Constructor<TCustomPacketWriter>(),
+    Constructor<TDataSetResolver, +[](const TMetaClass*, P* Prov) { return new TDataSetResolver(Prov); }>(
+        "Create", "constructor(AProvider: TDataSetProvider)"),
+    Constructor<TSQLResolver, +[](const TMetaClass*, P* Prov) { return new TSQLResolver(Prov); }>(
+        "Create", "constructor(AProvider: TDataSetProvider)"),
+    Constructor<TLocalAppServer, +[](const TMetaClass*, CP* Prov) { return new TLocalAppServer(Prov); }>(
+        "Create", "constructor(AProvider: TCustomProvider)"),
+    Constructor<TUpdateTree, +[](const TMetaClass*, TUpdateTree* Parent, TCustomResolver* Resolver) {
+      return new TUpdateTree(Parent, Resolver);
+    }>("Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
+    Method<TUpdateTree, &TUpdateTree::Clear>("Clear", "procedure"),
+
     // TDataPacketWriter
     Method<TDataPacketWriter, &TDataPacketWriter::Reset>("Reset", "procedure"),
     // TPacketDataSet
@@ -129,10 +186,16 @@ const TEntry cEntries[] = {
     Event<TGetTableNameEvent>("TGetTableNameEvent"),
     Event<TProviderDataEvent>("TProviderDataEvent"),
     Event<TResolverErrorEvent>("TResolverErrorEvent"),
+    Event<TBeforeCommitEvent>("TBeforeCommitEvent"),
+    Event<TDataRequestEvent>("TDataRequestEvent"),
+    Event<TGetDSProps>("TGetDSProps"),
+    Event<TGetParamsEvent>("TGetParamsEvent"),
+    Event<TOnValidate>("TOnValidate"),
 
     Class<EDSWriter>(), Class<TBaseProvider>(), Class<TCustomPacketWriter>(), Class<TCustomProvider>(),
     Class<TCustomResolver>(), Class<TDataPacketWriter>(), Class<TDataSetProvider>(), Class<TDataSetResolver>(),
-    Class<TLocalAppServer>(), Class<TPacketDataSet>(), Class<TSQLResolver>(), Class<TUpdateTree>(),
+    Class<TLocalAppServer>(), Class<TPacketDataSet>(), Class<TSQLResolver>(),
+    Class<TUpdateTree>(),
 
     // TGetRecordOption
     TypedConstant("grMetaData", grMetaData, varByte),

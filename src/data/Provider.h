@@ -46,6 +46,18 @@ QW_EVENT(TGetTableNameEvent, void(TObject* Sender, TDataSet* DataSet, WideString
          "procedure(Sender: TObject; DataSet: TDataSet; var TableName: WideString) of object");
 QW_EVENT(TProviderDataEvent, void(TObject* Sender, TCustomClientDataSet* DataSet),
          "procedure(Sender: TObject; DataSet: TCustomClientDataSet) of object");
+QW_EVENT(TBeforeCommitEvent,
+         void(TObject* Sender, TCustomClientDataSet* DeltaDS, Integer ErrorCount, Integer MaxErrors,
+              const Variant& ResultVar),
+         "procedure(Sender: TObject; DeltaDS: TCustomClientDataSet; ErrorCount, MaxErrors: Integer; const ResultVar: "
+         "OleVariant) of object");
+QW_EVENT(TDataRequestEvent, Variant(TObject* Sender, Variant Input),
+         "function(Sender: TObject; Input: OleVariant): OleVariant of object");
+QW_EVENT(TGetDSProps, void(TObject* Sender, TDataSet* DataSet, Variant& Properties),
+         "procedure(Sender: TObject; DataSet: TDataSet; out Properties: OleVariant) of object");
+QW_EVENT(TGetParamsEvent, void(TDataSet* DataSet, TList* Params),
+         "procedure(DataSet: TDataSet; Params: TList) of object");
+QW_EVENT(TOnValidate, void(const Variant& Delta), "procedure(const Delta: OleVariant) of object");
 
 /// A client dataset holding a delta or an error packet, as the resolver's events see it.
 class TPacketDataSet : public TCustomClientDataSet {
@@ -124,6 +136,8 @@ public:
 
   TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates, BeforeGetRecords, AfterGetRecords, BeforeRowRequest,
       AfterRowRequest, BeforeExecute, AfterExecute, BeforeGetParams, AfterGetParams;
+  /// Answers DataRequest (without a handler the input comes back).
+  TDataRequestEvent OnDataRequest;
 
   // The steps of the calls above; descendants replace the Internal ones.
   virtual Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
@@ -178,6 +192,26 @@ public:
   TAfterUpdateRecordEvent AfterUpdateRecord;
   TResolverErrorEvent OnUpdateError;
   TGetTableNameEvent OnGetTableName;
+  TBeforeCommitEvent BeforeCommit;
+  TProviderDataEvent OnGetData;
+
+  // The steps of resolving, each firing its event.
+  virtual void DoBeforeUpdateRecord(TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind,
+                                    bool& Applied);
+  virtual void DoAfterUpdateRecord(TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind);
+  /// Before the changes are committed, with the number of records that failed.
+  virtual void DoBeforeCommit(TCustomClientDataSet* DeltaDS, Integer ErrorCount, Integer MaxErrors,
+                              const Variant& ResultVar);
+  /// Lets OnGetData see (and change) the records of a packet before it goes out.
+  virtual void DoOnGetData(Variant& Data);
+  /// Moves Source to the record whose key fields (those flagged pfInKey, else all of Delta's)
+  /// hold Delta's values.
+  bool LocateRecord(TDataSet* Source, TDataSet* Delta);
+  /// Writes Delta's values (only the key fields, or only the blobs, when asked) into Source's
+  /// active record.
+  void UpdateRecord(TDataSet* Source, TDataSet* Delta, bool BlobsOnly, bool KeyOnly);
+  /// A packet of the provider's records, as GetRecords makes it.
+  void CreateDataPacket(TGetRecordOptions PacketOpts, TProviderOptions ProvOpts, Integer& RecsOut, Variant& Data);
 
 protected:
   virtual std::unique_ptr<TCustomResolver> CreateResolver() = 0;
@@ -205,6 +239,14 @@ public:
   void SetResolveToDataSet(bool Value);
   TParams* Params() const { return FParams.get(); }
   void GetParams(TParams* Params) override;
+  using TBaseProvider::GetParams;
+  /// The table changes go to: OnGetTableName's answer, else the dataset's own.
+  virtual void DoGetTableName(TDataSet* DataSet, WideString& TableName);
+  /// Runs the dataset's command text (poAllowCommandText must allow a client's).
+  void SetCommandText(const AnsiString& CommandText);
+  /// Gives the dataset the parameters of a packet.
+  void SetParams(const Variant& Values);
+  TGetDSProps OnGetDataSetProperties;
 
 protected:
   Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,

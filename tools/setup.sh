@@ -11,6 +11,7 @@ QW_PACKAGES=(
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-dejavu-extra libpng-dev
   libpugixml-dev libzip-dev libsqlite3-dev unixodbc-dev libsqliteodbc duktape-dev libpcre2-dev
+  libcurl4-openssl-dev libssl-dev
   libpython3-dev libperl-dev
   libxcb1-dev libxcb-cursor-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev
   libxcb-xtest0-dev xvfb libcups2-dev poppler-utils

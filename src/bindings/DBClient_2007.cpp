@@ -172,6 +172,8 @@ const TEntry cEntries[] = {
     Method<C, +[](C* D, SV Text) { D->SetCommandText(AnsiString(Text)); }>("SetCommandText",
                                                                           "procedure(Value: WideString)"),
     Method<C, &CA::SetProviderEOF>("SetProviderEOF", "procedure(Value: Boolean)"),
+    Method<C, &C::GetRemoteServer>("GetRemoteServer", "function: TCustomRemoteServer"),
+    Method<C, &C::SetRemoteServer>("SetRemoteServer", "procedure(Value: TCustomRemoteServer)"),
     Method<C, &C::DataRequest>("DataRequest", "function(Data: OleVariant): OleVariant"),
     Method<C, &C::Execute>("Execute", "procedure"),
     // The index's fields come from its definition; an unknown name says so.
@@ -185,6 +187,9 @@ const TEntry cEntries[] = {
     }, Integer(AllParamTypes.ToInteger())>("PackageParams", "function(Params: TParams; Types: TParamTypes): OleVariant"),
     Routine<&UnpackParams>("UnpackParams", "procedure(const Source: OleVariant; Dest: TParams)"),
 
+    // TCustomRemoteServer
+    Method<TCustomRemoteServer, &TCustomRemoteServer::GetServerList>("GetServerList", "function: OleVariant"),
+
     Event<TAggUpdateEvent>("TAggUpdateEvent"),
     Event<TGetUsernameEvent>("TGetUsernameEvent"),
     Event<TReconcileErrorEvent>("TReconcileErrorEvent"),
@@ -195,7 +200,9 @@ const TEntry cEntries[] = {
     Class<TAggregate>(),
     Class<TAggregates>(),
     Class<TClientDataSet>(),
+    Class<TConnectionBroker>(),
     Class<TCustomClientDataSet>(),
+    Class<TCustomRemoteServer>(),
 
     // TDataPacketFormat
     TypedConstant("dfBinary", dfBinary, varByte),
@@ -261,6 +268,10 @@ const TEntry cEntries[] = {
     Property<C, &C::MasterFields, &C::SetMasterFields>("MasterFields", "WideString"),
     Property<C, &C::PacketRecords, &C::SetPacketRecords>("PacketRecords", "Integer"),
     Property<C, &C::HasAppServer>("HasAppServer", "Boolean"),
+    Property<C, &C::RemoteServer, &C::SetRemoteServer>("RemoteServer", "TCustomRemoteServer"),
+    Property<C, &C::ConnectionBroker, &C::SetConnectionBroker>("ConnectionBroker", "TConnectionBroker"),
+    Property<TConnectionBroker, &TConnectionBroker::Connection, &TConnectionBroker::SetConnection>(
+        "Connection", "TCustomRemoteServer"),
     Property<C, &C::ChangeCount>("ChangeCount", "Integer"),
     Property<C, &C::CloneSource>("CloneSource", "TCustomClientDataSet"),
     Property<C, &C::Data, &C::SetData>("Data", "OleVariant"),

@@ -24,5 +24,8 @@ const bind::TUnit& DBGrids_2007();
 const bind::TUnit& dblookup_2007();
 const bind::TUnit& DBClient_2007();
 const bind::TUnit& Provider_2007();
+const bind::TUnit& SConnect_2007();
+const bind::TUnit& ObjBrkr_2007();
+const bind::TUnit& MidasCon_2007();
 
 }  // namespace qw

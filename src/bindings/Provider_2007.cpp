@@ -3,6 +3,9 @@
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
 #include "bindings/EventBinding.h"
+#include "base/StringList.h"
+#include "base/TypInfo.h"
+#include "base/VarArray.h"
 #include "data/Provider.h"
 
 namespace qw {
@@ -12,18 +15,164 @@ namespace {
 using namespace bind;
 using P = TDataSetProvider;
 
+using SV = std::string_view;
+using CP = TCustomProvider;
+
+TObject* GetObjectProperty(TPersistent* Instance, SV PropName) {
+  const TPropInfo* Prop = Instance ? GetPropInfo(Instance, PropName) : nullptr;
+  return Prop ? GetObjectProp(Instance, Prop) : nullptr;
+}
+
+WideString GetStringProperty(TPersistent* Instance, SV PropName) {
+  const TPropInfo* Prop = Instance ? GetPropInfo(Instance, PropName) : nullptr;
+  return Prop ? GetWideStrProp(Instance, Prop) : WideString();
+}
+
+Variant VarArrayFromStrings(TStrings* Strings) {
+  std::vector<Variant> Items;
+  if (Strings)
+    for (Integer I = 0; I < Strings->Count(); ++I) Items.emplace_back(Strings->Strings(I));
+  return VarArrayOf(Items);
+}
+
 bool GetInformixLob() { return InformixLob; }
 void SetInformixLob(bool Value) { InformixLob = Value; }
 
+// The parameters a packet carries, for the calls that take them as one.
+struct TGivenParams {
+  TParams Params{nullptr};
+  explicit TGivenParams(const Variant& Packed) {
+    if (!VarIsEmpty(Packed) && !VarIsNull(Packed)) UnpackParams(Packed, &Params);
+  }
+};
+
+#define QW_REMOTE_STEP(Name) \
+  Method<CP, +[](CP* P, Variant& OwnerData) { P->Name(OwnerData); }>(#Name, "procedure(var OwnerData: OleVariant)")
+
 const TEntry cEntries[] = {
+    Routine<&GetObjectProperty>("GetObjectProperty",
+                                "function(Instance: TPersistent; const PropName: string): TObject"),
+    Routine<&GetStringProperty>("GetStringProperty",
+                                "function(Instance: TPersistent; const PropName: string): WideString"),
+    Routine<&VarArrayFromStrings>("VarArrayFromStrings", "function(Strings: TStrings): Variant"),
+    Routine<&VarArrayFromStrings>("VarArrayFromWideStrings", "function(Strings: TWideStrings): Variant"),
+
     // TCustomProvider
-    Method<TCustomProvider, +[](TCustomProvider* Prov, const Variant& Delta, Integer MaxErrors, Integer& Errors) {
-      return Prov->ApplyUpdates(Delta, MaxErrors, Errors);
-    }>("ApplyUpdates", "function(const Delta: OleVariant; MaxErrors: Integer; out ErrorCount: Integer): OleVariant"),
-    Method<TCustomProvider, +[](TCustomProvider* Prov, Integer Count, Integer& RecsOut, Integer Options) {
-      return Prov->GetRecords(Count, RecsOut, Options);
-    }>("GetRecords", "function(Count: Integer; out RecsOut: Integer; Options: Integer): OleVariant"),
-    Method<TCustomProvider, &TCustomProvider::DataRequest>("DataRequest", "function(Input: OleVariant): OleVariant"),
+    Method<CP, +[](CP* P, const Variant& Delta, Integer MaxErrors, Integer& Errors) {
+      return P->DoApplyUpdates(Delta, MaxErrors, Errors);
+    }>("DoApplyUpdates",
+       "function(const Delta: OleVariant; MaxErrors: Integer; out ErrorCount: Integer): OleVariant"),
+    Method<CP, +[](CP* P, Integer Count, Integer& RecsOut, Integer Options, SV CommandText, const Variant& Params) {
+      TGivenParams Given(Params);
+      return P->DoGetRecords(Count, RecsOut, Options, CommandText, &Given.Params);
+    }>("DoGetRecords", "function(Count: Integer; out RecsOut: Integer; Options: Integer;"
+                       " const CommandText: WideString; const Params: OleVariant): OleVariant"),
+    Method<CP, +[](CP* P, const Variant& Delta, Integer MaxErrors, Integer& Errors) {
+      return P->InternalApplyUpdates(Delta, MaxErrors, Errors);
+    }>("InternalApplyUpdates",
+       "function(const Delta: OleVariant; MaxErrors: Integer; out ErrorCount: Integer): OleVariant"),
+    Method<CP, +[](CP* P, Integer Count, Integer& RecsOut, Integer Options, SV CommandText, const Variant& Params) {
+      TGivenParams Given(Params);
+      return P->InternalGetRecords(Count, RecsOut, TGetRecordOptions::FromInteger(Cardinal(Options)), CommandText,
+                                   &Given.Params);
+    }>("InternalGetRecords", "function(Count: Integer; out RecsOut: Integer; Options: TGetRecordOptions;"
+                             " const CommandText: WideString; var Params: OleVariant): OleVariant"),
+    Method<CP, +[](CP* P, const Variant& Key, Integer Options) { return P->InternalRowRequest(Key, Options); }>(
+        "InternalRowRequest", "function(const Row: OleVariant; Options: TFetchOptions): OleVariant"),
+    Method<CP, +[](CP* P, SV CommandText, const Variant& Params) {
+      TGivenParams Given(Params);
+      P->InternalExecute(CommandText, &Given.Params);
+    }>("InternalExecute", "procedure(const CommandText: WideString; var Params: OleVariant)"),
+    MethodByCount<CP, +[](CP* P, const Variant& Types) {
+      return P->InternalGetParams(TParamTypes::FromInteger(SetBits(Types)));
+    }, Integer(AllParamTypes.ToInteger())>("InternalGetParams", "function(Types: TParamTypes): OleVariant"),
+    QW_REMOTE_STEP(DoAfterApplyUpdates),
+    QW_REMOTE_STEP(DoBeforeApplyUpdates),
+    QW_REMOTE_STEP(DoAfterExecute),
+    QW_REMOTE_STEP(DoBeforeExecute),
+    QW_REMOTE_STEP(DoAfterGetParams),
+    QW_REMOTE_STEP(DoBeforeGetParams),
+    QW_REMOTE_STEP(DoAfterGetRecords),
+    QW_REMOTE_STEP(DoBeforeGetRecords),
+    QW_REMOTE_STEP(DoAfterRowRequest),
+    QW_REMOTE_STEP(DoBeforeRowRequest),
+    Method<CP, +[](CP* P, const Variant& Delta, Integer MaxErrors, Integer& Errors, Variant&) {
+      return P->ApplyUpdates(Delta, MaxErrors, Errors);
+    }>("ApplyUpdates", "function(const Delta: OleVariant; MaxErrors: Integer; out ErrorCount: Integer;"
+                       " var OwnerData: OleVariant): OleVariant"),
+    Method<CP, +[](CP* P, Integer Count, Integer& RecsOut, Integer Options, SV CommandText, const Variant& Params,
+                   Variant&) {
+      TGivenParams Given(Params);
+      return P->GetRecords(Count, RecsOut, Options, CommandText, &Given.Params);
+    }>("GetRecords", "function(Count: Integer; out RecsOut: Integer; Options: Integer; const CommandText: WideString;"
+                     " var Params, OwnerData: OleVariant): OleVariant"),
+    Method<CP, +[](CP* P, const Variant& Row, Integer RequestType, Variant&) {
+      return P->RowRequest(Row, RequestType);
+    }>("RowRequest", "function(const Row: OleVariant; RequestType: Integer; var OwnerData: OleVariant): OleVariant"),
+    Method<CP, +[](CP* P, SV CommandText, const Variant& Params, Variant&) {
+      TGivenParams Given(Params);
+      P->Execute(CommandText, &Given.Params);
+    }>("Execute", "procedure(const CommandText: WideString; var Params, OwnerData: OleVariant)"),
+    Method<CP, +[](CP* P, Variant&) { return P->GetParams(AllParamTypes); }>(
+        "GetParams", "function(var OwnerData: OleVariant): OleVariant"),
+    Method<CP, &CP::DataRequest>("DataRequest", "function(Input: OleVariant): OleVariant"),
+    // TBaseProvider
+    Method<TBaseProvider, &TBaseProvider::Resolver>("CreateResolver", "function: TCustomResolver"),
+    Method<TBaseProvider, +[](TBaseProvider* P, const Variant& PacketOpts, const Variant& ProvOpts, Integer& RecsOut,
+                              Variant& Data) {
+      P->CreateDataPacket(TGetRecordOptions::FromInteger(SetBits(PacketOpts)),
+                          TProviderOptions::FromInteger(SetBits(ProvOpts)), RecsOut, Data);
+    }>("CreateDataPacket", "procedure(PacketOpts: TGetRecordOptions; ProvOpts: TProviderOptions;"
+                           " var RecsOut: Integer; var Data: OleVariant)"),
+    Method<TBaseProvider, &TBaseProvider::DoBeforeCommit>(
+        "DoBeforeCommit",
+        "procedure(Delta: TPacketDataSet; ErrorCount, MaxErrors: Integer; const ResultVar: OleVariant)"),
+    Method<TBaseProvider, &TBaseProvider::DoOnGetData>("DoOnGetData", "procedure(var Data: OleVariant)"),
+    Method<TBaseProvider, +[](TBaseProvider* P, TDataSet* Source, TCustomClientDataSet* Delta, Integer Kind,
+                              bool& Applied) {
+      P->DoBeforeUpdateRecord(Source, Delta, TUpdateKind(Kind), Applied);
+    }>("DoBeforeUpdateRecord", "procedure(SourceDS: TDataSet; DeltaDS: TCustomClientDataSet;"
+                               " UpdateKind: TUpdateKind; var Applied: Boolean)"),
+    Method<TBaseProvider, +[](TBaseProvider* P, TDataSet* Source, TCustomClientDataSet* Delta, Integer Kind) {
+      P->DoAfterUpdateRecord(Source, Delta, TUpdateKind(Kind));
+    }>("DoAfterUpdateRecord",
+       "procedure(SourceDS: TDataSet; DeltaDS: TCustomClientDataSet; UpdateKind: TUpdateKind)"),
+    Method<TBaseProvider, &TBaseProvider::LocateRecord>("LocateRecord",
+                                                        "function(Source, Delta: TDataSet): Boolean"),
+    Method<TBaseProvider, &TBaseProvider::UpdateRecord>(
+        "UpdateRecord", "procedure(Source, Delta: TDataSet; BlobsOnly, KeyOnly: Boolean)"),
+    // Details travel with their master's records: there is nothing to fetch apart.
+    Method<TBaseProvider, +[](TBaseProvider*, TDataSet*, TDataSet*) {}>("FetchDetails",
+                                                                       "procedure(Source, Delta: TDataSet)"),
+    // TDataSetProvider
+    Method<P, +[](P* Prov, TDataSet* DataSet, WideString& TableName) { Prov->DoGetTableName(DataSet, TableName); }>(
+        "DoGetTableName", "procedure(DataSet: TDataSet; var TableName: WideString)"),
+    Method<P, +[](P* Prov, TDataSet* Source, TDataSet* Delta, Integer) { return Prov->LocateRecord(Source, Delta); }>(
+        "FindRecord", "function(Source, Delta: TDataSet; UpdateMode: TUpdateMode): Boolean"),
+    Method<P, +[](P* Prov, SV Text) { Prov->SetCommandText(AnsiString(Text)); }>(
+        "SetCommandText", "procedure(const CommandText: WideString)"),
+    Method<P, &P::SetParams>("SetParams", "procedure(Values: OleVariant)"),
+    // TPacketDataSet
+    Method<TPacketDataSet, +[](TPacketDataSet* D, TPacketDataSet* Source) {
+      if (Source) D->SetData(Source->Data());
+    }>("CreateFromDelta", "procedure(Source: TPacketDataSet)"),
+
+    // Constructors
+    Constructor<EDSWriter, +[](const TMetaClass*, SV Message, Integer Status) {
+      return new EDSWriter(AnsiString(Message), Status);
+    }>("Create", "constructor(ErrMsg: string; Status: Integer)"),
+    Constructor<TCustomPacketWriter>(),
+    Constructor<TDataSetResolver, +[](const TMetaClass*, P* Prov) { return new TDataSetResolver(Prov); }>(
+        "Create", "constructor(AProvider: TDataSetProvider)"),
+    Constructor<TSQLResolver, +[](const TMetaClass*, P* Prov) { return new TSQLResolver(Prov); }>(
+        "Create", "constructor(AProvider: TDataSetProvider)"),
+    Constructor<TLocalAppServer, +[](const TMetaClass*, CP* Prov) { return new TLocalAppServer(Prov); }>(
+        "Create", "constructor(AProvider: TCustomProvider)"),
+    Constructor<TUpdateTree, +[](const TMetaClass*, TUpdateTree* Parent, TCustomResolver* Resolver) {
+      return new TUpdateTree(Parent, Resolver);
+    }>("Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
+    Method<TUpdateTree, &TUpdateTree::Clear>("Clear", "procedure"),
+
     // TDataPacketWriter
     Method<TDataPacketWriter, &TDataPacketWriter::Reset>("Reset", "procedure"),
     // TPacketDataSet
@@ -37,10 +186,16 @@ const TEntry cEntries[] = {
     Event<TGetTableNameEvent>("TGetTableNameEvent"),
     Event<TProviderDataEvent>("TProviderDataEvent"),
     Event<TResolverErrorEvent>("TResolverErrorEvent"),
+    Event<TBeforeCommitEvent>("TBeforeCommitEvent"),
+    Event<TDataRequestEvent>("TDataRequestEvent"),
+    Event<TGetDSProps>("TGetDSProps"),
+    Event<TGetParamsEvent>("TGetParamsEvent"),
+    Event<TOnValidate>("TOnValidate"),
 
     Class<EDSWriter>(), Class<TBaseProvider>(), Class<TCustomPacketWriter>(), Class<TCustomProvider>(),
     Class<TCustomResolver>(), Class<TDataPacketWriter>(), Class<TDataSetProvider>(), Class<TDataSetResolver>(),
-    Class<TLocalAppServer>(), Class<TPacketDataSet>(), Class<TSQLResolver>(), Class<TUpdateTree>(),
+    Class<TLocalAppServer>(), Class<TPacketDataSet>(), Class<TSQLResolver>(),
+    Class<TUpdateTree>(),
 
     // TGetRecordOption
     TypedConstant("grMetaData", grMetaData, varByte),

@@ -27,6 +27,9 @@ bool RegisteredDBCtrls = false;
 bool RegisteredDBGrids = false;
 bool Registereddblookup = false;
 bool RegisteredProvider = false;
+bool RegisteredSConnect = false;
+bool RegisteredObjBrkr = false;
+bool RegisteredMidasCon = false;
 bool RegisteredADODB = false;
 bool RegisteredDialogs = false;
 bool RegisteredIniFiles = false;
@@ -78,6 +81,9 @@ void Initialize_DBCtrls_2007() { RegisterOnce(RegisteredDBCtrls, DBCtrls_2007())
 void Initialize_DBGrids_2007() { RegisterOnce(RegisteredDBGrids, DBGrids_2007()); }
 void Initialize_dblookup_2007() { RegisterOnce(Registereddblookup, dblookup_2007()); }
 void Initialize_Provider_2007() { RegisterOnce(RegisteredProvider, Provider_2007()); }
+void Initialize_SConnect_2007() { RegisterOnce(RegisteredSConnect, SConnect_2007()); }
+void Initialize_ObjBrkr_2007() { RegisterOnce(RegisteredObjBrkr, ObjBrkr_2007()); }
+void Initialize_MidasCon_2007() { RegisterOnce(RegisteredMidasCon, MidasCon_2007()); }
 void Initialize_ADODB_2007() { RegisterOnce(RegisteredADODB, ADODB_2007()); }
 void Initialize_Dialogs_2007() { RegisterOnce(RegisteredDialogs, Dialogs_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }

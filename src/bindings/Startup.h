@@ -23,6 +23,9 @@ void Initialize_DBCtrls_2007();
 void Initialize_DBGrids_2007();
 void Initialize_dblookup_2007();
 void Initialize_Provider_2007();
+void Initialize_SConnect_2007();
+void Initialize_ObjBrkr_2007();
+void Initialize_MidasCon_2007();
 void Initialize_ADODB_2007();
 /// The message and input routines of the dialogs unit.
 void Initialize_Dialogs_2007();

@@ -1045,7 +1045,78 @@ void TCustomClientDataSet::SetProvider(TComponent* P) {
   if (P) P->FreeNotification(this);
 }
 
+namespace {
+
+/// The provider ProviderName of an application server, as a client dataset calls it.
+class TAppServerProvider : public TCustomProvider {
+public:
+  TAppServerProvider(TCustomRemoteServer* Server, const AnsiString& Name)
+      : TCustomProvider(nullptr), FServer(Server), FName(Name) {}
+  bool Serves(TCustomRemoteServer* Server, const AnsiString& Name) const {
+    return Server == FServer && Name == FName;
+  }
+  Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options, std::string_view CommandText,
+                             TParams* Params) override {
+    Variant Packed = Params ? PackageParams(Params) : Variant();
+    Variant OwnerData;
+    return App()->AS_GetRecords(FName, Count, RecsOut, Integer(Options.ToInteger()), AnsiString(CommandText), Packed,
+                                OwnerData);
+  }
+  Variant InternalApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) override {
+    Variant OwnerData;
+    return App()->AS_ApplyUpdates(FName, Delta, MaxErrors, ErrorCount, OwnerData);
+  }
+  Variant InternalRowRequest(const Variant& Row, Integer RequestType) override {
+    Variant OwnerData;
+    return App()->AS_RowRequest(FName, Row, RequestType, OwnerData);
+  }
+  void InternalExecute(std::string_view CommandText, TParams* Params) override {
+    Variant Packed = Params ? PackageParams(Params) : Variant();
+    Variant OwnerData;
+    App()->AS_Execute(FName, AnsiString(CommandText), Packed, OwnerData);
+  }
+  void GetParams(TParams* Params) override {
+    Variant OwnerData;
+    UnpackParams(App()->AS_GetParams(FName, OwnerData), Params);
+  }
+  Variant DataRequest(const Variant& Input) override { return App()->AS_DataRequest(FName, Input); }
+
+private:
+  IAppServer* App() const { return FServer->GetServer(); }
+  TCustomRemoteServer* FServer;
+  AnsiString FName;
+};
+
+}  // namespace
+
+void TCustomClientDataSet::SetRemoteServer(TCustomRemoteServer* Value) {
+  if (Value == FRemoteServer) return;
+  CheckInactive();
+  if (FRemoteServer) FRemoteServer->RemoveFreeNotification(this);
+  FRemoteServer = Value;
+  FRemoteProvider.reset();
+  if (Value) Value->FreeNotification(this);
+}
+
+IAppServer* TCustomClientDataSet::GetAppServer() const { return FRemoteServer ? FRemoteServer->GetServer() : nullptr; }
+
+void TCustomClientDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  TDataSet::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FRemoteServer) {
+    FRemoteServer = nullptr;
+    FRemoteProvider.reset();
+  }
+  if (AComponent == FProvider) FProvider = nullptr;
+}
+
 TCustomProvider* TCustomClientDataSet::Provider() const {
+  if (FRemoteServer && !FProviderName.empty()) {
+    auto* Remote = static_cast<TAppServerProvider*>(FRemoteProvider.get());
+    if (!Remote || !Remote->Serves(FRemoteServer, FProviderName))
+      FRemoteProvider = std::make_unique<TAppServerProvider>(FRemoteServer, FProviderName);
+    return FRemoteProvider.get();
+  }
   if (auto* P = dynamic_cast<TCustomProvider*>(FProvider)) return P;
   if (!FProviderName.empty() && Owner())
     return dynamic_cast<TCustomProvider*>(Owner()->FindComponent(FProviderName));
@@ -1617,6 +1688,40 @@ Variant TCustomClientDataSet::AggregateValue(const TAggregate& Agg) const {
     }
     return true;
   });
+}
+
+}  // namespace qw
+
+namespace qw {
+
+QW_CLASS_IMPL(TCustomRemoteServer, "DBClient")
+QW_CLASS_IMPL(TConnectionBroker, "DBClient")
+
+void TConnectionBroker::SetConnection(TCustomRemoteServer* Value) {
+  if (Value == FConnection) return;
+  if (Value == this) DatabaseError("Circular connection", this);
+  if (FConnection) FConnection->RemoveFreeNotification(this);
+  FConnection = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+IAppServer* TConnectionBroker::GetServer() {
+  if (!FConnection) DatabaseError("Missing connection", this);
+  return FConnection->GetServer();
+}
+
+void TConnectionBroker::DoConnect() {
+  if (!FConnection) DatabaseError("Missing connection", this);
+  FConnection->Open();
+}
+
+void TConnectionBroker::DoDisconnect() {
+  if (FConnection) FConnection->Close();
+}
+
+void TConnectionBroker::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomRemoteServer::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FConnection) FConnection = nullptr;
 }
 
 }  // namespace qw

@@ -111,6 +111,54 @@ private:
 struct TClientStore;
 
 /// An in-memory dataset with a change log.
+/// The calls of an application server, each naming the provider it goes to.
+struct IAppServer {
+  virtual ~IAppServer() = default;
+  virtual Variant AS_ApplyUpdates(const AnsiString& ProviderName, const Variant& Delta, Integer MaxErrors,
+                                  Integer& ErrorCount, Variant& OwnerData) = 0;
+  virtual Variant AS_GetRecords(const AnsiString& ProviderName, Integer Count, Integer& RecsOut, Integer Options,
+                                const AnsiString& CommandText, Variant& Params, Variant& OwnerData) = 0;
+  virtual Variant AS_DataRequest(const AnsiString& ProviderName, const Variant& Data) = 0;
+  virtual Variant AS_GetProviderNames() = 0;
+  virtual Variant AS_GetParams(const AnsiString& ProviderName, Variant& OwnerData) = 0;
+  virtual Variant AS_RowRequest(const AnsiString& ProviderName, const Variant& Row, Integer RequestType,
+                                Variant& OwnerData) = 0;
+  virtual void AS_Execute(const AnsiString& ProviderName, const AnsiString& CommandText, Variant& Params,
+                          Variant& OwnerData) = 0;
+};
+
+/// A connection to an application server whose providers client datasets use by name.
+class TCustomRemoteServer : public TCustomConnection {
+  QW_CLASS(TCustomRemoteServer, TCustomConnection)
+public:
+  using TCustomConnection::TCustomConnection;
+  /// The server, connecting first.
+  virtual IAppServer* GetServer() = 0;
+  /// The names of the servers the connection can reach.
+  virtual Variant GetServerList() { return Unassigned(); }
+  TGetUsernameEvent OnGetUsername;
+};
+
+/// A remote server that stands for another one, its Connection.
+class TConnectionBroker : public TCustomRemoteServer {
+  QW_CLASS(TConnectionBroker, TCustomRemoteServer)
+public:
+  using TCustomRemoteServer::TCustomRemoteServer;
+  TCustomRemoteServer* Connection() const { return FConnection; }
+  void SetConnection(TCustomRemoteServer* Value);
+  IAppServer* GetServer() override;
+  Variant GetServerList() override { return FConnection ? FConnection->GetServerList() : Unassigned(); }
+
+protected:
+  void DoConnect() override;
+  void DoDisconnect() override;
+  bool GetConnected() const override { return FConnection && FConnection->Connected(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  TCustomRemoteServer* FConnection = nullptr;
+};
+
 class TCustomClientDataSet : public TDataSet {
   QW_CLASS(TCustomClientDataSet, TDataSet)
 public:
@@ -203,6 +251,14 @@ public:
   void SetProvider(TComponent* Provider);
   TCustomProvider* Provider() const;
   bool HasAppServer() const { return Provider() != nullptr; }
+  /// The remote server whose provider ProviderName names (instead of a provider of the owner).
+  TCustomRemoteServer* RemoteServer() const { return FRemoteServer; }
+  void SetRemoteServer(TCustomRemoteServer* Value);
+  TCustomRemoteServer* GetRemoteServer() const { return FRemoteServer; }
+  TConnectionBroker* ConnectionBroker() const { return dynamic_cast<TConnectionBroker*>(FRemoteServer); }
+  void SetConnectionBroker(TConnectionBroker* Value) { SetRemoteServer(Value); }
+  /// The application server of the remote server (connecting it), nullptr without one.
+  IAppServer* GetAppServer() const;
   Integer PacketRecords() const { return FPacketRecords; }
   void SetPacketRecords(Integer Value) { FPacketRecords = Value; }
   const AnsiString& CommandText() const { return FCommandText; }
@@ -312,6 +368,8 @@ protected:
   /// Fetches what the provider still holds when the dataset is to be complete.
   void CheckProviderEOF();
 
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   void Fire(const TRemoteEvent& Event, Variant& OwnerData) {
     if (Event.Assigned()) Event(this, OwnerData);
@@ -363,6 +421,8 @@ private:
   bool FAggregatesActive = false;
   bool FRangeActive = false;
   bool FProviderEOF = true;
+  TCustomRemoteServer* FRemoteServer = nullptr;
+  mutable std::unique_ptr<TCustomProvider> FRemoteProvider;
 };
 
 class TClientDataSet : public TCustomClientDataSet {

@@ -1,6 +1,8 @@
 // Providers and resolvers: packets out of a dataset, deltas applied back record by record.
 #include "data/Provider.h"
 
+#include <algorithm>
+
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -41,11 +43,52 @@ TCustomProvider::TCustomProvider(TComponent* AOwner) : TComponent(AOwner) {}
 
 Variant TCustomProvider::GetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
                                     TParams* Params) {
-  return InternalGetRecords(Count, RecsOut, TGetRecordOptions::FromInteger(Cardinal(Options)), CommandText, Params);
+  Variant OwnerData;
+  DoBeforeGetRecords(OwnerData);
+  Variant Result = DoGetRecords(Count, RecsOut, Options, CommandText, Params);
+  DoAfterGetRecords(OwnerData);
+  return Result;
 }
 
 Variant TCustomProvider::ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) {
-  return InternalApplyUpdates(Delta, MaxErrors, ErrorCount);
+  Variant OwnerData;
+  DoBeforeApplyUpdates(OwnerData);
+  Variant Result = DoApplyUpdates(Delta, MaxErrors, ErrorCount);
+  DoAfterApplyUpdates(OwnerData);
+  return Result;
+}
+
+Variant TCustomProvider::GetParams(TParamTypes Types) {
+  Variant OwnerData;
+  DoBeforeGetParams(OwnerData);
+  Variant Result = InternalGetParams(Types);
+  DoAfterGetParams(OwnerData);
+  return Result;
+}
+
+Variant TCustomProvider::InternalGetParams(TParamTypes Types) {
+  TParams Params(nullptr);
+  GetParams(&Params);
+  return PackageParams(&Params, Types);
+}
+
+Variant TCustomProvider::DataRequest(const Variant& Input) {
+  return OnDataRequest.Assigned() ? OnDataRequest(this, Input) : Input;
+}
+
+Variant TCustomProvider::RowRequest(const Variant& Row, Integer RequestType) {
+  Variant OwnerData;
+  DoBeforeRowRequest(OwnerData);
+  Variant Result = InternalRowRequest(Row, RequestType);
+  DoAfterRowRequest(OwnerData);
+  return Result;
+}
+
+void TCustomProvider::Execute(std::string_view CommandText, TParams* Params) {
+  Variant OwnerData;
+  DoBeforeExecute(OwnerData);
+  InternalExecute(CommandText, Params);
+  DoAfterExecute(OwnerData);
 }
 
 Variant TCustomProvider::Data() {
@@ -55,6 +98,78 @@ Variant TCustomProvider::Data() {
 
 TBaseProvider::TBaseProvider(TComponent* AOwner) : TCustomProvider(AOwner) {}
 TBaseProvider::~TBaseProvider() = default;
+
+void TBaseProvider::DoBeforeUpdateRecord(TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind,
+                                         bool& Applied) {
+  if (BeforeUpdateRecord.Assigned()) BeforeUpdateRecord(this, SourceDS, DeltaDS, UpdateKind, Applied);
+}
+
+void TBaseProvider::DoAfterUpdateRecord(TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind) {
+  if (AfterUpdateRecord.Assigned()) AfterUpdateRecord(this, SourceDS, DeltaDS, UpdateKind);
+}
+
+void TBaseProvider::DoBeforeCommit(TCustomClientDataSet* DeltaDS, Integer ErrorCount, Integer MaxErrors,
+                                   const Variant& ResultVar) {
+  if (BeforeCommit.Assigned()) BeforeCommit(this, DeltaDS, ErrorCount, MaxErrors, ResultVar);
+}
+
+void TBaseProvider::DoOnGetData(Variant& Data) {
+  if (!OnGetData.Assigned()) return;
+  TPacketDataSet Records(nullptr);
+  Records.SetData(Data);
+  OnGetData(this, &Records);
+  Records.MergeChangeLog();
+  Data = Records.Data();
+}
+
+namespace {
+
+std::vector<TField*> KeyFieldsOf(TDataSet* Source, TDataSet* Delta) {
+  std::vector<TField*> Keys;
+  for (Integer I = 0; I < Source->FieldCount(); ++I)
+    if (Source->Fields()->Fields(I)->ProviderFlags().Contains(pfInKey) && Delta->FindField(Source->Fields()->Fields(I)->FieldName()))
+      Keys.push_back(Source->Fields()->Fields(I));
+  if (Keys.empty())
+    for (Integer I = 0; I < Source->FieldCount(); ++I)
+      if (Delta->FindField(Source->Fields()->Fields(I)->FieldName()) && !Source->Fields()->Fields(I)->IsBlob())
+        Keys.push_back(Source->Fields()->Fields(I));
+  return Keys;
+}
+
+}  // namespace
+
+bool TBaseProvider::LocateRecord(TDataSet* Source, TDataSet* Delta) {
+  if (!Source || !Delta) return false;
+  const std::vector<TField*> Keys = KeyFieldsOf(Source, Delta);
+  if (Keys.empty()) return false;
+  AnsiString Names;
+  std::vector<Variant> Values;
+  for (TField* K : Keys) {
+    if (!Names.empty()) Names += ';';
+    Names += K->FieldName();
+    Values.push_back(Delta->FieldByName(K->FieldName())->Value());
+  }
+  return Source->Locate(Names, Values.size() == 1 ? Values[0] : VarArrayOf(Values), {});
+}
+
+void TBaseProvider::UpdateRecord(TDataSet* Source, TDataSet* Delta, bool BlobsOnly, bool KeyOnly) {
+  if (!Source || !Delta) return;
+  const std::vector<TField*> Keys = KeyOnly ? KeyFieldsOf(Source, Delta) : std::vector<TField*>{};
+  if (Source->State() == dsBrowse) Source->Edit();
+  for (Integer I = 0; I < Source->FieldCount(); ++I) {
+    TField* F = Source->Fields()->Fields(I);
+    TField* From = Delta->FindField(F->FieldName());
+    if (!From || (BlobsOnly && !F->IsBlob())) continue;
+    if (KeyOnly && std::find(Keys.begin(), Keys.end(), F) == Keys.end()) continue;
+    F->SetValue(From->Value());
+  }
+}
+
+void TBaseProvider::CreateDataPacket(TGetRecordOptions PacketOpts, TProviderOptions ProvOpts, Integer& RecsOut,
+                                     Variant& Data) {
+  (void)ProvOpts;
+  Data = InternalGetRecords(RecsOut, RecsOut, PacketOpts, {}, nullptr);
+}
 
 TCustomResolver* TBaseProvider::Resolver() {
   if (!FResolver) FResolver = CreateResolver();
@@ -99,6 +214,24 @@ Variant TDataSetProvider::InternalGetRecords(Integer Count, Integer& RecsOut, TG
   TDataPacketWriter W;
   RecsOut = Count;
   return W.GetDataPacket(FDataSet, RecsOut);
+}
+
+void TDataSetProvider::DoGetTableName(TDataSet* DataSet, WideString& TableName) {
+  if (OnGetTableName.Assigned()) OnGetTableName(this, DataSet, TableName);
+}
+
+void TDataSetProvider::SetCommandText(const AnsiString& CommandText) {
+  if (CommandText.empty()) return;
+  if (!Options().Contains(poAllowCommandText)) DatabaseError("Dynamic SQL not allowed", this);
+  if (!FDataSet) DatabaseError("Missing DataSet property", this);
+  FDataSet->PSSetCommandText(CommandText);
+}
+
+void TDataSetProvider::SetParams(const Variant& Values) {
+  if (!FDataSet || VarIsEmpty(Values) || VarIsNull(Values)) return;
+  TParams Given(nullptr);
+  UnpackParams(Values, &Given);
+  FDataSet->PSSetParams(&Given);
 }
 
 std::unique_ptr<TCustomResolver> TDataSetProvider::CreateResolver() {
@@ -174,8 +307,7 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
     for (;;) {
       try {
         bool Applied = false;
-        if (FProvider->BeforeUpdateRecord.Assigned())
-          FProvider->BeforeUpdateRecord(FProvider, Source(), DeltaSet.get(), Change.Kind, Applied);
+        FProvider->DoBeforeUpdateRecord(Source(), DeltaSet.get(), Change.Kind, Applied);
         if (!Applied) {
           const TProviderOptions O = FProvider->Options();
           if (Change.Kind == ukInsert && O.Contains(poDisableInserts)) throw EUpdateError("Inserts are not allowed", "", 0, 0);
@@ -187,8 +319,7 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
             case ukDelete: DoDelete(Packet, Change); break;
           }
         }
-        if (FProvider->AfterUpdateRecord.Assigned())
-          FProvider->AfterUpdateRecord(FProvider, Source(), DeltaSet.get(), Change.Kind);
+        FProvider->DoAfterUpdateRecord(Source(), DeltaSet.get(), Change.Kind);
       } catch (const Exception& E) {
         EUpdateError Err(E.Message, "", 0, 0, &E);
         TResolverResponse Response = rrSkip;
@@ -213,9 +344,11 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
         Result.Errors[I] = {"The update was rolled back", 2};
     return Variant(PacketToXML(Result));
   }
+  Variant Answer(PacketToXML(Result));
+  FProvider->DoBeforeCommit(DeltaSet.get(), ErrorCount, MaxErrors, Answer);
   EndUpdate(true);
   Committed = true;
-  return Variant(PacketToXML(Result));
+  return Answer;
 }
 
 // ---- To the dataset itself
@@ -278,7 +411,10 @@ void TDataSetResolver::DoDelete(const TDataPacket& Packet, const TChange& Change
 
 AnsiString TSQLResolver::TableName() const {
   WideString Name;
-  if (Provider()->OnGetTableName.Assigned()) Provider()->OnGetTableName(Provider(), Source(), Name);
+  if (auto* P = dynamic_cast<TDataSetProvider*>(Provider()))
+    P->DoGetTableName(Source(), Name);
+  else if (Provider()->OnGetTableName.Assigned())
+    Provider()->OnGetTableName(Provider(), Source(), Name);
   AnsiString Result = WideToUtf8(Name);
   if (Result.empty() && Source()) Result = Source()->PSGetTableName();
   if (Result.empty()) throw EUpdateError("Unable to resolve to dataset: table name missing", "", 0, 0);

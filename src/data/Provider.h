@@ -46,6 +46,18 @@ QW_EVENT(TGetTableNameEvent, void(TObject* Sender, TDataSet* DataSet, WideString
          "procedure(Sender: TObject; DataSet: TDataSet; var TableName: WideString) of object");
 QW_EVENT(TProviderDataEvent, void(TObject* Sender, TCustomClientDataSet* DataSet),
          "procedure(Sender: TObject; DataSet: TCustomClientDataSet) of object");
+QW_EVENT(TBeforeCommitEvent,
+         void(TObject* Sender, TCustomClientDataSet* DeltaDS, Integer ErrorCount, Integer MaxErrors,
+              const Variant& ResultVar),
+         "procedure(Sender: TObject; DeltaDS: TCustomClientDataSet; ErrorCount, MaxErrors: Integer; const ResultVar: "
+         "OleVariant) of object");
+QW_EVENT(TDataRequestEvent, Variant(TObject* Sender, Variant Input),
+         "function(Sender: TObject; Input: OleVariant): OleVariant of object");
+QW_EVENT(TGetDSProps, void(TObject* Sender, TDataSet* DataSet, Variant& Properties),
+         "procedure(Sender: TObject; DataSet: TDataSet; out Properties: OleVariant) of object");
+QW_EVENT(TGetParamsEvent, void(TDataSet* DataSet, TList* Params),
+         "procedure(DataSet: TDataSet; Params: TList) of object");
+QW_EVENT(TOnValidate, void(const Variant& Delta), "procedure(const Delta: OleVariant) of object");
 
 /// A client dataset holding a delta or an error packet, as the resolver's events see it.
 class TPacketDataSet : public TCustomClientDataSet {
@@ -101,7 +113,8 @@ private:
   bool FConstraints = true;
 };
 
-/// Reads records into data packets and applies the changes of a client.
+/// Reads records into data packets and applies the changes of a client. Each public call runs
+/// between its Before and After events, which share the caller's OwnerData.
 class TCustomProvider : public TComponent {
   QW_CLASS(TCustomProvider, TComponent)
 public:
@@ -112,22 +125,55 @@ public:
   /// Applies a delta; answers the packet of the records that failed, each with its error.
   virtual Variant ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount);
   virtual void GetParams(TParams* Params) { (void)Params; }
-  virtual Variant DataRequest(const Variant& Input) { return Input; }
-  Variant RowRequest(const Variant& Row, Integer) { return Row; }
-  void Execute(std::string_view CommandText, TParams* Params) {
-    (void)CommandText;
-    (void)Params;
-  }
+  /// The provider's parameters of the given types as a packet.
+  Variant GetParams(TParamTypes Types = AllParamTypes);
+  virtual Variant DataRequest(const Variant& Input);
+  Variant RowRequest(const Variant& Row, Integer RequestType);
+  void Execute(std::string_view CommandText, TParams* Params);
   Variant Data();
   bool Exported() const { return FExported; }
   void SetExported(bool Value) { FExported = Value; }
 
-protected:
+  TRemoteEvent BeforeApplyUpdates, AfterApplyUpdates, BeforeGetRecords, AfterGetRecords, BeforeRowRequest,
+      AfterRowRequest, BeforeExecute, AfterExecute, BeforeGetParams, AfterGetParams;
+  /// Answers DataRequest (without a handler the input comes back).
+  TDataRequestEvent OnDataRequest;
+
+  // The steps of the calls above; descendants replace the Internal ones.
   virtual Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
                                      std::string_view CommandText, TParams* Params) = 0;
   virtual Variant InternalApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) = 0;
+  virtual Variant InternalRowRequest(const Variant& Row, Integer RequestType) {
+    (void)RequestType;
+    return Row;
+  }
+  virtual void InternalExecute(std::string_view CommandText, TParams* Params) {
+    (void)CommandText;
+    (void)Params;
+  }
+  virtual Variant InternalGetParams(TParamTypes Types = AllParamTypes);
+  virtual Variant DoApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) {
+    return InternalApplyUpdates(Delta, MaxErrors, ErrorCount);
+  }
+  virtual Variant DoGetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
+                               TParams* Params) {
+    return InternalGetRecords(Count, RecsOut, TGetRecordOptions::FromInteger(Cardinal(Options)), CommandText, Params);
+  }
+  virtual void DoBeforeApplyUpdates(Variant& OwnerData) { Fire(BeforeApplyUpdates, OwnerData); }
+  virtual void DoAfterApplyUpdates(Variant& OwnerData) { Fire(AfterApplyUpdates, OwnerData); }
+  virtual void DoBeforeGetRecords(Variant& OwnerData) { Fire(BeforeGetRecords, OwnerData); }
+  virtual void DoAfterGetRecords(Variant& OwnerData) { Fire(AfterGetRecords, OwnerData); }
+  virtual void DoBeforeRowRequest(Variant& OwnerData) { Fire(BeforeRowRequest, OwnerData); }
+  virtual void DoAfterRowRequest(Variant& OwnerData) { Fire(AfterRowRequest, OwnerData); }
+  virtual void DoBeforeExecute(Variant& OwnerData) { Fire(BeforeExecute, OwnerData); }
+  virtual void DoAfterExecute(Variant& OwnerData) { Fire(AfterExecute, OwnerData); }
+  virtual void DoBeforeGetParams(Variant& OwnerData) { Fire(BeforeGetParams, OwnerData); }
+  virtual void DoAfterGetParams(Variant& OwnerData) { Fire(AfterGetParams, OwnerData); }
 
 private:
+  void Fire(const TRemoteEvent& Event, Variant& OwnerData) {
+    if (Event.Assigned()) Event(this, OwnerData);
+  }
   bool FExported = true;
 };
 
@@ -146,6 +192,26 @@ public:
   TAfterUpdateRecordEvent AfterUpdateRecord;
   TResolverErrorEvent OnUpdateError;
   TGetTableNameEvent OnGetTableName;
+  TBeforeCommitEvent BeforeCommit;
+  TProviderDataEvent OnGetData;
+
+  // The steps of resolving, each firing its event.
+  virtual void DoBeforeUpdateRecord(TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind,
+                                    bool& Applied);
+  virtual void DoAfterUpdateRecord(TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind);
+  /// Before the changes are committed, with the number of records that failed.
+  virtual void DoBeforeCommit(TCustomClientDataSet* DeltaDS, Integer ErrorCount, Integer MaxErrors,
+                              const Variant& ResultVar);
+  /// Lets OnGetData see (and change) the records of a packet before it goes out.
+  virtual void DoOnGetData(Variant& Data);
+  /// Moves Source to the record whose key fields (those flagged pfInKey, else all of Delta's)
+  /// hold Delta's values.
+  bool LocateRecord(TDataSet* Source, TDataSet* Delta);
+  /// Writes Delta's values (only the key fields, or only the blobs, when asked) into Source's
+  /// active record.
+  void UpdateRecord(TDataSet* Source, TDataSet* Delta, bool BlobsOnly, bool KeyOnly);
+  /// A packet of the provider's records, as GetRecords makes it.
+  void CreateDataPacket(TGetRecordOptions PacketOpts, TProviderOptions ProvOpts, Integer& RecsOut, Variant& Data);
 
 protected:
   virtual std::unique_ptr<TCustomResolver> CreateResolver() = 0;
@@ -173,6 +239,14 @@ public:
   void SetResolveToDataSet(bool Value);
   TParams* Params() const { return FParams.get(); }
   void GetParams(TParams* Params) override;
+  using TBaseProvider::GetParams;
+  /// The table changes go to: OnGetTableName's answer, else the dataset's own.
+  virtual void DoGetTableName(TDataSet* DataSet, WideString& TableName);
+  /// Runs the dataset's command text (poAllowCommandText must allow a client's).
+  void SetCommandText(const AnsiString& CommandText);
+  /// Gives the dataset the parameters of a packet.
+  void SetParams(const Variant& Values);
+  TGetDSProps OnGetDataSetProperties;
 
 protected:
   Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,

@@ -67,9 +67,8 @@ TEST(DBUnit, RegistersEveryMemberOfDataSetsFieldsAndLinks) {
 }
 
 TEST(DBClientUnit, RegistersTheClientDataSetsMembers) {
-  // The application-server members (GetAppServer, SetAppServer, GetRemoteServer, SetRemoteServer)
-  // come with the remote connections.
-  EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomClientDataSet::StaticClass()), 70u);
+  // Of the application-server members, GetAppServer and SetAppServer are not given to scripts.
+  EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomClientDataSet::StaticClass()), 72u);
 }
 
 TEST_F(DataScripts, ClientDataSetsCallTheirProviderBetweenEvents) {

@@ -253,4 +253,72 @@ TEST(Provider, ResolvingToADataSetEditsItDirectly) {
   EXPECT_EQ(Seen, "0Bob 1Cy ");
 }
 
+TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
+  TComponent Owner(nullptr);
+  auto Target = test::PeopleDataSet();
+  AddPerson(Target.get(), 1, "Ann", "Oslo");
+  AddPerson(Target.get(), 2, "Bob", "Rome");
+  Target->MergeChangeLog();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Target.get());
+  Provider->SetResolveToDataSet(true);
+  std::string Seen;
+  auto Note = [&Seen](const char* What) {
+    return TRemoteEvent([&Seen, What](TObject*, Variant&) { Seen += What; });
+  };
+  Provider->BeforeGetRecords = Note("<get ");
+  Provider->AfterGetRecords = Note("get> ");
+  Provider->BeforeApplyUpdates = Note("<apply ");
+  Provider->AfterApplyUpdates = Note("apply> ");
+  Provider->BeforeCommit = TBeforeCommitEvent([&](TObject*, TCustomClientDataSet*, Integer Errors, Integer, const Variant&) {
+    Seen += "commit(" + std::to_string(Errors) + ") ";
+  });
+  // What a client's packet shows can be changed before it leaves.
+  Provider->OnGetData = TProviderDataEvent([](TObject*, TCustomClientDataSet* Records) {
+    Records->First();
+    Records->Edit();
+    Records->FieldByName("City")->SetAsString("(hidden)");
+    Records->Post();
+  });
+  Variant Data;
+  Integer RecsOut = -1;
+  Provider->CreateDataPacket(TGetRecordOptions{grReset}, {}, RecsOut, Data);
+  Provider->DoOnGetData(Data);
+  TClientDataSet Shown(nullptr);
+  Shown.SetData(Data);
+  EXPECT_EQ(Column(&Shown, "City"), "(hidden),Rome");
+  EXPECT_EQ(Shown.ChangeCount(), 0);
+
+  TClientDataSet Client(&Owner);
+  Client.SetProviderName("P");
+  Client.Open();
+  Client.Last();
+  Client.Edit();
+  Client.FieldByName("Name")->SetAsString("Bea");
+  Client.Post();
+  EXPECT_EQ(Client.ApplyUpdates(-1), 0);
+  EXPECT_EQ(Seen, "<get get> <apply commit(0) apply> ");
+
+  // Locating by the values of another dataset's record, and writing them back.
+  Client.First();
+  EXPECT_TRUE(Provider->LocateRecord(Target.get(), &Client));
+  EXPECT_EQ(Target->FieldByName("Name")->AsString(), "Ann");
+  Client.Edit();
+  Client.FieldByName("City")->SetAsString("Bergen");
+  Client.Post();
+  Target->Last();
+  EXPECT_FALSE(Provider->LocateRecord(Target.get(), &Client));  // no record has the new city
+  Target->First();
+  Provider->UpdateRecord(Target.get(), &Client, false, false);
+  Target->Post();
+  EXPECT_EQ(Column(Target.get(), "City"), "Bergen,Rome");
+
+  EXPECT_EQ(Provider->DataRequest(7).AsInteger(), 7);
+  Provider->OnDataRequest = TDataRequestEvent([](TObject*, Variant Input) { return Variant(Input.AsInteger() * 2); });
+  EXPECT_EQ(Provider->DataRequest(7).AsInteger(), 14);
+  // A client's command text runs only where the provider allows it.
+  EXPECT_THROW(Provider->SetCommandText("select 1"), EDatabaseError);
+}
+
 }  // namespace qw

@@ -1,0 +1,694 @@
+// Data blocks, their interpreter and the socket connection.
+#include "data/SConnect.h"
+
+#include <curl/curl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/VarArray.h"
+#include "data/ObjBrkr.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(EInterpreterError, "SConnect")
+QW_CLASS_IMPL(ESocketConnectionError, "SConnect")
+QW_CLASS_IMPL(TDataBlock, "SConnect")
+QW_CLASS_IMPL(TSocketTransport, "SConnect")
+QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
+QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
+QW_CLASS_IMPL(TStreamedConnection, "SConnect")
+QW_CLASS_IMPL(TSocketConnection, "SConnect")
+QW_CLASS_IMPL(TWebConnection, "SConnect")
+QW_CLASS_IMPL(TMidasConnection, "MidasCon")
+QW_CLASS_IMPL(TRemoteServer, "MidasCon")
+
+// ---- Data blocks
+
+namespace {
+
+// The tags of values in a block: a scalar carries its variant type and its eight raw bytes.
+enum : Byte { tagScalar = 1, tagString = 2, tagArray = 3 };
+
+void PutInt32(std::string& To, uint32_t V) {
+  for (int I = 0; I < 4; ++I) To.push_back(char((V >> (8 * I)) & 0xFF));
+}
+
+uint32_t GetInt32(const unsigned char* P) {
+  return uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24;
+}
+
+bool IsString(TVarType T) { return T == varOleStr || T == varString; }
+
+}  // namespace
+
+void TDataBlock::SetSize(Integer Value) {
+  if (Value < 0 || Value > cMaxDataBlock) throw EInterpreterError("Invalid data block size");
+  FBytes.resize(size_t(Value));
+  FReadPos = std::min(FReadPos, FBytes.size());
+}
+
+void TDataBlock::Clear() {
+  FBytes.clear();
+  FReadPos = 0;
+  FSignature = 0;
+}
+
+Integer TDataBlock::Write(const void* Buffer, Integer Count) {
+  if (Count <= 0) return 0;
+  FBytes.append(static_cast<const char*>(Buffer), size_t(Count));
+  return Count;
+}
+
+Integer TDataBlock::Read(void* Buffer, Integer Count) {
+  if (Count <= 0) return 0;
+  const size_t N = std::min(size_t(Count), FBytes.size() - FReadPos);
+  std::memcpy(Buffer, FBytes.data() + FReadPos, N);
+  FReadPos += N;
+  return Integer(N);
+}
+
+void TDataBlock::WriteVariant(const Variant& Value) {
+  const TVarType T = VarType(Value);
+  if (VarIsArray(Value)) {
+    const Integer Low = VarArrayLowBound(Value, 1), High = VarArrayHighBound(Value, 1);
+    FBytes.push_back(char(tagArray));
+    PutInt32(FBytes, uint32_t(High - Low + 1));
+    for (Integer I = Low; I <= High; ++I) WriteVariant(VarArrayGet(Value, {I}));
+  } else if (IsString(T)) {
+    const AnsiString Text = Value.AsString();
+    FBytes.push_back(char(tagString));
+    FBytes.push_back(char(T == varOleStr));
+    PutInt32(FBytes, uint32_t(Text.size()));
+    FBytes += Text;
+  } else if (T <= varDate || T == varBoolean || (T >= varShortInt && T <= 0x0015)) {
+    FBytes.push_back(char(tagScalar));
+    PutInt32(FBytes, T);
+    const Int64 Raw = Value.RawInt64();
+    for (int I = 0; I < 8; ++I) FBytes.push_back(char((UInt64(Raw) >> (8 * I)) & 0xFF));
+  } else {
+    throw EInterpreterError("A value of this type cannot be sent");
+  }
+}
+
+Variant TDataBlock::ReadVariant() {
+  auto Need = [&](size_t N) {
+    if (FBytes.size() - FReadPos < N) throw EInterpreterError("Invalid data block: it ends inside a value");
+    const auto* P = reinterpret_cast<const unsigned char*>(FBytes.data() + FReadPos);
+    FReadPos += N;
+    return P;
+  };
+  const Byte Tag = *Need(1);
+  switch (Tag) {
+    case tagScalar: {
+      const TVarType T = TVarType(GetInt32(Need(4)));
+      const unsigned char* P = Need(8);
+      UInt64 Raw = 0;
+      for (int I = 0; I < 8; ++I) Raw |= UInt64(P[I]) << (8 * I);
+      return Variant::FromRaw(T, Int64(Raw));
+    }
+    case tagString: {
+      const bool Wide = *Need(1) != 0;
+      const uint32_t N = GetInt32(Need(4));
+      const char* P = reinterpret_cast<const char*>(Need(N));
+      Variant Text(AnsiString(P, N));
+      return Wide ? VarAsType(Text, varOleStr) : Text;
+    }
+    case tagArray: {
+      const uint32_t N = GetInt32(Need(4));
+      if (N > FBytes.size() - FReadPos) throw EInterpreterError("Invalid data block: array too long");
+      std::vector<Variant> Items;
+      Items.reserve(N);
+      for (uint32_t I = 0; I < N; ++I) Items.push_back(ReadVariant());
+      return VarArrayOf(Items);
+    }
+    default:
+      throw EInterpreterError("Invalid data block: unknown value tag");
+  }
+}
+
+std::string TDataBlock::Frame() const {
+  std::string Out;
+  Out.reserve(8 + FBytes.size());
+  PutInt32(Out, uint32_t(FSignature));
+  PutInt32(Out, uint32_t(FBytes.size()));
+  Out += FBytes;
+  return Out;
+}
+
+TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read) {
+  unsigned char Header[8];
+  if (!Read(Header, sizeof Header)) return nullptr;
+  const uint32_t Sig = GetInt32(Header), Size = GetInt32(Header + 4);
+  if ((Sig & 0xFF00) != CallSig && (Sig & 0xFF00) != ResultSig) throw EInterpreterError("Invalid data block signature");
+  if (Size > uint32_t(cMaxDataBlock)) throw EInterpreterError("Invalid data block size");
+  auto Block = std::make_unique<TDataBlock>();
+  Block->SetSignature(Integer(Sig));
+  Block->SetSize(Integer(Size));
+  if (Size && !Read(const_cast<char*>(Block->Bytes().data()), Size))
+    throw EInterpreterError("Invalid data block: the stream ended inside it");
+  return Block;
+}
+
+// ---- The socket transport
+
+TSocketTransport::~TSocketTransport() { SetConnected(false); }
+
+void TSocketTransport::SetConnected(bool Value) {
+  if (Value == GetConnected()) return;
+  if (!Value) {
+    ::close(FSocket);
+    FSocket = -1;
+    return;
+  }
+  const AnsiString& Where = FAddress.empty() ? FHost : FAddress;
+  if (Where.empty()) throw ESocketConnectionError("Missing host or address of the application server");
+  addrinfo Hints{};
+  Hints.ai_family = AF_UNSPEC;
+  Hints.ai_socktype = SOCK_STREAM;
+  addrinfo* Found = nullptr;
+  const std::string Service = std::to_string(FPort);
+  if (int E = ::getaddrinfo(Where.c_str(), Service.c_str(), &Hints, &Found); E != 0)
+    throw ESocketConnectionError("Cannot find " + Where + ": " + ::gai_strerror(E));
+  int Err = 0;
+  for (addrinfo* A = Found; A && FSocket < 0; A = A->ai_next) {
+    int S = ::socket(A->ai_family, A->ai_socktype | SOCK_CLOEXEC, A->ai_protocol);
+    if (S < 0) continue;
+    if (::connect(S, A->ai_addr, A->ai_addrlen) == 0) {
+      FSocket = S;
+    } else {
+      Err = errno;
+      ::close(S);
+    }
+  }
+  ::freeaddrinfo(Found);
+  if (FSocket < 0)
+    throw ESocketConnectionError("Cannot connect to " + Where + ":" + Service + ": " + std::strerror(Err));
+  int One = 1;
+  ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &One, sizeof One);
+}
+
+TDataBlockPtr TSocketTransport::Receive(bool WaitForInput, Integer) {
+  if (FSocket < 0) throw ESocketConnectionError("Socket connection closed");
+  auto Read = [this](void* To, size_t N) {
+    auto* P = static_cast<char*>(To);
+    while (N) {
+      const ssize_t Got = ::recv(FSocket, P, N, 0);
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got <= 0) return false;
+      P += Got;
+      N -= size_t(Got);
+    }
+    return true;
+  };
+  TDataBlockPtr Block = ReadDataBlock(Read);
+  if (!Block && WaitForInput) throw ESocketConnectionError("Socket connection closed by the application server");
+  return Block;
+}
+
+Integer TSocketTransport::Send(const TDataBlock& Data) {
+  if (FSocket < 0) throw ESocketConnectionError("Socket connection closed");
+  const std::string Frame = Data.Frame();
+  size_t Done = 0;
+  while (Done < Frame.size()) {
+    const ssize_t Put = ::send(FSocket, Frame.data() + Done, Frame.size() - Done, MSG_NOSIGNAL);
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put <= 0) throw ESocketConnectionError(AnsiString("Socket send failed: ") + std::strerror(errno));
+    Done += size_t(Put);
+  }
+  return Integer(Frame.size());
+}
+
+// ---- The interpreter
+
+namespace {
+
+std::string Proof(std::string_view Password, std::string_view Challenge) {
+  unsigned char Out[EVP_MAX_MD_SIZE];
+  unsigned int Len = 0;
+  HMAC(EVP_sha256(), Password.data(), int(Password.size()), reinterpret_cast<const unsigned char*>(Challenge.data()),
+       Challenge.size(), Out, &Len);
+  return std::string(reinterpret_cast<char*>(Out), Len);
+}
+
+/// An application server on the far end of an interpreter.
+class TRemoteAppServer : public IAppServer {
+public:
+  TRemoteAppServer(TDataBlockInterpreter* Interpreter, Integer Index) : FInterpreter(Interpreter), FIndex(Index) {}
+  ~TRemoteAppServer() override {
+    try {
+      FInterpreter->CallFreeObject(FIndex);
+    } catch (const Exception&) {
+      // The connection is gone with the object.
+    }
+  }
+  Variant AS_ApplyUpdates(const AnsiString& ProviderName, const Variant& Delta, Integer MaxErrors,
+                          Integer& ErrorCount, Variant& OwnerData) override {
+    std::vector<Variant> P{ProviderName, Delta, MaxErrors, ErrorCount, OwnerData};
+    Variant R = FInterpreter->CallInvoke(FIndex, diApplyUpdates, P);
+    ErrorCount = P[3].AsInteger();
+    OwnerData = P[4];
+    return R;
+  }
+  Variant AS_GetRecords(const AnsiString& ProviderName, Integer Count, Integer& RecsOut, Integer Options,
+                        const AnsiString& CommandText, Variant& Params, Variant& OwnerData) override {
+    std::vector<Variant> P{ProviderName, Count, RecsOut, Options, CommandText, Params, OwnerData};
+    Variant R = FInterpreter->CallInvoke(FIndex, diGetRecords, P);
+    RecsOut = P[2].AsInteger();
+    Params = P[5];
+    OwnerData = P[6];
+    return R;
+  }
+  Variant AS_DataRequest(const AnsiString& ProviderName, const Variant& Data) override {
+    std::vector<Variant> P{ProviderName, Data};
+    return FInterpreter->CallInvoke(FIndex, diDataRequest, P);
+  }
+  Variant AS_GetProviderNames() override {
+    std::vector<Variant> P;
+    return FInterpreter->CallInvoke(FIndex, diGetProviderNames, P);
+  }
+  Variant AS_GetParams(const AnsiString& ProviderName, Variant& OwnerData) override {
+    std::vector<Variant> P{ProviderName, OwnerData};
+    Variant R = FInterpreter->CallInvoke(FIndex, diGetParams, P);
+    OwnerData = P[1];
+    return R;
+  }
+  Variant AS_RowRequest(const AnsiString& ProviderName, const Variant& Row, Integer RequestType,
+                        Variant& OwnerData) override {
+    std::vector<Variant> P{ProviderName, Row, RequestType, OwnerData};
+    Variant R = FInterpreter->CallInvoke(FIndex, diRowRequest, P);
+    OwnerData = P[3];
+    return R;
+  }
+  void AS_Execute(const AnsiString& ProviderName, const AnsiString& CommandText, Variant& Params,
+                  Variant& OwnerData) override {
+    std::vector<Variant> P{ProviderName, CommandText, Params, OwnerData};
+    FInterpreter->CallInvoke(FIndex, diExecute, P);
+    Params = P[2];
+    OwnerData = P[3];
+  }
+
+private:
+  TDataBlockInterpreter* FInterpreter;
+  Integer FIndex;
+};
+
+/// Runs one call of an application server; the parameters the call writes are written back.
+Variant RunCall(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
+  auto Need = [&](size_t N) {
+    if (P.size() != N) throw EInterpreterError("Wrong number of parameters");
+  };
+  auto Text = [&](size_t I) { return P[I].AsString(); };
+  switch (DispID) {
+    case diApplyUpdates: {
+      Need(5);
+      Integer Errors = 0;
+      Variant R = App->AS_ApplyUpdates(Text(0), P[1], P[2].AsInteger(), Errors, P[4]);
+      P[3] = Errors;
+      return R;
+    }
+    case diGetRecords: {
+      Need(7);
+      Integer RecsOut = 0;
+      Variant R = App->AS_GetRecords(Text(0), P[1].AsInteger(), RecsOut, P[3].AsInteger(), Text(4), P[5], P[6]);
+      P[2] = RecsOut;
+      return R;
+    }
+    case diDataRequest:
+      Need(2);
+      return App->AS_DataRequest(Text(0), P[1]);
+    case diGetProviderNames:
+      Need(0);
+      return App->AS_GetProviderNames();
+    case diGetParams:
+      Need(2);
+      return App->AS_GetParams(Text(0), P[1]);
+    case diRowRequest:
+      Need(4);
+      return App->AS_RowRequest(Text(0), P[1], P[2].AsInteger(), P[3]);
+    case diExecute:
+      Need(4);
+      App->AS_Execute(Text(0), Text(1), P[2], P[3]);
+      return Unassigned();
+    default:
+      throw EInterpreterError("Unknown dispatch id " + std::to_string(DispID));
+  }
+}
+
+}  // namespace
+
+TDataBlockInterpreter::TDataBlockInterpreter(ISendDataBlock* SendDataBlock, std::string_view CheckRegValue)
+    : FSendDataBlock(SendDataBlock), FCheckRegValue(CheckRegValue) {}
+
+TDataBlockInterpreter::~TDataBlockInterpreter() = default;
+
+TDataBlockPtr TDataBlockInterpreter::Call(Byte Action, TDataBlock& Data) {
+  Data.SetSignature(CallSig | Action);
+  TDataBlockPtr Answer = FSendDataBlock->Send(Data, true);
+  if (!Answer) throw ESocketConnectionError("No answer from the application server");
+  if ((Answer->Signature() & asMask) == asError) {
+    const AnsiString Message = Answer->ReadVariant().AsString();
+    throw ESocketConnectionError(Message);
+  }
+  if (Answer->Signature() != Integer(ResultSig | Action))
+    throw EInterpreterError("Invalid data block: the answer is to another call");
+  return Answer;
+}
+
+Variant TDataBlockInterpreter::CallCreateObject(std::string_view Name) {
+  TDataBlock Data;
+  Data.WriteVariant(AnsiString(Name));
+  return Call(asCreateObject, Data)->ReadVariant();
+}
+
+void TDataBlockInterpreter::CallFreeObject(Integer DispatchIndex) {
+  TDataBlock Data;
+  Data.WriteVariant(DispatchIndex);
+  Call(asFreeObject, Data);
+}
+
+Variant TDataBlockInterpreter::CallGetServerList() {
+  TDataBlock Data;
+  return Call(asGetServers, Data)->ReadVariant();
+}
+
+Variant TDataBlockInterpreter::CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params) {
+  TDataBlock Data;
+  Data.WriteVariant(DispatchIndex);
+  Data.WriteVariant(DispID);
+  Data.WriteVariant(Integer(Params.size()));
+  for (const Variant& P : Params) Data.WriteVariant(P);
+  TDataBlockPtr Answer = Call(asInvoke, Data);
+  Variant Result = Answer->ReadVariant();
+  for (Variant& P : Params) P = Answer->ReadVariant();
+  return Result;
+}
+
+void TDataBlockInterpreter::CallLogin(std::string_view User, std::string_view Password) {
+  TDataBlock Ask;
+  const AnsiString Challenge = Call(asLoginChallenge, Ask)->ReadVariant().AsString();
+  TDataBlock Answer;
+  Answer.WriteVariant(AnsiString(User));
+  Answer.WriteVariant(AnsiString(Proof(Password, Challenge)));
+  Call(asLogin, Answer);
+}
+
+void TDataBlockInterpreter::SendResult(Byte Action, TDataBlock& Data) {
+  Data.SetSignature(ResultSig | Action);
+  FSendDataBlock->Send(Data, false);
+}
+
+void TDataBlockInterpreter::SendError(std::string_view Message) {
+  TDataBlock Data;
+  Data.WriteVariant(AnsiString(Message));
+  SendResult(asError, Data);
+}
+
+bool TDataBlockInterpreter::DoCustomAction(Integer Action, TDataBlock& Data) {
+  TDataBlock Out;
+  if (Action == asLoginChallenge) {
+    unsigned char Random[32];
+    if (RAND_bytes(Random, sizeof Random) != 1) throw EInterpreterError("No random challenge to be had");
+    FChallenge.assign(reinterpret_cast<char*>(Random), sizeof Random);
+    Out.WriteVariant(AnsiString(FChallenge));
+    SendResult(asLoginChallenge, Out);
+    return true;
+  }
+  if (Action == asLogin) {
+    const AnsiString User = Data.ReadVariant().AsString();
+    const AnsiString Given = Data.ReadVariant().AsString();
+    const std::optional<std::string> Password = PasswordOf ? PasswordOf(User) : std::nullopt;
+    const std::string Expected = Password && !FChallenge.empty() ? Proof(*Password, FChallenge) : std::string();
+    FChallenge.clear();  // one answer per challenge
+    FLoggedIn = !Expected.empty() && Given.size() == Expected.size() &&
+                CRYPTO_memcmp(Given.data(), Expected.data(), Expected.size()) == 0;
+    if (!FLoggedIn) {
+      SendError("Invalid user name or password");
+      return true;
+    }
+    SendResult(asLogin, Out);
+    return true;
+  }
+  return false;
+}
+
+void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
+  const Integer Action = Data.Signature() & asMask;
+  try {
+    if ((Data.Signature() & 0xFF00) != CallSig) throw EInterpreterError("Invalid data block signature");
+    if (Action == asLoginChallenge || Action == asLogin) {
+      DoCustomAction(Action, Data);
+      return;
+    }
+    if (PasswordOf && !FLoggedIn) throw EInterpreterError("Login required");
+    TDataBlock Out;
+    switch (Action) {
+      case asCreateObject: {
+        const AnsiString Name = Data.ReadVariant().AsString();
+        std::unique_ptr<IAppServer> Object = CreateServerObject ? CreateServerObject(Name) : nullptr;
+        if (!Object) throw EInterpreterError("Unknown application server \"" + Name + "\"");
+        const Integer Index = FNextIndex++;
+        FObjects[Index] = std::move(Object);
+        Out.WriteVariant(Index);
+        break;
+      }
+      case asFreeObject:
+        FObjects.erase(Data.ReadVariant().AsInteger());
+        break;
+      case asGetServers:
+        Out.WriteVariant(ServerList ? ServerList() : Variant(VarArrayOf({})));
+        break;
+      case asInvoke: {
+        const Integer Index = Data.ReadVariant().AsInteger();
+        const Integer DispID = Data.ReadVariant().AsInteger();
+        const Integer Count = Data.ReadVariant().AsInteger();
+        if (Count < 0 || Count > 64) throw EInterpreterError("Wrong number of parameters");
+        std::vector<Variant> Params;
+        for (Integer I = 0; I < Count; ++I) Params.push_back(Data.ReadVariant());
+        auto Found = FObjects.find(Index);
+        if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
+        Out.WriteVariant(RunCall(Found->second.get(), DispID, Params));
+        for (const Variant& P : Params) Out.WriteVariant(P);
+        break;
+      }
+      default:
+        if (DoCustomAction(Action, Data)) return;
+        throw EInterpreterError("Unknown action " + std::to_string(Action));
+    }
+    SendResult(Byte(Action), Out);
+  } catch (const Exception& E) {
+    SendError(E.Message);
+  }
+}
+
+// ---- Connections
+
+TStreamedConnection::~TStreamedConnection() { InternalClose(); }
+
+TDataBlockPtr TStreamedConnection::Send(TDataBlock& Data, bool WaitForResult) {
+  if (!FTransport) throw ESocketConnectionError("Not connected");
+  FTransport->Send(Data);
+  return WaitForResult ? FTransport->Receive(true, 0) : nullptr;
+}
+
+void TStreamedConnection::InternalOpen() {
+  if (FServerName.empty()) throw ESocketConnectionError("Missing server name");
+  FTransport = CreateTransport();
+  FTransportConnected = false;
+  try {
+    FTransport->SetConnected(true);
+    FTransportConnected = true;
+    FInterpreter = std::make_unique<TDataBlockInterpreter>(this, "");
+    if (!FUserName.empty()) FInterpreter->CallLogin(FUserName, FPassword);
+    const Integer Index = FInterpreter->CallCreateObject(FServerName).AsInteger();
+    FServer = std::make_unique<TRemoteAppServer>(FInterpreter.get(), Index);
+  } catch (...) {
+    InternalClose();
+    throw;
+  }
+}
+
+void TStreamedConnection::InternalClose() {
+  FServer.reset();
+  FInterpreter.reset();
+  FTransport.reset();
+}
+
+void TStreamedConnection::DoConnect() { InternalOpen(); }
+void TStreamedConnection::DoDisconnect() { InternalClose(); }
+
+IAppServer* TStreamedConnection::GetServer() {
+  if (!FServer) SetConnected(true);
+  return FServer.get();
+}
+
+Variant TStreamedConnection::GetServerList() {
+  if (FInterpreter) return FInterpreter->CallGetServerList();
+  FTransport = CreateTransport();
+  FTransport->SetConnected(true);
+  TDataBlockInterpreter Interpreter(this, "");
+  if (!FUserName.empty()) Interpreter.CallLogin(FUserName, FPassword);
+  Variant List = Interpreter.CallGetServerList();
+  FTransport.reset();
+  return List;
+}
+
+void TSocketConnection::SetObjectBroker(TSimpleObjectBroker* Value) {
+  if (Value == FObjectBroker) return;
+  if (FObjectBroker) FObjectBroker->RemoveFreeNotification(this);
+  FObjectBroker = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TSocketConnection::Notification(TComponent* AComponent, TOperation Operation) {
+  TStreamedConnection::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FObjectBroker) FObjectBroker = nullptr;
+}
+
+void TSocketConnection::DoConnect() {
+  if (!FObjectBroker) return TStreamedConnection::DoConnect();
+  for (;;) {
+    FBrokered = FObjectBroker->GetComputerForGUID();
+    try {
+      TStreamedConnection::DoConnect();
+      FObjectBroker->SetConnectStatus(FBrokered, true);
+      return;
+    } catch (const ESocketConnectionError&) {
+      if (TransportConnected()) throw;  // the server answered: another computer would say the same
+      FObjectBroker->SetConnectStatus(FBrokered, false);
+    }
+  }
+}
+
+std::unique_ptr<ITransport> TSocketConnection::CreateTransport() {
+  auto T = std::make_unique<TSocketTransport>();
+  T->SetHost(FObjectBroker ? AnsiString() : Host());
+  T->SetAddress(FObjectBroker ? FBrokered : Address());
+  const TServerItem* Item = FObjectBroker ? FObjectBroker->Servers()->FindServer(FBrokered) : nullptr;
+  T->SetPort(Item ? Item->Port() : Port());
+  return T;
+}
+
+namespace {
+
+[[noreturn]] void NotAvailable(TConnectType Type) {
+  throw ESocketConnectionError(Type == ctOLEnterprise ? "OLEnterprise connections are not available on this system"
+                                                      : "DCOM connections are not available on this system");
+}
+
+}  // namespace
+
+void TMidasConnection::SetConnectType(TConnectType Value) {
+  if (Value == FConnectType) return;
+  SetConnected(false);
+  FConnectType = Value;
+}
+
+void TMidasConnection::SetUseBroker(bool Value) {
+  if (Value == FUseBroker) return;
+  SetConnected(false);
+  FUseBroker = Value;
+}
+
+void TMidasConnection::DoConnect() {
+  if (FConnectType != ctSockets) NotAvailable(FConnectType);
+  TSocketConnection::DoConnect();
+}
+
+IAppServer* TRemoteServer::GetServer() { NotAvailable(ctDCOM); }
+void TRemoteServer::DoConnect() { NotAvailable(ctDCOM); }
+
+// ---- The web transport
+
+namespace {
+
+class TWebTransport : public ITransport {
+public:
+  TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass)
+      : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass) {}
+  ~TWebTransport() override { SetConnected(false); }
+  bool GetConnected() const override { return FCurl != nullptr; }
+  void SetConnected(bool Value) override {
+    if (Value == GetConnected()) return;
+    if (!Value) {
+      curl_easy_cleanup(FCurl);
+      curl_slist_free_all(FHeaders);
+      FCurl = nullptr;
+      FHeaders = nullptr;
+      return;
+    }
+    static const bool Started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    FCurl = Started ? curl_easy_init() : nullptr;
+    if (!FCurl) throw ESocketConnectionError("HTTP is not available");
+    curl_easy_setopt(FCurl, CURLOPT_URL, FURL.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+    if (!FProxy.empty()) curl_easy_setopt(FCurl, CURLOPT_PROXY, FProxy.c_str());
+    if (!FProxyByPass.empty()) curl_easy_setopt(FCurl, CURLOPT_NOPROXY, FProxyByPass.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TWebTransport::Collect);
+    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
+    FHeaders = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
+    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FHeaders);
+  }
+  Integer Send(const TDataBlock& Data) override {
+    if (!FCurl) throw ESocketConnectionError("Not connected");
+    const std::string Frame = Data.Frame();
+    FAnswer.clear();
+    FAnswerPos = 0;
+    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDS, Frame.data());
+    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Frame.size()));
+    if (CURLcode E = curl_easy_perform(FCurl); E != CURLE_OK)
+      throw ESocketConnectionError("Cannot reach " + FURL + ": " + curl_easy_strerror(E));
+    long Status = 0;
+    curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &Status);
+    if (Status != 200)
+      throw ESocketConnectionError("The application server answered with HTTP status " + std::to_string(Status));
+    return Integer(Frame.size());
+  }
+  TDataBlockPtr Receive(bool WaitForInput, Integer) override {
+    TDataBlockPtr Block = ReadDataBlock([this](void* To, size_t N) {
+      if (FAnswer.size() - FAnswerPos < N) return false;
+      std::memcpy(To, FAnswer.data() + FAnswerPos, N);
+      FAnswerPos += N;
+      return true;
+    });
+    if (!Block && WaitForInput) throw ESocketConnectionError("No answer from the application server");
+    return Block;
+  }
+
+private:
+  static size_t Collect(char* Data, size_t Size, size_t Count, void* Self) {
+    auto* T = static_cast<TWebTransport*>(Self);
+    if (T->FAnswer.size() + Size * Count > size_t(cMaxDataBlock) + 8) return 0;  // refused: far too long
+    T->FAnswer.append(Data, Size * Count);
+    return Size * Count;
+  }
+  AnsiString FURL, FProxy, FProxyByPass;
+  CURL* FCurl = nullptr;
+  curl_slist* FHeaders = nullptr;
+  std::string FAnswer;
+  size_t FAnswerPos = 0;
+
+public:
+  TWebTransport(const TWebTransport&) = delete;
+  TWebTransport& operator=(const TWebTransport&) = delete;
+};
+
+}  // namespace
+
+std::unique_ptr<ITransport> TWebConnection::CreateTransport() {
+  return std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass());
+}
+
+}  // namespace qw

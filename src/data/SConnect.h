@@ -1,0 +1,315 @@
+// Connections to an application server over a stream: data blocks (a signature, a length and the
+// call's values), the interpreter that turns calls into blocks and blocks back into calls on both
+// ends, the socket transport, and the socket and web connections built on them.
+//
+// A connection that names a user proves the password without sending it: the server hands out a
+// fresh challenge and the client answers with an HMAC-SHA256 of it keyed by the password.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DBClient.h"
+
+namespace qw {
+
+inline constexpr Word CallSig = 0xDA00;
+inline constexpr Word ResultSig = 0xDB00;
+inline constexpr Byte asError = 0x01;
+inline constexpr Byte asInvoke = 0x02;
+inline constexpr Byte asGetID = 0x03;
+inline constexpr Byte asCreateObject = 0x04;
+inline constexpr Byte asFreeObject = 0x05;
+inline constexpr Byte asGetServers = 0x10;
+inline constexpr Byte asGetGUID = 0x11;
+inline constexpr Byte asGetAppServers = 0x12;
+inline constexpr Byte asSoapCommand = 0x14;
+inline constexpr Byte asMask = 0xFF;
+// The login, a custom action of this system's servers: the challenge, then the proof.
+inline constexpr Byte asLoginChallenge = 0x30;
+inline constexpr Byte asLogin = 0x31;
+inline constexpr Byte vfByRef = 0;
+inline constexpr Byte vfVariant = 1;
+inline constexpr Word THREAD_SENDSTREAM = 1025;
+/// The largest block either end accepts.
+inline constexpr Integer cMaxDataBlock = 256 * 1024 * 1024;
+
+class EInterpreterError : public Exception {
+  QW_CLASS(EInterpreterError, Exception)
+public:
+  using Exception::Exception;
+};
+
+class ESocketConnectionError : public Exception {
+  QW_CLASS(ESocketConnectionError, Exception)
+public:
+  using Exception::Exception;
+};
+
+/// One block: its signature (CallSig or ResultSig with an action) and its bytes. Values are
+/// written and read in order; on the wire the block is its signature and size (little-endian
+/// 32-bit integers) and then its bytes.
+class TDataBlock : public TObject {
+  QW_CLASS(TDataBlock, TObject)
+public:
+  TDataBlock() = default;
+  Integer Signature() const { return FSignature; }
+  void SetSignature(Integer Value) { FSignature = Value; }
+  Integer Size() const { return Integer(FBytes.size()); }
+  void SetSize(Integer Value);
+  Integer BytesReserved() const { return 8; }
+  void Clear();
+  Integer Write(const void* Buffer, Integer Count);
+  /// Reads at most Count bytes from the read position; answers how many it read.
+  Integer Read(void* Buffer, Integer Count);
+  void WriteVariant(const Variant& Value);
+  /// The next value; EInterpreterError when the block ends before it does.
+  Variant ReadVariant();
+  const std::string& Bytes() const { return FBytes; }
+  /// The whole block as it travels, header included.
+  std::string Frame() const;
+
+private:
+  Integer FSignature = 0;
+  std::string FBytes;
+  size_t FReadPos = 0;
+};
+
+using TDataBlockPtr = std::unique_ptr<TDataBlock>;
+
+/// Sends a block and, when asked, waits for the block that answers it.
+struct ISendDataBlock {
+  virtual ~ISendDataBlock() = default;
+  virtual TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) = 0;
+};
+
+/// A transport of blocks.
+struct ITransport {
+  virtual ~ITransport() = default;
+  virtual bool GetConnected() const = 0;
+  virtual void SetConnected(bool Value) = 0;
+  /// The next block (nullptr when the peer closed and WaitForInput is false).
+  virtual TDataBlockPtr Receive(bool WaitForInput, Integer Context) = 0;
+  virtual Integer Send(const TDataBlock& Data) = 0;
+};
+
+/// Blocks over a TCP socket.
+class TSocketTransport : public TObject, public ITransport {
+  QW_CLASS(TSocketTransport, TObject)
+public:
+  TSocketTransport() = default;
+  ~TSocketTransport() override;
+  const AnsiString& Host() const { return FHost; }
+  void SetHost(const AnsiString& Value) { FHost = Value; }
+  const AnsiString& Address() const { return FAddress; }
+  void SetAddress(const AnsiString& Value) { FAddress = Value; }
+  Integer Port() const { return FPort; }
+  void SetPort(Integer Value) { FPort = Value; }
+  const AnsiString& InterceptGUID() const { return FInterceptGUID; }
+  void SetInterceptGUID(const AnsiString& Value) { FInterceptGUID = Value; }
+  /// Takes over a socket that is connected already (a server's end).
+  void Attach(int Socket) { FSocket = Socket; }
+  bool GetConnected() const override { return FSocket >= 0; }
+  void SetConnected(bool Value) override;
+  TDataBlockPtr Receive(bool WaitForInput, Integer Context) override;
+  Integer Send(const TDataBlock& Data) override;
+
+private:
+  AnsiString FHost, FAddress, FInterceptGUID;
+  Integer FPort = 211;
+  int FSocket = -1;
+};
+
+/// Reads a whole block from Read, which fills exactly the bytes asked for or answers false at
+/// the end of the stream; nullptr at the end before a header, EInterpreterError for a header
+/// that is no block's.
+TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read);
+
+/// Both ends of the calls: the client turns calls into blocks and the answers back into values;
+/// the server (InterpretData) runs the calls a block asks for on the objects it made and sends
+/// the answers.
+class TCustomDataBlockInterpreter : public TObject {
+  QW_CLASS(TCustomDataBlockInterpreter, TObject)
+public:
+  // Client side
+  /// Makes the named server object on the server; answers its dispatch index.
+  virtual Variant CallCreateObject(std::string_view Name) = 0;
+  virtual void CallFreeObject(Integer DispatchIndex) = 0;
+  virtual Variant CallGetServerList() = 0;
+  // Server side
+  virtual void InterpretData(TDataBlock& Data) = 0;
+};
+
+/// The dispatch ids of the application server's calls.
+enum TAppServerDispID : Integer {
+  diApplyUpdates = 20,
+  diGetRecords = 21,
+  diDataRequest = 22,
+  diGetProviderNames = 23,
+  diGetParams = 24,
+  diRowRequest = 25,
+  diExecute = 26
+};
+
+class TDataBlockInterpreter : public TCustomDataBlockInterpreter {
+  QW_CLASS(TDataBlockInterpreter, TCustomDataBlockInterpreter)
+public:
+  TDataBlockInterpreter(ISendDataBlock* SendDataBlock, std::string_view CheckRegValue);
+  ~TDataBlockInterpreter() override;
+
+  // Client side
+  Variant CallCreateObject(std::string_view Name) override;
+  void CallFreeObject(Integer DispatchIndex) override;
+  Variant CallGetServerList() override;
+  /// Calls DispID of the object; Params are updated with what the server wrote back to them.
+  Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params);
+  /// Proves the password of User; ESocketConnectionError when the server refuses.
+  void CallLogin(std::string_view User, std::string_view Password);
+
+  // Server side
+  /// The application server objects the server makes, by name (nullptr: no such object).
+  std::function<std::unique_ptr<IAppServer>(std::string_view Name)> CreateServerObject;
+  /// The names of the servers offered.
+  std::function<Variant()> ServerList;
+  /// The password of a user (nothing for one who may not log in). With this set, every call
+  /// but the login is refused until the client has logged in.
+  std::function<std::optional<std::string>(std::string_view User)> PasswordOf;
+  void InterpretData(TDataBlock& Data) override;
+  /// Handles the actions of this system's own: the login.
+  virtual bool DoCustomAction(Integer Action, TDataBlock& Data);
+
+private:
+  TDataBlockPtr Call(Byte Action, TDataBlock& Data);
+  void SendResult(Byte Action, TDataBlock& Data);
+  void SendError(std::string_view Message);
+  ISendDataBlock* FSendDataBlock;
+  AnsiString FCheckRegValue;
+  std::map<Integer, std::unique_ptr<IAppServer>> FObjects;
+  Integer FNextIndex = 1;
+  std::string FChallenge;
+  bool FLoggedIn = false;
+};
+
+/// A remote server reached through a transport of blocks: connecting makes the transport, logs
+/// in when a user is named, and makes the server object ServerName.
+class TStreamedConnection : public TCustomRemoteServer, public ISendDataBlock {
+  QW_CLASS(TStreamedConnection, TCustomRemoteServer)
+public:
+  using TCustomRemoteServer::TCustomRemoteServer;
+  ~TStreamedConnection() override;
+  const AnsiString& ServerName() const { return FServerName; }
+  void SetServerName(const AnsiString& Value) { FServerName = Value; }
+  const AnsiString& UserName() const { return FUserName; }
+  void SetUserName(const AnsiString& Value) { FUserName = Value; }
+  /// Kept in memory only: it is never streamed, shown or sent.
+  void SetPassword(const AnsiString& Value) { FPassword = Value; }
+  IAppServer* GetServer() override;
+  Variant GetServerList() override;
+  TCustomDataBlockInterpreter* GetInterpreter() const { return FInterpreter.get(); }
+  TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override;
+
+protected:
+  virtual std::unique_ptr<ITransport> CreateTransport() = 0;
+  void DoConnect() override;
+  void DoDisconnect() override;
+  bool GetConnected() const override { return FServer != nullptr; }
+  /// Whether the last open reached the server (as opposed to failing after it had).
+  bool TransportConnected() const { return FTransportConnected; }
+  void InternalOpen();
+  void InternalClose();
+
+private:
+  AnsiString FServerName, FUserName, FPassword;
+  std::unique_ptr<ITransport> FTransport;
+  std::unique_ptr<TDataBlockInterpreter> FInterpreter;
+  std::unique_ptr<IAppServer> FServer;
+  bool FTransportConnected = false;
+};
+
+class TSimpleObjectBroker;
+
+class TSocketConnection : public TStreamedConnection {
+  QW_CLASS(TSocketConnection, TStreamedConnection)
+public:
+  using TStreamedConnection::TStreamedConnection;
+  /// With a broker, the computer to connect to is the broker's choice; one that cannot be reached
+  /// is marked failed and the next is tried.
+  TSimpleObjectBroker* ObjectBroker() const { return FObjectBroker; }
+  void SetObjectBroker(TSimpleObjectBroker* Value);
+  const AnsiString& Host() const { return FHost; }
+  void SetHost(const AnsiString& Value) { FHost = Value; }
+  const AnsiString& Address() const { return FAddress; }
+  void SetAddress(const AnsiString& Value) { FAddress = Value; }
+  Integer Port() const { return FPort; }
+  void SetPort(Integer Value) { FPort = Value; }
+
+protected:
+  std::unique_ptr<ITransport> CreateTransport() override;
+  void DoConnect() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  AnsiString FHost, FAddress, FBrokered;
+  Integer FPort = 211;
+  TSimpleObjectBroker* FObjectBroker = nullptr;
+};
+
+QW_ENUM(TConnectType, ctDCOM, ctSockets, ctOLEnterprise)
+
+/// The older connection with a choice of connection type: sockets work; DCOM and OLEnterprise
+/// are not available here and say so when opened.
+class TMidasConnection : public TSocketConnection {
+  QW_CLASS(TMidasConnection, TSocketConnection)
+public:
+  using TSocketConnection::TSocketConnection;
+  TConnectType ConnectType() const { return FConnectType; }
+  virtual void SetConnectType(TConnectType Value);
+  bool UseBroker() const { return FUseBroker; }
+  virtual void SetUseBroker(bool Value);
+
+protected:
+  void DoConnect() override;
+
+private:
+  TConnectType FConnectType = ctDCOM;
+  bool FUseBroker = false;
+};
+
+/// The DCOM connection of old, which cannot be opened here.
+class TRemoteServer : public TCustomRemoteServer {
+  QW_CLASS(TRemoteServer, TCustomRemoteServer)
+public:
+  using TCustomRemoteServer::TCustomRemoteServer;
+  IAppServer* GetServer() override;
+
+protected:
+  void DoConnect() override;
+};
+
+/// A remote server reached over HTTP: each call block is the body of a POST to URL and the answer
+/// block the body of the reply. HTTPS peers are verified against the system's certificates; the
+/// login is the same challenge and proof as over a socket, so the password never travels.
+class TWebConnection : public TStreamedConnection {
+  QW_CLASS(TWebConnection, TStreamedConnection)
+public:
+  using TStreamedConnection::TStreamedConnection;
+  const AnsiString& URL() const { return FURL; }
+  void SetURL(const AnsiString& Value) { FURL = Value; }
+  const AnsiString& Proxy() const { return FProxy; }
+  void SetProxy(const AnsiString& Value) { FProxy = Value; }
+  const AnsiString& ProxyByPass() const { return FProxyByPass; }
+  void SetProxyByPass(const AnsiString& Value) { FProxyByPass = Value; }
+
+protected:
+  std::unique_ptr<ITransport> CreateTransport() override;
+
+private:
+  AnsiString FURL = "http://server.company.com/scripts/httpsrvr.dll";
+  AnsiString FProxy, FProxyByPass;
+};
+
+}  // namespace qw

@@ -1,0 +1,102 @@
+// The provider and remote-connection units as scripts see them: their member lists, the
+// constants whose widths the wire format fixes, the broker's default property.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "ControlFixture.h"
+#include "bindings/DataUnits.h"
+#include "bindings/Units.h"
+#include "data/ObjBrkr.h"
+#include "data/Provider.h"
+#include "data/SConnect.h"
+
+namespace qw {
+
+namespace {
+
+/// The distinct methods a unit registers for one class.
+size_t MethodCount(const bind::TUnit& Unit, TClass Class) {
+  std::set<std::string> Names;
+  size_t Lines = 0;
+  for (const bind::TEntry& E : Unit.Entries)
+    if (E.Kind == bind::TKind::Member && E.Slot < 0 && E.Owner && E.Owner() == Class &&
+        std::string_view(E.Name) != "Create") {
+      Names.insert(E.Name);
+      ++Lines;
+    }
+  EXPECT_EQ(Names.size(), Lines) << Class->ClassName() << " registers a name twice";
+  return Names.size();
+}
+
+class RemoteScripts : public test::ControlScriptTest {
+protected:
+  void SetUp() override {
+    ControlScriptTest::SetUp();
+    for (const bind::TUnit* U : {&Variants_2007(), &DB_2007(), &DBClient_2007(), &Provider_2007(), &SConnect_2007(), &ObjBrkr_2007(),
+                                 &MidasCon_2007()})
+      bind::RegisterUnit(*U);
+  }
+};
+
+}  // namespace
+
+TEST(ProviderUnit, RegistersTheProvidersCalls) {
+  EXPECT_EQ(MethodCount(Provider_2007(), TCustomProvider::StaticClass()), 23u);
+  EXPECT_EQ(MethodCount(Provider_2007(), TBaseProvider::StaticClass()), 9u);
+  // Of the dataset provider's, DoGetProviderAttributes and GetDataSetFromDelta are not given.
+  EXPECT_EQ(MethodCount(Provider_2007(), TDataSetProvider::StaticClass()), 4u);
+  const bind::TTotals Totals = bind::CountEntries(Provider_2007());
+  EXPECT_EQ(Totals[size_t(bind::TKind::Routine)], 4u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], 29u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Variable)], 1u);
+  EXPECT_EQ(Totals[size_t(bind::TKind::Event)], 10u);
+}
+
+TEST(RemoteUnits, RegisterTheirClassesAndConstants) {
+  struct TCase {
+    const bind::TUnit& Unit;
+    size_t Classes, Constants, Routines;
+  };
+  const TCase Cases[] = {{SConnect_2007(), 9, 15, 2}, {ObjBrkr_2007(), 4, 0, 0}, {MidasCon_2007(), 2, 3, 0}};
+  for (const TCase& C : Cases) {
+    const bind::TTotals Totals = bind::CountEntries(C.Unit);
+    EXPECT_EQ(Totals[size_t(bind::TKind::Class)], C.Classes) << C.Unit.Name;
+    EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], C.Constants) << C.Unit.Name;
+    EXPECT_EQ(Totals[size_t(bind::TKind::Routine)], C.Routines) << C.Unit.Name;
+  }
+}
+
+TEST_F(RemoteScripts, ConstantsKeepTheirWidths) {
+  const test::TScriptCase Cases[] = {
+      {"VarType(asMask)", "17"},  {"asMask", "255"},
+      {"VarType(CallSig)", "18"}, {"CallSig", "55808"},
+      {"ResultSig", "56064"},     {"VarType(THREAD_SENDSTREAM)", "18"},
+      {"THREAD_SENDSTREAM", "1025"}, {"asGetAppServers", "18"},
+      {"ctOLEnterprise", "2"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
+  const test::TScriptCase Cases[] = {
+      // Read gives at most Count bytes, and no more than the block holds.
+      {"var B, S; begin B := TDataBlock.Create; B.Write('abcdef', 4); Result := IntToStr(B.Size) + ' ' +"
+       " IntToStr(B.Read(S, 2)) + S + ' ' + IntToStr(B.Read(S, 10)) + S; B.Free end",
+       "4 2ab 2cd"},
+      {"var B, C; begin B := TSimpleObjectBroker.Create(nil); C := B.Servers.Add; C.ComputerName := 'alpha';"
+       " Result := B.Servers[0].ComputerName + ' ' + BoolToStr(B.Servers[0].HasFailed, True); B.Free end",
+       "alpha False"},
+      // The password can be given but is never shown again.
+      {"var C; begin C := TWebConnection.Create(nil); C.Password := 'secret'; Result := '[' + C.Password + ']';"
+       " C.Free end",
+       "[]"},
+      {"var C; begin C := TMidasConnection.Create(nil); C.ServerName := 'X'; C.SetConnectType(ctDCOM);"
+       " try C.Open; Result := 'opened' except Result := ExceptionMessage end; C.Free end",
+       "DCOM connections are not available on this system"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+}  // namespace qw

@@ -1,0 +1,252 @@
+// Client datasets on an application server reached over a socket: the data blocks, the login and
+// a fetch-edit-apply round against the test server.
+#include <gtest/gtest.h>
+
+#include "AppServerFixture.h"
+#include "base/Streams.h"
+#include "base/VarArray.h"
+#include "data/ObjBrkr.h"
+
+namespace qw {
+
+namespace {
+
+struct TClient {
+  TComponent Owner{nullptr};
+  TSocketConnection* Connection = new TSocketConnection(&Owner);
+  TClientDataSet* People = new TClientDataSet(&Owner);
+  TClient(Integer Port, const char* User, const char* Password) {
+    Connection->SetAddress("127.0.0.1");
+    Connection->SetPort(Port);
+    Connection->SetServerName("TestServer");
+    Connection->SetUserName(User);
+    Connection->SetPassword(Password);
+    People->SetRemoteServer(Connection);
+    People->SetProviderName("PeopleProvider");
+  }
+};
+
+}  // namespace
+
+TEST(DataBlock, ValuesRoundTripInOrder) {
+  TDataBlock Block;
+  const Variant Values[] = {Unassigned(), Null(), 42, Int64(1) << 40, 2.5, true, Currency(12.34),
+                            AnsiString("quote ' and \xC3\xA9"), VarArrayOf({1, AnsiString("two"), VarArrayOf({3})})};
+  for (const Variant& V : Values) Block.WriteVariant(V);
+  for (const Variant& V : Values) {
+    const Variant Got = Block.ReadVariant();
+    EXPECT_EQ(VarType(Got), VarType(V));
+    EXPECT_EQ(VarIsArray(Got) ? VarArrayHighBound(Got, 1) : 0, VarIsArray(V) ? VarArrayHighBound(V, 1) : 0);
+    if (!VarIsArray(V) && !VarIsEmpty(V) && !VarIsNull(V)) EXPECT_EQ(Got.AsString(), V.AsString());
+  }
+  EXPECT_THROW(Block.ReadVariant(), EInterpreterError);
+}
+
+TEST(DataBlock, AFrameIsReadBackAndBadHeadersAreRefused) {
+  TDataBlock Block;
+  Block.SetSignature(CallSig | asInvoke);
+  Block.WriteVariant(AnsiString("x"));
+  const std::string Frame = Block.Frame();
+  auto Reader = [](std::string Bytes) {
+    return [Bytes, Pos = size_t(0)](void* To, size_t N) mutable {
+      if (Bytes.size() - Pos < N) return false;
+      std::memcpy(To, Bytes.data() + Pos, N);
+      Pos += N;
+      return true;
+    };
+  };
+  TDataBlockPtr Back = ReadDataBlock(Reader(Frame));
+  ASSERT_TRUE(Back);
+  EXPECT_EQ(Back->Signature(), Integer(CallSig | asInvoke));
+  EXPECT_EQ(Back->ReadVariant().AsString(), "x");
+  EXPECT_FALSE(ReadDataBlock(Reader("")));
+
+  std::string BadSignature = Frame;
+  BadSignature[1] = 0x12;
+  EXPECT_THROW(ReadDataBlock(Reader(BadSignature)), EInterpreterError);
+  std::string Huge = Frame;
+  Huge[7] = char(0x7F);  // a size far beyond the limit
+  EXPECT_THROW(ReadDataBlock(Reader(Huge)), EInterpreterError);
+  EXPECT_THROW(ReadDataBlock(Reader(Frame.substr(0, Frame.size() - 1))), EInterpreterError);
+}
+
+TEST(SocketConnection, FetchesEditsAndAppliesUpdatesToTheServer) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  Client.People->Open();
+  EXPECT_TRUE(Client.Connection->Connected());
+  EXPECT_EQ(test::Column(Client.People, "Name"), "Ann,Bob");
+
+  Client.People->First();
+  Client.People->Edit();
+  Client.People->FieldByName("Name")->SetAsString("Ann O'Neil");
+  Client.People->Post();
+  test::AddPerson(Client.People, 3, "Cid", "Nice");
+  Client.People->Locate("ID", 2, {});
+  Client.People->Delete();
+  EXPECT_EQ(Client.People->ApplyUpdates(0), 0);
+  EXPECT_EQ(Client.People->ChangeCount(), 0);
+  EXPECT_EQ(Server.Names(), "Ann O'Neil,Cid");
+
+  // A second client sees the server's records as they are now.
+  TClient Other(Server.Port(), "tester", "s3cret");
+  Other.People->Open();
+  EXPECT_EQ(test::Column(Other.People, "Name"), "Ann O'Neil,Cid");
+  EXPECT_EQ(VarArrayGet(Client.Connection->GetServerList(), {0}).AsString(), "TestServer");
+}
+
+TEST(SocketConnection, RefusesWrongLoginsAndUnknownServers) {
+  test::TTestAppServer Server("s3cret");
+  struct TCase {
+    const char* User;
+    const char* Password;
+    const char* Server;
+    const char* Error;
+  };
+  const TCase Cases[] = {
+      {"tester", "wrong", "TestServer", "Invalid user name or password"},
+      {"intruder", "s3cret", "TestServer", "Invalid user name or password"},
+      {"", "", "TestServer", "Login required"},
+      {"tester", "s3cret", "NoSuchServer", "Unknown application server \"NoSuchServer\""},
+  };
+  for (const TCase& C : Cases) {
+    TClient Client(Server.Port(), C.User, C.Password);
+    Client.Connection->SetServerName(C.Server);
+    try {
+      Client.People->Open();
+      ADD_FAILURE() << C.User << " opened";
+    } catch (const ESocketConnectionError& E) {
+      EXPECT_EQ(E.Message, C.Error);
+    }
+    EXPECT_FALSE(Client.Connection->Connected());
+    EXPECT_FALSE(Client.People->Active());
+  }
+}
+
+TEST(SocketConnection, ANameThatCannotBeReachedSaysSo) {
+  TComponent Owner(nullptr);
+  auto* Connection = new TSocketConnection(&Owner);
+  Connection->SetServerName("TestServer");
+  EXPECT_THROW(Connection->Open(), ESocketConnectionError);  // no host, no address
+  Connection->SetAddress("127.0.0.1");
+  Connection->SetPort(1);  // nothing listens there
+  EXPECT_THROW(Connection->Open(), ESocketConnectionError);
+}
+
+TEST(WebConnection, FetchesAndAppliesOverHTTPAndRefusesAWrongPassword) {
+  test::TTestAppServer Server("s3cret");
+  TComponent Owner(nullptr);
+  auto* Web = new TWebConnection(&Owner);
+  Web->SetURL("http://127.0.0.1:" + std::to_string(Server.Port()) + "/appserver");
+  Web->SetServerName("TestServer");
+  Web->SetUserName("tester");
+  Web->SetPassword("s3cret");
+  auto* People = new TClientDataSet(&Owner);
+  People->SetRemoteServer(Web);
+  People->SetProviderName("PeopleProvider");
+  People->Open();
+  EXPECT_EQ(test::Column(People, "Name"), "Ann,Bob");
+  People->Last();
+  People->Edit();
+  People->FieldByName("City")->SetAsString("Milan");
+  People->Post();
+  EXPECT_EQ(People->ApplyUpdates(0), 0);
+  People->Close();
+  People->Open();
+  People->Last();
+  EXPECT_EQ(People->FieldByName("City")->AsString(), "Milan");
+
+  auto* Wrong = new TWebConnection(&Owner);
+  Wrong->SetURL(Web->URL());
+  Wrong->SetServerName("TestServer");
+  Wrong->SetUserName("tester");
+  Wrong->SetPassword("guess");
+  EXPECT_THROW(Wrong->Open(), ESocketConnectionError);
+  EXPECT_FALSE(Wrong->Connected());
+}
+
+TEST(ObjectBroker, SkipsComputersThatCannotBeReachedAndKeepsItsList) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  auto* Broker = new TSimpleObjectBroker(&Client.Owner);
+  struct TServerCase {
+    const char* Name;
+    Integer Port;
+    bool Enabled;
+  };
+  const TServerCase Servers[] = {{"disabled.invalid", 1, false}, {"nowhere.invalid", 1, true},
+                                 {"127.0.0.1", Server.Port(), true}};
+  for (const TServerCase& S : Servers) {
+    TServerItem* Item = Broker->Servers()->Add();
+    Item->SetComputerName(S.Name);
+    Item->SetPort(S.Port);
+    Item->SetEnabled(S.Enabled);
+  }
+  Client.Connection->SetAddress("");
+  Client.Connection->SetObjectBroker(Broker);
+  Client.People->Open();
+  EXPECT_EQ(test::Column(Client.People, "Name"), "Ann,Bob");
+  EXPECT_FALSE(Broker->Servers()->Items(0)->HasFailed());
+  EXPECT_TRUE(Broker->Servers()->Items(1)->HasFailed());
+  EXPECT_FALSE(Broker->Servers()->Items(2)->HasFailed());
+  EXPECT_EQ(Broker->Servers()->GetNextName(), "127.0.0.1");
+
+  TMemoryStream Saved;
+  Broker->SaveToStream(&Saved);
+  TSimpleObjectBroker Copy(nullptr);
+  Saved.SetPosition(0);
+  Copy.LoadFromStream(&Saved);
+  ASSERT_EQ(Copy.Servers()->Count(), 3);
+  EXPECT_EQ(Copy.Servers()->Items(2)->Port(), Server.Port());
+  EXPECT_FALSE(Copy.Servers()->Items(0)->Enabled());
+  TMemoryStream Junk;
+  Junk.WriteBuffer("junk", 4);
+  Junk.SetPosition(0);
+  EXPECT_THROW(Copy.LoadFromStream(&Junk), Exception);
+
+  Broker->Servers()->Items(2)->SetHasFailed(true);
+  Client.People->Close();
+  Client.Connection->Close();
+  EXPECT_THROW(Client.Connection->Open(), EBrokerException);
+}
+
+TEST(MidasConnection, SocketsWorkAndTheOtherTypesSaySo) {
+  test::TTestAppServer Server("s3cret");
+  TComponent Owner(nullptr);
+  auto* Connection = new TMidasConnection(&Owner);
+  Connection->SetAddress("127.0.0.1");
+  Connection->SetPort(Server.Port());
+  Connection->SetServerName("TestServer");
+  Connection->SetUserName("tester");
+  Connection->SetPassword("s3cret");
+  for (TConnectType Type : {ctDCOM, ctOLEnterprise}) {
+    Connection->SetConnectType(Type);
+    try {
+      Connection->Open();
+      ADD_FAILURE() << "opened";
+    } catch (const ESocketConnectionError& E) {
+      EXPECT_NE(E.Message.find("not available on this system"), std::string::npos) << E.Message;
+    }
+  }
+  Connection->SetConnectType(ctSockets);
+  Connection->Open();
+  EXPECT_TRUE(Connection->Connected());
+  TRemoteServer Old(nullptr);
+  EXPECT_THROW(Old.Open(), ESocketConnectionError);
+}
+
+TEST(ConnectionBroker, StandsForItsConnection) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  auto* Broker = new TConnectionBroker(&Client.Owner);
+  Broker->SetConnection(Client.Connection);
+  Client.People->SetConnectionBroker(Broker);
+  Client.People->Open();
+  EXPECT_EQ(test::Column(Client.People, "Name"), "Ann,Bob");
+  EXPECT_TRUE(Broker->Connected());
+  delete Client.Connection;  // the broker and the dataset hear of it
+  EXPECT_EQ(Broker->Connection(), nullptr);
+  EXPECT_THROW(Broker->GetServer(), EDatabaseError);
+}
+
+}  // namespace qw

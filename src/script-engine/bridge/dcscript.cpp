@@ -312,7 +312,10 @@ struct THeadingHash {
 const TMethodTypeInfo* HeadingType(std::string_view Name, std::string_view Heading, size_t CppParams) {
   // One type per heading text: of the module's two thousand native routines, half share their
   // heading with another ("function: string"), and parsing it again cost every start.
+  // Registration put off until first use can run on any thread, beside another registering.
+  static std::mutex MadeLock;
   static std::unordered_map<std::string, const TMethodTypeInfo*, THeadingHash, std::equal_to<>> Made;
+  std::lock_guard Lock(MadeLock);
   auto It = Made.find(Heading);
   if (It == Made.end()) It = Made.emplace(std::string(Heading), NewMethodTypeInfo("", Heading)).first;
   const TMethodTypeInfo* Type = It->second;

@@ -635,7 +635,8 @@ THostScriptingSystem::~THostScriptingSystem() {
 // and common controls, buttons and dialogs).
 void THostScriptingSystem::StartEngine() {
   if (EngineUsers++ > 0) return;
-  for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids})
+  for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids,
+                              Initialize_StdActns})
     Start();
   Initialize_dcscript();
   Initialize_dcAxScript();

@@ -61,6 +61,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_DBCtrls, nullptr},
     {qw::Initialize_DBGrids, nullptr},
     {qw::Initialize_FileCtrl, nullptr},
+    {qw::Initialize_StdActns, nullptr},
     {nullptr, qw::Finalize_Printers},
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},

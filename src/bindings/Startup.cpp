@@ -52,6 +52,7 @@ bool RegisteredExtDlgs = false;
 bool RegisteredStdCtrls = false;
 bool RegisteredExtCtrls = false;
 bool RegisteredImgList = false;
+bool RegisteredStdActns = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -100,6 +101,7 @@ void Initialize_ExtDlgs_2007() { RegisterOnce(RegisteredExtDlgs, ExtDlgs_2007())
 void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 void Initialize_ExtCtrls_2007() { RegisterOnce(RegisteredExtCtrls, ExtCtrls_2007()); }
 void Initialize_ImgList_2007() { RegisterOnce(RegisteredImgList, ImgList_2007()); }
+void Initialize_StdActns_2007() { RegisterOnce(RegisteredStdActns, StdActns_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -148,6 +150,7 @@ void Finalize_Bindings() {
   RegisteredStdCtrls = false;
   RegisteredExtCtrls = false;
   RegisteredImgList = false;
+  RegisteredStdActns = false;
   Finalize_Controls_2007();
   Finalize_Forms_2007();
   ScriptFormatSettings() = TFormatSettings();

@@ -19,6 +19,7 @@ void Initialize_Dialogs();
 void Initialize_Mask();
 void Initialize_Grids();
 void Initialize_FileCtrl();
+void Initialize_StdActns();
 /// Frees the current printer (Printers.h).
 void Finalize_Printers();
 

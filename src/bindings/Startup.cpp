@@ -53,6 +53,7 @@ bool RegisteredStdCtrls = false;
 bool RegisteredExtCtrls = false;
 bool RegisteredImgList = false;
 bool RegisteredStdActns = false;
+bool RegisteredMPlayer = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -102,6 +103,7 @@ void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007
 void Initialize_ExtCtrls_2007() { RegisterOnce(RegisteredExtCtrls, ExtCtrls_2007()); }
 void Initialize_ImgList_2007() { RegisterOnce(RegisteredImgList, ImgList_2007()); }
 void Initialize_StdActns_2007() { RegisterOnce(RegisteredStdActns, StdActns_2007()); }
+void Initialize_MPlayer_2007() { RegisterOnce(RegisteredMPlayer, MPlayer_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -151,6 +153,7 @@ void Finalize_Bindings() {
   RegisteredExtCtrls = false;
   RegisteredImgList = false;
   RegisteredStdActns = false;
+  RegisteredMPlayer = false;
   Finalize_Controls_2007();
   Finalize_Forms_2007();
   ScriptFormatSettings() = TFormatSettings();

@@ -20,6 +20,7 @@ void Initialize_Mask();
 void Initialize_Grids();
 void Initialize_FileCtrl();
 void Initialize_StdActns();
+void Initialize_MPlayer();
 /// Frees the current printer (Printers.h).
 void Finalize_Printers();
 

@@ -636,7 +636,8 @@ THostScriptingSystem::~THostScriptingSystem() {
 void THostScriptingSystem::StartEngine() {
   if (EngineUsers++ > 0) return;
   for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids,
-                              Initialize_StdActns, Initialize_MPlayer})
+                              Initialize_StdActns, Initialize_MPlayer,
+                              Initialize_OleCtnrs})
     Start();
   Initialize_dcscript();
   Initialize_dcAxScript();

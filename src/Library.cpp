@@ -63,6 +63,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_FileCtrl, nullptr},
     {qw::Initialize_StdActns, nullptr},
     {qw::Initialize_MPlayer, nullptr},
+    {qw::Initialize_OleCtnrs, nullptr},
     {nullptr, qw::Finalize_Printers},
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},

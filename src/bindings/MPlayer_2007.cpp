@@ -12,6 +12,7 @@ namespace qw {
 namespace {
 
 using namespace bind;
+using namespace mp;
 
 inline constexpr char cButtonName[] = "__TMPButton__Wrapper";
 using WButton = TRecordWrapper<TMPButton, cButtonName>;

@@ -12,6 +12,7 @@ namespace qw {
 namespace {
 
 using namespace bind;
+using namespace ole;
 
 Variant InterfaceOf(IInterface* Intf) {
   if (!Intf) return Variant();

@@ -16,6 +16,8 @@
 
 namespace qw {
 
+using namespace mp;
+
 QW_CLASS_IMPL(EMCIDeviceError, "MPlayer")
 QW_PUBLISHED(TMediaPlayer, "MPlayer",
              Property("AutoEnable", &TMediaPlayer::AutoEnable, &TMediaPlayer::SetAutoEnable).Default(true),
@@ -421,8 +423,8 @@ void TMediaPlayer::DoNotify() { OnNotify(this); }
 
 namespace {
 
-TButtonSet SetOf(const TMPButton (&Buttons)[9], bool TMPButton::*Field) {
-  TButtonSet S;
+TMPButtonSet SetOf(const TMPButton (&Buttons)[9], bool TMPButton::*Field) {
+  TMPButtonSet S;
   for (Integer I = 0; I < 9; ++I)
     if (Buttons[I].*Field) S.Include(TMPBtnType(I));
   return S;
@@ -430,19 +432,19 @@ TButtonSet SetOf(const TMPButton (&Buttons)[9], bool TMPButton::*Field) {
 
 }  // namespace
 
-TButtonSet TMediaPlayer::VisibleButtons() const { return SetOf(FButtons, &TMPButton::Visible); }
-TButtonSet TMediaPlayer::EnabledButtons() const { return SetOf(FButtons, &TMPButton::Enabled); }
-TButtonSet TMediaPlayer::ColoredButtons() const { return SetOf(FButtons, &TMPButton::Colored); }
+TMPButtonSet TMediaPlayer::VisibleButtons() const { return SetOf(FButtons, &TMPButton::Visible); }
+TMPButtonSet TMediaPlayer::EnabledButtons() const { return SetOf(FButtons, &TMPButton::Enabled); }
+TMPButtonSet TMediaPlayer::ColoredButtons() const { return SetOf(FButtons, &TMPButton::Colored); }
 
-void TMediaPlayer::SetVisibleButtons(TButtonSet Value) {
+void TMediaPlayer::SetVisibleButtons(TMPButtonSet Value) {
   for (Integer I = 0; I < 9; ++I) FButtons[I].Visible = Value.Contains(TMPBtnType(I));
   Invalidate();
 }
-void TMediaPlayer::SetEnabledButtons(TButtonSet Value) {
+void TMediaPlayer::SetEnabledButtons(TMPButtonSet Value) {
   for (Integer I = 0; I < 9; ++I) FButtons[I].Enabled = Value.Contains(TMPBtnType(I));
   Invalidate();
 }
-void TMediaPlayer::SetColoredButtons(TButtonSet Value) {
+void TMediaPlayer::SetColoredButtons(TMPButtonSet Value) {
   for (Integer I = 0; I < 9; ++I) FButtons[I].Colored = Value.Contains(TMPBtnType(I));
   Invalidate();
 }

@@ -13,8 +13,13 @@ class TTimer;
 
 QW_EXCEPTION(EMCIDeviceError, Exception)
 
+// The player's own names (the up-down control's buttons are also named btNext and btPrev).
+namespace mp {
 QW_ENUM(TMPBtnType, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject)
 QW_SET(TButtonSet, TMPBtnType)
+}  // namespace mp
+using mp::TMPBtnType;
+using TMPButtonSet = mp::TButtonSet;
 QW_ENUM(TMPGlyph, mgEnabled, mgDisabled, mgColored)
 QW_ENUM(TMPDeviceTypes, dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther, dtOverlay,
         dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio)
@@ -83,12 +88,12 @@ public:
   void SetAutoEnable(bool Value);
   bool Shareable() const { return FShareable; }
   void SetShareable(bool Value) { FShareable = Value; }
-  TButtonSet VisibleButtons() const;
-  void SetVisibleButtons(TButtonSet Value);
-  TButtonSet EnabledButtons() const;
-  void SetEnabledButtons(TButtonSet Value);
-  TButtonSet ColoredButtons() const;
-  void SetColoredButtons(TButtonSet Value);
+  TMPButtonSet VisibleButtons() const;
+  void SetVisibleButtons(TMPButtonSet Value);
+  TMPButtonSet EnabledButtons() const;
+  void SetEnabledButtons(TMPButtonSet Value);
+  TMPButtonSet ColoredButtons() const;
+  void SetColoredButtons(TMPButtonSet Value);
   TWinControl* Display() const { return FDisplay; }
   void SetDisplay(TWinControl* Value);
   TRect DisplayRect() const { return FDisplayRect; }

@@ -22,7 +22,11 @@ extern const char* const cNoOleText;
 
 QW_ENUM(TAutoActivate, aaManual, aaGetFocus, aaDoubleClick)
 QW_ENUM(TSizeMode, smClip, smCenter, smScale, smStretch, smAutoSize)
+// The container's own names (TObjectState is also a name of the data layer).
+namespace ole {
 QW_ENUM(TObjectState, osEmpty, osLoaded, osRunning, osOpen, osInPlaceActive, osUIActive)
+}  // namespace ole
+using TOleObjectState = ole::TObjectState;
 QW_ENUM(TCreateType, ctNewObject, ctFromFile, ctLinkToFile, ctFromData, ctLinkFromData)
 
 inline constexpr Integer ovShow = -1, ovOpen = -2, ovHide = -3, ovUIActivate = -4, ovInPlaceActivate = -5,
@@ -113,7 +117,7 @@ public:
   ComPtr<IInterface> OleObjectInterface() const { return nullptr; }
   Integer PrimaryVerb() const { return 0; }
   AnsiString SourceDoc() const { return ""; }
-  TObjectState State() const { return osEmpty; }
+  TOleObjectState State() const { return ole::osEmpty; }
   ComPtr<IInterface> StorageInterface() const { return nullptr; }
 
   TAutoActivate AutoActivate() const { return FAutoActivate; }

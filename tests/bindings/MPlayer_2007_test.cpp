@@ -18,6 +18,7 @@ namespace qw {
 namespace {
 
 using namespace bind;
+using namespace mp;
 
 /// A mono 16-bit wave file of Ms milliseconds of a 440 Hz tone at 8 kHz.
 std::string WriteWave(const std::string& Path, Integer Ms) {

@@ -638,7 +638,9 @@ THostScriptingSystem::~THostScriptingSystem() {
 // library's and the instrument controls.
 void THostScriptingSystem::StartEngine() {
   if (EngineUsers++ > 0) return;
-  for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids})
+  for (void (*Start)() : {Initialize_Mask, Initialize_Grids, Initialize_FileCtrl, Initialize_DBCtrls, Initialize_DBGrids,
+                              Initialize_StdActns, Initialize_MPlayer,
+                              Initialize_OleCtnrs})
     Start();
   Initialize_ControlLibrary();
   Initialize_Instruments();

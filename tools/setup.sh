@@ -15,6 +15,7 @@ QW_PACKAGES=(
   libpython3-dev libperl-dev
   libxcb1-dev libxcb-cursor-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev
   libxcb-xtest0-dev xvfb libcups2-dev poppler-utils
+  libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 qw_install_packages() {

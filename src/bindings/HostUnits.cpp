@@ -142,6 +142,8 @@ void RegisterScriptBindings() {
         Initialize_dblookup_2007,
         Initialize_StdCtrls_2007,    Initialize_Mask_2007,       Initialize_Grids_2007,
         Initialize_ImgList_2007,     Initialize_ExtCtrls_2007,
+        Initialize_StdActns_2007,    Initialize_MPlayer_2007,
+        Initialize_OleCtnrs_2007,    Initialize_OleCtrls_2007,
         Initialize_Graphics_2007,    Initialize_Printers_2007,   Initialize_FileCtrl_2007,
         Initialize_DB_2007,          Initialize_DBActns_2007,    Initialize_DBCommon_2007,
         Initialize_DBClient_2007,    Initialize_Provider_2007,   Initialize_ADODB_2007,

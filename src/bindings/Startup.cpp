@@ -55,6 +55,10 @@ bool RegisteredExtDlgs = false;
 bool RegisteredStdCtrls = false;
 bool RegisteredExtCtrls = false;
 bool RegisteredImgList = false;
+bool RegisteredStdActns = false;
+bool RegisteredMPlayer = false;
+bool RegisteredOleCtnrs = false;
+bool RegisteredOleCtrls = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -106,6 +110,10 @@ void Initialize_ExtDlgs_2007() { RegisterOnce(RegisteredExtDlgs, ExtDlgs_2007())
 void Initialize_StdCtrls_2007() { RegisterOnce(RegisteredStdCtrls, StdCtrls_2007()); }
 void Initialize_ExtCtrls_2007() { RegisterOnce(RegisteredExtCtrls, ExtCtrls_2007()); }
 void Initialize_ImgList_2007() { RegisterOnce(RegisteredImgList, ImgList_2007()); }
+void Initialize_StdActns_2007() { RegisterOnce(RegisteredStdActns, StdActns_2007()); }
+void Initialize_MPlayer_2007() { RegisterOnce(RegisteredMPlayer, MPlayer_2007()); }
+void Initialize_OleCtnrs_2007() { RegisterOnce(RegisteredOleCtnrs, OleCtnrs_2007()); }
+void Initialize_OleCtrls_2007() { RegisterOnce(RegisteredOleCtrls, OleCtrls_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -154,6 +162,10 @@ void Finalize_Bindings() {
   RegisteredStdCtrls = false;
   RegisteredExtCtrls = false;
   RegisteredImgList = false;
+  RegisteredStdActns = false;
+  RegisteredMPlayer = false;
+  RegisteredOleCtnrs = false;
+  RegisteredOleCtrls = false;
   Finalize_Controls_2007();
   Finalize_Forms_2007();
   ScriptFormatSettings() = TFormatSettings();

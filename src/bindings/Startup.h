@@ -53,6 +53,10 @@ void Initialize_FileCtrl_2007();
 void Initialize_Forms_2007();
 void Initialize_StdCtrls_2007();
 void Initialize_ExtCtrls_2007();
+void Initialize_StdActns_2007();
+void Initialize_MPlayer_2007();
+void Initialize_OleCtnrs_2007();
+void Initialize_OleCtrls_2007();
 void Initialize_ImgList_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.

@@ -37,6 +37,8 @@ const bind::TUnit& Graphics_2007();
 const bind::TUnit& Grids_2007();
 const bind::TUnit& Mask_2007();
 const bind::TUnit& MPlayer_2007();
+const bind::TUnit& OleCtnrs_2007();
+const bind::TUnit& OleCtrls_2007();
 const bind::TUnit& Printers_2007();
 const bind::TUnit& Registry_2007();
 const bind::TUnit& StdActns_2007();

@@ -19,6 +19,9 @@ void Initialize_Dialogs();
 void Initialize_Mask();
 void Initialize_Grids();
 void Initialize_FileCtrl();
+void Initialize_StdActns();
+void Initialize_MPlayer();
+void Initialize_OleCtnrs();
 /// Frees the current printer (Printers.h).
 void Finalize_Printers();
 

@@ -353,7 +353,7 @@ TFilePrintSetup::TFilePrintSetup(TComponent* AOwner) : TDialogActionOf(AOwner, n
   SetCaption("Print Set&up...");
 }
 
-TFilePageSetup::TFilePageSetup(TComponent* AOwner) : TDialogActionOf(AOwner, new TPrinterSetupDialog(nullptr)) {
+TFilePageSetup::TFilePageSetup(TComponent* AOwner) : TDialogActionOf(AOwner, new TPageSetupDialog(nullptr)) {
   SetCaption("Page Set&up...");
 }
 

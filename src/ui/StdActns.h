@@ -23,6 +23,7 @@ class TFontDialog;
 class TColorDialog;
 class TPrintDialog;
 class TPrinterSetupDialog;
+class TPageSetupDialog;
 class TBrowseForFolder;
 
 // ---- Edit actions
@@ -198,8 +199,8 @@ public:
   explicit TFilePrintSetup(TComponent* AOwner);
 };
 
-/// Page setup: the printer's setup, where the page size and orientation are chosen.
-class TFilePageSetup : public TDialogActionOf<TPrinterSetupDialog> {
+/// Page setup: paper, orientation and margins.
+class TFilePageSetup : public TDialogActionOf<TPageSetupDialog> {
   QW_CLASS(TFilePageSetup, TCommonDialogAction)
 public:
   explicit TFilePageSetup(TComponent* AOwner);

@@ -499,7 +499,9 @@ public:
   explicit TScreen(TComponent* AOwner);
   ~TScreen() override;
 
-  Integer FormCount() const { return Integer(FForms.size()); }
+  /// The listed forms that are TForms, in the order of CustomForms (a form joins the list from
+  /// its constructor, before it is whole, so its kind is asked when the list is read).
+  Integer FormCount() const;
   TForm* Forms(Integer Index) const;
   Integer CustomFormCount() const { return Integer(FCustomForms.size()); }
   TCustomForm* CustomForms(Integer Index) const;
@@ -553,7 +555,6 @@ private:
   void UpdateMonitors();
 
   std::vector<TCustomForm*> FCustomForms;
-  std::vector<TForm*> FForms;
   std::vector<TDataModule*> FDataModules;
   std::vector<std::unique_ptr<TMonitor>> FMonitors;
   TCustomForm* FActiveCustomForm = nullptr;

@@ -88,9 +88,16 @@ TScreen::TScreen(TComponent* AOwner)
 
 TScreen::~TScreen() = default;
 
+Integer TScreen::FormCount() const {
+  return Integer(std::count_if(FCustomForms.begin(), FCustomForms.end(), [](TCustomForm* F) { return F->Is<TForm>(); }));
+}
+
 TForm* TScreen::Forms(Integer Index) const {
-  if (Index < 0 || Index >= FormCount()) TList::Error("List index out of bounds (%d)", Index);
-  return FForms[size_t(Index)];
+  Integer Left = Index;
+  for (TCustomForm* F : FCustomForms)
+    if (F->Is<TForm>() && Left-- == 0) return static_cast<TForm*>(F);
+  TList::Error("List index out of bounds (%d)", Index);
+  return nullptr;
 }
 
 TCustomForm* TScreen::CustomForms(Integer Index) const {
@@ -107,12 +114,10 @@ TForm* TScreen::ActiveForm() const { return dynamic_cast<TForm*>(FActiveCustomFo
 
 void TScreen::AddForm(TCustomForm* Form) {
   FCustomForms.push_back(Form);
-  if (auto* F = dynamic_cast<TForm*>(Form)) FForms.push_back(F);
 }
 
 void TScreen::RemoveForm(TCustomForm* Form) {
   std::erase(FCustomForms, Form);
-  std::erase_if(FForms, [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; });
   if (FActiveCustomForm == Form) {
     FActiveCustomForm = nullptr;
     FActiveControl = nullptr;
@@ -134,9 +139,6 @@ void TScreen::FormFocused(TCustomForm* Form, TWinControl* Control) {
   FActiveControl = Control;
   FActiveCustomForm = Form;
   std::rotate(FCustomForms.begin(), Listed, Listed + 1);
-  auto InForms =
-      std::find_if(FForms.begin(), FForms.end(), [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; });
-  if (InForms != FForms.end()) std::rotate(FForms.begin(), InForms, InForms + 1);
   if (ControlChanged) OnActiveControlChange(this);
   if (FormChanged) OnActiveFormChange(this);
 }

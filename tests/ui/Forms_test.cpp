@@ -210,10 +210,15 @@ TEST_F(FormLife, AFormThatGoesLeavesTheScreensListsForGood) {
     F->Show();
     Edit->SetFocus();
     Pump();
+    const Integer Forms = Screen->FormCount();
+    ASSERT_GE(Forms, 1);
+    EXPECT_EQ(Screen->Forms(0), F) << "the focused form comes first";
     const TCustomForm* Gone = F;
     if (ByFree) Free(F);
     else delete F;  // its windows still hear of the focus going as they are destroyed
     for (Integer I = 0; I < Screen->CustomFormCount(); ++I) EXPECT_NE(Screen->CustomForms(I), Gone) << ByFree;
+    EXPECT_EQ(Screen->FormCount(), Forms - 1) << ByFree;
+    for (Integer I = 0; I < Screen->FormCount(); ++I) EXPECT_NE(Screen->Forms(I), Gone) << ByFree;
     EXPECT_NE(Screen->ActiveCustomForm(), Gone) << ByFree;
   }
 }

@@ -175,9 +175,14 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
   ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Caption | Run me"); }, Last))
       << Joined(Last);
 
-  // Run it: the running form's button calls the handler.
+  // Run it: the running form's button calls the handler. The key goes once the cell's editor
+  // has closed and the grid has the keyboard again (a key sent to the editor as it closes is lost).
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "control") == "TDCObjectInspector Properties"; },
+                         Last))
+      << Joined(Last);
   S->X.Key("F12");
-  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last)) << Joined(Last);
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last))
+      << Joined(Last) << Joined(S->Ask("focus")) << Joined(S->Ask("windows"));
   S->X.Key("F9");
   TPoint Running;
   ASSERT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1 Run me"); }, Last))

@@ -114,7 +114,10 @@ TEST_F(BoardAndInstrument_Script, ByteArraysHoldWhatIsWrittenAndRefuseStrayPoint
                 "  Result := IntToStr(GetByteArrayElement(B, 3)) + ' ' + IntToStr(GetByteArrayElement(B, 0));\n"
                 "  FreeByteArray(B);\nend"),
             "200 0");
-  EXPECT_EQ(Eval("IntToStr(GetByteArrayElement(AllocateByteArray(2), 2))").substr(0, 1), "!");
+  EXPECT_EQ(Run("var B;\nbegin\n  B := AllocateByteArray(2);\n"
+                "  try\n    Result := IntToStr(GetByteArrayElement(B, 2));\n  finally\n    FreeByteArray(B);\n  end;\nend")
+                .substr(0, 1),
+            "!");
 }
 
 }  // namespace

@@ -37,13 +37,11 @@ const TEntry cRoutines[] = {
 /// An interface for scripts: nil as Null, an object of ours as itself.
 template <class I>
 Variant Intf(I* P) {
-  Variant V;
-  declared::HostInterfaceToVariant(P, nullptr, V);
-  return V;
+  return NewInterfaceObject(P);
 }
 template <class I>
 Variant Intf(const ComPtr<I>& P) {
-  return Intf(P.Get());
+  return NewInterfaceObject(P.Get());
 }
 /// The first four bytes of a record field.
 Integer Head(const void* P) {

@@ -536,6 +536,7 @@ TEST_F(DelphiRunner, SteppingThroughTheRunner) {
     void (TDelphiRunner::*Command)();
     std::vector<const char*> Actions;
     std::vector<Integer> Pauses;
+    std::set<Integer> Breakpoints = {};
   } Cases[] = {
       {"trace into from the start, then step over",
        &TDelphiRunner::TraceInto,
@@ -545,6 +546,13 @@ TEST_F(DelphiRunner, SteppingThroughTheRunner) {
        &TDelphiRunner::StepOver,
        {"over", "over", "into"},
        {14, 15, 16, 8}},
+      // The body of the loop stands on a line of its own.
+      {"a breakpoint in a loop's body pauses at every round", &TDelphiRunner::RunMain, {}, {10, 10, 10}, {10}},
+      {"stepping goes round a loop through its for line",
+       &TDelphiRunner::RunMain,
+       {"over", "over", "over", "over", "over", "over", "over", "run"},
+       {9, 10, 9, 10, 9, 10, 9, 11},
+       {9}},
   };
   for (const auto& C : Cases) {
     TObjectDebugger Debugger;
@@ -553,6 +561,7 @@ TEST_F(DelphiRunner, SteppingThroughTheRunner) {
     Compile(cPausedScript);
     Debugger.Program = Runner->Program();
     Debugger.Actions = C.Actions;
+    Debugger.Breakpoints = C.Breakpoints;
     (Runner->*C.Command)();
     EXPECT_EQ(Debugger.Pauses, C.Pauses) << C.Name;
   }

@@ -1604,6 +1604,7 @@ void THalCompiler::TCompilation::RepeatStatement() {
 }
 
 void THalCompiler::TCompilation::ForStatement() {
+  const TPosition Header = Here();
   PushBlock();
   Next();
   TPosition At;
@@ -1640,12 +1641,18 @@ void THalCompiler::TCompilation::ForStatement() {
   Statement();
   FBreak = SavedBreak;
   FContinue = SavedContinue;
-  Define(Continue);
-  Emit(Up ? ocIncrement : ocDecrement, V);
-  Define(Test);
-  Integer Skip = Immediate ? (Up ? ocSkipGreaterImm : ocSkipLessImm) : (Up ? ocSkipGreater : ocSkipLess);
-  Emit(Skip, V, Limit);
-  EmitJump(ocJump, Body);
+  // The counting and the test belong to the `for` line, so that each round comes back to it: a
+  // breakpoint in the body pauses at every round and stepping shows the loop going round.
+  {
+    auto Line = ScopedValue(FPrevLine, Header.Line);
+    auto Column = ScopedValue(FPrevCol, Header.Column);
+    Define(Continue);
+    Emit(Up ? ocIncrement : ocDecrement, V);
+    Define(Test);
+    Integer Skip = Immediate ? (Up ? ocSkipGreaterImm : ocSkipLessImm) : (Up ? ocSkipGreater : ocSkipLess);
+    Emit(Skip, V, Limit);
+    EmitJump(ocJump, Body);
+  }
   Define(Break);
   PopBlock();
 }

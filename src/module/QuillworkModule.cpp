@@ -162,6 +162,9 @@ void TQuillworkModule::RefreshDebugPanels() {
   if (FCallStackForm) FCallStackForm->RefreshCallStack();
   if (GWatchListForm) GWatchListForm->RefreshValues();
   if (ScriptDebuggerState() == cDebuggerIdle) CloseEvaluateForm();
+  for (Integer I = 0, N = OleCheck(&IServerModule::GetDocumentCount, this); I < N; ++I)
+    if (auto* Document = dynamic_cast<TScriptDocument*>(OleCheck(&IServerModule::GetDocuments, this, I).Get()))
+      Document->SyncDebuggerState();
 }
 
 // -- Document kinds -------------------------------------------------------------------------------

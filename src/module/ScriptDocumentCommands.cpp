@@ -286,6 +286,8 @@ HRESULT TScriptDocument::PlaceExecutionPoint(Integer ALine) {
 HRESULT TScriptDocument::RemoveExecutionPoint() {
   return SafeCall([&] {
     ClearExecutionPointMark(ActivePane());
+    // A value shown while the script stood still is stale once it goes on.
+    ActivePane()->HideHint();
     ActivePane()->Invalidate();
   });
 }

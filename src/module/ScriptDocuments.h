@@ -119,6 +119,8 @@ public:
   /// The line (zero-based) shows the host's breakpoint there, or none when the list has none.
   void ShowHostBreakPointOf(RT_ClientServerInterface::IScriptBreakPointList* List, Integer Line);
 
+  /// Takes the debugger's state; the pause hint leaves the status bar once the script pauses or ends.
+  void SyncDebuggerState();
   Byte DebuggerState() const { return FDebuggerState; }
   bool Busy() const { return FBusy; }
   /// While the editor itself moves breakpoints in the host's list, their notifications are
@@ -135,7 +137,6 @@ protected:
   void CreateWindow() override;
 
 private:
-  void SyncDebuggerState();
   bool IsRunAllowed();
   bool CaretOnText();
   void MarkRunning();

@@ -66,12 +66,12 @@ void TEasyEdit::ShowHint(const AnsiString& Text, TPoint ScreenPos, bool UseEdito
 
 void TEasyEdit::HideHint() {
   if (HandleAllocated()) KillTimer(FHandle, cHoverTimer);
+  FHoverPos = {-1, -1};
   if (!HintShown()) return;
   bool Handled = false;
   if (!FErrorHint)
     for (const THintHandler& H : std::vector<THintHandler>(FHintHandlers)) H(this, 2, Handled, FHintInfo);
   FHint->ClosePopup();
-  FHoverPos = {-1, -1};
   if (OnHideHint) OnHideHint(this);
 }
 
@@ -100,6 +100,9 @@ void TEasyEdit::HintMouseMove(TPoint Client) {
     return;
   }
   TPoint Pos = ClientToText(Client);
+  // A hand is never quite still: moving within the character a hint is shown or awaited for
+  // keeps that hint.
+  if (Pos == FHoverPos) return;
   const TEditErrorMark* Mark = ErrorMarkAtPoint(Client);
   if (HintShown() && FErrorHint != (Mark != nullptr)) HideHint();  // one kind of hint gives way to the other
   FHintInfo.Pos = Pos;

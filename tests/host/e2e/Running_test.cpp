@@ -196,6 +196,44 @@ TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
   EXPECT_TRUE(Contains(Last, "mark 5 BreakPoint")) << Joined(Last);
 }
 
+// A breakpoint in the body of a loop pauses at every round. A value shown by hovering while the
+// script stands still goes when it goes on, and the status bar's "pause" hint goes when it ends.
+TEST_F(E2E, ABreakpointInALoopPausesAtEveryRound) {
+  std::string File = Write("Rounds.pas", cCounting);
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(4, 5);
+  S->X.Key("F5");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 4 BreakPoint"); }, Last))
+      << Joined(Last);
+  S->X.Key("F9");
+  for (int Round = 1; Round <= 3; ++Round) {
+    ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 4 ExecutionPoint"); }, Last))
+        << "round " << Round << " pauses at the body:\n" << Joined(Last);
+    EXPECT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return CountRows(L, "Line ") == Round - 1; }, Last))
+        << "round " << Round << ":\n" << Joined(Last);
+    if (Round == 2) {
+      // Hover over the counter: its value shows, and goes once the script runs on.
+      TPoint Counter;
+      ASSERT_TRUE(S->Place("place text 4 32", Counter));
+      // The pointer comes to rest in two small moves over the same character.
+      S->X.MoveTo(Counter);
+      S->X.MoveTo({Counter.X + 1, Counter.Y});
+      EXPECT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row I = 2"); }, Last, 5000))
+          << Joined(Last);
+    }
+    S->X.Key("F9");
+    if (Round == 2)
+      EXPECT_TRUE(S->WaitFor("popups", [](const TLines& L) { return !Contains(L, "hint"); }, Last))
+          << "the value shown while paused goes:\n" << Joined(Last);
+  }
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"Line 3", "done"}); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("status", [](const TLines& L) { return !Contains(L, "Ctrl+Break"); }, Last))
+      << "the hint to pause leaves the status bar when the script ends:\n" << Joined(Last);
+}
+
 // F7 steps into a routine of another unit, the call stack shows both frames, and its outer frame
 // brings the caller's line into view; F8 steps back out.
 TEST_F(E2E, SteppingThroughTwoUnitsAndTheCallStack) {

@@ -1215,7 +1215,11 @@ void TCustomListView::WMLButtonDown(TMessage& Message) {
   MoveTo(Item->Index(), Shift, true);
 }
 
-void TCustomListView::WMLButtonDblClk(TMessage& Message) { TControl::WMLButtonDblClk(Message); }
+// The view answers a double click anywhere in it with OnDblClick, as the system's list views do.
+void TCustomListView::WMLButtonDblClk(TMessage& Message) {
+  TControl::WMLButtonDblClk(Message);
+  if (!FControlStyle.Contains(csClickEvents)) DblClick();
+}
 
 void TCustomListView::WMVScroll(TMessage& Message) {
   TRect Client = ClientRect();

@@ -1075,8 +1075,11 @@ void TCustomTreeView::WMLButtonDown(TMessage& Message) {
   }
 }
 
+// A double click on a node's text folds or unfolds it; OnDblClick comes for a double click
+// anywhere in the view, as the system's tree views do.
 void TCustomTreeView::WMLButtonDblClk(TMessage& Message) {
   TControl::WMLButtonDblClk(Message);
+  if (!FControlStyle.Contains(csClickEvents)) DblClick();
   Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
   TTreeNode* N = GetNodeAt(X, Y);
   if (N && X >= (N->Level() + (FShowRoot ? 1 : 0)) * FIndent) N->SetExpanded(!N->FExpanded);

@@ -211,6 +211,32 @@ TEST_F(ListControls, SelectionCountFollowsMultiSelect) {
   EXPECT_EQ(M->ItemIndex(), -1);
 }
 
+// A double click on a list view or a tree view reaches OnDblClick (a dialog of icons takes its
+// item that way); on a tree node's text it also unfolds the node.
+TEST_F(ListControls, ADoubleClickReachesOnDblClick) {
+  auto* List = Put<TListView>();
+  List->AddItem("first", nullptr);
+  auto* Tree = Put<TTreeView>();
+  Tree->SetLeft(140);
+  TTreeNode* Root = Tree->Items()->Add(nullptr, "root");
+  Tree->Items()->AddChild(Root, "child");
+  Integer Clicks = 0;
+  const TNotifyEvent Count([&](TObject*) { ++Clicks; });
+  List->OnDblClick = Count;
+  Tree->OnDblClick = Count;
+  F->Show();
+  Pump();
+  for (TWinControl* C : {static_cast<TWinControl*>(List), static_cast<TWinControl*>(Tree)}) {
+    Clicks = 0;
+    const TRect Text = Root->DisplayRect(true);
+    const TPoint At = C == Tree ? TPoint{(Text.Left + Text.Right) / 2, (Text.Top + Text.Bottom) / 2} : TPoint{30, 8};
+    for (int Press = 0; Press < 2; ++Press) InjectClick(mbLeft, C->Handle(), At);
+    Pump();
+    EXPECT_EQ(Clicks, 1) << C->ClassName();
+  }
+  EXPECT_TRUE(Root->Expanded()) << "the double click unfolds the node";
+}
+
 TEST_F(ListControls, AListViewPaintsItsItemsOnItsOwnCanvas) {
   auto* V = Put<TListView>();
   V->SetViewStyle(vsList);

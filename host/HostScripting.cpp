@@ -678,7 +678,9 @@ bool THostScriptingSystem::Publish() {
 HRESULT THostScriptingSystem::PrepareScript(const WideString& AFileName) {
   return SafeCall([&] {
     if (FState != dsIdle && FState != dsPrepared) return;
-    if (!FileExists(WideToUtf8(AFileName))) return;
+    // A new script not saved yet runs from its open document.
+    AnsiString Text;
+    if (!FileExists(WideToUtf8(AFileName)) && !EditedText(FHost, WideToUtf8(AFileName), Text)) return;
     FFileName = AFileName;
     FState = dsPrepared;
   });

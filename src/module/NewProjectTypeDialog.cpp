@@ -82,6 +82,8 @@ TfrmAppSelect::TfrmAppSelect(TComponent* AOwner) : TServerDialog(AOwner, 0) {
     Item->SetImageIndex(Image++);
   }
   ListView->SetItemIndex(0);
+  // The keyboard starts in the list: the arrows choose a kind, Return takes it.
+  SetActiveControl(ListView);
 }
 
 Integer TfrmAppSelect::GetSelectedKind() {

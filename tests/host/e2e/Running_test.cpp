@@ -196,6 +196,30 @@ TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
   EXPECT_TRUE(Contains(Last, "mark 5 BreakPoint")) << Joined(Last);
 }
 
+// A new form made with File > New runs before it is ever saved: F9 shows it, with the button
+// placed on it in the designer.
+TEST_F(E2E, ANewFormRunsBeforeItIsSaved) {
+  std::string File = Write("Hello.pas", cCounting);
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  TPoint Menu;
+  ASSERT_TRUE(S->Place("place menubar File", Menu));
+  S->X.Click(Menu);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row New..."); }, Last)) << Joined(Last);
+  S->X.Key("n");
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Select New Project Type"); }, Last))
+      << Joined(Last);
+  // The second kind is the form; the dialog's default button takes it.
+  S->X.Key("Right");
+  S->X.Key("Return");
+  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "TForm1 = class(TForm)"); }, Last))
+      << Joined(Last);
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window Form1"); }, Last))
+      << "the unsaved form runs:\n" << Joined(Last) << Joined(S->Ask("messages"));
+}
+
 // A breakpoint in the body of a loop pauses at every round. A value shown by hovering while the
 // script stands still goes when it goes on, and the status bar's "pause" hint goes when it ends.
 TEST_F(E2E, ABreakpointInALoopPausesAtEveryRound) {

@@ -622,6 +622,9 @@ AnsiString TDCFormDesigner::LoadFromStream(TStream& Stream) {
   FSelection.clear();
   for (Integer I = FRoot->ComponentCount() - 1; I >= 0; --I) FSurfaceInput->ComponentRemoving(FRoot->Components(I));
   AnsiString Name = FDocument->LoadRoot(Stream);
+  // The reader leaves a designed root unnamed; it takes the text's name before the selection
+  // shows it anywhere.
+  if (!Name.empty()) FRoot->SetName(Name);
   FDocument->ClearHistory();
   FDocument->SetClean();
   for (Integer I = 0; I < FRoot->ComponentCount(); ++I) {

@@ -145,8 +145,10 @@ TEST_F(FormDesigner, FormTextReadsBackToTheSameTextWithHandlerNamesKept) {
   TMemoryStream In;
   In.Write(Saved.data(), Integer(Saved.size()));
   In.SetPosition(0);
+  AnsiString NameWhenSelected;
+  Second.OnSelectionChanged = TNotifyEvent([&](TObject*) { NameWhenSelected = Other->Name(); });
   EXPECT_EQ(Second.LoadFromStream(In), "Form1");
-  Other->SetName("Form1");
+  EXPECT_EQ(NameWhenSelected, "Form1") << "the form is selected under its name";
   TMemoryStream Out;
   Second.SaveToStream(Out);
   EXPECT_EQ(std::string(static_cast<const char*>(Out.Memory()), size_t(Out.Size())), Saved);

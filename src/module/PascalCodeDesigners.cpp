@@ -557,7 +557,9 @@ Integer TDelphiCodeDesigner::FindFieldDeclaration(TComponent* Component) {
 
 void TDelphiCodeDesigner::ComponentInserted(TComponent* Component, const AnsiString& Name) {
   const AnsiString Field = FieldDeclarationText(Component, Name);
-  if (!Field.empty() && GetStrings()) InsertIntoClass("    " + Field + ";", &IsFieldPlace, false);
+  // A class with neither a private line nor a method takes the field where its published part
+  // ends: a component without its field would be unknown to the unit's code.
+  if (!Field.empty() && GetStrings()) InsertIntoClass("    " + Field + ";", &IsFieldPlace, true);
 }
 
 void TDelphiCodeDesigner::ComponentDeleted(TComponent* Component) {

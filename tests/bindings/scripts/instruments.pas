@@ -1,6 +1,6 @@
 // An instrument panel built by a script: a plate holding a gauge, LED digits, a graph with a
-// signal, a button, a check box and a terminal; the script sets their values and answers their
-// events.
+// signal, a button, a check box and a terminal; the script sets their values and answers the
+// events of the digits, the check box and the terminal.
 var Log;
 
 procedure DigitClicked(Sender: TObject; ADigitIndex: Integer; AButton: TMouseButton);
@@ -13,9 +13,9 @@ begin
   Log := Log + 'sent ' + Chr(AChar) + '; ';
 end;
 
-procedure Pressed(Sender: TObject);
+procedure Toggled(Sender: TObject);
 begin
-  Log := Log + TInstrumentButton(Sender).Caption + ' pressed; ';
+  Log := Log + TInstrumentCheckBox(Sender).Caption + ' clicked; ';
 end;
 
 procedure GaugeLabel(Sender: TObject; var AText: string; AValue: Double);
@@ -64,27 +64,26 @@ begin
   Graph.Parent := Plate;
   Graph.SetBounds(240, 100, 360, 140);
   Graph.SetMax(100);
-  Signal := Graph.Signals.Add;
+  Graph.Polling.Enabled := False;
+  Signal := Graph.Signals[0];
   Graph.BeginSetValues;
-  for I := 1 to 8 do
-    Graph.Signals[0].Value := I * 10;
+  for I := 1 to 30 do
+    Signal.Value := 50 + 40 * Sin(I / 3);
   Graph.EndSetValues;
-  Writeln('graph ', Graph.Signals.Count, ' signal, last value ', FloatToStr(Signal.Value), ', same signal ',
-          Graph.Signals[0] = Signal);
+  Writeln('graph with ', Graph.Signals.Count, ' signal, last value ', FormatFloat('0.0', Signal.Value));
 
   Button := TInstrumentButton.Create(Form);
   Button.Parent := Plate;
   Button.SetBounds(20, 260, 90, 40);
   Button.Caption := 'RUN';
   Button.Backlight := True;
-  Button.OnClick := @Pressed;
-  Button.Click;
 
   Check := TInstrumentCheckBox.Create(Form);
   Check.Parent := Plate;
   Check.SetBounds(130, 270, 120, 24);
   Check.Caption := 'Armed';
-  Check.Checked := True;
+  Check.OnClick := @Toggled;
+  Check.Click;
   Writeln('button ', Button.Caption, ' lit ', Button.Backlight, ', check box ', Check.Caption, ' ', Check.Checked);
 
   Terminal := TInstrumentTerminal.Create(Form);

@@ -28,6 +28,7 @@
 #include "instruments/InstrumentScrolls.h"
 #include "instruments/InstrumentSliders.h"
 #include "instruments/SmoothGraphics.h"
+#include "script-engine/core/dchook.h"
 #include "ui/Graphics.h"
 #include "ui/StdCtrls.h"
 
@@ -48,6 +49,16 @@ Owner* OwnerArg(const TMetaClass* Class, TObject* AOwner) {
                                                     AnsiString(Owner::StaticClass()->ClassName())});
 }
 
+void FreeWithOwner(void* Helper, TObject*) { delete static_cast<TObject*>(Helper); }
+
+/// A helper made for a control belongs to it from then on, as a component belongs to its owner:
+/// the script cannot free it, and it goes with its owner, so it never talks to a freed control.
+TObject* BelongsTo(TObject* Helper, TObject* Owner) {
+  HandOverConstructed(Helper);
+  AddFreeNotification(Owner, {&FreeWithOwner, Helper});
+  return Helper;
+}
+
 /// The constructor of a class whose descendants take the same owner: the class the script named
 /// is made (TInstrumentTicksFloat.Create gives float ticks).
 template <class Base, class Owner>
@@ -55,7 +66,7 @@ TObject* MakeVirtual(const TMetaClass* Class, TObject* AOwner) {
   Owner* O = OwnerArg<Owner>(Class, AOwner);
   if (!Class->InheritsFrom(Base::StaticClass()) || !Class->CanCreate())
     throw EScriptError("Cannot create an instance of %s", {AnsiString(Class->ClassName())});
-  return Class->Create(O);
+  return BelongsTo(Class->Create(O), O);
 }
 
 /// The rectangle a script's TRect wrapper holds; nil (or no record) skips the call.
@@ -241,8 +252,8 @@ const TEntry cDigitPanels[] = {
                                                                                  "procedure(const AValue: Cardinal)"),
     Constructor<TDigitsPanelMetrics, +[](const TMetaClass* Class, TObject* AOwner) -> TObject* {
       TDigits* Panel = OwnerArg<TDigits>(Class, AOwner);
-      if (Class->InheritsFrom(TLEDDigitsMetrics::StaticClass())) return new TLEDDigitsMetrics(Panel);
-      return new TDigitsPanelMetrics(Panel);
+      if (Class->InheritsFrom(TLEDDigitsMetrics::StaticClass())) return BelongsTo(new TLEDDigitsMetrics(Panel), Panel);
+      return BelongsTo(new TDigitsPanelMetrics(Panel), Panel);
     }>("Create", "constructor(AOwner: TCustomInstrumentDigitsPanel)"),
     Event<TDigitMouseClickEvent>("TDigitMouseClickEvent"),
     Class<TCustomInstrumentDigitsPanel>(),
@@ -281,7 +292,8 @@ const TEntry cGauges[] = {
       (G->*&TGaugeAccess::DoGetScaleLabel)(Value, Label);
     }>("DoGetScaleLabel", "procedure(AValue: Double; var ALabelString: string)"),
     Constructor<TGaugeNeedle, +[](const TMetaClass* Class, TObject* AOwner) {
-      return new TGaugeNeedle(OwnerArg<TCustomInstrumentGauge>(Class, AOwner));
+      auto* Gauge = OwnerArg<TCustomInstrumentGauge>(Class, AOwner);
+      return BelongsTo(new TGaugeNeedle(Gauge), Gauge);
     }>("Create", "constructor(AOwner: TControl)"),
     Class<TCustomInstrumentGauge>(),
     Class<TGaugeNeedle>(),
@@ -296,7 +308,8 @@ using TGraph = TCustomInstrumentGraph;
 
 template <class Part>
 TObject* MakeGraphPart(const TMetaClass* Class, TObject* AOwner) {
-  return new Part(OwnerArg<TGraph>(Class, AOwner));
+  TGraph* Graph = OwnerArg<TGraph>(Class, AOwner);
+  return BelongsTo(new Part(Graph), Graph);
 }
 
 TGraphSignal* SignalAt(TGraphSignals* S, Integer Index) {
@@ -439,7 +452,8 @@ const TEntry cProgress[] = {
     Method<TCustomInstrumentProgressBar, &TCustomInstrumentProgressBar::SetMin>("SetMin",
                                                                                "procedure(const Value: Double)"),
     Constructor<TProgressBarMetrics, +[](const TMetaClass* Class, TObject* AOwner) {
-      return new TProgressBarMetrics(OwnerArg<TCustomInstrumentProgressBar>(Class, AOwner));
+      auto* Bar = OwnerArg<TCustomInstrumentProgressBar>(Class, AOwner);
+      return BelongsTo(new TProgressBarMetrics(Bar), Bar);
     }>("Create", "constructor(AOwner: TCustomInstrumentProgressBar)"),
     Class<TCustomInstrumentProgressBar>(),
     Class<TInstrumentProgressBar>(),

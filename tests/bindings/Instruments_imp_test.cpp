@@ -104,13 +104,19 @@ TEST_F(Instruments_Script, ControlsAreMadeByNameAndTheirMethodsReachTheControl) 
             "TInstrumentTicksFloat");
 }
 
-TEST_F(Instruments_Script, HelpersRefuseAnOwnerOfAnotherKind) {
+TEST_F(Instruments_Script, HelpersTakeOnlyAnOwnerOfTheirKindAndGoWithIt) {
   for (const char* Make : {"TGaugeNeedle.Create(TInstrumentLEDDigits.Create(nil))", "TGaugeNeedle.Create(nil)",
                            "TGraphGrid.Create(TInstrumentGauge.Create(nil))",
                            "TProgressBarMetrics.Create(TInstrumentGauge.Create(nil))",
                            "TDigitsPanelMetrics.Create(nil)"})
     EXPECT_EQ(Eval(std::string(Make) + ".ClassName").substr(0, 1), "!") << Make;
   EXPECT_EQ(Eval("TLEDDigitsMetrics.Create(TInstrumentLEDDigits.Create(nil)).ClassName"), "TLEDDigitsMetrics");
+  // The control keeps its helper: the script cannot free it, and it goes with the control, so a
+  // script that kept it gets an error instead of a helper that reaches a freed control.
+  const std::string Make = "var G, N;\nbegin\n  G := TInstrumentGauge.Create(nil);\n  N := TGaugeNeedle.Create(G);\n";
+  EXPECT_EQ(Run(Make + "  N.CenterSize := 5;\n  Result := IntToStr(N.CenterSize);\n  G.Free;\nend"), "5");
+  EXPECT_EQ(Run(Make + "  N.Free;\nend").substr(0, 1), "!");
+  EXPECT_EQ(Run(Make + "  G.Free;\n  N.CenterSize := 5;\nend").substr(0, 1), "!");
 }
 
 TEST_F(Instruments_Script, GraphSignalsAreIndexedThroughTheirDefaultProperty) {

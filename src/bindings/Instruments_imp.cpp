@@ -45,8 +45,8 @@ using namespace bind;
 template <class Owner>
 Owner* OwnerArg(const TMetaClass* Class, TObject* AOwner) {
   if (auto* O = dynamic_cast<Owner*>(AOwner)) return O;
-  throw EScriptError("%s needs a %s as its owner", {AnsiString(Class->ClassName()),
-                                                    AnsiString(Owner::StaticClass()->ClassName())});
+  throw EScriptError("%s needs a %s as its owner",
+                     {AnsiString(Class->ClassName()), AnsiString(Owner::StaticClass()->ClassName())});
 }
 
 void FreeWithOwner(void* Helper, TObject*) { delete static_cast<TObject*>(Helper); }
@@ -172,16 +172,15 @@ const TEntry cChecks[] = {
 const TEntry cClasses[] = {
     Constructor<TInstrumentNumbers, &MakeVirtual<TInstrumentNumbers, TControl>>("Create",
                                                                                 "constructor(AOwner: TControl)"),
-    Constructor<TInstrumentTicks, &MakeVirtual<TInstrumentTicks, TControl>>("Create",
-                                                                            "constructor(AOwner: TControl)"),
+    Constructor<TInstrumentTicks, &MakeVirtual<TInstrumentTicks, TControl>>("Create", "constructor(AOwner: TControl)"),
     Constructor<TXPGradient, +[](const TMetaClass*, TPersistent* AOwner) { return new TXPGradient(AOwner); }>(
         "Create", "constructor(AOwner: TPersistent)"),
     Method<TXPGradient, &TXPGradient::InsertColorStop>("InsertColorStop",
-                                                        "procedure(APosition: TXPPercent; AColor: TColor)"),
+                                                       "procedure(APosition: TXPPercent; AColor: TColor)"),
     Method<TXPGradient, &TXPGradient::RemoveColorStop>("RemoveColorStop", "procedure(APosition: TXPPercent)"),
     Method<TXPGradient, &TXPGradient::SortColorStops>("SortColorStops", "procedure"),
     Method<TXPGradient, &TXPGradient::FindColorStopIndex>("FindColorStopIndex",
-                                                           "function(APosition: TXPPercent): Integer"),
+                                                          "function(APosition: TXPPercent): Integer"),
     Method<TXPGradientItem, &TXPGradientItem::Changed>("Changed", "procedure"),
     Class<TInstrumentNumbers>(),
     Class<TInstrumentNumbersFloat>(),
@@ -197,18 +196,19 @@ const TEntry cClasses[] = {
 // --- InstrumentComms ----------------------------------------------------------------------------
 
 const TEntry cComms[] = {
-    Method<TCustomInstrumentTerminal, +[](TCustomInstrumentTerminal* T, const Variant& C) {
-      T->DoTransmitChar(VariantToChar(C));
-    }>("DoTransmitChar", "procedure(AChar: Char)"),
-    Method<TCustomInstrumentTerminal, +[](TCustomInstrumentTerminal* T, const Variant& C, bool Transmit) {
-      T->PutChar(VariantToChar(C), Transmit);
-    }>("PutChar", "procedure(AChar: Char; ATransmit: Boolean)"),
+    Method<TCustomInstrumentTerminal,
+           +[](TCustomInstrumentTerminal* T, const Variant& C) { T->DoTransmitChar(VariantToChar(C)); }>(
+        "DoTransmitChar", "procedure(AChar: Char)"),
+    Method<TCustomInstrumentTerminal, +[](TCustomInstrumentTerminal* T, const Variant& C,
+                                          bool Transmit) { T->PutChar(VariantToChar(C), Transmit); }>(
+        "PutChar", "procedure(AChar: Char; ATransmit: Boolean)"),
     Method<TCustomInstrumentTerminal, &TCustomInstrumentTerminal::PutString>(
         "PutString", "procedure(const AString: string; ATransmit: Boolean)"),
     Method<TCustomInstrumentTerminal, &TCustomInstrumentTerminal::Clear>("Clear", "procedure"),
-    Method<TCustomInstrumentTerminal, +[](TCustomInstrumentTerminal* T, TStrings* Lines) {
-      if (Lines) T->GetLines(Lines);
-    }>("GetLines", "procedure(ALines: TStrings)"),
+    Method<TCustomInstrumentTerminal,
+           +[](TCustomInstrumentTerminal* T, TStrings* Lines) {
+             if (Lines) T->GetLines(Lines);
+           }>("GetLines", "procedure(ALines: TStrings)"),
     Event<TTransmitCharEvent>("TTransmitCharEvent"),
     Class<TCustomInstrumentTerminal>(),
     Class<TInstrumentTerminal>(),
@@ -231,13 +231,15 @@ const TEntry cDigitPanels[] = {
     Method<TDigits, &TDigits::GetDigitHeight>("GetDigitHeight", "function: Integer"),
     Method<TDigits, &WithRect<TDigits, &TDigits::PaintInterior>>("PaintDigits",
                                                                  "procedure(ACanvas: TCanvas; const ARect: IDispatch)"),
-    Method<TDigits, +[](TDigits* D, TCanvas* Canvas, const Variant& R, Byte Code) {
-      if (const TRect* Rect = RecordArg<TRect>(R); Rect && Canvas) (D->*&TDigitsAccess::PaintDigit)(Canvas, Code, *Rect);
-    }>("PaintDigit", "procedure(ACanvas: TCanvas; const ARect: IDispatch; AValue: Byte)"),
+    Method<TDigits,
+           +[](TDigits* D, TCanvas* Canvas, const Variant& R, Byte Code) {
+             if (const TRect* Rect = RecordArg<TRect>(R); Rect && Canvas)
+               (D->*&TDigitsAccess::PaintDigit)(Canvas, Code, *Rect);
+           }>("PaintDigit", "procedure(ACanvas: TCanvas; const ARect: IDispatch; AValue: Byte)"),
     Method<TDigits, &TDigits::ValueChanged>("ValueChanged", "procedure"),
-    Method<TDigits, +[](TDigits* D, Integer Index, TMouseButton Button) {
-      (D->*&TDigitsAccess::DigitClick)(Index, Button);
-    }>("DigitClick", "procedure(ADigitIndex: Integer; AButton: TMouseButton)"),
+    Method<TDigits,
+           +[](TDigits* D, Integer Index, TMouseButton Button) { (D->*&TDigitsAccess::DigitClick)(Index, Button); }>(
+        "DigitClick", "procedure(ADigitIndex: Integer; AButton: TMouseButton)"),
     Method<TCustomInstrumentLEDDigits, &TCustomInstrumentLEDDigits::SetMaxValue>("SetMaxValue",
                                                                                  "procedure(const AValue: Double)"),
     Method<TCustomInstrumentLEDDigits, &TCustomInstrumentLEDDigits::SetMinValue>("SetMinValue",
@@ -250,11 +252,13 @@ const TEntry cDigitPanels[] = {
                                                                                  "procedure(const AValue: Cardinal)"),
     Method<TCustomInstrumentLEDsPanel, &TCustomInstrumentLEDsPanel::SetMinValue>("SetMinValue",
                                                                                  "procedure(const AValue: Cardinal)"),
-    Constructor<TDigitsPanelMetrics, +[](const TMetaClass* Class, TObject* AOwner) -> TObject* {
-      TDigits* Panel = OwnerArg<TDigits>(Class, AOwner);
-      if (Class->InheritsFrom(TLEDDigitsMetrics::StaticClass())) return BelongsTo(new TLEDDigitsMetrics(Panel), Panel);
-      return BelongsTo(new TDigitsPanelMetrics(Panel), Panel);
-    }>("Create", "constructor(AOwner: TCustomInstrumentDigitsPanel)"),
+    Constructor<TDigitsPanelMetrics,
+                +[](const TMetaClass* Class, TObject* AOwner) -> TObject* {
+                  TDigits* Panel = OwnerArg<TDigits>(Class, AOwner);
+                  if (Class->InheritsFrom(TLEDDigitsMetrics::StaticClass()))
+                    return BelongsTo(new TLEDDigitsMetrics(Panel), Panel);
+                  return BelongsTo(new TDigitsPanelMetrics(Panel), Panel);
+                }>("Create", "constructor(AOwner: TCustomInstrumentDigitsPanel)"),
     Event<TDigitMouseClickEvent>("TDigitMouseClickEvent"),
     Class<TCustomInstrumentDigitsPanel>(),
     Class<TCustomInstrumentDigitsPanelWithBackground>(),
@@ -270,15 +274,15 @@ const TEntry cDigitPanels[] = {
     Property<TLEDDigitsMetrics, &TLEDDigitsMetrics::EndSpace, &TLEDDigitsMetrics::SetEndSpace>("EndSpace", "Integer"),
     Property<TLEDDigitsMetrics, &TLEDDigitsMetrics::Space, &TLEDDigitsMetrics::SetSpace>("Space", "Integer"),
     Property<TLEDDigitsMetrics, &TLEDDigitsMetrics::StartSpace, &TLEDDigitsMetrics::SetStartSpace>("StartSpace",
-                                                                                                    "Integer"),
+                                                                                                   "Integer"),
     Property<TLEDDigitsMetrics, &TLEDDigitsMetrics::Width>("Width", "NaturalNumber"),
 };
 
 // --- InstrumentExtControls ----------------------------------------------------------------------
 
 const TEntry cExtControls[] = {
-    Class<TCustomInstrumentEdit>(),  Class<TCustomInstrumentShape>(), Class<TInstrumentBackground>(),
-    Class<TInstrumentEdit>(),        Class<TInstrumentLEDButton>(),   Class<TInstrumentShape>(),
+    Class<TCustomInstrumentEdit>(), Class<TCustomInstrumentShape>(), Class<TInstrumentBackground>(),
+    Class<TInstrumentEdit>(),       Class<TInstrumentLEDButton>(),   Class<TInstrumentShape>(),
 };
 
 // --- InstrumentGauges ---------------------------------------------------------------------------
@@ -288,13 +292,14 @@ const char cNoNeedleOptions[32] = {};
 const TEntry cGauges[] = {
     Method<TCustomInstrumentGauge, &TCustomInstrumentGauge::SetMax>("SetMax", "procedure(const Value: Double)"),
     Method<TCustomInstrumentGauge, &TCustomInstrumentGauge::SetMin>("SetMin", "procedure(const Value: Double)"),
-    Method<TCustomInstrumentGauge, +[](TCustomInstrumentGauge* G, double Value, AnsiString& Label) {
-      (G->*&TGaugeAccess::DoGetScaleLabel)(Value, Label);
-    }>("DoGetScaleLabel", "procedure(AValue: Double; var ALabelString: string)"),
-    Constructor<TGaugeNeedle, +[](const TMetaClass* Class, TObject* AOwner) {
-      auto* Gauge = OwnerArg<TCustomInstrumentGauge>(Class, AOwner);
-      return BelongsTo(new TGaugeNeedle(Gauge), Gauge);
-    }>("Create", "constructor(AOwner: TControl)"),
+    Method<TCustomInstrumentGauge, +[](TCustomInstrumentGauge* G, double Value,
+                                       AnsiString& Label) { (G->*&TGaugeAccess::DoGetScaleLabel)(Value, Label); }>(
+        "DoGetScaleLabel", "procedure(AValue: Double; var ALabelString: string)"),
+    Constructor<TGaugeNeedle,
+                +[](const TMetaClass* Class, TObject* AOwner) {
+                  auto* Gauge = OwnerArg<TCustomInstrumentGauge>(Class, AOwner);
+                  return BelongsTo(new TGaugeNeedle(Gauge), Gauge);
+                }>("Create", "constructor(AOwner: TControl)"),
     Class<TCustomInstrumentGauge>(),
     Class<TGaugeNeedle>(),
     Class<TInstrumentGauge>(),
@@ -329,9 +334,10 @@ const TEntry cGraphs[] = {
     Constructor<TGraphThreshold, &MakeGraphPart<TGraphThreshold>>("Create",
                                                                   "constructor(AOwner: TCustomInstrumentGraph)"),
     Method<TGraphGrid, &TGraphGrid::Shift>("Shift", "procedure"),
-    Constructor<TGraphSignals, +[](const TMetaClass*, TPersistent* AOwner) {
-      return new TGraphSignals(AOwner, TGraphSignal::StaticClass());
-    }>("Create", "constructor(AOwner: TPersistent)"),
+    Constructor<TGraphSignals,
+                +[](const TMetaClass*, TPersistent* AOwner) {
+                  return new TGraphSignals(AOwner, TGraphSignal::StaticClass());
+                }>("Create", "constructor(AOwner: TPersistent)"),
     Method<TGraphSignals, &TGraphSignals::Add>("Add", "function: TGraphSignal"),
     Event<TGetMultiValueEvent>("TGetMultiValueEvent"),
     Event<TGetValueEvent>("TGetValueEvent"),
@@ -384,8 +390,7 @@ const TEntry cLists[] = {
     Property<TList_, +[](TList_* L, Integer I) { return L->Checked(ItemArg(L, I)); },
              +[](TList_* L, Integer I, bool V) { L->SetChecked(ItemArg(L, I), V); }>("Checked", "Boolean"),
     Property<TList_, +[](TList_* L, Integer I) { return L->State(ItemArg(L, I)); },
-             +[](TList_* L, Integer I, TCheckBoxState V) { L->SetState(ItemArg(L, I), V); }>("State",
-                                                                                             "TCheckBoxState"),
+             +[](TList_* L, Integer I, TCheckBoxState V) { L->SetState(ItemArg(L, I), V); }>("State", "TCheckBoxState"),
 };
 
 // --- InstrumentPanels ---------------------------------------------------------------------------
@@ -448,13 +453,14 @@ const TEntry cPanels[] = {
 
 const TEntry cProgress[] = {
     Method<TCustomInstrumentProgressBar, &TCustomInstrumentProgressBar::SetMax>("SetMax",
-                                                                               "procedure(const Value: Double)"),
+                                                                                "procedure(const Value: Double)"),
     Method<TCustomInstrumentProgressBar, &TCustomInstrumentProgressBar::SetMin>("SetMin",
-                                                                               "procedure(const Value: Double)"),
-    Constructor<TProgressBarMetrics, +[](const TMetaClass* Class, TObject* AOwner) {
-      auto* Bar = OwnerArg<TCustomInstrumentProgressBar>(Class, AOwner);
-      return BelongsTo(new TProgressBarMetrics(Bar), Bar);
-    }>("Create", "constructor(AOwner: TCustomInstrumentProgressBar)"),
+                                                                                "procedure(const Value: Double)"),
+    Constructor<TProgressBarMetrics,
+                +[](const TMetaClass* Class, TObject* AOwner) {
+                  auto* Bar = OwnerArg<TCustomInstrumentProgressBar>(Class, AOwner);
+                  return BelongsTo(new TProgressBarMetrics(Bar), Bar);
+                }>("Create", "constructor(AOwner: TCustomInstrumentProgressBar)"),
     Class<TCustomInstrumentProgressBar>(),
     Class<TInstrumentProgressBar>(),
     Class<TProgressBarMetrics>(),
@@ -485,28 +491,34 @@ const TEntry cSliders[] = {
     Method<TSlider, &TSlider::SetHandleSize>("SetHandleSize", "procedure(AValue: TInstrumentSize)"),
     Method<TSlider, &TSlider::SetMinValue>("SetMinValue", "procedure(AValue: Double)"),
     Method<TSlider, &TSlider::SetMaxValue>("SetMaxValue", "procedure(AValue: Double)"),
-    Method<TSlider, +[](TSlider* S, TCanvas* Canvas, Integer X, Integer Y) {
-      if (Canvas) (S->*&TSliderAccess::DrawSlot)(Canvas, TPoint{X, Y});
-    }>("DrawSlot", "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer)"),
+    Method<TSlider,
+           +[](TSlider* S, TCanvas* Canvas, Integer X, Integer Y) {
+             if (Canvas) (S->*&TSliderAccess::DrawSlot)(Canvas, TPoint{X, Y});
+           }>("DrawSlot", "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer)"),
     Method<TSlider, &DrawTick>("DrawTick",
                                "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer; ATicks: "
                                "TInstrumentTicksFloat; ATickValue: Double; AGraphics: Pointer; APen: Pointer)"),
-    Method<TSlider, +[](TSlider* S, TCanvas* Canvas, Integer X, Integer Y, double Value, std::string_view) {
-      if (Canvas) (S->*&TSliderAccess::DrawNumber)(Canvas, TPoint{X, Y}, Value, isdLeftOrTop);
-    }>("DrawNumber", "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer; ANumberValue: Double; "
-                     "const ANumberStr: string)"),
-    Method<TSlider, +[](TSlider* S, TCanvas* Canvas, Integer X, Integer Y) {
-      if (Canvas) (S->*&TSliderAccess::DrawHandle)(Canvas, TPoint{X, Y});
-    }>("DrawHandle", "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer)"),
+    Method<TSlider,
+           +[](TSlider* S, TCanvas* Canvas, Integer X, Integer Y, double Value, std::string_view) {
+             if (Canvas) (S->*&TSliderAccess::DrawNumber)(Canvas, TPoint{X, Y}, Value, isdLeftOrTop);
+           }>("DrawNumber",
+              "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer; ANumberValue: Double; "
+              "const ANumberStr: string)"),
+    Method<TSlider,
+           +[](TSlider* S, TCanvas* Canvas, Integer X, Integer Y) {
+             if (Canvas) (S->*&TSliderAccess::DrawHandle)(Canvas, TPoint{X, Y});
+           }>("DrawHandle", "procedure(ACanvas: TCanvas; xOffset: Integer; yOffset: Integer)"),
     Method<TSlider, &TSlider::GetPositionFromMouse>("GetPositionFromMouse", "function(X: Integer; Y: Integer): Double"),
     Method<TSlider, +[](TSlider* S) { return NewRecord<WRect>(S->GetToolTipReferenceRect()); }>(
         "GetToolTipReferenceRect", "function: IDispatch"),
-    Method<TSlider, +[](TSlider* S, double Value, AnsiString& Text) {
-      if (S->OnGetHintText) S->OnGetHintText(S, Text, Value);
-    }>("DoGetHintText", "procedure(AValue: Double; var AHintText: string)"),
-    Method<TSlider, +[](TSlider* S, double Value, TInstrumentSide Side, AnsiString& Text) {
-      if (S->OnGetScaleLabel) S->OnGetScaleLabel(S, Text, Value, Side);
-    }>("DoGetScaleLabel", "procedure(AValue: Double; ASide: TInstrumentSide; var ALabelString: string)"),
+    Method<TSlider,
+           +[](TSlider* S, double Value, AnsiString& Text) {
+             if (S->OnGetHintText) S->OnGetHintText(S, Text, Value);
+           }>("DoGetHintText", "procedure(AValue: Double; var AHintText: string)"),
+    Method<TSlider,
+           +[](TSlider* S, double Value, TInstrumentSide Side, AnsiString& Text) {
+             if (S->OnGetScaleLabel) S->OnGetScaleLabel(S, Text, Value, Side);
+           }>("DoGetScaleLabel", "procedure(AValue: Double; ASide: TInstrumentSide; var ALabelString: string)"),
     Method<TSlider, +[](TSlider* S) { (S->*&TSliderAccess::Changed)(); }>("Changed", "procedure"),
     Class<TCustomInstrumentKnob>(),
     Class<TCustomInstrumentSlider>(),
@@ -524,47 +536,41 @@ const TEntry cTypes[] = {
 
 // --- The units: each table with the values of its enumerations before its other constants -------
 
-/// The names of the enumerations' values, kept for the units' lines.
-std::deque<std::string>& EnumValueNames() {
-  static std::deque<std::string> Names;
-  return Names;
-}
-
 struct TInstrumentUnit {
   const char* Name;
   std::span<const TEntry> Lines;
   std::initializer_list<const TTypeInfo*> Enums;
 };
 
+/// The lines of a unit and the names of its enumeration values, kept as long as the unit.
+struct TUnitStore {
+  std::vector<TEntry> Lines;
+  std::deque<std::string> Names;
+};
+
 /// The unit's lines: its own, with a constant for each value of its enumerations (their ordinals)
 /// ahead of the constants the table spells.
-TUnit MakeUnit(const TInstrumentUnit& U, std::vector<TEntry>& Store) {
+TUnit MakeUnit(const TInstrumentUnit& U, TUnitStore& Store) {
   for (const TEntry& E : U.Lines)
-    if (E.Kind != TKind::Constant) Store.push_back(E);
+    if (E.Kind != TKind::Constant) Store.Lines.push_back(E);
   for (const TTypeInfo* Info : U.Enums) {
     const TEnumTypeInfo* Enum = EnumData(Info);
     for (size_t I = 0; I < Enum->Names.size(); ++I)
-      Store.push_back(Constant(EnumValueNames().emplace_back(Enum->Names[I]).c_str(), Int64(I)));
+      Store.Lines.push_back(Constant(Store.Names.emplace_back(Enum->Names[I]).c_str(), Int64(I)));
   }
   for (const TEntry& E : U.Lines)
-    if (E.Kind == TKind::Constant) Store.push_back(E);
-  return TUnit{U.Name, Store};
-}
-
-const TUnit& Build(const TInstrumentUnit& U) {
-  // One store per unit, made once.
-  static std::deque<std::pair<std::vector<TEntry>, TUnit>> Units;
-  auto& [Store, Unit] = Units.emplace_back();
-  Unit = MakeUnit(U, Store);
-  return Unit;
+    if (E.Kind == TKind::Constant) Store.Lines.push_back(E);
+  return TUnit{U.Name, Store.Lines};
 }
 
 }  // namespace
 
-#define QW_INSTRUMENT_UNIT(Name, Lines, ...)                                                       \
-  const bind::TUnit& Name() {                                                                      \
-    static const bind::TUnit& Unit = Build({#Name, Lines, std::initializer_list<const TTypeInfo*>{__VA_ARGS__}}); \
-    return Unit;                                                                                   \
+#define QW_INSTRUMENT_UNIT(Name, Lines, ...)                                                   \
+  const bind::TUnit& Name() {                                                                  \
+    static TUnitStore Store;                                                                   \
+    static const bind::TUnit Unit =                                                            \
+        MakeUnit({#Name, Lines, std::initializer_list<const TTypeInfo*>{__VA_ARGS__}}, Store); \
+    return Unit;                                                                               \
   }
 
 QW_INSTRUMENT_UNIT(InstrumentBaseControls_imp, cBaseControls)

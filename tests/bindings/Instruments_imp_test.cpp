@@ -105,10 +105,10 @@ TEST_F(Instruments_Script, ControlsAreMadeByNameAndTheirMethodsReachTheControl) 
 }
 
 TEST_F(Instruments_Script, HelpersTakeOnlyAnOwnerOfTheirKindAndGoWithIt) {
-  for (const char* Make : {"TGaugeNeedle.Create(TInstrumentLEDDigits.Create(nil))", "TGaugeNeedle.Create(nil)",
-                           "TGraphGrid.Create(TInstrumentGauge.Create(nil))",
-                           "TProgressBarMetrics.Create(TInstrumentGauge.Create(nil))",
-                           "TDigitsPanelMetrics.Create(nil)"})
+  for (const char* Make :
+       {"TGaugeNeedle.Create(TInstrumentLEDDigits.Create(nil))", "TGaugeNeedle.Create(nil)",
+        "TGraphGrid.Create(TInstrumentGauge.Create(nil))", "TProgressBarMetrics.Create(TInstrumentGauge.Create(nil))",
+        "TDigitsPanelMetrics.Create(nil)"})
     EXPECT_EQ(Eval(std::string(Make) + ".ClassName").substr(0, 1), "!") << Make;
   EXPECT_EQ(Eval("TLEDDigitsMetrics.Create(TInstrumentLEDDigits.Create(nil)).ClassName"), "TLEDDigitsMetrics");
   // The control keeps its helper: the script cannot free it, and it goes with the control, so a
@@ -124,9 +124,9 @@ TEST_F(Instruments_Script, GraphSignalsAreIndexedThroughTheirDefaultProperty) {
                 "  Result := BoolToStr(S[1] = B, True) + ' ' + BoolToStr(S.Items[0] = A, True) + ' ' + "
                 "IntToStr(S.Count);\nend"),
             "True True 2");
-  EXPECT_EQ(Run("var S;\nbegin\n  S := TGraphSignals.Create(nil);\n  S.Add;\n  Result := S[1].ClassName;\nend")
-                .substr(0, 1),
-            "!");
+  EXPECT_EQ(
+      Run("var S;\nbegin\n  S := TGraphSignals.Create(nil);\n  S.Add;\n  Result := S[1].ClassName;\nend").substr(0, 1),
+      "!");
 }
 
 TEST_F(Instruments_Script, LEDDigitsWidthFollowsHeightAndIsReadOnly) {
@@ -141,14 +141,15 @@ TEST_F(Instruments_Script, LEDDigitsWidthFollowsHeightAndIsReadOnly) {
 
 TEST_F(Instruments_Script, ProtectedStepsRunTheControlsEvents) {
   // DigitClick fires the panel's OnDigitClick with the digit and the button.
-  EXPECT_EQ(RunProgram("var Seen;\n"
-                       "procedure Clicked(Sender: TObject; ADigitIndex: Integer; AButton: TMouseButton);\n"
-                       "begin\n  Seen := Sender.ClassName + ' ' + IntToStr(ADigitIndex) + ' ' + IntToStr(AButton);\n"
-                       "end;\n"
-                       "function Test;\nvar D;\nbegin\n  D := TInstrumentLEDDigits.Create(nil);\n"
-                       "  D.OnDigitClick := @Clicked;\n  D.DigitClick(2, mbRight);\n  Result := Seen;\n  D.Free;\nend;\n"
-                       "begin\nend."),
-            "TInstrumentLEDDigits 2 1");
+  EXPECT_EQ(
+      RunProgram("var Seen;\n"
+                 "procedure Clicked(Sender: TObject; ADigitIndex: Integer; AButton: TMouseButton);\n"
+                 "begin\n  Seen := Sender.ClassName + ' ' + IntToStr(ADigitIndex) + ' ' + IntToStr(AButton);\n"
+                 "end;\n"
+                 "function Test;\nvar D;\nbegin\n  D := TInstrumentLEDDigits.Create(nil);\n"
+                 "  D.OnDigitClick := @Clicked;\n  D.DigitClick(2, mbRight);\n  Result := Seen;\n  D.Free;\nend;\n"
+                 "begin\nend."),
+      "TInstrumentLEDDigits 2 1");
   // A transmitted character reaches OnTransmitChar and, echoed, the terminal's lines.
   EXPECT_EQ(RunProgram("var Sent;\n"
                        // An event's character reaches the handler as its code.

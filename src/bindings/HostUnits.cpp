@@ -99,12 +99,14 @@ void Finalize_Rt_TesselDevices_imp();
 void Finalize_Rt_XilinxFPGA_imp();
 void Finalize_Rt_TesselPlinth_imp();
 void Finalize_RT_Digital_IO_imp();
+void Finalize_Instruments_imp();
 
 void Finalize_HostBindings() {
   Finalize_Rt_TesselDevices_imp();
   Finalize_Rt_XilinxFPGA_imp();
   Finalize_Rt_TesselPlinth_imp();
   Finalize_RT_Digital_IO_imp();
+  Finalize_Instruments_imp();
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
@@ -163,8 +165,8 @@ void RegisterScriptBindings() {
         Initialize_Rt_ActelFPGA_imp, Initialize_Rt_XilinxFPGA_imp,
         // The development boards and the flash writer.
         Initialize_Rt_TesselPlinth_imp, Initialize_Rt_FlashWriterScripting_imp,
-        // The instruments' signals.
-        Initialize_RT_Digital_IO_imp})
+        // The instruments' signals, then the instrument controls.
+        Initialize_RT_Digital_IO_imp, Initialize_Instruments_imp})
     Start();
 }
 

@@ -140,6 +140,24 @@ const bind::TUnit& RT_Digital_IO_imp();
 const bind::TUnit& RT_MemoryInstrument_imp();
 const bind::TDeclaredUnit& RT_Digital_IO_Declared();
 void Initialize_RT_Digital_IO_imp();
+/// The instrument controls, one unit per unit of the instrument library; one start for all.
+const bind::TUnit& InstrumentBaseControls_imp();
+const bind::TUnit& InstrumentButtons_imp();
+const bind::TUnit& InstrumentChecks_imp();
+const bind::TUnit& InstrumentClasses_imp();
+const bind::TUnit& InstrumentComms_imp();
+const bind::TUnit& InstrumentDigitPanels_imp();
+const bind::TUnit& InstrumentExtControls_imp();
+const bind::TUnit& InstrumentGauges_imp();
+const bind::TUnit& InstrumentGraphs_imp();
+const bind::TUnit& InstrumentLabels_imp();
+const bind::TUnit& InstrumentLists_imp();
+const bind::TUnit& InstrumentPanels_imp();
+const bind::TUnit& InstrumentProgress_imp();
+const bind::TUnit& InstrumentScrolls_imp();
+const bind::TUnit& InstrumentSliders_imp();
+const bind::TUnit& InstrumentTypes_imp();
+void Initialize_Instruments_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();
 

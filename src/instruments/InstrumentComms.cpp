@@ -207,8 +207,12 @@ void TCustomInstrumentTerminal::SetScrollBack(Integer Value) {
   Invalidate();
 }
 
+void TCustomInstrumentTerminal::DoTransmitChar(char Ch) {
+  if (OnTransmitChar) OnTransmitChar(this, Ch);
+}
+
 void TCustomInstrumentTerminal::PutChar(char Ch, bool Transmit) {
-  if (Transmit && OnTransmitChar) OnTransmitChar(this, Ch);
+  if (Transmit) DoTransmitChar(Ch);
   if (!Transmit || FOptions.Contains(toEchoTransmit)) AddChar(Ch, Transmit);
 }
 

@@ -80,6 +80,8 @@ public:
 
   /// Transmitted characters go to OnTransmitChar and are shown when echoed.
   void PutChar(char Ch, bool Transmit);
+  /// Hands a transmitted character to OnTransmitChar.
+  virtual void DoTransmitChar(char Ch);
   void PutString(std::string_view S, bool Transmit);
   void Clear();
   void GetLines(TStrings* Strings);

@@ -135,6 +135,8 @@ public:
   bool ShowMountingHoles() const { return FShowMountingHoles; }
   void SetShowMountingHoles(bool Value);
   TColor BackgroundColor() const { return FBackgroundColor; }
+  /// The label that shows the title on the plate.
+  TInstrumentLabel* TitleLabel() const { return FTitleLabel; }
 
   /// The plate image; valid after a paint unless marked stale since.
   TBitmap* Image() const { return Bitmap(); }

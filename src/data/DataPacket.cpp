@@ -2,11 +2,13 @@
 // attributes, entities), and the conversion of dataset records into packets.
 #include "data/DataPacket.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "base/DateTime.h"
 #include "base/Format.h"
+#include "base/Lists.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -672,6 +674,17 @@ std::vector<TPacketField> PacketFieldsOfDefs(const TFieldDefs* Defs) {
   return Out;
 }
 
+std::vector<TDataSet*> NestedDetailsOf(TDataSet* DataSet) {
+  TList List;
+  DataSet->GetDetailDataSets(&List);
+  std::vector<TDataSet*> Out;
+  for (Integer I = 0; I < List.Count(); ++I) {
+    auto* D = static_cast<TDataSet*>(List.Get(I));
+    if (!D->Name().empty()) Out.push_back(D);
+  }
+  return Out;
+}
+
 TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut) {
   TDataPacket P;
   std::vector<TField*> Fields;
@@ -680,10 +693,27 @@ TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut
       Fields.push_back(F);
       P.Fields.push_back(PacketFieldOf(F));
     }
+  // Each detail dataset linked to this one travels as a nested dataset named after it, holding
+  // the detail records of each record.
+  const std::vector<TDataSet*> Details = NestedDetailsOf(DataSet);
+  for (TDataSet* D : Details) {
+    if (!D->Active()) D->Open();
+    TPacketField F;
+    F.Name = D->Name();
+    F.DataType = ftDataSet;
+    Integer None = 0;
+    F.Fields = PacketFromDataSet(D, 0, None).Fields;
+    P.Fields.push_back(std::move(F));
+  }
   RecsOut = 0;
   while (!DataSet->Eof() && (Count < 0 || RecsOut < Count)) {
     TPacketRow Row;
     for (TField* F : Fields) Row.Values.push_back(F->IsNull() ? Variant(Null()) : F->AsVariant());
+    for (TDataSet* D : Details) {
+      D->First();
+      Integer N = 0;
+      Row.Values.emplace_back(PacketToXML(PacketFromDataSet(D, -1, N)));
+    }
     P.Rows.push_back(std::move(Row));
     ++RecsOut;
     DataSet->Next();
@@ -748,6 +778,8 @@ Variant NestedDeltaValue(const Variant& Value) {
   if (!HasValue(Value)) return Value;
   TDataPacket P = PacketFromXML(VarToStr(Value));
   std::erase_if(P.Rows, [](const TPacketRow& R) { return R.RowState == 0; });
+  // Deleted records first: a record added in place of a deleted one may take its key.
+  std::stable_partition(P.Rows.begin(), P.Rows.end(), [](const TPacketRow& R) { return R.RowState == 2; });
   // An original record's nested records travel with its new values only.
   ForNestedValues(P, [](const Variant& V, const TPacketRow& Row) { return Row.RowState == 1 ? Variant() : NestedDeltaValue(V); });
   return Variant(PacketToXML(P));

@@ -53,8 +53,11 @@ TDataPacket PacketFromXML(std::string_view Text);
 /// The packet a Variant holds (the XML text); an empty packet for Empty or Null.
 TDataPacket PacketFromVariant(const Variant& Data);
 /// A packet of the dataset's fields and, from the first record on, at most Count records (-1 for
-/// all); the dataset's cursor ends after the last one read.
+/// all); the dataset's cursor ends after the last one read. Its named detail datasets come along
+/// as nested datasets.
 TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut);
+/// The detail datasets of DataSet that a packet of it nests (those with a name).
+std::vector<TDataSet*> NestedDetailsOf(TDataSet* DataSet);
 /// The fields of the packet as field definitions.
 void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs);
 void PacketFieldsToDefs(const std::vector<TPacketField>& Fields, TFieldDefs* Defs);

@@ -283,13 +283,20 @@ protected:
   virtual void DoUpdate(const TDataPacket& Packet, const TChange& Change) = 0;
   virtual void DoInsert(const TDataPacket& Packet, const TChange& Change) = 0;
   virtual void DoDelete(const TDataPacket& Packet, const TChange& Change) = 0;
-  TDataSet* Source() const { return FProvider->SourceDataSet(); }
+  /// The dataset being resolved to: the provider's, or the detail dataset of a nested delta.
+  TDataSet* Source() const { return FSource ? FSource : FProvider->SourceDataSet(); }
   /// The fields that find the record under the provider's update mode.
   std::vector<size_t> WhereFields(const TDataPacket& Packet, const TChange& Change) const;
   TField* SourceField(const AnsiString& Name) const;
 
 private:
+  /// Resolves the records of Packet into Result's errors; Nested: a failure ends the nested
+  /// delta and fails its master's record.
+  void ResolveRows(const TDataPacket& Packet, TDataPacket& Result, Integer& MaxErrors, Integer& ErrorCount, bool Nested);
+  /// Resolves the nested deltas of an applied record against the detail datasets they came from.
+  void ResolveNested(const TDataPacket& Packet, const TChange& Change);
   TBaseProvider* FProvider;
+  TDataSet* FSource = nullptr;
 };
 
 /// Applies changes to the provider's dataset: finds the record and edits, inserts or deletes it.

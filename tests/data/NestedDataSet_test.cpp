@@ -3,8 +3,11 @@
 // data packets and deltas.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "DataFixture.h"
 #include "data/DataPacket.h"
+#include "data/Provider.h"
 
 namespace qw {
 
@@ -170,7 +173,7 @@ TEST(NestedDataSet, DeltaCarriesOnlyTheChangedNestedRecords) {
   const TDataPacket Lines = NestedOf(Delta, 1, "Lines");
   std::string States;
   for (const TPacketRow& R : Lines.Rows) States += std::to_string(R.RowState) + VarToStr(R.Values[0]) + " ";
-  EXPECT_EQ(States, "1bolt 8 4cap 2nut ");
+  EXPECT_EQ(States, "2nut 1bolt 8 4cap ");
 
   // Merging takes the nested changes too: the deleted line is gone, none is pending.
   T.Orders->MergeChangeLog();
@@ -215,6 +218,185 @@ TEST(NestedDataSet, OutlivesOrPrecedesItsMaster) {
   EXPECT_EQ(Field->NestedDataSet(), nullptr);
   T.AddOrder(1, "Ann", {});
   EXPECT_THROW(T.Orders->SetDataSetField(Field), EDatabaseError) << "not nested in itself";
+}
+
+namespace {
+
+/// A table of a SQLite database in memory that several of these share, read into a client
+/// dataset; the statements a resolver sends run against the database with their parameters.
+class TSQLiteSource : public TClientDataSet {
+public:
+  TSQLiteSource(TComponent* Owner, sqlite3* Db, const char* Table, std::vector<std::pair<const char*, TFieldType>> Cols)
+      : TClientDataSet(Owner), FDb(Db), FTable(Table) {
+    SetName(Table);
+    for (const auto& [Name, Type] : Cols) FieldDefs()->Add(Name, Type, Type == ftString ? 40 : 0);
+  }
+  void Load() {
+    CreateDataSet();
+    SetLogChanges(false);
+    sqlite3_stmt* S;
+    sqlite3_prepare_v2(FDb, ("select * from " + FTable).c_str(), -1, &S, nullptr);
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      Append();
+      for (int I = 0; I < sqlite3_column_count(S); ++I)
+        if (sqlite3_column_type(S, I) != SQLITE_NULL)
+          Fields()->Fields(I)->SetAsString(reinterpret_cast<const char*>(sqlite3_column_text(S, I)));
+      Post();
+    }
+    sqlite3_finalize(S);
+    SetLogChanges(true);
+    Fields()->Fields(0)->SetProviderFlags({pfInKey, pfInWhere, pfInUpdate});
+    First();
+  }
+  Integer PSExecuteStatement(std::string_view SQL, TParams* Params) override {
+    Statements->emplace_back(SQL);
+    sqlite3_stmt* S = nullptr;
+    if (sqlite3_prepare_v2(FDb, std::string(SQL).c_str(), -1, &S, nullptr) != SQLITE_OK)
+      throw EDatabaseError(sqlite3_errmsg(FDb));
+    for (Integer I = 0; I < Params->Count(); ++I) {
+      const Variant& V = Params->Items(I)->Value();
+      if (VarIsNull(V)) sqlite3_bind_null(S, I + 1);
+      else if (VarIsOrdinal(V)) sqlite3_bind_int64(S, I + 1, V.AsInt64());
+      else sqlite3_bind_text(S, I + 1, VarToStr(V).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    const int Rc = sqlite3_step(S);
+    sqlite3_finalize(S);
+    if (Rc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(FDb));
+    return sqlite3_changes(FDb);
+  }
+  AnsiString PSGetTableName() const override { return FTable; }
+  void PSStartTransaction() override { sqlite3_exec(FDb, "begin", nullptr, nullptr, nullptr); }
+  void PSEndTransaction(bool Commit) override {
+    sqlite3_exec(FDb, Commit ? "commit" : "rollback", nullptr, nullptr, nullptr);
+  }
+  bool PSInTransaction() const override { return !sqlite3_get_autocommit(FDb); }
+  std::vector<std::string>* Statements = nullptr;
+
+private:
+  sqlite3* FDb;
+  AnsiString FTable;
+};
+
+/// Orders and their Lines in one database; a provider of the orders nests each order's lines.
+struct TOrderDatabase {
+  sqlite3* Db = nullptr;
+  TComponent Owner{nullptr};
+  std::vector<std::string> Statements;
+  TSQLiteSource* Orders;
+  TSQLiteSource* Lines;
+  TClientDataSet* Client;
+  TClientDataSet* ClientLines;
+
+  TOrderDatabase() {
+    sqlite3_open(":memory:", &Db);
+    sqlite3_exec(Db,
+                 "create table Orders (OrderNo integer primary key, Customer text);"
+                 "create table Lines (LineNo integer primary key, OrderNo integer, Item text, Qty integer);"
+                 "insert into Orders values (1, 'Ann'), (2, 'Bo');"
+                 "insert into Lines values (10, 1, 'nut', 2), (11, 1, 'bolt', 5), (20, 2, 'gear', 1);",
+                 nullptr, nullptr, nullptr);
+    Orders = new TSQLiteSource(&Owner, Db, "Orders", {{"OrderNo", ftInteger}, {"Customer", ftString}});
+    Lines = new TSQLiteSource(&Owner, Db, "Lines",
+                              {{"LineNo", ftInteger}, {"OrderNo", ftInteger}, {"Item", ftString}, {"Qty", ftInteger}});
+    Orders->Statements = Lines->Statements = &Statements;
+    Orders->Load();
+    Lines->Load();
+    auto* Link = new TDataSource(&Owner);
+    Link->SetDataSet(Orders);
+    Lines->SetIndexFieldNames("OrderNo");
+    Lines->SetMasterFields("OrderNo");
+    Lines->SetMasterSource(Link);
+    auto* Provider = new TDataSetProvider(&Owner);
+    Provider->SetName("OrderProvider");
+    Provider->SetDataSet(Orders);
+    Provider->SetUpdateMode(upWhereKeyOnly);
+    Client = new TClientDataSet(&Owner);
+    Client->SetProviderName("OrderProvider");
+    Client->Open();
+    ClientLines = new TClientDataSet(&Owner);
+    ClientLines->SetDataSetField(static_cast<TDataSetField*>(Client->FieldByName("Lines")));
+    ClientLines->Open();
+  }
+  ~TOrderDatabase() {
+    Owner.DestroyComponents();
+    sqlite3_close(Db);
+  }
+  std::string Query(const char* SQL) {
+    std::string Out;
+    sqlite3_stmt* S;
+    sqlite3_prepare_v2(Db, SQL, -1, &S, nullptr);
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      for (int I = 0; I < sqlite3_column_count(S); ++I)
+        Out += (I ? ":" : "") + std::string(sqlite3_column_type(S, I) == SQLITE_NULL
+                                                 ? "-"
+                                                 : reinterpret_cast<const char*>(sqlite3_column_text(S, I)));
+      Out += " ";
+    }
+    sqlite3_finalize(S);
+    return Out;
+  }
+  void AddLine(Integer LineNo, Integer OrderNo, const char* Item) {
+    ClientLines->Append();
+    ClientLines->FieldByName("LineNo")->SetAsInteger(LineNo);
+    ClientLines->FieldByName("OrderNo")->SetAsInteger(OrderNo);
+    ClientLines->FieldByName("Item")->SetAsString(Item);
+    ClientLines->FieldByName("Qty")->SetAsInteger(1);
+    ClientLines->Post();
+  }
+};
+
+}  // namespace
+
+TEST(NestedDataSet, ProviderNestsDetailsAndResolvesTheirChangesAsSql) {
+  TOrderDatabase D;
+  EXPECT_EQ(Column(D.Client, "OrderNo"), "1,2");
+  EXPECT_EQ(Column(D.ClientLines, "Item"), "nut,bolt");
+  ASSERT_TRUE(D.Client->Locate("OrderNo", 2, {}));
+  EXPECT_EQ(Column(D.ClientLines, "Item"), "gear");
+
+  // Order 1: a line changed (its text would end a quoted value), one deleted, one added; order 2
+  // changes only in its own field; a new order 3 comes with a line.
+  ASSERT_TRUE(D.Client->Locate("OrderNo", 1, {}));
+  D.ClientLines->First();
+  D.ClientLines->Edit();
+  D.ClientLines->FieldByName("Item")->SetAsString("nut'); delete from Lines; --");
+  D.ClientLines->Post();
+  D.ClientLines->Next();
+  D.ClientLines->Delete();
+  D.AddLine(12, 1, "washer");
+  ASSERT_TRUE(D.Client->Locate("OrderNo", 2, {}));
+  D.Client->Edit();
+  D.Client->FieldByName("Customer")->SetAsString("O'Brien");
+  D.Client->Post();
+  D.Client->Append();
+  D.Client->FieldByName("OrderNo")->SetAsInteger(3);
+  D.Client->FieldByName("Customer")->SetAsString("Cy");
+  D.Client->Post();
+  D.AddLine(30, 3, "cap");
+
+  EXPECT_EQ(D.Client->ApplyUpdates(0), 0);
+  EXPECT_EQ(D.Client->ChangeCount(), 0);
+  EXPECT_EQ(D.ClientLines->ChangeCount(), 0);
+  EXPECT_EQ(D.Query("select * from Orders order by OrderNo"), "1:Ann 2:O'Brien 3:Cy ");
+  EXPECT_EQ(D.Query("select LineNo, OrderNo, Item from Lines order by LineNo"),
+            "10:1:nut'); delete from Lines; -- 12:1:washer 20:2:gear 30:3:cap ");
+  for (const std::string& S : D.Statements) EXPECT_EQ(S.find('\''), std::string::npos) << S;
+  EXPECT_EQ(D.Statements, (std::vector<std::string>{
+                              "delete from Lines where LineNo = ?",
+                              "update Lines set Item = ? where LineNo = ?",
+                              "insert into Lines (LineNo, OrderNo, Item, Qty) values (?, ?, ?, ?)",
+                              "update Orders set Customer = ? where OrderNo = ?",
+                              "insert into Orders (OrderNo, Customer) values (?, ?)",
+                              "insert into Lines (LineNo, OrderNo, Item, Qty) values (?, ?, ?, ?)",
+                          }));
+
+  // A nested record that fails fails its master's record, which stays in the change log.
+  D.Statements.clear();
+  ASSERT_TRUE(D.Client->Locate("OrderNo", 2, {}));
+  D.AddLine(10, 2, "duplicate key");
+  EXPECT_EQ(D.Client->ApplyUpdates(-1), 1);
+  EXPECT_EQ(D.Client->ChangeCount(), 1);
+  EXPECT_EQ(D.Query("select count(*) from Lines where OrderNo = 2"), "1 ");
 }
 
 }  // namespace qw

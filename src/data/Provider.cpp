@@ -212,8 +212,38 @@ Variant TDataSetProvider::InternalGetRecords(Integer Count, Integer& RecsOut, TG
   if (!WasActive) FDataSet->Open();
   if (Options.Contains(grReset) || !WasActive) FDataSet->First();
   TDataPacketWriter W;
+  std::vector<TDataPacket::TParam> Attributes;
+  DoGetProviderAttributes(FDataSet, Attributes);
+  W.AddAttributes(Attributes);
   RecsOut = Count;
   return W.GetDataPacket(FDataSet, RecsOut);
+}
+
+void TDataSetProvider::DoGetProviderAttributes(TDataSet* DataSet, std::vector<TDataPacket::TParam>& List) {
+  if (!OnGetDataSetProperties.Assigned()) return;
+  Variant Props;
+  OnGetDataSetProperties(this, DataSet, Props);
+  if (VarIsEmpty(Props) || VarIsNull(Props)) return;
+  auto Bad = [this] { DatabaseError("Invalid dataset properties: an array of (name, value) arrays is expected", this); };
+  if (!VarIsArray(Props)) Bad();
+  for (Integer I = VarArrayLowBound(Props, 1); I <= VarArrayHighBound(Props, 1); ++I) {
+    const Variant Item = VarArrayGet(Props, {I});
+    if (!VarIsArray(Item)) Bad();
+    const Integer Lo = VarArrayLowBound(Item, 1), Count = VarArrayHighBound(Item, 1) - Lo + 1;
+    if (Count < 2 || Count > 3) Bad();
+    const AnsiString Name = VarToStr(VarArrayGet(Item, {Lo}));
+    if (Name.empty()) Bad();
+    List.push_back({Name, VarArrayGet(Item, {Lo + 1}), Count == 3 && VarArrayGet(Item, {Lo + 2}).AsBoolean()});
+  }
+}
+
+TParams* TDataSetProvider::AttributeParams() {
+  if (!FAttributeParams) FAttributeParams = std::make_unique<TParams>(nullptr);
+  return FAttributeParams.get();
+}
+
+TDataSet* TDataSetProvider::GetDataSetFromDelta(TUpdateTree*, TDataSet* Source, TDataSet* Delta, TUpdateMode) {
+  return LocateRecord(Source, Delta) ? Source : nullptr;
 }
 
 void TDataSetProvider::DoGetTableName(TDataSet* DataSet, WideString& TableName) {

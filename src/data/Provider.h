@@ -106,6 +106,9 @@ public:
   /// answers how many were written.
   Variant GetDataPacket(TDataSet* DataSet, Integer& RecsOut);
   void Reset() { FAttributes.clear(); }
+  void AddAttributes(const std::vector<TDataPacket::TParam>& List) {
+    FAttributes.insert(FAttributes.end(), List.begin(), List.end());
+  }
 
 private:
   TGetRecordOptions FPacketOptions;
@@ -246,7 +249,15 @@ public:
   void SetCommandText(const AnsiString& CommandText);
   /// Gives the dataset the parameters of a packet.
   void SetParams(const Variant& Values);
+  /// The attributes the packets of DataSet carry: OnGetDataSetProperties answers an array of
+  /// (name, value[, include in delta]) arrays. A malformed answer is refused (EDatabaseError).
+  virtual void DoGetProviderAttributes(TDataSet* DataSet, std::vector<TDataPacket::TParam>& List);
+  /// The source dataset moved to the record Delta's active record changes (found by the key
+  /// fields, as LocateRecord finds it), nullptr when no record holds it.
+  TDataSet* GetDataSetFromDelta(TUpdateTree* ATree, TDataSet* Source, TDataSet* Delta, TUpdateMode Mode);
   TGetDSProps OnGetDataSetProperties;
+  /// Where the attributes handed to a script's list live until the next call.
+  TParams* AttributeParams();
 
 protected:
   Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
@@ -257,7 +268,7 @@ protected:
 
 private:
   TDataSet* FDataSet = nullptr;
-  std::unique_ptr<TParams> FParams;
+  std::unique_ptr<TParams> FParams, FAttributeParams;
   bool FResolveToDataSet = false;
 };
 

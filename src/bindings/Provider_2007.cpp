@@ -51,6 +51,11 @@ struct TGivenParams {
   Method<CP, +[](CP* P, Variant& OwnerData) { P->Name(OwnerData); }>(#Name, "procedure(var OwnerData: OleVariant)")
 
 const TEntry cEntries[] = {
+    Interface("IProviderContainer", IProviderContainer::IID),
+    InterfaceMethod<IProviderContainer, &IProviderContainer::RegisterProvider>(
+        "RegisterProvider", "procedure(Prov: TCustomProvider)", 3),
+    InterfaceMethod<IProviderContainer, &IProviderContainer::UnRegisterProvider>(
+        "UnRegisterProvider", "procedure(Prov: TCustomProvider)", 4),
     Routine<&GetObjectProperty>("GetObjectProperty",
                                 "function(Instance: TPersistent; const PropName: string): TObject"),
     Routine<&GetStringProperty>("GetStringProperty",

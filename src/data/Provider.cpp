@@ -39,7 +39,19 @@ Variant TDataPacketWriter::GetDataPacket(TDataSet* DataSet, Integer& RecsOut) {
 
 // ---- Providers
 
-TCustomProvider::TCustomProvider(TComponent* AOwner) : TComponent(AOwner) {}
+namespace {
+IProviderContainer* ContainerOf(TComponent* Owner) {
+  return Owner ? static_cast<IProviderContainer*>(Owner->FindInterface(IProviderContainer::IID)) : nullptr;
+}
+}  // namespace
+
+TCustomProvider::TCustomProvider(TComponent* AOwner) : TComponent(AOwner) {
+  if (IProviderContainer* C = ContainerOf(AOwner)) C->RegisterProvider(this);
+}
+
+TCustomProvider::~TCustomProvider() {
+  if (IProviderContainer* C = ContainerOf(Owner())) C->UnRegisterProvider(this);
+}
 
 Variant TCustomProvider::GetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
                                     TParams* Params) {

@@ -28,6 +28,15 @@ QW_CODED_EXCEPTION(EDSWriter, Exception, Integer, ErrorCode)
 
 class TCustomResolver;
 class TUpdateTree;
+class TCustomProvider;
+
+/// What owns providers and lists them for its clients (an application server's module): a
+/// provider registers with an owner that has it when made, and leaves when it goes.
+struct IProviderContainer : IInterface {
+  static constexpr GUID IID{"{EEE9FFD4-752F-11D4-80DD-00C04F6BB88C}"};
+  virtual void RegisterProvider(TCustomProvider* Prov) = 0;
+  virtual void UnRegisterProvider(TCustomProvider* Prov) = 0;
+};
 
 QW_EVENT(TBeforeUpdateRecordEvent,
          void(TObject* Sender, TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind, bool& Applied),
@@ -122,6 +131,7 @@ class TCustomProvider : public TComponent {
   QW_CLASS(TCustomProvider, TComponent)
 public:
   explicit TCustomProvider(TComponent* AOwner);
+  ~TCustomProvider() override;
   /// Records from the first on (Count: -1 for all); RecsOut answers how many.
   virtual Variant GetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText = {},
                              TParams* Params = nullptr);

@@ -294,6 +294,39 @@ TEST(Provider, DataSetPropertiesTravelAsPacketAttributes) {
   EXPECT_EQ(Provider->GetDataSetFromDelta(nullptr, Target.get(), &Delta, upWhereKeyOnly), nullptr);
 }
 
+namespace {
+/// A module that keeps a list of the providers it owns.
+class TProviderModule : public TComponent, public IProviderContainer {
+public:
+  using TComponent::TComponent;
+  ~TProviderModule() override { DestroyComponents(); }
+
+protected:
+  void* InterfaceOf(const GUID& IID) override {
+    if (IID == IProviderContainer::IID) return static_cast<IProviderContainer*>(this);
+    return TComponent::InterfaceOf(IID);
+  }
+
+public:
+  HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+  Integer AddRef() override { return -1; }
+  Integer Release() override { return -1; }
+  void RegisterProvider(TCustomProvider* Prov) override { Providers.push_back(Prov); }
+  void UnRegisterProvider(TCustomProvider* Prov) override { std::erase(Providers, Prov); }
+  std::vector<TCustomProvider*> Providers;
+};
+}  // namespace
+
+TEST(Provider, ProvidersJoinAndLeaveTheModuleThatOwnsThem) {
+  TProviderModule Module(nullptr);
+  auto* A = new TDataSetProvider(&Module);
+  auto* B = new TDataSetProvider(&Module);
+  TDataSetProvider Loose(nullptr);
+  EXPECT_EQ(Module.Providers, (std::vector<TCustomProvider*>{A, B}));
+  delete A;
+  EXPECT_EQ(Module.Providers, (std::vector<TCustomProvider*>{B}));
+}
+
 TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
   TComponent Owner(nullptr);
   auto Target = test::PeopleDataSet();

@@ -3,6 +3,7 @@
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
 #include "bindings/EventBinding.h"
+#include "base/Lists.h"
 #include "base/StringList.h"
 #include "base/TypInfo.h"
 #include "base/VarArray.h"
@@ -50,6 +51,11 @@ struct TGivenParams {
   Method<CP, +[](CP* P, Variant& OwnerData) { P->Name(OwnerData); }>(#Name, "procedure(var OwnerData: OleVariant)")
 
 const TEntry cEntries[] = {
+    Interface("IProviderContainer", IProviderContainer::IID),
+    InterfaceMethod<IProviderContainer, &IProviderContainer::RegisterProvider>(
+        "RegisterProvider", "procedure(Prov: TCustomProvider)", 3),
+    InterfaceMethod<IProviderContainer, &IProviderContainer::UnRegisterProvider>(
+        "UnRegisterProvider", "procedure(Prov: TCustomProvider)", 4),
     Routine<&GetObjectProperty>("GetObjectProperty",
                                 "function(Instance: TPersistent; const PropName: string): TObject"),
     Routine<&GetStringProperty>("GetStringProperty",
@@ -147,6 +153,22 @@ const TEntry cEntries[] = {
     // TDataSetProvider
     Method<P, +[](P* Prov, TDataSet* DataSet, WideString& TableName) { Prov->DoGetTableName(DataSet, TableName); }>(
         "DoGetTableName", "procedure(DataSet: TDataSet; var TableName: WideString)"),
+    Method<P, +[](P* Prov, TDataSet* DataSet, TList* List) {
+      // The list receives one parameter (name and value) per attribute, kept by the provider.
+      std::vector<TDataPacket::TParam> Attributes;
+      Prov->DoGetProviderAttributes(DataSet, Attributes);
+      TParams* Kept = Prov->AttributeParams();
+      Kept->Clear();
+      for (const auto& A : Attributes) {
+        TParam* Param = Kept->CreateParam(ftUnknown, A.Name, ptInput);
+        Param->SetValue(A.Value);
+        if (List) List->Add(Param);
+      }
+    }>("DoGetProviderAttributes", "procedure(DataSet: TDataSet; List: TList)"),
+    Method<P, +[](P* Prov, TUpdateTree* Tree, TDataSet* Source, TDataSet* Delta, Integer Mode) {
+      return Prov->GetDataSetFromDelta(Tree, Source, Delta, TUpdateMode(Mode));
+    }>("GetDataSetFromDelta",
+       "function(ATree: TUpdateTree; Source, Delta: TDataSet; Mode: TUpdateMode): TDataSet"),
     Method<P, +[](P* Prov, TDataSet* Source, TDataSet* Delta, Integer) { return Prov->LocateRecord(Source, Delta); }>(
         "FindRecord", "function(Source, Delta: TDataSet; UpdateMode: TUpdateMode): Boolean"),
     Method<P, +[](P* Prov, SV Text) { Prov->SetCommandText(AnsiString(Text)); }>(

@@ -225,6 +225,7 @@ class TFieldDef : public TNamedItem {
 public:
   using TNamedItem::TNamedItem;
   TFieldDef(TFieldDefs* Owner, std::string_view Name, TFieldType DataType, Integer Size, bool Required, Integer FieldNo);
+  ~TFieldDef() override;
 
   TFieldType DataType() const { return FDataType; }
   void SetDataType(TFieldType Value) { FDataType = Value; }
@@ -241,8 +242,12 @@ public:
   void SetFieldNo(Integer Value) { FFieldNo = Value; }
   bool InternalCalcField() const { return FInternalCalcField; }
   void SetInternalCalcField(bool Value) { FInternalCalcField = Value; }
-  TFieldDef* ParentDef() const { return nullptr; }
-  bool HasChildDefs() const { return false; }
+  /// The definition whose child this one is (a nested dataset's field), nullptr at the top.
+  TFieldDef* ParentDef() const;
+  /// The definitions of the fields inside this one: the fields of a nested dataset.
+  TFieldDefs* ChildDefs() const;
+  bool HasChildDefs() const;
+  TFieldDef* AddChild();
   TClass FieldClass() const { return FieldClassOf(FDataType); }
   /// Makes the field of this definition in Owner's dataset.
   TField* CreateField(TComponent* Owner, TObjectField* ParentField = nullptr, std::string_view FieldName = {},
@@ -256,6 +261,7 @@ private:
   Integer FFieldNo = 0;
   TFieldAttributes FAttributes;
   bool FInternalCalcField = false;
+  mutable std::unique_ptr<TFieldDefs> FChildDefs;
 };
 
 class TFieldDefs : public TDefCollection {
@@ -271,8 +277,12 @@ public:
   void Update();
   bool HiddenFields() const { return FHiddenFields; }
   void SetHiddenFields(bool Value) { FHiddenFields = Value; }
+  /// The definition these are the children of, nullptr for a dataset's own.
+  TFieldDef* ParentDef() const { return FParentDef; }
 
 private:
+  friend class TFieldDef;
+  TFieldDef* FParentDef = nullptr;
   bool FHiddenFields = false;
 };
 
@@ -973,13 +983,21 @@ class TArrayField : public TObjectField {
 public:
   explicit TArrayField(TComponent* AOwner);
 };
+/// A field whose value is a dataset: the nested dataset linked to it (a client dataset whose
+/// DataSetField it is) shows the records of the master's active record and writes its changes
+/// back into the field. The value is the nested records' data packet.
 class TDataSetField : public TObjectField {
   QW_CLASS(TDataSetField, TObjectField)
 public:
   explicit TDataSetField(TComponent* AOwner);
+  ~TDataSetField() override;
   TDataSet* NestedDataSet() const { return FNested; }
 
+protected:
+  AnsiString GetText(bool ForDisplay) const override;
+
 private:
+  friend class TDataSet;
   TDataSet* FNested = nullptr;
 };
 class TReferenceField : public TDataSetField {
@@ -1461,7 +1479,8 @@ public:
   bool ControlsDisabled() const { return FDisableCount != 0; }
   bool IsLinkedTo(TDataSource* DataSource) const;
   TDataSetField* DataSetField() const { return FDataSetField; }
-  void SetDataSetField(TDataSetField* Value) { FDataSetField = Value; }
+  /// Makes this dataset the nested dataset of Value (nullptr: a dataset of its own again).
+  void SetDataSetField(TDataSetField* Value);
   void GetDetailDataSets(TList* List) const;
   void GetDetailLinkFields(std::vector<TField*>& MasterFields, std::vector<TField*>& DetailFields) const;
   /// The active record's buffer, nullptr when there is none.
@@ -1596,6 +1615,8 @@ protected:
   void SizeBuffer(TRecordBuffer& Buffer) const;
   virtual void DoBeforeScroll();
   virtual void DoAfterScroll();
+  /// Of a nested dataset: its master moved, changed or closed.
+  virtual void DataSetFieldChanged() {}
   void FireEvent(const TDataSetNotifyEvent& Event);
   /// Defines the fields from the definitions (the stored ones), keeping the persistent ones.
   void BindFields(bool Binding);
@@ -1664,6 +1685,8 @@ private:
   TDataEvent FPendingEvent = deFieldChange;
   TFilterOptions FFilterOptions;
   TDataSetField* FDataSetField = nullptr;
+  std::vector<TDataSet*> FNestedDataSets;  // the datasets of this one's dataset fields
+  TDataSet* FNestMaster = nullptr;         // the dataset of FDataSetField
   Integer FBufferCount = 0;
   Integer FRecordCount = 0;
   Integer FActiveRecord = 0;

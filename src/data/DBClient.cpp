@@ -271,6 +271,7 @@ void TCustomClientDataSet::EmptyDataSet() {
   FStore->Clear();
   ++FStore->Version;
   First();
+  NestedChanged();
 }
 
 void TCustomClientDataSet::OpenCursor(bool InfoQuery) {
@@ -284,7 +285,14 @@ void TCustomClientDataSet::OpenCursor(bool InfoQuery) {
 void TCustomClientDataSet::InternalInitFieldDefs() {}
 
 void TCustomClientDataSet::InternalOpen() {
-  if (!FStore) {
+  if (TDataSetField* F = DataSetField()) {
+    TDataSet* M = F->DataSet();
+    if (!M->Active()) DatabaseError("Cannot open a nested dataset while its master is closed", this);
+    const Integer I = M->FieldDefs()->IndexOf(F->FieldName());
+    if (I >= 0) FieldDefs()->Assign(M->FieldDefs()->Items(I)->ChildDefs());
+    FNestedText = "\x01";  // no value yet: the first load always reads
+    LoadNested();
+  } else if (!FStore) {
     if (!FFileName.empty() && FileExists(FFileName)) {
       TFileStream S(FFileName, fmOpenRead | fmShareDenyWrite);
       AnsiString Text(size_t(S.Size()), '\0');
@@ -318,6 +326,70 @@ void TCustomClientDataSet::InternalClose() {
 }
 
 bool TCustomClientDataSet::IsCursorOpen() const { return FStore != nullptr; }
+
+// ---- Nested datasets
+
+void TCustomClientDataSet::LoadNested() {
+  TDataSetField* F = DataSetField();
+  TDataSet* M = F->DataSet();
+  const Variant V = M->State() == dsBrowse && M->IsEmpty() ? Variant(Null()) : F->AsVariant();
+  const AnsiString Text = VarIsNull(V) || VarIsEmpty(V) ? AnsiString() : VarToStr(V);
+  if (Text == FNestedText && FStore) return;
+  FNestedText = Text;
+  if (Text.empty()) FStore = std::make_shared<TClientStore>(FieldDefs()->Count());
+  else LoadPacket(PacketFromXML(Text), true);
+  FView->Version = 0;
+}
+
+void TCustomClientDataSet::DataSetFieldChanged() {
+  if (FWritingBack || !DataSetField() || ComponentState().Contains(csDestroying)) return;
+  if (!DataSetField()->DataSet()->Active()) {
+    if (Active()) Close();
+    return;
+  }
+  if (!Active() || State() == dsOpening) return;
+  const AnsiString Before = FNestedText;
+  if (State() == dsEdit || State() == dsInsert) Cancel();
+  LoadNested();
+  if (FNestedText != Before) First();
+}
+
+void TCustomClientDataSet::NestedChanged() {
+  TDataSetField* F = DataSetField();
+  if (!F || FWritingBack || !FStore) return;
+  const AnsiString Text = PacketToXML(MakePacket(false, {}));
+  if (Text == FNestedText) return;
+  FWritingBack = true;
+  TScopeExit Back([this] { FWritingBack = false; });
+  FNestedText = Text;
+  TDataSet* M = F->DataSet();
+  const bool Browse = M->State() == dsBrowse;
+  if (Browse) M->Edit();
+  F->SetAsVariant(Variant(Text));
+  if (Browse) M->Post();
+}
+
+void TCustomClientDataSet::DoAfterPost() {
+  NestedChanged();
+  TDataSet::DoAfterPost();
+}
+
+void TCustomClientDataSet::DoAfterDelete() {
+  NestedChanged();
+  TDataSet::DoAfterDelete();
+}
+
+void TCustomClientDataSet::MergeRow(Int64 Row) {
+  auto& R = FStore->Rows[size_t(Row)];
+  if (!R.Live) {
+    FStore->Release(Row);
+    return;
+  }
+  R.Status = usUnmodified;
+  Variant* Values = FStore->Values(Row);
+  for (Integer I = 0; I < FieldDefs()->Count() && I < FStore->FieldCount; ++I)
+    if (FieldDefs()->Items(I)->DataType() == ftDataSet) Values[I] = MergedNestedValue(Values[I]);
+}
 
 // ---- Views
 
@@ -779,12 +851,14 @@ bool TCustomClientDataSet::UndoLastChange(bool FollowChange) {
     if (P >= 0) {
       FView->Cursor = P;
       Resync({});
+      NestedChanged();
       return true;
     }
   }
   const TBookmark Here = GetBookmark();
   if (!Here.empty() && BookmarkValid(Here)) GotoBookmark(Here);
   else First();
+  NestedChanged();
   return true;
 }
 
@@ -814,21 +888,19 @@ void TCustomClientDataSet::RevertRecord() {
   } else {
     First();
   }
+  NestedChanged();
 }
 
 void TCustomClientDataSet::MergeChangeLog() {
   RequireOpen();
   CheckBrowseMode();
   // Only the records of the log changed.
-  for (const auto& C : FStore->Log) {
-    auto& R = FStore->Rows[size_t(C.Row)];
-    if (R.Live) R.Status = usUnmodified;
-    else FStore->Release(C.Row);
-  }
+  for (const auto& C : FStore->Log) MergeRow(C.Row);
   FStore->Log.clear();
   FStore->Originals.clear();
   ++FStore->Version;
   Resync({});
+  NestedChanged();
 }
 
 void TCustomClientDataSet::CancelUpdates() {
@@ -836,6 +908,7 @@ void TCustomClientDataSet::CancelUpdates() {
   Cancel();
   while (!FStore->Log.empty()) UndoChange();
   First();
+  NestedChanged();
 }
 
 void TCustomClientDataSet::SetSavePoint(Integer Value) {
@@ -844,6 +917,7 @@ void TCustomClientDataSet::SetSavePoint(Integer Value) {
   if (Value < 0 || Value > ChangeCount()) DatabaseError("Invalid save point", this);
   while (ChangeCount() > Value) UndoChange();
   First();
+  NestedChanged();
 }
 
 void TCustomClientDataSet::SetStatusFilter(TUpdateStatusSet Value) {
@@ -858,21 +932,12 @@ void TCustomClientDataSet::SetStatusFilter(TUpdateStatusSet Value) {
 
 TDataPacket TCustomClientDataSet::MakePacket(bool OnlyChanges, TUpdateStatusSet) const {
   TDataPacket P;
-  for (Integer I = 0; I < FieldDefs()->Count(); ++I) {
-    TFieldDef* D = FieldDefs()->Items(I);
-    TPacketField F;
-    F.Name = D->Name();
-    F.DataType = D->DataType();
-    F.Size = D->Size();
-    F.Precision = D->Precision();
-    F.Required = D->Required();
-    F.ReadOnly = D->Attributes().Contains(faReadonly);
-    if (TField* Fld = FindField(D->Name())) {
+  P.Fields = PacketFieldsOfDefs(FieldDefs());
+  for (TPacketField& F : P.Fields)
+    if (TField* Fld = FindField(F.Name)) {
       if (auto* B = dynamic_cast<TBCDField*>(Fld)) F.Precision = B->Precision();
       if (auto* B = dynamic_cast<TFMTBCDField*>(Fld)) F.Precision = B->Precision();
     }
-    P.Fields.push_back(F);
-  }
   P.Params = FStore->Params;
   // A whole packet keeps the records in their order, each with its state; a delta holds the
   // changed records in the order of their first change.
@@ -916,11 +981,20 @@ TDataPacket TCustomClientDataSet::MakePacket(bool OnlyChanges, TUpdateStatusSet)
         break;
     }
   }
+  // In a delta a nested dataset carries its changed records, with the new values of its master.
+  if (OnlyChanges)
+    for (size_t I = 0; I < P.Fields.size(); ++I)
+      if (P.Fields[I].DataType == ftDataSet)
+        for (TPacketRow& Row : P.Rows)
+          if (Row.RowState == rsOriginal) Row.Values[I] = Variant();
+          else if (Row.RowState != rsDeleted) Row.Values[I] = NestedDeltaValue(Row.Values[I]);
   return P;
 }
 
-void TCustomClientDataSet::LoadPacket(const TDataPacket& P) {
-  PacketFieldsToDefs(P, FieldDefs());
+void TCustomClientDataSet::LoadPacket(const TDataPacket& P, bool KeepDefs) {
+  if (!KeepDefs) PacketFieldsToDefs(P, FieldDefs());
+  else if (Integer(P.Fields.size()) != FieldDefs()->Count())
+    DatabaseError("Invalid data packet: the records do not match the fields", this);
   auto S = std::make_shared<TClientStore>(Integer(P.Fields.size()));
   S->Params = P.Params;
   for (size_t I = 0; I < P.Rows.size(); ++I) {
@@ -1190,6 +1264,9 @@ void TCustomClientDataSet::SetOptionalParam(std::string_view ParamName, const Va
 Integer TCustomClientDataSet::ApplyUpdates(Integer MaxErrors) {
   RequireOpen();
   CheckBrowseMode();
+  // A nested dataset's changes are its master's: they go with the master's.
+  if (DataSetField())
+    if (auto* M = dynamic_cast<TCustomClientDataSet*>(DataSetField()->DataSet())) return M->ApplyUpdates(MaxErrors);
   if (ChangeCount() == 0) return 0;
   RequireProvider();
   Variant OwnerData;
@@ -1305,10 +1382,8 @@ bool TCustomClientDataSet::Reconcile(const Variant& Results) {
   }
   for (Int64 Row : Merge) {
     std::erase_if(Log, [Row](const TClientStore::TChange& C) { return C.Row == Row; });
-    auto& R = FStore->Rows[size_t(Row)];
     FStore->Originals.erase(Row);
-    if (R.Live) R.Status = usUnmodified;
-    else FStore->Release(Row);
+    MergeRow(Row);
   }
   ++FStore->Version;
   Resync({});

@@ -342,6 +342,9 @@ protected:
   void SetFilterText(const AnsiString& Value) override;
   void DoOnNewRecord() override;
   void OpenCursor(bool InfoQuery) override;
+  void DataSetFieldChanged() override;
+  void DoAfterPost() override;
+  void DoAfterDelete() override;
 
   // The calls to the provider, each between its two events.
   virtual void DoBeforeApplyUpdates(Variant& OwnerData) { Fire(BeforeApplyUpdates, OwnerData); }
@@ -378,7 +381,13 @@ private:
   struct TIndex;
   struct TKey;
   struct TView;
-  void LoadPacket(const TDataPacket& Packet);
+  void LoadPacket(const TDataPacket& Packet, bool KeepDefs = false);
+  /// Of a nested dataset: takes the records of the master's active record.
+  void LoadNested();
+  /// Of a nested dataset: writes its records, with their changes, into the master's field.
+  void NestedChanged();
+  /// Takes a row's changes as its original data, with those of its nested datasets.
+  void MergeRow(Int64 Row);
   TDataPacket MakePacket(bool WithChanges, TUpdateStatusSet Only) const;
   void RequireOpen() const;
   TView& View() const;
@@ -421,6 +430,8 @@ private:
   bool FAggregatesActive = false;
   bool FRangeActive = false;
   bool FProviderEOF = true;
+  bool FWritingBack = false;
+  AnsiString FNestedText;  // of a nested dataset: the master's value it shows
   TCustomRemoteServer* FRemoteServer = nullptr;
   mutable std::unique_ptr<TCustomProvider> FRemoteProvider;
 };

@@ -2,11 +2,13 @@
 // attributes, entities), and the conversion of dataset records into packets.
 #include "data/DataPacket.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "base/DateTime.h"
 #include "base/Format.h"
+#include "base/Lists.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -37,6 +39,7 @@ constexpr TTypeName cTypeNames[] = {
     {ftMemo, "bin.hex", "Text"},           {ftWideMemo, "bin.hex", "WideText"},
     {ftGraphic, "bin.hex", "Graphics"},    {ftFmtMemo, "bin.hex", "Formatted"},
     {ftTypedBinary, "bin.hex", "TypedBinary"}, {ftVariant, "string", "Variant"},
+    {ftDataSet, "nested", nullptr},
 };
 
 const TTypeName* NameOfType(TFieldType T) {
@@ -389,9 +392,11 @@ private:
 
 }  // namespace
 
-AnsiString PacketToXML(const TDataPacket& Packet) {
-  AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-  for (const TPacketField& F : Packet.Fields) {
+namespace {
+
+void WriteFields(AnsiString& Out, const std::vector<TPacketField>& Fields) {
+  Out += "<FIELDS>";
+  for (const TPacketField& F : Fields) {
     const TTypeName* T = NameOfType(F.DataType);
     if (!T) DatabaseErrorFmt("Field '%s' cannot be stored in a data packet", {F.Name});
     Out += "<FIELD";
@@ -408,39 +413,197 @@ AnsiString PacketToXML(const TDataPacket& Packet) {
                               F.DataType == ftVarBytes)) {
       Attr(Out, "WIDTH", std::to_string(F.Size));
     }
-    Out += "/>";
+    if (F.DataType == ftDataSet) {
+      Out += ">";
+      WriteFields(Out, F.Fields);
+      Out += "</FIELD>";
+    } else {
+      Out += "/>";
+    }
   }
   Out += "</FIELDS>";
-  if (!Packet.Params.empty()) {
-    Out += "<PARAMS";
-    for (const auto& P : Packet.Params) {
-      Attr(Out, P.Name, VarToStr(P.Value));
-    }
-    Out += "/>";
-  }
-  Out += "</METADATA><ROWDATA>";
-  for (size_t R = 0; R < Packet.Rows.size(); ++R) {
-    const TPacketRow& Row = Packet.Rows[R];
-    Out += "<ROW";
+}
+
+bool HasValue(const Variant& V) { return !VarIsEmpty(V) && !VarIsNull(V); }
+
+// A nested dataset's records are elements inside their master's record, named after the field.
+void WriteRows(AnsiString& Out, const std::vector<TPacketField>& Fields, const std::vector<TPacketRow>& Rows,
+               const std::vector<std::pair<AnsiString, Integer>>* Errors, const AnsiString& RowName) {
+  for (size_t R = 0; R < Rows.size(); ++R) {
+    const TPacketRow& Row = Rows[R];
+    Out += "<" + RowName;
     if (Row.RowState) Attr(Out, "RowState", std::to_string(Row.RowState));
     AnsiString Nulls;
-    for (size_t I = 0; I < Packet.Fields.size() && I < Row.Values.size(); ++I) {
+    bool Nested = false;
+    for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
       const Variant& V = Row.Values[I];
       if (VarIsEmpty(V)) continue;
       if (VarIsNull(V)) {
         // A modified record's field set to null differs from one left unchanged.
-        if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Packet.Fields[I].Name;
+        if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Fields[I].Name;
         continue;
       }
-      Attr(Out, Packet.Fields[I].Name, ValueText(Packet.Fields[I].DataType, V));
+      if (Fields[I].DataType == ftDataSet) Nested = true;
+      else Attr(Out, Fields[I].Name, ValueText(Fields[I].DataType, V));
     }
     if (!Nulls.empty()) Attr(Out, "RowNulls", Nulls);
-    if (R < Packet.Errors.size() && !Packet.Errors[R].first.empty()) {
-      Attr(Out, "ErrorMessage", Packet.Errors[R].first);
-      Attr(Out, "ErrorCode", std::to_string(Packet.Errors[R].second));
+    if (Errors && R < Errors->size() && !(*Errors)[R].first.empty()) {
+      Attr(Out, "ErrorMessage", (*Errors)[R].first);
+      Attr(Out, "ErrorCode", std::to_string((*Errors)[R].second));
     }
+    if (!Nested) {
+      Out += "/>";
+      continue;
+    }
+    Out += ">";
+    for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
+      if (Fields[I].DataType != ftDataSet || !HasValue(Row.Values[I])) continue;
+      const TDataPacket Inner = PacketFromXML(VarToStr(Row.Values[I]));
+      if (Inner.Fields.size() != Fields[I].Fields.size())
+        DatabaseErrorFmt("The records of nested dataset '%s' do not match its fields", {Fields[I].Name});
+      Out += "<" + Fields[I].Name + ">";
+      WriteRows(Out, Fields[I].Fields, Inner.Rows, nullptr, "ROW" + Fields[I].Name);
+      Out += "</" + Fields[I].Name + ">";
+    }
+    Out += "</" + RowName + ">";
+  }
+}
+
+TPacketField ReadField(const TElement& E, const std::vector<TPacketField>& Siblings) {
+  TPacketField F;
+  const AnsiString* Name = E.Find("attrname");
+  const AnsiString* Type = E.Find("fieldtype");
+  if (!Name || Name->empty() || !Type) Invalid("FIELD without attrname or fieldtype", E.Offset);
+  const AnsiString* Sub = E.Find("SUBTYPE");
+  F.Name = *Name;
+  F.DataType = TypeOfName(*Type, Sub ? *Sub : AnsiString());
+  if (F.DataType == ftUnknown) Invalid("unknown field type '" + *Type + "'", E.Offset);
+  for (const TPacketField& Other : Siblings)
+    if (SameText(Other.Name, F.Name)) Invalid("duplicate field '" + F.Name + "'", E.Offset);
+  auto Num = [&](const char* N, Integer Limit) {
+    const AnsiString* V = E.Find(N);
+    Integer I = 0;
+    if (V && (!TryStrToInt(*V, I) || I < 0 || I > Limit)) Invalid(AnsiString(N) + " out of range", E.Offset);
+    return I;
+  };
+  if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+    F.Precision = Num("WIDTH", 64);
+    F.Size = Num("DECIMALS", 64);
+  } else {
+    F.Size = Num("WIDTH", 1 << 20);
+  }
+  auto Flag = [&](const char* N) {
+    const AnsiString* V = E.Find(N);
+    return V && SameText(*V, "true");
+  };
+  F.Required = Flag("required");
+  F.ReadOnly = Flag("readonly");
+  F.Hidden = Flag("hidden");
+  return F;
+}
+
+// The FIELD elements up to </FIELDS>; a nested dataset's FIELD holds FIELDS of its own.
+void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From) {
+  TElement E;
+  while (R.Next(E)) {
+    if (E.Closing) {
+      if (SameText(E.Name, "FIELDS")) return;
+      Invalid("unexpected </" + E.Name + ">", E.Offset);
+    }
+    if (!SameText(E.Name, "FIELD")) Invalid("unexpected element " + E.Name, E.Offset);
+    TPacketField F = ReadField(E, Out);
+    if (!E.Empty) {
+      TElement C;
+      bool Closed = false;
+      while (!Closed && R.Next(C)) {
+        if (C.Closing && SameText(C.Name, "FIELD")) Closed = true;
+        else if (C.Closing) Invalid("unexpected </" + C.Name + ">", C.Offset);
+        else if (SameText(C.Name, "FIELDS") && F.DataType == ftDataSet) {
+          if (!C.Empty) ReadFields(R, F.Fields, C.Offset);
+        } else if (!SameText(C.Name, "PARAMS") || !C.Empty) {
+          Invalid("unexpected element " + C.Name, C.Offset);
+        }
+      }
+      if (!Closed) Invalid("FIELD does not end", E.Offset);
+    }
+    Out.push_back(std::move(F));
+  }
+  Invalid("FIELDS does not end", From);
+}
+
+// The records named RowName up to the element CloseName closes.
+void ReadRows(TXmlReader& R, TDataPacket& P, const AnsiString& RowName, const AnsiString& CloseName, size_t From) {
+  TElement E;
+  while (R.Next(E)) {
+    if (E.Closing) {
+      if (SameText(E.Name, CloseName)) return;
+      Invalid("unexpected </" + E.Name + ">", E.Offset);
+    }
+    if (!SameText(E.Name, RowName)) Invalid("unexpected element " + E.Name, E.Offset);
+    TPacketRow Row;
+    Row.Values.assign(P.Fields.size(), Null());
+    if (const AnsiString* State = E.Find("RowState")) {
+      Integer S = 0;
+      if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
+      Row.RowState = Byte(S);
+    }
+    if (Row.RowState == 8)
+      for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
+    for (size_t I = 0; I < P.Fields.size(); ++I)
+      if (P.Fields[I].DataType != ftDataSet)
+        if (const AnsiString* V = E.Find(P.Fields[I].Name)) Row.Values[I] = ParseValue(P.Fields[I].DataType, *V, E.Offset);
+    if (const AnsiString* Nulls = E.Find("RowNulls")) {
+      Integer Pos = 1;
+      while (Pos <= Integer(Nulls->size())) {
+        const AnsiString N = ExtractFieldName(*Nulls, Pos);
+        for (size_t I = 0; I < P.Fields.size(); ++I)
+          if (SameText(P.Fields[I].Name, N)) Row.Values[I] = Null();
+      }
+    }
+    const AnsiString* Msg = E.Find("ErrorMessage");
+    const AnsiString* Code = E.Find("ErrorCode");
+    if (Msg || !P.Errors.empty()) {
+      P.Errors.resize(P.Rows.size());
+      Integer C = 0;
+      if (Code) TryStrToInt(*Code, C);
+      P.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
+    }
+    if (!E.Empty) {
+      TElement C;
+      bool Closed = false;
+      while (!Closed && R.Next(C)) {
+        if (C.Closing) {
+          if (!SameText(C.Name, RowName)) Invalid("unexpected </" + C.Name + ">", C.Offset);
+          Closed = true;
+          continue;
+        }
+        size_t K = 0;
+        while (K < P.Fields.size() && !(P.Fields[K].DataType == ftDataSet && SameText(P.Fields[K].Name, C.Name))) ++K;
+        if (K == P.Fields.size()) Invalid("unexpected element " + C.Name, C.Offset);
+        TDataPacket Inner;
+        Inner.Fields = P.Fields[K].Fields;
+        if (!C.Empty) ReadRows(R, Inner, "ROW" + P.Fields[K].Name, P.Fields[K].Name, C.Offset);
+        Row.Values[K] = Variant(PacketToXML(Inner));
+      }
+      if (!Closed) Invalid(RowName + " does not end", E.Offset);
+    }
+    P.Rows.push_back(std::move(Row));
+  }
+  Invalid(CloseName + " does not end", From);
+}
+
+}  // namespace
+
+AnsiString PacketToXML(const TDataPacket& Packet) {
+  AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";
+  WriteFields(Out, Packet.Fields);
+  if (!Packet.Params.empty()) {
+    Out += "<PARAMS";
+    for (const auto& P : Packet.Params) Attr(Out, P.Name, VarToStr(P.Value));
     Out += "/>";
   }
+  Out += "</METADATA><ROWDATA>";
+  WriteRows(Out, Packet.Fields, Packet.Rows, &Packet.Errors, "ROW");
   Out += "</ROWDATA></DATAPACKET>\n";
   return Out;
 }
@@ -450,83 +613,19 @@ TDataPacket PacketFromXML(std::string_view Text) {
   TXmlReader R(Text);
   TElement E;
   if (!R.Next(E) || !SameText(E.Name, "DATAPACKET") || E.Closing) Invalid("DATAPACKET expected", E.Offset);
-  enum { None, Fields, RowData } Section = None;
   bool Closed = false;
   while (R.Next(E)) {
     if (Closed) Invalid("text after the packet", E.Offset);
     if (E.Closing) {
       if (SameText(E.Name, "DATAPACKET")) Closed = true;
-      else if (SameText(E.Name, "FIELDS") || SameText(E.Name, "ROWDATA")) Section = None;
-      continue;
-    }
-    if (SameText(E.Name, "FIELDS")) {
-      if (!E.Empty) Section = Fields;
-    } else if (SameText(E.Name, "ROWDATA")) {
-      if (!E.Empty) Section = RowData;
+      else if (!SameText(E.Name, "METADATA")) Invalid("unexpected </" + E.Name + ">", E.Offset);
     } else if (SameText(E.Name, "METADATA")) {
-    } else if (SameText(E.Name, "FIELD") && Section == Fields) {
-      TPacketField F;
-      const AnsiString* Name = E.Find("attrname");
-      const AnsiString* Type = E.Find("fieldtype");
-      if (!Name || Name->empty() || !Type) Invalid("FIELD without attrname or fieldtype", E.Offset);
-      const AnsiString* Sub = E.Find("SUBTYPE");
-      F.Name = *Name;
-      F.DataType = TypeOfName(*Type, Sub ? *Sub : AnsiString());
-      if (F.DataType == ftUnknown) Invalid("unknown field type '" + *Type + "'", E.Offset);
-      for (const TPacketField& Other : P.Fields)
-        if (SameText(Other.Name, F.Name)) Invalid("duplicate field '" + F.Name + "'", E.Offset);
-      auto Num = [&](const char* N, Integer Limit) {
-        const AnsiString* V = E.Find(N);
-        Integer I = 0;
-        if (V && (!TryStrToInt(*V, I) || I < 0 || I > Limit)) Invalid(AnsiString(N) + " out of range", E.Offset);
-        return I;
-      };
-      if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
-        F.Precision = Num("WIDTH", 64);
-        F.Size = Num("DECIMALS", 64);
-      } else {
-        F.Size = Num("WIDTH", 1 << 20);
-      }
-      auto Flag = [&](const char* N) {
-        const AnsiString* V = E.Find(N);
-        return V && SameText(*V, "true");
-      };
-      F.Required = Flag("required");
-      F.ReadOnly = Flag("readonly");
-      F.Hidden = Flag("hidden");
-      P.Fields.push_back(std::move(F));
+    } else if (SameText(E.Name, "FIELDS")) {
+      if (!E.Empty) ReadFields(R, P.Fields, E.Offset);
     } else if (SameText(E.Name, "PARAMS")) {
       for (const auto& [K, V] : E.Attrs) P.Params.push_back({K, Variant(V), false});
-    } else if (SameText(E.Name, "ROW") && Section == RowData) {
-      TPacketRow Row;
-      Row.Values.assign(P.Fields.size(), Null());
-      const AnsiString* State = E.Find("RowState");
-      if (State) {
-        Integer S = 0;
-        if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
-        Row.RowState = Byte(S);
-      }
-      if (Row.RowState == 8)
-        for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
-      for (size_t I = 0; I < P.Fields.size(); ++I)
-        if (const AnsiString* V = E.Find(P.Fields[I].Name)) Row.Values[I] = ParseValue(P.Fields[I].DataType, *V, E.Offset);
-      if (const AnsiString* Nulls = E.Find("RowNulls")) {
-        Integer Pos = 1;
-        while (Pos <= Integer(Nulls->size())) {
-          const AnsiString N = ExtractFieldName(*Nulls, Pos);
-          for (size_t I = 0; I < P.Fields.size(); ++I)
-            if (SameText(P.Fields[I].Name, N)) Row.Values[I] = Null();
-        }
-      }
-      const AnsiString* Msg = E.Find("ErrorMessage");
-      const AnsiString* Code = E.Find("ErrorCode");
-      if (Msg || !P.Errors.empty()) {
-        P.Errors.resize(P.Rows.size());
-        Integer C = 0;
-        if (Code) TryStrToInt(*Code, C);
-        P.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
-      }
-      P.Rows.push_back(std::move(Row));
+    } else if (SameText(E.Name, "ROWDATA")) {
+      if (!E.Empty) ReadRows(R, P, "ROW", "ROWDATA", E.Offset);
     } else {
       Invalid("unexpected element " + E.Name, E.Offset);
     }
@@ -550,7 +649,40 @@ TPacketField PacketFieldOf(const TField* Field) {
   F.Required = Field->Required();
   F.ReadOnly = Field->ReadOnly();
   F.Hidden = Field->ProviderFlags().Contains(pfHidden);
+  if (F.DataType == ftDataSet && Field->DataSet()) {
+    const Integer I = Field->DataSet()->FieldDefs()->IndexOf(F.Name);
+    if (I >= 0) F.Fields = PacketFieldsOfDefs(Field->DataSet()->FieldDefs()->Items(I)->ChildDefs());
+  }
   return F;
+}
+
+std::vector<TPacketField> PacketFieldsOfDefs(const TFieldDefs* Defs) {
+  std::vector<TPacketField> Out;
+  for (Integer I = 0; I < Defs->Count(); ++I) {
+    const TFieldDef* D = Defs->Items(I);
+    TPacketField F;
+    F.Name = D->Name();
+    F.DataType = D->DataType();
+    F.Size = D->Size();
+    F.Precision = D->Precision();
+    F.Required = D->Required();
+    F.ReadOnly = D->Attributes().Contains(faReadonly);
+    F.Hidden = D->Attributes().Contains(faHiddenCol);
+    if (D->HasChildDefs()) F.Fields = PacketFieldsOfDefs(D->ChildDefs());
+    Out.push_back(std::move(F));
+  }
+  return Out;
+}
+
+std::vector<TDataSet*> NestedDetailsOf(TDataSet* DataSet) {
+  TList List;
+  DataSet->GetDetailDataSets(&List);
+  std::vector<TDataSet*> Out;
+  for (Integer I = 0; I < List.Count(); ++I) {
+    auto* D = static_cast<TDataSet*>(List.Get(I));
+    if (!D->Name().empty()) Out.push_back(D);
+  }
+  return Out;
 }
 
 TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut) {
@@ -561,10 +693,27 @@ TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut
       Fields.push_back(F);
       P.Fields.push_back(PacketFieldOf(F));
     }
+  // Each detail dataset linked to this one travels as a nested dataset named after it, holding
+  // the detail records of each record.
+  const std::vector<TDataSet*> Details = NestedDetailsOf(DataSet);
+  for (TDataSet* D : Details) {
+    if (!D->Active()) D->Open();
+    TPacketField F;
+    F.Name = D->Name();
+    F.DataType = ftDataSet;
+    Integer None = 0;
+    F.Fields = PacketFromDataSet(D, 0, None).Fields;
+    P.Fields.push_back(std::move(F));
+  }
   RecsOut = 0;
   while (!DataSet->Eof() && (Count < 0 || RecsOut < Count)) {
     TPacketRow Row;
     for (TField* F : Fields) Row.Values.push_back(F->IsNull() ? Variant(Null()) : F->AsVariant());
+    for (TDataSet* D : Details) {
+      D->First();
+      Integer N = 0;
+      Row.Values.emplace_back(PacketToXML(PacketFromDataSet(D, -1, N)));
+    }
     P.Rows.push_back(std::move(Row));
     ++RecsOut;
     DataSet->Next();
@@ -572,9 +721,9 @@ TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut
   return P;
 }
 
-void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs) {
+void PacketFieldsToDefs(const std::vector<TPacketField>& Fields, TFieldDefs* Defs) {
   Defs->Clear();
-  for (const TPacketField& F : Packet.Fields) {
+  for (const TPacketField& F : Fields) {
     TFieldDef* D = Defs->AddFieldDef();
     D->SetName(F.Name);
     D->SetDataType(F.DataType);
@@ -585,7 +734,55 @@ void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs) {
     if (F.ReadOnly) A.Include(faReadonly);
     if (F.Hidden) A.Include(faHiddenCol);
     D->SetAttributes(A);
+    if (F.DataType == ftDataSet) PacketFieldsToDefs(F.Fields, D->ChildDefs());
   }
+}
+
+void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs) { PacketFieldsToDefs(Packet.Fields, Defs); }
+
+namespace {
+
+// Applies Change to the nested values of every record kept.
+template <class F>
+void ForNestedValues(TDataPacket& P, F Change) {
+  for (TPacketRow& Row : P.Rows)
+    for (size_t I = 0; I < P.Fields.size() && I < Row.Values.size(); ++I)
+      if (P.Fields[I].DataType == ftDataSet && HasValue(Row.Values[I])) Row.Values[I] = Change(Row.Values[I], Row);
+}
+
+}  // namespace
+
+Variant MergedNestedValue(const Variant& Value) {
+  if (!HasValue(Value)) return Value;
+  TDataPacket P = PacketFromXML(VarToStr(Value));
+  std::vector<TPacketRow> Rows;
+  for (size_t I = 0; I < P.Rows.size(); ++I) {
+    TPacketRow& Row = P.Rows[I];
+    if (Row.RowState == 1 && I + 1 < P.Rows.size() && P.Rows[I + 1].RowState == 8) {
+      const TPacketRow& New = P.Rows[++I];
+      for (size_t F = 0; F < Row.Values.size() && F < New.Values.size(); ++F)
+        if (!VarIsEmpty(New.Values[F])) Row.Values[F] = New.Values[F];
+    } else if (Row.RowState == 2) {
+      continue;
+    }
+    Row.RowState = 0;
+    Rows.push_back(std::move(Row));
+  }
+  P.Rows = std::move(Rows);
+  P.Errors.clear();
+  ForNestedValues(P, [](const Variant& V, const TPacketRow&) { return MergedNestedValue(V); });
+  return Variant(PacketToXML(P));
+}
+
+Variant NestedDeltaValue(const Variant& Value) {
+  if (!HasValue(Value)) return Value;
+  TDataPacket P = PacketFromXML(VarToStr(Value));
+  std::erase_if(P.Rows, [](const TPacketRow& R) { return R.RowState == 0; });
+  // Deleted records first: a record added in place of a deleted one may take its key.
+  std::stable_partition(P.Rows.begin(), P.Rows.end(), [](const TPacketRow& R) { return R.RowState == 2; });
+  // An original record's nested records travel with its new values only.
+  ForNestedValues(P, [](const Variant& V, const TPacketRow& Row) { return Row.RowState == 1 ? Variant() : NestedDeltaValue(V); });
+  return Variant(PacketToXML(P));
 }
 
 }  // namespace qw

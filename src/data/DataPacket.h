@@ -18,11 +18,14 @@ struct TPacketField {
   bool Required = false;
   bool ReadOnly = false;
   bool Hidden = false;
+  /// Of a nested dataset's field (ftDataSet): the fields of its records.
+  std::vector<TPacketField> Fields;
 };
 
 /// One record: its state (0 an unchanged record; in a delta 1 the original of a modified record,
 /// 2 deleted, 4 inserted, 8 the new values of a modified one) and a value per field. In a
-/// modified record's new values, Empty marks a field that did not change.
+/// modified record's new values, Empty marks a field that did not change. A nested dataset's
+/// value is its own packet's XML text (its records with their states).
 struct TPacketRow {
   Byte RowState = 0;
   std::vector<Variant> Values;
@@ -50,11 +53,23 @@ TDataPacket PacketFromXML(std::string_view Text);
 /// The packet a Variant holds (the XML text); an empty packet for Empty or Null.
 TDataPacket PacketFromVariant(const Variant& Data);
 /// A packet of the dataset's fields and, from the first record on, at most Count records (-1 for
-/// all); the dataset's cursor ends after the last one read.
+/// all); the dataset's cursor ends after the last one read. Its named detail datasets come along
+/// as nested datasets.
 TDataPacket PacketFromDataSet(TDataSet* DataSet, Integer Count, Integer& RecsOut);
+/// The detail datasets of DataSet that a packet of it nests (those with a name).
+std::vector<TDataSet*> NestedDetailsOf(TDataSet* DataSet);
 /// The fields of the packet as field definitions.
 void PacketFieldsToDefs(const TDataPacket& Packet, TFieldDefs* Defs);
+void PacketFieldsToDefs(const std::vector<TPacketField>& Fields, TFieldDefs* Defs);
+/// The packet fields of field definitions (with the fields of nested datasets).
+std::vector<TPacketField> PacketFieldsOfDefs(const TFieldDefs* Defs);
 /// A packet field for a field of a dataset.
 TPacketField PacketFieldOf(const TField* Field);
+
+/// A nested dataset's value with its changes taken as the original data: deleted records gone,
+/// every other one unchanged (its own nested datasets too).
+Variant MergedNestedValue(const Variant& Value);
+/// A nested dataset's value cut down to its changed records, for a delta.
+Variant NestedDeltaValue(const Variant& Value);
 
 }  // namespace qw

@@ -26,6 +26,12 @@ TDataSet::TDataSet(TComponent* AOwner)
 TDataSet::~TDataSet() {
   FDisableCount = 1;  // no links to tell while going
   delete FDesigner;
+  if (FDataSetField) {
+    FDataSetField->FNested = nullptr;
+    std::erase(FNestMaster->FNestedDataSets, this);
+    FDataSetField = nullptr;
+  }
+  for (TDataSet* N : FNestedDataSets) N->FDataSetField = nullptr, N->FNestMaster = nullptr;
   try {
     if (Active()) CloseCursor();
   } catch (...) {
@@ -220,7 +226,36 @@ void TDataSet::DoBeforeScroll() { FireEvent(BeforeScroll); }
 void TDataSet::DoAfterScroll() { FireEvent(AfterScroll); }
 void TDataSet::DoOnNewRecord() { FireEvent(OnNewRecord); }
 
+void TDataSet::SetDataSetField(TDataSetField* Value) {
+  if (Value == FDataSetField) return;
+  if (Value && !Value->DataSet()) DatabaseErrorFmt("Field '%s' has no dataset", {Value->FieldName()}, this);
+  if (Value && Value->DataSet() == this) DatabaseError("A dataset cannot be nested in itself", this);
+  if (Active()) Close();
+  if (FDataSetField) {
+    FDataSetField->FNested = nullptr;
+    std::erase(FNestMaster->FNestedDataSets, this);
+  }
+  FDataSetField = Value;
+  FNestMaster = Value ? Value->DataSet() : nullptr;
+  if (Value) {
+    if (Value->FNested) Value->FNested->SetDataSetField(nullptr);
+    Value->FNested = this;
+    FNestMaster->FNestedDataSets.push_back(this);
+  }
+}
+
 void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
+  // Nested datasets follow their master whether or not its controls are disabled: before the
+  // master moves or posts they post their own edits into it, after it moves they show its record.
+  for (TDataSet* N : std::vector<TDataSet*>(FNestedDataSets)) {
+    if (Event == deCheckBrowseMode) {
+      if (N->Active()) N->CheckBrowseMode();
+    } else if (Event == deRecordChange || Event == deDataSetChange || Event == deDataSetScroll ||
+               Event == deLayoutChange || Event == deUpdateState ||
+               (Event == deFieldChange && reinterpret_cast<TField*>(Info) == N->FDataSetField)) {
+      N->DataSetFieldChanged();
+    }
+  }
   switch (Event) {
     case deFieldChange: {
       auto* Field = reinterpret_cast<TField*>(Info);

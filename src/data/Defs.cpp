@@ -211,6 +211,8 @@ TClass FieldClassOf(TFieldType Type) {
       return TIDispatchField::StaticClass();
     case ftGuid:
       return TGuidField::StaticClass();
+    case ftDataSet:
+      return TDataSetField::StaticClass();
     default:
       return nullptr;  // object fields, cursors and intervals are not stored here
   }
@@ -252,6 +254,25 @@ TFieldDef::TFieldDef(TFieldDefs* Owner, std::string_view Name, TFieldType DataTy
   SetRequired(Required);
 }
 
+TFieldDef::~TFieldDef() = default;
+
+TFieldDef* TFieldDef::ParentDef() const {
+  auto* Owner = dynamic_cast<TFieldDefs*>(Collection());
+  return Owner ? Owner->ParentDef() : nullptr;
+}
+
+TFieldDefs* TFieldDef::ChildDefs() const {
+  if (!FChildDefs) {
+    FChildDefs = std::make_unique<TFieldDefs>(nullptr);
+    FChildDefs->FParentDef = const_cast<TFieldDef*>(this);
+  }
+  return FChildDefs.get();
+}
+
+bool TFieldDef::HasChildDefs() const { return FChildDefs && FChildDefs->Count() > 0; }
+
+TFieldDef* TFieldDef::AddChild() { return ChildDefs()->AddFieldDef(); }
+
 void TFieldDef::SetRequired(bool Value) {
   if (Value) FAttributes.Include(faRequired);
   else FAttributes.Exclude(faRequired);
@@ -292,6 +313,8 @@ void TFieldDef::Assign(TPersistent* Source) {
   FPrecision = S->FPrecision;
   FAttributes = S->FAttributes;
   FInternalCalcField = S->FInternalCalcField;
+  if (S->HasChildDefs()) ChildDefs()->Assign(S->ChildDefs());
+  else if (FChildDefs) FChildDefs->Clear();
 }
 
 TFieldDefs::TFieldDefs(TPersistent* AOwner)

@@ -776,6 +776,10 @@ void TObjectField::SetFieldValues(Integer Index, const Variant& Value) { FFields
 TADTField::TADTField(TComponent* AOwner) : TObjectField(AOwner) { SetDataType(ftADT); }
 TArrayField::TArrayField(TComponent* AOwner) : TObjectField(AOwner) { SetDataType(ftArray); }
 TDataSetField::TDataSetField(TComponent* AOwner) : TObjectField(AOwner) { SetDataType(ftDataSet); }
+TDataSetField::~TDataSetField() {
+  if (FNested) FNested->SetDataSetField(nullptr);
+}
+AnsiString TDataSetField::GetText(bool) const { return "(DataSet)"; }
 TReferenceField::TReferenceField(TComponent* AOwner) : TDataSetField(AOwner) { SetDataType(ftReference); }
 
 // ---- TFields

@@ -39,7 +39,19 @@ Variant TDataPacketWriter::GetDataPacket(TDataSet* DataSet, Integer& RecsOut) {
 
 // ---- Providers
 
-TCustomProvider::TCustomProvider(TComponent* AOwner) : TComponent(AOwner) {}
+namespace {
+IProviderContainer* ContainerOf(TComponent* Owner) {
+  return Owner ? static_cast<IProviderContainer*>(Owner->FindInterface(IProviderContainer::IID)) : nullptr;
+}
+}  // namespace
+
+TCustomProvider::TCustomProvider(TComponent* AOwner) : TComponent(AOwner) {
+  if (IProviderContainer* C = ContainerOf(AOwner)) C->RegisterProvider(this);
+}
+
+TCustomProvider::~TCustomProvider() {
+  if (IProviderContainer* C = ContainerOf(Owner())) C->UnRegisterProvider(this);
+}
 
 Variant TCustomProvider::GetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
                                     TParams* Params) {
@@ -212,8 +224,38 @@ Variant TDataSetProvider::InternalGetRecords(Integer Count, Integer& RecsOut, TG
   if (!WasActive) FDataSet->Open();
   if (Options.Contains(grReset) || !WasActive) FDataSet->First();
   TDataPacketWriter W;
+  std::vector<TDataPacket::TParam> Attributes;
+  DoGetProviderAttributes(FDataSet, Attributes);
+  W.AddAttributes(Attributes);
   RecsOut = Count;
   return W.GetDataPacket(FDataSet, RecsOut);
+}
+
+void TDataSetProvider::DoGetProviderAttributes(TDataSet* DataSet, std::vector<TDataPacket::TParam>& List) {
+  if (!OnGetDataSetProperties.Assigned()) return;
+  Variant Props;
+  OnGetDataSetProperties(this, DataSet, Props);
+  if (VarIsEmpty(Props) || VarIsNull(Props)) return;
+  auto Bad = [this] { DatabaseError("Invalid dataset properties: an array of (name, value) arrays is expected", this); };
+  if (!VarIsArray(Props)) Bad();
+  for (Integer I = VarArrayLowBound(Props, 1); I <= VarArrayHighBound(Props, 1); ++I) {
+    const Variant Item = VarArrayGet(Props, {I});
+    if (!VarIsArray(Item)) Bad();
+    const Integer Lo = VarArrayLowBound(Item, 1), Count = VarArrayHighBound(Item, 1) - Lo + 1;
+    if (Count < 2 || Count > 3) Bad();
+    const AnsiString Name = VarToStr(VarArrayGet(Item, {Lo}));
+    if (Name.empty()) Bad();
+    List.push_back({Name, VarArrayGet(Item, {Lo + 1}), Count == 3 && VarArrayGet(Item, {Lo + 2}).AsBoolean()});
+  }
+}
+
+TParams* TDataSetProvider::AttributeParams() {
+  if (!FAttributeParams) FAttributeParams = std::make_unique<TParams>(nullptr);
+  return FAttributeParams.get();
+}
+
+TDataSet* TDataSetProvider::GetDataSetFromDelta(TUpdateTree*, TDataSet* Source, TDataSet* Delta, TUpdateMode) {
+  return LocateRecord(Source, Delta) ? Source : nullptr;
 }
 
 void TDataSetProvider::DoGetTableName(TDataSet* DataSet, WideString& TableName) {
@@ -251,6 +293,7 @@ std::vector<size_t> TCustomResolver::WhereFields(const TDataPacket& Packet, cons
   const TUpdateMode Mode = FProvider->UpdateMode();
   for (size_t I = 0; I < Packet.Fields.size(); ++I) {
     const TPacketField& F = Packet.Fields[I];
+    if (F.DataType == ftDataSet) continue;  // resolved on its own
     TField* S = SourceField(F.Name);
     const TProviderFlags Flags = S ? S->ProviderFlags() : TProviderFlags{pfInWhere, pfInUpdate};
     if (Flags.Contains(pfInKey)) {
@@ -276,6 +319,27 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
   TScopeExit Finish([&] {
     if (!Committed) EndUpdate(false);
   });
+  ResolveRows(Packet, Result, MaxErrors, ErrorCount, false);
+  if (MaxErrors >= 0 && ErrorCount > MaxErrors) {
+    // Too many errors: nothing is kept, so no record may be taken as applied either.
+    EndUpdate(false);
+    Committed = true;
+    for (size_t I = 0; I < Result.Rows.size(); ++I)
+      if (Result.Errors[I].first.empty() && Result.Rows[I].RowState != TCustomClientDataSet::rsOriginal)
+        Result.Errors[I] = {"The update was rolled back", 2};
+    return Variant(PacketToXML(Result));
+  }
+  Variant Answer(PacketToXML(Result));
+  auto DeltaSet = std::make_unique<TPacketDataSet>(nullptr);
+  DeltaSet->SetData(Delta);
+  FProvider->DoBeforeCommit(DeltaSet.get(), ErrorCount, MaxErrors, Answer);
+  EndUpdate(true);
+  Committed = true;
+  return Answer;
+}
+
+void TCustomResolver::ResolveRows(const TDataPacket& Packet, TDataPacket& Result, Integer& MaxErrors,
+                                  Integer& ErrorCount, bool Nested) {
   auto DeltaSet = std::make_unique<TPacketDataSet>(nullptr);
   for (size_t I = 0; I < Packet.Rows.size(); ++I) {
     const TPacketRow& Row = Packet.Rows[I];
@@ -318,6 +382,7 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
             case ukModify: DoUpdate(Packet, Change); break;
             case ukDelete: DoDelete(Packet, Change); break;
           }
+          if (Change.Kind != ukDelete) ResolveNested(Packet, Change);
         }
         FProvider->DoAfterUpdateRecord(Source(), DeltaSet.get(), Change.Kind);
       } catch (const Exception& E) {
@@ -327,6 +392,7 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
           FProvider->OnUpdateError(FProvider, DeltaSet.get(), &Err, Change.Kind, Response);
         if (Response == rrApply) continue;  // the handler corrected the record: try again
         if (Response == rrIgnore) break;
+        if (Nested) throw EUpdateError(E.Message, "", 0, 0);
         Result.Errors[Reported] = {E.Message, 1};
         ++ErrorCount;
         if (Response == rrAbort) MaxErrors = 0;
@@ -335,20 +401,26 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
     }
     if (MaxErrors >= 0 && ErrorCount > MaxErrors) break;
   }
-  if (MaxErrors >= 0 && ErrorCount > MaxErrors) {
-    // Too many errors: nothing is kept, so no record may be taken as applied either.
-    EndUpdate(false);
-    Committed = true;
-    for (size_t I = 0; I < Result.Rows.size(); ++I)
-      if (Result.Errors[I].first.empty() && Result.Rows[I].RowState != TCustomClientDataSet::rsOriginal)
-        Result.Errors[I] = {"The update was rolled back", 2};
-    return Variant(PacketToXML(Result));
+}
+
+void TCustomResolver::ResolveNested(const TDataPacket& Packet, const TChange& Change) {
+  for (size_t I = 0; I < Packet.Fields.size(); ++I) {
+    const Variant& Value = Change.New[I];
+    if (Packet.Fields[I].DataType != ftDataSet || VarIsEmpty(Value) || VarIsNull(Value)) continue;
+    const TDataPacket Nested = PacketFromVariant(Value);
+    if (Nested.Rows.empty()) continue;
+    TDataSet* Detail = nullptr;
+    for (TDataSet* D : NestedDetailsOf(Source()))
+      if (SameText(D->Name(), Packet.Fields[I].Name)) Detail = D;
+    if (!Detail) throw EUpdateError("No detail dataset for nested dataset '" + Packet.Fields[I].Name + "'", "", 0, 0);
+    TDataSet* Master = FSource;
+    FSource = Detail;
+    TScopeExit Back([&] { FSource = Master; });
+    TDataPacket Result = Nested;
+    Result.Errors.assign(Nested.Rows.size(), {});
+    Integer MaxErrors = 0, ErrorCount = 0;
+    ResolveRows(Nested, Result, MaxErrors, ErrorCount, true);
   }
-  Variant Answer(PacketToXML(Result));
-  FProvider->DoBeforeCommit(DeltaSet.get(), ErrorCount, MaxErrors, Answer);
-  EndUpdate(true);
-  Committed = true;
-  return Answer;
 }
 
 // ---- To the dataset itself
@@ -381,7 +453,7 @@ void TDataSetResolver::DoUpdate(const TDataPacket& Packet, const TChange& Change
   Source()->Edit();
   try {
     for (size_t I = 0; I < Packet.Fields.size(); ++I)
-      if (!VarIsEmpty(Change.New[I]))
+      if (!VarIsEmpty(Change.New[I]) && Packet.Fields[I].DataType != ftDataSet)
         if (TField* F = SourceField(Packet.Fields[I].Name)) F->SetAsVariant(Change.New[I]);
     Source()->Post();
   } catch (...) {
@@ -394,7 +466,8 @@ void TDataSetResolver::DoInsert(const TDataPacket& Packet, const TChange& Change
   Source()->Append();
   try {
     for (size_t I = 0; I < Packet.Fields.size(); ++I)
-      if (TField* F = SourceField(Packet.Fields[I].Name)) F->SetAsVariant(Change.New[I]);
+      if (Packet.Fields[I].DataType != ftDataSet)
+        if (TField* F = SourceField(Packet.Fields[I].Name)) F->SetAsVariant(Change.New[I]);
     Source()->Post();
   } catch (...) {
     Source()->Cancel();
@@ -470,6 +543,7 @@ AnsiString TSQLResolver::GenWhereSQL(const TDataPacket& Packet, const TChange& C
 AnsiString TSQLResolver::GenInsertSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const {
   AnsiString Names, Marks;
   for (size_t I = 0; I < Packet.Fields.size(); ++I) {
+    if (Packet.Fields[I].DataType == ftDataSet) continue;
     TField* S = SourceField(Packet.Fields[I].Name);
     if (S && !S->ProviderFlags().Contains(pfInUpdate)) continue;
     if (VarIsNull(Change.New[I]) || VarIsEmpty(Change.New[I])) continue;
@@ -483,7 +557,7 @@ AnsiString TSQLResolver::GenInsertSQL(const TDataPacket& Packet, const TChange& 
 AnsiString TSQLResolver::GenUpdateSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const {
   AnsiString Set;
   for (size_t I = 0; I < Packet.Fields.size(); ++I) {
-    if (VarIsEmpty(Change.New[I])) continue;
+    if (VarIsEmpty(Change.New[I]) || Packet.Fields[I].DataType == ftDataSet) continue;
     TField* S = SourceField(Packet.Fields[I].Name);
     if (S && !S->ProviderFlags().Contains(pfInUpdate)) continue;
     Set += (Set.empty() ? "" : ", ") + QuoteName(Packet.Fields[I].Name) + " = ?";

@@ -28,6 +28,15 @@ QW_CODED_EXCEPTION(EDSWriter, Exception, Integer, ErrorCode)
 
 class TCustomResolver;
 class TUpdateTree;
+class TCustomProvider;
+
+/// What owns providers and lists them for its clients (an application server's module): a
+/// provider registers with an owner that has it when made, and leaves when it goes.
+struct IProviderContainer : IInterface {
+  static constexpr GUID IID{"{EEE9FFD4-752F-11D4-80DD-00C04F6BB88C}"};
+  virtual void RegisterProvider(TCustomProvider* Prov) = 0;
+  virtual void UnRegisterProvider(TCustomProvider* Prov) = 0;
+};
 
 QW_EVENT(TBeforeUpdateRecordEvent,
          void(TObject* Sender, TDataSet* SourceDS, TCustomClientDataSet* DeltaDS, TUpdateKind UpdateKind, bool& Applied),
@@ -106,6 +115,9 @@ public:
   /// answers how many were written.
   Variant GetDataPacket(TDataSet* DataSet, Integer& RecsOut);
   void Reset() { FAttributes.clear(); }
+  void AddAttributes(const std::vector<TDataPacket::TParam>& List) {
+    FAttributes.insert(FAttributes.end(), List.begin(), List.end());
+  }
 
 private:
   TGetRecordOptions FPacketOptions;
@@ -119,6 +131,7 @@ class TCustomProvider : public TComponent {
   QW_CLASS(TCustomProvider, TComponent)
 public:
   explicit TCustomProvider(TComponent* AOwner);
+  ~TCustomProvider() override;
   /// Records from the first on (Count: -1 for all); RecsOut answers how many.
   virtual Variant GetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText = {},
                              TParams* Params = nullptr);
@@ -246,7 +259,15 @@ public:
   void SetCommandText(const AnsiString& CommandText);
   /// Gives the dataset the parameters of a packet.
   void SetParams(const Variant& Values);
+  /// The attributes the packets of DataSet carry: OnGetDataSetProperties answers an array of
+  /// (name, value[, include in delta]) arrays. A malformed answer is refused (EDatabaseError).
+  virtual void DoGetProviderAttributes(TDataSet* DataSet, std::vector<TDataPacket::TParam>& List);
+  /// The source dataset moved to the record Delta's active record changes (found by the key
+  /// fields, as LocateRecord finds it), nullptr when no record holds it.
+  TDataSet* GetDataSetFromDelta(TUpdateTree* ATree, TDataSet* Source, TDataSet* Delta, TUpdateMode Mode);
   TGetDSProps OnGetDataSetProperties;
+  /// Where the attributes handed to a script's list live until the next call.
+  TParams* AttributeParams();
 
 protected:
   Variant InternalGetRecords(Integer Count, Integer& RecsOut, TGetRecordOptions Options,
@@ -257,7 +278,7 @@ protected:
 
 private:
   TDataSet* FDataSet = nullptr;
-  std::unique_ptr<TParams> FParams;
+  std::unique_ptr<TParams> FParams, FAttributeParams;
   bool FResolveToDataSet = false;
 };
 
@@ -283,13 +304,20 @@ protected:
   virtual void DoUpdate(const TDataPacket& Packet, const TChange& Change) = 0;
   virtual void DoInsert(const TDataPacket& Packet, const TChange& Change) = 0;
   virtual void DoDelete(const TDataPacket& Packet, const TChange& Change) = 0;
-  TDataSet* Source() const { return FProvider->SourceDataSet(); }
+  /// The dataset being resolved to: the provider's, or the detail dataset of a nested delta.
+  TDataSet* Source() const { return FSource ? FSource : FProvider->SourceDataSet(); }
   /// The fields that find the record under the provider's update mode.
   std::vector<size_t> WhereFields(const TDataPacket& Packet, const TChange& Change) const;
   TField* SourceField(const AnsiString& Name) const;
 
 private:
+  /// Resolves the records of Packet into Result's errors; Nested: a failure ends the nested
+  /// delta and fails its master's record.
+  void ResolveRows(const TDataPacket& Packet, TDataPacket& Result, Integer& MaxErrors, Integer& ErrorCount, bool Nested);
+  /// Resolves the nested deltas of an applied record against the detail datasets they came from.
+  void ResolveNested(const TDataPacket& Packet, const TChange& Change);
   TBaseProvider* FProvider;
+  TDataSet* FSource = nullptr;
 };
 
 /// Applies changes to the provider's dataset: finds the record and edits, inserts or deletes it.

@@ -298,4 +298,23 @@ TEST_F(DataScripts, ConnectionsListsAndTheDesigner) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(DataScripts, NestedDataSetsFromAScript) {
+  // A master with a nested dataset field made by field definitions, filled through the nested
+  // dataset, saved to XML and read back.
+  const test::TScriptCase Cases[] = {
+      {"var M, N, D, C; begin M := TClientDataSet.Create(nil); N := TClientDataSet.Create(nil);"
+       " try M.FieldDefs.Add('No', ftInteger, 0, False);"
+       "  D := M.FieldDefs.AddFieldDef; D.Name := 'Lines'; D.DataType := ftDataSet;"
+       "  C := D.AddChild; C.Name := 'Item'; C.DataType := ftString; C.Size := 10;"
+       "  M.CreateDataSet; M.AppendRecord([1]); N.DataSetField := M.FieldByName('Lines'); N.Open;"
+       "  N.AppendRecord(['nut']); N.AppendRecord(['bolt']);"
+       "  Result := IntToStr(M.ChangeCount) + ' ' + BoolToStr(D.HasChildDefs, True) + ' ' + C.ParentDef.Name;"
+       "  M.XMLData := M.XMLData; N.DataSetField := M.FieldByName('Lines'); N.Open;"
+       "  Result := Result + ' ' + IntToStr(N.RecordCount) + ' ' + N.FieldByName('Item').AsString;"
+       " finally N.Free; M.Free end end",
+       "3 True Lines 2 nut"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw

@@ -45,9 +45,9 @@ protected:
 TEST(ProviderUnit, RegistersTheProvidersCalls) {
   EXPECT_EQ(MethodCount(Provider_2007(), TCustomProvider::StaticClass()), 23u);
   EXPECT_EQ(MethodCount(Provider_2007(), TBaseProvider::StaticClass()), 9u);
-  // Of the dataset provider's, DoGetProviderAttributes and GetDataSetFromDelta are not given.
-  EXPECT_EQ(MethodCount(Provider_2007(), TDataSetProvider::StaticClass()), 4u);
+  EXPECT_EQ(MethodCount(Provider_2007(), TDataSetProvider::StaticClass()), 6u);
   const bind::TTotals Totals = bind::CountEntries(Provider_2007());
+  EXPECT_EQ(Totals[size_t(bind::TKind::Interface)], 1u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], 29u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Variable)], 1u);

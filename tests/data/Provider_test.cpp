@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "DataFixture.h"
+#include "base/VarArray.h"
 #include "data/Provider.h"
 
 namespace qw {
@@ -251,6 +252,79 @@ TEST(Provider, ResolvingToADataSetEditsItDirectly) {
   EXPECT_EQ(Client.ApplyUpdates(-1), 0);
   EXPECT_EQ(Column(Target.get(), "City"), "Oslo,Pisa,Lima");
   EXPECT_EQ(Seen, "0Bob 1Cy ");
+}
+
+TEST(Provider, DataSetPropertiesTravelAsPacketAttributes) {
+  TComponent Owner(nullptr);
+  auto Target = test::PeopleDataSet();
+  AddPerson(Target.get(), 1, "Ann", "Oslo");
+  AddPerson(Target.get(), 2, "Bob", "Rome");
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Target.get());
+  Variant Answer = VarArrayOf({VarArrayOf({AnsiString("Title"), AnsiString("People")}),
+                               VarArrayOf({AnsiString("Revision"), 3, true})});
+  Provider->OnGetDataSetProperties =
+      TGetDSProps([&](TObject*, TDataSet* DataSet, Variant& Props) { Props = DataSet ? Answer : Variant(); });
+  TClientDataSet Client(&Owner);
+  Client.SetProviderName("P");
+  Client.Open();
+  EXPECT_EQ(VarToStr(Client.GetOptionalParam("Title")), "People");
+  EXPECT_EQ(VarToStr(Client.GetOptionalParam("Revision")), "3");
+
+  // An answer that is not a list of (name, value) pairs is refused, not half read.
+  for (const Variant& Bad : {Variant(AnsiString("Title")), VarArrayOf({VarArrayOf({AnsiString("Title")})}),
+                             VarArrayOf({VarArrayOf({AnsiString(""), 1})})}) {
+    Answer = Bad;
+    std::vector<TDataPacket::TParam> List;
+    EXPECT_THROW(Provider->DoGetProviderAttributes(Target.get(), List), EDatabaseError);
+  }
+
+  // The source record a delta's record names, found by its key.
+  TClientDataSet Delta(nullptr);
+  Delta.FieldDefs()->Add("ID", ftInteger);
+  Delta.CreateDataSet();
+  Delta.AppendRecord(std::vector<Variant>{2});
+  Target->FieldByName("ID")->SetProviderFlags({pfInKey, pfInWhere, pfInUpdate});
+  EXPECT_EQ(Provider->GetDataSetFromDelta(nullptr, Target.get(), &Delta, upWhereKeyOnly), Target.get());
+  EXPECT_EQ(Target->FieldByName("Name")->AsString(), "Bob");
+  Delta.Edit();
+  Delta.FieldByName("ID")->SetAsInteger(9);
+  Delta.Post();
+  EXPECT_EQ(Provider->GetDataSetFromDelta(nullptr, Target.get(), &Delta, upWhereKeyOnly), nullptr);
+}
+
+namespace {
+/// A module that keeps a list of the providers it owns.
+class TProviderModule : public TComponent, public IProviderContainer {
+public:
+  using TComponent::TComponent;
+  ~TProviderModule() override { DestroyComponents(); }
+
+protected:
+  void* InterfaceOf(const GUID& IID) override {
+    if (IID == IProviderContainer::IID) return static_cast<IProviderContainer*>(this);
+    return TComponent::InterfaceOf(IID);
+  }
+
+public:
+  HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+  Integer AddRef() override { return -1; }
+  Integer Release() override { return -1; }
+  void RegisterProvider(TCustomProvider* Prov) override { Providers.push_back(Prov); }
+  void UnRegisterProvider(TCustomProvider* Prov) override { std::erase(Providers, Prov); }
+  std::vector<TCustomProvider*> Providers;
+};
+}  // namespace
+
+TEST(Provider, ProvidersJoinAndLeaveTheModuleThatOwnsThem) {
+  TProviderModule Module(nullptr);
+  auto* A = new TDataSetProvider(&Module);
+  auto* B = new TDataSetProvider(&Module);
+  TDataSetProvider Loose(nullptr);
+  EXPECT_EQ(Module.Providers, (std::vector<TCustomProvider*>{A, B}));
+  delete A;
+  EXPECT_EQ(Module.Providers, (std::vector<TCustomProvider*>{B}));
 }
 
 TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {

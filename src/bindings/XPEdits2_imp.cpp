@@ -4,6 +4,7 @@
 
 #include "base/Lists.h"
 #include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
 #include "bindings/SystemRecords.h"
 #include "bindings/XPUnits.h"
 #include "rtl/xp/WinXPButtons.h"
@@ -33,7 +34,8 @@ struct TEditAccess : TCustomXPEdit {
 
 void DrawInside(E* Self, const Variant& R, TColor AColor, TColor AFrameColor, TColor AHLTextColor, TColor AHLColor,
                 TColor AFontColor) {
-  (Self->*(&TEditAccess::DrawInside))(RecordArg<WRect>(R), AColor, AFrameColor, AHLTextColor, AHLColor, AFontColor);
+  if (const TRect* Rect = RecordArg<TRect>(R))
+    (Self->*(&TEditAccess::DrawInside))(*Rect, AColor, AFrameColor, AHLTextColor, AHLColor, AFontColor);
 }
 
 // The transparent edits that repaint with what lies behind them: a list of them as they are now,
@@ -41,10 +43,7 @@ void DrawInside(E* Self, const Variant& R, TColor AColor, TColor AFrameColor, TC
 Variant Hooks() {
   auto* List = new TObjectList(false);
   for (TCustomXPEdit* Edit : TransparentEdits()) List->Add(Edit);
-  Variant Result;
-  ScriptObjectToVariant(List, Result);
-  bind::detail::Adopt(Result);
-  return Result;
+  return ScriptOwned(List);
 }
 
 // The glyph bitmaps belong to the library, which frees them: a script reads them and copies
@@ -109,7 +108,10 @@ const TEntry cEntries[] = {
     Method<E, &E::GetAutoWidth>("GetAutoWidth", "function: Integer"),
 
     Method<BE, &BE::PaintButton>("PaintButton", "procedure(AButton: TXPEditButton)"),
-    Method<BE, +[](BE* Self, TXPEditButton* B, const Variant& R) { Self->PaintGlyph(B, RecordArg<WRect>(R)); }>(
+    Method<BE,
+           +[](BE* Self, TXPEditButton* B, const Variant& R) {
+             if (const TRect* Rect = RecordArg<TRect>(R)) Self->PaintGlyph(B, *Rect);
+           }>(
         "PaintGlyph", "procedure(AButton: TXPEditButton; const ARect: IDispatch)"),
     Method<BE, &BE::GetButtonVisible>("GetButtonVisible",
                                       "function(AButton: TXPEditButton; AVisible: Boolean): Boolean"),

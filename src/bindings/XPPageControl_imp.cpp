@@ -1,5 +1,6 @@
 // The tab control, page control and tab sheets for scripts.
 #include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
 #include "bindings/SystemRecords.h"
 #include "bindings/XPUnits.h"
 #include "rtl/xp/XPPageControl.h"
@@ -13,22 +14,16 @@ using namespace bind;
 using T = TWinXPCustomTabControl;
 using P = TWinXPPageControl;
 
-// A new tab list belongs to the script that asked for it.
-Variant CreateTabs(T* Self) {
-  Variant Result;
-  ScriptObjectToVariant(Self->CreateTabs(), Result);
-  bind::detail::Adopt(Result);
-  return Result;
-}
 
 const TEntry cEntries[] = {
     Method<T, &T::CanChange>("CanChange", "function: Boolean"),
     Method<T, &T::CanShowTab>("CanShowTab", "function(ATabIndex: Integer): Boolean"),
     Method<T, &T::Change>("Change", "procedure"),
     Method<T, &T::Changing>("Changing", "function: Boolean"),
-    Method<T, &CreateTabs>("CreateTabs", "function: TStrings"),
+    // A new tab list belongs to the script that asked for it.
+    Method<T, +[](T* Self) { return ScriptOwned(Self->CreateTabs()); }>("CreateTabs", "function: TStrings"),
     Method<T, +[](T* Self, Integer Index, const Variant& R, bool Active) {
-      Self->DrawTab(Index, RecordArg<WRect>(R), Active);
+      if (const TRect* Rect = RecordArg<TRect>(R)) Self->DrawTab(Index, *Rect, Active);
     }>("DrawTab", "procedure(ATabIndex: Integer; const ARect: IDispatch; AActive: Boolean)"),
     Method<T, &T::GetTabIndex>("GetTabIndex", "function: Integer"),
     Method<T, &T::IsTabVisible>("IsTabVisible", "function(Index: Integer): Boolean"),

@@ -17,6 +17,8 @@
 #include "rtl/xp/XPExtPanels.h"
 #include "rtl/xp/XPLists.h"
 #include "rtl/xp/XPPageControl.h"
+#include "rtl/xp/XPSpeedButtons.h"
+#include "rtl/xp/XPSpinEdits.h"
 #include "script-engine/scripter/dcEvents.h"
 
 namespace qw {
@@ -258,6 +260,25 @@ TEST_F(XPControls, InterfacesOfTheExtendedControls) {
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   EXPECT_FALSE(Panel->GetExpanded());
+}
+
+// The painting and layout steps work on the records the script's wrappers hold; nil skips them.
+TEST_F(XPControls, PaintingStepsWorkOnTheScriptsRecords) {
+  auto* Speed = Add<TXPSpeedButton>("Speed");
+  Speed->SetBounds(0, 0, 80, 24);
+  Speed->SetCaption("Run");
+  Add<TXPCheckBox>("Box");
+  Add<TXPSpinEdit>("Spin");
+  const test::TScriptCase Cases[] = {
+      {"var S, R, T, G, B; begin S := Obj('Speed'); R := S.BoundsRect; T := TPoint; G := TPoint; B := TRect;"
+       " S.CalculatePositions(R, T, G, B); Result := IntToStr(Ord(B.Right > B.Left)) + IntToStr(Ord(T.X > 0)) end",
+       "11"},
+      {"begin Obj('Flat').InternalPaint(nil); Obj('Speed').RedrawInside(nil, 0) end", ""},
+      {"Obj('Speed').RedrawInside(TPoint, 0)", "!__TPoint__Wrapper is not a TRect record"},
+      {"IntToStr(Ord(Obj('Box').GetAlphaImage = GetCheckBoxAlphaImage)) + IntToStr(Obj('Box').GetPartId)", "13"},
+      {"IntToStr(Ord(Obj('Spin').IsValidChar('5'))) + IntToStr(Ord(Obj('Spin').IsValidChar('x')))", "10"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
 // A script routine linked to the flat button's hover event hears the state.

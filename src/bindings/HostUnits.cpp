@@ -3,6 +3,7 @@
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/Startup.h"
+#include "bindings/XPUnits.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
 #include "script-engine/bridge/FirstUse.h"
@@ -102,6 +103,7 @@ void Finalize_RT_Digital_IO_imp();
 void Finalize_Instruments_imp();
 
 void Finalize_HostBindings() {
+  Finalize_XPControls_imp();
   Finalize_Rt_TesselDevices_imp();
   Finalize_Rt_XilinxFPGA_imp();
   Finalize_Rt_TesselPlinth_imp();
@@ -153,6 +155,8 @@ void RegisterScriptBindings() {
         Initialize_ObjBrkr_2007,
         Initialize_MidasCon_2007,
         Initialize_DBCtrls_2007,     Initialize_DBGrids_2007,
+        // The control library's themed controls.
+        Initialize_XPControls_imp,
         Initialize_RT_ClientServerInterface_imp,
         Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp, Initialize_VFSAPI_imp,
         Initialize_RT_AbstractOutput_imp, Initialize_Rt_Schematic_imp,

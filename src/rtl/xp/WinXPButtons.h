@@ -198,6 +198,8 @@ public:
   virtual Integer GetPartId() = 0;
   virtual Integer GetStateBase() = 0;
   virtual UINT GetFrameCtrlStateFlags() = 0;
+  /// The skin the box is drawn from in the library's own look.
+  virtual TAlphaImage* GetAlphaImage() = 0;
   /// The size of the box in the current drawing mode.
   TPoint BoxSize();
   void Paint() override;
@@ -230,6 +232,7 @@ public:
   Integer GetPartId() override { return BP_CHECKBOX; }
   Integer GetStateBase() override { return tbCheckBoxUncheckedNormal; }
   UINT GetFrameCtrlStateFlags() override;
+  TAlphaImage* GetAlphaImage() override { return GetCheckBoxAlphaImage(); }
   Integer GetControlState(bool AEnabled, bool APressed, bool AHot) override;
   void Click() override;
   bool IsValueModified() override { return Byte(FState) != FSavedValue; }
@@ -255,6 +258,7 @@ public:
   Integer GetPartId() override { return BP_RADIOBUTTON; }
   Integer GetStateBase() override { return tbRadioButtonUncheckedNormal; }
   UINT GetFrameCtrlStateFlags() override;
+  TAlphaImage* GetAlphaImage() override { return GetRadioButtonAlphaImage(); }
   Integer GetControlState(bool AEnabled, bool APressed, bool AHot) override;
   void Click() override {}
   void CompulsoryClick() override;

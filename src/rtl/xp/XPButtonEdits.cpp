@@ -95,9 +95,10 @@ void CleanFaceRuns(TCanvas* Canvas, const TRect& Rect) {
   }
 }
 
+TBitmap* GetComboButtonGlyphXP() { return GlyphStrip(GComboXP, cComboXP, TColor(0x6D4D2F), clWhite); }
+TBitmap* GetComboButtonGlyphStd() { return GlyphStrip(GComboStd, cComboStd, clBtnText, clWhite); }
 TBitmap* GetComboButtonGlyph() {
-  return GetThemeDrawMode() != tdmClassic ? GlyphStrip(GComboXP, cComboXP, TColor(0x6D4D2F), clWhite)
-                                          : GlyphStrip(GComboStd, cComboStd, clBtnText, clWhite);
+  return GetThemeDrawMode() != tdmClassic ? GetComboButtonGlyphXP() : GetComboButtonGlyphStd();
 }
 TBitmap* GetEllipsisGlyph() { return GlyphStrip(GEllipsis, cEllipsis, clBtnText, clWhite); }
 TBitmap* GetDirectoryGlyph() { return GlyphStrip(GDirectory, cDirectory, TColor(0x0080A0), TColor(0x80E0FF)); }

@@ -79,6 +79,9 @@ void CleanFaceRuns(TCanvas* Canvas, const TRect& Rect);
 
 /// The shared glyph strips of the button edits (made on first use; freed by Finalize_XPEdits).
 TBitmap* GetComboButtonGlyph();
+/// The combo button's glyph strips of the library's own look and of the classic one.
+TBitmap* GetComboButtonGlyphXP();
+TBitmap* GetComboButtonGlyphStd();
 TBitmap* GetEllipsisGlyph();
 TBitmap* GetDirectoryGlyph();
 TBitmap* GetFileNameGlyph();

@@ -14,6 +14,10 @@ namespace qw {
 
 QW_ENUM(TRadix, rdxBinary, rdxOctal, rdxDecimal, rdxHexadecimal)
 QW_ENUM(TNumberTypeEx, ntNone, ntUnsignedInt, ntSignedInt, ntFloat)
+/// A point of single-precision coordinates.
+struct TPointF {
+  float X = 0, Y = 0;
+};
 /// The states of the themed edit field.
 QW_ENUM(TThemedEdit, teEditTextNormal, teEditTextHot, teEditTextSelected, teEditTextDisabled, teEditTextFocused,
         teEditTextReadOnly)

@@ -116,6 +116,10 @@ inline constexpr Cardinal DOCHOSTUIFLAG_DIALOG = 1, DOCHOSTUIFLAG_DISABLE_HELP_M
                           DOCHOSTUIFLAG_ACTIVATE_CLIENTHIT_ONLY = 512;
 inline constexpr Cardinal DOCHOSTUIDBLCLK_DEFAULT = 0, DOCHOSTUIDBLCLK_SHOWPROPERTIES = 1, DOCHOSTUIDBLCLK_SHOWCODE = 2;
 
+/// The first three fields of the host information, as older hosts declare it.
+struct TDocHostInfo {
+  Cardinal cbSize = 0, dwFlags = 0, dwDoubleClick = 0;
+};
 /// What the browser asks its host about its user interface.
 struct TDocHostUIInfo {
   Cardinal cbSize = 0, dwFlags = 0, dwDoubleClick = 0;

@@ -13,6 +13,11 @@
 namespace qw {
 
 QW_CLASS_IMPL(TPopupContainer, "XPSplitButton")
+TClass TXPWinControl::StaticClass() {
+  static const TMetaClass Meta("_TWinControl", inherited::StaticClass(), "XPSplitButton",
+                               ConstructorOf<TXPWinControl>());
+  return &Meta;
+}
 
 QW_PUBLISHED(TXPSplitButton, "XPSplitButton", Property("Action"), Property("Align"), Property("Anchors"),
              Property("AutoAddCloseButton", &TXPSplitButton::AutoAddCloseButton, &TXPSplitButton::SetAutoAddCloseButton)

@@ -93,6 +93,12 @@ private:
   bool FAutoAddCloseButton = true;
 };
 
+/// The unit's plain descendant of the windowed control, known to scripts as "_TWinControl".
+class TXPWinControl : public TWinControl {
+  QW_CLASS(TXPWinControl, TWinControl)
+public:
+  explicit TXPWinControl(TComponent* AOwner) : TWinControl(AOwner) {}
+};
 /// The split button's messages: show and hide the pop-up.
 inline constexpr UINT WM_XPSHOWPOPUP = WM_USER + 7, WM_XPHIDEPOPUP = WM_USER + 8;
 

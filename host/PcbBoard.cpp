@@ -37,17 +37,30 @@ struct TKindName {
 constexpr TKindName cKinds[] = {{eNetObject, "net"},   {eComponentObject, "component"}, {eRuleObject, "rule"},
                                 {eTrackObject, "track"}, {eArcObject, "arc"},           {ePadObject, "pad"},
                                 {eViaObject, "via"},   {eTextObject, "text"},           {eFillObject, "fill"},
-                                {eCoordinateObject, "coordinate"}, {eRegionObject, "region"}};
+                                {eCoordinateObject, "coordinate"}, {eRegionObject, "region"},
+                                {ePolyObject, "polygon"}};
 
-// Layers by their enumeration names less the "eV6_" prefix: "TopLayer", "MidLayer1", "MultiLayer".
-std::string LayerName(TV6_Layer Layer) { return std::string(qw::idl::Enum_TV6_Layer.Names[Layer]).substr(4); }
+// Enumeration values by their names less a common prefix: layers less "eV6_" ("TopLayer",
+// "MultiLayer"), hatch styles less "ePoly" ("Hatch90", "Solid"), pour-over modes less
+// "ePolygonPourOver_" ("SameNet").
+struct TEnumKey {
+  const qw::idl::TEnumDesc& Enum;
+  size_t Prefix;
 
-TV6_Layer LayerByName(std::string_view Name) {
-  const auto& Names = qw::idl::Enum_TV6_Layer.Names;
-  for (size_t K = 1; K < Names.size(); ++K)
-    if (std::string_view(Names[K]).substr(4) == Name) return TV6_Layer(K);
-  return eV6_NoLayer;
-}
+  std::string Name(int Value) const { return std::string(Enum.Names[size_t(Value)]).substr(Prefix); }
+  /// The value of that name; -1 for none.
+  int Value(std::string_view Name) const {
+    for (size_t K = 0; K < Enum.Names.size(); ++K)
+      if (std::string_view(Enum.Names[K]).substr(Prefix) == Name) return int(K);
+    return -1;
+  }
+};
+
+const TEnumKey cLayers{qw::idl::Enum_TV6_Layer, 4};
+const TEnumKey cHatches{qw::idl::Enum_TPolyHatchStyle, 5};
+const TEnumKey cPourOvers{qw::idl::Enum_TPolygonPourOver, 17};
+
+std::string LayerName(TV6_Layer Layer) { return cLayers.Name(Layer); }
 
 const char* KindName(TObjectId Kind) {
   for (const TKindName& K : cKinds)
@@ -153,9 +166,24 @@ public:
   TV6_Layer Layer() {
     auto V = Take("layer");
     if (!V) return eV6_NoLayer;
-    TV6_Layer L = LayerByName(*V);
-    if (L == eV6_NoLayer) Fail("no layer is called " + *V);
-    return L;
+    const int L = cLayers.Value(*V);
+    if (L <= eV6_NoLayer) Fail("no layer is called " + *V);
+    return TV6_Layer(L);
+  }
+  /// A value of the enumeration by its name; Default when the key is missing.
+  template <class E>
+  E Enum(const std::string& Key, const TEnumKey& Names, E Default) {
+    auto V = Take(Key);
+    if (!V) return Default;
+    const int N = Names.Value(*V);
+    if (N < 0) Fail(Key + " has no value called " + *V);
+    return E(N);
+  }
+  bool Flag(const std::string& Key, bool Default) {
+    auto V = Take(Key);
+    if (!V) return Default;
+    if (*V != "0" && *V != "1") Fail(Key + " is neither 0 nor 1: " + *V);
+    return *V == "1";
   }
   /// Every key must have been read.
   void Done() {
@@ -221,6 +249,22 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         O.Name = L.Text("name");
         O.Points = L.Points("points");
         break;
+      case ePolyObject: {
+        O.Name = L.Text("name");
+        O.Points = L.Points("points");
+        TPourSettings& P = O.Pour;
+        const TPourSettings D;
+        P.Hatch = L.Enum("hatch", cHatches, D.Hatch);
+        P.PourOver = L.Enum("pourover", cPourOvers, D.PourOver);
+        if (auto G = L.Int("grid")) P.Grid = G;
+        if (auto T = L.Int("track")) P.TrackSize = T;
+        P.MinTrack = L.Int("mintrack");
+        P.RemoveDead = L.Flag("removedead", D.RemoveDead);
+        P.AvoidObstacles = L.Flag("avoid", D.AvoidObstacles);
+        P.PourIndex = L.Int("pourindex");
+        if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
+        break;
+      }
       case eArcObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("radius"), O.Width = L.Int("width");
         O.StartAngle = L.Real("start"), O.EndAngle = L.Real("end");
@@ -255,6 +299,8 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
     L.Done();
     B->Place(O);
   }
+  // The poured copper is not kept in the file: the board pours it as it reads the polygons.
+  B->RepourAll();
   B->ClearUndo();
   return B;
 }
@@ -279,7 +325,7 @@ std::string TPcbBoard::Text() const {
   };
   for (const TKindName& K : cKinds)
     for (const TPcbObject* O : Objects) {
-      if (O->Kind != K.Kind) continue;
+      if (O->Kind != K.Kind || O->Polygon) continue;
       Out += K.Name;
       if (O->Kind == eRuleObject) Out += " kind=Clearance";
       if (O->Layer != eV6_NoLayer) Out += " layer=" + LayerName(O->Layer);
@@ -295,12 +341,19 @@ std::string TPcbBoard::Text() const {
         case eCoordinateObject:
           Num("x", O->X1), Num("y", O->Y1), Num("size", O->Size), Num("width", O->Width);
           break;
-        case eRegionObject: {
+        case eRegionObject:
+        case ePolyObject: {
           Put("name", O->Name);
           std::string Corners;
           for (const auto& [X, Y] : O->Points)
             Corners += (Corners.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
           Put("points", Corners);
+          if (O->Kind == ePolyObject) {
+            const TPourSettings& P = O->Pour;
+            Out += " hatch=" + cHatches.Name(P.Hatch) + " pourover=" + cPourOvers.Name(P.PourOver);
+            Num("grid", P.Grid), Num("track", P.TrackSize), Num("mintrack", P.MinTrack);
+            Num("removedead", int(P.RemoveDead)), Num("avoid", int(P.AvoidObstacles)), Num("pourindex", P.PourIndex);
+          }
           break;
         }
         case eArcObject:

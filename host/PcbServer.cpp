@@ -79,8 +79,12 @@ public:
 
   /// The interface of an object of this board, made on first use.
   IPCB_Primitive* FaceOf(TPcbObject* O);
-  /// Records the object as it is before a change, for undo.
-  void Changing(TPcbObject& O) { Board->Touch(O); }
+  /// Records the object as it is before a change, for undo; the pours it may spoil are marked
+  /// for repouring.
+  void Changing(TPcbObject& O) {
+    Board->Touch(O);
+    Board->Spoiled(O);
+  }
 
   TPcbServer& Server;
   std::unique_ptr<TPcbBoard> Board;
@@ -103,11 +107,24 @@ public:
     return SafeCall([&] {
       TPcbObject* O = Mine(P);
       if (O->Kind == eBoardObject) throw std::runtime_error("a board is not an object of a board");
+      if (O->Polygon) throw std::runtime_error("the poured copper of a polygon comes and goes with its pour");
+      Board->BeginUndo();
       Board->Place(*O);
+      Board->Spoiled(*O);
+      if (O->Kind == ePolyObject) Board->Repour(*O);
+      Board->EndUndo();
     });
   }
   HRESULT RemovePCBObject(IPCB_Primitive* P) override {
-    return SafeCall([&] { Board->Remove(*Mine(P)); });
+    return SafeCall([&] {
+      TPcbObject* O = Mine(P);
+      if (O->Polygon) throw std::runtime_error("the poured copper of a polygon comes and goes with its pour");
+      Board->BeginUndo();
+      Board->Remove(*O);
+      Board->Spoiled(*O);
+      if (O->Kind == ePolyObject) Board->Repour(*O);  // its pour goes with it
+      Board->EndUndo();
+    });
   }
   HRESULT FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Kind, IPCB_Rule** Result) override;
   HRESULT ClearUndoRedo() override { return Board->ClearUndo(), S_OK; }
@@ -180,8 +197,10 @@ public:
   }
   HRESULT GetState_InNet(Boolean* Result) override { return Put<Boolean>(Result, O().Net != nullptr); }
   HRESULT GetState_InComponent(Boolean* Result) override { return Put<Boolean>(Result, O().Component != nullptr); }
+  HRESULT GetState_InPolygon(Boolean* Result) override { return Put<Boolean>(Result, O().Polygon != nullptr); }
   HRESULT GetState_Net(IPCB_Net** Result) override;
   HRESULT GetState_Component(IPCB_Component** Result) override;
+  HRESULT GetState_Polygon(IPCB_Polygon** Result) override;
   HRESULT SetState_Net(IPCB_Net* V) override {
     return SafeCall([&] {
       TPcbObject* N = V ? B.Mine(V) : nullptr;
@@ -326,16 +345,7 @@ public:
     return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : E_INVALIDARG;
   }
   /// The area the corners enclose (the shoelace sum), in square internal units.
-  HRESULT GetState_Area(Double* Result) override {
-    const auto& P = Corners();
-    double Twice = 0;
-    for (size_t K = 0; K < P.size(); ++K) {
-      const auto& [X1, Y1] = P[K];
-      const auto& [X2, Y2] = P[(K + 1) % P.size()];
-      Twice += double(X1) * Y2 - double(X2) * Y1;
-    }
-    return Put<Double>(Result, std::abs(Twice) / 2);
-  }
+  HRESULT GetState_Area(Double* Result) override { return Put<Double>(Result, OutlineArea(Corners())); }
   HRESULT Translate(Integer X, Integer Y) override {
     return FChange([&](TPcbObject& O) {
       for (auto& [PX, PY] : O.Points) PX += X, PY += Y;
@@ -454,7 +464,7 @@ public:
 private:
   bool Matches(const TPcbObject& O) const {
     if (!Kinds.Contains(O.Kind) || !Layers.Contains(O.Layer)) return false;
-    if (Group && O.Net != Group && O.Component != Group) return false;
+    if (Group && O.Net != Group && O.Component != Group && O.Polygon != Group) return false;
     if (Area) {
       const int X2 = O.Kind == eTrackObject ? O.X2 : O.X1;
       const int Y2 = O.Kind == eTrackObject ? O.Y2 : O.Y1;
@@ -499,7 +509,8 @@ public:
   HRESULT GetPrimitiveCount(const TObjectSet& Kinds, Integer* Result) override {
     Integer N = 0;
     for (const TPcbObject* O : this->B.Board->Objects)
-      if ((O->Net == this->Object || O->Component == this->Object) && Kinds.Contains(O->Kind)) ++N;
+      if ((O->Net == this->Object || O->Component == this->Object || O->Polygon == this->Object) && Kinds.Contains(O->Kind))
+        ++N;
     return Put(Result, N);
   }
 };
@@ -560,6 +571,140 @@ private:
   std::unique_ptr<TDesignatorFace> FName;
 };
 
+/// A polygon: its outline and pour settings. Every change of them pours its copper afresh, in
+/// the same step of undo as the change.
+class TPolygonFace : public TGroupFace<TDefaultImpl_IPCB_Polygon<IPCB_Polygon>, IPCB_Polygon> {
+public:
+  using TGroupFace::TGroupFace;
+
+  template <class F>
+  HRESULT Change(F&& Do) {
+    return SafeCall([&] {
+      TPcbBoard& Board = *B.Board;
+      Board.BeginUndo();
+      try {
+        B.Changing(O());
+        Do(O());
+        Board.Repour(O());
+      } catch (...) {
+        Board.EndUndo();
+        throw;
+      }
+      Board.EndUndo();
+    });
+  }
+
+  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+  QW_FIELD(Integer, GetState_PourIndex, SetState_PourIndex, Pour.PourIndex)
+  QW_FIELD(Boolean, GetState_RemoveDead, SetState_RemoveDead, Pour.RemoveDead)
+  QW_FIELD(Boolean, GetState_AvoidObsticles, SetState_AvoidObsticles, Pour.AvoidObstacles)
+  HRESULT GetState_PolygonType(TPolygonType* Result) override { return Put(Result, eSignalLayerPolygon); }
+  HRESULT GetState_Grid(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.Grid); }
+  HRESULT SetState_Grid(TCoord V) override { return Positive(V, &TPourSettings::Grid); }
+  HRESULT GetState_TrackSize(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.TrackSize); }
+  HRESULT SetState_TrackSize(TCoord V) override { return Positive(V, &TPourSettings::TrackSize); }
+  HRESULT GetState_MinTrack(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.MinTrack); }
+  HRESULT SetState_MinTrack(TCoord V) override {
+    if (V < 0) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.MinTrack = V; });
+  }
+  HRESULT GetState_PolyHatchStyle(TPolyHatchStyle* Result) override { return Put(Result, O().Pour.Hatch); }
+  HRESULT SetState_PolyHatchStyle(TPolyHatchStyle V) override {
+    if (V > ePolySolid) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.Hatch = V; });
+  }
+  HRESULT GetState_PourOver(TPolygonPourOver* Result) override { return Put(Result, O().Pour.PourOver); }
+  HRESULT SetState_PourOver(TPolygonPourOver V) override {
+    if (V > ePolygonPourOver_SameNetPolygons) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.PourOver = V; });
+  }
+
+  // The outline: straight edges between its corners.
+  HRESULT GetState_AreaSize(Extended* Result) override { return Put<Extended>(Result, OutlineArea(O().Points)); }
+  HRESULT GetState_PointCount(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
+  HRESULT SetState_PointCount(Integer N) override {
+    if (N < 0) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Points.resize(size_t(N)); });
+  }
+  HRESULT GetState_Segments(Integer I, TPolySegment* Result) override {
+    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    *Result = {};
+    Result->Kind = ePolySegmentLine;
+    Result->vx = O().Points[size_t(I)].first, Result->vy = O().Points[size_t(I)].second;
+    return S_OK;
+  }
+  HRESULT SetState_Segments(Integer I, const TPolySegment& V) override {
+    return SafeCall([&] {
+      if (I < 0 || size_t(I) >= O().Points.size()) throw std::invalid_argument("no segment has that index");
+      if (V.Kind != ePolySegmentLine) throw std::runtime_error("the host's polygons have straight edges only");
+      OleCheck(Change([&](TPcbObject& X) { X.Points[size_t(I)] = {V.vx, V.vy}; }));
+    });
+  }
+  HRESULT PointInPolygon(Integer X, Integer Y, Boolean* Result) override {
+    return Put<Boolean>(Result, O().Points.size() >= 3 && InsideOutline(O().Points, X, Y));
+  }
+  /// Whether every point of the primitive is inside the outline; whether any is.
+  HRESULT PrimitiveInsidePoly(IPCB_Primitive* P, Boolean* Result) override { return Inside(P, true, Result); }
+  HRESULT GetState_HitPrimitive(IPCB_Primitive* P, Boolean* Result) override { return Inside(P, false, Result); }
+  HRESULT xBoundingRectangle(TCoordRect* Result) override {
+    *Result = {};
+    if (O().Points.empty()) return S_OK;
+    Result->left = Result->right = O().Points[0].first;
+    Result->bottom = Result->top = O().Points[0].second;
+    for (auto [X, Y] : O().Points) {
+      Result->left = std::min(Result->left, X), Result->right = std::max(Result->right, X);
+      Result->bottom = std::min(Result->bottom, Y), Result->top = std::max(Result->top, Y);
+    }
+    return S_OK;
+  }
+  HRESULT AcceptsLayer(TV6_Layer L, Boolean* Result) override { return Put<Boolean>(Result, L == O().Layer); }
+  HRESULT RotateAroundXY(Integer AX, Integer AY, Double Angle) override {
+    const double C = std::cos(Angle * M_PI / 180), S = std::sin(Angle * M_PI / 180);
+    return Change([&](TPcbObject& P) {
+      for (auto& [X, Y] : P.Points) {
+        const double DX = X - AX, DY = Y - AY;
+        X = int(std::lround(AX + DX * C - DY * S)), Y = int(std::lround(AY + DX * S + DY * C));
+      }
+    });
+  }
+  HRESULT MoveByXY(Integer DX, Integer DY) override {
+    return Change([&](TPcbObject& X) { X.MoveBy(DX, DY); });
+  }
+  /// The polygon's location is its first corner.
+  HRESULT MoveToXY(Integer X, Integer Y) override {
+    if (O().Points.empty()) return S_OK;
+    return MoveByXY(X - O().Points[0].first, Y - O().Points[0].second);
+  }
+
+  // The pour.
+  HRESULT Rebuild() override {
+    return Change([](TPcbObject&) {});
+  }
+  HRESULT CopperPourValidate() override { return O().PourInvalid ? Rebuild() : S_OK; }
+  HRESULT SetState_CopperPourInvalid() override { return O().PourInvalid = true, S_OK; }
+  HRESULT SetState_CopperPourValid() override { return O().PourInvalid = false, S_OK; }
+  HRESULT GetState_CopperPourInvalid(Boolean* Result) override { return Put<Boolean>(Result, O().PourInvalid); }
+  HRESULT GetState_InRepour(Boolean* Result) override { return Put<Boolean>(Result, false); }
+
+private:
+  HRESULT Positive(TCoord V, int TPourSettings::*Field) {
+    if (V <= 0) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.*Field = V; });
+  }
+  HRESULT Inside(IPCB_Primitive* P, bool Every, Boolean* Result) {
+    return SafeCall([&] {
+      const TPcbObject* Of = B.Mine(P);
+      std::vector<std::pair<int, int>> Points = Of->Points;
+      if (Points.empty()) Points.emplace_back(Of->X1, Of->Y1);
+      if (Of->HasSecondCorner()) Points.emplace_back(Of->X2, Of->Y2);
+      auto In = [&](const std::pair<int, int>& Pt) {
+        return O().Points.size() >= 3 && InsideOutline(O().Points, Pt.first, Pt.second);
+      };
+      *Result = Every ? std::all_of(Points.begin(), Points.end(), In) : std::any_of(Points.begin(), Points.end(), In);
+    });
+  }
+};
+
 #undef QW_FIELD
 #undef QW_TEXT_FIELD
 
@@ -578,16 +723,9 @@ HRESULT TPrimitive<Base, Intfs...>::GetState_Component(IPCB_Component** Result) 
   return PutGroup(Result, B, O().Component);
 }
 
-/// Whether a rule's scope takes in the object: "All" (or nothing) takes in everything,
-/// "InNet('X')" the objects of net X, "InComponent('X')" the members of component X.
-int ScopeMatch(const std::string& Scope, const TPcbObject& O) {
-  if (Scope.empty() || Scope == "All") return 1;
-  auto Named = [&](std::string_view Head, const TPcbObject* Group) {
-    const std::string Prefix = std::string(Head) + "('";
-    return Scope.starts_with(Prefix) && Scope.ends_with("')") && Group &&
-           Scope.substr(Prefix.size(), Scope.size() - Prefix.size() - 2) == Group->Name;
-  };
-  return Named("InNet", O.Net) || Named("InComponent", O.Component) ? 2 : 0;
+template <class Base, class... Intfs>
+HRESULT TPrimitive<Base, Intfs...>::GetState_Polygon(IPCB_Polygon** Result) {
+  return PutGroup(Result, B, O().Polygon);
 }
 
 }  // namespace
@@ -610,6 +748,7 @@ IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
     case eFillObject: Make(new TFillFace(*this, *O)); break;
     case eCoordinateObject: Make(new TCoordinateFace(*this, *O)); break;
     case eRegionObject: Make(new TRegionFace(*this, *O)); break;
+    case ePolyObject: Make(new TPolygonFace(*this, *O)); break;
     case eNetObject: Make(new TNetFace(*this, *O)); break;
     case eComponentObject: Make(new TComponentFace(*this, *O)); break;
     case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
@@ -633,13 +772,7 @@ HRESULT TPcbBoardFace::FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Ki
     *Result = nullptr;
     const TPcbObject* O = Mine(P);
     if (Kind != eRule_Clearance) return;
-    // The narrowest scope wins; among equals the first rule.
-    TPcbObject* Best = nullptr;
-    int BestMatch = 0;
-    for (TPcbObject* R : Board->Objects)
-      if (R->Kind == eRuleObject)
-        if (int M = ScopeMatch(R->Scope, *O); M > BestMatch) Best = R, BestMatch = M;
-    if (Best) PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(FaceOf(Best))));
+    if (TPcbObject* Best = Board->DominantClearance(*O)) PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(FaceOf(Best))));
   });
 }
 
@@ -660,6 +793,16 @@ public:
   }
   HRESULT GetState_RotationStep(TAngle* Result) override { return Put<TAngle>(Result, O.RotationStep); }
   HRESULT SetState_RotationStep(TAngle V) override { return O.RotationStep = V, S_OK; }
+  HRESULT GetState_PolygonRepour(TPolygonRepourMode* Result) override { return Put(Result, O.PolygonRepour); }
+  HRESULT SetState_PolygonRepour(TPolygonRepourMode V) override {
+    if (V > eAlwaysRepour) return E_INVALIDARG;
+    return O.PolygonRepour = V, S_OK;
+  }
+  HRESULT GetState_PolygonThreshold(Integer* Result) override { return Put(Result, O.PolygonThreshold); }
+  HRESULT SetState_PolygonThreshold(Integer V) override {
+    if (V < 0) return E_INVALIDARG;
+    return O.PolygonThreshold = V, S_OK;
+  }
 };
 
 class TPcbServerInterface final
@@ -688,7 +831,7 @@ public:
       if (!S.FCurrent) throw std::runtime_error("no board is open");
       switch (Kind) {
         case eTrackObject: case eArcObject: case ePadObject: case eViaObject: case eTextObject:
-        case eFillObject: case eCoordinateObject: case eRegionObject:
+        case eFillObject: case eCoordinateObject: case eRegionObject: case ePolyObject:
           break;
         default:
           throw std::runtime_error("the host's PCB server makes no objects of this kind");
@@ -736,8 +879,30 @@ public:
     return S_OK;
   }
   HRESULT PostProcess() override {
-    if (S.ProcessDepth > 0 && --S.ProcessDepth == 0 && S.FCurrent) S.FCurrent->Board->EndUndo();
+    if (S.ProcessDepth > 0 && --S.ProcessDepth == 0 && S.FCurrent) {
+      TPcbBoard& Board = *S.FCurrent->Board;
+      // The pours the process spoiled are poured again as the repour option says, in the same step.
+      std::vector<TPcbObject*> Spoiled;
+      for (TPcbObject* O : Board.Objects)
+        if (O->Kind == ePolyObject && O->PourInvalid && Repours(Board, *O)) Spoiled.push_back(O);
+      std::stable_sort(Spoiled.begin(), Spoiled.end(), [](const TPcbObject* A, const TPcbObject* B) {
+        return A->Pour.PourIndex < B->Pour.PourIndex;
+      });
+      for (TPcbObject* P : Spoiled) Board.Repour(*P);
+      Board.EndUndo();
+    }
     return S_OK;
+  }
+  /// Whether a spoiled pour is poured again at the end of a process: always, never, or when it
+  /// has fewer pieces than the threshold.
+  bool Repours(const TPcbBoard& Board, const TPcbObject& Polygon) const {
+    switch (S.Options.PolygonRepour) {
+      case eAlwaysRepour: return true;
+      case eNeverRepour: return false;
+      default:
+        return std::count_if(Board.Objects.begin(), Board.Objects.end(),
+                             [&](const TPcbObject* O) { return O->Polygon == &Polygon; }) < S.Options.PolygonThreshold;
+    }
   }
   HRESULT SendMessageToRobots(Pointer Source, Pointer Destination, Word Id, Pointer Data) override {
     S.Messages.push_back({Source, Destination, Id, Data});

@@ -57,6 +57,10 @@ public:
   struct TOptions {
     qw::Integer UndoRedoStackSize = 30;
     double RotationStep = 90;
+    /// When a pour a change spoiled is poured again: always, never, or when it has fewer
+    /// pieces than the threshold.
+    qw::RT_PCB::TPolygonRepourMode PolygonRepour = qw::RT_PCB::eAlwaysRepour;
+    qw::Integer PolygonThreshold = 5000;
   } Options;
 
   /// The notifications received, oldest first.

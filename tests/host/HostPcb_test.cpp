@@ -262,6 +262,51 @@ TEST_F(HostPcb, ScriptsReadAndChangeTheSystemOptionsTheHostKeeps) {
   EXPECT_NE(Messages().find("script.pas(10): The parameter is incorrect"), std::string::npos) << Messages();
 }
 
+TEST_F(HostPcb, ScriptsChangeAndAddPolygonsWhosePoursFollow) {
+  std::filesystem::copy_file(cBoards / "pour.qwpcb", Folder / "pour.qwpcb");
+  Host->OpenBoard((Folder / "pour.qwpcb").string());
+  TPcbBoard& Board = *Host->Pcb->Current();
+  auto Pieces = [](const TPcbBoard& B, std::string_view Polygon) {
+    std::vector<std::string> Out;
+    for (const TPcbObject* O : B.Objects)
+      if (O->Polygon && O->Polygon->Name == Polygon)
+        Out.push_back(std::to_string(O->X1) + "," + std::to_string(O->Y1) + "-" + std::to_string(O->X2) + "," + std::to_string(O->Y2));
+    std::sort(Out.begin(), Out.end());
+    return Out;
+  };
+  const size_t First = Pieces(Board, "GroundPour").size();
+  Run(cBoards / "pour_scripts.pas");
+  const std::string Report = ReadFile(Folder / "report.txt");
+  EXPECT_EQ(Report.substr(0, Report.find("coarser")),
+            "GroundPour 4 corners, area 24000000000000, inside True False\npieces " + std::to_string(First) + "\n")
+      << Messages();
+  EXPECT_NE(Report.find("spoiled True\nspoiled False\nsolid piece 200000 True of BottomPour, 2000000 wide\n"), std::string::npos)
+      << Report;
+  // A grid of 0 is refused with its status, and changes nothing.
+  EXPECT_NE(Messages().find("The parameter is incorrect"), std::string::npos) << Messages();
+
+  // What the script left is what pouring the saved board afresh gives.
+  Host->Pcb->SaveAll();
+  const std::string Saved = ReadFile(Folder / "pour.qwpcb");
+  EXPECT_NE(Saved.find("via layer=MultiLayer x=2000000 y=3000000"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("grid=1000000"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("polygon layer=BottomLayer name=\"BottomPour\" points=\"0,0 2000000,0 2000000,2000000\" hatch=Solid"),
+            std::string::npos)
+      << Saved;
+  auto Fresh = TPcbBoard::Parse(Saved);
+  for (const char* Polygon : {"GroundPour", "BottomPour"}) {
+    SCOPED_TRACE(Polygon);
+    EXPECT_FALSE(Pieces(Board, Polygon).empty());
+    EXPECT_EQ(Pieces(Board, Polygon), Pieces(*Fresh, Polygon));
+  }
+
+  // The coarser grid, the moved via and the new polygon are a step of undo each, pours and all.
+  ASSERT_EQ(Board.UndoSteps(), 3u);
+  for (int K = 0; K < 3; ++K) ASSERT_TRUE(Board.Undo());
+  EXPECT_EQ(Board.Text(), TPcbBoard::Load((cBoards / "pour.qwpcb").string())->Text());
+  EXPECT_EQ(Pieces(Board, "GroundPour").size(), First);
+}
+
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {
   Host->OpenBoard((Folder / "example.qwpcb").string());
   const struct {

@@ -38,7 +38,7 @@ constexpr TKindName cKinds[] = {{eNetObject, "net"},   {eComponentObject, "compo
                                 {eTrackObject, "track"}, {eArcObject, "arc"},           {ePadObject, "pad"},
                                 {eViaObject, "via"},   {eTextObject, "text"},           {eFillObject, "fill"},
                                 {eCoordinateObject, "coordinate"}, {eRegionObject, "region"},
-                                {ePolyObject, "polygon"}};
+                                {ePolyObject, "polygon"}, {eDimensionObject, "dimension"}};
 
 // Enumeration values by their names less a common prefix: layers less "eV6_" ("TopLayer",
 // "MultiLayer"), hatch styles less "ePoly" ("Hatch90", "Solid"), pour-over modes less
@@ -59,6 +59,8 @@ struct TEnumKey {
 const TEnumKey cLayers{qw::idl::Enum_TV6_Layer, 4};
 const TEnumKey cHatches{qw::idl::Enum_TPolyHatchStyle, 5};
 const TEnumKey cPourOvers{qw::idl::Enum_TPolygonPourOver, 17};
+const TEnumKey cDimensionKinds{qw::idl::Enum_TDimensionKind, 1};
+const TEnumKey cDimensionUnits{qw::idl::Enum_TDimensionUnit, 1};
 
 std::string LayerName(TV6_Layer Layer) { return cLayers.Name(Layer); }
 
@@ -265,6 +267,23 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
         break;
       }
+      case eDimensionObject: {
+        TDimensionSettings& D = O.Dimension;
+        D.Kind = L.Enum("kind", cDimensionKinds, D.Kind);
+        if (D.Kind == eNoDimension) L.Fail("a dimension of no kind");
+        O.Points = L.Points("points");
+        O.X2 = L.Int("textx"), O.Y2 = L.Int("texty"), O.Rotation = L.Real("angle");
+        O.Size = L.Int("size"), O.Width = L.Int("width");
+        if (auto H = L.Int("textheight")) D.TextHeight = H;
+        if (auto W = L.Int("textwidth")) D.TextLineWidth = W;
+        D.Unit = L.Enum("unit", cDimensionUnits, D.Unit);
+        if (auto P = L.Int("precision")) D.Precision = P;
+        if (D.Precision < 0 || D.Precision > 6) L.Fail("precision is not 0 to 6");
+        D.Format = L.Text("format");
+        if (D.Format.empty()) D.Format = TDimensionSettings().Format;
+        D.Prefix = L.Text("prefix"), D.Suffix = L.Text("suffix");
+        break;
+      }
       case eArcObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("radius"), O.Width = L.Int("width");
         O.StartAngle = L.Real("start"), O.EndAngle = L.Real("end");
@@ -323,8 +342,15 @@ std::string TPcbBoard::Text() const {
     S << Value;
     Out += std::string(" ") + Key + "=" + S.str();
   };
+  const TPcbObject* O = nullptr;
+  auto Corners = [&] {
+    std::string C;
+    for (const auto& [X, Y] : O->Points) C += (C.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
+    Put("points", C);
+  };
   for (const TKindName& K : cKinds)
-    for (const TPcbObject* O : Objects) {
+    for (const TPcbObject* Each : Objects) {
+      O = Each;
       if (O->Kind != K.Kind || O->Polygon) continue;
       Out += K.Name;
       if (O->Kind == eRuleObject) Out += " kind=Clearance";
@@ -344,16 +370,24 @@ std::string TPcbBoard::Text() const {
         case eRegionObject:
         case ePolyObject: {
           Put("name", O->Name);
-          std::string Corners;
-          for (const auto& [X, Y] : O->Points)
-            Corners += (Corners.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
-          Put("points", Corners);
+          Corners();
           if (O->Kind == ePolyObject) {
             const TPourSettings& P = O->Pour;
             Out += " hatch=" + cHatches.Name(P.Hatch) + " pourover=" + cPourOvers.Name(P.PourOver);
             Num("grid", P.Grid), Num("track", P.TrackSize), Num("mintrack", P.MinTrack);
             Num("removedead", int(P.RemoveDead)), Num("avoid", int(P.AvoidObstacles)), Num("pourindex", P.PourIndex);
           }
+          break;
+        }
+        case eDimensionObject: {
+          const TDimensionSettings& D = O->Dimension;
+          Out += " kind=" + cDimensionKinds.Name(D.Kind);
+          Corners();
+          Num("textx", O->X2), Num("texty", O->Y2);
+          if (O->Rotation != 0) Num("angle", O->Rotation);
+          Num("size", O->Size), Num("width", O->Width), Num("textheight", D.TextHeight), Num("textwidth", D.TextLineWidth);
+          Out += " unit=" + cDimensionUnits.Name(D.Unit);
+          Num("precision", D.Precision), Put("format", D.Format), Put("prefix", D.Prefix), Put("suffix", D.Suffix);
           break;
         }
         case eArcObject:

@@ -33,11 +33,23 @@ struct TPourSettings {
   int PourIndex = 0;
 };
 
+/// What a dimension measures and how it shows the value: its text is the prefix, the value in
+/// the unit with the precision and format, and the suffix.
+struct TDimensionSettings {
+  qw::RT_PCB::TDimensionKind Kind = qw::RT_PCB::eLinearDimension;
+  qw::RT_PCB::TDimensionUnit Unit = qw::RT_PCB::eMils;
+  int Precision = 2;
+  std::string Format = "10mil", Prefix, Suffix;
+  int TextHeight = 600000, TextLineWidth = 60000;
+};
+
 /// One object of a board. Which fields mean something depends on Kind: a track spans
 /// (X1, Y1)-(X2, Y2), a fill covers that rectangle (turned by Rotation about its centre); an arc is centred at (X1, Y1) with radius Size from angle StartAngle to
 /// EndAngle; pads, vias, texts, coordinates and components stand at (X1, Y1). Width is a track's,
 /// arc's or coordinate's line width, a text's stroke; Size a pad's or via's diameter, a text's
-/// height, the size of a coordinate's cross.
+/// height, the size of a coordinate's cross. A dimension measures between its Points (the
+/// first a centre for the angular and radial kinds), along Rotation for the linear kinds, with its
+/// text at (X2, Y2), its lines Width wide and Size its height.
 struct TPcbObject {
   TObjectId Kind = qw::RT_PCB::eNoObject;
   TV6_Layer Layer = qw::RT_PCB::eV6_NoLayer;
@@ -55,6 +67,7 @@ struct TPcbObject {
   /// A polygon's pour, and whether a change of the board left it out of date.
   TPourSettings Pour;
   bool PourInvalid = false;
+  TDimensionSettings Dimension;
   /// A clearance rule's gap and scope expression.
   int Gap = 0;
   std::string Scope;
@@ -67,7 +80,9 @@ struct TPcbObject {
 
   void MoveBy(int DX, int DY);
   /// Whether (X2, Y2) is a point of the object too (a track's end, a fill's corner).
-  bool HasSecondCorner() const { return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject; }
+  bool HasSecondCorner() const {
+    return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject || Kind == qw::RT_PCB::eDimensionObject;
+  }
 };
 
 /// One step of undo: the objects a change touched, as they were before it, and the objects it
@@ -131,6 +146,11 @@ private:
   int FUndoDepth = 0;
   bool FStepOpen = false;
 };
+
+/// The value a dimension measures: a distance in internal units, an angle in degrees.
+double DimensionValue(const TPcbObject& Dimension);
+/// The dimension's text: prefix, value and suffix as its settings format them.
+std::string DimensionText(const TPcbObject& Dimension);
 
 /// The area the corners enclose (the shoelace sum), in square internal units.
 double OutlineArea(const TPoints& Corners);

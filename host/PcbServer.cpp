@@ -705,6 +705,142 @@ private:
   }
 };
 
+/// A dimension's text: at the dimension's text position, the dimension's value as its settings
+/// format it; the value follows the points measured.
+class TDimensionTextFace : public TTextFace {
+public:
+  using TTextFace::TTextFace;
+  TPcbObject* Owner = nullptr;
+  HRESULT GetState_Text(TPCBString* Result) override { return Put(Result, Wide(DimensionText(*Owner))); }
+  HRESULT SetState_Text(const TPCBString&) override {
+    return SafeCall([] { throw std::runtime_error("a dimension's text shows its value: change its prefix or suffix"); });
+  }
+  HRESULT GetState_XLocation(TCoord* Result) override { return Put<TCoord>(Result, Owner->X2); }
+  HRESULT GetState_YLocation(TCoord* Result) override { return Put<TCoord>(Result, Owner->Y2); }
+  HRESULT SetState_XLocation(TCoord V) override { return Move([&] { Owner->X2 = V; }); }
+  HRESULT SetState_YLocation(TCoord V) override { return Move([&] { Owner->Y2 = V; }); }
+  HRESULT GetState_Size(TCoord* Result) override { return Put<TCoord>(Result, Owner->Dimension.TextHeight); }
+  HRESULT GetState_Layer(TV6_Layer* Result) override { return Put(Result, Owner->Layer); }
+
+private:
+  template <class F>
+  HRESULT Move(F&& Do) {
+    return SafeCall([&] {
+      B.Changing(*Owner);
+      Do();
+    });
+  }
+};
+
+/// What every kind of dimension answers: the points it measures (the references: a reference
+/// added is its primitive's point), its lines, and the settings of its text.
+template <class Base, class... Intfs>
+class TDimensionFace : public TGroupFace<Base, IPCB_Dimension, Intfs...> {
+public:
+  using TGroupFace<Base, IPCB_Dimension, Intfs...>::TGroupFace;
+  using TGroupFace<Base, IPCB_Dimension, Intfs...>::O;
+
+  HRESULT GetState_DimensionKind(TDimensionKind* Result) override { return Put(Result, O().Dimension.Kind); }
+  QW_FIELD(TCoord, GetState_TextX, SetState_TextX, X2)
+  QW_FIELD(TCoord, GetState_TextY, SetState_TextY, Y2)
+  QW_FIELD(TCoord, GetState_Size, SetState_Size, Size)
+  QW_FIELD(TCoord, GetState_LineWidth, SetState_LineWidth, Width)
+  QW_FIELD(TCoord, GetState_TextHeight, SetState_TextHeight, Dimension.TextHeight)
+  QW_FIELD(TCoord, GetState_TextLineWidth, SetState_TextLineWidth, Dimension.TextLineWidth)
+  QW_TEXT_FIELD(GetState_TextFormat, SetState_TextFormat, Dimension.Format)
+  QW_TEXT_FIELD(GetState_TextPrefix, SetState_TextPrefix, Dimension.Prefix)
+  QW_TEXT_FIELD(GetState_TextSuffix, SetState_TextSuffix, Dimension.Suffix)
+  HRESULT GetState_TextDimensionUnit(TDimensionUnit* Result) override { return Put(Result, O().Dimension.Unit); }
+  HRESULT SetState_TextDimensionUnit(TDimensionUnit V) override {
+    if (V > eAutomaticUnit) return E_INVALIDARG;
+    return this->Change([&](TPcbObject& X) { X.Dimension.Unit = V; });
+  }
+  HRESULT GetState_TextPrecision(Integer* Result) override { return Put<Integer>(Result, O().Dimension.Precision); }
+  HRESULT SetState_TextPrecision(Integer V) override {
+    if (V < 0 || V > 6) return E_INVALIDARG;
+    return this->Change([&](TPcbObject& X) { X.Dimension.Precision = V; });
+  }
+  HRESULT GetState_TextValue(TReal* Result) override { return Put<TReal>(Result, DimensionValue(O())); }
+  /// The first point measured.
+  HRESULT GetState_X1Location(TCoord* Result) override { return Put<TCoord>(Result, O().Points.empty() ? 0 : O().Points[0].first); }
+  HRESULT GetState_Y1Location(TCoord* Result) override { return Put<TCoord>(Result, O().Points.empty() ? 0 : O().Points[0].second); }
+  HRESULT SetState_X1Location(TCoord V) override { return First([&](std::pair<int, int>& P) { P.first = V; }); }
+  HRESULT SetState_Y1Location(TCoord V) override { return First([&](std::pair<int, int>& P) { P.second = V; }); }
+  HRESULT GetState_References_Count(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
+  /// Anchor 0 is the primitive's location (a track's or fill's first end), 1 its second end.
+  HRESULT References_Add(const TDimensionReference& R) override {
+    return SafeCall([&] {
+      const TPcbObject* P = this->B.Mine(R.Primitive.Get());
+      if (R.Anchor != 0 && (R.Anchor != 1 || !P->HasSecondCorner()))
+        throw std::invalid_argument("the primitive has no point of that anchor");
+      const std::pair<int, int> At = R.Anchor == 0 ? std::pair{P->X1, P->Y1} : std::pair{P->X2, P->Y2};
+      OleCheck(this->Change([&](TPcbObject& X) { X.Points.push_back(At); }));
+    });
+  }
+  HRESULT References_Delete(Integer I) override {
+    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    return this->Change([&](TPcbObject& X) { X.Points.erase(X.Points.begin() + I); });
+  }
+  HRESULT References_DeleteLast() override {
+    if (O().Points.empty()) return S_OK;
+    return this->Change([&](TPcbObject& X) { X.Points.pop_back(); });
+  }
+  HRESULT MoveTextByXY(Integer DX, Integer DY) override {
+    return this->Change([&](TPcbObject& X) { X.X2 += DX, X.Y2 += DY; });
+  }
+  HRESULT MoveTextToXY(Integer AX, Integer AY) override {
+    return this->Change([&](TPcbObject& X) { X.X2 = AX, X.Y2 = AY; });
+  }
+
+private:
+  template <class F>
+  HRESULT First(F&& Do) {
+    return this->Change([&](TPcbObject& X) {
+      if (X.Points.empty()) X.Points.emplace_back(0, 0);
+      Do(X.Points[0]);
+    });
+  }
+};
+
+/// A dimension that shows its value in a text.
+template <class Base, class... Intfs>
+class TTextDimensionFace : public TDimensionFace<Base, Intfs...> {
+public:
+  using TDimensionFace<Base, Intfs...>::TDimensionFace;
+  HRESULT Text(IPCB_Text** Result) override {
+    if (!FText) {
+      FTextObject.Kind = eTextObject;
+      FText = std::make_unique<TDimensionTextFace>(this->B, FTextObject);
+      FText->Owner = this->Object;
+    }
+    return PutIntf<IPCB_Text>(Result, FText.get());
+  }
+
+private:
+  TPcbObject FTextObject;
+  std::unique_ptr<TDimensionTextFace> FText;
+};
+
+/// A dimension that measures along a direction (its angle) and shows the value in a text.
+template <class Base, class... Intfs>
+class TAngledDimensionFace : public TTextDimensionFace<Base, Intfs...> {
+public:
+  using TTextDimensionFace<Base, Intfs...>::TTextDimensionFace;
+  QW_FIELD(TAngle, GetState_Angle, SetState_Angle, Rotation)
+};
+
+using TLinearDimensionFace = TAngledDimensionFace<TDefaultImpl_IPCB_LinearDimension<IPCB_LinearDimension>, IPCB_LinearDimension>;
+using TBaselineDimensionFace = TAngledDimensionFace<TDefaultImpl_IPCB_BaselineDimension<IPCB_BaselineDimension>, IPCB_BaselineDimension>;
+using TDatumDimensionFace = TAngledDimensionFace<TDefaultImpl_IPCB_DatumDimension<IPCB_DatumDimension>, IPCB_DatumDimension>;
+using TAngularDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_AngularDimension<IPCB_AngularDimension>, IPCB_AngularDimension>;
+using TRadialDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_RadialDimension<IPCB_RadialDimension>, IPCB_RadialDimension>;
+using TRadialDiameterDimensionFace =
+    TTextDimensionFace<TDefaultImpl_IPCB_RadialDiameterDimension<IPCB_RadialDiameterDimension>, IPCB_RadialDimension,
+                       IPCB_RadialDiameterDimension>;
+using TLeaderDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_LeaderDimension<IPCB_LeaderDimension>, IPCB_LeaderDimension>;
+using TOriginalDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_OriginalDimension<IPCB_OriginalDimension>, IPCB_OriginalDimension>;
+using TCenterDimensionFace = TDimensionFace<TDefaultImpl_IPCB_CenterDimension<IPCB_CenterDimension>, IPCB_CenterDimension>;
+
 #undef QW_FIELD
 #undef QW_TEXT_FIELD
 
@@ -749,6 +885,19 @@ IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
     case eCoordinateObject: Make(new TCoordinateFace(*this, *O)); break;
     case eRegionObject: Make(new TRegionFace(*this, *O)); break;
     case ePolyObject: Make(new TPolygonFace(*this, *O)); break;
+    case eDimensionObject:
+      switch (O->Dimension.Kind) {
+        case eAngularDimension: Make(new TAngularDimensionFace(*this, *O)); break;
+        case eRadialDimension: Make(new TRadialDimensionFace(*this, *O)); break;
+        case eRadialDiameterDimension: Make(new TRadialDiameterDimensionFace(*this, *O)); break;
+        case eLeaderDimension: Make(new TLeaderDimensionFace(*this, *O)); break;
+        case eDatumDimension: Make(new TDatumDimensionFace(*this, *O)); break;
+        case eBaselineDimension: Make(new TBaselineDimensionFace(*this, *O)); break;
+        case eCenterDimension: Make(new TCenterDimensionFace(*this, *O)); break;
+        case eOriginalDimension: Make(new TOriginalDimensionFace(*this, *O)); break;
+        default: Make(new TLinearDimensionFace(*this, *O)); break;  // linear and linear diameter
+      }
+      break;
     case eNetObject: Make(new TNetFace(*this, *O)); break;
     case eComponentObject: Make(new TComponentFace(*this, *O)); break;
     case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
@@ -825,7 +974,8 @@ public:
       if (B->Board->FileName == P) return PutIntf<IPCB_Board>(Result, B.get());
     return PutIntf<IPCB_Board>(Result, nullptr);
   }
-  HRESULT PCBObjectFactory(TObjectId Kind, TDimensionKind, TObjectCreationMode, IPCB_Primitive** Result) override {
+  HRESULT PCBObjectFactory(TObjectId Kind, TDimensionKind DimensionKind, TObjectCreationMode,
+                           IPCB_Primitive** Result) override {
     return SafeCall([&] {
       *Result = nullptr;
       if (!S.FCurrent) throw std::runtime_error("no board is open");
@@ -833,11 +983,18 @@ public:
         case eTrackObject: case eArcObject: case ePadObject: case eViaObject: case eTextObject:
         case eFillObject: case eCoordinateObject: case eRegionObject: case ePolyObject:
           break;
+        case eDimensionObject:
+          if (DimensionKind == eNoDimension || DimensionKind > eRadialDiameterDimension)
+            throw std::invalid_argument("a dimension needs its kind");
+          break;
         default:
           throw std::runtime_error("the host's PCB server makes no objects of this kind");
       }
       TPcbObject& O = S.FCurrent->Board->Create(Kind);
-      O.Layer = Kind == ePadObject || Kind == eViaObject ? eV6_MultiLayer : eV6_TopLayer;
+      O.Layer = Kind == ePadObject || Kind == eViaObject ? eV6_MultiLayer
+                : Kind == eDimensionObject             ? eV6_Mechanical1
+                                                       : eV6_TopLayer;
+      O.Dimension.Kind = DimensionKind;
       PutIntf(Result, S.FCurrent->FaceOf(&O));
     });
   }

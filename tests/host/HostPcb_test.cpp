@@ -117,6 +117,36 @@ TEST(PcbBoard, UndoRevertsAStepOfChangesAdditionsAndRemovals) {
   EXPECT_FALSE(B->Undo());
 }
 
+TEST(PcbBoard, DimensionsMeasureTheirPointsAndShowTheValue) {
+  const struct {
+    const char* Line;
+    double Value;
+    const char* Text;
+  } Cases[] = {
+      {"kind=LinearDimension points=\"0,0 5000000,3000000\"", 5000000, "500.00mil"},
+      // Along its direction: the vertical distance of the same points.
+      {"kind=LinearDimension points=\"0,0 5000000,3000000\" angle=90 unit=Millimeters precision=1", 3000000, "7.6mm"},
+      {"kind=LinearDimension points=\"0,0 5000000,0\" format=\"10 (mil)\" prefix=\"L=\" suffix=\" max\"", 5000000,
+       "L=500.00 (mil) max"},
+      {"kind=RadialDimension points=\"0,0 300000,400000\" unit=Inches precision=3", 500000, "0.050in"},
+      {"kind=AngularDimension points=\"0,0 1000,0 0,1000\" format=\"10\"", 90, "90"},
+      {"kind=AngularDimension points=\"0,0 0,1000 1000,0\" format=\"10\"", 270, "270"},
+      {"kind=LeaderDimension points=\"0,0 1000,1000\" prefix=\"SEE NOTE\"", 0, "SEE NOTE"},
+      {"kind=LinearDimension points=\"0,0\"", 0, "0.00mil"},  // one point measures nothing yet
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    auto B = TPcbBoard::Parse(std::string("dimension layer=Mechanical1 ") + C.Line + "\n");
+    const TPcbObject& D = *B->Objects.at(0);
+    EXPECT_NEAR(DimensionValue(D), C.Value, 1e-6);
+    EXPECT_EQ(DimensionText(D), C.Text);
+    const std::string Text = B->Text();
+    EXPECT_EQ(TPcbBoard::Parse(Text)->Text(), Text);
+  }
+  for (const char* Bad : {"dimension kind=NoDimension\n", "dimension kind=Sideways\n", "dimension precision=9\n"})
+    EXPECT_THROW(TPcbBoard::Parse(Bad), std::runtime_error) << Bad;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scripts through the host
 
@@ -305,6 +335,36 @@ TEST_F(HostPcb, ScriptsChangeAndAddPolygonsWhosePoursFollow) {
   for (int K = 0; K < 3; ++K) ASSERT_TRUE(Board.Undo());
   EXPECT_EQ(Board.Text(), TPcbBoard::Load((cBoards / "pour.qwpcb").string())->Text());
   EXPECT_EQ(Pieces(Board, "GroundPour").size(), First);
+}
+
+TEST_F(HostPcb, ScriptsPlaceDimensionsWhoseTextFollowsTheirPoints) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  std::ofstream(Folder / "dimension.pas")
+      << "var Board, It, Pad, D, A, Ref, R;\nbegin\n  R := TStringList.Create;\n  Board := PCBServer.GetCurrentPCBBoard;\n"
+         "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(ePadObject));\n"
+         "  D := PCBServer.PCBObjectFactory(eDimensionObject, eLinearDimension, eCreate_Default);\n"
+         "  D.X1Location := 10000000;\n  D.Y1Location := 10000000;\n"
+         // The second point is the last pad's: J1's ground pad, ten thousand mil right and a thousand down.
+         "  Pad := It.FirstPCBObject;\n  while Pad <> nil do\n  begin\n    Ref := TDimensionReference;\n"
+         "    Ref.Primitive := Pad;\n    Ref.Anchor := 0;\n    Pad := It.NextPCBObject;\n  end;\n"
+         "  Board.BoardIterator_Destroy(It);\n  D.References_Add(Ref);\n  D.MoveTextToXY(15000000, 11000000);\n"
+         "  Board.AddPCBObject(D);\n"
+         "  R.Add(IntToStr(D.References_Count) + ' ' + D.Text.Text + ' at ' + IntToStr(D.Text.XLocation));\n"
+         "  D.Angle := 270;\n  D.TextDimensionUnit := eMillimeters;\n  R.Add(D.Text.Text + ' ' + FloatToStr(D.TextValue));\n"
+         "  A := PCBServer.PCBObjectFactory(eDimensionObject, eRadialDiameterDimension, eCreate_Default);\n"
+         "  A.X1Location := 15000000;\n  A.Y1Location := 9000000;\n  Ref.Anchor := 0;\n  A.References_Add(Ref);\n"
+         "  Board.AddPCBObject(A);\n  R.Add(A.Text.Text + ' ' + BoolToStr(A.DimensionKind = eRadialDiameterDimension, True));\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\n  D.Text.Text := 'fixed';\nend.\n";
+  Run(Folder / "dimension.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "2 1000.00mil at 15000000\n2.54mm 1000000\n\u00F8 1000.00mil True\n") << Messages();
+  EXPECT_NE(Messages().find("a dimension's text shows its value"), std::string::npos) << Messages();
+  Host->Pcb->SaveAll();
+  const std::string Saved = ReadFile(Folder / "example.qwpcb");
+  EXPECT_NE(Saved.find("dimension layer=Mechanical1 kind=LinearDimension points=\"10000000,10000000 20000000,9000000\" "
+                       "textx=15000000 texty=11000000 angle=270 size=0 width=0 textheight=600000 textwidth=60000 "
+                       "unit=Millimeters precision=2 format=\"10mil\"\n"),
+            std::string::npos)
+      << Saved;
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

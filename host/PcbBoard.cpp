@@ -301,6 +301,7 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
       case eComponentObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Rotation = L.Real("rotation");
         O.Name = L.Text("name"), O.Pattern = L.Text("pattern");
+        O.Height = L.Int("height"), O.Description = L.Text("description");
         break;
       case eNetObject:
         O.Name = L.Text("name");
@@ -408,6 +409,8 @@ std::string TPcbBoard::Text() const {
           Put("name", O->Name), Put("pattern", O->Pattern);
           Num("x", O->X1), Num("y", O->Y1);
           if (O->Rotation != 0) Num("rotation", O->Rotation);
+          if (O->Height != 0) Num("height", O->Height);
+          Put("description", O->Description);
           break;
         case eRuleObject:
           Put("name", O->Name), Num("gap", O->Gap), Put("scope", O->Scope);

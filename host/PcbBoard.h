@@ -71,6 +71,9 @@ struct TPcbObject {
   /// A clearance rule's gap and scope expression.
   int Gap = 0;
   std::string Scope;
+  /// A library component's height and description.
+  int Height = 0;
+  std::string Description;
   bool Selected = false;
   /// Whether the object is on the board (removed objects live on for undo and for scripts that
   /// still hold them).

@@ -72,6 +72,8 @@ TPcbObject* ObjectOf(IInterface* I) {
 // ---------------------------------------------------------------------------------------------
 // The board
 
+class TPcbLibraryFace;
+
 class TPcbBoardFace : public TFace,
                       public TOwned<TDefaultImpl_IPCB_Board<IPCB_Board>, IPCB_Primitive, IPCB_Board> {
 public:
@@ -89,6 +91,8 @@ public:
   TPcbServer& Server;
   std::unique_ptr<TPcbBoard> Board;
   std::vector<std::unique_ptr<TFace>> Faces;
+  /// The library whose board this is; nil for a board of its own.
+  std::shared_ptr<TPcbLibraryFace> Library;
 
   HRESULT GetState_ObjectID(TObjectId* Result) override { return Put(Result, eBoardObject); }
   HRESULT GetState_Board(IPCB_Board** Result) override { return PutIntf<IPCB_Board>(Result, this); }
@@ -491,6 +495,15 @@ public:
   // Every iteration method walks the same single list here.
   HRESULT AddFilter_Method(TIterationMethod) override { return S_OK; }
 };
+/// Walks the footprints of a library.
+class TLibraryIterator final : public TIterator<TDefaultImpl_IPCB_LibraryIterator<IPCB_LibraryIterator>, IPCB_LibraryIterator> {
+public:
+  explicit TLibraryIterator(TPcbBoardFace& B) : TIterator(B, nullptr) { TLibraryIterator::SetState_FilterAll(); }
+  HRESULT SetState_FilterAll() override {
+    TIterator::SetState_FilterAll();
+    return AddFilter_ObjectSet(TObjectSet{eComponentObject});
+  }
+};
 using TGroupIterator = TIterator<TDefaultImpl_IPCB_GroupIterator<IPCB_GroupIterator>, IPCB_GroupIterator>;
 using TSpatialIterator = TIterator<TDefaultImpl_IPCB_SpatialIterator<IPCB_SpatialIterator>, IPCB_SpatialIterator>;
 
@@ -841,6 +854,15 @@ using TLeaderDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_LeaderDimensio
 using TOriginalDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_OriginalDimension<IPCB_OriginalDimension>, IPCB_OriginalDimension>;
 using TCenterDimensionFace = TDimensionFace<TDefaultImpl_IPCB_CenterDimension<IPCB_CenterDimension>, IPCB_CenterDimension>;
 
+/// A footprint of a library: its name, height and description, its primitives as its members.
+class TLibComponentFace : public TGroupFace<TDefaultImpl_IPCB_LibComponent<IPCB_LibComponent>, IPCB_LibComponent> {
+public:
+  using TGroupFace::TGroupFace;
+  QW_TEXT_FIELD(GetState_Pattern, SetState_Pattern, Name)
+  QW_TEXT_FIELD(GetState_Description, SetState_Description, Description)
+  QW_FIELD(TCoord, GetState_Height, SetState_Height, Height)
+};
+
 #undef QW_FIELD
 #undef QW_TEXT_FIELD
 
@@ -899,7 +921,10 @@ IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
       }
       break;
     case eNetObject: Make(new TNetFace(*this, *O)); break;
-    case eComponentObject: Make(new TComponentFace(*this, *O)); break;
+    case eComponentObject:
+      if (Library) Make(new TLibComponentFace(*this, *O));
+      else Make(new TComponentFace(*this, *O));
+      break;
     case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
     default: return nullptr;
   }
@@ -924,6 +949,52 @@ HRESULT TPcbBoardFace::FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Ki
     if (TPcbObject* Best = Board->DominantClearance(*O)) PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(FaceOf(Best))));
   });
 }
+
+/// A library: its board holds its footprints (the components) and their primitives; the current
+/// footprint is the first until a script picks another.
+class TPcbLibraryFace final : public TOwned<TDefaultImpl_IPCB_Library<IPCB_Library>, IPCB_Library> {
+public:
+  explicit TPcbLibraryFace(TPcbBoardFace& B) : B(B) {}
+  TPcbBoardFace& B;
+  TPcbObject* Current = nullptr;
+
+  HRESULT GetState_Board(IPCB_Board** Result) override { return PutIntf<IPCB_Board>(Result, &B); }
+  HRESULT GetState_CurrentComponent(IPCB_LibComponent** Result) override {
+    TPcbObject* C = Current && Current->Placed ? Current : First();
+    return PutIntf(Result, C ? dynamic_cast<IPCB_LibComponent*>(B.FaceOf(C)) : nullptr);
+  }
+  HRESULT SetState_CurrentComponent(IPCB_LibComponent* V) override {
+    return SafeCall([&] {
+      TPcbObject* C = B.Mine(V);
+      if (C->Kind != eComponentObject) throw std::runtime_error("not a footprint");
+      Current = C;
+    });
+  }
+  HRESULT Navigate_FirstComponent() override { return Current = First(), S_OK; }
+  HRESULT GetComponentByName(const WideString& Name, IPCB_LibComponent** Result) override {
+    TPcbObject* C = B.Board->Find(eComponentObject, WideToUtf8(Name));
+    return PutIntf(Result, C ? dynamic_cast<IPCB_LibComponent*>(B.FaceOf(C)) : nullptr);
+  }
+  HRESULT SetBoardToComponentByName(const WideString& Name, Boolean* Result) override {
+    TPcbObject* C = B.Board->Find(eComponentObject, WideToUtf8(Name));
+    if (C) Current = C;
+    return Put<Boolean>(Result, C != nullptr);
+  }
+  HRESULT LibraryIterator_Create(IPCB_LibraryIterator** Result) override {
+    return PutIntf<IPCB_LibraryIterator>(Result, new TLibraryIterator(B));
+  }
+  HRESULT LibraryIterator_Destroy(IPCB_LibraryIterator** It) override {
+    if (It && *It) (*It)->Release(), *It = nullptr;
+    return S_OK;
+  }
+
+private:
+  TPcbObject* First() const {
+    for (TPcbObject* O : B.Board->Objects)
+      if (O->Kind == eComponentObject) return O;
+    return nullptr;
+  }
+};
 
 // ---------------------------------------------------------------------------------------------
 // The server
@@ -967,6 +1038,15 @@ public:
 
   HRESULT GetCurrentPCBBoard(IPCB_Board** Result) override {
     return PutIntf<IPCB_Board>(Result, S.FCurrent);
+  }
+  HRESULT GetCurrentPCBLibrary(IPCB_Library** Result) override {
+    return PutIntf<IPCB_Library>(Result, S.FCurrentLibrary ? S.FCurrentLibrary->Library.get() : nullptr);
+  }
+  HRESULT GetPCBLibraryByPath(const WideString& Path, IPCB_Library** Result) override {
+    const std::string P = WideToUtf8(Path);
+    for (const auto& L : S.FLibraries)
+      if (L->Board->FileName == P) return PutIntf<IPCB_Library>(Result, L->Library.get());
+    return PutIntf<IPCB_Library>(Result, nullptr);
   }
   HRESULT GetPCBBoardByPath(const WideString& Path, IPCB_Board** Result) override {
     const std::string P = WideToUtf8(Path);
@@ -1111,6 +1191,20 @@ TPcbBoard& TPcbServer::Open(const std::string& FileName) {
   return Adopt(TPcbBoard::Load(FileName));
 }
 
+TPcbBoard& TPcbServer::OpenLibrary(const std::string& FileName) {
+  for (const auto& L : FLibraries)
+    if (L->Board->FileName == FileName) {
+      FCurrentLibrary = L.get();
+      return *L->Board;
+    }
+  auto Face = std::make_unique<TPcbBoardFace>(*this, TPcbBoard::Load(FileName));
+  Face->Library = std::make_shared<TPcbLibraryFace>(*Face);
+  for (TPcbObject* O : Face->Board->Objects) Face->FaceOf(O);
+  FLibraries.push_back(std::move(Face));
+  FCurrentLibrary = FLibraries.back().get();
+  return *FCurrentLibrary->Board;
+}
+
 TPcbBoard& TPcbServer::Adopt(std::unique_ptr<TPcbBoard> Board) {
   FBoards.push_back(std::make_unique<TPcbBoardFace>(*this, std::move(Board)));
   FCurrent = FBoards.back().get();
@@ -1123,7 +1217,8 @@ TPcbBoard* TPcbServer::Current() const { return FCurrent ? FCurrent->Board.get()
 IPCB_Board* TPcbServer::CurrentInterface() const { return FCurrent; }
 
 void TPcbServer::SaveAll() const {
-  for (const auto& B : FBoards) B->Board->Save(B->Board->FileName);
+  for (const auto* List : {&FBoards, &FLibraries})
+    for (const auto& B : *List) B->Board->Save(B->Board->FileName);
 }
 
 }  // namespace qwhost

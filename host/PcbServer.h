@@ -45,12 +45,16 @@ public:
   /// Loads the board file and makes it the current board; throws std::runtime_error when it
   /// cannot be read. A board already open is made current again as it is.
   TPcbBoard& Open(const std::string& FileName);
+  /// Loads the library file (a board file whose components are its footprints, their members
+  /// their primitives) and makes it the current library; throws std::runtime_error when it
+  /// cannot be read. A library already open is made current again as it is.
+  TPcbBoard& OpenLibrary(const std::string& FileName);
   /// Takes a board made in memory as the current one.
   TPcbBoard& Adopt(std::unique_ptr<TPcbBoard> Board);
   /// The current board; nil when none is open.
   TPcbBoard* Current() const;
   qw::RT_PCB::IPCB_Board* CurrentInterface() const;
-  /// Writes every open board to its file.
+  /// Writes every open board and library to its file.
   void SaveAll() const;
 
   /// The system options scripts read and change (the rest of the editor's options are not kept).
@@ -72,6 +76,8 @@ private:
   friend class TPcbServerInterface;
   std::vector<std::unique_ptr<TPcbBoardFace>> FBoards;
   TPcbBoardFace* FCurrent = nullptr;
+  std::vector<std::unique_ptr<TPcbBoardFace>> FLibraries;
+  TPcbBoardFace* FCurrentLibrary = nullptr;
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
 };

@@ -367,6 +367,35 @@ TEST_F(HostPcb, ScriptsPlaceDimensionsWhoseTextFollowsTheirPoints) {
       << Saved;
 }
 
+TEST_F(HostPcb, ScriptsWalkTheFootprintsOfALibrary) {
+  std::filesystem::copy_file(cBoards / "example.qwpcblib", Folder / "example.qwpcblib");
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  Host->OpenBoard((Folder / "example.qwpcblib").string());
+  std::ofstream(Folder / "library.pas")
+      << "var Lib, It, GIt, C, P, N, R;\nbegin\n  R := TStringList.Create;\n  Lib := PCBServer.GetCurrentPCBLibrary;\n"
+         "  It := Lib.LibraryIterator_Create;\n  C := It.FirstPCBObject;\n  while C <> nil do\n  begin\n"
+         "    GIt := C.GroupIterator_Create;\n    GIt.AddFilter_ObjectSet(MkSet(ePadObject));\n    N := 0;\n"
+         "    P := GIt.FirstPCBObject;\n    while P <> nil do\n    begin\n      N := N + 1;\n      P := GIt.NextPCBObject;\n    end;\n"
+         "    C.GroupIterator_Destroy(GIt);\n"
+         "    R.Add(C.Name + ' ' + IntToStr(C.Height) + ' ' + IntToStr(N) + ' pads, ' + C.Description);\n"
+         "    C := It.NextPCBObject;\n  end;\n  Lib.LibraryIterator_Destroy(It);\n"
+         // Filters reset to the footprints: a library iterator yields nothing else.
+         "  It := Lib.LibraryIterator_Create;\n  It.SetState_FilterAll;\n  R.Add(BoolToStr(It.FirstPCBObject.ObjectID = eComponentObject, True));\n"
+         "  R.Add(Lib.CurrentComponent.Name + ' ' + BoolToStr(Lib.SetBoardToComponentByName('HDR1X2'), True) + ' ' +"
+         " Lib.CurrentComponent.Name + ' ' + BoolToStr(Lib.GetComponentByName('DIP8') = nil, True));\n"
+         "  Lib.GetComponentByName('SOT223').Description := 'SOT-223';\n"
+         "  R.Add(BoolToStr(PCBServer.GetCurrentPCBBoard.FileName <> Lib.Board.FileName, True));\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
+  Run(Folder / "library.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"),
+            "SOT223 180000 4 pads, Small outline transistor, 4 leads\nHDR1X2 850000 2 pads, Header, 2 pins\nTrue\n"
+            "SOT223 True HDR1X2 True\nTrue\n")
+      << Messages();
+  Host->Pcb->SaveAll();
+  EXPECT_NE(ReadFile(Folder / "example.qwpcblib").find("name=\"SOT223\" x=0 y=0 height=180000 description=\"SOT-223\""),
+            std::string::npos);
+}
+
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {
   Host->OpenBoard((Folder / "example.qwpcb").string());
   const struct {

@@ -474,6 +474,7 @@ TPcbBoard& THost::OpenBoard(const std::string& FileName) {
   };
   if (!Pcb) {
     auto Server = std::make_unique<TPcbServer>();
+    Server->Options.SetFile(Options.FileOf(u"PCB"));
     TPcbBoard& Board = Open(*Server);
     Pcb = std::move(Server);
     Modules.emplace_back(Pcb->Module());

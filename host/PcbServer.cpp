@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
+#include "HostOptions.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -999,31 +1001,287 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The server
 
-/// The editor's system options that the host keeps; the others fail as not implemented.
+// ---------------------------------------------------------------------------------------------
+// System options
+
+std::string TPcbServer::TOptions::Get(std::string_view Name, std::string_view Default) const {
+  auto It = FValues.find(Name);
+  return It == FValues.end() ? std::string(Default) : It->second;
+}
+
+void TPcbServer::TOptions::Set(std::string_view Name, const std::string& Value) {
+  FValues.insert_or_assign(std::string(Name), Value);
+  if (FFile.empty()) return;
+  // Through the store's update, so that what another host wrote meanwhile stays.
+  TIniStore Store(FFile);
+  if (!Store.Update([&](TIniStore& S) { S.Write("SystemOptions", Name, Value); }))
+    throw std::runtime_error("cannot write the options to " + FFile);
+}
+
+void TPcbServer::TOptions::SetFile(const std::string& FileName) {
+  FFile = FileName;
+  FValues.clear();
+  TIniStore Store(FFile);
+  if (!Store.Exists()) return;
+  Store.Load();
+  const std::string Text = Store.SectionText("SystemOptions");
+  for (size_t At = 0; At < Text.size();) {
+    const size_t End = Text.find('\n', At);
+    const std::string Line = Text.substr(At, End - At);
+    if (const size_t Eq = Line.find('='); Eq != std::string::npos) FValues.insert_or_assign(Line.substr(0, Eq), Line.substr(Eq + 1));
+    At = End == std::string::npos ? Text.size() : End + 1;
+  }
+}
+
+namespace {
+
+// The defaults of the options the server itself reads.
+constexpr Integer cUndoRedoStackSize = 30, cPolygonThreshold = 5000;
+constexpr double cRotationStep = 90;
+constexpr TPolygonRepourMode cPolygonRepour = eAlwaysRepour;
+
+/// How an option of type T is kept as text.
+template <class T>
+std::string OptionText(const T& V) {
+  if constexpr (std::is_same_v<T, WideString>) return WideToUtf8(V);
+  else if constexpr (std::is_same_v<T, bool>) return V ? "1" : "0";
+  else if constexpr (std::is_enum_v<T>) return std::to_string(int(V));
+  else if constexpr (std::is_arithmetic_v<T>) {
+    std::ostringstream S;
+    S << V;
+    return S.str();
+  } else {
+    // Records and sets: their bytes in hexadecimal.
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::string Out;
+    const auto* B = reinterpret_cast<const unsigned char*>(&V);
+    for (size_t K = 0; K < sizeof V; ++K) {
+      static constexpr char cHex[] = "0123456789ABCDEF";
+      Out += cHex[B[K] >> 4];
+      Out += cHex[B[K] & 15];
+    }
+    return Out;
+  }
+}
+
+template <class T>
+T OptionValue(const std::string& Text) {
+  if constexpr (std::is_same_v<T, WideString>) return Utf8ToWide(Text);
+  else if constexpr (std::is_same_v<T, bool>) return Text == "1";
+  else if constexpr (std::is_enum_v<T>) return T(std::atoi(Text.c_str()));
+  else if constexpr (std::is_arithmetic_v<T>) {
+    std::istringstream S(Text);
+    T V{};
+    S >> V;
+    return V;
+  } else {
+    T V{};
+    auto* B = reinterpret_cast<unsigned char*>(&V);
+    for (size_t K = 0; K < sizeof V && 2 * K + 1 < Text.size(); ++K)
+      B[K] = static_cast<unsigned char>(std::stoi(Text.substr(2 * K, 2), nullptr, 16));
+    return V;
+  }
+}
+
+}  // namespace
+
+/// The editor's system options, kept by name in the server's options (and so in the host's
+/// options store). A value out of an option's range is refused and changes nothing.
 class TSystemOptionsFace final
     : public TOwned<TDefaultImpl_IPCB_SystemOptions<IPCB_SystemOptions>, IPCB_AbstractOptions, IPCB_SystemOptions> {
 public:
   explicit TSystemOptionsFace(TPcbServer::TOptions& O) : O(O) {}
   TPcbServer::TOptions& O;
   HRESULT GetState_ObjectID(TOptionsObjectId* Result) override { return Put(Result, eSystemOptions); }
-  HRESULT GetState_UndoRedoStackSize(Integer* Result) override { return Put(Result, O.UndoRedoStackSize); }
-  HRESULT SetState_UndoRedoStackSize(Integer V) override {
-    if (V < 0) return E_INVALIDARG;
-    return O.UndoRedoStackSize = V, S_OK;
+
+  template <class T>
+  HRESULT Read(const std::string& Name, const T& Default, T* Result) {
+    return SafeCall([&] { *Result = OptionValue<T>(O.Get(Name, OptionText(Default))); });
   }
-  HRESULT GetState_RotationStep(TAngle* Result) override { return Put<TAngle>(Result, O.RotationStep); }
-  HRESULT SetState_RotationStep(TAngle V) override { return O.RotationStep = V, S_OK; }
-  HRESULT GetState_PolygonRepour(TPolygonRepourMode* Result) override { return Put(Result, O.PolygonRepour); }
-  HRESULT SetState_PolygonRepour(TPolygonRepourMode V) override {
-    if (V > eAlwaysRepour) return E_INVALIDARG;
-    return O.PolygonRepour = V, S_OK;
+  template <class T>
+  HRESULT Write(const std::string& Name, const T& V, bool Valid) {
+    if (!Valid) return E_INVALIDARG;
+    return SafeCall([&] { O.Set(Name, OptionText(V)); });
   }
-  HRESULT GetState_PolygonThreshold(Integer* Result) override { return Put(Result, O.PolygonThreshold); }
-  HRESULT SetState_PolygonThreshold(Integer V) override {
-    if (V < 0) return E_INVALIDARG;
-    return O.PolygonThreshold = V, S_OK;
+  template <class E>
+  static bool InEnum(E V, const idl::TEnumDesc& D) {
+    return size_t(V) < D.Names.size();
+  }
+
+// An option of type T, its default, and whether a value V is one it takes.
+#define QW_OPTION(T, Name, Default, Valid)                                                        \
+  HRESULT GetState_##Name(T* Result) override { return Read<T>(#Name, Default, Result); }       \
+  HRESULT SetState_##Name(std::conditional_t<std::is_class_v<T>, const T&, T> V) override {     \
+    return Write<T>(#Name, V, Valid);                                                             \
+  }
+#define QW_FLAG(Name, Default) QW_OPTION(Boolean, Name, Default, true)
+#define QW_COUNT(Name, Default) QW_OPTION(Integer, Name, Default, V >= 0)
+#define QW_ENUM(T, Name, Default) QW_OPTION(T, Name, Default, InEnum(V, idl::Enum_##T))
+#define QW_COLOR(Name, Default) QW_OPTION(TColor, Name, Default, true)
+// An option with one value per index.
+#define QW_INDEXED(T, Name, I, Key, Default, Valid)                                               \
+  HRESULT GetState_##Name(I Index, T* Result) override { return Read<T>(#Name "." + Key, Default, Result); } \
+  HRESULT SetState_##Name(I Index, T V) override { return Write<T>(#Name "." + Key, V, Valid); }
+
+  QW_COUNT(UndoRedoStackSize, cUndoRedoStackSize)
+  QW_FLAG(SingleLayerMode, false)
+  QW_FLAG(LockPreRoutes, false)
+  QW_INDEXED(TDrawMode, DrawMode, TObjectId, std::to_string(int(Index)), TDrawMode(0),
+             InEnum(V, idl::Enum_TDrawMode) && InEnum(Index, idl::Enum_TObjectId))
+  QW_ENUM(TFromToDisplayMode, FromTosDisplayMode, TFromToDisplayMode(0))
+  QW_ENUM(TFromToDisplayMode, PadTypesDisplayMode, TFromToDisplayMode(0))
+  QW_OPTION(TCoord, DraftTrackThreshold, 500000, V >= 0)
+  QW_FLAG(CleanRedraw, true)
+  QW_FLAG(ShowInvisibleObjects, false)
+  QW_FLAG(DisplaySpecialStrings, false)
+  QW_FLAG(RedrawLayerOnToggle, true)
+  QW_FLAG(UseNetColorForHighlight, true)
+  QW_FLAG(HighlightFull, true)
+  QW_FLAG(ShowAllPrimitivesInHighlightedNets, true)
+  QW_FLAG(UseTransparent, false)
+  QW_FLAG(UseDithered, false)
+  QW_FLAG(ShowPadNets, true)
+  QW_FLAG(ShowPadNumbers, true)
+  QW_FLAG(ShowTestPoints, false)
+  QW_FLAG(ShowViaNets, true)
+  QW_FLAG(ShowStatusInfo, true)
+  QW_COUNT(ShowStatusInterval, 1000)
+  QW_ENUM(TGraphicsCursor, BoardCursorType, TGraphicsCursor(0))
+  QW_COUNT(TextToRectSize, 5)
+  QW_FLAG(AutoPan, true)
+  HRESULT GetState_LayerDrawingOrder(Integer I, TV7_Layer* Result) override {
+    if (I < 0) return E_INVALIDARG;
+    Cardinal Id = 0;
+    HRESULT R = Read<Cardinal>("LayerDrawingOrder." + std::to_string(I), Cardinal(I + 1), &Id);
+    *Result = TV7_Layer(Id);
+    return R;
+  }
+  HRESULT SetState_LayerDrawingOrder(Integer I, const TV7_Layer& V) override {
+    return Write<Cardinal>("LayerDrawingOrder." + std::to_string(I), V.ID, I >= 0);
+  }
+  QW_COUNT(LayerDrawingOrderCount, int(eV6_MultiLayer))
+  QW_FLAG(Paste_InSameClass, false)
+  QW_FLAG(Paste_OnSameLayer, true)
+  QW_FLAG(Paste_InSameNet, true)
+  QW_FLAG(Paste_HasSameDesignator, false)
+  QW_FLAG(RepeatRotateItem, false)
+  QW_FLAG(RepeatCircular, false)
+  QW_OPTION(TGeometry, RepeatDegrees, 90.0, std::isfinite(V))
+  QW_OPTION(TGeometry, RepeatX, 0.0, std::isfinite(V))
+  QW_OPTION(TGeometry, RepeatY, 0.0, std::isfinite(V))
+  QW_ENUM(TUnit, RepeatXUnit, eImperial)
+  QW_ENUM(TUnit, RepeatYUnit, eImperial)
+  QW_COUNT(RepeatCountDefault, 1)
+  QW_OPTION(TPCBString, RepeatInc, TPCBString(u"1"), true)
+  QW_OPTION(TSerialParameters, Com1Parameters, TSerialParameters{}, SerialValid(V))
+  QW_OPTION(TSerialParameters, Com2Parameters, TSerialParameters{}, SerialValid(V))
+  QW_OPTION(TSerialParameters, Com3Parameters, TSerialParameters{}, SerialValid(V))
+  QW_OPTION(TSerialParameters, Com4Parameters, TSerialParameters{}, SerialValid(V))
+  QW_FLAG(CheckPatterns, true)
+  QW_FLAG(CheckComments, false)
+  QW_FLAG(NetlistReportFile, false)
+  QW_FLAG(NetlistReportDialog, true)
+  QW_FLAG(DeleteUnconnectedComps, false)
+  QW_FLAG(DeleteUnconnectedPrims, false)
+  QW_FLAG(GlobalEditIncludeArcsWithTracks, true)
+  QW_FLAG(ValidateOnLoad, true)
+  QW_FLAG(SaveDefs, true)
+  QW_FLAG(DoOnlineDRC, true)
+  QW_FLAG(LoopRemoval, true)
+  QW_FLAG(UseSmartTrackEnds, false)
+  QW_FLAG(DeleteDeadEnds, false)
+  QW_FLAG(QuestionDelete, true)
+  QW_FLAG(QuestionGlobalChange, true)
+  QW_FLAG(QuestionDrag, true)
+  QW_FLAG(NearestComponent, true)
+  QW_FLAG(RemoveDuplicatesOnOutput, true)
+  QW_FLAG(DuplicateDesignatorsAllowed, false)
+  QW_FLAG(AutoVia, true)
+  QW_FLAG(SnapToCentre, true)
+  QW_FLAG(ReportsCSV, false)
+  QW_FLAG(ClickClearsSelection, true)
+  QW_INDEXED(Boolean, HoldShiftToSelectObjectId, TObjectId, std::to_string(int(Index)), false,
+             InEnum(Index, idl::Enum_TObjectId))
+  QW_FLAG(MustHoldShiftToSelect, false)
+  QW_FLAG(DoubleClickRunsInspector, false)
+  QW_FLAG(DefaultPrimsPermanent, false)
+  QW_ENUM(TPcbDragMode, DragMode, TPcbDragMode(0))
+  QW_OPTION(TAngle, RotationStep, cRotationStep, V > 0 && V <= 360)
+  QW_FLAG(OnlySelectVisible, true)
+  QW_COUNT(PlaceShoveDepth, 3)
+  QW_INDEXED(Cardinal, LayerColors, TV6_Layer, std::to_string(int(Index)), Cardinal(0),
+             InEnum(Index, idl::Enum_TV6_Layer))
+  /// A layer's colour by its 32-bit identifier: the same colour as its legacy layer's.
+  HRESULT GetState_LayerColors_V7(const TV7_Layer& L, Cardinal* Result) override {
+    return GetState_LayerColors(TV7_Layer::Implicit(L), Result);
+  }
+  HRESULT SetState_LayerColors_V7(const TV7_Layer& L, Cardinal V) override {
+    return SetState_LayerColors(TV7_Layer::Implicit(L), V);
+  }
+  QW_ENUM(TAutoPanMode, AutoPanMode, TAutoPanMode(0))
+  QW_COUNT(AutoPanSmallStep, 5)
+  QW_COUNT(AutoPanLargeStep, 100)
+  QW_ENUM(TAutoPanUnit, AutoPanUnit, TAutoPanUnit(0))
+  QW_COUNT(AutoPanSpeed, 1200)
+  QW_ENUM(TInteractiveRouteMode, InteractiveRouteMode, TInteractiveRouteMode(0))
+  QW_COUNT(PolygonThreshold, cPolygonThreshold)
+  QW_ENUM(TPolygonRepourMode, PolygonRepour, cPolygonRepour)
+  QW_FLAG(PlowThroughPolygons, true)
+  QW_FLAG(ProtectLockedPrimitives, true)
+  QW_FLAG(ConfirmSelectionMemoryClear, true)
+  QW_ENUM(TComponentMoveKind, ComponentMoveKind, TComponentMoveKind(0))
+  QW_ENUM(TSameNamePadstackReplacementMode, SameNamePadstackReplacementMode, TSameNamePadstackReplacementMode(0))
+  QW_ENUM(TSameNamePadstackReplacementMode, PadstackUpdateFromGlobalsOnLoad, TSameNamePadstackReplacementMode(0))
+  QW_ENUM(TPlaneDrawMode, PlaneDrawMode, TPlaneDrawMode(0))
+  QW_COLOR(BoardAreaColor, 0x000000)
+  QW_COLOR(BoardLineColor, 0xC0C0C0)
+  QW_COLOR(SheetAreaColor, 0x808080)
+  QW_COLOR(SheetLineColor, 0x000000)
+  QW_COLOR(WorkspaceColor1, 0x202020)
+  QW_COLOR(WorkspaceColor2, 0x404040)
+  QW_OPTION(TPCBString, DefaultTTFont, TPCBString(u"Arial"), !V.empty())
+  QW_OPTION(TPCBString, PadViaFontName, TPCBString(u"Arial"), !V.empty())
+  QW_COLOR(PadViaFontColor, 0xFFFFFF)
+  QW_OPTION(TFontStyles, PadViaFontStyle, TFontStyles{}, true)
+  QW_COUNT(PadViaMinFontSize, 6)
+  QW_COLOR(PadViaFontBkColor, 0x000000)
+  QW_COUNT(MinPadViaObjectSizeInPixels, 8)
+  QW_COLOR(OriginMarkerColor, 0xFFFFFF)
+  QW_FLAG(ShowComponentRefPoint, false)
+  QW_COLOR(ComponentRefPointColor, 0xFFFFFF)
+  HRESULT GetState_FractionalDigits(TUnit U, Integer* Result) override {
+    if (!InEnum(U, idl::Enum_TUnit)) return E_INVALIDARG;
+    return Read<Integer>("FractionalDigits." + std::to_string(int(U)), U == eMetric ? 4 : 3, Result);
+  }
+  HRESULT SetState_FractionalDigits(TUnit U, Integer V) override {
+    return Write<Integer>("FractionalDigits." + std::to_string(int(U)), V, InEnum(U, idl::Enum_TUnit) && V >= 0 && V <= 6);
+  }
+
+#undef QW_OPTION
+#undef QW_FLAG
+#undef QW_COUNT
+#undef QW_ENUM
+#undef QW_COLOR
+#undef QW_INDEXED
+
+private:
+  static bool SerialValid(const TSerialParameters& V) {
+    return InEnum(V.Parity, idl::Enum_TParity) && InEnum(V.DataBits, idl::Enum_TDataBits) &&
+           InEnum(V.StopBits, idl::Enum_TStopBits) && InEnum(V.Baud, idl::Enum_TBaud) &&
+           InEnum(V.HandShaking, idl::Enum_THandshaking);
   }
 };
+
+Integer TPcbServer::TOptions::UndoRedoStackSize() const {
+  return OptionValue<Integer>(Get("UndoRedoStackSize", OptionText(cUndoRedoStackSize)));
+}
+double TPcbServer::TOptions::RotationStep() const { return OptionValue<double>(Get("RotationStep", OptionText(cRotationStep))); }
+TPolygonRepourMode TPcbServer::TOptions::PolygonRepour() const {
+  return OptionValue<TPolygonRepourMode>(Get("PolygonRepour", OptionText(cPolygonRepour)));
+}
+Integer TPcbServer::TOptions::PolygonThreshold() const {
+  return OptionValue<Integer>(Get("PolygonThreshold", OptionText(cPolygonThreshold)));
+}
 
 class TPcbServerInterface final
     : public TOwned<TDefaultImpl_IPCB_ServerInterface<IPCB_ServerInterface>, IPCB_ServerInterface> {
@@ -1133,12 +1391,12 @@ public:
   /// Whether a spoiled pour is poured again at the end of a process: always, never, or when it
   /// has fewer pieces than the threshold.
   bool Repours(const TPcbBoard& Board, const TPcbObject& Polygon) const {
-    switch (S.Options.PolygonRepour) {
+    switch (S.Options.PolygonRepour()) {
       case eAlwaysRepour: return true;
       case eNeverRepour: return false;
       default:
         return std::count_if(Board.Objects.begin(), Board.Objects.end(),
-                             [&](const TPcbObject* O) { return O->Polygon == &Polygon; }) < S.Options.PolygonThreshold;
+                             [&](const TPcbObject* O) { return O->Polygon == &Polygon; }) < S.Options.PolygonThreshold();
     }
   }
   HRESULT SendMessageToRobots(Pointer Source, Pointer Destination, Word Id, Pointer Data) override {

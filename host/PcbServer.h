@@ -4,6 +4,7 @@
 // notification protocol (PreProcess/PostProcess, SendMessageToRobots).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,14 +58,23 @@ public:
   /// Writes every open board and library to its file.
   void SaveAll() const;
 
-  /// The system options scripts read and change (the rest of the editor's options are not kept).
-  struct TOptions {
-    qw::Integer UndoRedoStackSize = 30;
-    double RotationStep = 90;
-    /// When a pour a change spoiled is poured again: always, never, or when it has fewer
-    /// pieces than the threshold.
-    qw::RT_PCB::TPolygonRepourMode PolygonRepour = qw::RT_PCB::eAlwaysRepour;
-    qw::Integer PolygonThreshold = 5000;
+  /// The editor's system options, by name as text ("UndoRedoStackSize", "DrawMode.4"), kept in
+  /// the host's options store when it has one: the section "SystemOptions" of File.
+  class TOptions {
+  public:
+    /// The option's value; Default when it was never set.
+    std::string Get(std::string_view Name, std::string_view Default) const;
+    void Set(std::string_view Name, const std::string& Value);
+    /// The store's file; empty keeps the options in memory only. Setting it reads the file.
+    void SetFile(const std::string& FileName);
+    qw::Integer UndoRedoStackSize() const;
+    double RotationStep() const;
+    qw::RT_PCB::TPolygonRepourMode PolygonRepour() const;
+    qw::Integer PolygonThreshold() const;
+
+  private:
+    std::map<std::string, std::string, std::less<>> FValues;
+    std::string FFile;
   } Options;
 
   /// The notifications received, oldest first.

@@ -286,8 +286,8 @@ TEST_F(HostPcb, ScriptsReadAndChangeTheSystemOptionsTheHostKeeps) {
          "  R.SaveToFile(ReportFile);\n  R.Free;\n  O.UndoRedoStackSize := -1;\nend.\n";
   Run(Folder / "options.pas");
   EXPECT_EQ(ReadFile(Folder / "report.txt"), "30 90 True\n") << Messages();
-  EXPECT_EQ(Host->Pcb->Options.UndoRedoStackSize, 50);
-  EXPECT_EQ(Host->Pcb->Options.RotationStep, 45);
+  EXPECT_EQ(Host->Pcb->Options.UndoRedoStackSize(), 50);
+  EXPECT_EQ(Host->Pcb->Options.RotationStep(), 45);
   // A negative stack size is refused with its status, and changes nothing.
   EXPECT_NE(Messages().find("script.pas(10): The parameter is incorrect"), std::string::npos) << Messages();
 }
@@ -394,6 +394,54 @@ TEST_F(HostPcb, ScriptsWalkTheFootprintsOfALibrary) {
   Host->Pcb->SaveAll();
   EXPECT_NE(ReadFile(Folder / "example.qwpcblib").find("name=\"SOT223\" x=0 y=0 height=180000 description=\"SOT-223\""),
             std::string::npos);
+}
+
+TEST_F(HostPcb, EverySystemOptionIsKeptInTheHostsSettingsAndBadValuesAreRefused) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  // What a script reads before and after setting a value, and a value the option refuses.
+  const struct {
+    const char* Read;
+    const char* Set;
+    const char* Before;
+    const char* After;
+    const char* Bad;
+  } Cases[] = {
+      {"IntToStr(O.UndoRedoStackSize)", "O.UndoRedoStackSize := 50", "30", "50", "O.UndoRedoStackSize := -1"},
+      {"BoolToStr(O.ShowPadNets, True)", "O.ShowPadNets := False", "True", "False", nullptr},
+      {"IntToStr(O.DrawMode[eTrackObject]) + IntToStr(O.DrawMode[eViaObject])", "O.DrawMode[eTrackObject] := eDrawDraft",
+       "00", "10", "O.DrawMode[eViaObject] := 7"},
+      {"FloatToStr(O.RotationStep)", "O.RotationStep := 45", "90", "45", "O.RotationStep := 0"},
+      {"O.RepeatInc", "O.RepeatInc := 'A1'", "1", "A1", nullptr},
+      {"IntToStr(O.PolygonRepour)", "O.PolygonRepour := eNeverRepour", "2", "0", "O.PolygonRepour := 3"},
+      {"IntToStr(O.LayerColors[eTopLayer])", "O.LayerColors[eTopLayer] := $FF", "0", "255", "O.LayerColors[200] := 1"},
+      {"IntToStr(O.FractionalDigits[eMetric])", "O.FractionalDigits[eMetric] := 2", "4", "2", "O.FractionalDigits[eMetric] := 9"},
+      {"O.DefaultTTFont", "O.DefaultTTFont := 'Serif'", "Arial", "Serif", "O.DefaultTTFont := ''"},
+      {"IntToStr(O.Com2Parameters.Baud)", "S := O.Com2Parameters; S.Baud := eBaud9600; O.Com2Parameters := S", "0", "7",
+       "S.Parity := 9; O.Com2Parameters := S"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Set);
+    std::ofstream(Folder / "option.pas") << "var O, S, R;\nbegin\n  R := TStringList.Create;\n  O := PCBServer.SystemOptions;\n"
+                                          << "  R.Add(" << C.Read << ");\n  " << C.Set << ";\n  R.Add(" << C.Read << ");\n"
+                                          << "  R.SaveToFile(ReportFile);\n  R.Free;\n"
+                                          << (C.Bad ? C.Bad : "") << ";\nend.\n";
+    const size_t Seen = Host->Messages.Lines().size();
+    Run(Folder / "option.pas");
+    std::string Now;
+    for (size_t K = Seen; K < Host->Messages.Lines().size(); ++K) Now += Host->Messages.Lines()[K] + "\n";
+    EXPECT_EQ(ReadFile(Folder / "report.txt"), std::string(C.Before) + "\n" + C.After + "\n") << Now;
+    EXPECT_EQ(Now.find("The parameter is incorrect") != std::string::npos, C.Bad != nullptr) << Now;
+  }
+  // The values are the host's settings: a server that reads them again finds them.
+  const std::string Ini = ReadFile(Host->Options.FileOf(u"PCB"));
+  EXPECT_NE(Ini.find("[SystemOptions]"), std::string::npos) << Ini;
+  TPcbServer Again;
+  Again.Options.SetFile(Host->Options.FileOf(u"PCB"));
+  EXPECT_EQ(Again.Options.UndoRedoStackSize(), 50);
+  EXPECT_EQ(Again.Options.RotationStep(), 45);
+  EXPECT_EQ(Again.Options.PolygonRepour(), eNeverRepour);
+  EXPECT_EQ(Again.Options.Get("DefaultTTFont", ""), "Serif");
+  EXPECT_EQ(Again.Options.Get("DrawMode.4", ""), "1");
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

@@ -469,21 +469,26 @@ void THost::AddSchematicServer() {
 }
 
 TPcbBoard& THost::OpenBoard(const std::string& FileName) {
+  auto Open = [&](TPcbServer& Server) -> TPcbBoard& {
+    return SameText(ExtractFileExt(FileName), ".qwpcblib") ? Server.OpenLibrary(FileName) : Server.Open(FileName);
+  };
   if (!Pcb) {
     auto Server = std::make_unique<TPcbServer>();
-    TPcbBoard& Board = Server->Open(FileName);
+    Server->Options.SetFile(Options.FileOf(u"PCB"));
+    TPcbBoard& Board = Open(*Server);
     Pcb = std::move(Server);
     Modules.emplace_back(Pcb->Module());
     return Board;
   }
-  return Pcb->Open(FileName);
+  return Open(*Pcb);
 }
 
 bool THost::OpenProjectBoards() {
   bool Ok = true;
   for (const auto& Project : Workspace.Projects)
     for (const auto& Doc : Project->Documents) {
-      if (!SameText(ExtractFileExt(Doc->Path), ".qwpcb")) continue;
+      const std::string Ext = ExtractFileExt(Doc->Path);
+      if (!SameText(Ext, ".qwpcb") && !SameText(Ext, ".qwpcblib")) continue;
       try {
         OpenBoard(Doc->Path);
         std::printf("quillwork: opened board %s\n", Doc->Path.c_str());

@@ -228,10 +228,11 @@ public:
   /// The PCB server, from the first board opened on: listed among the modules as "PCB".
   std::unique_ptr<TPcbServer> Pcb;
 
-  /// Opens a board file in the PCB server (started and listed on first use) as the current board;
-  /// throws std::runtime_error when it cannot be read.
+  /// Opens a board file in the PCB server (started and listed on first use) as the current board,
+  /// or a library file (".qwpcblib") as the current library; throws std::runtime_error when it
+  /// cannot be read.
   TPcbBoard& OpenBoard(const std::string& FileName);
-  /// Opens the board files (".qwpcb") among the workspace projects' documents; answers false
+  /// Opens the board and library files (".qwpcb", ".qwpcblib") among the workspace projects' documents; answers false
   /// (after a line on standard output naming the fault) when one cannot be read.
   bool OpenProjectBoards();
   /// Writes every open board back to its file; false (after a line) when one cannot be written.

@@ -37,17 +37,32 @@ struct TKindName {
 constexpr TKindName cKinds[] = {{eNetObject, "net"},   {eComponentObject, "component"}, {eRuleObject, "rule"},
                                 {eTrackObject, "track"}, {eArcObject, "arc"},           {ePadObject, "pad"},
                                 {eViaObject, "via"},   {eTextObject, "text"},           {eFillObject, "fill"},
-                                {eCoordinateObject, "coordinate"}, {eRegionObject, "region"}};
+                                {eCoordinateObject, "coordinate"}, {eRegionObject, "region"},
+                                {ePolyObject, "polygon"}, {eDimensionObject, "dimension"}};
 
-// Layers by their enumeration names less the "eV6_" prefix: "TopLayer", "MidLayer1", "MultiLayer".
-std::string LayerName(TV6_Layer Layer) { return std::string(qw::idl::Enum_TV6_Layer.Names[Layer]).substr(4); }
+// Enumeration values by their names less a common prefix: layers less "eV6_" ("TopLayer",
+// "MultiLayer"), hatch styles less "ePoly" ("Hatch90", "Solid"), pour-over modes less
+// "ePolygonPourOver_" ("SameNet").
+struct TEnumKey {
+  const qw::idl::TEnumDesc& Enum;
+  size_t Prefix;
 
-TV6_Layer LayerByName(std::string_view Name) {
-  const auto& Names = qw::idl::Enum_TV6_Layer.Names;
-  for (size_t K = 1; K < Names.size(); ++K)
-    if (std::string_view(Names[K]).substr(4) == Name) return TV6_Layer(K);
-  return eV6_NoLayer;
-}
+  std::string Name(int Value) const { return std::string(Enum.Names[size_t(Value)]).substr(Prefix); }
+  /// The value of that name; -1 for none.
+  int Value(std::string_view Name) const {
+    for (size_t K = 0; K < Enum.Names.size(); ++K)
+      if (std::string_view(Enum.Names[K]).substr(Prefix) == Name) return int(K);
+    return -1;
+  }
+};
+
+const TEnumKey cLayers{qw::idl::Enum_TV6_Layer, 4};
+const TEnumKey cHatches{qw::idl::Enum_TPolyHatchStyle, 5};
+const TEnumKey cPourOvers{qw::idl::Enum_TPolygonPourOver, 17};
+const TEnumKey cDimensionKinds{qw::idl::Enum_TDimensionKind, 1};
+const TEnumKey cDimensionUnits{qw::idl::Enum_TDimensionUnit, 1};
+
+std::string LayerName(TV6_Layer Layer) { return cLayers.Name(Layer); }
 
 const char* KindName(TObjectId Kind) {
   for (const TKindName& K : cKinds)
@@ -153,9 +168,24 @@ public:
   TV6_Layer Layer() {
     auto V = Take("layer");
     if (!V) return eV6_NoLayer;
-    TV6_Layer L = LayerByName(*V);
-    if (L == eV6_NoLayer) Fail("no layer is called " + *V);
-    return L;
+    const int L = cLayers.Value(*V);
+    if (L <= eV6_NoLayer) Fail("no layer is called " + *V);
+    return TV6_Layer(L);
+  }
+  /// A value of the enumeration by its name; Default when the key is missing.
+  template <class E>
+  E Enum(const std::string& Key, const TEnumKey& Names, E Default) {
+    auto V = Take(Key);
+    if (!V) return Default;
+    const int N = Names.Value(*V);
+    if (N < 0) Fail(Key + " has no value called " + *V);
+    return E(N);
+  }
+  bool Flag(const std::string& Key, bool Default) {
+    auto V = Take(Key);
+    if (!V) return Default;
+    if (*V != "0" && *V != "1") Fail(Key + " is neither 0 nor 1: " + *V);
+    return *V == "1";
   }
   /// Every key must have been read.
   void Done() {
@@ -221,6 +251,39 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         O.Name = L.Text("name");
         O.Points = L.Points("points");
         break;
+      case ePolyObject: {
+        O.Name = L.Text("name");
+        O.Points = L.Points("points");
+        TPourSettings& P = O.Pour;
+        const TPourSettings D;
+        P.Hatch = L.Enum("hatch", cHatches, D.Hatch);
+        P.PourOver = L.Enum("pourover", cPourOvers, D.PourOver);
+        if (auto G = L.Int("grid")) P.Grid = G;
+        if (auto T = L.Int("track")) P.TrackSize = T;
+        P.MinTrack = L.Int("mintrack");
+        P.RemoveDead = L.Flag("removedead", D.RemoveDead);
+        P.AvoidObstacles = L.Flag("avoid", D.AvoidObstacles);
+        P.PourIndex = L.Int("pourindex");
+        if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
+        break;
+      }
+      case eDimensionObject: {
+        TDimensionSettings& D = O.Dimension;
+        D.Kind = L.Enum("kind", cDimensionKinds, D.Kind);
+        if (D.Kind == eNoDimension) L.Fail("a dimension of no kind");
+        O.Points = L.Points("points");
+        O.X2 = L.Int("textx"), O.Y2 = L.Int("texty"), O.Rotation = L.Real("angle");
+        O.Size = L.Int("size"), O.Width = L.Int("width");
+        if (auto H = L.Int("textheight")) D.TextHeight = H;
+        if (auto W = L.Int("textwidth")) D.TextLineWidth = W;
+        D.Unit = L.Enum("unit", cDimensionUnits, D.Unit);
+        if (auto P = L.Int("precision")) D.Precision = P;
+        if (D.Precision < 0 || D.Precision > 6) L.Fail("precision is not 0 to 6");
+        D.Format = L.Text("format");
+        if (D.Format.empty()) D.Format = TDimensionSettings().Format;
+        D.Prefix = L.Text("prefix"), D.Suffix = L.Text("suffix");
+        break;
+      }
       case eArcObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("radius"), O.Width = L.Int("width");
         O.StartAngle = L.Real("start"), O.EndAngle = L.Real("end");
@@ -238,6 +301,7 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
       case eComponentObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Rotation = L.Real("rotation");
         O.Name = L.Text("name"), O.Pattern = L.Text("pattern");
+        O.Height = L.Int("height"), O.Description = L.Text("description");
         break;
       case eNetObject:
         O.Name = L.Text("name");
@@ -255,6 +319,8 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
     L.Done();
     B->Place(O);
   }
+  // The poured copper is not kept in the file: the board pours it as it reads the polygons.
+  B->RepourAll();
   B->ClearUndo();
   return B;
 }
@@ -277,9 +343,16 @@ std::string TPcbBoard::Text() const {
     S << Value;
     Out += std::string(" ") + Key + "=" + S.str();
   };
+  const TPcbObject* O = nullptr;
+  auto Corners = [&] {
+    std::string C;
+    for (const auto& [X, Y] : O->Points) C += (C.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
+    Put("points", C);
+  };
   for (const TKindName& K : cKinds)
-    for (const TPcbObject* O : Objects) {
-      if (O->Kind != K.Kind) continue;
+    for (const TPcbObject* Each : Objects) {
+      O = Each;
+      if (O->Kind != K.Kind || O->Polygon) continue;
       Out += K.Name;
       if (O->Kind == eRuleObject) Out += " kind=Clearance";
       if (O->Layer != eV6_NoLayer) Out += " layer=" + LayerName(O->Layer);
@@ -295,12 +368,27 @@ std::string TPcbBoard::Text() const {
         case eCoordinateObject:
           Num("x", O->X1), Num("y", O->Y1), Num("size", O->Size), Num("width", O->Width);
           break;
-        case eRegionObject: {
+        case eRegionObject:
+        case ePolyObject: {
           Put("name", O->Name);
-          std::string Corners;
-          for (const auto& [X, Y] : O->Points)
-            Corners += (Corners.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
-          Put("points", Corners);
+          Corners();
+          if (O->Kind == ePolyObject) {
+            const TPourSettings& P = O->Pour;
+            Out += " hatch=" + cHatches.Name(P.Hatch) + " pourover=" + cPourOvers.Name(P.PourOver);
+            Num("grid", P.Grid), Num("track", P.TrackSize), Num("mintrack", P.MinTrack);
+            Num("removedead", int(P.RemoveDead)), Num("avoid", int(P.AvoidObstacles)), Num("pourindex", P.PourIndex);
+          }
+          break;
+        }
+        case eDimensionObject: {
+          const TDimensionSettings& D = O->Dimension;
+          Out += " kind=" + cDimensionKinds.Name(D.Kind);
+          Corners();
+          Num("textx", O->X2), Num("texty", O->Y2);
+          if (O->Rotation != 0) Num("angle", O->Rotation);
+          Num("size", O->Size), Num("width", O->Width), Num("textheight", D.TextHeight), Num("textwidth", D.TextLineWidth);
+          Out += " unit=" + cDimensionUnits.Name(D.Unit);
+          Num("precision", D.Precision), Put("format", D.Format), Put("prefix", D.Prefix), Put("suffix", D.Suffix);
           break;
         }
         case eArcObject:
@@ -321,6 +409,8 @@ std::string TPcbBoard::Text() const {
           Put("name", O->Name), Put("pattern", O->Pattern);
           Num("x", O->X1), Num("y", O->Y1);
           if (O->Rotation != 0) Num("rotation", O->Rotation);
+          if (O->Height != 0) Num("height", O->Height);
+          Put("description", O->Description);
           break;
         case eRuleObject:
           Put("name", O->Name), Num("gap", O->Gap), Put("scope", O->Scope);

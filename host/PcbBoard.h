@@ -1,5 +1,5 @@
 // The test host's board model: the objects of one printed circuit board (nets, components, tracks,
-// arcs, pads, vias, texts, fills, coordinates, regions and clearance rules) in memory, read from and written to the
+// arcs, pads, vias, texts, fills, coordinates, regions, polygons and clearance rules) in memory, read from and written to the
 // board text file (docs/board-files.md), with grouped undo of what changes them.
 #pragma once
 
@@ -15,11 +15,41 @@ namespace qwhost {
 using qw::RT_PCB::TObjectId;
 using qw::RT_PCB::TV6_Layer;
 
+using TPoints = std::vector<std::pair<int, int>>;
+
+/// How a polygon pours its copper: hatch lines (or solid copper, or only the border) of track
+/// width TrackSize, Grid apart, kept a clearance away from the objects it avoids.
+struct TPourSettings {
+  qw::RT_PCB::TPolyHatchStyle Hatch = qw::RT_PCB::ePolyHatch90;
+  qw::RT_PCB::TPolygonPourOver PourOver = qw::RT_PCB::ePolygonPourOver_SameNet;
+  int Grid = 200000, TrackSize = 100000;
+  /// Pieces shorter than this are left out.
+  int MinTrack = 0;
+  /// Whether pieces that reach no object of the polygon's net are left out.
+  bool RemoveDead = false;
+  /// Whether the pour keeps clear of the other objects at all.
+  bool AvoidObstacles = true;
+  /// Polygons pour in the order of their index (lower first); later pours avoid earlier ones.
+  int PourIndex = 0;
+};
+
+/// What a dimension measures and how it shows the value: its text is the prefix, the value in
+/// the unit with the precision and format, and the suffix.
+struct TDimensionSettings {
+  qw::RT_PCB::TDimensionKind Kind = qw::RT_PCB::eLinearDimension;
+  qw::RT_PCB::TDimensionUnit Unit = qw::RT_PCB::eMils;
+  int Precision = 2;
+  std::string Format = "10mil", Prefix, Suffix;
+  int TextHeight = 600000, TextLineWidth = 60000;
+};
+
 /// One object of a board. Which fields mean something depends on Kind: a track spans
 /// (X1, Y1)-(X2, Y2), a fill covers that rectangle (turned by Rotation about its centre); an arc is centred at (X1, Y1) with radius Size from angle StartAngle to
 /// EndAngle; pads, vias, texts, coordinates and components stand at (X1, Y1). Width is a track's,
 /// arc's or coordinate's line width, a text's stroke; Size a pad's or via's diameter, a text's
-/// height, the size of a coordinate's cross.
+/// height, the size of a coordinate's cross. A dimension measures between its Points (the
+/// first a centre for the angular and radial kinds), along Rotation for the linear kinds, with its
+/// text at (X2, Y2), its lines Width wide and Size its height.
 struct TPcbObject {
   TObjectId Kind = qw::RT_PCB::eNoObject;
   TV6_Layer Layer = qw::RT_PCB::eV6_NoLayer;
@@ -28,14 +58,22 @@ struct TPcbObject {
   double StartAngle = 0, EndAngle = 0, Rotation = 0;
   /// A net's, pad's, component's or rule's name; a text's text. A component's footprint is Pattern.
   std::string Name, Pattern;
-  /// The net and component the object belongs to; nil for none.
+  /// The net and component the object belongs to, and the polygon whose pour it is; nil for none.
   TPcbObject* Net = nullptr;
   TPcbObject* Component = nullptr;
-  /// A region's outline, its corners in order.
-  std::vector<std::pair<int, int>> Points;
+  TPcbObject* Polygon = nullptr;
+  /// A region's or polygon's outline, its corners in order.
+  TPoints Points;
+  /// A polygon's pour, and whether a change of the board left it out of date.
+  TPourSettings Pour;
+  bool PourInvalid = false;
+  TDimensionSettings Dimension;
   /// A clearance rule's gap and scope expression.
   int Gap = 0;
   std::string Scope;
+  /// A library component's height and description.
+  int Height = 0;
+  std::string Description;
   bool Selected = false;
   /// Whether the object is on the board (removed objects live on for undo and for scripts that
   /// still hold them).
@@ -45,7 +83,9 @@ struct TPcbObject {
 
   void MoveBy(int DX, int DY);
   /// Whether (X2, Y2) is a point of the object too (a track's end, a fill's corner).
-  bool HasSecondCorner() const { return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject; }
+  bool HasSecondCorner() const {
+    return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject || Kind == qw::RT_PCB::eDimensionObject;
+  }
 };
 
 /// One step of undo: the objects a change touched, as they were before it, and the objects it
@@ -78,6 +118,17 @@ public:
   void Remove(TPcbObject& Object);
   /// The net or component of that name on the board; nil when there is none.
   TPcbObject* Find(TObjectId Kind, std::string_view Name) const;
+  /// The clearance rule that governs the object: the narrowest scope wins ("InNet('X')" and
+  /// "InComponent('X')" over "All"), among equals the first; nil when none does.
+  TPcbObject* DominantClearance(const TPcbObject& Object) const;
+
+  /// Pours the polygon's copper afresh: its old pour goes, the new one avoids the other objects
+  /// on its layer by their clearance. One step of undo with whatever change is open.
+  void Repour(TPcbObject& Polygon);
+  /// Repours every polygon, in the order of their pour index.
+  void RepourAll();
+  /// Marks the polygons whose pour the object's change may have spoiled.
+  void Spoiled(const TPcbObject& Object);
 
   // Undo: changes between BeginUndo and EndUndo (nested pairs count as one) form one step; a
   // change outside them is a step of its own. Touch records an object before it changes.
@@ -98,5 +149,15 @@ private:
   int FUndoDepth = 0;
   bool FStepOpen = false;
 };
+
+/// The value a dimension measures: a distance in internal units, an angle in degrees.
+double DimensionValue(const TPcbObject& Dimension);
+/// The dimension's text: prefix, value and suffix as its settings format them.
+std::string DimensionText(const TPcbObject& Dimension);
+
+/// The area the corners enclose (the shoelace sum), in square internal units.
+double OutlineArea(const TPoints& Corners);
+/// Whether the point is inside the outline (even-odd).
+bool InsideOutline(const TPoints& Corners, double X, double Y);
 
 }  // namespace qwhost

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
+#include "HostOptions.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -72,6 +74,8 @@ TPcbObject* ObjectOf(IInterface* I) {
 // ---------------------------------------------------------------------------------------------
 // The board
 
+class TPcbLibraryFace;
+
 class TPcbBoardFace : public TFace,
                       public TOwned<TDefaultImpl_IPCB_Board<IPCB_Board>, IPCB_Primitive, IPCB_Board> {
 public:
@@ -79,12 +83,18 @@ public:
 
   /// The interface of an object of this board, made on first use.
   IPCB_Primitive* FaceOf(TPcbObject* O);
-  /// Records the object as it is before a change, for undo.
-  void Changing(TPcbObject& O) { Board->Touch(O); }
+  /// Records the object as it is before a change, for undo; the pours it may spoil are marked
+  /// for repouring.
+  void Changing(TPcbObject& O) {
+    Board->Touch(O);
+    Board->Spoiled(O);
+  }
 
   TPcbServer& Server;
   std::unique_ptr<TPcbBoard> Board;
   std::vector<std::unique_ptr<TFace>> Faces;
+  /// The library whose board this is; nil for a board of its own.
+  std::shared_ptr<TPcbLibraryFace> Library;
 
   HRESULT GetState_ObjectID(TObjectId* Result) override { return Put(Result, eBoardObject); }
   HRESULT GetState_Board(IPCB_Board** Result) override { return PutIntf<IPCB_Board>(Result, this); }
@@ -103,11 +113,24 @@ public:
     return SafeCall([&] {
       TPcbObject* O = Mine(P);
       if (O->Kind == eBoardObject) throw std::runtime_error("a board is not an object of a board");
+      if (O->Polygon) throw std::runtime_error("the poured copper of a polygon comes and goes with its pour");
+      Board->BeginUndo();
       Board->Place(*O);
+      Board->Spoiled(*O);
+      if (O->Kind == ePolyObject) Board->Repour(*O);
+      Board->EndUndo();
     });
   }
   HRESULT RemovePCBObject(IPCB_Primitive* P) override {
-    return SafeCall([&] { Board->Remove(*Mine(P)); });
+    return SafeCall([&] {
+      TPcbObject* O = Mine(P);
+      if (O->Polygon) throw std::runtime_error("the poured copper of a polygon comes and goes with its pour");
+      Board->BeginUndo();
+      Board->Remove(*O);
+      Board->Spoiled(*O);
+      if (O->Kind == ePolyObject) Board->Repour(*O);  // its pour goes with it
+      Board->EndUndo();
+    });
   }
   HRESULT FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Kind, IPCB_Rule** Result) override;
   HRESULT ClearUndoRedo() override { return Board->ClearUndo(), S_OK; }
@@ -180,8 +203,10 @@ public:
   }
   HRESULT GetState_InNet(Boolean* Result) override { return Put<Boolean>(Result, O().Net != nullptr); }
   HRESULT GetState_InComponent(Boolean* Result) override { return Put<Boolean>(Result, O().Component != nullptr); }
+  HRESULT GetState_InPolygon(Boolean* Result) override { return Put<Boolean>(Result, O().Polygon != nullptr); }
   HRESULT GetState_Net(IPCB_Net** Result) override;
   HRESULT GetState_Component(IPCB_Component** Result) override;
+  HRESULT GetState_Polygon(IPCB_Polygon** Result) override;
   HRESULT SetState_Net(IPCB_Net* V) override {
     return SafeCall([&] {
       TPcbObject* N = V ? B.Mine(V) : nullptr;
@@ -326,16 +351,7 @@ public:
     return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : E_INVALIDARG;
   }
   /// The area the corners enclose (the shoelace sum), in square internal units.
-  HRESULT GetState_Area(Double* Result) override {
-    const auto& P = Corners();
-    double Twice = 0;
-    for (size_t K = 0; K < P.size(); ++K) {
-      const auto& [X1, Y1] = P[K];
-      const auto& [X2, Y2] = P[(K + 1) % P.size()];
-      Twice += double(X1) * Y2 - double(X2) * Y1;
-    }
-    return Put<Double>(Result, std::abs(Twice) / 2);
-  }
+  HRESULT GetState_Area(Double* Result) override { return Put<Double>(Result, OutlineArea(Corners())); }
   HRESULT Translate(Integer X, Integer Y) override {
     return FChange([&](TPcbObject& O) {
       for (auto& [PX, PY] : O.Points) PX += X, PY += Y;
@@ -454,7 +470,7 @@ public:
 private:
   bool Matches(const TPcbObject& O) const {
     if (!Kinds.Contains(O.Kind) || !Layers.Contains(O.Layer)) return false;
-    if (Group && O.Net != Group && O.Component != Group) return false;
+    if (Group && O.Net != Group && O.Component != Group && O.Polygon != Group) return false;
     if (Area) {
       const int X2 = O.Kind == eTrackObject ? O.X2 : O.X1;
       const int Y2 = O.Kind == eTrackObject ? O.Y2 : O.Y1;
@@ -481,6 +497,15 @@ public:
   // Every iteration method walks the same single list here.
   HRESULT AddFilter_Method(TIterationMethod) override { return S_OK; }
 };
+/// Walks the footprints of a library.
+class TLibraryIterator final : public TIterator<TDefaultImpl_IPCB_LibraryIterator<IPCB_LibraryIterator>, IPCB_LibraryIterator> {
+public:
+  explicit TLibraryIterator(TPcbBoardFace& B) : TIterator(B, nullptr) { TLibraryIterator::SetState_FilterAll(); }
+  HRESULT SetState_FilterAll() override {
+    TIterator::SetState_FilterAll();
+    return AddFilter_ObjectSet(TObjectSet{eComponentObject});
+  }
+};
 using TGroupIterator = TIterator<TDefaultImpl_IPCB_GroupIterator<IPCB_GroupIterator>, IPCB_GroupIterator>;
 using TSpatialIterator = TIterator<TDefaultImpl_IPCB_SpatialIterator<IPCB_SpatialIterator>, IPCB_SpatialIterator>;
 
@@ -499,7 +524,8 @@ public:
   HRESULT GetPrimitiveCount(const TObjectSet& Kinds, Integer* Result) override {
     Integer N = 0;
     for (const TPcbObject* O : this->B.Board->Objects)
-      if ((O->Net == this->Object || O->Component == this->Object) && Kinds.Contains(O->Kind)) ++N;
+      if ((O->Net == this->Object || O->Component == this->Object || O->Polygon == this->Object) && Kinds.Contains(O->Kind))
+        ++N;
     return Put(Result, N);
   }
 };
@@ -560,6 +586,285 @@ private:
   std::unique_ptr<TDesignatorFace> FName;
 };
 
+/// A polygon: its outline and pour settings. Every change of them pours its copper afresh, in
+/// the same step of undo as the change.
+class TPolygonFace : public TGroupFace<TDefaultImpl_IPCB_Polygon<IPCB_Polygon>, IPCB_Polygon> {
+public:
+  using TGroupFace::TGroupFace;
+
+  template <class F>
+  HRESULT Change(F&& Do) {
+    return SafeCall([&] {
+      TPcbBoard& Board = *B.Board;
+      Board.BeginUndo();
+      try {
+        B.Changing(O());
+        Do(O());
+        Board.Repour(O());
+      } catch (...) {
+        Board.EndUndo();
+        throw;
+      }
+      Board.EndUndo();
+    });
+  }
+
+  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+  QW_FIELD(Integer, GetState_PourIndex, SetState_PourIndex, Pour.PourIndex)
+  QW_FIELD(Boolean, GetState_RemoveDead, SetState_RemoveDead, Pour.RemoveDead)
+  QW_FIELD(Boolean, GetState_AvoidObsticles, SetState_AvoidObsticles, Pour.AvoidObstacles)
+  HRESULT GetState_PolygonType(TPolygonType* Result) override { return Put(Result, eSignalLayerPolygon); }
+  HRESULT GetState_Grid(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.Grid); }
+  HRESULT SetState_Grid(TCoord V) override { return Positive(V, &TPourSettings::Grid); }
+  HRESULT GetState_TrackSize(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.TrackSize); }
+  HRESULT SetState_TrackSize(TCoord V) override { return Positive(V, &TPourSettings::TrackSize); }
+  HRESULT GetState_MinTrack(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.MinTrack); }
+  HRESULT SetState_MinTrack(TCoord V) override {
+    if (V < 0) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.MinTrack = V; });
+  }
+  HRESULT GetState_PolyHatchStyle(TPolyHatchStyle* Result) override { return Put(Result, O().Pour.Hatch); }
+  HRESULT SetState_PolyHatchStyle(TPolyHatchStyle V) override {
+    if (V > ePolySolid) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.Hatch = V; });
+  }
+  HRESULT GetState_PourOver(TPolygonPourOver* Result) override { return Put(Result, O().Pour.PourOver); }
+  HRESULT SetState_PourOver(TPolygonPourOver V) override {
+    if (V > ePolygonPourOver_SameNetPolygons) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.PourOver = V; });
+  }
+
+  // The outline: straight edges between its corners.
+  HRESULT GetState_AreaSize(Extended* Result) override { return Put<Extended>(Result, OutlineArea(O().Points)); }
+  HRESULT GetState_PointCount(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
+  HRESULT SetState_PointCount(Integer N) override {
+    if (N < 0) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Points.resize(size_t(N)); });
+  }
+  HRESULT GetState_Segments(Integer I, TPolySegment* Result) override {
+    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    *Result = {};
+    Result->Kind = ePolySegmentLine;
+    Result->vx = O().Points[size_t(I)].first, Result->vy = O().Points[size_t(I)].second;
+    return S_OK;
+  }
+  HRESULT SetState_Segments(Integer I, const TPolySegment& V) override {
+    return SafeCall([&] {
+      if (I < 0 || size_t(I) >= O().Points.size()) throw std::invalid_argument("no segment has that index");
+      if (V.Kind != ePolySegmentLine) throw std::runtime_error("the host's polygons have straight edges only");
+      OleCheck(Change([&](TPcbObject& X) { X.Points[size_t(I)] = {V.vx, V.vy}; }));
+    });
+  }
+  HRESULT PointInPolygon(Integer X, Integer Y, Boolean* Result) override {
+    return Put<Boolean>(Result, O().Points.size() >= 3 && InsideOutline(O().Points, X, Y));
+  }
+  /// Whether every point of the primitive is inside the outline; whether any is.
+  HRESULT PrimitiveInsidePoly(IPCB_Primitive* P, Boolean* Result) override { return Inside(P, true, Result); }
+  HRESULT GetState_HitPrimitive(IPCB_Primitive* P, Boolean* Result) override { return Inside(P, false, Result); }
+  HRESULT xBoundingRectangle(TCoordRect* Result) override {
+    *Result = {};
+    if (O().Points.empty()) return S_OK;
+    Result->left = Result->right = O().Points[0].first;
+    Result->bottom = Result->top = O().Points[0].second;
+    for (auto [X, Y] : O().Points) {
+      Result->left = std::min(Result->left, X), Result->right = std::max(Result->right, X);
+      Result->bottom = std::min(Result->bottom, Y), Result->top = std::max(Result->top, Y);
+    }
+    return S_OK;
+  }
+  HRESULT AcceptsLayer(TV6_Layer L, Boolean* Result) override { return Put<Boolean>(Result, L == O().Layer); }
+  HRESULT RotateAroundXY(Integer AX, Integer AY, Double Angle) override {
+    const double C = std::cos(Angle * M_PI / 180), S = std::sin(Angle * M_PI / 180);
+    return Change([&](TPcbObject& P) {
+      for (auto& [X, Y] : P.Points) {
+        const double DX = X - AX, DY = Y - AY;
+        X = int(std::lround(AX + DX * C - DY * S)), Y = int(std::lround(AY + DX * S + DY * C));
+      }
+    });
+  }
+  HRESULT MoveByXY(Integer DX, Integer DY) override {
+    return Change([&](TPcbObject& X) { X.MoveBy(DX, DY); });
+  }
+  /// The polygon's location is its first corner.
+  HRESULT MoveToXY(Integer X, Integer Y) override {
+    if (O().Points.empty()) return S_OK;
+    return MoveByXY(X - O().Points[0].first, Y - O().Points[0].second);
+  }
+
+  // The pour.
+  HRESULT Rebuild() override {
+    return Change([](TPcbObject&) {});
+  }
+  HRESULT CopperPourValidate() override { return O().PourInvalid ? Rebuild() : S_OK; }
+  HRESULT SetState_CopperPourInvalid() override { return O().PourInvalid = true, S_OK; }
+  HRESULT SetState_CopperPourValid() override { return O().PourInvalid = false, S_OK; }
+  HRESULT GetState_CopperPourInvalid(Boolean* Result) override { return Put<Boolean>(Result, O().PourInvalid); }
+  HRESULT GetState_InRepour(Boolean* Result) override { return Put<Boolean>(Result, false); }
+
+private:
+  HRESULT Positive(TCoord V, int TPourSettings::*Field) {
+    if (V <= 0) return E_INVALIDARG;
+    return Change([&](TPcbObject& X) { X.Pour.*Field = V; });
+  }
+  HRESULT Inside(IPCB_Primitive* P, bool Every, Boolean* Result) {
+    return SafeCall([&] {
+      const TPcbObject* Of = B.Mine(P);
+      std::vector<std::pair<int, int>> Points = Of->Points;
+      if (Points.empty()) Points.emplace_back(Of->X1, Of->Y1);
+      if (Of->HasSecondCorner()) Points.emplace_back(Of->X2, Of->Y2);
+      auto In = [&](const std::pair<int, int>& Pt) {
+        return O().Points.size() >= 3 && InsideOutline(O().Points, Pt.first, Pt.second);
+      };
+      *Result = Every ? std::all_of(Points.begin(), Points.end(), In) : std::any_of(Points.begin(), Points.end(), In);
+    });
+  }
+};
+
+/// A dimension's text: at the dimension's text position, the dimension's value as its settings
+/// format it; the value follows the points measured.
+class TDimensionTextFace : public TTextFace {
+public:
+  using TTextFace::TTextFace;
+  TPcbObject* Owner = nullptr;
+  HRESULT GetState_Text(TPCBString* Result) override { return Put(Result, Wide(DimensionText(*Owner))); }
+  HRESULT SetState_Text(const TPCBString&) override {
+    return SafeCall([] { throw std::runtime_error("a dimension's text shows its value: change its prefix or suffix"); });
+  }
+  HRESULT GetState_XLocation(TCoord* Result) override { return Put<TCoord>(Result, Owner->X2); }
+  HRESULT GetState_YLocation(TCoord* Result) override { return Put<TCoord>(Result, Owner->Y2); }
+  HRESULT SetState_XLocation(TCoord V) override { return Move([&] { Owner->X2 = V; }); }
+  HRESULT SetState_YLocation(TCoord V) override { return Move([&] { Owner->Y2 = V; }); }
+  HRESULT GetState_Size(TCoord* Result) override { return Put<TCoord>(Result, Owner->Dimension.TextHeight); }
+  HRESULT GetState_Layer(TV6_Layer* Result) override { return Put(Result, Owner->Layer); }
+
+private:
+  template <class F>
+  HRESULT Move(F&& Do) {
+    return SafeCall([&] {
+      B.Changing(*Owner);
+      Do();
+    });
+  }
+};
+
+/// What every kind of dimension answers: the points it measures (the references: a reference
+/// added is its primitive's point), its lines, and the settings of its text.
+template <class Base, class... Intfs>
+class TDimensionFace : public TGroupFace<Base, IPCB_Dimension, Intfs...> {
+public:
+  using TGroupFace<Base, IPCB_Dimension, Intfs...>::TGroupFace;
+  using TGroupFace<Base, IPCB_Dimension, Intfs...>::O;
+
+  HRESULT GetState_DimensionKind(TDimensionKind* Result) override { return Put(Result, O().Dimension.Kind); }
+  QW_FIELD(TCoord, GetState_TextX, SetState_TextX, X2)
+  QW_FIELD(TCoord, GetState_TextY, SetState_TextY, Y2)
+  QW_FIELD(TCoord, GetState_Size, SetState_Size, Size)
+  QW_FIELD(TCoord, GetState_LineWidth, SetState_LineWidth, Width)
+  QW_FIELD(TCoord, GetState_TextHeight, SetState_TextHeight, Dimension.TextHeight)
+  QW_FIELD(TCoord, GetState_TextLineWidth, SetState_TextLineWidth, Dimension.TextLineWidth)
+  QW_TEXT_FIELD(GetState_TextFormat, SetState_TextFormat, Dimension.Format)
+  QW_TEXT_FIELD(GetState_TextPrefix, SetState_TextPrefix, Dimension.Prefix)
+  QW_TEXT_FIELD(GetState_TextSuffix, SetState_TextSuffix, Dimension.Suffix)
+  HRESULT GetState_TextDimensionUnit(TDimensionUnit* Result) override { return Put(Result, O().Dimension.Unit); }
+  HRESULT SetState_TextDimensionUnit(TDimensionUnit V) override {
+    if (V > eAutomaticUnit) return E_INVALIDARG;
+    return this->Change([&](TPcbObject& X) { X.Dimension.Unit = V; });
+  }
+  HRESULT GetState_TextPrecision(Integer* Result) override { return Put<Integer>(Result, O().Dimension.Precision); }
+  HRESULT SetState_TextPrecision(Integer V) override {
+    if (V < 0 || V > 6) return E_INVALIDARG;
+    return this->Change([&](TPcbObject& X) { X.Dimension.Precision = V; });
+  }
+  HRESULT GetState_TextValue(TReal* Result) override { return Put<TReal>(Result, DimensionValue(O())); }
+  /// The first point measured.
+  HRESULT GetState_X1Location(TCoord* Result) override { return Put<TCoord>(Result, O().Points.empty() ? 0 : O().Points[0].first); }
+  HRESULT GetState_Y1Location(TCoord* Result) override { return Put<TCoord>(Result, O().Points.empty() ? 0 : O().Points[0].second); }
+  HRESULT SetState_X1Location(TCoord V) override { return First([&](std::pair<int, int>& P) { P.first = V; }); }
+  HRESULT SetState_Y1Location(TCoord V) override { return First([&](std::pair<int, int>& P) { P.second = V; }); }
+  HRESULT GetState_References_Count(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
+  /// Anchor 0 is the primitive's location (a track's or fill's first end), 1 its second end.
+  HRESULT References_Add(const TDimensionReference& R) override {
+    return SafeCall([&] {
+      const TPcbObject* P = this->B.Mine(R.Primitive.Get());
+      if (R.Anchor != 0 && (R.Anchor != 1 || !P->HasSecondCorner()))
+        throw std::invalid_argument("the primitive has no point of that anchor");
+      const std::pair<int, int> At = R.Anchor == 0 ? std::pair{P->X1, P->Y1} : std::pair{P->X2, P->Y2};
+      OleCheck(this->Change([&](TPcbObject& X) { X.Points.push_back(At); }));
+    });
+  }
+  HRESULT References_Delete(Integer I) override {
+    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    return this->Change([&](TPcbObject& X) { X.Points.erase(X.Points.begin() + I); });
+  }
+  HRESULT References_DeleteLast() override {
+    if (O().Points.empty()) return S_OK;
+    return this->Change([&](TPcbObject& X) { X.Points.pop_back(); });
+  }
+  HRESULT MoveTextByXY(Integer DX, Integer DY) override {
+    return this->Change([&](TPcbObject& X) { X.X2 += DX, X.Y2 += DY; });
+  }
+  HRESULT MoveTextToXY(Integer AX, Integer AY) override {
+    return this->Change([&](TPcbObject& X) { X.X2 = AX, X.Y2 = AY; });
+  }
+
+private:
+  template <class F>
+  HRESULT First(F&& Do) {
+    return this->Change([&](TPcbObject& X) {
+      if (X.Points.empty()) X.Points.emplace_back(0, 0);
+      Do(X.Points[0]);
+    });
+  }
+};
+
+/// A dimension that shows its value in a text.
+template <class Base, class... Intfs>
+class TTextDimensionFace : public TDimensionFace<Base, Intfs...> {
+public:
+  using TDimensionFace<Base, Intfs...>::TDimensionFace;
+  HRESULT Text(IPCB_Text** Result) override {
+    if (!FText) {
+      FTextObject.Kind = eTextObject;
+      FText = std::make_unique<TDimensionTextFace>(this->B, FTextObject);
+      FText->Owner = this->Object;
+    }
+    return PutIntf<IPCB_Text>(Result, FText.get());
+  }
+
+private:
+  TPcbObject FTextObject;
+  std::unique_ptr<TDimensionTextFace> FText;
+};
+
+/// A dimension that measures along a direction (its angle) and shows the value in a text.
+template <class Base, class... Intfs>
+class TAngledDimensionFace : public TTextDimensionFace<Base, Intfs...> {
+public:
+  using TTextDimensionFace<Base, Intfs...>::TTextDimensionFace;
+  QW_FIELD(TAngle, GetState_Angle, SetState_Angle, Rotation)
+};
+
+using TLinearDimensionFace = TAngledDimensionFace<TDefaultImpl_IPCB_LinearDimension<IPCB_LinearDimension>, IPCB_LinearDimension>;
+using TBaselineDimensionFace = TAngledDimensionFace<TDefaultImpl_IPCB_BaselineDimension<IPCB_BaselineDimension>, IPCB_BaselineDimension>;
+using TDatumDimensionFace = TAngledDimensionFace<TDefaultImpl_IPCB_DatumDimension<IPCB_DatumDimension>, IPCB_DatumDimension>;
+using TAngularDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_AngularDimension<IPCB_AngularDimension>, IPCB_AngularDimension>;
+using TRadialDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_RadialDimension<IPCB_RadialDimension>, IPCB_RadialDimension>;
+using TRadialDiameterDimensionFace =
+    TTextDimensionFace<TDefaultImpl_IPCB_RadialDiameterDimension<IPCB_RadialDiameterDimension>, IPCB_RadialDimension,
+                       IPCB_RadialDiameterDimension>;
+using TLeaderDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_LeaderDimension<IPCB_LeaderDimension>, IPCB_LeaderDimension>;
+using TOriginalDimensionFace = TTextDimensionFace<TDefaultImpl_IPCB_OriginalDimension<IPCB_OriginalDimension>, IPCB_OriginalDimension>;
+using TCenterDimensionFace = TDimensionFace<TDefaultImpl_IPCB_CenterDimension<IPCB_CenterDimension>, IPCB_CenterDimension>;
+
+/// A footprint of a library: its name, height and description, its primitives as its members.
+class TLibComponentFace : public TGroupFace<TDefaultImpl_IPCB_LibComponent<IPCB_LibComponent>, IPCB_LibComponent> {
+public:
+  using TGroupFace::TGroupFace;
+  QW_TEXT_FIELD(GetState_Pattern, SetState_Pattern, Name)
+  QW_TEXT_FIELD(GetState_Description, SetState_Description, Description)
+  QW_FIELD(TCoord, GetState_Height, SetState_Height, Height)
+};
+
 #undef QW_FIELD
 #undef QW_TEXT_FIELD
 
@@ -578,16 +883,9 @@ HRESULT TPrimitive<Base, Intfs...>::GetState_Component(IPCB_Component** Result) 
   return PutGroup(Result, B, O().Component);
 }
 
-/// Whether a rule's scope takes in the object: "All" (or nothing) takes in everything,
-/// "InNet('X')" the objects of net X, "InComponent('X')" the members of component X.
-int ScopeMatch(const std::string& Scope, const TPcbObject& O) {
-  if (Scope.empty() || Scope == "All") return 1;
-  auto Named = [&](std::string_view Head, const TPcbObject* Group) {
-    const std::string Prefix = std::string(Head) + "('";
-    return Scope.starts_with(Prefix) && Scope.ends_with("')") && Group &&
-           Scope.substr(Prefix.size(), Scope.size() - Prefix.size() - 2) == Group->Name;
-  };
-  return Named("InNet", O.Net) || Named("InComponent", O.Component) ? 2 : 0;
+template <class Base, class... Intfs>
+HRESULT TPrimitive<Base, Intfs...>::GetState_Polygon(IPCB_Polygon** Result) {
+  return PutGroup(Result, B, O().Polygon);
 }
 
 }  // namespace
@@ -610,8 +908,25 @@ IPCB_Primitive* TPcbBoardFace::FaceOf(TPcbObject* O) {
     case eFillObject: Make(new TFillFace(*this, *O)); break;
     case eCoordinateObject: Make(new TCoordinateFace(*this, *O)); break;
     case eRegionObject: Make(new TRegionFace(*this, *O)); break;
+    case ePolyObject: Make(new TPolygonFace(*this, *O)); break;
+    case eDimensionObject:
+      switch (O->Dimension.Kind) {
+        case eAngularDimension: Make(new TAngularDimensionFace(*this, *O)); break;
+        case eRadialDimension: Make(new TRadialDimensionFace(*this, *O)); break;
+        case eRadialDiameterDimension: Make(new TRadialDiameterDimensionFace(*this, *O)); break;
+        case eLeaderDimension: Make(new TLeaderDimensionFace(*this, *O)); break;
+        case eDatumDimension: Make(new TDatumDimensionFace(*this, *O)); break;
+        case eBaselineDimension: Make(new TBaselineDimensionFace(*this, *O)); break;
+        case eCenterDimension: Make(new TCenterDimensionFace(*this, *O)); break;
+        case eOriginalDimension: Make(new TOriginalDimensionFace(*this, *O)); break;
+        default: Make(new TLinearDimensionFace(*this, *O)); break;  // linear and linear diameter
+      }
+      break;
     case eNetObject: Make(new TNetFace(*this, *O)); break;
-    case eComponentObject: Make(new TComponentFace(*this, *O)); break;
+    case eComponentObject:
+      if (Library) Make(new TLibComponentFace(*this, *O));
+      else Make(new TComponentFace(*this, *O));
+      break;
     case eRuleObject: Make(new TClearanceFace(*this, *O)); break;
     default: return nullptr;
   }
@@ -633,34 +948,340 @@ HRESULT TPcbBoardFace::FindDominantRuleForObject(IPCB_Primitive* P, TRuleKind Ki
     *Result = nullptr;
     const TPcbObject* O = Mine(P);
     if (Kind != eRule_Clearance) return;
-    // The narrowest scope wins; among equals the first rule.
-    TPcbObject* Best = nullptr;
-    int BestMatch = 0;
-    for (TPcbObject* R : Board->Objects)
-      if (R->Kind == eRuleObject)
-        if (int M = ScopeMatch(R->Scope, *O); M > BestMatch) Best = R, BestMatch = M;
-    if (Best) PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(FaceOf(Best))));
+    if (TPcbObject* Best = Board->DominantClearance(*O)) PutIntf(Result, static_cast<IPCB_Rule*>(static_cast<TClearanceFace*>(FaceOf(Best))));
   });
 }
+
+/// A library: its board holds its footprints (the components) and their primitives; the current
+/// footprint is the first until a script picks another.
+class TPcbLibraryFace final : public TOwned<TDefaultImpl_IPCB_Library<IPCB_Library>, IPCB_Library> {
+public:
+  explicit TPcbLibraryFace(TPcbBoardFace& B) : B(B) {}
+  TPcbBoardFace& B;
+  TPcbObject* Current = nullptr;
+
+  HRESULT GetState_Board(IPCB_Board** Result) override { return PutIntf<IPCB_Board>(Result, &B); }
+  HRESULT GetState_CurrentComponent(IPCB_LibComponent** Result) override {
+    TPcbObject* C = Current && Current->Placed ? Current : First();
+    return PutIntf(Result, C ? dynamic_cast<IPCB_LibComponent*>(B.FaceOf(C)) : nullptr);
+  }
+  HRESULT SetState_CurrentComponent(IPCB_LibComponent* V) override {
+    return SafeCall([&] {
+      TPcbObject* C = B.Mine(V);
+      if (C->Kind != eComponentObject) throw std::runtime_error("not a footprint");
+      Current = C;
+    });
+  }
+  HRESULT Navigate_FirstComponent() override { return Current = First(), S_OK; }
+  HRESULT GetComponentByName(const WideString& Name, IPCB_LibComponent** Result) override {
+    TPcbObject* C = B.Board->Find(eComponentObject, WideToUtf8(Name));
+    return PutIntf(Result, C ? dynamic_cast<IPCB_LibComponent*>(B.FaceOf(C)) : nullptr);
+  }
+  HRESULT SetBoardToComponentByName(const WideString& Name, Boolean* Result) override {
+    TPcbObject* C = B.Board->Find(eComponentObject, WideToUtf8(Name));
+    if (C) Current = C;
+    return Put<Boolean>(Result, C != nullptr);
+  }
+  HRESULT LibraryIterator_Create(IPCB_LibraryIterator** Result) override {
+    return PutIntf<IPCB_LibraryIterator>(Result, new TLibraryIterator(B));
+  }
+  HRESULT LibraryIterator_Destroy(IPCB_LibraryIterator** It) override {
+    if (It && *It) (*It)->Release(), *It = nullptr;
+    return S_OK;
+  }
+
+private:
+  TPcbObject* First() const {
+    for (TPcbObject* O : B.Board->Objects)
+      if (O->Kind == eComponentObject) return O;
+    return nullptr;
+  }
+};
 
 // ---------------------------------------------------------------------------------------------
 // The server
 
-/// The editor's system options that the host keeps; the others fail as not implemented.
+// ---------------------------------------------------------------------------------------------
+// System options
+
+std::string TPcbServer::TOptions::Get(std::string_view Name, std::string_view Default) const {
+  auto It = FValues.find(Name);
+  return It == FValues.end() ? std::string(Default) : It->second;
+}
+
+void TPcbServer::TOptions::Set(std::string_view Name, const std::string& Value) {
+  FValues.insert_or_assign(std::string(Name), Value);
+  if (FFile.empty()) return;
+  // Through the store's update, so that what another host wrote meanwhile stays.
+  TIniStore Store(FFile);
+  if (!Store.Update([&](TIniStore& S) { S.Write("SystemOptions", Name, Value); }))
+    throw std::runtime_error("cannot write the options to " + FFile);
+}
+
+void TPcbServer::TOptions::SetFile(const std::string& FileName) {
+  FFile = FileName;
+  FValues.clear();
+  TIniStore Store(FFile);
+  if (!Store.Exists()) return;
+  Store.Load();
+  const std::string Text = Store.SectionText("SystemOptions");
+  for (size_t At = 0; At < Text.size();) {
+    const size_t End = Text.find('\n', At);
+    const std::string Line = Text.substr(At, End - At);
+    if (const size_t Eq = Line.find('='); Eq != std::string::npos) FValues.insert_or_assign(Line.substr(0, Eq), Line.substr(Eq + 1));
+    At = End == std::string::npos ? Text.size() : End + 1;
+  }
+}
+
+namespace {
+
+// The defaults of the options the server itself reads.
+constexpr Integer cUndoRedoStackSize = 30, cPolygonThreshold = 5000;
+constexpr double cRotationStep = 90;
+constexpr TPolygonRepourMode cPolygonRepour = eAlwaysRepour;
+
+/// How an option of type T is kept as text.
+template <class T>
+std::string OptionText(const T& V) {
+  if constexpr (std::is_same_v<T, WideString>) return WideToUtf8(V);
+  else if constexpr (std::is_same_v<T, bool>) return V ? "1" : "0";
+  else if constexpr (std::is_enum_v<T>) return std::to_string(int(V));
+  else if constexpr (std::is_arithmetic_v<T>) {
+    std::ostringstream S;
+    S << V;
+    return S.str();
+  } else {
+    // Records and sets: their bytes in hexadecimal.
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::string Out;
+    const auto* B = reinterpret_cast<const unsigned char*>(&V);
+    for (size_t K = 0; K < sizeof V; ++K) {
+      static constexpr char cHex[] = "0123456789ABCDEF";
+      Out += cHex[B[K] >> 4];
+      Out += cHex[B[K] & 15];
+    }
+    return Out;
+  }
+}
+
+template <class T>
+T OptionValue(const std::string& Text) {
+  if constexpr (std::is_same_v<T, WideString>) return Utf8ToWide(Text);
+  else if constexpr (std::is_same_v<T, bool>) return Text == "1";
+  else if constexpr (std::is_enum_v<T>) return T(std::atoi(Text.c_str()));
+  else if constexpr (std::is_arithmetic_v<T>) {
+    std::istringstream S(Text);
+    T V{};
+    S >> V;
+    return V;
+  } else {
+    T V{};
+    auto* B = reinterpret_cast<unsigned char*>(&V);
+    for (size_t K = 0; K < sizeof V && 2 * K + 1 < Text.size(); ++K)
+      B[K] = static_cast<unsigned char>(std::stoi(Text.substr(2 * K, 2), nullptr, 16));
+    return V;
+  }
+}
+
+}  // namespace
+
+/// The editor's system options, kept by name in the server's options (and so in the host's
+/// options store). A value out of an option's range is refused and changes nothing.
 class TSystemOptionsFace final
     : public TOwned<TDefaultImpl_IPCB_SystemOptions<IPCB_SystemOptions>, IPCB_AbstractOptions, IPCB_SystemOptions> {
 public:
   explicit TSystemOptionsFace(TPcbServer::TOptions& O) : O(O) {}
   TPcbServer::TOptions& O;
   HRESULT GetState_ObjectID(TOptionsObjectId* Result) override { return Put(Result, eSystemOptions); }
-  HRESULT GetState_UndoRedoStackSize(Integer* Result) override { return Put(Result, O.UndoRedoStackSize); }
-  HRESULT SetState_UndoRedoStackSize(Integer V) override {
-    if (V < 0) return E_INVALIDARG;
-    return O.UndoRedoStackSize = V, S_OK;
+
+  template <class T>
+  HRESULT Read(const std::string& Name, const T& Default, T* Result) {
+    return SafeCall([&] { *Result = OptionValue<T>(O.Get(Name, OptionText(Default))); });
   }
-  HRESULT GetState_RotationStep(TAngle* Result) override { return Put<TAngle>(Result, O.RotationStep); }
-  HRESULT SetState_RotationStep(TAngle V) override { return O.RotationStep = V, S_OK; }
+  template <class T>
+  HRESULT Write(const std::string& Name, const T& V, bool Valid) {
+    if (!Valid) return E_INVALIDARG;
+    return SafeCall([&] { O.Set(Name, OptionText(V)); });
+  }
+  template <class E>
+  static bool InEnum(E V, const idl::TEnumDesc& D) {
+    return size_t(V) < D.Names.size();
+  }
+
+// An option of type T, its default, and whether a value V is one it takes.
+#define QW_OPTION(T, Name, Default, Valid)                                                        \
+  HRESULT GetState_##Name(T* Result) override { return Read<T>(#Name, Default, Result); }       \
+  HRESULT SetState_##Name(std::conditional_t<std::is_class_v<T>, const T&, T> V) override {     \
+    return Write<T>(#Name, V, Valid);                                                             \
+  }
+#define QW_FLAG(Name, Default) QW_OPTION(Boolean, Name, Default, true)
+#define QW_COUNT(Name, Default) QW_OPTION(Integer, Name, Default, V >= 0)
+#define QW_ENUM(T, Name, Default) QW_OPTION(T, Name, Default, InEnum(V, idl::Enum_##T))
+#define QW_COLOR(Name, Default) QW_OPTION(TColor, Name, Default, true)
+// An option with one value per index.
+#define QW_INDEXED(T, Name, I, Key, Default, Valid)                                               \
+  HRESULT GetState_##Name(I Index, T* Result) override { return Read<T>(#Name "." + Key, Default, Result); } \
+  HRESULT SetState_##Name(I Index, T V) override { return Write<T>(#Name "." + Key, V, Valid); }
+
+  QW_COUNT(UndoRedoStackSize, cUndoRedoStackSize)
+  QW_FLAG(SingleLayerMode, false)
+  QW_FLAG(LockPreRoutes, false)
+  QW_INDEXED(TDrawMode, DrawMode, TObjectId, std::to_string(int(Index)), TDrawMode(0),
+             InEnum(V, idl::Enum_TDrawMode) && InEnum(Index, idl::Enum_TObjectId))
+  QW_ENUM(TFromToDisplayMode, FromTosDisplayMode, TFromToDisplayMode(0))
+  QW_ENUM(TFromToDisplayMode, PadTypesDisplayMode, TFromToDisplayMode(0))
+  QW_OPTION(TCoord, DraftTrackThreshold, 500000, V >= 0)
+  QW_FLAG(CleanRedraw, true)
+  QW_FLAG(ShowInvisibleObjects, false)
+  QW_FLAG(DisplaySpecialStrings, false)
+  QW_FLAG(RedrawLayerOnToggle, true)
+  QW_FLAG(UseNetColorForHighlight, true)
+  QW_FLAG(HighlightFull, true)
+  QW_FLAG(ShowAllPrimitivesInHighlightedNets, true)
+  QW_FLAG(UseTransparent, false)
+  QW_FLAG(UseDithered, false)
+  QW_FLAG(ShowPadNets, true)
+  QW_FLAG(ShowPadNumbers, true)
+  QW_FLAG(ShowTestPoints, false)
+  QW_FLAG(ShowViaNets, true)
+  QW_FLAG(ShowStatusInfo, true)
+  QW_COUNT(ShowStatusInterval, 1000)
+  QW_ENUM(TGraphicsCursor, BoardCursorType, TGraphicsCursor(0))
+  QW_COUNT(TextToRectSize, 5)
+  QW_FLAG(AutoPan, true)
+  HRESULT GetState_LayerDrawingOrder(Integer I, TV7_Layer* Result) override {
+    if (I < 0) return E_INVALIDARG;
+    Cardinal Id = 0;
+    HRESULT R = Read<Cardinal>("LayerDrawingOrder." + std::to_string(I), Cardinal(I + 1), &Id);
+    *Result = TV7_Layer(Id);
+    return R;
+  }
+  HRESULT SetState_LayerDrawingOrder(Integer I, const TV7_Layer& V) override {
+    return Write<Cardinal>("LayerDrawingOrder." + std::to_string(I), V.ID, I >= 0);
+  }
+  QW_COUNT(LayerDrawingOrderCount, int(eV6_MultiLayer))
+  QW_FLAG(Paste_InSameClass, false)
+  QW_FLAG(Paste_OnSameLayer, true)
+  QW_FLAG(Paste_InSameNet, true)
+  QW_FLAG(Paste_HasSameDesignator, false)
+  QW_FLAG(RepeatRotateItem, false)
+  QW_FLAG(RepeatCircular, false)
+  QW_OPTION(TGeometry, RepeatDegrees, 90.0, std::isfinite(V))
+  QW_OPTION(TGeometry, RepeatX, 0.0, std::isfinite(V))
+  QW_OPTION(TGeometry, RepeatY, 0.0, std::isfinite(V))
+  QW_ENUM(TUnit, RepeatXUnit, eImperial)
+  QW_ENUM(TUnit, RepeatYUnit, eImperial)
+  QW_COUNT(RepeatCountDefault, 1)
+  QW_OPTION(TPCBString, RepeatInc, TPCBString(u"1"), true)
+  QW_OPTION(TSerialParameters, Com1Parameters, TSerialParameters{}, SerialValid(V))
+  QW_OPTION(TSerialParameters, Com2Parameters, TSerialParameters{}, SerialValid(V))
+  QW_OPTION(TSerialParameters, Com3Parameters, TSerialParameters{}, SerialValid(V))
+  QW_OPTION(TSerialParameters, Com4Parameters, TSerialParameters{}, SerialValid(V))
+  QW_FLAG(CheckPatterns, true)
+  QW_FLAG(CheckComments, false)
+  QW_FLAG(NetlistReportFile, false)
+  QW_FLAG(NetlistReportDialog, true)
+  QW_FLAG(DeleteUnconnectedComps, false)
+  QW_FLAG(DeleteUnconnectedPrims, false)
+  QW_FLAG(GlobalEditIncludeArcsWithTracks, true)
+  QW_FLAG(ValidateOnLoad, true)
+  QW_FLAG(SaveDefs, true)
+  QW_FLAG(DoOnlineDRC, true)
+  QW_FLAG(LoopRemoval, true)
+  QW_FLAG(UseSmartTrackEnds, false)
+  QW_FLAG(DeleteDeadEnds, false)
+  QW_FLAG(QuestionDelete, true)
+  QW_FLAG(QuestionGlobalChange, true)
+  QW_FLAG(QuestionDrag, true)
+  QW_FLAG(NearestComponent, true)
+  QW_FLAG(RemoveDuplicatesOnOutput, true)
+  QW_FLAG(DuplicateDesignatorsAllowed, false)
+  QW_FLAG(AutoVia, true)
+  QW_FLAG(SnapToCentre, true)
+  QW_FLAG(ReportsCSV, false)
+  QW_FLAG(ClickClearsSelection, true)
+  QW_INDEXED(Boolean, HoldShiftToSelectObjectId, TObjectId, std::to_string(int(Index)), false,
+             InEnum(Index, idl::Enum_TObjectId))
+  QW_FLAG(MustHoldShiftToSelect, false)
+  QW_FLAG(DoubleClickRunsInspector, false)
+  QW_FLAG(DefaultPrimsPermanent, false)
+  QW_ENUM(TPcbDragMode, DragMode, TPcbDragMode(0))
+  QW_OPTION(TAngle, RotationStep, cRotationStep, V > 0 && V <= 360)
+  QW_FLAG(OnlySelectVisible, true)
+  QW_COUNT(PlaceShoveDepth, 3)
+  QW_INDEXED(Cardinal, LayerColors, TV6_Layer, std::to_string(int(Index)), Cardinal(0),
+             InEnum(Index, idl::Enum_TV6_Layer))
+  /// A layer's colour by its 32-bit identifier: the same colour as its legacy layer's.
+  HRESULT GetState_LayerColors_V7(const TV7_Layer& L, Cardinal* Result) override {
+    return GetState_LayerColors(TV7_Layer::Implicit(L), Result);
+  }
+  HRESULT SetState_LayerColors_V7(const TV7_Layer& L, Cardinal V) override {
+    return SetState_LayerColors(TV7_Layer::Implicit(L), V);
+  }
+  QW_ENUM(TAutoPanMode, AutoPanMode, TAutoPanMode(0))
+  QW_COUNT(AutoPanSmallStep, 5)
+  QW_COUNT(AutoPanLargeStep, 100)
+  QW_ENUM(TAutoPanUnit, AutoPanUnit, TAutoPanUnit(0))
+  QW_COUNT(AutoPanSpeed, 1200)
+  QW_ENUM(TInteractiveRouteMode, InteractiveRouteMode, TInteractiveRouteMode(0))
+  QW_COUNT(PolygonThreshold, cPolygonThreshold)
+  QW_ENUM(TPolygonRepourMode, PolygonRepour, cPolygonRepour)
+  QW_FLAG(PlowThroughPolygons, true)
+  QW_FLAG(ProtectLockedPrimitives, true)
+  QW_FLAG(ConfirmSelectionMemoryClear, true)
+  QW_ENUM(TComponentMoveKind, ComponentMoveKind, TComponentMoveKind(0))
+  QW_ENUM(TSameNamePadstackReplacementMode, SameNamePadstackReplacementMode, TSameNamePadstackReplacementMode(0))
+  QW_ENUM(TSameNamePadstackReplacementMode, PadstackUpdateFromGlobalsOnLoad, TSameNamePadstackReplacementMode(0))
+  QW_ENUM(TPlaneDrawMode, PlaneDrawMode, TPlaneDrawMode(0))
+  QW_COLOR(BoardAreaColor, 0x000000)
+  QW_COLOR(BoardLineColor, 0xC0C0C0)
+  QW_COLOR(SheetAreaColor, 0x808080)
+  QW_COLOR(SheetLineColor, 0x000000)
+  QW_COLOR(WorkspaceColor1, 0x202020)
+  QW_COLOR(WorkspaceColor2, 0x404040)
+  QW_OPTION(TPCBString, DefaultTTFont, TPCBString(u"Arial"), !V.empty())
+  QW_OPTION(TPCBString, PadViaFontName, TPCBString(u"Arial"), !V.empty())
+  QW_COLOR(PadViaFontColor, 0xFFFFFF)
+  QW_OPTION(TFontStyles, PadViaFontStyle, TFontStyles{}, true)
+  QW_COUNT(PadViaMinFontSize, 6)
+  QW_COLOR(PadViaFontBkColor, 0x000000)
+  QW_COUNT(MinPadViaObjectSizeInPixels, 8)
+  QW_COLOR(OriginMarkerColor, 0xFFFFFF)
+  QW_FLAG(ShowComponentRefPoint, false)
+  QW_COLOR(ComponentRefPointColor, 0xFFFFFF)
+  HRESULT GetState_FractionalDigits(TUnit U, Integer* Result) override {
+    if (!InEnum(U, idl::Enum_TUnit)) return E_INVALIDARG;
+    return Read<Integer>("FractionalDigits." + std::to_string(int(U)), U == eMetric ? 4 : 3, Result);
+  }
+  HRESULT SetState_FractionalDigits(TUnit U, Integer V) override {
+    return Write<Integer>("FractionalDigits." + std::to_string(int(U)), V, InEnum(U, idl::Enum_TUnit) && V >= 0 && V <= 6);
+  }
+
+#undef QW_OPTION
+#undef QW_FLAG
+#undef QW_COUNT
+#undef QW_ENUM
+#undef QW_COLOR
+#undef QW_INDEXED
+
+private:
+  static bool SerialValid(const TSerialParameters& V) {
+    return InEnum(V.Parity, idl::Enum_TParity) && InEnum(V.DataBits, idl::Enum_TDataBits) &&
+           InEnum(V.StopBits, idl::Enum_TStopBits) && InEnum(V.Baud, idl::Enum_TBaud) &&
+           InEnum(V.HandShaking, idl::Enum_THandshaking);
+  }
 };
+
+Integer TPcbServer::TOptions::UndoRedoStackSize() const {
+  return OptionValue<Integer>(Get("UndoRedoStackSize", OptionText(cUndoRedoStackSize)));
+}
+double TPcbServer::TOptions::RotationStep() const { return OptionValue<double>(Get("RotationStep", OptionText(cRotationStep))); }
+TPolygonRepourMode TPcbServer::TOptions::PolygonRepour() const {
+  return OptionValue<TPolygonRepourMode>(Get("PolygonRepour", OptionText(cPolygonRepour)));
+}
+Integer TPcbServer::TOptions::PolygonThreshold() const {
+  return OptionValue<Integer>(Get("PolygonThreshold", OptionText(cPolygonThreshold)));
+}
 
 class TPcbServerInterface final
     : public TOwned<TDefaultImpl_IPCB_ServerInterface<IPCB_ServerInterface>, IPCB_ServerInterface> {
@@ -676,25 +1297,42 @@ public:
   HRESULT GetCurrentPCBBoard(IPCB_Board** Result) override {
     return PutIntf<IPCB_Board>(Result, S.FCurrent);
   }
+  HRESULT GetCurrentPCBLibrary(IPCB_Library** Result) override {
+    return PutIntf<IPCB_Library>(Result, S.FCurrentLibrary ? S.FCurrentLibrary->Library.get() : nullptr);
+  }
+  HRESULT GetPCBLibraryByPath(const WideString& Path, IPCB_Library** Result) override {
+    const std::string P = WideToUtf8(Path);
+    for (const auto& L : S.FLibraries)
+      if (L->Board->FileName == P) return PutIntf<IPCB_Library>(Result, L->Library.get());
+    return PutIntf<IPCB_Library>(Result, nullptr);
+  }
   HRESULT GetPCBBoardByPath(const WideString& Path, IPCB_Board** Result) override {
     const std::string P = WideToUtf8(Path);
     for (const auto& B : S.FBoards)
       if (B->Board->FileName == P) return PutIntf<IPCB_Board>(Result, B.get());
     return PutIntf<IPCB_Board>(Result, nullptr);
   }
-  HRESULT PCBObjectFactory(TObjectId Kind, TDimensionKind, TObjectCreationMode, IPCB_Primitive** Result) override {
+  HRESULT PCBObjectFactory(TObjectId Kind, TDimensionKind DimensionKind, TObjectCreationMode,
+                           IPCB_Primitive** Result) override {
     return SafeCall([&] {
       *Result = nullptr;
       if (!S.FCurrent) throw std::runtime_error("no board is open");
       switch (Kind) {
         case eTrackObject: case eArcObject: case ePadObject: case eViaObject: case eTextObject:
-        case eFillObject: case eCoordinateObject: case eRegionObject:
+        case eFillObject: case eCoordinateObject: case eRegionObject: case ePolyObject:
+          break;
+        case eDimensionObject:
+          if (DimensionKind == eNoDimension || DimensionKind > eRadialDiameterDimension)
+            throw std::invalid_argument("a dimension needs its kind");
           break;
         default:
           throw std::runtime_error("the host's PCB server makes no objects of this kind");
       }
       TPcbObject& O = S.FCurrent->Board->Create(Kind);
-      O.Layer = Kind == ePadObject || Kind == eViaObject ? eV6_MultiLayer : eV6_TopLayer;
+      O.Layer = Kind == ePadObject || Kind == eViaObject ? eV6_MultiLayer
+                : Kind == eDimensionObject             ? eV6_Mechanical1
+                                                       : eV6_TopLayer;
+      O.Dimension.Kind = DimensionKind;
       PutIntf(Result, S.FCurrent->FaceOf(&O));
     });
   }
@@ -736,8 +1374,30 @@ public:
     return S_OK;
   }
   HRESULT PostProcess() override {
-    if (S.ProcessDepth > 0 && --S.ProcessDepth == 0 && S.FCurrent) S.FCurrent->Board->EndUndo();
+    if (S.ProcessDepth > 0 && --S.ProcessDepth == 0 && S.FCurrent) {
+      TPcbBoard& Board = *S.FCurrent->Board;
+      // The pours the process spoiled are poured again as the repour option says, in the same step.
+      std::vector<TPcbObject*> Spoiled;
+      for (TPcbObject* O : Board.Objects)
+        if (O->Kind == ePolyObject && O->PourInvalid && Repours(Board, *O)) Spoiled.push_back(O);
+      std::stable_sort(Spoiled.begin(), Spoiled.end(), [](const TPcbObject* A, const TPcbObject* B) {
+        return A->Pour.PourIndex < B->Pour.PourIndex;
+      });
+      for (TPcbObject* P : Spoiled) Board.Repour(*P);
+      Board.EndUndo();
+    }
     return S_OK;
+  }
+  /// Whether a spoiled pour is poured again at the end of a process: always, never, or when it
+  /// has fewer pieces than the threshold.
+  bool Repours(const TPcbBoard& Board, const TPcbObject& Polygon) const {
+    switch (S.Options.PolygonRepour()) {
+      case eAlwaysRepour: return true;
+      case eNeverRepour: return false;
+      default:
+        return std::count_if(Board.Objects.begin(), Board.Objects.end(),
+                             [&](const TPcbObject* O) { return O->Polygon == &Polygon; }) < S.Options.PolygonThreshold();
+    }
   }
   HRESULT SendMessageToRobots(Pointer Source, Pointer Destination, Word Id, Pointer Data) override {
     S.Messages.push_back({Source, Destination, Id, Data});
@@ -789,6 +1449,20 @@ TPcbBoard& TPcbServer::Open(const std::string& FileName) {
   return Adopt(TPcbBoard::Load(FileName));
 }
 
+TPcbBoard& TPcbServer::OpenLibrary(const std::string& FileName) {
+  for (const auto& L : FLibraries)
+    if (L->Board->FileName == FileName) {
+      FCurrentLibrary = L.get();
+      return *L->Board;
+    }
+  auto Face = std::make_unique<TPcbBoardFace>(*this, TPcbBoard::Load(FileName));
+  Face->Library = std::make_shared<TPcbLibraryFace>(*Face);
+  for (TPcbObject* O : Face->Board->Objects) Face->FaceOf(O);
+  FLibraries.push_back(std::move(Face));
+  FCurrentLibrary = FLibraries.back().get();
+  return *FCurrentLibrary->Board;
+}
+
 TPcbBoard& TPcbServer::Adopt(std::unique_ptr<TPcbBoard> Board) {
   FBoards.push_back(std::make_unique<TPcbBoardFace>(*this, std::move(Board)));
   FCurrent = FBoards.back().get();
@@ -801,7 +1475,8 @@ TPcbBoard* TPcbServer::Current() const { return FCurrent ? FCurrent->Board.get()
 IPCB_Board* TPcbServer::CurrentInterface() const { return FCurrent; }
 
 void TPcbServer::SaveAll() const {
-  for (const auto& B : FBoards) B->Board->Save(B->Board->FileName);
+  for (const auto* List : {&FBoards, &FLibraries})
+    for (const auto& B : *List) B->Board->Save(B->Board->FileName);
 }
 
 }  // namespace qwhost

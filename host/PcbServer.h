@@ -4,6 +4,7 @@
 // notification protocol (PreProcess/PostProcess, SendMessageToRobots).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,18 +46,35 @@ public:
   /// Loads the board file and makes it the current board; throws std::runtime_error when it
   /// cannot be read. A board already open is made current again as it is.
   TPcbBoard& Open(const std::string& FileName);
+  /// Loads the library file (a board file whose components are its footprints, their members
+  /// their primitives) and makes it the current library; throws std::runtime_error when it
+  /// cannot be read. A library already open is made current again as it is.
+  TPcbBoard& OpenLibrary(const std::string& FileName);
   /// Takes a board made in memory as the current one.
   TPcbBoard& Adopt(std::unique_ptr<TPcbBoard> Board);
   /// The current board; nil when none is open.
   TPcbBoard* Current() const;
   qw::RT_PCB::IPCB_Board* CurrentInterface() const;
-  /// Writes every open board to its file.
+  /// Writes every open board and library to its file.
   void SaveAll() const;
 
-  /// The system options scripts read and change (the rest of the editor's options are not kept).
-  struct TOptions {
-    qw::Integer UndoRedoStackSize = 30;
-    double RotationStep = 90;
+  /// The editor's system options, by name as text ("UndoRedoStackSize", "DrawMode.4"), kept in
+  /// the host's options store when it has one: the section "SystemOptions" of File.
+  class TOptions {
+  public:
+    /// The option's value; Default when it was never set.
+    std::string Get(std::string_view Name, std::string_view Default) const;
+    void Set(std::string_view Name, const std::string& Value);
+    /// The store's file; empty keeps the options in memory only. Setting it reads the file.
+    void SetFile(const std::string& FileName);
+    qw::Integer UndoRedoStackSize() const;
+    double RotationStep() const;
+    qw::RT_PCB::TPolygonRepourMode PolygonRepour() const;
+    qw::Integer PolygonThreshold() const;
+
+  private:
+    std::map<std::string, std::string, std::less<>> FValues;
+    std::string FFile;
   } Options;
 
   /// The notifications received, oldest first.
@@ -68,6 +86,8 @@ private:
   friend class TPcbServerInterface;
   std::vector<std::unique_ptr<TPcbBoardFace>> FBoards;
   TPcbBoardFace* FCurrent = nullptr;
+  std::vector<std::unique_ptr<TPcbBoardFace>> FLibraries;
+  TPcbBoardFace* FCurrentLibrary = nullptr;
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
 };

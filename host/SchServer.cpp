@@ -97,6 +97,12 @@ public:
     return S_OK;
   }
 
+  /// The object asks to be redrawn.
+  HRESULT GraphicallyInvalidate() override {
+    if (this->Sheet) this->Sheet->Invalidate(*this);
+    return S_OK;
+  }
+
 protected:
   HRESULT Touched() {
     if (this->Sheet) this->Sheet->Modified = true;
@@ -381,6 +387,19 @@ public:
     *R = FileName;
     return S_OK;
   }
+  HRESULT LockViewUpdate() override { return ++ViewLocks, S_OK; }
+  HRESULT UnLockViewUpdate() override { return UnlockView(), S_OK; }
+  HRESULT UpdateDisplayForCurrentSheet() override {
+    if (Module.Current) Module.Current->Invalidate(*Module.Current);
+    return S_OK;
+  }
+  HRESULT UpdateDocumentProperties() override {
+    TSchNotice N;
+    N.Kind = TSchNotice::Properties;
+    N.Object = this;
+    Module.Notify(N);
+    return S_OK;
+  }
 };
 
 }  // namespace
@@ -389,7 +408,8 @@ struct TSchSheet::TImpl {
   std::unique_ptr<TSheetDocument> Document;
 };
 
-TSchSheet::TSchSheet(TSchServerModule& Module, WideString AFileName) : FileName(std::move(AFileName)), FImpl(new TImpl) {
+TSchSheet::TSchSheet(TSchServerModule& Module, WideString AFileName)
+    : FileName(std::move(AFileName)), Module(Module), FImpl(new TImpl) {
   Sheet = this;
   FImpl->Document = std::make_unique<TSheetDocument>(*this, Module);
 }
@@ -397,6 +417,31 @@ TSchSheet::TSchSheet(TSchServerModule& Module, WideString AFileName) : FileName(
 TSchSheet::~TSchSheet() = default;
 
 ISch_BasicContainer* TSchSheet::Container() { return Intf(); }
+
+void TSchSheet::Invalidate(const TSchNode& Object) {
+  if (ViewLocks > 0) {
+    if (std::find(PendingRedraws.begin(), PendingRedraws.end(), &Object) == PendingRedraws.end())
+      PendingRedraws.push_back(&Object);
+    return;
+  }
+  TSchNotice N;
+  N.Kind = &Object == this ? TSchNotice::Redraw : TSchNotice::Invalidate;
+  N.Object = &Object;
+  Module.Notify(N);
+}
+
+void TSchSheet::UnlockView() {
+  if (ViewLocks == 0 || --ViewLocks > 0) return;
+  std::vector<const TSchNode*> Pending = std::move(PendingRedraws);
+  PendingRedraws.clear();
+  for (const TSchNode* O : Pending)
+    if (O != this) Invalidate(*O);
+  Invalidate(*this);
+}
+
+void TSchServerModule::Notify(const TSchNotice& Notice) const {
+  for (const auto& Listener : Listeners) Listener(Notice);
+}
 ISch_Sheet* TSchSheet::Intf() { return static_cast<TSheetNode*>(this); }
 IServerDocument* TSchSheet::Document() { return FImpl->Document.get(); }
 
@@ -552,8 +597,11 @@ bool Holds(const TSchNode& Node, const void* Address) {
 class TRobotManager : public TFakeISch_RobotManager {
 public:
   explicit TRobotManager(TSchServerModule& Module) : FModule(Module) {}
-  HRESULT SendMessage(Pointer ASource, Pointer, Word MessageID, Pointer) override {
+  HRESULT SendMessage(Pointer ASource, Pointer ADestination, Word MessageID, Pointer AData) override {
     FModule.RobotMessages.push_back(MessageID);
+    TSchNotice N;
+    N.MessageId = MessageID, N.Source = ASource, N.Destination = ADestination, N.Data = AData;
+    FModule.Notify(N);
     TSchNode* Node = Find(ASource);
     if (!Node) return S_OK;
     switch (MessageID) {

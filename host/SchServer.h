@@ -3,6 +3,7 @@
 // scripts reach through SchServer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,20 @@ std::unique_ptr<TSchNode> MakeSchNode(qw::RT_Sch::TObjectId Kind);
 
 class TSchServerModule;
 
+/// A graphical notification of the schematic editor, as its listeners hear it: a robot message a
+/// script sent (its number, source, destination and data), an object to be redrawn, a sheet to be
+/// redrawn whole, or a sheet whose document properties changed.
+struct TSchNotice {
+  enum TKind { Robot, Invalidate, Redraw, Properties };
+  TKind Kind = Robot;
+  qw::Word MessageId = 0;
+  const void* Source = nullptr;
+  const void* Destination = nullptr;
+  const void* Data = nullptr;
+  /// The object (Invalidate) or sheet (Redraw, Properties) concerned.
+  const TSchNode* Object = nullptr;
+};
+
 /// A sheet: its objects, file name and modified flag; scripts reach it as ISch_Sheet, the host as
 /// the document of its server module.
 class TSchSheet : public TSchNode {
@@ -60,6 +75,15 @@ public:
   std::string Write() const;
   /// Objects a script removed: kept until the sheet goes, as scripts may still hold them.
   std::vector<std::unique_ptr<TSchNode>> Removed;
+
+  TSchServerModule& Module;
+  /// How deep LockViewUpdate calls nest; while locked, redraws wait for the last unlock, which
+  /// sends each object's once and then redraws the sheet.
+  int ViewLocks = 0;
+  std::vector<const TSchNode*> PendingRedraws;
+  /// Asks the listeners to redraw the object (the sheet: all of it), now or at the last unlock.
+  void Invalidate(const TSchNode& Object);
+  void UnlockView();
 
 private:
   struct TImpl;
@@ -83,6 +107,9 @@ public:
   TSchSheet* Current = nullptr;
   /// The robot messages scripts sent (their message numbers), in order.
   std::vector<qw::Word> RobotMessages;
+  /// Who hears the graphical notifications (the host's views, tests), in order of registration.
+  std::vector<std::function<void(const TSchNotice&)>> Listeners;
+  void Notify(const TSchNotice& Notice) const;
   TSchSheet* FindSheet(const qw::WideString& FileName) const;
 
 private:

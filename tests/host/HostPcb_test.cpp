@@ -117,6 +117,36 @@ TEST(PcbBoard, UndoRevertsAStepOfChangesAdditionsAndRemovals) {
   EXPECT_FALSE(B->Undo());
 }
 
+TEST(PcbBoard, DimensionsMeasureTheirPointsAndShowTheValue) {
+  const struct {
+    const char* Line;
+    double Value;
+    const char* Text;
+  } Cases[] = {
+      {"kind=LinearDimension points=\"0,0 5000000,3000000\"", 5000000, "500.00mil"},
+      // Along its direction: the vertical distance of the same points.
+      {"kind=LinearDimension points=\"0,0 5000000,3000000\" angle=90 unit=Millimeters precision=1", 3000000, "7.6mm"},
+      {"kind=LinearDimension points=\"0,0 5000000,0\" format=\"10 (mil)\" prefix=\"L=\" suffix=\" max\"", 5000000,
+       "L=500.00 (mil) max"},
+      {"kind=RadialDimension points=\"0,0 300000,400000\" unit=Inches precision=3", 500000, "0.050in"},
+      {"kind=AngularDimension points=\"0,0 1000,0 0,1000\" format=\"10\"", 90, "90"},
+      {"kind=AngularDimension points=\"0,0 0,1000 1000,0\" format=\"10\"", 270, "270"},
+      {"kind=LeaderDimension points=\"0,0 1000,1000\" prefix=\"SEE NOTE\"", 0, "SEE NOTE"},
+      {"kind=LinearDimension points=\"0,0\"", 0, "0.00mil"},  // one point measures nothing yet
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    auto B = TPcbBoard::Parse(std::string("dimension layer=Mechanical1 ") + C.Line + "\n");
+    const TPcbObject& D = *B->Objects.at(0);
+    EXPECT_NEAR(DimensionValue(D), C.Value, 1e-6);
+    EXPECT_EQ(DimensionText(D), C.Text);
+    const std::string Text = B->Text();
+    EXPECT_EQ(TPcbBoard::Parse(Text)->Text(), Text);
+  }
+  for (const char* Bad : {"dimension kind=NoDimension\n", "dimension kind=Sideways\n", "dimension precision=9\n"})
+    EXPECT_THROW(TPcbBoard::Parse(Bad), std::runtime_error) << Bad;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scripts through the host
 
@@ -256,10 +286,162 @@ TEST_F(HostPcb, ScriptsReadAndChangeTheSystemOptionsTheHostKeeps) {
          "  R.SaveToFile(ReportFile);\n  R.Free;\n  O.UndoRedoStackSize := -1;\nend.\n";
   Run(Folder / "options.pas");
   EXPECT_EQ(ReadFile(Folder / "report.txt"), "30 90 True\n") << Messages();
-  EXPECT_EQ(Host->Pcb->Options.UndoRedoStackSize, 50);
-  EXPECT_EQ(Host->Pcb->Options.RotationStep, 45);
+  EXPECT_EQ(Host->Pcb->Options.UndoRedoStackSize(), 50);
+  EXPECT_EQ(Host->Pcb->Options.RotationStep(), 45);
   // A negative stack size is refused with its status, and changes nothing.
   EXPECT_NE(Messages().find("script.pas(10): The parameter is incorrect"), std::string::npos) << Messages();
+}
+
+TEST_F(HostPcb, ScriptsChangeAndAddPolygonsWhosePoursFollow) {
+  std::filesystem::copy_file(cBoards / "pour.qwpcb", Folder / "pour.qwpcb");
+  Host->OpenBoard((Folder / "pour.qwpcb").string());
+  TPcbBoard& Board = *Host->Pcb->Current();
+  auto Pieces = [](const TPcbBoard& B, std::string_view Polygon) {
+    std::vector<std::string> Out;
+    for (const TPcbObject* O : B.Objects)
+      if (O->Polygon && O->Polygon->Name == Polygon)
+        Out.push_back(std::to_string(O->X1) + "," + std::to_string(O->Y1) + "-" + std::to_string(O->X2) + "," + std::to_string(O->Y2));
+    std::sort(Out.begin(), Out.end());
+    return Out;
+  };
+  const size_t First = Pieces(Board, "GroundPour").size();
+  Run(cBoards / "pour_scripts.pas");
+  const std::string Report = ReadFile(Folder / "report.txt");
+  EXPECT_EQ(Report.substr(0, Report.find("coarser")),
+            "GroundPour 4 corners, area 24000000000000, inside True False\npieces " + std::to_string(First) + "\n")
+      << Messages();
+  EXPECT_NE(Report.find("spoiled True\nspoiled False\nsolid piece 200000 True of BottomPour, 2000000 wide\n"), std::string::npos)
+      << Report;
+  // A grid of 0 is refused with its status, and changes nothing.
+  EXPECT_NE(Messages().find("The parameter is incorrect"), std::string::npos) << Messages();
+
+  // What the script left is what pouring the saved board afresh gives.
+  Host->Pcb->SaveAll();
+  const std::string Saved = ReadFile(Folder / "pour.qwpcb");
+  EXPECT_NE(Saved.find("via layer=MultiLayer x=2000000 y=3000000"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("grid=1000000"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("polygon layer=BottomLayer name=\"BottomPour\" points=\"0,0 2000000,0 2000000,2000000\" hatch=Solid"),
+            std::string::npos)
+      << Saved;
+  auto Fresh = TPcbBoard::Parse(Saved);
+  for (const char* Polygon : {"GroundPour", "BottomPour"}) {
+    SCOPED_TRACE(Polygon);
+    EXPECT_FALSE(Pieces(Board, Polygon).empty());
+    EXPECT_EQ(Pieces(Board, Polygon), Pieces(*Fresh, Polygon));
+  }
+
+  // The coarser grid, the moved via and the new polygon are a step of undo each, pours and all.
+  ASSERT_EQ(Board.UndoSteps(), 3u);
+  for (int K = 0; K < 3; ++K) ASSERT_TRUE(Board.Undo());
+  EXPECT_EQ(Board.Text(), TPcbBoard::Load((cBoards / "pour.qwpcb").string())->Text());
+  EXPECT_EQ(Pieces(Board, "GroundPour").size(), First);
+}
+
+TEST_F(HostPcb, ScriptsPlaceDimensionsWhoseTextFollowsTheirPoints) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  std::ofstream(Folder / "dimension.pas")
+      << "var Board, It, Pad, D, A, Ref, R;\nbegin\n  R := TStringList.Create;\n  Board := PCBServer.GetCurrentPCBBoard;\n"
+         "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(ePadObject));\n"
+         "  D := PCBServer.PCBObjectFactory(eDimensionObject, eLinearDimension, eCreate_Default);\n"
+         "  D.X1Location := 10000000;\n  D.Y1Location := 10000000;\n"
+         // The second point is the last pad's: J1's ground pad, ten thousand mil right and a thousand down.
+         "  Pad := It.FirstPCBObject;\n  while Pad <> nil do\n  begin\n    Ref := TDimensionReference;\n"
+         "    Ref.Primitive := Pad;\n    Ref.Anchor := 0;\n    Pad := It.NextPCBObject;\n  end;\n"
+         "  Board.BoardIterator_Destroy(It);\n  D.References_Add(Ref);\n  D.MoveTextToXY(15000000, 11000000);\n"
+         "  Board.AddPCBObject(D);\n"
+         "  R.Add(IntToStr(D.References_Count) + ' ' + D.Text.Text + ' at ' + IntToStr(D.Text.XLocation));\n"
+         "  D.Angle := 270;\n  D.TextDimensionUnit := eMillimeters;\n  R.Add(D.Text.Text + ' ' + FloatToStr(D.TextValue));\n"
+         "  A := PCBServer.PCBObjectFactory(eDimensionObject, eRadialDiameterDimension, eCreate_Default);\n"
+         "  A.X1Location := 15000000;\n  A.Y1Location := 9000000;\n  Ref.Anchor := 0;\n  A.References_Add(Ref);\n"
+         "  Board.AddPCBObject(A);\n  R.Add(A.Text.Text + ' ' + BoolToStr(A.DimensionKind = eRadialDiameterDimension, True));\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\n  D.Text.Text := 'fixed';\nend.\n";
+  Run(Folder / "dimension.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "2 1000.00mil at 15000000\n2.54mm 1000000\n\u00F8 1000.00mil True\n") << Messages();
+  EXPECT_NE(Messages().find("a dimension's text shows its value"), std::string::npos) << Messages();
+  Host->Pcb->SaveAll();
+  const std::string Saved = ReadFile(Folder / "example.qwpcb");
+  EXPECT_NE(Saved.find("dimension layer=Mechanical1 kind=LinearDimension points=\"10000000,10000000 20000000,9000000\" "
+                       "textx=15000000 texty=11000000 angle=270 size=0 width=0 textheight=600000 textwidth=60000 "
+                       "unit=Millimeters precision=2 format=\"10mil\"\n"),
+            std::string::npos)
+      << Saved;
+}
+
+TEST_F(HostPcb, ScriptsWalkTheFootprintsOfALibrary) {
+  std::filesystem::copy_file(cBoards / "example.qwpcblib", Folder / "example.qwpcblib");
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  Host->OpenBoard((Folder / "example.qwpcblib").string());
+  std::ofstream(Folder / "library.pas")
+      << "var Lib, It, GIt, C, P, N, R;\nbegin\n  R := TStringList.Create;\n  Lib := PCBServer.GetCurrentPCBLibrary;\n"
+         "  It := Lib.LibraryIterator_Create;\n  C := It.FirstPCBObject;\n  while C <> nil do\n  begin\n"
+         "    GIt := C.GroupIterator_Create;\n    GIt.AddFilter_ObjectSet(MkSet(ePadObject));\n    N := 0;\n"
+         "    P := GIt.FirstPCBObject;\n    while P <> nil do\n    begin\n      N := N + 1;\n      P := GIt.NextPCBObject;\n    end;\n"
+         "    C.GroupIterator_Destroy(GIt);\n"
+         "    R.Add(C.Name + ' ' + IntToStr(C.Height) + ' ' + IntToStr(N) + ' pads, ' + C.Description);\n"
+         "    C := It.NextPCBObject;\n  end;\n  Lib.LibraryIterator_Destroy(It);\n"
+         // Filters reset to the footprints: a library iterator yields nothing else.
+         "  It := Lib.LibraryIterator_Create;\n  It.SetState_FilterAll;\n  R.Add(BoolToStr(It.FirstPCBObject.ObjectID = eComponentObject, True));\n"
+         "  R.Add(Lib.CurrentComponent.Name + ' ' + BoolToStr(Lib.SetBoardToComponentByName('HDR1X2'), True) + ' ' +"
+         " Lib.CurrentComponent.Name + ' ' + BoolToStr(Lib.GetComponentByName('DIP8') = nil, True));\n"
+         "  Lib.GetComponentByName('SOT223').Description := 'SOT-223';\n"
+         "  R.Add(BoolToStr(PCBServer.GetCurrentPCBBoard.FileName <> Lib.Board.FileName, True));\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
+  Run(Folder / "library.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"),
+            "SOT223 180000 4 pads, Small outline transistor, 4 leads\nHDR1X2 850000 2 pads, Header, 2 pins\nTrue\n"
+            "SOT223 True HDR1X2 True\nTrue\n")
+      << Messages();
+  Host->Pcb->SaveAll();
+  EXPECT_NE(ReadFile(Folder / "example.qwpcblib").find("name=\"SOT223\" x=0 y=0 height=180000 description=\"SOT-223\""),
+            std::string::npos);
+}
+
+TEST_F(HostPcb, EverySystemOptionIsKeptInTheHostsSettingsAndBadValuesAreRefused) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  // What a script reads before and after setting a value, and a value the option refuses.
+  const struct {
+    const char* Read;
+    const char* Set;
+    const char* Before;
+    const char* After;
+    const char* Bad;
+  } Cases[] = {
+      {"IntToStr(O.UndoRedoStackSize)", "O.UndoRedoStackSize := 50", "30", "50", "O.UndoRedoStackSize := -1"},
+      {"BoolToStr(O.ShowPadNets, True)", "O.ShowPadNets := False", "True", "False", nullptr},
+      {"IntToStr(O.DrawMode[eTrackObject]) + IntToStr(O.DrawMode[eViaObject])", "O.DrawMode[eTrackObject] := eDrawDraft",
+       "00", "10", "O.DrawMode[eViaObject] := 7"},
+      {"FloatToStr(O.RotationStep)", "O.RotationStep := 45", "90", "45", "O.RotationStep := 0"},
+      {"O.RepeatInc", "O.RepeatInc := 'A1'", "1", "A1", nullptr},
+      {"IntToStr(O.PolygonRepour)", "O.PolygonRepour := eNeverRepour", "2", "0", "O.PolygonRepour := 3"},
+      {"IntToStr(O.LayerColors[eTopLayer])", "O.LayerColors[eTopLayer] := $FF", "0", "255", "O.LayerColors[200] := 1"},
+      {"IntToStr(O.FractionalDigits[eMetric])", "O.FractionalDigits[eMetric] := 2", "4", "2", "O.FractionalDigits[eMetric] := 9"},
+      {"O.DefaultTTFont", "O.DefaultTTFont := 'Serif'", "Arial", "Serif", "O.DefaultTTFont := ''"},
+      {"IntToStr(O.Com2Parameters.Baud)", "S := O.Com2Parameters; S.Baud := eBaud9600; O.Com2Parameters := S", "0", "7",
+       "S.Parity := 9; O.Com2Parameters := S"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Set);
+    std::ofstream(Folder / "option.pas") << "var O, S, R;\nbegin\n  R := TStringList.Create;\n  O := PCBServer.SystemOptions;\n"
+                                          << "  R.Add(" << C.Read << ");\n  " << C.Set << ";\n  R.Add(" << C.Read << ");\n"
+                                          << "  R.SaveToFile(ReportFile);\n  R.Free;\n"
+                                          << (C.Bad ? C.Bad : "") << ";\nend.\n";
+    const size_t Seen = Host->Messages.Lines().size();
+    Run(Folder / "option.pas");
+    std::string Now;
+    for (size_t K = Seen; K < Host->Messages.Lines().size(); ++K) Now += Host->Messages.Lines()[K] + "\n";
+    EXPECT_EQ(ReadFile(Folder / "report.txt"), std::string(C.Before) + "\n" + C.After + "\n") << Now;
+    EXPECT_EQ(Now.find("The parameter is incorrect") != std::string::npos, C.Bad != nullptr) << Now;
+  }
+  // The values are the host's settings: a server that reads them again finds them.
+  const std::string Ini = ReadFile(Host->Options.FileOf(u"PCB"));
+  EXPECT_NE(Ini.find("[SystemOptions]"), std::string::npos) << Ini;
+  TPcbServer Again;
+  Again.Options.SetFile(Host->Options.FileOf(u"PCB"));
+  EXPECT_EQ(Again.Options.UndoRedoStackSize(), 50);
+  EXPECT_EQ(Again.Options.RotationStep(), 45);
+  EXPECT_EQ(Again.Options.PolygonRepour(), eNeverRepour);
+  EXPECT_EQ(Again.Options.Get("DefaultTTFont", ""), "Serif");
+  EXPECT_EQ(Again.Options.Get("DrawMode.4", ""), "1");
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

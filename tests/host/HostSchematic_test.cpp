@@ -82,6 +82,7 @@ TEST_F(SchSheets, AFileThatIsNoSheetLoadsNothingAndSaysWhichLine) {
   }
 }
 
+
 }  // namespace
 }  // namespace qwhost
 
@@ -123,6 +124,51 @@ TEST_F(SchSheets, ACancelledModificationPutsTheObjectBack) {
   Robots->SendMessage(&NotAnObject, nullptr, 2, nullptr);
   Robots->SendMessage(&NotAnObject, nullptr, 5, nullptr);
   EXPECT_EQ(Module.RobotMessages, (std::vector<Word>{2, 5, 2, 3, 5, 2, 5}));
+}
+
+
+// What the editor's views hear: robot messages as sent, redraw requests at once or, while the view
+// is locked, once per object at the last unlock followed by the whole sheet.
+TEST_F(SchSheets, ListenersHearRobotMessagesAndRedrawRequests) {
+  TSchSheet& S = Open("QuillworkSheet 1\nPort\tName=VCC\tIO=Output\tX=1\tY=2\nPort\tName=GND\tIO=Input\tX=3\tY=4\n");
+  std::string Error;
+  ASSERT_TRUE(S.Load(Error)) << Error;
+  std::vector<std::string> Heard;
+  auto Name = [&](const void* P) -> std::string {
+    if (P == &S) return "sheet";
+    for (const auto& C : S.Children)
+      if (P == C.get()) return WideToUtf8(C->Name);
+    return P ? "?" : "-";
+  };
+  Module.Listeners.push_back([&](const TSchNotice& N) {
+    const char* Kinds[] = {"robot", "invalidate", "redraw", "properties"};
+    Heard.push_back(std::string(Kinds[N.Kind]) + " " +
+                    (N.Kind == TSchNotice::Robot ? std::to_string(N.MessageId) + " " + Name(N.Source) : Name(N.Object)));
+  });
+  ComPtr<RT_Sch::ISch_ServerInterface> Server;
+  ASSERT_EQ(Module.QueryInterface(RT_Sch::ISch_ServerInterface::IID, reinterpret_cast<void**>(Server.Put())), S_OK);
+  ComPtr<RT_Sch::ISch_RobotManager> Robots;
+  Server->GetState_RobotManager(Robots.Put());
+  ComPtr<RT_Sch::ISch_GraphicalObject> Vcc, Gnd;
+  ASSERT_EQ(S.Children[0]->Container()->QueryInterface(RT_Sch::ISch_GraphicalObject::IID, reinterpret_cast<void**>(Vcc.Put())), S_OK);
+  ASSERT_EQ(S.Children[1]->Container()->QueryInterface(RT_Sch::ISch_GraphicalObject::IID, reinterpret_cast<void**>(Gnd.Put())), S_OK);
+  RT_Sch::ISch_Sheet* Sheet = S.Intf();
+
+  Vcc->GraphicallyInvalidate();
+  Sheet->LockViewUpdate();
+  Sheet->LockViewUpdate();
+  Robots->SendMessage(S.Children[1].get(), nullptr, 2, nullptr);
+  Gnd->GraphicallyInvalidate();
+  Vcc->GraphicallyInvalidate();
+  Gnd->GraphicallyInvalidate();
+  Sheet->UpdateDisplayForCurrentSheet();
+  Sheet->UnLockViewUpdate();  // still locked once
+  Robots->SendMessage(S.Children[1].get(), nullptr, 3, nullptr);
+  Sheet->UnLockViewUpdate();
+  Sheet->UnLockViewUpdate();  // one too many: nothing
+  Sheet->UpdateDocumentProperties();
+  EXPECT_EQ(Heard, (std::vector<std::string>{"invalidate VCC", "robot 2 GND", "robot 3 GND", "invalidate GND",
+                                             "invalidate VCC", "redraw sheet", "properties sheet"}));
 }
 
 }  // namespace

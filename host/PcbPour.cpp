@@ -1,0 +1,369 @@
+// Polygon pours of the board model: hatch lines clipped to the polygon's outline and broken where
+// they would come nearer the other objects on the layer than their clearance, with the border
+// traced along the outline. The geometry works along one line at a time: every line is turned
+// to run along x, and each shape answers the stretch of the line it covers.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "PcbBoard.h"
+
+namespace qwhost {
+
+using namespace qw::RT_PCB;
+
+double OutlineArea(const TPoints& P) {
+  double Twice = 0;
+  for (size_t K = 0; K < P.size(); ++K) {
+    const auto& [X1, Y1] = P[K];
+    const auto& [X2, Y2] = P[(K + 1) % P.size()];
+    Twice += double(X1) * Y2 - double(X2) * Y1;
+  }
+  return std::abs(Twice) / 2;
+}
+
+bool InsideOutline(const TPoints& P, double X, double Y) {
+  bool In = false;
+  for (size_t K = 0, J = P.size() - 1; K < P.size(); J = K++) {
+    const double XK = P[K].first, YK = P[K].second, XJ = P[J].first, YJ = P[J].second;
+    if ((YK > Y) != (YJ > Y) && X < XK + (Y - YK) * (XJ - XK) / (YJ - YK)) In = !In;
+  }
+  return In;
+}
+
+/// Whether a rule's scope takes in the object: "All" (or nothing) takes in everything (1),
+/// "InNet('X')" the objects of net X, "InComponent('X')" the members of component X (2).
+static int ScopeMatch(const std::string& Scope, const TPcbObject& O) {
+  if (Scope.empty() || Scope == "All") return 1;
+  auto Named = [&](std::string_view Head, const TPcbObject* Group) {
+    const std::string Prefix = std::string(Head) + "('";
+    return Scope.starts_with(Prefix) && Scope.ends_with("')") && Group &&
+           Scope.substr(Prefix.size(), Scope.size() - Prefix.size() - 2) == Group->Name;
+  };
+  return Named("InNet", O.Net) || Named("InComponent", O.Component) ? 2 : 0;
+}
+
+TPcbObject* TPcbBoard::DominantClearance(const TPcbObject& O) const {
+  TPcbObject* Best = nullptr;
+  int BestMatch = 0;
+  for (TPcbObject* R : Objects)
+    if (R->Kind == eRuleObject)
+      if (int M = ScopeMatch(R->Scope, O); M > BestMatch) Best = R, BestMatch = M;
+  return Best;
+}
+
+namespace {
+
+struct TPoint {
+  double X, Y;
+};
+
+/// A stretch [From, To] of a line.
+struct TSpan {
+  double From, To;
+};
+
+/// A frame in which the lines of one direction run along x.
+struct TFrame {
+  double C, S;  // cosine and sine of the direction
+  explicit TFrame(double Degrees) : C(std::cos(Degrees * std::numbers::pi / 180)), S(std::sin(Degrees * std::numbers::pi / 180)) {
+    if (std::abs(C) < 1e-12) C = 0;
+    if (std::abs(S) < 1e-12) S = 0;
+  }
+  TPoint In(double X, double Y) const { return {X * C + Y * S, -X * S + Y * C}; }
+  TPoint Out(double X, double Y) const { return {X * C - Y * S, X * S + Y * C}; }
+};
+
+/// A segment with a radius: a track, a pad or via (a point), an edge of an outline grown by a gap.
+struct TCapsule {
+  TPoint A, B;
+  double R;
+};
+
+/// The stretch of the line y = Y that lies within the capsule; false when none does.
+bool Cover(const TCapsule& K, double Y, TSpan& Out) {
+  double Lo = HUGE_VAL, Hi = -HUGE_VAL;
+  auto Circle = [&](const TPoint& P) {
+    const double DY = Y - P.Y;
+    if (std::abs(DY) > K.R) return;
+    const double H = std::sqrt(K.R * K.R - DY * DY);
+    Lo = std::min(Lo, P.X - H), Hi = std::max(Hi, P.X + H);
+  };
+  Circle(K.A);
+  Circle(K.B);
+  const double DX = K.B.X - K.A.X, DY = K.B.Y - K.A.Y, L = std::hypot(DX, DY);
+  if (L > 0) {
+    // The band beside the segment: 0 <= along <= L and |across| <= R, each linear in x.
+    const double UX = DX / L, UY = DY / L, RY = Y - K.A.Y;
+    double BLo = -HUGE_VAL, BHi = HUGE_VAL;
+    auto Within = [&](double A, double Konst, double From, double To) {
+      if (std::abs(A) < 1e-12) {
+        if (Konst < From || Konst > To) BLo = HUGE_VAL;
+        return;
+      }
+      double X1 = (From - Konst) / A, X2 = (To - Konst) / A;
+      if (X1 > X2) std::swap(X1, X2);
+      BLo = std::max(BLo, X1), BHi = std::min(BHi, X2);
+    };
+    Within(UX, -K.A.X * UX + RY * UY, 0, L);
+    Within(UY, -K.A.X * UY - RY * UX, -K.R, K.R);
+    if (BLo <= BHi) Lo = std::min(Lo, BLo), Hi = std::max(Hi, BHi);
+  }
+  if (Lo > Hi) return false;
+  Out = {Lo, Hi};
+  return true;
+}
+
+/// The stretches of the line y = Y inside the outline (even-odd).
+void Inside(const std::vector<TPoint>& P, double Y, std::vector<TSpan>& Out) {
+  std::vector<double> Xs;
+  for (size_t K = 0, J = P.size() - 1; K < P.size(); J = K++)
+    if ((P[K].Y > Y) != (P[J].Y > Y)) Xs.push_back(P[K].X + (Y - P[K].Y) * (P[J].X - P[K].X) / (P[J].Y - P[K].Y));
+  std::sort(Xs.begin(), Xs.end());
+  for (size_t K = 0; K + 1 < Xs.size(); K += 2) Out.push_back({Xs[K], Xs[K + 1]});
+}
+
+/// What the pour keeps clear of, grown by the clearance and half the pour's track width.
+struct TObstacle {
+  std::vector<TCapsule> Capsules;
+  std::vector<TPoint> Area;  // an outline whose inside is covered too (fills, regions)
+};
+
+std::vector<TPoint> Corners(const TPcbObject& O) {
+  std::vector<TPoint> P;
+  if (O.Kind == eFillObject) {
+    const double MX = (O.X1 + O.X2) / 2.0, MY = (O.Y1 + O.Y2) / 2.0;
+    const TFrame F(-O.Rotation);  // turns by the fill's rotation about its centre
+    for (auto [X, Y] : {std::pair{O.X1, O.Y1}, {O.X2, O.Y1}, {O.X2, O.Y2}, {O.X1, O.Y2}}) {
+      const TPoint R = F.In(X - MX, Y - MY);
+      P.push_back({R.X + MX, R.Y + MY});
+    }
+  } else {
+    for (auto [X, Y] : O.Points) P.push_back({double(X), double(Y)});
+  }
+  return P;
+}
+
+/// The object's copper as capsules and an area, grown by Grow; false for objects that are no copper.
+bool Shape(const TPcbObject& O, double Grow, TObstacle& Out) {
+  switch (O.Kind) {
+    case eTrackObject:
+      Out.Capsules.push_back({{double(O.X1), double(O.Y1)}, {double(O.X2), double(O.Y2)}, O.Width / 2.0 + Grow});
+      return true;
+    case ePadObject:
+    case eViaObject:
+      Out.Capsules.push_back({{double(O.X1), double(O.Y1)}, {double(O.X1), double(O.Y1)}, O.Size / 2.0 + Grow});
+      return true;
+    case eArcObject: {
+      double Sweep = O.EndAngle - O.StartAngle;
+      if (Sweep <= 0) Sweep += 360;
+      const int Steps = 32;
+      TPoint Prev{};
+      for (int K = 0; K <= Steps; ++K) {
+        const double A = (O.StartAngle + Sweep * K / Steps) * std::numbers::pi / 180;
+        const TPoint P{O.X1 + O.Size * std::cos(A), O.Y1 + O.Size * std::sin(A)};
+        if (K > 0) Out.Capsules.push_back({Prev, P, O.Width / 2.0 + Grow});
+        Prev = P;
+      }
+      return true;
+    }
+    case eFillObject:
+    case eRegionObject: {
+      Out.Area = Corners(O);
+      if (Out.Area.size() < 3) return false;
+      // The area grown by the gap: its inside and a band along every edge.
+      for (size_t K = 0, J = Out.Area.size() - 1; K < Out.Area.size(); J = K++)
+        Out.Capsules.push_back({Out.Area[J], Out.Area[K], Grow});
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+TObstacle Turned(const TObstacle& O, const TFrame& F) {
+  TObstacle T;
+  for (const TCapsule& K : O.Capsules) T.Capsules.push_back({F.In(K.A.X, K.A.Y), F.In(K.B.X, K.B.Y), K.R});
+  for (const TPoint& P : O.Area) T.Area.push_back(F.In(P.X, P.Y));
+  return T;
+}
+
+/// The spans less what the blocks cover.
+std::vector<TSpan> Less(std::vector<TSpan> Spans, std::vector<TSpan> Blocks) {
+  std::sort(Blocks.begin(), Blocks.end(), [](const TSpan& A, const TSpan& B) { return A.From < B.From; });
+  std::vector<TSpan> Out;
+  for (TSpan S : Spans) {
+    for (const TSpan& B : Blocks) {
+      if (B.To < S.From || B.From > S.To) continue;
+      if (B.From > S.From) Out.push_back({S.From, B.From});
+      S.From = std::max(S.From, B.To);
+      if (S.From >= S.To) break;
+    }
+    if (S.From < S.To) Out.push_back(S);
+  }
+  return Out;
+}
+
+/// A piece of the pour: a track from A to B.
+struct TPiece {
+  TPoint A, B;
+};
+
+double SegmentDistance(const TPoint& P, const TPoint& A, const TPoint& B) {
+  const double DX = B.X - A.X, DY = B.Y - A.Y, L2 = DX * DX + DY * DY;
+  const double T = L2 > 0 ? std::clamp(((P.X - A.X) * DX + (P.Y - A.Y) * DY) / L2, 0.0, 1.0) : 0;
+  return std::hypot(P.X - A.X - T * DX, P.Y - A.Y - T * DY);
+}
+
+/// The distance between two segments (0 when they cross).
+double SegmentsDistance(const TPoint& A, const TPoint& B, const TPoint& C, const TPoint& D) {
+  auto Cross = [](const TPoint& O, const TPoint& P, const TPoint& Q) {
+    return (P.X - O.X) * (Q.Y - O.Y) - (P.Y - O.Y) * (Q.X - O.X);
+  };
+  const double D1 = Cross(A, B, C), D2 = Cross(A, B, D), D3 = Cross(C, D, A), D4 = Cross(C, D, B);
+  if (((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)) && ((D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0))) return 0;
+  return std::min({SegmentDistance(A, C, D), SegmentDistance(B, C, D), SegmentDistance(C, A, B), SegmentDistance(D, A, B)});
+}
+
+/// Whether the copper of the object lies on the layer.
+bool OnLayer(const TPcbObject& O, TV6_Layer Layer) {
+  return O.Layer == Layer || (O.Layer == eV6_MultiLayer && (O.Kind == ePadObject || O.Kind == eViaObject));
+}
+
+}  // namespace
+
+void TPcbBoard::Repour(TPcbObject& Poly) {
+  BeginUndo();
+  for (TPcbObject* O : std::vector<TPcbObject*>(Objects))
+    if (O->Polygon == &Poly) Remove(*O);
+  Poly.PourInvalid = false;
+  const TPourSettings& S = Poly.Pour;
+  if (!Poly.Placed || Poly.Points.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0) {
+    EndUndo();
+    return;
+  }
+  const double Half = S.TrackSize / 2.0;
+  auto Gap = [&](const TPcbObject& O) {
+    const TPcbObject* A = DominantClearance(Poly);
+    const TPcbObject* B = DominantClearance(O);
+    return std::max(A ? A->Gap : 0, B ? B->Gap : 0);
+  };
+
+  // What the pour avoids, and what of its own net it may connect to.
+  std::vector<TObstacle> Avoid, Own;
+  for (const TPcbObject* O : Objects) {
+    if (O == &Poly || O->Polygon == &Poly || !OnLayer(*O, Poly.Layer)) continue;
+    const bool SameNet = Poly.Net && O->Net == Poly.Net;
+    TObstacle Ob;
+    if (SameNet && Shape(*O, 0, Ob)) Own.push_back(Ob);
+    const bool PouredOver = SameNet && (O->Polygon ? S.PourOver == ePolygonPourOver_SameNetPolygons
+                                                   : S.PourOver != ePolygonPourOver_None);
+    if (!S.AvoidObstacles || PouredOver) continue;
+    TObstacle Grown;
+    if (Shape(*O, Gap(*O) + Half, Grown)) Avoid.push_back(std::move(Grown));
+  }
+
+  std::vector<TPiece> Pieces;
+  // The pieces of the line y = Y (in the frame) between From and To, less the obstacles.
+  auto Line = [&](const TFrame& F, const std::vector<TObstacle>& Turned, double Y, std::vector<TSpan> Spans) {
+    std::vector<TSpan> Blocks;
+    for (const TObstacle& O : Turned) {
+      for (const TCapsule& K : O.Capsules)
+        if (TSpan B; Cover(K, Y, B)) Blocks.push_back(B);
+      if (!O.Area.empty()) Inside(O.Area, Y, Blocks);
+    }
+    for (const TSpan& P : Less(std::move(Spans), std::move(Blocks)))
+      if (P.To - P.From >= std::max(S.MinTrack, 1)) Pieces.push_back({F.Out(P.From, Y), F.Out(P.To, Y)});
+  };
+  auto TurnAll = [&](const TFrame& F) {
+    std::vector<TObstacle> T;
+    for (const TObstacle& O : Avoid) T.push_back(Turned(O, F));
+    return T;
+  };
+
+  // The hatch: lines of each direction the style names, the grid apart (solid copper: a track
+  // width apart, so that the tracks touch).
+  std::vector<double> Directions;
+  switch (S.Hatch) {
+    case ePolyHatch90: Directions = {0, 90}; break;
+    case ePolyHatch45: Directions = {45, 135}; break;
+    case ePolyVHatch: Directions = {90}; break;
+    case ePolyHHatch:
+    case ePolySolid: Directions = {0}; break;
+    default: break;
+  }
+  const double Step = S.Hatch == ePolySolid ? S.TrackSize : S.Grid;
+  for (double Dir : Directions) {
+    const TFrame F(Dir);
+    std::vector<TPoint> Outline;
+    for (auto [X, Y] : Poly.Points) Outline.push_back(F.In(X, Y));
+    double Lo = HUGE_VAL, Hi = -HUGE_VAL;
+    for (const TPoint& P : Outline) Lo = std::min(Lo, P.Y), Hi = std::max(Hi, P.Y);
+    const std::vector<TObstacle> T = TurnAll(F);
+    // Lines along the outline's extreme edges would only repeat the border.
+    for (double Y = std::ceil(Lo / Step) * Step; Y < Hi; Y += Step) {
+      if (Y <= Lo) continue;
+      std::vector<TSpan> In;
+      Inside(Outline, Y, In);
+      Line(F, T, Y, std::move(In));
+    }
+  }
+  // The border: a track along every edge of the outline.
+  for (size_t K = 0, J = Poly.Points.size() - 1; K < Poly.Points.size(); J = K++) {
+    const auto [AX, AY] = Poly.Points[J];
+    const auto [BX, BY] = Poly.Points[K];
+    if (AX == BX && AY == BY) continue;
+    const TFrame F(std::atan2(double(BY) - AY, double(BX) - AX) * 180 / std::numbers::pi);
+    const TPoint A = F.In(AX, AY), B = F.In(BX, BY);
+    Line(F, TurnAll(F), A.Y, {{std::min(A.X, B.X), std::max(A.X, B.X)}});
+  }
+
+  // Dead copper: pieces that reach no object of the polygon's net, through one another.
+  std::vector<bool> Live(Pieces.size(), !S.RemoveDead);
+  if (S.RemoveDead) {
+    std::vector<size_t> Todo;
+    for (size_t K = 0; K < Pieces.size(); ++K)
+      for (const TObstacle& O : Own)
+        for (const TCapsule& C : O.Capsules)
+          if (!Live[K] && SegmentsDistance(Pieces[K].A, Pieces[K].B, C.A, C.B) <= Half + C.R) Live[K] = true, Todo.push_back(K);
+    while (!Todo.empty()) {
+      const TPiece P = Pieces[Todo.back()];
+      Todo.pop_back();
+      for (size_t K = 0; K < Pieces.size(); ++K)
+        if (!Live[K] && SegmentsDistance(P.A, P.B, Pieces[K].A, Pieces[K].B) <= S.TrackSize + 1)
+          Live[K] = true, Todo.push_back(K);
+    }
+  }
+
+  for (size_t K = 0; K < Pieces.size(); ++K) {
+    if (!Live[K]) continue;
+    TPcbObject& T = Create(eTrackObject);
+    T.Layer = Poly.Layer;
+    T.Net = Poly.Net;
+    T.Polygon = &Poly;
+    T.Width = S.TrackSize;
+    T.X1 = int(std::lround(Pieces[K].A.X)), T.Y1 = int(std::lround(Pieces[K].A.Y));
+    T.X2 = int(std::lround(Pieces[K].B.X)), T.Y2 = int(std::lround(Pieces[K].B.Y));
+    Place(T);
+  }
+  EndUndo();
+}
+
+void TPcbBoard::RepourAll() {
+  std::vector<TPcbObject*> Polygons;
+  for (TPcbObject* O : Objects)
+    if (O->Kind == ePolyObject) Polygons.push_back(O);
+  std::stable_sort(Polygons.begin(), Polygons.end(),
+                   [](const TPcbObject* A, const TPcbObject* B) { return A->Pour.PourIndex < B->Pour.PourIndex; });
+  BeginUndo();
+  for (TPcbObject* P : Polygons) Repour(*P);
+  EndUndo();
+}
+
+void TPcbBoard::Spoiled(const TPcbObject& O) {
+  if (O.Kind == ePolyObject || O.Polygon) return;
+  for (TPcbObject* P : Objects)
+    if (P->Kind == ePolyObject && (OnLayer(O, P->Layer) || O.Kind == eRuleObject)) P->PourInvalid = true;
+}
+
+}  // namespace qwhost

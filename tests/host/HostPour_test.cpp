@@ -1,0 +1,180 @@
+// Polygon pours of the test host's board model: copper clipped to the outline, kept clear of the
+// other nets' objects by their clearance, dead copper left out, in the board file and undone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "PcbBoard.h"
+
+namespace qwhost {
+namespace {
+
+using namespace qw::RT_PCB;
+
+const std::filesystem::path cBoards = std::filesystem::path(QW_SOURCE_DIR) / "tests/host/boards";
+
+double PointToSegment(double PX, double PY, double AX, double AY, double BX, double BY) {
+  const double DX = BX - AX, DY = BY - AY, L2 = DX * DX + DY * DY;
+  const double T = L2 > 0 ? std::clamp(((PX - AX) * DX + (PY - AY) * DY) / L2, 0.0, 1.0) : 0;
+  return std::hypot(PX - AX - T * DX, PY - AY - T * DY);
+}
+
+/// The least distance between the centre line of a pour track and a segment (a point when A = B),
+/// sampled finely enough for the checks here.
+double Distance(const TPcbObject& T, double AX, double AY, double BX, double BY) {
+  double Least = HUGE_VAL;
+  for (int K = 0; K <= 200; ++K) {
+    const double X = T.X1 + (T.X2 - T.X1) * K / 200.0, Y = T.Y1 + (T.Y2 - T.Y1) * K / 200.0;
+    Least = std::min(Least, PointToSegment(X, Y, AX, AY, BX, BY));
+  }
+  return Least;
+}
+
+std::vector<const TPcbObject*> PourOf(const TPcbBoard& B) {
+  std::vector<const TPcbObject*> Out;
+  for (const TPcbObject* O : B.Objects)
+    if (O->Polygon) Out.push_back(O);
+  return Out;
+}
+
+TEST(PcbPour, TheExampleBoardPoursClearOfOtherNetsAndOverItsOwn) {
+  // Settings in the polygon's line, and what the pour must then show.
+  const struct {
+    const char* Settings;
+    bool RightStrip;     // copper right of the supply track, where no ground object is
+    bool OverGroundPad;  // copper across the ground pad
+    // The hatch inside the border: the directions of its lines, and how far apart the
+    // horizontal lines are (0: none).
+    bool Horizontal, Vertical, Diagonal;
+    int Spacing;
+  } Cases[] = {
+      {"hatch=Hatch90 removedead=1", false, true, true, true, false, 500000},
+      {"hatch=Hatch90 removedead=0", true, true, true, true, false, 500000},
+      {"hatch=Hatch90 pourover=None removedead=0", true, false, true, true, false, 500000},
+      {"hatch=HHatch removedead=0", true, true, true, false, false, 500000},
+      {"hatch=VHatch removedead=0", true, true, false, true, false, 0},
+      {"hatch=Hatch45 removedead=0", true, true, false, false, true, 0},
+      {"hatch=Solid removedead=0", true, true, true, false, false, 100000},
+      {"hatch=NoHatch removedead=0", true, false, false, false, false, 0},
+  };
+  std::string Base = TPcbBoard::Load((cBoards / "pour.qwpcb").string())->Text();
+  Base = Base.substr(0, Base.find("polygon "));
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Settings);
+    auto B = TPcbBoard::Parse(Base + "polygon layer=TopLayer points=\"0,0 6000000,0 6000000,4000000 0,4000000\""
+                                     " grid=500000 track=100000 net=\"GND\" " + C.Settings + "\n");
+    const auto Pour = PourOf(*B);
+    ASSERT_FALSE(Pour.empty());
+    bool Right = false, OverPad = false, Horizontal = false, Vertical = false, Diagonal = false;
+    std::vector<int> Rows;
+    for (const TPcbObject* T : Pour) {
+      EXPECT_EQ(T->Layer, eV6_TopLayer);
+      EXPECT_EQ(T->Width, 100000);
+      ASSERT_TRUE(T->Net);
+      EXPECT_EQ(T->Net->Name, "GND");
+      for (auto [X, Y] : {std::pair{T->X1, T->Y1}, {T->X2, T->Y2}}) {
+        EXPECT_TRUE(X >= -1 && X <= 6000001 && Y >= -1 && Y <= 4000001) << X << "," << Y;
+        Right = Right || X > 5000000;
+      }
+      // Clearance from the supply net: the wider of the two rules, from copper edge to copper edge.
+      EXPECT_GE(Distance(*T, 3000000, 2000000, 3000000, 2000000), 250000 + 150000 + 50000 - 2);
+      EXPECT_GE(Distance(*T, 5000000, -1000000, 5000000, 5000000), 100000 + 150000 + 50000 - 2);
+      OverPad = OverPad || Distance(*T, 1000000, 1000000, 1000000, 1000000) < 300000;
+      auto Edge = [](int A, int B, int Far) { return A == B && (A == 0 || A == Far); };
+      if (Edge(T->X1, T->X2, 6000000) || Edge(T->Y1, T->Y2, 4000000)) continue;  // the border
+      Horizontal = Horizontal || T->Y1 == T->Y2;
+      Vertical = Vertical || T->X1 == T->X2;
+      Diagonal = Diagonal || (T->X1 != T->X2 && T->Y1 != T->Y2);
+      if (T->Y1 == T->Y2) Rows.push_back(T->Y1);
+    }
+    std::sort(Rows.begin(), Rows.end());
+    Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+    int Spacing = 0;
+    for (size_t K = 1; K < Rows.size(); ++K) Spacing = K == 1 ? Rows[1] - Rows[0] : std::min(Spacing, Rows[K] - Rows[K - 1]);
+    EXPECT_EQ(Spacing, C.Spacing);
+    EXPECT_EQ(Right, C.RightStrip);
+    EXPECT_EQ(OverPad, C.OverGroundPad);
+    EXPECT_EQ(Horizontal, C.Horizontal);
+    EXPECT_EQ(Vertical, C.Vertical);
+    EXPECT_EQ(Diagonal, C.Diagonal);
+  }
+}
+
+TEST(PcbPour, TheFileKeepsThePolygonAndNotItsCopper) {
+  auto B = TPcbBoard::Load((cBoards / "pour.qwpcb").string());
+  const std::string Text = B->Text();
+  EXPECT_EQ(Text.find("track layer=TopLayer x1=0"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("polygon layer=TopLayer name=\"GroundPour\" points=\"0,0 6000000,0 6000000,4000000 0,4000000\" "
+                      "hatch=Hatch90 pourover=SameNet grid=500000 track=100000 mintrack=0 removedead=1 avoid=1 "
+                      "pourindex=0 net=\"GND\"\n"),
+            std::string::npos)
+      << Text;
+  auto Again = TPcbBoard::Parse(Text);
+  EXPECT_EQ(Again->Text(), Text);
+  EXPECT_EQ(PourOf(*Again).size(), PourOf(*B).size());
+  EXPECT_EQ(B->UndoSteps(), 0u) << "pouring as the board is read is no change to undo";
+
+  const struct {
+    const char* Line;
+    const char* Fault;
+  } Faults[] = {
+      {"polygon hatch=Crosswise\n", "b.qwpcb:1: hatch has no value called Crosswise"},
+      {"polygon pourover=Others\n", "b.qwpcb:1: pourover has no value called Others"},
+      {"polygon removedead=yes\n", "b.qwpcb:1: removedead is neither 0 nor 1: yes"},
+      {"polygon grid=-5\n", "b.qwpcb:1: a polygon's grid and track size must be more than 0"},
+  };
+  for (const auto& F : Faults) {
+    try {
+      TPcbBoard::Parse(F.Line, "b.qwpcb");
+      ADD_FAILURE() << F.Line << " read without a fault";
+    } catch (const std::runtime_error& E) {
+      EXPECT_STREQ(E.what(), F.Fault);
+    }
+  }
+}
+
+TEST(PcbPour, ARepourIsOneStepOfUndoAndLaterPoursAvoidEarlierOnes) {
+  auto B = TPcbBoard::Load((cBoards / "pour.qwpcb").string());
+  TPcbObject& Ground = **std::find_if(B->Objects.begin(), B->Objects.end(),
+                                      [](const TPcbObject* O) { return O->Kind == ePolyObject; });
+  const size_t Before = PourOf(*B).size();
+  const std::string Text = B->Text();
+
+  // A supply polygon beside the ground pour, poured after it.
+  TPcbObject& Supply = B->Create(ePolyObject);
+  Supply.Layer = eV6_TopLayer;
+  Supply.Net = B->Find(eNetObject, "VCC");
+  Supply.Points = {{0, 3000000}, {4000000, 3000000}, {4000000, 6000000}, {0, 6000000}};
+  Supply.Pour.PourIndex = 1;
+  B->BeginUndo();
+  B->Place(Supply);
+  B->Repour(Supply);
+  B->EndUndo();
+  size_t SupplyPieces = 0;
+  for (const TPcbObject* T : PourOf(*B)) {
+    if (T->Polygon != &Supply) continue;
+    ++SupplyPieces;
+    for (const TPcbObject* G : PourOf(*B))
+      if (G->Polygon == &Ground)
+        EXPECT_GE(Distance(*T, G->X1, G->Y1, G->X2, G->Y2), 150000 + 100000 - 2);
+  }
+  EXPECT_GT(SupplyPieces, 0u);
+  ASSERT_EQ(B->UndoSteps(), 1u);
+
+  B->BeginUndo();
+  B->Touch(Ground);
+  Ground.Pour.Hatch = ePolyNoHatch;
+  B->Repour(Ground);
+  B->EndUndo();
+  for (const TPcbObject* T : PourOf(*B))
+    if (T->Polygon == &Ground) EXPECT_TRUE(T->X1 == T->X2 || T->Y1 == T->Y2) << "only the border is left";
+  ASSERT_TRUE(B->Undo());
+  ASSERT_TRUE(B->Undo());
+  EXPECT_EQ(PourOf(*B).size(), Before);
+  EXPECT_EQ(B->Text(), Text);
+}
+
+}  // namespace
+}  // namespace qwhost

@@ -5,10 +5,15 @@
 // two letters, and unfiltered (30,000 names; aim: under 30 ms the first time).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "base/StringList.h"
+#include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
 #include "components/editor/EditSource.h"
 #include "components/editor/SyntaxParser.h"
@@ -93,13 +98,19 @@ struct TProject {
   std::unique_ptr<TBenchHints> Hints;
   TPoint Dot;  // where "." is typed: after "Comp0" on the edited line
 
-  TProject() {
+  /// AsModule: every binding unit put off until the registries' first use, as the module starts
+  /// them; else the three units the list needs, registered at once.
+  explicit TProject(bool AsModule = false) {
     Initialize_Forms();
     Initialize_dcscript();
     RegisterDelphiRunner();
-    Initialize_Classes_2007();
-    Initialize_System_2007();
-    Initialize_SysUtils_2007();
+    if (AsModule) {
+      Initialize_ScriptBindings();
+    } else {
+      Initialize_Classes_2007();
+      Initialize_System_2007();
+      Initialize_SysUtils_2007();
+    }
     std::string Edited;
     for (int N = 0; N < kUnits; ++N) {
       AnsiString File = "/bench/Unit" + std::to_string(N) + ".pas";
@@ -128,6 +139,39 @@ TProject& Project() {
   static TProject P;
   return P;
 }
+
+// Ctrl+Space on a blank, the first of a session (registered first, so that this process has started
+// nothing yet when it forks): a process of its own starts as the module does
+// (every binding unit waiting for the registries' first use), opens the project, and times its
+// first list, registration included where the list is what first needs it.
+void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
+  double Rows = 0;
+  for (auto _ : State) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) State.SkipWithError("pipe");
+    const pid_t Child = fork();
+    if (Child == 0) {
+      TProject P(true);
+      TStringList Insert, Display;
+      P.Hints->CaretPos = {3, P.Dot.Y};
+      const auto Start = std::chrono::steady_clock::now();
+      P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+      const double Took[2] = {std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(),
+                              double(Insert.Count())};
+      (void)!write(Pipe[1], Took, sizeof Took);
+      _exit(0);
+    }
+    close(Pipe[1]);
+    double Took[2] = {0, 0};
+    if (read(Pipe[0], Took, sizeof Took) != sizeof Took) State.SkipWithError("the session failed");
+    close(Pipe[0]);
+    waitpid(Child, nullptr, 0);
+    State.SetIterationTime(Took[0]);
+    Rows = Took[1];
+  }
+  State.counters["rows"] = Rows;
+}
+BENCHMARK(BM_EverythingVisibleFirstOfSession)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Types "." after "Comp0" and asks for the list as the editor hints do; the "." is taken away
 // again outside the timing.

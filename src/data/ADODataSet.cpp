@@ -299,6 +299,7 @@ void TCustomADODataSet::RebuildOrder() {
   if (!FRows) return;
   TRows& R = *FRows;
   const bool PendingOnly = FFilterGroup == fgPendingRecords;
+  FOrder.reserve(R.Natural.size());
   for (Int64 Row : R.Natural) {
     if (!R.Live[size_t(Row)]) continue;
     if (PendingOnly && R.Status[size_t(Row)] == usUnmodified) continue;

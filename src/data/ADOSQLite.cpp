@@ -214,12 +214,15 @@ private:
     }
   }
 
+  // One value of the row, read through the column's value object: one call into the engine per
+  // value, the rest reads the value object itself.
   static Variant Value(sqlite3_stmt* S, int C, TFieldType Type, Integer& Longest) {
-    switch (sqlite3_column_type(S, C)) {
+    sqlite3_value* V = sqlite3_column_value(S, C);
+    switch (sqlite3_value_type(V)) {
       case SQLITE_NULL:
         return Null();
       case SQLITE_INTEGER: {
-        const sqlite3_int64 I = sqlite3_column_int64(S, C);
+        const sqlite3_int64 I = sqlite3_value_int64(V);
         if (Type == ftBoolean) return Variant(I != 0);
         if (Type == ftInteger && I >= INT32_MIN && I <= INT32_MAX) return Variant(int(I));
         if (Type == ftFloat) return Variant(double(I));
@@ -227,13 +230,13 @@ private:
         return Variant(Int64(I));
       }
       case SQLITE_FLOAT: {
-        const double D = sqlite3_column_double(S, C);
+        const double D = sqlite3_value_double(V);
         if (Type == ftString) return Variant(FloatToStr(D));
         return Variant(D);
       }
       default: {
-        const auto* P = static_cast<const char*>(sqlite3_column_blob(S, C));
-        const int Bytes = sqlite3_column_bytes(S, C);
+        const auto* P = static_cast<const char*>(sqlite3_value_blob(V));
+        const int Bytes = sqlite3_value_bytes(V);
         Longest = std::max(Longest, Integer(Bytes));
         // Text in a numeric column (SQLite does not enforce column types) stays text too.
         return Variant(AnsiString(P ? P : "", size_t(Bytes)));
@@ -252,7 +255,9 @@ std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts) {
   if (File.empty()) DatabaseError("The connection string names no database (Data Source=<file> or :memory:)");
   const bool ReadOnly = SameText(ConnectionValue(Parts, "Mode"), "Read");
   sqlite3* Db = nullptr;
-  const int Flags = ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // A connection is used by one thread at a time, as its datasets are: the engine's own lock on
+  // every call (taken several times per value read) is not needed.
+  const int Flags = (ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(File.c_str(), &Db, Flags, nullptr) != SQLITE_OK) {
     const AnsiString Message = Db ? sqlite3_errmsg(Db) : "out of memory";
     sqlite3_close_v2(Db);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -406,8 +407,10 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
   if (!FCompletion) FCompletion = std::make_shared<TCompletionCache>();
   TCompletionCache& C = *FCompletion;
   using TRows = TCompletionCache::TRows;
-  auto ReadRows = [this](TRows& Rows, const auto& Read) {
+  // Expected: how many rows the source gives (room is made for them at once).
+  auto ReadRows = [this](TRows& Rows, size_t Expected, const auto& Read) {
     Rows.clear();
+    Rows.reserve(Expected);
     FRows = &Rows;
     struct TDone {
       TUniCodeHints* H;
@@ -453,12 +456,12 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     C.ListModules = Modules;
     std::vector<const TRows*> Sources;
     if (Struct) {
-      ReadRows(C.ListOwnRows, [&] {
+      ReadRows(C.ListOwnRows, size_t(Struct->GetCount()), [&] {
         for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get());
       });
       Sources.push_back(&C.ListOwnRows);
     } else {
-      ReadRows(C.ListOwnRows, [&] {
+      ReadRows(C.ListOwnRows, 0, [&] {
         if (!Routine) return;
         for (Integer I = 0, N = Routine->GetParamCount(); I < N; ++I) AddSymbolItem(Routine->GetParam(I).Get());
         ComPtr<ISymbolList> Items;
@@ -478,7 +481,7 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
         if (Was != C.Modules.end()) Rows = std::move(Was->second);
         else {
           Rows.Module = UM;
-          ReadRows(Rows.Rows, [&] {
+          ReadRows(Rows.Rows, size_t(UM->GetCount()), [&] {
             for (Integer I = 0, N = UM->GetCount(); I < N; ++I) AddSymbolItem(UM->GetItem(I).Get());
           });
         }
@@ -488,7 +491,7 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
       if (C.Globals != Globals || C.GlobalCount != GlobalCount) {
         C.Globals = Globals;
         C.GlobalCount = GlobalCount;
-        ReadRows(C.GlobalRows, [&] {
+        ReadRows(C.GlobalRows, size_t(GlobalCount), [&] {
           for (Integer I = 0; I < GlobalCount; ++I) {
             AnsiString E = Globals->Strings(I);
             size_t Cut = E.find(cAltSeparator);
@@ -507,7 +510,9 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     // names differ in letter case only.
     size_t Total = 0;
     for (const TRows* Rows : Sources) Total += Rows->size();
-    std::unordered_set<std::string_view> Seen;
+    // The set's entries come from one arena, freed at once: no allocation per row.
+    std::pmr::monotonic_buffer_resource Arena(Total * 32 + 1024);
+    std::pmr::unordered_set<std::string_view> Seen(&Arena);
     Seen.reserve(Total);
     C.List.reserve(Total);
     for (const TRows* Rows : Sources)
@@ -522,6 +527,9 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
 
   InsertTexts->BeginUpdate();
   DisplayTexts->BeginUpdate();
+  if (Prefix.empty())
+    for (TStrings* Texts : {InsertTexts, DisplayTexts})
+      if (Texts->Capacity() < Integer(C.List.size())) Texts->SetCapacity(Integer(C.List.size()));
   for (const TCompletionRow* Row : C.List)
     if (PrefixMatches(Row->Match, Prefix)) {
       InsertTexts->Add(Row->Insert);

@@ -2,6 +2,7 @@
 
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/DeviceLibraryUnits.h"
 #include "bindings/Startup.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
@@ -105,6 +106,7 @@ void Finalize_HostBindings() {
   Finalize_Rt_XilinxFPGA_imp();
   Finalize_Rt_TesselPlinth_imp();
   Finalize_RT_Digital_IO_imp();
+  Finalize_DeviceLibraryUnits();
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
   Finalize_RT_PCB_imp();
@@ -164,7 +166,10 @@ void RegisterScriptBindings() {
         // The development boards and the flash writer.
         Initialize_Rt_TesselPlinth_imp, Initialize_Rt_FlashWriterScripting_imp,
         // The instruments' signals.
-        Initialize_RT_Digital_IO_imp})
+        Initialize_RT_Digital_IO_imp,
+        // Device families, component libraries, configurators, the workbench and suppliers.
+        Initialize_RT_ComponentConfigurator_imp, Initialize_RT_DeviceFamilies_imp, Initialize_RT_Library_imp,
+        Initialize_Rt_VerdaneLibrary_imp})
     Start();
 }
 

@@ -1,0 +1,37 @@
+// The binding units of the host's device families, component libraries, configurators, device
+// workbench and component suppliers: each pairs the registration table of the interfaces it
+// exposes (bindings/DeclaredBinding.h) with its routines, classes and constants (bindings/Binding.h).
+#pragma once
+
+namespace qw {
+
+namespace bind {
+struct TUnit;
+struct TDeclaredUnit;
+}  // namespace bind
+
+/// Registers the table's interfaces with their parents, the unit's table (when given), the
+/// interfaces' methods, then their properties, which find their accessors by name.
+void RegisterDeclaredUnitAround(const bind::TDeclaredUnit& Declared, const bind::TUnit* Unit);
+
+/// The FPGA device-family catalogue's interfaces.
+const bind::TDeclaredUnit& RT_DeviceFamilies_Declared();
+/// The library kind tests and the library identifiers' routines and kinds.
+const bind::TUnit& RT_Library_imp();
+/// The library manager's view of design items, their revisions, parameters and supplier links.
+const bind::TDeclaredUnit& Rt_VerdaneLibrary_Declared();
+const bind::TUnit& Rt_VerdaneLibrary_imp();
+
+/// The component configurators: their interfaces, routines and names.
+const bind::TDeclaredUnit& RT_ComponentConfigurator_Declared();
+const bind::TUnit& RT_ComponentConfigurator_imp();
+
+void Initialize_RT_DeviceFamilies_imp();
+void Initialize_RT_ComponentConfigurator_imp();
+void Initialize_RT_Library_imp();
+void Initialize_Rt_VerdaneLibrary_imp();
+/// Lets the units register again.
+void Finalize_DeviceLibraryUnits();
+void Finalize_RT_ComponentConfigurator_imp();
+
+}  // namespace qw

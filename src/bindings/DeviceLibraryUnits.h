@@ -26,12 +26,21 @@ const bind::TUnit& Rt_VerdaneLibrary_imp();
 const bind::TDeclaredUnit& RT_ComponentConfigurator_Declared();
 const bind::TUnit& RT_ComponentConfigurator_imp();
 
+/// The component suppliers: the supplier interfaces and constants; the supplier manager's
+/// interfaces, routines and constants.
+const bind::TDeclaredUnit& Rt_Supplier_Declared();
+const bind::TDeclaredUnit& Rt_SupplierManager_Declared();
+const bind::TUnit& Rt_SupplierManager_imp();
+
 void Initialize_RT_DeviceFamilies_imp();
+void Initialize_Rt_Supplier_imp();
+void Initialize_Rt_SupplierManager_imp();
 void Initialize_RT_ComponentConfigurator_imp();
 void Initialize_RT_Library_imp();
 void Initialize_Rt_VerdaneLibrary_imp();
 /// Lets the units register again.
 void Finalize_DeviceLibraryUnits();
 void Finalize_RT_ComponentConfigurator_imp();
+void Finalize_Rt_Supplier_imp();
 
 }  // namespace qw

@@ -81,6 +81,7 @@ void Initialize_Rt_VerdaneLibrary_imp() {
 void Finalize_DeviceLibraryUnits() {
   RegisteredFamilies = RegisteredLibrary = RegisteredVerdane = false;
   Finalize_RT_ComponentConfigurator_imp();
+  Finalize_Rt_Supplier_imp();
 }
 
 }  // namespace qw

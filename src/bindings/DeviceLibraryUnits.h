@@ -5,6 +5,9 @@
 
 namespace qw {
 
+namespace idl {
+struct TUnitDesc;
+}
 namespace bind {
 struct TUnit;
 struct TDeclaredUnit;
@@ -13,6 +16,11 @@ struct TDeclaredUnit;
 /// Registers the table's interfaces with their parents, the unit's table (when given), the
 /// interfaces' methods, then their properties, which find their accessors by name.
 void RegisterDeclaredUnitAround(const bind::TDeclaredUnit& Declared, const bind::TUnit* Unit);
+
+/// Registers the file's one-byte enumerations' values as unsigned bytes, its integer constants in
+/// the smallest unsigned type that holds them and the others as declared (a set of one byte as an
+/// unsigned byte); a name registered before keeps its registration.
+void RegisterSmallestConstants(const idl::TUnitDesc& Unit);
 
 /// The FPGA device-family catalogue's interfaces.
 const bind::TDeclaredUnit& RT_DeviceFamilies_Declared();
@@ -32,7 +40,12 @@ const bind::TDeclaredUnit& Rt_Supplier_Declared();
 const bind::TDeclaredUnit& Rt_SupplierManager_Declared();
 const bind::TUnit& Rt_SupplierManager_imp();
 
+/// The device workbench: its interfaces, routines, notification and port-chain classes, constants.
+const bind::TDeclaredUnit& Rt_TesselWorkspace_Declared();
+const bind::TUnit& Rt_TesselWorkspace_imp();
+
 void Initialize_RT_DeviceFamilies_imp();
+void Initialize_Rt_TesselWorkspace_imp();
 void Initialize_Rt_Supplier_imp();
 void Initialize_Rt_SupplierManager_imp();
 void Initialize_RT_ComponentConfigurator_imp();
@@ -42,5 +55,6 @@ void Initialize_Rt_VerdaneLibrary_imp();
 void Finalize_DeviceLibraryUnits();
 void Finalize_RT_ComponentConfigurator_imp();
 void Finalize_Rt_Supplier_imp();
+void Finalize_Rt_TesselWorkspace_imp();
 
 }  // namespace qw

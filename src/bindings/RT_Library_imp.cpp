@@ -82,6 +82,7 @@ void Finalize_DeviceLibraryUnits() {
   RegisteredFamilies = RegisteredLibrary = RegisteredVerdane = false;
   Finalize_RT_ComponentConfigurator_imp();
   Finalize_Rt_Supplier_imp();
+  Finalize_Rt_TesselWorkspace_imp();
 }
 
 }  // namespace qw

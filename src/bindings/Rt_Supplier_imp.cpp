@@ -95,10 +95,9 @@ const TUnit cManagerUnit{"Rt_SupplierManager_imp", cManagerEntries};
 
 bool RegisteredSupplier = false, RegisteredManager = false;
 
-/// The unit's enumeration values as unsigned bytes (its enumerations are one byte), its integer
-/// constants in the smallest unsigned type that holds them, the others as declared; a name
-/// registered before keeps its registration.
-void RegisterSupplierConstants(const idl::TUnitDesc& Unit) {
+}  // namespace
+
+void RegisterSmallestConstants(const idl::TUnitDesc& Unit) {
   for (const idl::TEnumDesc* E : Unit.Enums)
     for (size_t I = 0; I < E->Names.size(); ++I) RegisterConstant(E->Names[I], Variant(Byte(I)));
   for (const idl::TConstDesc& C : Unit.Consts) {
@@ -108,8 +107,6 @@ void RegisterSupplierConstants(const idl::TUnitDesc& Unit) {
   }
 }
 
-}  // namespace
-
 const TDeclaredUnit& Rt_Supplier_Declared() { return idl::Bind_RT_Supplier; }
 const TDeclaredUnit& Rt_SupplierManager_Declared() { return idl::Bind_RT_SupplierManager; }
 const TUnit& Rt_SupplierManager_imp() { return cManagerUnit; }
@@ -117,14 +114,14 @@ const TUnit& Rt_SupplierManager_imp() { return cManagerUnit; }
 void Initialize_Rt_Supplier_imp() {
   if (RegisteredSupplier) return;
   RegisterDeclaredUnitAround(idl::Bind_RT_Supplier, nullptr);
-  RegisterSupplierConstants(*idl::Bind_RT_Supplier.Unit);
+  RegisterSmallestConstants(*idl::Bind_RT_Supplier.Unit);
   RegisteredSupplier = true;
 }
 
 void Initialize_Rt_SupplierManager_imp() {
   if (RegisteredManager) return;
   RegisterDeclaredUnitAround(idl::Bind_RT_SupplierManager, &cManagerUnit);
-  RegisterSupplierConstants(*idl::Bind_RT_SupplierManager.Unit);
+  RegisterSmallestConstants(*idl::Bind_RT_SupplierManager.Unit);
   RegisteredManager = true;
 }
 

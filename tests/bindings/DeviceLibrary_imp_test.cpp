@@ -31,6 +31,13 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
       // The configurator's slot between its parametric configuring and the child-core test, and
       // the manager's last, are not the scripts'.
       {"RT_ComponentConfigurator_imp", RT_ComponentConfigurator_Declared(), 4, 10 + 3 + 1 + 1, 3},
+      // Eleven names under ten identities; the second data getter under the shared one is
+      // registered and dropped by the engine. The core's 38, the workbench's and the device
+      // link's 15, the project link's 12, the port's 11.
+      {"Rt_TesselWorkspace_imp", Rt_TesselWorkspace_Declared(), 11, 38 + 15 + 15 + 12 + 11 + 9 + 7 + 4 + 1 + 1 + 1,
+       1 + 1 + 9 + 6 + 2 + 2},
+      {"Rt_Supplier_imp", Rt_Supplier_Declared(), 5, 33, 17},
+      {"Rt_SupplierManager_imp", Rt_SupplierManager_Declared(), 8, 35, 13},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -45,7 +52,8 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
     size_t Routines, Constants;
   };
   const TTable Tables[] = {
-      {RT_Library_imp(), 8, 4}, {Rt_VerdaneLibrary_imp(), 1, 0}, {RT_ComponentConfigurator_imp(), 2, 53}};
+      {RT_Library_imp(), 8, 4},           {Rt_VerdaneLibrary_imp(), 1, 0}, {RT_ComponentConfigurator_imp(), 2, 53},
+      {Rt_TesselWorkspace_imp(), 4, 0}, {Rt_SupplierManager_imp(), 28, 0}};
   for (const TTable& T : Tables) {
     SCOPED_TRACE(T.Unit.Name);
     EXPECT_EQ(Count(T.Unit, bind::TKind::Routine), T.Routines);

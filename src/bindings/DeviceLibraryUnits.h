@@ -17,10 +17,11 @@ struct TDeclaredUnit;
 /// interfaces' methods, then their properties, which find their accessors by name.
 void RegisterDeclaredUnitAround(const bind::TDeclaredUnit& Declared, const bind::TUnit* Unit);
 
-/// Registers the file's one-byte enumerations' values as unsigned bytes, its integer constants in
+/// Registers the file's enumeration values as unsigned bytes (ByteEnums) or unsigned 32-bit
+/// values, its integer constants in
 /// the smallest unsigned type that holds them and the others as declared (a set of one byte as an
 /// unsigned byte); a name registered before keeps its registration.
-void RegisterSmallestConstants(const idl::TUnitDesc& Unit);
+void RegisterSmallestConstants(const idl::TUnitDesc& Unit, bool ByteEnums = true);
 
 /// The FPGA device-family catalogue's interfaces.
 const bind::TDeclaredUnit& RT_DeviceFamilies_Declared();
@@ -44,7 +45,12 @@ const bind::TUnit& Rt_SupplierManager_imp();
 const bind::TDeclaredUnit& Rt_TesselWorkspace_Declared();
 const bind::TUnit& Rt_TesselWorkspace_imp();
 
+/// The integrated-library and model services: interfaces, managers, report objects, model types.
+const bind::TDeclaredUnit& RT_IntegratedLibrary_Declared();
+const bind::TUnit& RT_IntegratedLibrary_imp();
+
 void Initialize_RT_DeviceFamilies_imp();
+void Initialize_RT_IntegratedLibrary_imp();
 void Initialize_Rt_TesselWorkspace_imp();
 void Initialize_Rt_Supplier_imp();
 void Initialize_Rt_SupplierManager_imp();
@@ -56,5 +62,6 @@ void Finalize_DeviceLibraryUnits();
 void Finalize_RT_ComponentConfigurator_imp();
 void Finalize_Rt_Supplier_imp();
 void Finalize_Rt_TesselWorkspace_imp();
+void Finalize_RT_IntegratedLibrary_imp();
 
 }  // namespace qw

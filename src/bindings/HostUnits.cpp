@@ -168,7 +168,8 @@ void RegisterScriptBindings() {
         // The instruments' signals.
         Initialize_RT_Digital_IO_imp,
         // Device families, component libraries, configurators, the workbench and suppliers.
-        Initialize_RT_ComponentConfigurator_imp, Initialize_Rt_TesselWorkspace_imp, Initialize_RT_DeviceFamilies_imp, Initialize_RT_Library_imp,
+        Initialize_RT_ComponentConfigurator_imp, Initialize_Rt_TesselWorkspace_imp,
+        Initialize_RT_IntegratedLibrary_imp, Initialize_RT_DeviceFamilies_imp, Initialize_RT_Library_imp,
         Initialize_Rt_VerdaneLibrary_imp, Initialize_Rt_Supplier_imp, Initialize_Rt_SupplierManager_imp})
     Start();
 }

@@ -83,6 +83,7 @@ void Finalize_DeviceLibraryUnits() {
   Finalize_RT_ComponentConfigurator_imp();
   Finalize_Rt_Supplier_imp();
   Finalize_Rt_TesselWorkspace_imp();
+  Finalize_RT_IntegratedLibrary_imp();
 }
 
 }  // namespace qw

@@ -97,9 +97,10 @@ bool RegisteredSupplier = false, RegisteredManager = false;
 
 }  // namespace
 
-void RegisterSmallestConstants(const idl::TUnitDesc& Unit) {
+void RegisterSmallestConstants(const idl::TUnitDesc& Unit, bool ByteEnums) {
   for (const idl::TEnumDesc* E : Unit.Enums)
-    for (size_t I = 0; I < E->Names.size(); ++I) RegisterConstant(E->Names[I], Variant(Byte(I)));
+    for (size_t I = 0; I < E->Names.size(); ++I)
+      RegisterConstant(E->Names[I], ByteEnums ? Variant(Byte(I)) : Variant(unsigned(I)));
   for (const idl::TConstDesc& C : Unit.Consts) {
     const bool Ordinal = C.Kind >= idl::TKind::ShortInt && C.Kind <= idl::TKind::UInt64;
     RegisterConstant(C.Name, Ordinal && C.Int >= 0 ? ConstantValue(Constant(C.Name, C.Int).Value)

@@ -37,6 +37,10 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
       {"Rt_TesselWorkspace_imp", Rt_TesselWorkspace_Declared(), 11, 38 + 15 + 15 + 12 + 11 + 9 + 7 + 4 + 1 + 1 + 1,
        1 + 1 + 9 + 6 + 2 + 2},
       {"Rt_Supplier_imp", Rt_Supplier_Declared(), 5, 33, 17},
+      // The 189 operations, less the eleven whose result is a text pointer and the three model-
+      // editor operations on schematic objects; the 21 properties less the server model's port
+      // names, whose getter answers a text pointer.
+      {"RT_IntegratedLibrary_imp", RT_IntegratedLibrary_Declared(), 22, 189 - 11 - 3, 21 - 1},
       {"Rt_SupplierManager_imp", Rt_SupplierManager_Declared(), 8, 35, 13},
   };
   for (const TCase& C : Cases) {
@@ -53,7 +57,7 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
   };
   const TTable Tables[] = {
       {RT_Library_imp(), 8, 4},           {Rt_VerdaneLibrary_imp(), 1, 0}, {RT_ComponentConfigurator_imp(), 2, 53},
-      {Rt_TesselWorkspace_imp(), 4, 0}, {Rt_SupplierManager_imp(), 28, 0}};
+      {Rt_TesselWorkspace_imp(), 4, 0}, {Rt_SupplierManager_imp(), 28, 0}, {RT_IntegratedLibrary_imp(), 3, 0}};
   for (const TTable& T : Tables) {
     SCOPED_TRACE(T.Unit.Name);
     EXPECT_EQ(Count(T.Unit, bind::TKind::Routine), T.Routines);

@@ -63,15 +63,17 @@ function(qw_idl target)
 endfunction()
 
 # qw_idl_bindings(<target> <file.qwidl>... [RECORDS] [HIDE <IFoo|IFoo.Op>...] [RENAME <IFoo.Op=Name>...]
-#                 [INCLUDE <path/X.h>...])
+#                 [INCLUDE <path/X.h>...] [ONLY <IFoo>... AS <name>])
 # The script registrations of declaration files that another target compiles: <name>.bind.h and
 # <name>.bind.cpp (the table idl::Bind_<name>, bindings/DeclaredBinding.h) go to <target>, in
 # gen/<target>/ under the file's path below src/. HIDE leaves interfaces or operations of them out
 # of what scripts reach; RENAME registers an operation under another name; with RECORDS, records
 # cross as wrappers; INCLUDE adds headers the registrations need besides the declarations (the
-# definition of an external class an operation passes).
+# definition of an external class an operation passes). ONLY registers the interfaces named and
+# nothing else of the file, in the table idl::Bind_<name> (<name>.bind.h), for a unit that exposes
+# part of a file another unit binds.
 function(qw_idl_bindings target)
-  cmake_parse_arguments(ARG "RECORDS" "" "HIDE;RENAME;INCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "RECORDS" "AS" "HIDE;RENAME;INCLUDE;ONLY" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/src)
   set(gen ${PROJECT_BINARY_DIR}/gen/${target})
   target_include_directories(${target} PUBLIC ${gen})
@@ -82,6 +84,12 @@ function(qw_idl_bindings target)
   foreach(name ${ARG_RENAME})
     list(APPEND options --rename ${name})
   endforeach()
+  foreach(name ${ARG_ONLY})
+    list(APPEND options --only ${name})
+  endforeach()
+  if(ARG_AS)
+    list(APPEND options --as ${ARG_AS})
+  endif()
   if(ARG_RECORDS)
     list(APPEND options --records)
   endif()
@@ -93,6 +101,9 @@ function(qw_idl_bindings target)
     file(RELATIVE_PATH rel ${root} ${abs})
     get_filename_component(dir ${rel} DIRECTORY)
     get_filename_component(name ${rel} NAME_WE)
+    if(ARG_AS)
+      set(name ${ARG_AS})
+    endif()
     set(base ${gen}/${dir}/${name})
     add_custom_command(
       OUTPUT ${base}.bind.h ${base}.bind.cpp

@@ -145,6 +145,8 @@ void* LoadModule(const char* Who) {
   dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libSoftDevices.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   // Its workbench library too, whose simulated port holds a digital IO instrument.
   dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libFPGAFlow.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Its integrated-library service, whose supplier manager answers searches from a local table.
+  dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libIntegratedLibrary.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
   // Calls into other libraries are bound on first use: binding all of them up front (the module's
   // and those of every library it brings in) costs each start thousands of look-ups.

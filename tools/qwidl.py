@@ -3,6 +3,7 @@
 
     qwidl.py --source-root src --out-root build/gen [--no-fakes] [--depfile F] FILE.qwidl...
     qwidl.py --bindings [--hide IFoo.Op]... [--rename IFoo.Op=Name]... [--records] [--include H]...
+             [--only IFoo... --as NAME]
              --source-root src --out-root build/gen FILE.qwidl...
 
 For src/rtl/X.qwidl it writes build/gen/rtl/X.idl.h (declarations), X.idl.cpp (metadata table)
@@ -39,6 +40,10 @@ def main(argv=None):
     ap.add_argument("--include", action="append", default=[], metavar="path/X.h",
                     help="with --bindings: a header the registrations include besides the "
                          "declarations (the definition of an external class they pass)")
+    ap.add_argument("--only", action="append", default=[], metavar="IFoo",
+                    help="with --bindings: register these interfaces alone (no routines)")
+    ap.add_argument("--as", dest="name", metavar="NAME",
+                    help="with --bindings: name the table Bind_NAME, in NAME.bind.h/.cpp")
     ap.add_argument("--depfile", help="write a make-style list of the files read")
     args = ap.parse_args(argv)
 
@@ -49,7 +54,8 @@ def main(argv=None):
         for f in args.files:
             unit = program.load_file(f)
             if args.bindings:
-                outputs += write_bindings(unit, layout, args.hide, args.records, args.rename, args.include)
+                outputs += write_bindings(unit, layout, args.hide, args.records, args.rename, args.include,
+                                          args.only, args.name)
             else:
                 outputs += write_all(unit, layout, fakes=not args.no_fakes)
             inputs += [p for p in unit.files() if p not in inputs]

@@ -2,6 +2,7 @@
 
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/DeviceLibraryUnits.h"
 #include "bindings/Startup.h"
 #include "bindings/XPUnits.h"
 #include "base/Streams.h"
@@ -108,6 +109,7 @@ void Finalize_HostBindings() {
   Finalize_Rt_XilinxFPGA_imp();
   Finalize_Rt_TesselPlinth_imp();
   Finalize_RT_Digital_IO_imp();
+  Finalize_DeviceLibraryUnits();
   Finalize_Instruments_imp();
   Finalize_RT_AbstractOutput_imp();
   Finalize_Rt_Schematic_imp();
@@ -170,7 +172,11 @@ void RegisterScriptBindings() {
         // The development boards and the flash writer.
         Initialize_Rt_TesselPlinth_imp, Initialize_Rt_FlashWriterScripting_imp,
         // The instruments' signals, then the instrument controls.
-        Initialize_RT_Digital_IO_imp, Initialize_Instruments_imp})
+        Initialize_RT_Digital_IO_imp, Initialize_Instruments_imp,
+        // Device families, component libraries, configurators, the workbench and suppliers.
+        Initialize_RT_ComponentConfigurator_imp, Initialize_Rt_TesselWorkspace_imp,
+        Initialize_RT_IntegratedLibrary_imp, Initialize_RT_DeviceFamilies_imp, Initialize_RT_Library_imp,
+        Initialize_Rt_VerdaneLibrary_imp, Initialize_Rt_Supplier_imp, Initialize_Rt_SupplierManager_imp})
     Start();
 }
 

@@ -251,13 +251,13 @@ def routines(unit, hidden_routines):
     return out
 
 
-def bind_header(unit, layout):
+def bind_header(unit, layout, name=None):
     return "\n".join([
         f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", "",
         '#include "bindings/DeclaredBinding.h"', "",
         "namespace qw::idl {", "",
         f"/// The script registrations of {unit.unit_name}: its interfaces and constants.",
-        f"extern const bind::TDeclaredUnit Bind_{unit.name};", "",
+        f"extern const bind::TDeclaredUnit Bind_{name or unit.name};", "",
         "}  // namespace qw::idl", ""])
 
 
@@ -298,12 +298,26 @@ def _record_fields(unit, r):
     return rows
 
 
-def bind_source(unit, layout, hidden=(), records=False, renamed=(), includes=()):
+def _only(unit, only):
+    """Hides every interface and procedure of the unit but the interfaces named."""
+    names = {n.lower(): n for n in only}
+    for i in unit.interfaces():
+        names.pop(i.name.lower(), None)
+    if names:
+        raise IdlError(f"no interface {sorted(names.values())[0]} to register", unit.file)
+    keep = {n.lower() for n in only}
+    return ([i.name for i in unit.interfaces() if i.name.lower() not in keep] +
+            [p.name for g in unit.of(ProceduresInfo) for p in g.procs])
+
+
+def bind_source(unit, layout, hidden=(), records=False, renamed=(), includes=(), only=(), as_name=None):
+    if only:
+        hidden = list(hidden) + _only(unit, only)
     hidden, hidden_routines, hidden_consts = _split_hidden(unit, hidden)
     table, extern = registered(unit, *parse_hidden(hidden), records=records, renamed=parse_renamed(renamed))
     procs = routines(unit, hidden_routines)
     out = [f"// {GENERATED.format(layout.source_name(unit))}",
-           f'#include "{layout.include(unit, ".bind.h")}"', "",
+           f'#include "{layout.include(unit, ".bind.h", as_name)}"', "",
            "#include <cstddef>", "",
            f'#include "{layout.include(unit, ".idl.h")}"']
     out += [f'#include "{h}"' for h in includes]
@@ -378,7 +392,7 @@ def bind_source(unit, layout, hidden=(), records=False, renamed=(), includes=())
                     for r in recs]
             out += ["};", ""]
     out += ["}  // namespace", "",
-            f"const bind::TDeclaredUnit Bind_{unit.name}{{&Unit_{unit.name}, "
+            f"const bind::TDeclaredUnit Bind_{as_name or unit.name}{{&Unit_{unit.name}, "
             f"{'Interfaces' if table else '{}'}, {'Routines' if entries else '{}'}, "
             f"{'HiddenConstants' if hidden_consts else '{}'}, {'Records' if recs else '{}'}}};", "",
             "}  // namespace qw::idl", ""]

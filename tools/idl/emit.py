@@ -23,12 +23,12 @@ class Layout:
             raise IdlError(f"{unit.file} lies outside the source folder {self.source_root}")
         return "" if d == "." else d.replace(os.sep, "/")
 
-    def include(self, unit, suffix):
+    def include(self, unit, suffix, name=None):
         d = self.rel_dir(unit)
-        return (d + "/" if d else "") + unit.name + suffix
+        return (d + "/" if d else "") + (name or unit.name) + suffix
 
-    def path(self, unit, suffix):
-        return os.path.join(self.out_root, self.include(unit, suffix))
+    def path(self, unit, suffix, name=None):
+        return os.path.join(self.out_root, self.include(unit, suffix, name))
 
     def source_name(self, unit):
         return self.include(unit, ".qwidl")
@@ -871,17 +871,18 @@ def write_all(unit, layout, fakes=True):
     return _write(unit, layout, outputs)
 
 
-def write_bindings(unit, layout, hidden=(), records=False, renamed=(), includes=()):
-    """Writes the unit's script registrations (.bind.h, .bind.cpp)."""
-    return _write(unit, layout, {".bind.h": bind.bind_header(unit, layout),
+def write_bindings(unit, layout, hidden=(), records=False, renamed=(), includes=(), only=(), name=None):
+    """Writes the unit's script registrations (.bind.h, .bind.cpp); with `name`, under that name
+    (a table of some of the file's interfaces, `only`)."""
+    return _write(unit, layout, {".bind.h": bind.bind_header(unit, layout, name),
                                  ".bind.cpp": bind.bind_source(unit, layout, hidden, records, renamed,
-                                                               includes)})
+                                                               includes, only, name)}, name)
 
 
-def _write(unit, layout, outputs):
+def _write(unit, layout, outputs, name=None):
     written = []
     for suffix, text in outputs.items():
-        path = layout.path(unit, suffix)
+        path = layout.path(unit, suffix, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         old = None
         if os.path.exists(path):

@@ -665,6 +665,34 @@ end;
         self.assertNotIn("Rows_IZeta", text)
         self.assertIn("Rows_IAlpha", text)
 
+    def test_a_table_of_some_interfaces_under_a_name_of_its_own(self):
+        box = Sandbox({"T.qwidl": self.SOURCE + self.PROCEDURES})
+        out = tempfile.mkdtemp(prefix="qwidl-out-")
+        try:
+            def run(*only):
+                err = io.StringIO()
+                with redirect_stderr(err):
+                    rc = qwidl.main(["--bindings", "--as", "Part"] + [a for o in only for a in ("--only", o)] +
+                                    ["--source-root", box.dir, "--out-root", out, os.path.join(box.dir, "T.qwidl")])
+                return rc, err.getvalue()
+            rc, err = run("IAlpha")
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(sorted(os.listdir(out)), ["Part.bind.cpp", "Part.bind.h"])
+            with open(os.path.join(out, "Part.bind.cpp"), encoding="utf-8") as f:
+                text = f.read()
+            # The interface named alone: no other interface, no routine; the metadata stays the file's.
+            self.assertIn("Rows_IAlpha", text)
+            self.assertNotIn("Rows_IZeta", text)
+            self.assertIn("const bind::TDeclaredUnit Bind_Part{&Unit_T, Interfaces, {}, {}, {}};", text)
+            with open(os.path.join(out, "Part.bind.h"), encoding="utf-8") as f:
+                self.assertIn("extern const bind::TDeclaredUnit Bind_Part;", f.read())
+            rc, err = run("INowhere")
+            self.assertEqual(rc, 1)
+            self.assertIn("no interface INowhere to register", err)
+        finally:
+            shutil.rmtree(out)
+            box.close()
+
     def test_hiding_what_is_not_declared_is_an_error(self):
         for hide, words in (("IAlpha.Nothing", "IAlpha has no operation Nothing to hide"),
                             ("INowhere", "no interface INowhere to hide")):

@@ -9,6 +9,7 @@
 // own) and a thread's Execute and DoTerminate (they would run the thread's work on the script's
 // thread). A thread's Suspend holds back only a thread that has not started.
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "base/ClassFinder.h"
@@ -67,26 +68,61 @@ using SV = std::string_view;
 
 AnsiString CharText(char C) { return AnsiString(1, C); }
 
-// Streams move script strings: a read fills the string with what it read, a write takes no more
-// than the string holds.
-Integer StreamRead(TStream* S, AnsiString& Buffer, Integer Count) {
+// Streams move script values as the bytes they hold: a string its characters, an integer its own
+// little-endian bytes, a real a Double's (a Single's when four bytes are asked for). A read gives
+// a string what it read, and a number its bytes overwritten by what it read.
+AnsiString BufferBytes(const Variant& Value, Integer Count) {
+  const Variant& V = DerefVariant(Value);
+  char Bytes[8] = {};
+  if (VarIsOrdinal(V) && !VarIsStr(V)) {
+    const Int64 N = V.AsInt64();
+    std::memcpy(Bytes, &N, 8);
+  } else if (VarIsFloat(V)) {
+    const double D = V.AsDouble();
+    const float F = float(D);
+    if (Count == 4) std::memcpy(Bytes, &F, 4);
+    else std::memcpy(Bytes, &D, 8);
+  } else {
+    return V.AsString();
+  }
+  return AnsiString(Bytes, size_t(std::clamp(Count, 0, 8)));
+}
+void StoreBytes(Variant& Buffer, const AnsiString& Data) {
+  const Variant& V = DerefVariant(Buffer);
+  if (VarIsOrdinal(V) && !VarIsStr(V)) {
+    Int64 N = V.AsInt64();
+    std::memcpy(&N, Data.data(), std::min<size_t>(Data.size(), 8));
+    Buffer = Data.size() > 4 ? Variant(N) : Variant(Integer(N));
+  } else if (VarIsFloat(V) && (Data.size() == 4 || Data.size() == 8)) {
+    float F;
+    double D;
+    if (Data.size() == 4) std::memcpy(&F, Data.data(), 4);
+    else std::memcpy(&D, Data.data(), 8);
+    Buffer = Data.size() == 4 ? Variant(double(F)) : Variant(D);
+  } else {
+    Buffer = Data;
+  }
+}
+Integer StreamRead(TStream* S, Variant& Buffer, Integer Count) {
   AnsiString Data(size_t(std::max(Count, 0)), '\0');
   const Integer Done = S->Read(Data.data(), Integer(Data.size()));
   Data.resize(size_t(std::max(Done, 0)));
-  Buffer = std::move(Data);
+  StoreBytes(Buffer, Data);
   return Done;
 }
-Integer StreamWrite(TStream* S, const AnsiString& Buffer, Integer Count) {
-  return S->Write(Buffer.data(), std::clamp(Count, 0, Integer(Buffer.size())));
+Integer StreamWrite(TStream* S, const Variant& Buffer, Integer Count) {
+  const AnsiString Bytes = BufferBytes(Buffer, Count);
+  return S->Write(Bytes.data(), std::clamp(Count, 0, Integer(Bytes.size())));
 }
-void StreamReadBuffer(TStream* S, AnsiString& Buffer, Integer Count) {
+void StreamReadBuffer(TStream* S, Variant& Buffer, Integer Count) {
   AnsiString Data(size_t(std::max(Count, 0)), '\0');
   S->ReadBuffer(Data.data(), Integer(Data.size()));
-  Buffer = std::move(Data);
+  StoreBytes(Buffer, Data);
 }
-void StreamWriteBuffer(TStream* S, const AnsiString& Buffer, Integer Count) {
-  if (Count > Integer(Buffer.size())) throw EWriteError("Stream write error");
-  S->WriteBuffer(Buffer.data(), std::max(Count, 0));
+void StreamWriteBuffer(TStream* S, const Variant& Buffer, Integer Count) {
+  const AnsiString Bytes = BufferBytes(Buffer, Count);
+  if (Count > Integer(Bytes.size())) throw EWriteError("Stream write error");
+  S->WriteBuffer(Bytes.data(), std::max(Count, 0));
 }
 
 // --- Lists ---------------------------------------------------------------------------------------

@@ -37,6 +37,15 @@ bool gUseLatestCommonDialogs = true;
 inline constexpr char cPageSetupDlgName[] = "__TPageSetupDlg__Wrapper";
 using WPageSetupDlg = TRecordWrapper<TPageSetupDlg, cPageSetupDlgName>;
 
+// The open dialog's steps, protected in the library.
+struct TOpenDialogAccess : TOpenDialog {
+  static bool CanClose(TOpenDialog* D) { return (D->*&TOpenDialogAccess::DoCanClose)(); }
+  static void SelectionChange(TOpenDialog* D) { (D->*&TOpenDialogAccess::DoSelectionChange)(); }
+  static void FolderChange(TOpenDialog* D) { (D->*&TOpenDialogAccess::DoFolderChange)(); }
+  static void TypeChange(TOpenDialog* D) { (D->*&TOpenDialogAccess::DoTypeChange)(); }
+  static Variant StaticRect(TOpenDialog* D) { return NewRecord<WRect>((D->*&TOpenDialogAccess::GetStaticRect)()); }
+};
+
 /// A dialog's Execute where a window may be shown.
 template <class D>
 bool ExecuteShown(D* Dialog) {
@@ -133,6 +142,11 @@ const TEntry cEntries[] = {
     Method<TCommonDialog, &TCommonDialog::DoShow>("DoShow", "procedure"),
     Method<TCommonDialog, &ExecuteShown<TCommonDialog>>("Execute", "function: Boolean"),
     Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::CanClose>("DoCanClose", "function: Boolean"),
+    Method<TOpenDialog, &TOpenDialogAccess::SelectionChange>("DoSelectionChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::FolderChange>("DoFolderChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::TypeChange>("DoTypeChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::StaticRect>("GetStaticRect", "function: TRect"),
     Method<TPageSetupDialog, &TPageSetupDialog::GetDefaults>("GetDefaults", "function: Boolean"),
 
     // The newer file dialogs

@@ -1,16 +1,8 @@
 // The menus unit for scripts: main and pop-up menus, menu items and their enumerator, the list
 // of pop-up menus, shortcuts and their texts, the routines that build menus from arrays of
 // items, the menu events, enumerations and text constants, and the unit's three variables.
-//
-// Not registered, since the class library's menus here have no such part: the members that
-// work on the window system's menu handles (Handle, WindowHandle, DispatchPopup), the OLE menu
-// merging of TMainMenu (Merge, Unmerge, PopulateOle2Menu, GetOle2AcceleratorTable,
-// SetOle2MenuHandle), automatic hotkeys and line reduction (AutoHotkeys, AutoLineReduction,
-// RethinkHotkeys, RethinkLines), right-to-left reading (BiDiMode, ParentBiDiMode,
-// IsRightToLeft, ParentBiDiModeChanged), owner-drawn measuring and advanced drawing of items
-// (MeasureItem, AdvancedDrawItem), TMenu.CreateMenuItem, GetHelpContext and ProcessMenuChar,
-// and the new-line helpers of TMenuItem (NewTopLine, NewBottomLine, InsertNewLineBefore,
-// InsertNewLineAfter).
+// Menu handles are numbers of ours; the OLE menu methods of TMainMenu raise the OLE error, as
+// there is no OLE here.
 #include <vector>
 
 #include "base/VarArray.h"
@@ -25,6 +17,7 @@
 #include "ui/Graphics.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
+#include "ui/OleCtnrs.h"
 
 namespace qw {
 
@@ -37,6 +30,7 @@ using SV = std::string_view;
 struct TMenuAccess : TMenu {
   using TMenu::MenuChanged;
 };
+[[noreturn]] void NoOleMenus() { throw EOleError(cNoOleText); }
 struct TMenuItemAccess : TMenuItem {
   using TMenuItem::MenuChanged;
 };
@@ -86,6 +80,13 @@ void Placed(TMenuItem* Parent, TMenuItem* Item, Op Place) {
 }
 
 // Message-record arguments: nil calls nothing.
+void MenuProcessMenuChar(TMenu* Menu, const Variant& Message) {
+  TMessageBytes* Record = MessageArg(Message);
+  if (!Record) return;
+  TMessage M = NativeMessage(*Record);
+  Menu->ProcessMenuChar(M);
+  StoreMessage(*Record, M);
+}
 Integer ShortCutFromMessage(const Variant& Message) {
   const TMessageBytes* Record = MessageArg(Message);
   if (!Record) return 0;
@@ -168,27 +169,52 @@ const TEntry cEntries[] = {
         "AnsiSameCaption", "function(const Text1: string; const Text2: string): Boolean"),
     Routine<&IsAltGRPressed>("IsAltGRPressed", "function: Boolean"),
 
+    // TMainMenu
+    Method<TMainMenu, &TMainMenu::Merge>("Merge", "procedure(Menu: TMainMenu)"),
+    Method<TMainMenu, &TMainMenu::Unmerge>("Unmerge", "procedure(Menu: TMainMenu)"),
+    Method<TMainMenu, +[](TMainMenu*, Integer, const Variant&, Variant&) { NoOleMenus(); }>(
+        "PopulateOle2Menu",
+        "procedure(SharedMenu: HMENU; const Groups: array of Integer; var Widths: array of Integer)"),
+    Method<TMainMenu, +[](TMainMenu*, Integer&, Integer&, const Variant&) { NoOleMenus(); }>(
+        "GetOle2AcceleratorTable",
+        "procedure(var AccelTable: HACCEL; var AccelCount: Integer; const Groups: array of Integer)"),
+    Method<TMainMenu, +[](TMainMenu*, Integer) { NoOleMenus(); }>("SetOle2MenuHandle", "procedure(Handle: HMENU)"),
+
     // TMenu
     Method<TMenu, +[](TMenu* M, TMenuItem* Source, bool Rebuild) { (M->*&TMenuAccess::MenuChanged)(M, Source, Rebuild); }>(
         "DoChange", "procedure(Source: TMenuItem; Rebuild: Boolean)"),
     Method<TMenu, +[](TMenu* M, TObject* Sender, TMenuItem* Source, bool Rebuild) {
       (M->*&TMenuAccess::MenuChanged)(Sender, Source, Rebuild);
     }>("MenuChanged", "procedure(Sender: TObject; Source: TMenuItem; Rebuild: Boolean)"),
+    Method<TMenu, &TMenu::GetHandle>("GetHandle", "function: HMENU"),
+    Method<TMenu, &TMenu::CreateMenuItem>("CreateMenuItem", "function: TMenuItem"),
     Method<TMenu, &TMenu::DispatchCommand>("DispatchCommand", "function(ACommand: Word): Boolean"),
+    Method<TMenu, +[](TMenu* M, Integer Handle) { return M->DispatchPopup(HMENU(Handle)); }>(
+        "DispatchPopup", "function(AHandle: HMENU): Boolean"),
     Method<TMenu, +[](TMenu* M, Integer Value, Integer Kind) {
       if (Kind < fkCommand || fkShortCut < Kind) throw EScriptError("Invalid item kind %d", {Kind});
       return M->FindItem(Value, TFindItemKind(Kind));
     }>("FindItem", "function(Value: Integer; Kind: TFindItemKind): TMenuItem"),
+    Method<TMenu, &TMenu::GetHelpContext>("GetHelpContext", "function(Value: Integer; ByCommand: Boolean): THelpContext"),
+    Method<TMenu, &TMenu::IsRightToLeft>("IsRightToLeft", "function: Boolean"),
     Method<TMenu, &MenuIsShortCut>("IsShortCut", "function(Message: IDispatch): Boolean"),
+    Method<TMenu, &TMenu::ParentBiDiModeChanged>("ParentBiDiModeChanged", "procedure"),
+    Method<TMenu, &MenuProcessMenuChar>("ProcessMenuChar", "procedure(Message: IDispatch)"),
 
     // TMenuActionLink
     Method<TMenuActionLink, &TMenuActionLink::IsAutoCheckLinked>("IsAutoCheckLinked", "function: Boolean"),
 
     // TMenuItem
     Method<TMenuItem, &TMenuItem::ActionChange>("ActionChange", "procedure(Sender: TObject; CheckDefaults: Boolean)"),
+    Method<TMenuItem, +[](TMenuItem* I, TCanvas* Canvas, const Variant& Rect, const Variant& State, bool TopLevel) {
+      I->AdvancedDrawItem(Canvas, RecordArg<WRect>(Rect), Integer(SetBits(State)), TopLevel);
+    }>("AdvancedDrawItem",
+       "procedure(ACanvas: TCanvas; ARect: IDispatch; State: TOwnerDrawState; TopLevel: Boolean)"),
     Method<TMenuItem, +[](TMenuItem* I, TCanvas* Canvas, const Variant& Rect, bool Selected) {
       DrawMenuItem(I, Canvas, RecordArg<WRect>(Rect), Selected);
     }>("DrawItem", "procedure(ACanvas: TCanvas; ARect: IDispatch; Selected: Boolean)"),
+    Method<TMenuItem, &TMenuItem::MeasureItem>("MeasureItem",
+                                               "procedure(ACanvas: TCanvas; var Width: Integer; var Height: Integer)"),
     Method<TMenuItem, +[](TMenuItem* I, bool Rebuild) { (I->*&TMenuItemAccess::MenuChanged)(Rebuild); }>(
         "MenuChanged", "procedure(Rebuild: Boolean)"),
     Method<TMenuItem, &TMenuItem::InitiateAction>("InitiateAction", "procedure"),
@@ -207,6 +233,10 @@ const TEntry cEntries[] = {
         "GetEnumerator", "function: TMenuItemEnumerator"),
     Method<TMenuItem, &TMenuItem::GetImageList>("GetImageList", "function: TCustomImageList"),
     Method<TMenuItem, &TMenuItem::GetParentMenu>("GetParentMenu", "function: TMenu"),
+    Method<TMenuItem, &TMenuItem::NewTopLine>("NewTopLine", "function: Integer"),
+    Method<TMenuItem, &TMenuItem::NewBottomLine>("NewBottomLine", "function: Integer"),
+    Method<TMenuItem, &TMenuItem::InsertNewLineBefore>("InsertNewLineBefore", "function(AItem: TMenuItem): Integer"),
+    Method<TMenuItem, &TMenuItem::InsertNewLineAfter>("InsertNewLineAfter", "function(AItem: TMenuItem): Integer"),
     Method<TMenuItem, +[](TMenuItem* I, TMenuItem* Item) { Placed(I, Item, [&] { I->Add(Item); }); }>(
         "Add", "procedure(Item: TMenuItem)"),
     Method<TMenuItem, +[](TMenuItem* I, TMenuItem* Item) {
@@ -214,6 +244,8 @@ const TEntry cEntries[] = {
       I->Remove(Item);
       TakeBack(Item);  // the script's again
     }>("Remove", "procedure(Item: TMenuItem)"),
+    Method<TMenuItem, &TMenuItem::RethinkHotkeys>("RethinkHotkeys", "function: Boolean"),
+    Method<TMenuItem, &TMenuItem::RethinkLines>("RethinkLines", "function: Boolean"),
 
     // TMenuItemEnumerator
     Constructor<TMenuItemEnumerator,
@@ -272,11 +304,18 @@ const TEntry cEntries[] = {
     TextConstant("cDialogSuffix", "..."),
 
     Property<TMenu, &TMenu::Images, &TMenu::SetImages>("Images", "TCustomImageList"),
+    Property<TMenu, &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys>("AutoHotkeys", "TMenuAutoFlag"),
+    Property<TMenu, &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction>("AutoLineReduction", "TMenuAutoFlag"),
+    Property<TMenu, &TMenu::BiDiMode, &TMenu::SetBiDiMode>("BiDiMode", "TBiDiMode"),
+    Property<TMenu, &TMenu::Handle>("Handle", "HMENU"),
     // The library publishes a menu's root item; the menus here stream their items as children
     // and do not, so scripts read it through this line.
     Property<TMenu, &TMenu::Items>("Items", "TMenuItem"),
     Property<TMenu, &TMenu::OwnerDraw, &TMenu::SetOwnerDraw>("OwnerDraw", "Boolean"),
+    Property<TMenu, &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode>("ParentBiDiMode", "Boolean"),
+    Property<TMenu, &TMenu::WindowHandle, &TMenu::SetWindowHandle>("WindowHandle", "HWND"),
     Property<TMenuItem, &TMenuItem::Command>("Command", "Word"),
+    Property<TMenuItem, &TMenuItem::Handle>("Handle", "HMENU"),
     Property<TMenuItem, &TMenuItem::Count>("Count", "Integer"),
     Property<TMenuItem, +[](TMenuItem* I, Integer Index) { return I->Items(Index); }>("Items", "TMenuItem", true),
     Property<TMenuItem, &TMenuItem::MenuIndex, &TMenuItem::SetMenuIndex>("MenuIndex", "Integer"),

@@ -184,6 +184,14 @@ public:
   TNotifyEvent OnTypeChange;
 
 protected:
+  // What the user does in the running dialog: OnCanClose asked once the names chosen passed the
+  // options' checks, then the events of a new folder, a new selection and a new file type.
+  virtual bool DoCanClose();
+  virtual void DoSelectionChange();
+  virtual void DoFolderChange();
+  virtual void DoTypeChange();
+  /// The dialog's area while it runs (its client rectangle), empty when it does not.
+  virtual TRect GetStaticRect();
   /// Runs the dialog for opening (false) or saving (true).
   bool DoExecute(bool Save);
   /// Checks the names chosen against the options; false (after telling the user) to go on asking.
@@ -198,6 +206,7 @@ private:
   AnsiString FTitle;
   AnsiString FDefaultExt;
   TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+  TCustomForm* FRunning = nullptr;  // our own dialog form while it shows
 };
 
 /// Choosing a file to save.

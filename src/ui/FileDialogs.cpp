@@ -105,10 +105,20 @@ bool TOpenDialog::ValidateNames(bool Save) {
         MessageDlg(Name + " already exists.\nDo you want to replace it?", mtWarning, mbYesNo, 0) != mrYes)
       return false;
   }
+  return DoCanClose();
+}
+
+bool TOpenDialog::DoCanClose() {
   bool CanClose = true;
   OnCanClose(this, CanClose);
   return CanClose;
 }
+
+void TOpenDialog::DoSelectionChange() { OnSelectionChange(this); }
+void TOpenDialog::DoFolderChange() { OnFolderChange(this); }
+void TOpenDialog::DoTypeChange() { OnTypeChange(this); }
+
+TRect TOpenDialog::GetStaticRect() { return FRunning ? FRunning->ClientRect() : TRect(); }
 
 bool TOpenDialog::Execute() { return DoExecute(false); }
 bool TSaveDialog::Execute() { return DoExecute(true); }
@@ -213,7 +223,7 @@ bool TOpenDialog::DoExecute(bool Save) {
     if (Dir.empty()) Dir = AnsiString(1, PathDelim);
     Mask.clear();
     Fill();
-    OnFolderChange(this);
+    DoFolderChange();
   };
   auto TryAccept = [&] {
     std::vector<AnsiString> Names = SplitNames(NameEdit->Text());
@@ -246,7 +256,7 @@ bool TOpenDialog::DoExecute(bool Save) {
       }
     if (Chosen == 1) Text = Text.substr(1, Text.size() - 2);
     if (Chosen) NameEdit->SetText(Text);
-    OnSelectionChange(this);
+    DoSelectionChange();
   };
   List->OnDblClick = [&](TObject*) {
     Integer I = List->ItemIndex();
@@ -265,11 +275,13 @@ bool TOpenDialog::DoExecute(bool Save) {
     Mask.clear();
     FFilterIndex = Types->ItemIndex() + 1;
     Fill();
-    OnTypeChange(this);
+    DoTypeChange();
   };
   OK->OnClick = [&](TObject*) { TryAccept(); };
   Fill();
   Form->SetActiveControl(NameEdit);
+  FRunning = Form.get();
+  TScopeExit NotRunning([this] { FRunning = nullptr; });
   return Form->ShowModal() == mrOk;
 }
 

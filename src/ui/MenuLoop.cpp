@@ -101,7 +101,12 @@ void PaintItem(HDC DC, TMenuItem* Item, const TRect& IR, bool Selected, TCustomI
   COLORREF TextColor = GetSysColor(!Item->Enabled() ? COLOR_GRAYTEXT
                                    : Selected       ? COLOR_HIGHLIGHTTEXT
                                                     : COLOR_MENUTEXT);
-  TRect Check(IR.Left, IR.Top, IR.Left + cCheckWidth, IR.Bottom);
+  // A menu read right to left shows its items mirrored: the mark at the right, the caption
+  // right-aligned, the shortcut at the left.
+  const TMenu* Menu = Item->GetParentMenu();
+  const bool RightToLeft = Menu && Menu->IsRightToLeft();
+  TRect Check = RightToLeft ? TRect(IR.Right - cCheckWidth, IR.Top, IR.Right, IR.Bottom)
+                            : TRect(IR.Left, IR.Top, IR.Left + cCheckWidth, IR.Bottom);
   if (Item->Checked()) {
     TRect Mark = Check;
     Mark.Inflate(-3, -3);
@@ -111,7 +116,8 @@ void PaintItem(HDC DC, TMenuItem* Item, const TRect& IR, bool Selected, TCustomI
     Images->Draw(DC, Check.Left + (cCheckWidth - Images->Width()) / 2,
                  Check.Top + (Check.Height() - Images->Height()) / 2, Item->ImageIndex(), Item->Enabled());
   }
-  TRect TextRect(Check.Right, IR.Top, IR.Right - cArrowWidth, IR.Bottom);
+  TRect TextRect = RightToLeft ? TRect(IR.Left + cArrowWidth, IR.Top, Check.Left, IR.Bottom)
+                               : TRect(Check.Right, IR.Top, IR.Right - cArrowWidth, IR.Bottom);
   auto Draw = [&](TRect Where, const AnsiString& S, UINT Align, COLORREF C) {
     if (!Item->Enabled() && !Selected) {
       SetTextColor(DC, GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -121,10 +127,12 @@ void PaintItem(HDC DC, TMenuItem* Item, const TRect& IR, bool Selected, TCustomI
     SetTextColor(DC, C);
     DrawText(DC, S.c_str(), int(S.size()), &Where, DT_SINGLELINE | DT_VCENTER | Align);
   };
-  Draw(TextRect, Item->Caption(), DT_LEFT, TextColor);
-  if (Item->ShortCut()) Draw(TextRect, ShortCutToText(Item->ShortCut()), DT_RIGHT | DT_NOPREFIX, TextColor);
+  Draw(TextRect, Item->Caption(), RightToLeft ? DT_RIGHT : DT_LEFT, TextColor);
+  if (Item->ShortCut())
+    Draw(TextRect, ShortCutToText(Item->ShortCut()), (RightToLeft ? DT_LEFT : DT_RIGHT) | DT_NOPREFIX, TextColor);
   if (Item->Count() > 0) {
-    TRect Arrow(IR.Right - cArrowWidth, IR.Top, IR.Right - 4, IR.Bottom);
+    TRect Arrow = RightToLeft ? TRect(IR.Left + 4, IR.Top, IR.Left + cArrowWidth, IR.Bottom)
+                              : TRect(IR.Right - cArrowWidth, IR.Top, IR.Right - 4, IR.Bottom);
     Arrow.Inflate(0, -(IR.Height() - 8) / 2);
     DrawFrameControl(DC, Arrow, DFC_MENU, DFCS_MENUARROW | (Item->Enabled() ? 0 : DFCS_INACTIVE));
   }
@@ -216,6 +224,7 @@ public:
   TMenuTracker& operator=(const TMenuTracker&) = delete;
 
   void Open(TMenuItem* Root, TPoint At, TPopupAlignment Alignment) {
+    PrepareMenuLevel(Root);
     auto L = std::make_unique<TMenuLevel>();
     L->Root = Root;
     Layout(*L);
@@ -452,7 +461,7 @@ public:
 
   void StartBar(Integer Index) {
     SetBarIndex(Index);
-    TMenuItem* Top = FBarMenu->Items()->Items(Index);
+    TMenuItem* Top = FBarMenu->MergedItems()[size_t(Index)];
     if (Top->Count() == 0 || !Top->Enabled()) {
       if (Top->Enabled()) Finish(Top);
       else FDone = true;
@@ -489,11 +498,13 @@ public:
   }
 
   void MoveOnBar(Integer Dir) {
-    Integer N = FBarMenu->Items()->Count();
+    const std::vector<TMenuItem*> Top = FBarMenu->MergedItems();
+    Integer N = Integer(Top.size());
     Integer I = FBarIndex;
+    if (FBarMenu->IsRightToLeft()) Dir = -Dir;
     for (Integer Tries = 0; Tries < N; ++Tries) {
       I = (I + Dir + N) % N;
-      if (FBarMenu->Items()->Items(I)->Visible()) break;
+      if (Top[size_t(I)]->Visible()) break;
     }
     if (FLevels.empty()) SetBarIndex(I);
     else DropBar(I, true);
@@ -610,22 +621,35 @@ TRect MenuItemScreenRect(TMenuItem* Item, TPoint At, TPopupAlignment Alignment) 
 
 Integer MenuBarHeight() { return GetSystemMetrics(SM_CYMENU); }
 
-bool HasVisibleItems(TMenu* Menu) { return Menu && TMenuTracker::HasVisible(Menu->Items()); }
+bool HasVisibleItems(TMenu* Menu) {
+  if (!Menu) return false;
+  for (TMenuItem* Item : Menu->MergedItems())
+    if (Item->Visible()) return true;
+  return false;
+}
 
 namespace {
 
-/// The rectangles of the bar's visible top items, from the bar's left edge.
+/// The rectangles of the bar's visible top items (a merged menu's among them), from the bar's
+/// left edge, or from its right edge when the menu reads right to left.
 std::vector<std::pair<Integer, TRect>> BarItems(TMenu* Menu, const TRect& Bar) {
   std::vector<std::pair<Integer, TRect>> R;
   HDC DC = GetDC(0);
   HGDIOBJ Old = SelectObject(DC, MenuFont());
-  Integer X = Bar.Left;
-  for (Integer I = 0; I < Menu->Items()->Count(); ++I) {
-    TMenuItem* Item = Menu->Items()->Items(I);
+  const bool RightToLeft = Menu->IsRightToLeft();
+  Integer X = RightToLeft ? Bar.Right : Bar.Left;
+  const std::vector<TMenuItem*> Top = Menu->MergedItems();
+  for (Integer I = 0; I < Integer(Top.size()); ++I) {
+    TMenuItem* Item = Top[size_t(I)];
     if (!Item->Visible()) continue;
     Integer W = TextSize(DC, Item->Caption()).cx + 12;
-    R.push_back({I, {X, Bar.Top, X + W, Bar.Bottom}});
-    X += W;
+    if (RightToLeft) {
+      R.push_back({I, {X - W, Bar.Top, X, Bar.Bottom}});
+      X -= W;
+    } else {
+      R.push_back({I, {X, Bar.Top, X + W, Bar.Bottom}});
+      X += W;
+    }
   }
   SelectObject(DC, Old);
   ReleaseDC(0, DC);
@@ -638,8 +662,9 @@ void PaintMenuBar(TMenu* Menu, HDC DC, const TRect& Rect, Integer HotIndex) {
   FillRect(DC, Rect, GetSysColorBrush(COLOR_MENU));
   HGDIOBJ Old = SelectObject(DC, MenuFont());
   SetBkMode(DC, TRANSPARENT);
+  const std::vector<TMenuItem*> Top = Menu->MergedItems();
   for (auto& [Index, R] : BarItems(Menu, Rect)) {
-    TMenuItem* Item = Menu->Items()->Items(Index);
+    TMenuItem* Item = Top[size_t(Index)];
     if (Index == HotIndex) DrawEdge(DC, R, BDR_SUNKENOUTER, BF_RECT);
     SetTextColor(DC, GetSysColor(Item->Enabled() ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
     TRect T = R;
@@ -655,14 +680,16 @@ Integer MenuBarItemAt(TMenu* Menu, const TRect& Bar, TPoint Screen) {
 }
 
 Integer MenuBarAccelItem(TMenu* Menu, WideChar Key) {
-  for (Integer I = 0; Menu && I < Menu->Items()->Count(); ++I)
-    if (TMenuItem* Item = Menu->Items()->Items(I); Item->Visible() && IsAccel(Key, Item->Caption())) return I;
+  const std::vector<TMenuItem*> Top = Menu ? Menu->MergedItems() : std::vector<TMenuItem*>{};
+  for (Integer I = 0; I < Integer(Top.size()); ++I)
+    if (TMenuItem* Item = Top[size_t(I)]; Item->Visible() && IsAccel(Key, Item->Caption())) return I;
   return -1;
 }
 
 Integer MenuBarFirstItem(TMenu* Menu) {
-  for (Integer I = 0; Menu && I < Menu->Items()->Count(); ++I)
-    if (Menu->Items()->Items(I)->Visible()) return I;
+  const std::vector<TMenuItem*> Top = Menu ? Menu->MergedItems() : std::vector<TMenuItem*>{};
+  for (Integer I = 0; I < Integer(Top.size()); ++I)
+    if (Top[size_t(I)]->Visible()) return I;
   return -1;
 }
 
@@ -673,8 +700,9 @@ Integer MenuBarHotIndex(TMenu* Menu) {
 }
 
 void TrackMenuBar(TMenu* Menu, TCustomForm* Form, const TRect& Bar, Integer Index, TMenuBarStart Start) {
-  if (!Menu || Index < 0 || Index >= Menu->Items()->Count()) return;
+  if (!Menu || Index < 0 || Index >= Integer(Menu->MergedItems().size())) return;
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
+  PrepareMenuLevel(Menu->Items());
   TMenuTracker T(Menu, Bar, Form && Form->HandleAllocated() ? Form->Handle() : 0);
   if (Start == mbsSelect) T.SetBarIndex(Index);
   else T.DropBar(Index, Start == mbsKeyboard);

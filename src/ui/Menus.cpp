@@ -32,19 +32,32 @@ QW_PUBLISHED(
     Property("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext).Default(0),
     Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint).Stored(&TMenuItem::IsHintStored),
     Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1),
+    Property("AutoHotkeys", &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys).Default(maParent),
+    Property("AutoLineReduction", &TMenuItem::AutoLineReduction, &TMenuItem::SetAutoLineReduction).Default(maParent),
     Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false),
     Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Stored(&TMenuItem::IsShortCutStored).Default(0),
     Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Stored(&TMenuItem::IsVisibleStored).Default(true),
     Event("OnClick", &TMenuItem::OnClick).Stored(&TMenuItem::IsOnClickStored),
     Event("OnDrawItem", &TMenuItem::OnDrawItem), Event("OnMeasureItem", &TMenuItem::OnMeasureItem))
 QW_PUBLISHED(TMenu, "Menus", Property("Images", &TMenu::Images, &TMenu::SetImages).Unpublished(),
+             Property("AutoHotkeys", &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys).Default(maAutomatic).Unpublished(),
+             Property("AutoLineReduction", &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction)
+                 .Default(maAutomatic)
+                 .Unpublished(),
+             Property("BiDiMode", &TMenu::BiDiMode, &TMenu::SetBiDiMode)
+                 .Stored(&TMenu::IsBiDiModeStored)
+                 .Unpublished(),
+             Property("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode).Default(true).Unpublished(),
              Property("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false).Unpublished(),
              Event("OnChange", &TMenu::OnChange).Unpublished())
-QW_PUBLISHED(TMainMenu, "Menus", Property("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false),
-             Property("Images"), Property("OwnerDraw"), Event("OnChange"))
+QW_PUBLISHED(TMainMenu, "Menus", Property("AutoHotkeys"), Property("AutoLineReduction"),
+             Property("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false),
+             Property("BiDiMode"), Property("Images"), Property("ParentBiDiMode"), Property("OwnerDraw"), Event("OnChange"))
 QW_PUBLISHED(TPopupMenu, "Menus",
              Property("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment).Default(paLeft),
-             Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true), Property("Images"),
+             Property("AutoHotkeys"), Property("AutoLineReduction"),
+             Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true),
+             Property("BiDiMode"), Property("Images"), Property("ParentBiDiMode"),
              Property("OwnerDraw"),
              Property("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton).Default(tbRightButton),
              Event("OnChange"), Event("OnPopup", &TPopupMenu::OnPopup))
@@ -205,6 +218,16 @@ void FreeCommand(Word Id) {
 
 }  // namespace
 
+// An item's handle is its command number above the range of commands.
+constexpr HMENU cMenuHandleBase = 0x10000;
+
+TMenuItem* FindMenuHandle(HMENU Handle) {
+  return Handle > cMenuHandleBase && Handle - cMenuHandleBase <= 0xFFFF ? FindMenuCommand(Word(Handle - cMenuHandleBase))
+                                                                         : nullptr;
+}
+
+HMENU TMenuItem::Handle() const { return cMenuHandleBase + FCommand; }
+
 TMenuItem* FindMenuCommand(Word Command) {
   TCommands& C = Commands();
   std::lock_guard<std::mutex> G(C.Lock);
@@ -219,6 +242,8 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) { FCommand = NewCo
 TMenuItem::~TMenuItem() {
   Destroying();
   MenuItemFreed(this);
+  if (FMergedWith) FMergedWith->FMerged = nullptr;
+  if (FMerged) FMerged->FMergedWith = nullptr;
   if (FParent) FParent->Remove(this);
   while (!FItems.empty()) {
     TMenuItem* Item = FItems.back();
@@ -256,9 +281,19 @@ void TMenuItem::SetMenuIndex(Integer Value) {
 void TMenuItem::Insert(Integer Index, TMenuItem* Item) {
   if (Item->FParent) throw EMenuError("Menu inserted twice");
   Index = std::clamp<Integer>(Index, 0, Count());
+  // Groups go in ascending order: the item joins at least its predecessor's group, and the
+  // items after it at least its own.
+  if (Index > 0 && Item->FGroupIndex < FItems[size_t(Index) - 1]->FGroupIndex)
+    Item->FGroupIndex = FItems[size_t(Index) - 1]->FGroupIndex;
+  VerifyGroupIndex(Index, Item->FGroupIndex);
   FItems.insert(FItems.begin() + Index, Item);
   Item->FParent = this;
   MenuChanged(true);
+}
+
+void TMenuItem::VerifyGroupIndex(Integer Position, Byte Value) {
+  for (size_t I = size_t(std::max(Position, 0)); I < FItems.size(); ++I)
+    if (FItems[I]->FGroupIndex < Value) FItems[I]->FGroupIndex = Value;
 }
 
 void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
@@ -297,10 +332,156 @@ TCustomImageList* TMenuItem::GetImageList() const {
   return M ? M->Images() : nullptr;
 }
 
+Integer TMenuItem::NewTopLine() {
+  if (Count() > 0 && Items(0)->IsLine()) {
+    Items(0)->SetVisible(true);
+    return 0;
+  }
+  Insert(0, NewLine());
+  return 0;
+}
+
+Integer TMenuItem::NewBottomLine() {
+  if (Count() > 0 && Items(Count() - 1)->IsLine()) {
+    Items(Count() - 1)->SetVisible(true);
+    return Count() - 1;
+  }
+  Add(NewLine());
+  return Count() - 1;
+}
+
+Integer TMenuItem::InsertNewLineBefore(TMenuItem* AItem) {
+  const Integer I = IndexOf(AItem);
+  if (I < 0) throw EMenuError("Sub-menu is not in menu");
+  if (I > 0 && Items(I - 1)->IsLine()) {
+    Items(I - 1)->SetVisible(true);
+    return I - 1;
+  }
+  Insert(I, NewLine());
+  return I;
+}
+
+Integer TMenuItem::InsertNewLineAfter(TMenuItem* AItem) {
+  const Integer I = IndexOf(AItem);
+  if (I < 0) throw EMenuError("Sub-menu is not in menu");
+  if (I + 1 < Count() && Items(I + 1)->IsLine()) {
+    Items(I + 1)->SetVisible(true);
+    return I + 1;
+  }
+  Insert(I + 1, NewLine());
+  return I + 1;
+}
+
+void TMenuItem::SetAutoHotkeys(TMenuItemAutoFlag Value) {
+  if (FAutoHotkeys == Value) return;
+  FAutoHotkeys = Value;
+  MenuChanged(true);
+}
+
+void TMenuItem::SetAutoLineReduction(TMenuItemAutoFlag Value) {
+  if (FAutoLineReduction == Value) return;
+  FAutoLineReduction = Value;
+  MenuChanged(true);
+}
+
+bool TMenuItem::IsAutoHotkeys() const {
+  for (const TMenuItem* I = this; I; I = I->FParent) {
+    if (I->FAutoHotkeys != maParent) return I->FAutoHotkeys == maAutomatic;
+    if (!I->FParent && I->FMenu) return I->FMenu->AutoHotkeys() == maAutomatic;
+  }
+  return false;
+}
+
+bool TMenuItem::IsAutoLineReduction() const {
+  for (const TMenuItem* I = this; I; I = I->FParent) {
+    if (I->FAutoLineReduction != maParent) return I->FAutoLineReduction == maAutomatic;
+    if (!I->FParent && I->FMenu) return I->FMenu->AutoLineReduction() == maAutomatic;
+  }
+  return false;
+}
+
+bool TMenuItem::RethinkHotkeys() {
+  auto Upper = [](char C) { return char(std::toupper(static_cast<unsigned char>(C))); };
+  auto Valid = [&](char C) { return C && ValidMenuHotkeys.find(Upper(C)) != AnsiString::npos; };
+  std::string Used;
+  std::vector<TMenuItem*> Needing;
+  for (TMenuItem* I : FItems) {
+    if (I->IsLine() || I->FCaption.empty()) continue;
+    const AnsiString Key = GetHotkey(I->FCaption);
+    if (!Key.empty() && Used.find(Upper(Key[0])) == std::string::npos) Used += Upper(Key[0]);
+    else Needing.push_back(I);
+  }
+  bool Changed = false;
+  for (TMenuItem* I : Needing) {
+    AnsiString Plain = StripHotkey(I->FCaption);
+    for (size_t P = 0; P < Plain.size(); ++P) {
+      if (!Valid(Plain[P]) || Used.find(Upper(Plain[P])) != std::string::npos) continue;
+      Used += Upper(Plain[P]);
+      Plain.insert(P, 1, cHotkeyPrefix);
+      break;
+    }
+    if (Plain != I->FCaption) {
+      I->FCaption = Plain;
+      Changed = true;
+    }
+  }
+  if (Changed) MenuChanged(true);
+  return Changed;
+}
+
+bool TMenuItem::RethinkLines() {
+  bool Changed = false;
+  TMenuItem* PendingLine = nullptr;  // a line shown only when a visible item follows
+  bool ItemBefore = false;
+  auto Show = [&Changed](TMenuItem* I, bool Value) {
+    if (I->FVisible == Value) return;
+    I->FVisible = Value;
+    Changed = true;
+  };
+  for (TMenuItem* I : FItems) {
+    if (I->IsLine()) {
+      if (ItemBefore && !PendingLine) PendingLine = I;
+      else Show(I, false);
+      continue;
+    }
+    if (!I->FVisible) continue;
+    if (PendingLine) Show(PendingLine, true);
+    PendingLine = nullptr;
+    ItemBefore = true;
+  }
+  if (PendingLine) Show(PendingLine, false);
+  if (Changed) MenuChanged(true);
+  return Changed;
+}
+
+void TMenuItem::MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height) {
+  if (IsLine()) {
+    Height = 8;
+    Width = 16;
+  } else {
+    const TSize Text = ACanvas ? ACanvas->TextExtent(StripHotkey(FCaption)) : TSize{0, 0};
+    Height = std::max<Integer>(GetSystemMetrics(SM_CYMENU), Text.cy + 4);
+    Width = Text.cx + 2 * Height;
+    if (FShortCut) Width += (ACanvas ? ACanvas->TextWidth(ShortCutToText(FShortCut)) : 0) + Height;
+  }
+  OnMeasureItem(this, ACanvas, Width, Height);
+}
+
+void TMenuItem::DrawItem(TCanvas* ACanvas, const TRect& ARect, bool Selected) {
+  DrawMenuItem(this, ACanvas, ARect, Selected);
+}
+
+void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, Integer State, bool) {
+  DrawItem(ACanvas, ARect, (State & 1) != 0);  // odSelected
+}
+
 void TMenuItem::MenuChanged(bool Rebuild) {
   TMenuItem* Root = this;
   while (Root->FParent) Root = Root->FParent;
-  if (Root->FMenu && !ComponentState().Contains(csDestroying)) Root->FMenu->MenuChanged(Root->FMenu, this, Rebuild);
+  if (!Root->FMenu || ComponentState().Contains(csDestroying)) return;
+  Root->FMenu->MenuChanged(Root->FMenu, this, Rebuild);
+  // A menu merged into another shows there too.
+  if (TMenuItem* Host = Root->FMergedWith; Host && Host->FMenu) Host->FMenu->MenuChanged(Host->FMenu, this, Rebuild);
 }
 
 void TMenuItem::SetCaption(const AnsiString& Value) {
@@ -343,6 +524,7 @@ void TMenuItem::SetRadioItem(bool Value) {
 
 void TMenuItem::SetGroupIndex(Byte Value) {
   if (FGroupIndex == Value) return;
+  if (FParent && !ComponentState().Contains(csLoading)) FParent->VerifyGroupIndex(FParent->IndexOf(this) + 1, Value);
   FGroupIndex = Value;
   if (FChecked && FRadioItem) TurnSiblingsOff();
   MenuChanged(false);
@@ -577,6 +759,101 @@ void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) { OnChange(Sender, Source, Rebuild); }
 
+void PrepareMenuLevel(TMenuItem* Parent) {
+  if (!Parent || Parent->Count() == 0) return;
+  if (TMenu* M = Parent->GetParentMenu(); !M || M->ComponentState().Contains(csDesigning)) return;
+  if (Parent->IsAutoLineReduction()) Parent->RethinkLines();
+  if (Parent->IsAutoHotkeys()) Parent->RethinkHotkeys();
+}
+
+TMenuAutoFlag TMenu::AutoHotkeys() const { return FItems->FAutoHotkeys == maManual ? maManual : maAutomatic; }
+
+void TMenu::SetAutoHotkeys(TMenuAutoFlag Value) { FItems->SetAutoHotkeys(Value == maManual ? maManual : maAutomatic); }
+
+TMenuAutoFlag TMenu::AutoLineReduction() const {
+  return FItems->FAutoLineReduction == maManual ? maManual : maAutomatic;
+}
+
+void TMenu::SetAutoLineReduction(TMenuAutoFlag Value) {
+  FItems->SetAutoLineReduction(Value == maManual ? maManual : maAutomatic);
+}
+
+TBiDiMode TMenu::BiDiMode() const {
+  if (FParentBiDiMode)
+    if (auto* C = dynamic_cast<TControl*>(Owner())) return C->BiDiMode();
+  return FBiDiMode;
+}
+
+void TMenu::SetBiDiMode(TBiDiMode Value) {
+  FParentBiDiMode = false;
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  FItems->MenuChanged(true);
+}
+
+void TMenu::SetParentBiDiMode(bool Value) {
+  if (FParentBiDiMode == Value) return;
+  FParentBiDiMode = Value;
+  ParentBiDiModeChanged();
+}
+
+void TMenu::ParentBiDiModeChanged() {
+  if (FParentBiDiMode) FItems->MenuChanged(true);
+}
+
+bool TMenu::DispatchPopup(HMENU AHandle) {
+  TMenuItem* Item = FindItem(Integer(AHandle), fkHandle);
+  if (!Item) return false;
+  Item->Click();
+  return true;
+}
+
+THelpContext TMenu::GetHelpContext(Integer Value, bool ByCommand) {
+  for (TMenuItem* Item = FindItem(Value, ByCommand ? fkCommand : fkHandle); Item; Item = Item->Parent())
+    if (Item->HelpContext() != 0) return Item->HelpContext();
+  return 0;
+}
+
+TMenuItem* TMenu::CreateMenuItem() { return new TMenuItem(this); }
+
+void TMenu::ProcessMenuChar(TMessage& Message) {
+  constexpr LRESULT cExecute = 2;  // MNC_EXECUTE
+  Message.Result = 0;              // MNC_IGNORE
+  TMenuItem* Parent = Message.LParam ? FindItem(Integer(Message.LParam), fkHandle) : FItems;
+  if (!Parent && HMENU(Message.LParam) == Handle()) Parent = FItems;
+  if (!Parent) return;
+  const char Key = char(std::toupper(int(Message.WParam & 0xFF)));
+  for (Integer I = 0; I < Parent->Count(); ++I) {
+    TMenuItem* Item = Parent->Items(I);
+    const AnsiString Hotkey = GetHotkey(Item->Caption());
+    if (Item->Visible() && Item->Enabled() && !Hotkey.empty() && char(std::toupper(Hotkey[0])) == Key) {
+      Message.Result = (cExecute << 16) | I;
+      return;
+    }
+  }
+}
+
+std::vector<TMenuItem*> TMenu::MergedItems() const {
+  std::vector<TMenuItem*> Own(FItems->FItems), Merged;
+  if (FItems->FMerged) Merged = FItems->FMerged->FItems;
+  if (Merged.empty()) return Own;
+  std::vector<TMenuItem*> Out;
+  size_t A = 0, B = 0;
+  constexpr Integer cEnd = 0x100;
+  while (A < Own.size() || B < Merged.size()) {
+    const Integer GA = A < Own.size() ? Own[A]->GroupIndex() : cEnd;
+    const Integer GB = B < Merged.size() ? Merged[B]->GroupIndex() : cEnd;
+    if (GA < GB) Out.push_back(Own[A++]);
+    else if (GB < GA) Out.push_back(Merged[B++]);
+    else {
+      // The merged menu's group replaces this menu's.
+      while (B < Merged.size() && Merged[B]->GroupIndex() == GB) Out.push_back(Merged[B++]);
+      while (A < Own.size() && Own[A]->GroupIndex() == GA) ++A;
+    }
+  }
+  return Out;
+}
+
 void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) { FItems->GetChildren(Proc, Root); }
 
 void TMenu::SetChildOrder(TComponent* Child, Integer Order) { FItems->SetChildOrder(Child, Order); }
@@ -585,7 +862,8 @@ TMenuItem* TMenu::FindItem(Integer Value, TFindItemKind Kind) {
   std::function<TMenuItem*(TMenuItem*)> Search = [&](TMenuItem* Parent) -> TMenuItem* {
     for (Integer I = 0; I < Parent->Count(); ++I) {
       TMenuItem* Item = Parent->Items(I);
-      if ((Kind == fkCommand && Item->Command() == Value) || (Kind == fkShortCut && Item->ShortCut() == Value))
+      if ((Kind == fkCommand && Item->Command() == Value) || (Kind == fkShortCut && Item->ShortCut() == Value) ||
+          (Kind == fkHandle && Item->Handle() == HMENU(Value)))
         return Item;
       if (TMenuItem* Found = Search(Item)) return Found;
     }
@@ -651,6 +929,35 @@ bool TMenu::DispatchCommand(Word ACommand) {
 
 // ---- TMainMenu
 
+TMainMenu::~TMainMenu() {
+  Destroying();
+  Merge(nullptr);
+  if (TMenuItem* Host = Items()->FMergedWith) {
+    Host->FMerged = nullptr;
+    Items()->FMergedWith = nullptr;
+    Host->MenuChanged(true);
+  }
+}
+
+void TMainMenu::Merge(TMainMenu* Menu) {
+  TMenuItem* Root = Items();
+  TMenuItem* New = Menu && Menu != this ? Menu->Items() : nullptr;
+  if (Root->FMerged == New) return;
+  if (Root->FMerged) Root->FMerged->FMergedWith = nullptr;
+  if (New && New->FMergedWith) New->FMergedWith->FMerged = nullptr;
+  Root->FMerged = New;
+  if (New) New->FMergedWith = Root;
+  if (!ComponentState().Contains(csDestroying)) MenuChanged(this, nullptr, true);
+}
+
+void TMainMenu::Unmerge(TMainMenu* Menu) {
+  if (Menu && Items()->FMerged == Menu->Items()) Merge(nullptr);
+}
+
+TMainMenu* TMainMenu::MergedMenu() const {
+  return Items()->FMerged ? static_cast<TMainMenu*>(Items()->FMerged->FMenu) : nullptr;
+}
+
 void TMainMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
   // The form's bar shows the change.
   if (auto* F = dynamic_cast<TCustomForm*>(Owner()); F && F->Menu() == this && F->HandleAllocated())
@@ -674,7 +981,10 @@ TPopupMenu::~TPopupMenu() {
 void TPopupMenu::Popup(Integer X, Integer Y) {
   FPopupPoint = {X, Y};
   DoPopup(this);
-  TMenuItem* Chosen = TrackMenu(Items(), FPopupPoint, FAlignment);
+  // Read right to left, the menu opens mirrored.
+  TPopupAlignment Alignment = FAlignment;
+  if (IsRightToLeft() && Alignment != paCenter) Alignment = Alignment == paLeft ? paRight : paLeft;
+  TMenuItem* Chosen = TrackMenu(Items(), FPopupPoint, Alignment);
   if (Chosen) PostMessage(PopupList->Window(), WM_COMMAND, Chosen->Command(), 0);
 }
 

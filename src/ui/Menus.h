@@ -37,6 +37,8 @@ bool AnsiSameCaption(std::string_view Text1, std::string_view Text2);
 
 QW_ENUM(TMenuBreak, mbNone, mbBreak, mbBarBreak)
 QW_ENUM(TMenuItemAutoFlag, maAutomatic, maManual, maParent)
+/// A menu's automatic hotkeys or line reduction: on (maAutomatic) or off (maManual).
+using TMenuAutoFlag = TMenuItemAutoFlag;
 QW_ENUM(TFindItemKind, fkCommand, fkHandle, fkShortCut)
 QW_ENUM(TPopupAlignment, paLeft, paRight, paCenter)
 QW_ENUM(TTrackButton, tbRightButton, tbLeftButton)
@@ -108,8 +110,44 @@ public:
   TMenu* GetParentMenu() const;
   /// A number unique among menu items, for WM_COMMAND.
   Word Command() const { return FCommand; }
+  /// The item's menu handle: a number of ours, unique among the items, that FindItem(fkHandle)
+  /// and FindMenuHandle find the item by.
+  HMENU Handle() const;
   bool IsLine() const { return FCaption == cLineCaption; }
   TCustomImageList* GetImageList() const;
+
+  // Separators
+  /// Makes the first item a visible line (adding one when it is not a line); answers its index.
+  Integer NewTopLine();
+  /// Makes the last item a visible line (adding one when it is not a line); answers its index.
+  Integer NewBottomLine();
+  /// A visible line just before (after) AItem, a sub-item of this one: the line there shown
+  /// again, or a new one; answers its index.
+  Integer InsertNewLineBefore(TMenuItem* AItem);
+  Integer InsertNewLineAfter(TMenuItem* AItem);
+
+  // Automatic hotkeys and line reduction (maParent: as the parent item, or the menu, says)
+  TMenuItemAutoFlag AutoHotkeys() const { return FAutoHotkeys; }
+  void SetAutoHotkeys(TMenuItemAutoFlag Value);
+  TMenuItemAutoFlag AutoLineReduction() const { return FAutoLineReduction; }
+  void SetAutoLineReduction(TMenuItemAutoFlag Value);
+  bool IsAutoHotkeys() const;
+  bool IsAutoLineReduction() const;
+  /// Gives the sub-items accelerators that differ from each other: an item without one, or with
+  /// one a sibling already has, gets the first character of its caption that is one of
+  /// ValidMenuHotkeys and still free. Answers whether a caption changed.
+  bool RethinkHotkeys();
+  /// Hides the lines among the sub-items that separate nothing (first, last, or after another
+  /// line among the visible items) and shows the others. Answers whether one changed.
+  bool RethinkLines();
+
+  // Owner drawing
+  /// The size the item takes in an open menu; OnMeasureItem may change it.
+  virtual void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
+  virtual void DrawItem(TCanvas* ACanvas, const TRect& ARect, bool Selected);
+  /// Draws the item as DrawItem does, selected when State (a TOwnerDrawState's bits) holds
+  /// odSelected.
+  virtual void AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, Integer State, bool TopLevel);
 
   // State
   const AnsiString& Caption() const { return FCaption; }
@@ -172,8 +210,12 @@ public:
 
 protected:
   friend class TMenu;
+  friend class TMainMenu;
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void MenuChanged(bool Rebuild);
+  virtual void MenuChanged(bool Rebuild);
+  /// Raises the group indexes from Position on that are below Value, keeping siblings' groups
+  /// in ascending order.
+  void VerifyGroupIndex(Integer Position, Byte Value);
   void DoActionChange(TObject* Sender);
   void TurnSiblingsOff();
 
@@ -181,6 +223,10 @@ private:
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // set on the root item of a menu
+  TMenuItem* FMerged = nullptr;      // on a root item: the root of the menu merged into it
+  TMenuItem* FMergedWith = nullptr;  // on a root item: the root it is merged into
+  TMenuItemAutoFlag FAutoHotkeys = maParent;
+  TMenuItemAutoFlag FAutoLineReduction = maParent;
   AnsiString FCaption;
   bool FChecked = false;
   bool FEnabled = true;
@@ -216,6 +262,42 @@ public:
   bool DispatchCommand(Word ACommand);
   bool OwnerDraw() const { return FOwnerDraw; }
   void SetOwnerDraw(bool Value) { FOwnerDraw = Value; }
+  /// The menu's handle: its root item's.
+  HMENU Handle() const { return FItems->Handle(); }
+  virtual HMENU GetHandle() { return Handle(); }
+  /// The window the menu's commands go to.
+  HWND WindowHandle() const { return FWindowHandle; }
+  void SetWindowHandle(HWND Value) { FWindowHandle = Value; }
+  /// Clicks the item whose sub-menu has handle AHandle (its sub-items are about to show).
+  bool DispatchPopup(HMENU AHandle);
+  /// The help context of the item of a command (or of a handle), or of its nearest parent that
+  /// has one.
+  THelpContext GetHelpContext(Integer Value, bool ByCommand);
+  /// The item a menu makes for itself.
+  virtual TMenuItem* CreateMenuItem();
+  /// A menu key typed while a sub-menu shows: the sub-item of LParam's handle whose accelerator
+  /// the key is (ASCII in WParam's low word) is executed (Result MNC_EXECUTE << 16 | its index),
+  /// else ignored.
+  void ProcessMenuChar(TMessage& Message);
+
+  TMenuAutoFlag AutoHotkeys() const;
+  void SetAutoHotkeys(TMenuAutoFlag Value);
+  TMenuAutoFlag AutoLineReduction() const;
+  void SetAutoLineReduction(TMenuAutoFlag Value);
+  /// Reading right to left: BiDiMode is the owner control's while ParentBiDiMode is set, and
+  /// setting it clears ParentBiDiMode.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode Value);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool Value);
+  bool IsRightToLeft() const { return BiDiMode() != bdLeftToRight; }
+  bool IsBiDiModeStored() const { return !FParentBiDiMode; }
+  /// The owner's reading order changed: the menu shows it again.
+  void ParentBiDiModeChanged();
+
+  /// The top items shown: its own, with those of a menu merged into it (a merged item replaces
+  /// the items of its group index and goes in group order).
+  std::vector<TMenuItem*> MergedItems() const;
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void SetChildOrder(TComponent* Child, Integer Order) override;
@@ -230,6 +312,9 @@ protected:
 private:
   TMenuItem* FItems;
   TCustomImageList* FImages = nullptr;
+  HWND FWindowHandle = 0;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FParentBiDiMode = true;
   bool FOwnerDraw = false;
 };
 
@@ -238,8 +323,16 @@ class TMainMenu : public TMenu {
   QW_CLASS(TMainMenu, TMenu)
 public:
   explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  ~TMainMenu() override;
   bool AutoMerge() const { return FAutoMerge; }
   void SetAutoMerge(bool Value) { FAutoMerge = Value; }
+  /// Shows Menu's top items in this one's (nil: none): an item of Menu replaces this menu's
+  /// items of the same group index, and one of a new group goes in group order.
+  void Merge(TMainMenu* Menu);
+  /// Undoes the merge of Menu (nothing when another menu is merged).
+  void Unmerge(TMainMenu* Menu);
+  /// The menu merged into this one, or nil.
+  TMainMenu* MergedMenu() const;
 
 protected:
   void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) override;
@@ -341,6 +434,11 @@ bool IsAltGRPressed();
 
 /// The item of a WM_COMMAND number, or nil.
 TMenuItem* FindMenuCommand(Word Command);
+/// Readies the sub-items of Parent to show, as their menu builds its handles: where they are on,
+/// automatic line reduction and automatic hotkeys.
+void PrepareMenuLevel(TMenuItem* Parent);
+/// The item of a menu handle, or nil.
+TMenuItem* FindMenuHandle(HMENU Handle);
 
 // ---- The menu loop and the menu bar
 

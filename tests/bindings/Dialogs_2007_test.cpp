@@ -52,6 +52,18 @@ TEST(DialogsCounts, RegisterWhatTheUnitsDeclare) {
   EXPECT_EQ(E[size_t(bind::TKind::Member)], 1u);
 }
 
+// The open dialog's steps run the script's handlers; outside Execute its area is empty.
+TEST_F(Dialogs, TheOpenDialogsStepsRunItsEvents) {
+  EXPECT_EQ(RunProgram("var Log;\n"
+                       "procedure Changed(Sender: TObject); begin Log := Log + '+' end;\n"
+                       "function Test; var D, R; begin Log := ''; D := TOpenDialog.Create(nil); D.OnTypeChange := Changed;"
+                       " D.OnFolderChange := Changed; D.OnSelectionChange := Changed; D.DoTypeChange; D.DoFolderChange;"
+                       " D.DoSelectionChange; Result := Log + BoolToStr(D.DoCanClose, True); "
+                       " R := D.GetStaticRect; Result := Result +"
+                       " Format(' %d %d', [R.Right, R.Bottom]); D.Free end;\nbegin\nend."),
+            "+++True 0 0");
+}
+
 TEST_F(Dialogs, ButtonSetsOptionsAndTitledMessages) {
   bind::RegisterUnit(ExtDlgs_2007());
   TDialogScript Answers{{mrNo}, {mrOk}};

@@ -269,6 +269,48 @@ TEST_F(DialogService, TheInteractiveOpenDialogListsTheFolderAndTakesTheTypedName
   EXPECT_EQ(D.Files()->Count(), 1);
 }
 
+// The user's acts in our open dialog reach its events: a new file type, a folder entered, a
+// file selected, and the close asked about (refused once, so the dialog goes on).
+TEST_F(DialogService, TheInteractiveOpenDialogTellsItsEventsWhatTheUserDoes) {
+  TTempFolder Dir;
+  std::filesystem::create_directory(Dir.Path("sub"));
+  std::ofstream(Dir.Path("sub/b.log")) << "b";
+  TOpenDialog D(nullptr);
+  D.SetInitialDir(Dir.Path());
+  D.SetFilter("Text files (*.txt)|*.txt|All files|*");
+  std::vector<std::string> Log;
+  TRect Shown;
+  D.OnTypeChange = TNotifyEvent([&](TObject*) { Log.push_back("type " + std::to_string(D.FilterIndex())); });
+  D.OnFolderChange = TNotifyEvent([&](TObject*) { Log.push_back("folder"); });
+  D.OnSelectionChange = TNotifyEvent([&](TObject*) { Log.push_back("selection"); });
+  D.OnCanClose = TCloseQueryDialogEvent([&](TObject*, bool& CanClose) {
+    struct TAccess : TOpenDialog {
+      using TOpenDialog::GetStaticRect;
+    };
+    Shown = (D.*&TAccess::GetStaticRect)();
+    CanClose = std::count(Log.begin(), Log.end(), "close") > 0;
+    Log.push_back("close");
+  });
+  WhenADialogWaits([&](TCustomForm* F) {
+    auto* Types = static_cast<TComboBox*>(F->FindComponent("FileTypeCombo"));
+    Types->SetItemIndex(1);
+    Types->OnChange(Types);
+    auto* List = static_cast<TListBox*>(F->FindComponent("FileList"));
+    List->SetItemIndex(0);  // [sub]
+    List->OnDblClick(List);
+    List->SetItemIndex(0);  // b.log
+    List->SetSelected(0, true);
+    List->OnClick(List);
+    auto* OK = static_cast<TButton*>(F->FindComponent("OKButton"));
+    OK->Click();
+    OK->Click();
+  });
+  EXPECT_TRUE(D.Execute());
+  EXPECT_EQ(Log, (std::vector<std::string>{"type 2", "folder", "selection", "close", "close"}));
+  EXPECT_EQ(D.FileName(), Dir.Path("sub/b.log"));
+  EXPECT_FALSE(Shown.IsEmpty());
+}
+
 TEST_F(DialogService, TheInteractiveFindDialogIsModelessAndReportsItsButtons) {
   TFindDialog D(nullptr);
   D.SetFindText("needle");

@@ -138,6 +138,46 @@ TEST_F(MenuBar, AClickOnTheBarDropsTheMenuAndAClickOnAnItemChoosesIt) {
   EXPECT_EQ(Log, (Strings{"File", "Open"}));
 }
 
+// A second main menu merged into the form's: its items stand on the bar by group index (one of
+// the same group replaces the form's), the keyboard reaches them, and unmerging or freeing it
+// gives the bar back.
+TEST_F(MenuBar, AMergedMenuStandsOnTheBarByGroup) {
+  auto* Child = new TMainMenu(F.get());
+  TMenuItem* Table = Add(Child->Items(), "&Table");
+  Add(Table, "&Insert");
+  Table->SetGroupIndex(1);
+  TMenuItem* Edit2 = Add(Child->Items(), "&Window");
+  Edit2->SetGroupIndex(4);
+  F->Menu()->Items()->Items(1)->SetGroupIndex(4);  // the form's Edit, replaced by Window
+  auto Captions = [this] {
+    Strings S;
+    for (TMenuItem* I : F->Menu()->MergedItems()) S.push_back(StripHotkey(I->Caption()));
+    return S;
+  };
+  static_cast<TMainMenu*>(F->Menu())->Merge(Child);
+  EXPECT_EQ(Captions(), (Strings{"File", "Table", "Window"}));
+  EXPECT_EQ(F->Menu()->Items()->Count(), 2);
+  EXPECT_EQ(MenuBarAccelItem(F->Menu(), 'T'), 1);
+  InjectKeyStroke('T', false, false, true);
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Log, (Strings{"Table", "Insert"}));
+  static_cast<TMainMenu*>(F->Menu())->Unmerge(static_cast<TMainMenu*>(F->Menu()));
+  EXPECT_EQ(Captions().size(), 3u);
+  Free(Child);
+  EXPECT_EQ(Captions(), (Strings{"File", "Edit"}));
+}
+
+// Read right to left, the bar lays its items from its right edge.
+TEST_F(MenuBar, ARightToLeftMenuStartsAtTheRight) {
+  TRect B = Bar();
+  F->Menu()->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(MenuBarItemAt(F->Menu(), B, {B.Right - 5, B.Top + 5}), 0);
+  EXPECT_EQ(MenuBarItemAt(F->Menu(), B, {B.Left + 5, B.Top + 5}), -1);
+  F->Menu()->SetParentBiDiMode(true);
+  EXPECT_EQ(MenuBarItemAt(F->Menu(), B, {B.Left + 5, B.Top + 5}), 0);
+}
+
 class SysColors : public FormTest {};
 
 TEST_F(SysColors, AChangeOfTheScreensColoursReachesEveryControlAndRepaintsTheForm) {

@@ -214,8 +214,10 @@ void TBitmap::NewImage(Integer AWidth, Integer AHeight, TPixelFormat Format, HBI
   DropMask();
   if (FHandle) DeleteObject(FHandle);
   FHandle = New;
-  FWidth = New ? AWidth : 0;
-  FHeight = New ? AHeight : 0;
+  // A size with a zero side makes no image but is kept: setting the width and then the height
+  // makes a bitmap of both.
+  FWidth = AWidth;
+  FHeight = AHeight;
   FPixelFormat = Format;
 }
 
@@ -344,6 +346,9 @@ void TBitmap::Assign(TPersistent* Source) {
       NewImage(B->FWidth, B->FHeight, B->FPixelFormat, 0);
       TMemDC Dest(FHandle);
       BitBlt(Dest, 0, 0, FWidth, FHeight, B->Canvas()->Handle(), 0, 0, SRCCOPY);
+    } else {
+      FWidth = B->FWidth;
+      FHeight = B->FHeight;
     }
     FTransparent = B->FTransparent;
     FTransparentColor = B->FTransparentColor;

@@ -177,6 +177,26 @@ TEST(Bitmap, ResizingKeepsTheImageAndWhitensTheRest) {
   EXPECT_EQ(B->Canvas()->Pixels(7, 5), clBlue);
 }
 
+// Width and height set one after the other: the first alone makes no image, yet is kept, so the
+// second makes a bitmap of both.
+TEST(Bitmap, WidthThenHeightMakeTheImage) {
+  auto B = std::make_unique<TBitmap>();
+  B->SetWidth(5);
+  EXPECT_EQ(B->Width(), 5);
+  EXPECT_TRUE(B->Empty());
+  EXPECT_THROW(B->ScanLine(0), EInvalidGraphicOperation);
+  B->SetHeight(3);
+  EXPECT_EQ(B->Width(), 5);
+  EXPECT_EQ(B->Height(), 3);
+  EXPECT_FALSE(B->Empty());
+  EXPECT_EQ(B->Canvas()->Pixels(4, 2), clWhite);
+  TBitmap Copy;
+  B->SetHeight(0);
+  Copy.Assign(B.get());
+  EXPECT_EQ(Copy.Width(), 5) << "an empty bitmap's size is copied too";
+  EXPECT_TRUE(Copy.Empty());
+}
+
 TEST(Bitmap, StreamsKeepPixelsAcrossFormats) {
   for (TPixelFormat F : {pf1bit, pf8bit, pf24bit, pf32bit}) {
     auto B = WhiteBitmap(9, 5);

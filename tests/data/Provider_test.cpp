@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "DataFixture.h"
+#include "SqliteStatement.h"
 #include "base/VarArray.h"
 #include "data/Provider.h"
 
@@ -61,19 +62,7 @@ public:
   std::vector<std::string> Statements;
   Integer PSExecuteStatement(std::string_view SQL, TParams* Params) override {
     Statements.emplace_back(SQL);
-    sqlite3_stmt* S = nullptr;
-    if (sqlite3_prepare_v2(FDb, std::string(SQL).c_str(), -1, &S, nullptr) != SQLITE_OK)
-      throw EDatabaseError(sqlite3_errmsg(FDb));
-    for (Integer I = 0; I < Params->Count(); ++I) {
-      const Variant& V = Params->Items(I)->Value();
-      if (VarIsNull(V)) sqlite3_bind_null(S, I + 1);
-      else if (VarIsOrdinal(V)) sqlite3_bind_int64(S, I + 1, V.AsInt64());
-      else sqlite3_bind_text(S, I + 1, VarToStr(V).c_str(), -1, SQLITE_TRANSIENT);
-    }
-    const int Rc = sqlite3_step(S);
-    sqlite3_finalize(S);
-    if (Rc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(FDb));
-    return sqlite3_changes(FDb);
+    return test::RunBoundStatement(FDb, SQL, Params);
   }
   AnsiString PSGetTableName() const override { return "People"; }
   void PSStartTransaction() override {

@@ -831,6 +831,7 @@ void TdxTreeList::CancelEditor() {
 void TdxTreeList::CloseEditor(bool) {
   TdxInplaceEdit* E = FEditor;
   FEditor = nullptr;
+  FEditorPressTime = 0;
   FEditNode = nullptr;
   FEditColumn = nullptr;
   TWinControl* W = E->Control();

@@ -463,6 +463,11 @@ protected:
   void NodeTextChanged(TdxTreeListNode* Node);
   /// Pending mouse work: a press that opens the editor on release, unless it became a drag.
   bool FClickPending = false;
+  /// When and where (screen) the press was whose release opened the editor; time 0: the editor
+  /// was not opened by a click. A second press soon after on the editor is a double click.
+  DWORD FEditorPressTime = 0, FPressTime = 0;
+  TPoint FEditorPressPos, FPressPos;
+  bool IsSecondPressOnEditor() const;
 
   void WMGetDlgCode(TMessage& Message);
   void WMVScroll(TMessage& Message);

@@ -789,6 +789,8 @@ void TdxTreeList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
       // The editor opens on the release: at once with aoImmediateEditor, else on a second click.
       FClickPending = Hit.IsCell() && Hit.HitType == htLabel && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
                       (FOptions.Contains(aoImmediateEditor) || WasFocusedCell);
+      FPressTime = GetMessageTime();
+      FPressPos = ClientToScreen({X, Y});
     }
   } else if (Button == mbRight && Hit.Node && !Hit.Node->FSelected) {
     MoveFocus(Hit.Node, {});
@@ -840,9 +842,20 @@ void TdxTreeList::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
   } else if (Button == mbLeft && FClickPending) {
     FClickPending = false;
     TdxHitInfo Hit = GetHitInfo({X, Y});
-    if (Hit.Node == FFocused && Hit.Column && Hit.Column->VisibleIndex() == FFocusedColumn) ShowEditor();
+    if (Hit.Node == FFocused && Hit.Column && Hit.Column->VisibleIndex() == FFocusedColumn && ShowEditor()) {
+      FEditorPressTime = FPressTime;
+      FEditorPressPos = FPressPos;
+    }
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+bool TdxTreeList::IsSecondPressOnEditor() const {
+  if (!FEditorPressTime) return false;
+  const DWORD Pos = GetMessagePos();
+  return GetMessageTime() - FEditorPressTime <= GetDoubleClickTime() &&
+         std::abs(Integer(SmallInt(LOWORD(Pos))) - FEditorPressPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+         std::abs(Integer(SmallInt(HIWORD(Pos))) - FEditorPressPos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
 }
 
 void TdxTreeList::DblClick() {
@@ -872,6 +885,16 @@ void TdxTreeList::PlaceEditor() {
 void TdxTreeList::EditorWindowProc(TMessage& Message) {
   TdxInplaceEdit* E = FEditor;
   TWndMethod Previous = FEditorWindowProc;
+  if (E && (E->EditKind() == ekPick || E->EditKind() == ekDropDown) &&
+      (Message.Msg == WM_LBUTTONDBLCLK || (Message.Msg == WM_LBUTTONDOWN && IsSecondPressOnEditor()))) {
+    // A double click on a cell whose chooser opened under its first press is the grid's own (an
+    // object inspector writes an event's handler or takes the next value): what was typed is
+    // posted first.
+    FEditorPressTime = 0;
+    PostEditor();
+    if (!Editing()) DblClick();
+    return;
+  }
   if (E && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR)) {
     const Word Key = Word(Message.WParam);
     const TShiftState Shift = KeyDataToShiftState(Message.LParam);

@@ -2,6 +2,9 @@
 // from its list, a new event handler named on the Events page, undo from the design surface, and
 // the form file saved with what the inspector set.
 
+#include <chrono>
+#include <thread>
+
 #include "Session.h"
 
 namespace qwhost::e2e {
@@ -162,6 +165,37 @@ TEST_F(E2E, InspectingAButtonEditsItsPropertiesAndEventsAndUndoesFromTheSurface)
   for (const char* Line : {"    Left = 40\n", "    Caption = 'Press me'\n", "    OnClick = ButtonPressed\n"})
     EXPECT_NE(Saved.find(Line), npos) << Line << "in\n" << Saved;
   EXPECT_EQ(Saved.find("Enabled"), npos) << "the undone change is not saved:\n" << Saved;
+}
+
+// A double click on an event's value, where the cell's chooser opens under the first click,
+// writes the default-named handler and shows it.
+TEST_F(E2E, DoubleClickingAnEventWritesItsHandler) {
+  const std::string Unit = Write("Inspected.pas", cUnit);
+  Write("Inspected.dfm", cForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Button;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Button1", Button); }, 10000)) << "the form page shows";
+  S->X.Click(Button);
+  TLines Last;
+  S->ClickTab("Events");
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "page Events") && Contains(L, "row OnDblClick"); },
+                         Last))
+      << Joined(Last);
+  TPoint Cell;
+  ASSERT_TRUE(S->Place("place inspector OnDblClick", Cell));
+  // A click focuses the row; on the focused row the double click's first press opens the cell's
+  // chooser, and its second lands on the chooser.
+  S->X.Click(Cell);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  S->X.DoubleClick(Cell);
+  EXPECT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "procedure TForm1.Button1DblClick(Sender: TObject);"); },
+                         Last))
+      << Joined(Last) << Joined(S->Ask("inspector"));
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row OnDblClick | Button1DblClick"); }, Last))
+      << Joined(Last);
 }
 
 }  // namespace

@@ -311,11 +311,23 @@ std::string TInspector::Answer(const std::string& Request) {
               for (HWND W : ChildWindows(Pages->Pages(I)->Handle())) Out.push_back(W);
         }
       }
+    // A document's panel (its code explorer) is asked for by its tab's caption.
+    if (Out.empty())
+      for (TDockSide Side : {TDockSide::Left, TDockSide::Right, TDockSide::Bottom}) {
+        TPageControl* Pages = Main ? Main->Dock(Side) : nullptr;
+        for (Integer I = 0; Pages && I < Pages->PageCount(); ++I)
+          if (Pages->Pages(I)->Caption() == ViewName)
+            for (HWND W : ChildWindows(Pages->Pages(I)->Handle())) Out.push_back(W);
+      }
     return Out;
   };
   auto Panel = [&](const std::string& ViewName) {
     for (HWND W : PanelWindows(ViewName))
-      if (RowsOf(ObjectOf(W), Out)) break;
+      if (RowsOf(ObjectOf(W), Out)) {
+        // How much of the list shows.
+        if (auto* C = dynamic_cast<TControl*>(ObjectOf(W))) Out << "size " << C->Width() << " " << C->Height() << "\n";
+        break;
+      }
   };
   // Screen places for the tests' clicks: "at X Y" (or "rect" and "button" for a scroll bar).
   auto Place = [&](const std::string& What, std::ostringstream& Out) {

@@ -171,8 +171,10 @@ TCodeExplorerForm::TCodeExplorerForm(TComponent* AOwner) : TServerPanelForm(AOwn
   Tree = new TCodeExplorerTree(this);
   Tree->SetName("Tree");
   Tree->SetParent(this);
-  Tree->SetBounds(10, 10, std::max<Integer>(ClientWidth() - 20, 0), std::max<Integer>(ClientHeight() - 20, 0));
-  Tree->SetAnchors({akLeft, akTop, akRight, akBottom});
+  // 10 pixels inside the client area on every side, whatever size the panel had when the form was
+  // made (a host docks it before it gives it its size).
+  SetBorderWidth(10);
+  Tree->SetAlign(alClient);
   Tree->SetPopupMenu(PopupMenu1);
   Tree->SetImages(CodeExplImages);
   Column = Tree->CreateColumn();

@@ -196,6 +196,25 @@ TEST_F(E2E, DebuggingTheEditedTextBeforeItIsSaved) {
   EXPECT_TRUE(Contains(Last, "mark 5 BreakPoint")) << Joined(Last);
 }
 
+// The Code Explorer tab beside the Tool Palette shows the front unit's routines and variables.
+TEST_F(E2E, TheCodeExplorerShowsTheUnitsSymbols) {
+  std::string File = Write("Explored.pas",
+                           "var\n  Count: Integer;\n\nprocedure Alpha;\nbegin\nend;\n\n"
+                           "function Beta(X: Integer): Integer;\nbegin\n  Result := X;\nend;\n\nbegin\nend.\n");
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickTab("Code Explorer");
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("panel Code Explorer",
+                         [](const TLines& L) {
+                           const std::string Size = Field(L, "size");
+                           return Contains(L, "row Alpha") && Contains(L, "row Count : Integer") && !Size.empty() &&
+                                  Size.find("0 ") != 0 && Size.find(" 0") == std::string::npos;
+                         },
+                         Last))
+      << "the tree lists the unit's symbols and has room to show them:\n" << Joined(Last);
+}
+
 // A new form made with File > New runs before it is ever saved: F9 shows it, with the button
 // placed on it in the designer.
 TEST_F(E2E, ANewFormRunsBeforeItIsSaved) {

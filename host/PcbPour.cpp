@@ -210,9 +210,10 @@ struct TPiece {
 };
 
 double SegmentDistance(const TPoint& P, const TPoint& A, const TPoint& B) {
-  const double DX = B.X - A.X, DY = B.Y - A.Y, L2 = DX * DX + DY * DY;
-  const double T = L2 > 0 ? std::clamp(((P.X - A.X) * DX + (P.Y - A.Y) * DY) / L2, 0.0, 1.0) : 0;
-  return std::hypot(P.X - A.X - T * DX, P.Y - A.Y - T * DY);
+  const double RunX = B.X - A.X, RunY = B.Y - A.Y, SquaredLength = RunX * RunX + RunY * RunY;
+  const double Along =
+      SquaredLength > 0 ? std::clamp(((P.X - A.X) * RunX + (P.Y - A.Y) * RunY) / SquaredLength, 0.0, 1.0) : 0;
+  return std::hypot(P.X - A.X - Along * RunX, P.Y - A.Y - Along * RunY);
 }
 
 /// The distance between two segments (0 when they cross).

@@ -16,9 +16,10 @@ using namespace qw::RT_PCB;
 const std::filesystem::path cBoards = std::filesystem::path(QW_SOURCE_DIR) / "tests/host/boards";
 
 double PointToSegment(double PX, double PY, double AX, double AY, double BX, double BY) {
-  const double DX = BX - AX, DY = BY - AY, L2 = DX * DX + DY * DY;
-  const double T = L2 > 0 ? std::clamp(((PX - AX) * DX + (PY - AY) * DY) / L2, 0.0, 1.0) : 0;
-  return std::hypot(PX - AX - T * DX, PY - AY - T * DY);
+  const double RunX = BX - AX, RunY = BY - AY, SquaredLength = RunX * RunX + RunY * RunY;
+  const double Along =
+      SquaredLength > 0 ? std::clamp(((PX - AX) * RunX + (PY - AY) * RunY) / SquaredLength, 0.0, 1.0) : 0;
+  return std::hypot(PX - AX - Along * RunX, PY - AY - Along * RunY);
 }
 
 /// The least distance between the centre line of a pour track and a segment (a point when A = B),

@@ -174,6 +174,12 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     if (Wait) MsgWaitForMultipleObjects(0, nullptr, 0, 20, QS_ALLINPUT);
     return true;
   };
+  // A modal loop of a script's form or of a dialog turns the class library's loop, not this one:
+  // its idle time keeps the host going too, so what the script writes shows at once.
+  Application->OnIdle = [&](TObject*, bool&) {
+    Host.Idle();
+    Window.Refresh();
+  };
   do {
     Application->ProcessMessages();
     Host.Idle();
@@ -188,6 +194,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     Host.Idle();
     return true;
   };
+  Application->OnIdle = nullptr;
   // What scripts changed on the boards is written back when the host was asked to save.
   if (Save && !Host.SaveBoards()) Exit = 1;
   Documents.clear();

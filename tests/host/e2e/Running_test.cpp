@@ -124,6 +124,40 @@ TEST_F(E2E, RunningAFormWithThemedAndInstrumentControls) {
   EXPECT_FALSE(Contains(S->Ask("messages"), "not found"));
 }
 
+// What a script writes before it shows a modal form, and from the form's events, shows in the
+// messages panel while the form is up: the form's own loop keeps the host's window current.
+TEST_F(E2E, OutputShowsWhileTheScriptsFormIsUp) {
+  std::string File = Write("Modal.pas",
+                           "var Form, Button: Variant;\n"
+                           "begin\n"
+                           "  WriteLn('before the form');\n"
+                           "  Form := TForm.CreateNew(nil, 0);\n"
+                           "  Form.Caption := 'Modal';\n"
+                           "  Button := TButton.Create(Form);\n"
+                           "  Button.Parent := Form;\n"
+                           "  Button.Caption := 'Close';\n"
+                           "  Button.Default := True;\n"
+                           "  Button.ModalResult := mrOk;\n"
+                           "  Form.ShowModal;\n"
+                           "  Form.Free;\n"
+                           "  WriteLn('after the form');\n"
+                           "end.\n");
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("dialog Modal", [](const TLines& L) { return Contains(L, "control TButton"); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "before the form") == 1; }, Last))
+      << "the line written before the form shows while it is up:\n" << Joined(Last);
+  EXPECT_EQ(CountRows(Last, "after the form"), 0);
+  S->X.Key("Return");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return InOrder(L, {"before the form", "after the form"}); },
+                         Last))
+      << Joined(Last);
+}
+
 // A fault is reported once in the messages panel and its line is marked in the editor.
 TEST_F(E2E, AnErrorIsReportedOnceAndMarkedAtItsLine) {
   struct TCase {

@@ -15,6 +15,7 @@
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
@@ -135,9 +136,16 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
       Exit = 1;
       continue;
     }
+    // A file that does not exist yet is a new, empty script under that name: saving writes it.
+    const std::string Path = ExpandFileName(Open.File);
+    const bool New = !FileExists(Path);
+    if (New) {
+      WideString Old;
+      Doc->SetFileName(Utf8ToWide(Path), &Old);
+    }
     Host.NotifyDocument(cDocumentOpening, Doc.Get());  // code insight registers the unit here
-    LongBool Loaded = 0;
-    if (HRESULT Load = Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
+    LongBool Loaded = New;
+    if (HRESULT Load = New ? S_OK : Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
       std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(), FAILED(Load) ? ErrorText(Load).c_str() : "");
       Exit = 1;
     } else {

@@ -88,6 +88,24 @@ TEST_F(E2E, PrintingToAPdfFile) {
   EXPECT_NE(Text.find("WriteLn('printed on paper');"), npos) << "the PDF holds the script's text:\n" << Text;
 }
 
+// A file that does not exist yet opens as a new, empty script under its own name: the first
+// save writes it there without asking for a name.
+TEST_F(E2E, OpeningAFileThatDoesNotExistYet) {
+  const std::string File = Write("Placeholder.pas", "");
+  const std::string Fresh = (std::filesystem::path(File).parent_path() / "Fresh.pas").string();
+  auto S = Start({"--open", Fresh}, Fresh);
+  ASSERT_TRUE(S->Ready());
+  EXPECT_EQ(Field(S->Ask("document"), "file"), Fresh);
+  S->ClickText(1, 1);
+  S->X.Type("begin end.");
+  S->X.Key("Ctrl+S");
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Fresh); }, Last))
+      << Joined(Last) << Joined(S->Ask("windows"));
+  EXPECT_EQ(ReadFileText(Fresh), "begin end.");
+  EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
+}
+
 // Closing the main window with an unsaved change asks first: Cancel keeps everything, No ends
 // without saving, Yes saves and ends.
 TEST_F(E2E, ClosingWithUnsavedChanges) {

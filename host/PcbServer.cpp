@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "HostOptions.h"
+#include "base/ErrorInfo.h"
 #include "base/Files.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
@@ -52,6 +53,13 @@ public:
   Integer AddRef() override { return 1; }
   Integer Release() override { return 1; }
 };
+
+/// A value or index refused: E_INVALIDARG, with no error information left over from an earlier
+/// failure on the thread to tell the caller something else.
+HRESULT Refused() {
+  SetErrorInfo(0, nullptr);
+  return E_INVALIDARG;
+}
 
 template <class T>
 HRESULT Put(T* Result, T Value) {
@@ -340,23 +348,23 @@ public:
 
   HRESULT GetState_Count(Integer* Result) override { return Put<Integer>(Result, Integer(Corners().size())); }
   HRESULT SetState_Count(Integer N) override {
-    if (N < 0) return E_INVALIDARG;
+    if (N < 0) return Refused();
     return FChange([&](TPcbObject& O) {
       O.Points.resize(size_t(N));
       if (O.Arcs.size() > size_t(N)) O.Arcs.resize(size_t(N));
     });
   }
   HRESULT GetState_PointX(Integer I, Integer* Result) override {
-    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].first) : E_INVALIDARG;
+    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].first) : Refused();
   }
   HRESULT GetState_PointY(Integer I, Integer* Result) override {
-    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].second) : E_INVALIDARG;
+    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].second) : Refused();
   }
   HRESULT SetState_PointX(Integer I, Integer V) override {
-    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].first = V; }) : E_INVALIDARG;
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].first = V; }) : Refused();
   }
   HRESULT SetState_PointY(Integer I, Integer V) override {
-    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : E_INVALIDARG;
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : Refused();
   }
   /// The area the outline encloses, its arcs included, in square internal units.
   HRESULT GetState_Area(Double* Result) override { return Put<Double>(Result, FObject.Area()); }
@@ -373,7 +381,7 @@ public:
     return FChange([&](TPcbObject& O) { O.Points.emplace_back(X, Y); });
   }
   HRESULT InsertPoint(Integer I, Integer X, Integer Y) override {
-    if (I < 0 || size_t(I) > Corners().size()) return E_INVALIDARG;
+    if (I < 0 || size_t(I) > Corners().size()) return Refused();
     return FChange([&](TPcbObject& O) {
       O.Points.insert(O.Points.begin() + I, {X, Y});
       if (O.Arcs.size() > size_t(I)) O.Arcs.insert(O.Arcs.begin() + I, TOutlineArc{});
@@ -384,7 +392,7 @@ public:
       O.Points.erase(O.Points.begin() + I);
       if (O.Arcs.size() > size_t(I)) O.Arcs.erase(O.Arcs.begin() + I);
     })
-                      : E_INVALIDARG;
+                      : Refused();
   }
 
 private:
@@ -636,17 +644,17 @@ public:
   HRESULT SetState_TrackSize(TCoord V) override { return Positive(V, &TPourSettings::TrackSize); }
   HRESULT GetState_MinTrack(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.MinTrack); }
   HRESULT SetState_MinTrack(TCoord V) override {
-    if (V < 0) return E_INVALIDARG;
+    if (V < 0) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.MinTrack = V; });
   }
   HRESULT GetState_PolyHatchStyle(TPolyHatchStyle* Result) override { return Put(Result, O().Pour.Hatch); }
   HRESULT SetState_PolyHatchStyle(TPolyHatchStyle V) override {
-    if (V > ePolySolid) return E_INVALIDARG;
+    if (V > ePolySolid) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.Hatch = V; });
   }
   HRESULT GetState_PourOver(TPolygonPourOver* Result) override { return Put(Result, O().Pour.PourOver); }
   HRESULT SetState_PourOver(TPolygonPourOver V) override {
-    if (V > ePolygonPourOver_SameNetPolygons) return E_INVALIDARG;
+    if (V > ePolygonPourOver_SameNetPolygons) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.PourOver = V; });
   }
 
@@ -655,14 +663,14 @@ public:
   HRESULT GetState_AreaSize(Extended* Result) override { return Put<Extended>(Result, O().Area()); }
   HRESULT GetState_PointCount(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
   HRESULT SetState_PointCount(Integer N) override {
-    if (N < 0) return E_INVALIDARG;
+    if (N < 0) return Refused();
     return Change([&](TPcbObject& X) {
       X.Points.resize(size_t(N));
       if (X.Arcs.size() > size_t(N)) X.Arcs.resize(size_t(N));
     });
   }
   HRESULT GetState_Segments(Integer I, TPolySegment* Result) override {
-    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    if (I < 0 || size_t(I) >= O().Points.size()) return Refused();
     *Result = {};
     Result->Kind = ePolySegmentLine;
     Result->vx = O().Points[size_t(I)].first, Result->vy = O().Points[size_t(I)].second;
@@ -739,7 +747,7 @@ public:
 
 private:
   HRESULT Positive(TCoord V, int TPourSettings::*Field) {
-    if (V <= 0) return E_INVALIDARG;
+    if (V <= 0) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.*Field = V; });
   }
   HRESULT Inside(IPCB_Primitive* P, bool Every, Boolean* Result) {
@@ -802,12 +810,12 @@ public:
   QW_TEXT_FIELD(GetState_TextSuffix, SetState_TextSuffix, Dimension.Suffix)
   HRESULT GetState_TextDimensionUnit(TDimensionUnit* Result) override { return Put(Result, O().Dimension.Unit); }
   HRESULT SetState_TextDimensionUnit(TDimensionUnit V) override {
-    if (V > eAutomaticUnit) return E_INVALIDARG;
+    if (V > eAutomaticUnit) return Refused();
     return this->Change([&](TPcbObject& X) { X.Dimension.Unit = V; });
   }
   HRESULT GetState_TextPrecision(Integer* Result) override { return Put<Integer>(Result, O().Dimension.Precision); }
   HRESULT SetState_TextPrecision(Integer V) override {
-    if (V < 0 || V > 6) return E_INVALIDARG;
+    if (V < 0 || V > 6) return Refused();
     return this->Change([&](TPcbObject& X) { X.Dimension.Precision = V; });
   }
   HRESULT GetState_TextValue(TReal* Result) override { return Put<TReal>(Result, DimensionValue(O())); }
@@ -831,7 +839,7 @@ public:
     });
   }
   HRESULT References_Delete(Integer I) override {
-    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    if (I < 0 || size_t(I) >= O().Points.size()) return Refused();
     return this->Change([&](TPcbObject& X) {
       X.Points = X.MeasuredPoints();
       X.Points.erase(X.Points.begin() + I);
@@ -1214,7 +1222,7 @@ public:
   HRESULT GetCount(Integer* Result) override { return Put(Result, FList.Count()); }
   HRESULT GetDuplicates(TDuplicates* Result) override { return Put(Result, FList.Duplicates()); }
   HRESULT SetDuplicates(TDuplicates Value) override {
-    if (Value > dupError) return E_INVALIDARG;
+    if (Value > dupError) return Refused();
     return FList.SetDuplicates(Value), S_OK;
   }
   HRESULT GetSorted(Boolean* Result) override { return Put<Boolean>(Result, FList.Sorted()); }
@@ -1270,7 +1278,7 @@ public:
   }
   template <class T>
   HRESULT Write(const std::string& Name, const T& V, bool Valid) {
-    if (!Valid) return E_INVALIDARG;
+    if (!Valid) return Refused();
     return SafeCall([&] { O.Set(Name, OptionText(V)); });
   }
   template <class E>
@@ -1406,7 +1414,7 @@ public:
   QW_COUNT(TextToRectSize, 5)
   QW_FLAG(AutoPan, true)
   HRESULT GetState_LayerDrawingOrder(Integer I, TV7_Layer* Result) override {
-    if (I < 0) return E_INVALIDARG;
+    if (I < 0) return Refused();
     Cardinal Id = 0;
     HRESULT R = Read<Cardinal>("LayerDrawingOrder." + std::to_string(I), Cardinal(I + 1), &Id);
     *Result = TV7_Layer(Id);
@@ -1506,7 +1514,7 @@ public:
   QW_FLAG(ShowComponentRefPoint, false)
   QW_COLOR(ComponentRefPointColor, 0xFFFFFF)
   HRESULT GetState_FractionalDigits(TUnit U, Integer* Result) override {
-    if (!InEnum(U, idl::Enum_TUnit)) return E_INVALIDARG;
+    if (!InEnum(U, idl::Enum_TUnit)) return Refused();
     return Read<Integer>("FractionalDigits." + std::to_string(int(U)), U == eMetric ? 4 : 3, Result);
   }
   HRESULT SetState_FractionalDigits(TUnit U, Integer V) override {

@@ -753,7 +753,7 @@ private:
   HRESULT Inside(IPCB_Primitive* P, bool Every, Boolean* Result) {
     return SafeCall([&] {
       const TPcbObject* Of = B.Mine(P);
-      std::vector<std::pair<int, int>> Points = Of->Points;
+      TPoints Points = Of->Kind == eDimensionObject ? Of->MeasuredPoints() : Of->Points;
       if (Points.empty()) Points.emplace_back(Of->X1, Of->Y1);
       if (Of->HasSecondCorner()) Points.emplace_back(Of->X2, Of->Y2);
       const TPoints Outline = O().Outline();
@@ -1237,10 +1237,10 @@ private:
   Integer FRefs = 0;
 };
 
-/// Where the editor looks for 3D models: the project's search paths.
 using RT_Workspace::IProject;
 using RT_Workspace::ISearchPath;
 
+/// Where the editor looks for 3D models: the project's search paths.
 class TModelOptionsFace final : public TOwned<TDefaultImpl_IPCB_ModelOptions<IPCB_ModelOptions>, IPCB_ModelOptions> {
 public:
   /// Adds each search path of the project, as an absolute path, to the first list when it is a

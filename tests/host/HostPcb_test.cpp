@@ -9,6 +9,7 @@
 #include "Host.h"
 #include "HostScripting.h"
 #include "PcbBoard.h"
+#include "PcbFaults.h"
 #include "PcbServer.h"
 #include "ScriptUnits.h"
 #include "base/SafeCall.h"
@@ -80,12 +81,7 @@ TEST(PcbBoard, FaultsNameTheirLine) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
-    try {
-      TPcbBoard::Parse(C.Text, "b.qwpcb");
-      ADD_FAILURE() << "read without a fault";
-    } catch (const std::runtime_error& E) {
-      EXPECT_STREQ(E.what(), C.Fault);
-    }
+    EXPECT_EQ(BoardFault(C.Text), C.Fault);
   }
 }
 
@@ -419,12 +415,7 @@ TEST(PcbBoard, DimensionReferencesFollowTheirObjectsAndAreKeptByIndex) {
     SCOPED_TRACE(C.References);
     std::string Text = Board;
     Text.replace(Text.find("0:0 0:1"), 7, C.References);
-    try {
-      TPcbBoard::Parse(Text, "b.qwpcb");
-      ADD_FAILURE() << "read without a fault";
-    } catch (const std::runtime_error& E) {
-      EXPECT_EQ(E.what(), "b.qwpcb:3: " + std::string(C.Fault));
-    }
+    EXPECT_EQ(BoardFault(Text), "b.qwpcb:3: " + std::string(C.Fault));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "PcbBoard.h"
+#include "PcbFaults.h"
 
 namespace qwhost {
 namespace {
@@ -128,12 +129,7 @@ TEST(PcbPour, TheFileKeepsThePolygonAndNotItsCopper) {
       {"polygon grid=-5\n", "b.qwpcb:1: a polygon's grid and track size must be more than 0"},
   };
   for (const auto& F : Faults) {
-    try {
-      TPcbBoard::Parse(F.Line, "b.qwpcb");
-      ADD_FAILURE() << F.Line << " read without a fault";
-    } catch (const std::runtime_error& E) {
-      EXPECT_STREQ(E.what(), F.Fault);
-    }
+    EXPECT_EQ(BoardFault(F.Line), F.Fault) << F.Line;
   }
 }
 
@@ -255,12 +251,7 @@ TEST(PcbPour, OutlinesWithArcEdgesPourIntoTheBulgeAndNoFurther) {
     SCOPED_TRACE(C.Arcs);
     std::string Text = Line;
     Text.replace(Text.find("1:2000000,1000000,1000000,270,90"), 32, C.Arcs);
-    try {
-      TPcbBoard::Parse(Text, "b.qwpcb");
-      ADD_FAILURE() << "read without a fault";
-    } catch (const std::runtime_error& E) {
-      EXPECT_EQ(E.what(), "b.qwpcb:1: " + std::string(C.Fault));
-    }
+    EXPECT_EQ(BoardFault(Text), "b.qwpcb:1: " + std::string(C.Fault));
   }
 }
 

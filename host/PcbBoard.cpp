@@ -15,12 +15,35 @@ using namespace qw::RT_PCB;
 
 void TPcbObject::MoveBy(int DX, int DY) {
   for (auto& [X, Y] : Points) X += DX, Y += DY;
+  for (TOutlineArc& A : Arcs) A.CX += DX, A.CY += DY;
   X1 += DX;
   Y1 += DY;
   if (HasSecondCorner()) {
     X2 += DX;
     Y2 += DY;
   }
+}
+
+bool TPcbObject::HasAnchor(int Anchor) const {
+  if (Polygon) return false;  // poured copper comes and goes with its pour
+  switch (Kind) {
+    case eTrackObject:
+    case eFillObject: return Anchor == 0 || Anchor == 1;
+    case eArcObject:
+    case ePadObject:
+    case eViaObject:
+    case eTextObject:
+    case eCoordinateObject:
+    case eComponentObject: return Anchor == 0;
+    default: return false;
+  }
+}
+
+TPoints TPcbObject::MeasuredPoints() const {
+  TPoints Out = Points;
+  for (size_t K = 0; K < Out.size() && K < References.size(); ++K)
+    if (const TReference& R = References[K]; R.Object) Out[K] = R.Object->AnchorPoint(R.Anchor);
+  return Out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,6 +188,53 @@ public:
     }
     return Out;
   }
+  /// An outline's arc edges: "corner:cx,cy,radius,angle1,angle2" each, for the edge from that
+  /// corner; the others are straight.
+  std::vector<TOutlineArc> Arcs(const std::string& Key, size_t Corners) {
+    std::vector<TOutlineArc> Out;
+    std::istringstream In(Take(Key).value_or(""));
+    for (std::string Each; In >> Each;) {
+      TOutlineArc A;
+      size_t Corner = 0;
+      char C1 = 0, C2 = 0, C3 = 0, C4 = 0, C5 = 0;
+      std::istringstream E(Each);
+      E >> Corner >> C1 >> A.CX >> C2 >> A.CY >> C3 >> A.Radius >> C4 >> A.Angle1 >> C5 >> A.Angle2;
+      if (!E || E.peek() != EOF || C1 != ':' || C2 != ',' || C3 != ',' || C4 != ',' || C5 != ',' || Each[0] == '-')
+        Fail(Key + " has an entry that is not corner:cx,cy,radius,angle1,angle2: " + Each);
+      if (Corner >= Corners) Fail(Key + " names no corner of the outline: " + Each);
+      if (A.Radius <= 0) Fail(Key + " has an arc of no radius: " + Each);
+      if (Out.size() <= Corner) Out.resize(Corner + 1);
+      if (Out[Corner].Radius > 0) Fail(Key + " names corner " + std::to_string(Corner) + " twice");
+      Out[Corner] = A;
+    }
+    return Out;
+  }
+  /// A dimension's references, one for each point: "-" for a point of its own, "index:anchor"
+  /// for the point of the object at that index among the objects above.
+  std::vector<TPcbObject::TReference> References(const std::string& Key, const std::vector<TPcbObject*>& Above) {
+    std::vector<TPcbObject::TReference> Out;
+    std::istringstream In(Take(Key).value_or(""));
+    for (std::string Each; In >> Each;) {
+      if (Each == "-") {
+        Out.emplace_back();
+        continue;
+      }
+      const size_t Colon = Each.find(':');
+      size_t Index = 0;
+      int Anchor = 0;
+      auto Whole = [](std::string_view T, auto& N) {
+        auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
+        return Ec == std::errc() && P == T.data() + T.size() && !T.empty();
+      };
+      if (Colon == std::string::npos || !Whole(std::string_view(Each).substr(0, Colon), Index) ||
+          !Whole(std::string_view(Each).substr(Colon + 1), Anchor))
+        Fail(Key + " has an entry that is neither - nor index:anchor: " + Each);
+      if (Index >= Above.size()) Fail(Key + " names no object above this line: " + Each);
+      if (!Above[Index]->HasAnchor(Anchor)) Fail(Key + " names a point the object has not: " + Each);
+      Out.push_back({Above[Index], Anchor});
+    }
+    return Out;
+  }
   TV6_Layer Layer() {
     auto V = Take("layer");
     if (!V) return eV6_NoLayer;
@@ -250,10 +320,12 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
       case eRegionObject:
         O.Name = L.Text("name");
         O.Points = L.Points("points");
+        O.Arcs = L.Arcs("arcs", O.Points.size());
         break;
       case ePolyObject: {
         O.Name = L.Text("name");
         O.Points = L.Points("points");
+        O.Arcs = L.Arcs("arcs", O.Points.size());
         TPourSettings& P = O.Pour;
         const TPourSettings D;
         P.Hatch = L.Enum("hatch", cHatches, D.Hatch);
@@ -272,6 +344,9 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         D.Kind = L.Enum("kind", cDimensionKinds, D.Kind);
         if (D.Kind == eNoDimension) L.Fail("a dimension of no kind");
         O.Points = L.Points("points");
+        O.References = L.References("references", B->Objects);
+        if (!O.References.empty() && O.References.size() != O.Points.size())
+          L.Fail("references has not one entry for each point");
         O.X2 = L.Int("textx"), O.Y2 = L.Int("texty"), O.Rotation = L.Real("angle");
         O.Size = L.Int("size"), O.Width = L.Int("width");
         if (auto H = L.Int("textheight")) D.TextHeight = H;
@@ -281,7 +356,7 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         if (D.Precision < 0 || D.Precision > 6) L.Fail("precision is not 0 to 6");
         D.Format = L.Text("format");
         if (D.Format.empty()) D.Format = TDimensionSettings().Format;
-        D.Prefix = L.Text("prefix"), D.Suffix = L.Text("suffix");
+        D.Prefix = L.Text("prefix"), D.Suffix = L.Text("suffix"), D.Text = L.Text("text");
         break;
       }
       case eArcObject:
@@ -344,11 +419,16 @@ std::string TPcbBoard::Text() const {
     Out += std::string(" ") + Key + "=" + S.str();
   };
   const TPcbObject* O = nullptr;
-  auto Corners = [&] {
+  auto Corners = [&](const TPoints& Points) {
     std::string C;
-    for (const auto& [X, Y] : O->Points) C += (C.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
+    for (const auto& [X, Y] : Points) C += (C.empty() ? "" : " ") + std::to_string(X) + "," + std::to_string(Y);
     Put("points", C);
   };
+  // Where each object is among those written, for the references of dimensions.
+  std::map<const TPcbObject*, size_t> Written;
+  for (const TKindName& K : cKinds)
+    for (const TPcbObject* Each : Objects)
+      if (Each->Kind == K.Kind && !Each->Polygon) Written.emplace(Each, Written.size());
   for (const TKindName& K : cKinds)
     for (const TPcbObject* Each : Objects) {
       O = Each;
@@ -371,7 +451,16 @@ std::string TPcbBoard::Text() const {
         case eRegionObject:
         case ePolyObject: {
           Put("name", O->Name);
-          Corners();
+          Corners(O->Points);
+          std::string Arcs;
+          for (size_t K = 0; K < O->Points.size(); ++K)
+            if (const TOutlineArc* A = O->ArcAt(K)) {
+              std::ostringstream S;
+              S << (Arcs.empty() ? "" : " ") << K << ':' << A->CX << ',' << A->CY << ',' << A->Radius << ',' << A->Angle1
+                << ',' << A->Angle2;
+              Arcs += S.str();
+            }
+          Put("arcs", Arcs);
           if (O->Kind == ePolyObject) {
             const TPourSettings& P = O->Pour;
             Out += " hatch=" + cHatches.Name(P.Hatch) + " pourover=" + cPourOvers.Name(P.PourOver);
@@ -383,12 +472,24 @@ std::string TPcbBoard::Text() const {
         case eDimensionObject: {
           const TDimensionSettings& D = O->Dimension;
           Out += " kind=" + cDimensionKinds.Name(D.Kind);
-          Corners();
+          Corners(O->MeasuredPoints());
+          // A reference to an object no longer on the board is a point of the dimension's own.
+          std::string Refs;
+          bool Any = false;
+          for (size_t K = 0; K < O->Points.size(); ++K) {
+            const TPcbObject::TReference R = K < O->References.size() ? O->References[K] : TPcbObject::TReference();
+            const auto At = R.Object && R.Object->Placed ? Written.find(R.Object) : Written.end();
+            Refs += K ? " " : "";
+            Refs += At == Written.end() ? "-" : std::to_string(At->second) + ":" + std::to_string(R.Anchor);
+            Any |= At != Written.end();
+          }
+          if (Any) Put("references", Refs);
           Num("textx", O->X2), Num("texty", O->Y2);
           if (O->Rotation != 0) Num("angle", O->Rotation);
           Num("size", O->Size), Num("width", O->Width), Num("textheight", D.TextHeight), Num("textwidth", D.TextLineWidth);
           Out += " unit=" + cDimensionUnits.Name(D.Unit);
           Num("precision", D.Precision), Put("format", D.Format), Put("prefix", D.Prefix), Put("suffix", D.Suffix);
+          Put("text", D.Text);
           break;
         }
         case eArcObject:

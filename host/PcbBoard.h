@@ -34,13 +34,23 @@ struct TPourSettings {
 };
 
 /// What a dimension measures and how it shows the value: its text is the prefix, the value in
-/// the unit with the precision and format, and the suffix.
+/// the unit with the precision and format, and the suffix; or the text set in its place.
 struct TDimensionSettings {
   qw::RT_PCB::TDimensionKind Kind = qw::RT_PCB::eLinearDimension;
   qw::RT_PCB::TDimensionUnit Unit = qw::RT_PCB::eMils;
   int Precision = 2;
   std::string Format = "10mil", Prefix, Suffix;
+  /// Shown instead of the measure when not empty.
+  std::string Text;
   int TextHeight = 600000, TextLineWidth = 60000;
+};
+
+/// An edge of an outline that is an arc: about (CX, CY) with its radius, counter-clockwise from
+/// Angle1 to Angle2 (degrees).
+struct TOutlineArc {
+  int CX = 0, CY = 0, Radius = 0;
+  double Angle1 = 0, Angle2 = 0;
+  bool operator==(const TOutlineArc&) const = default;
 };
 
 /// One object of a board. Which fields mean something depends on Kind: a track spans
@@ -64,10 +74,21 @@ struct TPcbObject {
   TPcbObject* Polygon = nullptr;
   /// A region's or polygon's outline, its corners in order.
   TPoints Points;
+  /// The outline's edges that are arcs, by the corner they start at (its edge runs from that
+  /// corner along the arc to the next corner); no entry, or a radius of 0, is a straight edge.
+  std::vector<TOutlineArc> Arcs;
   /// A polygon's pour, and whether a change of the board left it out of date.
   TPourSettings Pour;
   bool PourInvalid = false;
   TDimensionSettings Dimension;
+  /// A dimension's references, one for each of its Points: the object whose point it measures
+  /// (nil for a point of its own) and which point of it (0 its location, 1 its second corner).
+  /// A referenced point follows its object; the Points entry keeps where it was last set.
+  struct TReference {
+    TPcbObject* Object = nullptr;
+    int Anchor = 0;
+  };
+  std::vector<TReference> References;
   /// A clearance rule's gap and scope expression.
   int Gap = 0;
   std::string Scope;
@@ -86,6 +107,24 @@ struct TPcbObject {
   bool HasSecondCorner() const {
     return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject || Kind == qw::RT_PCB::eDimensionObject;
   }
+  /// Whether a dimension can measure the object's point of the anchor: 0 the location of a
+  /// track, arc, pad, via, text, fill, coordinate or component, 1 a track's or fill's second end.
+  bool HasAnchor(int Anchor) const;
+  /// The object's point of the anchor.
+  std::pair<int, int> AnchorPoint(int Anchor) const {
+    return Anchor == 1 ? std::pair{X2, Y2} : std::pair{X1, Y1};
+  }
+  /// A dimension's points where they are now: a referenced point where its object's is.
+  TPoints MeasuredPoints() const;
+  /// The arc of the outline's edge from corner K; nil for a straight edge.
+  const TOutlineArc* ArcAt(size_t K) const {
+    return K < Arcs.size() && Arcs[K].Radius > 0 ? &Arcs[K] : nullptr;
+  }
+  /// The outline with its arcs as short straight steps (none more than a tenth of a mil off the
+  /// arc), for whatever works on corners.
+  TPoints Outline() const;
+  /// The area the outline encloses, its arcs exactly, in square internal units.
+  double Area() const;
 };
 
 /// One step of undo: the objects a change touched, as they were before it, and the objects it
@@ -155,8 +194,6 @@ double DimensionValue(const TPcbObject& Dimension);
 /// The dimension's text: prefix, value and suffix as its settings format them.
 std::string DimensionText(const TPcbObject& Dimension);
 
-/// The area the corners enclose (the shoelace sum), in square internal units.
-double OutlineArea(const TPoints& Corners);
 /// Whether the point is inside the outline (even-odd).
 bool InsideOutline(const TPoints& Corners, double X, double Y);
 

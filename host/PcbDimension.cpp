@@ -10,7 +10,7 @@ namespace qwhost {
 using namespace qw::RT_PCB;
 
 double DimensionValue(const TPcbObject& D) {
-  const auto& P = D.Points;
+  const TPoints P = D.MeasuredPoints();
   if (P.size() < 2) return 0;
   const double DX = double(P.back().first) - P[0].first, DY = double(P.back().second) - P[0].second;
   switch (D.Dimension.Kind) {
@@ -40,6 +40,7 @@ double DimensionValue(const TPcbObject& D) {
 
 std::string DimensionText(const TPcbObject& D) {
   const TDimensionSettings& S = D.Dimension;
+  if (!S.Text.empty()) return S.Text;
   switch (S.Kind) {
     case eAngularDimension:
       return qw::AngleToFormattedString(DimensionValue(D), S.Format, S.Unit, S.Precision, S.Prefix, S.Suffix, false);

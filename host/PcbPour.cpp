@@ -12,12 +12,61 @@ namespace qwhost {
 
 using namespace qw::RT_PCB;
 
-double OutlineArea(const TPoints& P) {
+namespace {
+
+/// The arc's point at the angle (degrees).
+std::pair<double, double> ArcPoint(const TOutlineArc& A, double Degrees) {
+  const double T = Degrees * std::numbers::pi / 180;
+  return {A.CX + A.Radius * std::cos(T), A.CY + A.Radius * std::sin(T)};
+}
+
+/// The arc's sweep in degrees, more than 0 and at most 360.
+double ArcSweep(const TOutlineArc& A) {
+  double S = std::fmod(A.Angle2 - A.Angle1, 360.0);
+  if (S <= 0) S += 360;
+  return S;
+}
+
+}  // namespace
+
+TPoints TPcbObject::Outline() const {
+  TPoints Out;
+  for (size_t K = 0; K < Points.size(); ++K) {
+    Out.push_back(Points[K]);
+    const TOutlineArc* A = ArcAt(K);
+    if (!A) continue;
+    // Steps of an angle whose chord strays at most 1000 units from the arc.
+    const double Tolerance = 1000, R = A->Radius;
+    const double Step = R <= Tolerance ? 90 : 2 * std::acos(1 - Tolerance / R) * 180 / std::numbers::pi;
+    const int Steps = std::clamp(int(std::ceil(ArcSweep(*A) / Step)), 1, 720);
+    for (int J = 0; J <= Steps; ++J) {
+      const auto [X, Y] = ArcPoint(*A, A->Angle1 + ArcSweep(*A) * J / Steps);
+      const std::pair P{int(std::lround(X)), int(std::lround(Y))};
+      if (P != Out.back()) Out.push_back(P);
+    }
+  }
+  return Out;
+}
+
+double TPcbObject::Area() const {
+  // Twice the signed area: the shoelace sum of the straight stretches, and for an arc the
+  // integral of x dy - y dx along it.
   double Twice = 0;
-  for (size_t K = 0; K < P.size(); ++K) {
-    const auto& [X1, Y1] = P[K];
-    const auto& [X2, Y2] = P[(K + 1) % P.size()];
-    Twice += double(X1) * Y2 - double(X2) * Y1;
+  auto Line = [&](double X1, double Y1, double X2, double Y2) { Twice += X1 * Y2 - X2 * Y1; };
+  for (size_t K = 0; K < Points.size(); ++K) {
+    const auto [X1, Y1] = Points[K];
+    const auto [X2, Y2] = Points[(K + 1) % Points.size()];
+    const TOutlineArc* A = ArcAt(K);
+    if (!A) {
+      Line(X1, Y1, X2, Y2);
+      continue;
+    }
+    const auto [SX, SY] = ArcPoint(*A, A->Angle1);
+    const auto [EX, EY] = ArcPoint(*A, A->Angle1 + ArcSweep(*A));
+    Line(X1, Y1, SX, SY);
+    const double R = A->Radius, T1 = A->Angle1 * std::numbers::pi / 180, T2 = T1 + ArcSweep(*A) * std::numbers::pi / 180;
+    Twice += R * R * (T2 - T1) + A->CX * R * (std::sin(T2) - std::sin(T1)) - A->CY * R * (std::cos(T2) - std::cos(T1));
+    Line(EX, EY, X2, Y2);
   }
   return std::abs(Twice) / 2;
 }
@@ -139,7 +188,27 @@ std::vector<TPoint> Corners(const TPcbObject& O) {
       P.push_back({R.X + MX, R.Y + MY});
     }
   } else {
-    for (auto [X, Y] : O.Points) P.push_back({double(X), double(Y)});
+    for (auto [X, Y] : O.Outline()) P.push_back({double(X), double(Y)});
+  }
+  return P;
+}
+
+/// A text's box: its lines stacked its height apart, each character two thirds of the height
+/// wide, grown by half its stroke and turned by its rotation about its location; empty for a
+/// text without characters.
+std::vector<TPoint> TextBox(const TPcbObject& O) {
+  size_t Lines = 1, Longest = 0, Length = 0;
+  for (char C : O.Name) {
+    if (C == '\n') ++Lines, Length = 0;
+    else if ((C & 0xC0) != 0x80) Longest = std::max(Longest, ++Length);  // a character's first byte
+  }
+  if (Longest == 0) return {};
+  const double Stroke = O.Width / 2.0, W = Longest * O.Size * 2.0 / 3, H = Lines * double(O.Size);
+  const TFrame F(-O.Rotation);
+  std::vector<TPoint> P;
+  for (auto [X, Y] : {std::pair{-Stroke, -Stroke}, {W + Stroke, -Stroke}, {W + Stroke, H + Stroke}, {-Stroke, H + Stroke}}) {
+    const TPoint R = F.In(X, Y);
+    P.push_back({R.X + O.X1, R.Y + O.Y1});
   }
   return P;
 }
@@ -168,8 +237,9 @@ bool Shape(const TPcbObject& O, double Grow, TObstacle& Out) {
       return true;
     }
     case eFillObject:
-    case eRegionObject: {
-      Out.Area = Corners(O);
+    case eRegionObject:
+    case eTextObject: {
+      Out.Area = O.Kind == eTextObject ? TextBox(O) : Corners(O);
       if (Out.Area.size() < 3) return false;
       // The area grown by the gap: its inside and a band along every edge.
       for (size_t K = 0, J = Out.Area.size() - 1; K < Out.Area.size(); J = K++)
@@ -239,7 +309,8 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
     if (O->Polygon == &Poly) Remove(*O);
   Poly.PourInvalid = false;
   const TPourSettings& S = Poly.Pour;
-  if (!Poly.Placed || Poly.Points.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0) {
+  const TPoints Edge = Poly.Outline();
+  if (!Poly.Placed || Edge.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0) {
     EndUndo();
     return;
   }
@@ -297,7 +368,7 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   for (double Dir : Directions) {
     const TFrame F(Dir);
     std::vector<TPoint> Outline;
-    for (auto [X, Y] : Poly.Points) Outline.push_back(F.In(X, Y));
+    for (auto [X, Y] : Edge) Outline.push_back(F.In(X, Y));
     double Lo = HUGE_VAL, Hi = -HUGE_VAL;
     for (const TPoint& P : Outline) Lo = std::min(Lo, P.Y), Hi = std::max(Hi, P.Y);
     const std::vector<TObstacle> T = TurnAll(F);
@@ -309,10 +380,10 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
       Line(F, T, Y, std::move(In));
     }
   }
-  // The border: a track along every edge of the outline.
-  for (size_t K = 0, J = Poly.Points.size() - 1; K < Poly.Points.size(); J = K++) {
-    const auto [AX, AY] = Poly.Points[J];
-    const auto [BX, BY] = Poly.Points[K];
+  // The border: a track along every edge of the outline (an arc's every step).
+  for (size_t K = 0, J = Edge.size() - 1; K < Edge.size(); J = K++) {
+    const auto [AX, AY] = Edge[J];
+    const auto [BX, BY] = Edge[K];
     if (AX == BX && AY == BY) continue;
     const TFrame F(std::atan2(double(BY) - AY, double(BX) - AX) * 180 / std::numbers::pi);
     const TPoint A = F.In(AX, AY), B = F.In(BX, BY);

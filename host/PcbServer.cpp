@@ -1,19 +1,25 @@
 #include "PcbServer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 
 #include "HostOptions.h"
+#include "base/ErrorInfo.h"
+#include "base/Files.h"
 #include "base/SafeCall.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_PCB.defaults.h"
 #include "rtl/RT_PCB.h"
 #include "rtl/RT_PCB_Objects.defaults.h"
 #include "rtl/RT_PCB_Rules.defaults.h"
+#include "rtl/RT_Workspace.idl.h"
+#include "rtl/Rt_Param.h"
 
 namespace qwhost {
 
@@ -47,6 +53,13 @@ public:
   Integer AddRef() override { return 1; }
   Integer Release() override { return 1; }
 };
+
+/// A value or index refused: E_INVALIDARG, with no error information left over from an earlier
+/// failure on the thread to tell the caller something else.
+HRESULT Refused() {
+  SetErrorInfo(0, nullptr);
+  return E_INVALIDARG;
+}
 
 template <class T>
 HRESULT Put(T* Result, T Value) {
@@ -335,40 +348,51 @@ public:
 
   HRESULT GetState_Count(Integer* Result) override { return Put<Integer>(Result, Integer(Corners().size())); }
   HRESULT SetState_Count(Integer N) override {
-    if (N < 0) return E_INVALIDARG;
-    return FChange([&](TPcbObject& O) { O.Points.resize(size_t(N)); });
+    if (N < 0) return Refused();
+    return FChange([&](TPcbObject& O) {
+      O.Points.resize(size_t(N));
+      if (O.Arcs.size() > size_t(N)) O.Arcs.resize(size_t(N));
+    });
   }
   HRESULT GetState_PointX(Integer I, Integer* Result) override {
-    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].first) : E_INVALIDARG;
+    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].first) : Refused();
   }
   HRESULT GetState_PointY(Integer I, Integer* Result) override {
-    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].second) : E_INVALIDARG;
+    return InRange(I) ? Put<Integer>(Result, Corners()[size_t(I)].second) : Refused();
   }
   HRESULT SetState_PointX(Integer I, Integer V) override {
-    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].first = V; }) : E_INVALIDARG;
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].first = V; }) : Refused();
   }
   HRESULT SetState_PointY(Integer I, Integer V) override {
-    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : E_INVALIDARG;
+    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points[size_t(I)].second = V; }) : Refused();
   }
-  /// The area the corners enclose (the shoelace sum), in square internal units.
-  HRESULT GetState_Area(Double* Result) override { return Put<Double>(Result, OutlineArea(Corners())); }
+  /// The area the outline encloses, its arcs included, in square internal units.
+  HRESULT GetState_Area(Double* Result) override { return Put<Double>(Result, FObject.Area()); }
   HRESULT Translate(Integer X, Integer Y) override {
     return FChange([&](TPcbObject& O) {
       for (auto& [PX, PY] : O.Points) PX += X, PY += Y;
+      for (TOutlineArc& A : O.Arcs) A.CX += X, A.CY += Y;
     });
   }
   HRESULT Clear() override {
-    return FChange([](TPcbObject& O) { O.Points.clear(); });
+    return FChange([](TPcbObject& O) { O.Points.clear(), O.Arcs.clear(); });
   }
   HRESULT AddPoint(Integer X, Integer Y) override {
     return FChange([&](TPcbObject& O) { O.Points.emplace_back(X, Y); });
   }
   HRESULT InsertPoint(Integer I, Integer X, Integer Y) override {
-    if (I < 0 || size_t(I) > Corners().size()) return E_INVALIDARG;
-    return FChange([&](TPcbObject& O) { O.Points.insert(O.Points.begin() + I, {X, Y}); });
+    if (I < 0 || size_t(I) > Corners().size()) return Refused();
+    return FChange([&](TPcbObject& O) {
+      O.Points.insert(O.Points.begin() + I, {X, Y});
+      if (O.Arcs.size() > size_t(I)) O.Arcs.insert(O.Arcs.begin() + I, TOutlineArc{});
+    });
   }
   HRESULT DeletePoint(Integer I) override {
-    return InRange(I) ? FChange([&](TPcbObject& O) { O.Points.erase(O.Points.begin() + I); }) : E_INVALIDARG;
+    return InRange(I) ? FChange([&](TPcbObject& O) {
+      O.Points.erase(O.Points.begin() + I);
+      if (O.Arcs.size() > size_t(I)) O.Arcs.erase(O.Arcs.begin() + I);
+    })
+                      : Refused();
   }
 
 private:
@@ -397,7 +421,7 @@ public:
       for (size_t K = 0; K < Corners.size(); ++K)
         Corners[K] = {OleCheck(&IPCB_Contour::GetState_PointX, C, Integer(K)),
                       OleCheck(&IPCB_Contour::GetState_PointY, C, Integer(K))};
-      OleCheck(Change([&](TPcbObject& O) { O.Points = std::move(Corners); }));
+      OleCheck(Change([&](TPcbObject& O) { O.Points = std::move(Corners), O.Arcs.clear(); }));
     });
   }
 
@@ -620,53 +644,71 @@ public:
   HRESULT SetState_TrackSize(TCoord V) override { return Positive(V, &TPourSettings::TrackSize); }
   HRESULT GetState_MinTrack(TCoord* Result) override { return Put<TCoord>(Result, O().Pour.MinTrack); }
   HRESULT SetState_MinTrack(TCoord V) override {
-    if (V < 0) return E_INVALIDARG;
+    if (V < 0) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.MinTrack = V; });
   }
   HRESULT GetState_PolyHatchStyle(TPolyHatchStyle* Result) override { return Put(Result, O().Pour.Hatch); }
   HRESULT SetState_PolyHatchStyle(TPolyHatchStyle V) override {
-    if (V > ePolySolid) return E_INVALIDARG;
+    if (V > ePolySolid) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.Hatch = V; });
   }
   HRESULT GetState_PourOver(TPolygonPourOver* Result) override { return Put(Result, O().Pour.PourOver); }
   HRESULT SetState_PourOver(TPolygonPourOver V) override {
-    if (V > ePolygonPourOver_SameNetPolygons) return E_INVALIDARG;
+    if (V > ePolygonPourOver_SameNetPolygons) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.PourOver = V; });
   }
 
-  // The outline: straight edges between its corners.
-  HRESULT GetState_AreaSize(Extended* Result) override { return Put<Extended>(Result, OutlineArea(O().Points)); }
+  // The outline: a segment per corner, the edge from it to the next corner straight or an arc
+  // (its centre, radius and angles, counter-clockwise from the first to the second).
+  HRESULT GetState_AreaSize(Extended* Result) override { return Put<Extended>(Result, O().Area()); }
   HRESULT GetState_PointCount(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
   HRESULT SetState_PointCount(Integer N) override {
-    if (N < 0) return E_INVALIDARG;
-    return Change([&](TPcbObject& X) { X.Points.resize(size_t(N)); });
+    if (N < 0) return Refused();
+    return Change([&](TPcbObject& X) {
+      X.Points.resize(size_t(N));
+      if (X.Arcs.size() > size_t(N)) X.Arcs.resize(size_t(N));
+    });
   }
   HRESULT GetState_Segments(Integer I, TPolySegment* Result) override {
-    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
+    if (I < 0 || size_t(I) >= O().Points.size()) return Refused();
     *Result = {};
     Result->Kind = ePolySegmentLine;
     Result->vx = O().Points[size_t(I)].first, Result->vy = O().Points[size_t(I)].second;
+    if (const TOutlineArc* A = O().ArcAt(size_t(I))) {
+      Result->Kind = ePolySegmentArc;
+      Result->cx = A->CX, Result->cy = A->CY, Result->Radius = A->Radius;
+      Result->Angle1 = A->Angle1, Result->Angle2 = A->Angle2;
+    }
     return S_OK;
   }
   HRESULT SetState_Segments(Integer I, const TPolySegment& V) override {
     return SafeCall([&] {
       if (I < 0 || size_t(I) >= O().Points.size()) throw std::invalid_argument("no segment has that index");
-      if (V.Kind != ePolySegmentLine) throw std::runtime_error("the host's polygons have straight edges only");
-      OleCheck(Change([&](TPcbObject& X) { X.Points[size_t(I)] = {V.vx, V.vy}; }));
+      if (V.Kind != ePolySegmentLine && V.Kind != ePolySegmentArc) throw std::invalid_argument("no segment is of that kind");
+      const bool Arc = V.Kind == ePolySegmentArc;
+      if (Arc && (V.Radius <= 0 || !std::isfinite(V.Angle1) || !std::isfinite(V.Angle2)))
+        throw std::invalid_argument("an arc needs a radius and its angles");
+      OleCheck(Change([&](TPcbObject& X) {
+        X.Points[size_t(I)] = {V.vx, V.vy};
+        if (X.Arcs.size() <= size_t(I)) X.Arcs.resize(size_t(I) + 1);
+        X.Arcs[size_t(I)] = Arc ? TOutlineArc{V.cx, V.cy, V.Radius, V.Angle1, V.Angle2} : TOutlineArc{};
+      }));
     });
   }
   HRESULT PointInPolygon(Integer X, Integer Y, Boolean* Result) override {
-    return Put<Boolean>(Result, O().Points.size() >= 3 && InsideOutline(O().Points, X, Y));
+    const TPoints Outline = O().Outline();
+    return Put<Boolean>(Result, Outline.size() >= 3 && InsideOutline(Outline, X, Y));
   }
   /// Whether every point of the primitive is inside the outline; whether any is.
   HRESULT PrimitiveInsidePoly(IPCB_Primitive* P, Boolean* Result) override { return Inside(P, true, Result); }
   HRESULT GetState_HitPrimitive(IPCB_Primitive* P, Boolean* Result) override { return Inside(P, false, Result); }
   HRESULT xBoundingRectangle(TCoordRect* Result) override {
     *Result = {};
-    if (O().Points.empty()) return S_OK;
-    Result->left = Result->right = O().Points[0].first;
-    Result->bottom = Result->top = O().Points[0].second;
-    for (auto [X, Y] : O().Points) {
+    const TPoints Outline = O().Outline();
+    if (Outline.empty()) return S_OK;
+    Result->left = Result->right = Outline[0].first;
+    Result->bottom = Result->top = Outline[0].second;
+    for (auto [X, Y] : Outline) {
       Result->left = std::min(Result->left, X), Result->right = std::max(Result->right, X);
       Result->bottom = std::min(Result->bottom, Y), Result->top = std::max(Result->top, Y);
     }
@@ -675,11 +717,13 @@ public:
   HRESULT AcceptsLayer(TV6_Layer L, Boolean* Result) override { return Put<Boolean>(Result, L == O().Layer); }
   HRESULT RotateAroundXY(Integer AX, Integer AY, Double Angle) override {
     const double C = std::cos(Angle * M_PI / 180), S = std::sin(Angle * M_PI / 180);
+    auto Turn = [&](int& X, int& Y) {
+      const double DX = X - AX, DY = Y - AY;
+      X = int(std::lround(AX + DX * C - DY * S)), Y = int(std::lround(AY + DX * S + DY * C));
+    };
     return Change([&](TPcbObject& P) {
-      for (auto& [X, Y] : P.Points) {
-        const double DX = X - AX, DY = Y - AY;
-        X = int(std::lround(AX + DX * C - DY * S)), Y = int(std::lround(AY + DX * S + DY * C));
-      }
+      for (auto& [X, Y] : P.Points) Turn(X, Y);
+      for (TOutlineArc& A : P.Arcs) Turn(A.CX, A.CY), A.Angle1 += Angle, A.Angle2 += Angle;
     });
   }
   HRESULT MoveByXY(Integer DX, Integer DY) override {
@@ -703,17 +747,18 @@ public:
 
 private:
   HRESULT Positive(TCoord V, int TPourSettings::*Field) {
-    if (V <= 0) return E_INVALIDARG;
+    if (V <= 0) return Refused();
     return Change([&](TPcbObject& X) { X.Pour.*Field = V; });
   }
   HRESULT Inside(IPCB_Primitive* P, bool Every, Boolean* Result) {
     return SafeCall([&] {
       const TPcbObject* Of = B.Mine(P);
-      std::vector<std::pair<int, int>> Points = Of->Points;
+      TPoints Points = Of->Kind == eDimensionObject ? Of->MeasuredPoints() : Of->Points;
       if (Points.empty()) Points.emplace_back(Of->X1, Of->Y1);
       if (Of->HasSecondCorner()) Points.emplace_back(Of->X2, Of->Y2);
+      const TPoints Outline = O().Outline();
       auto In = [&](const std::pair<int, int>& Pt) {
-        return O().Points.size() >= 3 && InsideOutline(O().Points, Pt.first, Pt.second);
+        return Outline.size() >= 3 && InsideOutline(Outline, Pt.first, Pt.second);
       };
       *Result = Every ? std::all_of(Points.begin(), Points.end(), In) : std::any_of(Points.begin(), Points.end(), In);
     });
@@ -721,15 +766,13 @@ private:
 };
 
 /// A dimension's text: at the dimension's text position, the dimension's value as its settings
-/// format it; the value follows the points measured.
+/// format it, following the points measured; a text set shows instead until an empty one is.
 class TDimensionTextFace : public TTextFace {
 public:
   using TTextFace::TTextFace;
   TPcbObject* Owner = nullptr;
   HRESULT GetState_Text(TPCBString* Result) override { return Put(Result, Wide(DimensionText(*Owner))); }
-  HRESULT SetState_Text(const TPCBString&) override {
-    return SafeCall([] { throw std::runtime_error("a dimension's text shows its value: change its prefix or suffix"); });
-  }
+  HRESULT SetState_Text(const TPCBString& V) override { return Move([&] { Owner->Dimension.Text = WideToUtf8(V); }); }
   HRESULT GetState_XLocation(TCoord* Result) override { return Put<TCoord>(Result, Owner->X2); }
   HRESULT GetState_YLocation(TCoord* Result) override { return Put<TCoord>(Result, Owner->Y2); }
   HRESULT SetState_XLocation(TCoord V) override { return Move([&] { Owner->X2 = V; }); }
@@ -767,38 +810,45 @@ public:
   QW_TEXT_FIELD(GetState_TextSuffix, SetState_TextSuffix, Dimension.Suffix)
   HRESULT GetState_TextDimensionUnit(TDimensionUnit* Result) override { return Put(Result, O().Dimension.Unit); }
   HRESULT SetState_TextDimensionUnit(TDimensionUnit V) override {
-    if (V > eAutomaticUnit) return E_INVALIDARG;
+    if (V > eAutomaticUnit) return Refused();
     return this->Change([&](TPcbObject& X) { X.Dimension.Unit = V; });
   }
   HRESULT GetState_TextPrecision(Integer* Result) override { return Put<Integer>(Result, O().Dimension.Precision); }
   HRESULT SetState_TextPrecision(Integer V) override {
-    if (V < 0 || V > 6) return E_INVALIDARG;
+    if (V < 0 || V > 6) return Refused();
     return this->Change([&](TPcbObject& X) { X.Dimension.Precision = V; });
   }
   HRESULT GetState_TextValue(TReal* Result) override { return Put<TReal>(Result, DimensionValue(O())); }
-  /// The first point measured.
-  HRESULT GetState_X1Location(TCoord* Result) override { return Put<TCoord>(Result, O().Points.empty() ? 0 : O().Points[0].first); }
-  HRESULT GetState_Y1Location(TCoord* Result) override { return Put<TCoord>(Result, O().Points.empty() ? 0 : O().Points[0].second); }
+  /// The first point measured; setting it makes it a point of the dimension's own.
+  HRESULT GetState_X1Location(TCoord* Result) override { return Put<TCoord>(Result, FirstPoint().first); }
+  HRESULT GetState_Y1Location(TCoord* Result) override { return Put<TCoord>(Result, FirstPoint().second); }
   HRESULT SetState_X1Location(TCoord V) override { return First([&](std::pair<int, int>& P) { P.first = V; }); }
   HRESULT SetState_Y1Location(TCoord V) override { return First([&](std::pair<int, int>& P) { P.second = V; }); }
   HRESULT GetState_References_Count(Integer* Result) override { return Put<Integer>(Result, Integer(O().Points.size())); }
-  /// Anchor 0 is the primitive's location (a track's or fill's first end), 1 its second end.
+  /// The dimension measures the primitive's point from now on, wherever the primitive goes:
+  /// anchor 0 is its location (a track's or fill's first end), 1 a track's or fill's second end.
   HRESULT References_Add(const TDimensionReference& R) override {
     return SafeCall([&] {
-      const TPcbObject* P = this->B.Mine(R.Primitive.Get());
-      if (R.Anchor != 0 && (R.Anchor != 1 || !P->HasSecondCorner()))
-        throw std::invalid_argument("the primitive has no point of that anchor");
-      const std::pair<int, int> At = R.Anchor == 0 ? std::pair{P->X1, P->Y1} : std::pair{P->X2, P->Y2};
-      OleCheck(this->Change([&](TPcbObject& X) { X.Points.push_back(At); }));
+      TPcbObject* P = this->B.Mine(R.Primitive.Get());
+      if (!P->HasAnchor(R.Anchor)) throw std::invalid_argument("the primitive has no point of that anchor");
+      OleCheck(this->Change([&](TPcbObject& X) {
+        X.References.resize(X.Points.size());
+        X.Points.push_back(P->AnchorPoint(R.Anchor));
+        X.References.push_back({P, R.Anchor});
+      }));
     });
   }
   HRESULT References_Delete(Integer I) override {
-    if (I < 0 || size_t(I) >= O().Points.size()) return E_INVALIDARG;
-    return this->Change([&](TPcbObject& X) { X.Points.erase(X.Points.begin() + I); });
+    if (I < 0 || size_t(I) >= O().Points.size()) return Refused();
+    return this->Change([&](TPcbObject& X) {
+      X.Points = X.MeasuredPoints();
+      X.Points.erase(X.Points.begin() + I);
+      if (size_t(I) < X.References.size()) X.References.erase(X.References.begin() + I);
+    });
   }
   HRESULT References_DeleteLast() override {
     if (O().Points.empty()) return S_OK;
-    return this->Change([&](TPcbObject& X) { X.Points.pop_back(); });
+    return References_Delete(Integer(O().Points.size()) - 1);
   }
   HRESULT MoveTextByXY(Integer DX, Integer DY) override {
     return this->Change([&](TPcbObject& X) { X.X2 += DX, X.Y2 += DY; });
@@ -808,10 +858,16 @@ public:
   }
 
 private:
+  std::pair<int, int> FirstPoint() const {
+    const TPoints P = O().MeasuredPoints();
+    return P.empty() ? std::pair{0, 0} : P[0];
+  }
   template <class F>
   HRESULT First(F&& Do) {
     return this->Change([&](TPcbObject& X) {
       if (X.Points.empty()) X.Points.emplace_back(0, 0);
+      X.Points[0] = FirstPoint();
+      if (!X.References.empty()) X.References[0] = {};
       Do(X.Points[0]);
     });
   }
@@ -1018,6 +1074,18 @@ void TPcbServer::TOptions::Set(std::string_view Name, const std::string& Value) 
     throw std::runtime_error("cannot write the options to " + FFile);
 }
 
+void TPcbServer::TOptions::Replace(std::map<std::string, std::string, std::less<>> Values) {
+  if (!FFile.empty()) {
+    TIniStore Store(FFile);
+    if (!Store.Update([&](TIniStore& S) {
+          S.EraseSection("SystemOptions");
+          for (const auto& [Name, Value] : Values) S.Write("SystemOptions", Name, Value);
+        }))
+      throw std::runtime_error("cannot write the options to " + FFile);
+  }
+  FValues = std::move(Values);
+}
+
 void TPcbServer::TOptions::SetFile(const std::string& FileName) {
   FFile = FileName;
   FValues.clear();
@@ -1083,7 +1151,117 @@ T OptionValue(const std::string& Text) {
   }
 }
 
+/// Whether the text is one that OptionText writes for some value of T: the value when it is.
+template <class T>
+bool ParseOption(const std::string& Text, T& Value) {
+  auto Whole = [&](auto& N) {
+    auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), N);
+    return Ec == std::errc() && End == Text.data() + Text.size();
+  };
+  if constexpr (std::is_same_v<T, WideString>) {
+    Value = Utf8ToWide(Text);
+    return true;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    Value = Text == "1";
+    return Text == "0" || Text == "1";
+  } else if constexpr (std::is_enum_v<T>) {
+    long long N = 0;
+    if (!Whole(N) || N < 0 || N > 255) return false;
+    Value = T(N);
+    return true;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    T N{};
+    if (!Whole(N) || !std::isfinite(N)) return false;
+    Value = N;
+    return true;
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return Whole(Value);
+  } else {
+    if (Text.size() != 2 * sizeof Value || Text.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+      return false;
+    Value = OptionValue<T>(Text);
+    return true;
+  }
+}
+
 }  // namespace
+
+/// The buffer a caller hands a parameter export: 131072 characters and the ending zero.
+constexpr Integer cParameterBufferSize = 131073;
+
+/// A list of wide strings for scripts (the server's CreatePCBWideStringList): the class
+/// library's string list, its duplicates kept out or refused only while it is sorted, and a
+/// sorted list's strings not replaced in place.
+class TWideStringsFace final : public TDefaultImpl_IPCB_WideStrings<IPCB_WideStrings> {
+public:
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override {
+    *Obj = IID == IInterface::IID || IID == IPCB_WideStrings::IID ? static_cast<IPCB_WideStrings*>(this) : nullptr;
+    if (!*Obj) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  Integer AddRef() override { return ++FRefs; }
+  Integer Release() override {
+    const Integer N = --FRefs;
+    if (N == 0) delete this;
+    return N;
+  }
+
+  HRESULT Add(const WideString& S, Integer* Result) override {
+    return SafeCall([&] { *Result = FList.Add(WideToUtf8(S)); });
+  }
+  HRESULT BeginUpdate() override { return SafeCall([&] { FList.BeginUpdate(); }); }
+  HRESULT EndUpdate() override { return SafeCall([&] { FList.EndUpdate(); }); }
+  HRESULT Clear() override { return SafeCall([&] { FList.Clear(); }); }
+  HRESULT Get(Integer Index, WideString* Result) override {
+    return SafeCall([&] { *Result = Utf8ToWide(FList.Strings(Index)); });
+  }
+  HRESULT Put(Integer Index, const WideString& Value) override {
+    return SafeCall([&] { FList.SetStrings(Index, WideToUtf8(Value)); });
+  }
+  HRESULT GetCount(Integer* Result) override { return Put(Result, FList.Count()); }
+  HRESULT GetDuplicates(TDuplicates* Result) override { return Put(Result, FList.Duplicates()); }
+  HRESULT SetDuplicates(TDuplicates Value) override {
+    if (Value > dupError) return Refused();
+    return FList.SetDuplicates(Value), S_OK;
+  }
+  HRESULT GetSorted(Boolean* Result) override { return Put<Boolean>(Result, FList.Sorted()); }
+  HRESULT SetSorted(Boolean Value) override { return SafeCall([&] { FList.SetSorted(Value); }); }
+
+private:
+  template <class T>
+  static HRESULT Put(T* Result, T Value) {
+    return qwhost::Put(Result, Value);
+  }
+  TStringList FList;
+  Integer FRefs = 0;
+};
+
+using RT_Workspace::IProject;
+using RT_Workspace::ISearchPath;
+
+/// Where the editor looks for 3D models: the project's search paths.
+class TModelOptionsFace final : public TOwned<TDefaultImpl_IPCB_ModelOptions<IPCB_ModelOptions>, IPCB_ModelOptions> {
+public:
+  /// Adds each search path of the project, as an absolute path, to the first list when it is a
+  /// folder there is, to the second when it is not (so no model can come from it). A nil project
+  /// or list adds nothing to it.
+  HRESULT GetSearchPaths(RT_PCB::IProject* Of, IPCB_WideStrings* Absolute, IPCB_WideStrings* Unused) override {
+    return SafeCall([&] {
+      // The workspace's project, which the PCB declarations name without declaring it.
+      auto* Project = reinterpret_cast<IProject*>(Of);
+      if (!Project) return;
+      const Integer Count = OleCheck(&IProject::DM_SearchPathCount, Project);
+      for (Integer K = 0; K < Count; ++K) {
+        ComPtr<ISearchPath> Path = OleCheck(&IProject::DM_SearchPaths, Project, K);
+        if (!Path) continue;
+        const WideString Folder = OleCheck(&ISearchPath::DM_AbsolutePath, Path.Get());
+        IPCB_WideStrings* To = DirectoryExists(WideToUtf8(Folder)) ? Absolute : Unused;
+        if (To) OleCheck(&IPCB_WideStrings::Add, To, Folder);
+      }
+    });
+  }
+};
 
 /// The editor's system options, kept by name in the server's options (and so in the host's
 /// options store). A value out of an option's range is refused and changes nothing.
@@ -1100,36 +1278,122 @@ public:
   }
   template <class T>
   HRESULT Write(const std::string& Name, const T& V, bool Valid) {
-    if (!Valid) return E_INVALIDARG;
+    if (!Valid) return Refused();
     return SafeCall([&] { O.Set(Name, OptionText(V)); });
   }
   template <class E>
   static bool InEnum(E V, const idl::TEnumDesc& D) {
     return size_t(V) < D.Names.size();
   }
+  static bool SerialValid(const TSerialParameters& V) {
+    return InEnum(V.Parity, idl::Enum_TParity) && InEnum(V.DataBits, idl::Enum_TDataBits) &&
+           InEnum(V.StopBits, idl::Enum_TStopBits) && InEnum(V.Baud, idl::Enum_TBaud) &&
+           InEnum(V.HandShaking, idl::Enum_THandshaking);
+  }
+
+  /// An option as the parameter strings name it: an option with an index is kept as
+  /// "Name.Index", one value per index.
+  struct TOptionKind {
+    const char* Name;
+    bool Indexed;
+    /// The value of an option without an index that was never set.
+    std::string Default;
+    /// Whether the text is a value the option takes (at that index).
+    std::function<bool(int Index, const std::string& Text)> Takes;
+  };
+  static std::vector<TOptionKind>& Kinds() {
+    static std::vector<TOptionKind> All;
+    return All;
+  }
+  template <class T>
+  static int Register(const char* Name, bool Indexed, const T& Default, bool (*Valid)(int, const T&)) {
+    Kinds().push_back({Name, Indexed, OptionText(Default), [Valid](int Index, const std::string& Text) {
+                         T V{};
+                         return ParseOption(Text, V) && Valid(Index, V);
+                       }});
+    return 0;
+  }
 
 // An option of type T, its default, and whether a value V is one it takes.
 #define QW_OPTION(T, Name, Default, Valid)                                                        \
+  static inline const int Kind_##Name =                                                           \
+      Register<T>(#Name, false, Default, [](int, [[maybe_unused]] const T& V) -> bool { return Valid; }); \
   HRESULT GetState_##Name(T* Result) override { return Read<T>(#Name, Default, Result); }       \
   HRESULT SetState_##Name(std::conditional_t<std::is_class_v<T>, const T&, T> V) override {     \
     return Write<T>(#Name, V, Valid);                                                             \
   }
 #define QW_FLAG(Name, Default) QW_OPTION(Boolean, Name, Default, true)
 #define QW_COUNT(Name, Default) QW_OPTION(Integer, Name, Default, V >= 0)
-#define QW_ENUM(T, Name, Default) QW_OPTION(T, Name, Default, InEnum(V, idl::Enum_##T))
+#define QW_ENUM_OPTION(T, Name, Default) QW_OPTION(T, Name, Default, InEnum(V, idl::Enum_##T))
 #define QW_COLOR(Name, Default) QW_OPTION(TColor, Name, Default, true)
-// An option with one value per index.
+// An option with one value per index; Valid sees the index as a whole number.
 #define QW_INDEXED(T, Name, I, Key, Default, Valid)                                               \
+  static inline const int Kind_##Name = Register<T>(                                              \
+      #Name, true, Default, [](int Index, [[maybe_unused]] const T& V) -> bool { return Valid; }); \
   HRESULT GetState_##Name(I Index, T* Result) override { return Read<T>(#Name "." + Key, Default, Result); } \
   HRESULT SetState_##Name(I Index, T V) override { return Write<T>(#Name "." + Key, V, Valid); }
+
+  // Options as parameter strings: every option without an index, and the indexed values set.
+  // The three forms of the editor's versions are one form here; values are in internal units
+  // whatever the display unit.
+  HRESULT Export_ToParameters(AnsiChar* Parameters) override {
+    return SafeCall([&] {
+      if (!Parameters) throw std::invalid_argument("no buffer for the options");
+      TParameterList List;
+      for (const TOptionKind& K : Kinds())
+        if (!K.Indexed) List.SetState_AddParameter(K.Name, EncodeParameterString(O.Get(K.Name, K.Default)));
+      for (const auto& [Name, Value] : O.Values())
+        if (Name.find('.') != std::string::npos) List.SetState_AddParameter(Name, EncodeParameterString(Value));
+      if (!List.GetState(Parameters, cParameterBufferSize))
+        throw std::length_error("the options do not fit a parameter buffer");
+    });
+  }
+  /// The options become those the text names; an option it leaves out goes back to its default.
+  /// A name that is no option's or a value the option does not take changes nothing.
+  HRESULT Import_FromParameters(TUnit, AnsiChar* Parameters) override {
+    return SafeCall([&] {
+      TParameterList List;
+      List.SetState(Parameters);
+      std::map<std::string, std::string, std::less<>> Values;
+      for (Integer K = 0; K < List.Count(); ++K) {
+        const TParameter& P = *List.Items(K);
+        const std::string Value = DecodeParameterString(P.Value);
+        const size_t Dot = P.Name.rfind('.');
+        int Index = 0;
+        const TOptionKind* Kind = Find(Dot == std::string::npos ? P.Name : P.Name.substr(0, Dot));
+        if (Kind && Kind->Indexed != (Dot != std::string::npos)) Kind = nullptr;
+        if (Kind && Kind->Indexed && !ParseOption(P.Name.substr(Dot + 1), Index)) Kind = nullptr;
+        if (!Kind) throw std::invalid_argument("no system option is called " + P.Name);
+        if (!Kind->Takes(Index, Value)) throw std::invalid_argument("the option " + P.Name + " takes no value " + Value);
+        // The first of two values of one option counts, as parameter strings read.
+        Values.emplace(Kind->Indexed ? std::string(Kind->Name) + "." + std::to_string(Index) : Kind->Name, Value);
+      }
+      O.Replace(std::move(Values));
+    });
+  }
+  HRESULT Export_ToParameters_Version4(AnsiChar* Parameters) override { return Export_ToParameters(Parameters); }
+  HRESULT Export_ToParameters_Version3(AnsiChar* Parameters) override { return Export_ToParameters(Parameters); }
+  HRESULT Import_FromParameters_Version4(TUnit U, AnsiChar* Parameters) override {
+    return Import_FromParameters(U, Parameters);
+  }
+  HRESULT Import_FromParameters_Version3(TUnit U, AnsiChar* Parameters) override {
+    return Import_FromParameters(U, Parameters);
+  }
+  HRESULT GetState_ModelOptions(IPCB_ModelOptions** Result) override { return PutIntf<IPCB_ModelOptions>(Result, &Model); }
+
+  // The options whose accessors are written out below.
+  static inline const int Kind_LayerDrawingOrder =
+      Register<Cardinal>("LayerDrawingOrder", true, 0, [](int I, const Cardinal&) { return I >= 0; });
+  static inline const int Kind_FractionalDigits = Register<Integer>(
+      "FractionalDigits", true, 0, [](int U, const Integer& V) { return InEnum(U, idl::Enum_TUnit) && V >= 0 && V <= 6; });
 
   QW_COUNT(UndoRedoStackSize, cUndoRedoStackSize)
   QW_FLAG(SingleLayerMode, false)
   QW_FLAG(LockPreRoutes, false)
   QW_INDEXED(TDrawMode, DrawMode, TObjectId, std::to_string(int(Index)), TDrawMode(0),
              InEnum(V, idl::Enum_TDrawMode) && InEnum(Index, idl::Enum_TObjectId))
-  QW_ENUM(TFromToDisplayMode, FromTosDisplayMode, TFromToDisplayMode(0))
-  QW_ENUM(TFromToDisplayMode, PadTypesDisplayMode, TFromToDisplayMode(0))
+  QW_ENUM_OPTION(TFromToDisplayMode, FromTosDisplayMode, TFromToDisplayMode(0))
+  QW_ENUM_OPTION(TFromToDisplayMode, PadTypesDisplayMode, TFromToDisplayMode(0))
   QW_OPTION(TCoord, DraftTrackThreshold, 500000, V >= 0)
   QW_FLAG(CleanRedraw, true)
   QW_FLAG(ShowInvisibleObjects, false)
@@ -1146,11 +1410,11 @@ public:
   QW_FLAG(ShowViaNets, true)
   QW_FLAG(ShowStatusInfo, true)
   QW_COUNT(ShowStatusInterval, 1000)
-  QW_ENUM(TGraphicsCursor, BoardCursorType, TGraphicsCursor(0))
+  QW_ENUM_OPTION(TGraphicsCursor, BoardCursorType, TGraphicsCursor(0))
   QW_COUNT(TextToRectSize, 5)
   QW_FLAG(AutoPan, true)
   HRESULT GetState_LayerDrawingOrder(Integer I, TV7_Layer* Result) override {
-    if (I < 0) return E_INVALIDARG;
+    if (I < 0) return Refused();
     Cardinal Id = 0;
     HRESULT R = Read<Cardinal>("LayerDrawingOrder." + std::to_string(I), Cardinal(I + 1), &Id);
     *Result = TV7_Layer(Id);
@@ -1169,8 +1433,8 @@ public:
   QW_OPTION(TGeometry, RepeatDegrees, 90.0, std::isfinite(V))
   QW_OPTION(TGeometry, RepeatX, 0.0, std::isfinite(V))
   QW_OPTION(TGeometry, RepeatY, 0.0, std::isfinite(V))
-  QW_ENUM(TUnit, RepeatXUnit, eImperial)
-  QW_ENUM(TUnit, RepeatYUnit, eImperial)
+  QW_ENUM_OPTION(TUnit, RepeatXUnit, eImperial)
+  QW_ENUM_OPTION(TUnit, RepeatYUnit, eImperial)
   QW_COUNT(RepeatCountDefault, 1)
   QW_OPTION(TPCBString, RepeatInc, TPCBString(u"1"), true)
   QW_OPTION(TSerialParameters, Com1Parameters, TSerialParameters{}, SerialValid(V))
@@ -1205,7 +1469,7 @@ public:
   QW_FLAG(MustHoldShiftToSelect, false)
   QW_FLAG(DoubleClickRunsInspector, false)
   QW_FLAG(DefaultPrimsPermanent, false)
-  QW_ENUM(TPcbDragMode, DragMode, TPcbDragMode(0))
+  QW_ENUM_OPTION(TPcbDragMode, DragMode, TPcbDragMode(0))
   QW_OPTION(TAngle, RotationStep, cRotationStep, V > 0 && V <= 360)
   QW_FLAG(OnlySelectVisible, true)
   QW_COUNT(PlaceShoveDepth, 3)
@@ -1218,21 +1482,21 @@ public:
   HRESULT SetState_LayerColors_V7(const TV7_Layer& L, Cardinal V) override {
     return SetState_LayerColors(TV7_Layer::Implicit(L), V);
   }
-  QW_ENUM(TAutoPanMode, AutoPanMode, TAutoPanMode(0))
+  QW_ENUM_OPTION(TAutoPanMode, AutoPanMode, TAutoPanMode(0))
   QW_COUNT(AutoPanSmallStep, 5)
   QW_COUNT(AutoPanLargeStep, 100)
-  QW_ENUM(TAutoPanUnit, AutoPanUnit, TAutoPanUnit(0))
+  QW_ENUM_OPTION(TAutoPanUnit, AutoPanUnit, TAutoPanUnit(0))
   QW_COUNT(AutoPanSpeed, 1200)
-  QW_ENUM(TInteractiveRouteMode, InteractiveRouteMode, TInteractiveRouteMode(0))
+  QW_ENUM_OPTION(TInteractiveRouteMode, InteractiveRouteMode, TInteractiveRouteMode(0))
   QW_COUNT(PolygonThreshold, cPolygonThreshold)
-  QW_ENUM(TPolygonRepourMode, PolygonRepour, cPolygonRepour)
+  QW_ENUM_OPTION(TPolygonRepourMode, PolygonRepour, cPolygonRepour)
   QW_FLAG(PlowThroughPolygons, true)
   QW_FLAG(ProtectLockedPrimitives, true)
   QW_FLAG(ConfirmSelectionMemoryClear, true)
-  QW_ENUM(TComponentMoveKind, ComponentMoveKind, TComponentMoveKind(0))
-  QW_ENUM(TSameNamePadstackReplacementMode, SameNamePadstackReplacementMode, TSameNamePadstackReplacementMode(0))
-  QW_ENUM(TSameNamePadstackReplacementMode, PadstackUpdateFromGlobalsOnLoad, TSameNamePadstackReplacementMode(0))
-  QW_ENUM(TPlaneDrawMode, PlaneDrawMode, TPlaneDrawMode(0))
+  QW_ENUM_OPTION(TComponentMoveKind, ComponentMoveKind, TComponentMoveKind(0))
+  QW_ENUM_OPTION(TSameNamePadstackReplacementMode, SameNamePadstackReplacementMode, TSameNamePadstackReplacementMode(0))
+  QW_ENUM_OPTION(TSameNamePadstackReplacementMode, PadstackUpdateFromGlobalsOnLoad, TSameNamePadstackReplacementMode(0))
+  QW_ENUM_OPTION(TPlaneDrawMode, PlaneDrawMode, TPlaneDrawMode(0))
   QW_COLOR(BoardAreaColor, 0x000000)
   QW_COLOR(BoardLineColor, 0xC0C0C0)
   QW_COLOR(SheetAreaColor, 0x808080)
@@ -1250,7 +1514,7 @@ public:
   QW_FLAG(ShowComponentRefPoint, false)
   QW_COLOR(ComponentRefPointColor, 0xFFFFFF)
   HRESULT GetState_FractionalDigits(TUnit U, Integer* Result) override {
-    if (!InEnum(U, idl::Enum_TUnit)) return E_INVALIDARG;
+    if (!InEnum(U, idl::Enum_TUnit)) return Refused();
     return Read<Integer>("FractionalDigits." + std::to_string(int(U)), U == eMetric ? 4 : 3, Result);
   }
   HRESULT SetState_FractionalDigits(TUnit U, Integer V) override {
@@ -1260,16 +1524,19 @@ public:
 #undef QW_OPTION
 #undef QW_FLAG
 #undef QW_COUNT
-#undef QW_ENUM
+#undef QW_ENUM_OPTION
 #undef QW_COLOR
 #undef QW_INDEXED
 
 private:
-  static bool SerialValid(const TSerialParameters& V) {
-    return InEnum(V.Parity, idl::Enum_TParity) && InEnum(V.DataBits, idl::Enum_TDataBits) &&
-           InEnum(V.StopBits, idl::Enum_TStopBits) && InEnum(V.Baud, idl::Enum_TBaud) &&
-           InEnum(V.HandShaking, idl::Enum_THandshaking);
+  /// The option of that name, its case ignored; nil for none.
+  static const TOptionKind* Find(std::string_view Name) {
+    for (const TOptionKind& K : Kinds())
+      if (SameText(K.Name, Name)) return &K;
+    return nullptr;
   }
+
+  TModelOptionsFace Model;
 };
 
 Integer TPcbServer::TOptions::UndoRedoStackSize() const {
@@ -1292,6 +1559,9 @@ public:
 
   HRESULT GetState_SystemOptions(IPCB_SystemOptions** Result) override {
     return PutIntf<IPCB_SystemOptions>(Result, &Options);
+  }
+  HRESULT CreatePCBWideStringList(IPCB_WideStrings** Result) override {
+    return PutIntf<IPCB_WideStrings>(Result, new TWideStringsFace);
   }
 
   HRESULT GetCurrentPCBBoard(IPCB_Board** Result) override {

@@ -65,6 +65,10 @@ public:
     /// The option's value; Default when it was never set.
     std::string Get(std::string_view Name, std::string_view Default) const;
     void Set(std::string_view Name, const std::string& Value);
+    /// Every option set, by name; the others are at their defaults.
+    const std::map<std::string, std::string, std::less<>>& Values() const { return FValues; }
+    /// Makes the options those of Values: an option it leaves out goes back to its default.
+    void Replace(std::map<std::string, std::string, std::less<>> Values);
     /// The store's file; empty keeps the options in memory only. Setting it reads the file.
     void SetFile(const std::string& FileName);
     qw::Integer UndoRedoStackSize() const;

@@ -9,6 +9,7 @@
 #include "Host.h"
 #include "HostScripting.h"
 #include "PcbBoard.h"
+#include "PcbFaults.h"
 #include "PcbServer.h"
 #include "ScriptUnits.h"
 #include "base/SafeCall.h"
@@ -21,6 +22,7 @@
 #include "rtl/RT_PCB.h"
 #include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/RT_Workspace.fakes.h"
 #include "script-engine/Startup.h"
 #include "script-engine/bridge/dcscript.h"
 
@@ -79,12 +81,7 @@ TEST(PcbBoard, FaultsNameTheirLine) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
-    try {
-      TPcbBoard::Parse(C.Text, "b.qwpcb");
-      ADD_FAILURE() << "read without a fault";
-    } catch (const std::runtime_error& E) {
-      EXPECT_STREQ(E.what(), C.Fault);
-    }
+    EXPECT_EQ(BoardFault(C.Text), C.Fault);
   }
 }
 
@@ -354,17 +351,72 @@ TEST_F(HostPcb, ScriptsPlaceDimensionsWhoseTextFollowsTheirPoints) {
          "  A := PCBServer.PCBObjectFactory(eDimensionObject, eRadialDiameterDimension, eCreate_Default);\n"
          "  A.X1Location := 15000000;\n  A.Y1Location := 9000000;\n  Ref.Anchor := 0;\n  A.References_Add(Ref);\n"
          "  Board.AddPCBObject(A);\n  R.Add(A.Text.Text + ' ' + BoolToStr(A.DimensionKind = eRadialDiameterDimension, True));\n"
-         "  R.SaveToFile(ReportFile);\n  R.Free;\n  D.Text.Text := 'fixed';\nend.\n";
+         // The referenced pad moves: both dimensions measure it where it is now.
+         "  Ref.Primitive.MoveByXY(0, 500000);\n  R.Add(D.Text.Text + ' ' + A.Text.Text);\n"
+         // A text set shows instead of the measure; an empty one shows the measure again.
+         "  A.Text.Text := 'SEE NOTE 3';\n  R.Add(A.Text.Text);\n  A.Text.Text := '';\n  R.Add(A.Text.Text);\n"
+         "  D.Text.Text := 'fixed';\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
   Run(Folder / "dimension.pas");
-  EXPECT_EQ(ReadFile(Folder / "report.txt"), "2 1000.00mil at 15000000\n2.54mm 1000000\n\u00F8 1000.00mil True\n") << Messages();
-  EXPECT_NE(Messages().find("a dimension's text shows its value"), std::string::npos) << Messages();
+  EXPECT_EQ(ReadFile(Folder / "report.txt"),
+            "2 1000.00mil at 15000000\n2.54mm 1000000\n\u00F8 1000.00mil True\n1.27mm \u00F8 1004.99mil\n"
+            "SEE NOTE 3\n\u00F8 1004.99mil\n")
+      << Messages();
   Host->Pcb->SaveAll();
+  // The file keeps the reference by the pad's place among the objects (J1's second pad, the
+  // fourteenth), and the point where the pad is now.
   const std::string Saved = ReadFile(Folder / "example.qwpcb");
-  EXPECT_NE(Saved.find("dimension layer=Mechanical1 kind=LinearDimension points=\"10000000,10000000 20000000,9000000\" "
-                       "textx=15000000 texty=11000000 angle=270 size=0 width=0 textheight=600000 textwidth=60000 "
-                       "unit=Millimeters precision=2 format=\"10mil\"\n"),
+  EXPECT_NE(Saved.find("dimension layer=Mechanical1 kind=LinearDimension points=\"10000000,10000000 20000000,9500000\" "
+                       "references=\"- 13:0\" textx=15000000 texty=11000000 angle=270 size=0 width=0 textheight=600000 "
+                       "textwidth=60000 unit=Millimeters precision=2 format=\"10mil\" text=\"fixed\"\n"),
             std::string::npos)
       << Saved;
+
+  // Read again, the dimensions still follow the pad.
+  auto Again = TPcbBoard::Parse(Saved);
+  TPcbObject* Pad = Again->Objects.at(13);
+  const TPcbObject* Radial = Again->Objects.back();
+  ASSERT_EQ(Radial->Dimension.Kind, eRadialDiameterDimension);
+  Pad->MoveBy(0, -500000);
+  EXPECT_EQ(DimensionText(*Radial), "\u00F8 1000.00mil");
+  EXPECT_EQ(Again->Text().find("20000000,9500000"), std::string::npos) << Again->Text();
+}
+
+TEST(PcbBoard, DimensionReferencesFollowTheirObjectsAndAreKeptByIndex) {
+  const std::string Board =
+      "track layer=TopLayer x1=0 y1=0 x2=1000 y2=0 width=10\n"
+      "via layer=MultiLayer x=0 y=500 size=10 hole=5\n"
+      "dimension layer=Mechanical1 kind=LinearDimension points=\"0,0 1000,0\" references=\"0:0 0:1\" format=\"10\"\n";
+  auto B = TPcbBoard::Parse(Board);
+  TPcbObject& Track = *B->Objects[0];
+  const TPcbObject& D = *B->Objects[2];
+  EXPECT_EQ(DimensionText(D), "0.10");
+  B->Touch(Track);
+  Track.X2 = 4000;
+  EXPECT_EQ(DimensionText(D), "0.40");
+  EXPECT_NE(B->Text().find("points=\"0,0 4000,0\" references=\"0:0 0:1\""), std::string::npos) << B->Text();
+  ASSERT_TRUE(B->Undo());
+  EXPECT_EQ(DimensionText(D), "0.10");
+  // An object no longer on the board leaves its point where it was, as a point of the dimension's own.
+  B->Remove(Track);
+  EXPECT_NE(B->Text().find("points=\"0,0 1000,0\" textx="), std::string::npos) << B->Text();
+
+  const struct {
+    const char* References;
+    const char* Fault;
+  } Cases[] = {
+      {"0:0", "references has not one entry for each point"},
+      {"0:0 2:0", "references names no object above this line: 2:0"},
+      {"0:0 1:1", "references names a point the object has not: 1:1"},
+      {"0:0 x", "references has an entry that is neither - nor index:anchor: x"},
+      {"0:0 1:", "references has an entry that is neither - nor index:anchor: 1:"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.References);
+    std::string Text = Board;
+    Text.replace(Text.find("0:0 0:1"), 7, C.References);
+    EXPECT_EQ(BoardFault(Text), "b.qwpcb:3: " + std::string(C.Fault));
+  }
 }
 
 TEST_F(HostPcb, ScriptsWalkTheFootprintsOfALibrary) {
@@ -442,6 +494,135 @@ TEST_F(HostPcb, EverySystemOptionIsKeptInTheHostsSettingsAndBadValuesAreRefused)
   EXPECT_EQ(Again.Options.PolygonRepour(), eNeverRepour);
   EXPECT_EQ(Again.Options.Get("DefaultTTFont", ""), "Serif");
   EXPECT_EQ(Again.Options.Get("DrawMode.4", ""), "1");
+}
+
+TEST_F(HostPcb, SystemOptionsCrossAsParameterStrings) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  // A script imports options: the names ignore case, values are decoded, the first of two counts,
+  // and what the text leaves out goes back to its default.
+  std::ofstream(Folder / "import.pas")
+      << "var O, L, R;\nbegin\n  R := TStringList.Create;\n  O := PCBServer.SystemOptions;\n  O.RotationStep := 45;\n"
+         "  O.Import_FromParameters(eMetric, 'UndoRedoStackSize=40|drawmode.4=1|DefaultTTFont=Sans{}Serif|UndoRedoStackSize=7');\n"
+         "  R.Add(IntToStr(O.UndoRedoStackSize) + ' ' + IntToStr(O.DrawMode[eTrackObject]) + ' ' + O.DefaultTTFont + ' ' +"
+         " FloatToStr(O.RotationStep));\n"
+         // The model options answer the project's search paths into lists of the server's.
+         "  L := PCBServer.CreatePCBWideStringList;\n  O.ModelOptions.GetSearchPaths(nil, L, L);\n  R.Add(IntToStr(L.Count));\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
+  Run(Folder / "import.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "40 1 Sans=Serif 90\n0\n") << Messages();
+
+  // A text with a name that is no option's, or a value the option does not take, changes nothing.
+  const struct {
+    const char* Text;
+    const char* Fault;
+  } Bad[] = {
+      {"Speed=3", "no system option is called Speed"},
+      {"UndoRedoStackSize=-1", "the option UndoRedoStackSize takes no value -1"},
+      {"RotationStep=fast", "the option RotationStep takes no value fast"},
+      {"ShowPadNets=True", "the option ShowPadNets takes no value True"},
+      {"DrawMode=1", "no system option is called DrawMode"},
+      {"DrawMode.x=1", "no system option is called DrawMode.x"},
+      {"DrawMode.400=1", "the option DrawMode.400 takes no value 1"},
+      {"UndoRedoStackSize.2=1", "no system option is called UndoRedoStackSize.2"},
+      {"Com1Parameters=00", "the option Com1Parameters takes no value 00"},
+  };
+  for (const auto& C : Bad) {
+    SCOPED_TRACE(C.Text);
+    std::ofstream(Folder / "bad.pas") << "begin\n  PCBServer.SystemOptions.Import_FromParameters_Version4(eImperial, 'RotationStep=30|"
+                                      << C.Text << "');\nend.\n";
+    const size_t Seen = Host->Messages.Lines().size();
+    Run(Folder / "bad.pas");
+    ASSERT_GT(Host->Messages.Lines().size(), Seen);
+    EXPECT_NE(Host->Messages.Lines().back().find(C.Fault), std::string::npos) << Host->Messages.Lines().back();
+    EXPECT_EQ(Host->Pcb->Options.UndoRedoStackSize(), 40);
+    EXPECT_EQ(Host->Pcb->Options.RotationStep(), 90);
+  }
+
+  // The export holds every option; another server that imports it has the same options.
+  ComPtr<IPCB_SystemOptions> Options = OleCheck(&IPCB_ServerInterface::GetState_SystemOptions, Host->Pcb->Interface());
+  std::vector<AnsiChar> Buffer(131073, 'x');
+  OleCheck(Options->Export_ToParameters(Buffer.data()));
+  const std::string Text = Buffer.data();
+  for (const char* Item : {"UndoRedoStackSize=40|", "|DrawMode.4=1", "|DefaultTTFont=Sans{}Serif|", "|RotationStep=90|",
+                           "|ShowPadNets=1|"})
+    EXPECT_NE(Text.find(Item), std::string::npos) << Item << " in " << Text;
+  TPcbServer Other;
+  ComPtr<IPCB_SystemOptions> OtherOptions = OleCheck(&IPCB_ServerInterface::GetState_SystemOptions, Other.Interface());
+  OleCheck(OtherOptions->Import_FromParameters_Version3(eMetric, Buffer.data()));
+  std::vector<AnsiChar> Again(131073);
+  OleCheck(OtherOptions->Export_ToParameters_Version4(Again.data()));
+  EXPECT_EQ(std::string(Again.data()), Text);
+  EXPECT_EQ(Other.Options.Get("DrawMode.4", ""), "1");
+  EXPECT_NE(Options->Export_ToParameters(nullptr), S_OK);
+}
+
+TEST_F(HostPcb, ModelSearchPathsAreTheProjectsFoldersThatExist) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  RT_Workspace::TFakeISearchPath Here, Gone;
+  Here.Results.DM_AbsolutePath = Utf8ToWide(Folder.string());
+  Gone.Results.DM_AbsolutePath = Utf8ToWide((Folder / "gone").string());
+  RT_Workspace::TFakeIProject Project;
+  Project.Results.DM_SearchPathCount = 2;
+  Project.On.DM_SearchPaths = [&](Integer I) { return ComPtr<RT_Workspace::ISearchPath>(I == 0 ? &Here : &Gone); };
+
+  IPCB_ServerInterface* Server = Host->Pcb->Interface();
+  ComPtr<IPCB_ModelOptions> Model =
+      OleCheck(&IPCB_SystemOptions::GetState_ModelOptions, OleCheck(&IPCB_ServerInterface::GetState_SystemOptions, Server).Get());
+  ComPtr<IPCB_WideStrings> Found = OleCheck(&IPCB_ServerInterface::CreatePCBWideStringList, Server);
+  ComPtr<IPCB_WideStrings> Unused = OleCheck(&IPCB_ServerInterface::CreatePCBWideStringList, Server);
+  auto* Of = reinterpret_cast<RT_PCB::IProject*>(static_cast<RT_Workspace::IProject*>(&Project));
+  OleCheck(Model->GetSearchPaths(Of, Found.Get(), Unused.Get()));
+  auto Items = [](IPCB_WideStrings* L) {
+    std::vector<std::string> Out;
+    for (Integer K = 0; K < OleCheck(&IPCB_WideStrings::GetCount, L); ++K)
+      Out.push_back(WideToUtf8(OleCheck(&IPCB_WideStrings::Get, L, K)));
+    return Out;
+  };
+  EXPECT_EQ(Items(Found.Get()), std::vector<std::string>{Folder.string()});
+  EXPECT_EQ(Items(Unused.Get()), std::vector<std::string>{(Folder / "gone").string()});
+  OleCheck(Model->GetSearchPaths(nullptr, Found.Get(), nullptr));
+  EXPECT_EQ(Items(Found.Get()).size(), 1u);
+
+  // The server's lists keep a sorted list sorted, its duplicates out or refused.
+  ComPtr<IPCB_WideStrings> L = OleCheck(&IPCB_ServerInterface::CreatePCBWideStringList, Server);
+  OleCheck(L->SetSorted(true));
+  for (const char16_t* S : {u"b", u"a", u"b"}) OleCheck(&IPCB_WideStrings::Add, L.Get(), WideString(S));
+  EXPECT_EQ(Items(L.Get()), (std::vector<std::string>{"a", "b"}));
+  OleCheck(L->SetDuplicates(dupError));
+  Integer At = 0;
+  EXPECT_NE(L->Add(u"a", &At), S_OK);
+  EXPECT_NE(L->Put(0, u"z"), S_OK);
+  WideString Past;
+  EXPECT_NE(L->Get(2, &Past), S_OK);
+  EXPECT_EQ(Items(L.Get()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(HostPcb, ScriptsReadAndSetArcEdgesOfPolygons) {
+  std::ofstream(Folder / "arcs.qwpcb") << "polygon layer=TopLayer name=\"P\" points=\"0,0 2000000,0 2000000,2000000 0,2000000\" "
+                                          "arcs=\"1:2000000,1000000,1000000,270,90\" grid=500000 track=100000\n";
+  Host->OpenBoard((Folder / "arcs.qwpcb").string());
+  std::ofstream(Folder / "arcs.pas")
+      << "var P, S, R;\nbegin\n  R := TStringList.Create;\n"
+         "  P := PCBServer.GetCurrentPCBBoard.BoardIterator_Create.FirstPCBObject;\n"
+         "  S := P.Segments[1];\n"
+         "  R.Add(BoolToStr(S.Kind = ePolySegmentArc, True) + ' ' + IntToStr(S.cx) + ' ' + IntToStr(S.Radius) + ' ' +"
+         " FloatToStr(S.Angle1) + ' ' + BoolToStr(P.Segments[0].Kind = ePolySegmentLine, True));\n"
+         "  R.Add(IntToStr(Round(P.AreaSize / 1e9)) + ' ' + BoolToStr(P.PointInPolygon(2900000, 1000000), True) + ' ' +"
+         " IntToStr(P.xBoundingRectangle.right));\n"
+         // The left edge becomes a half circle too; the right one straight.
+         "  S := P.Segments[3];\n  S.Kind := ePolySegmentArc;\n  S.cx := 0;\n  S.cy := 1000000;\n  S.Radius := 1000000;\n"
+         "  S.Angle1 := 90;\n  S.Angle2 := 270;\n  P.Segments[3] := S;\n"
+         "  S := P.Segments[1];\n  S.Kind := ePolySegmentLine;\n  P.Segments[1] := S;\n"
+         "  R.Add(IntToStr(Round(P.AreaSize / 1e9)) + ' ' + BoolToStr(P.PointInPolygon(-900000, 1000000), True));\n"
+         "  S.Radius := 0;\n  S.Kind := ePolySegmentArc;\n"
+         "  R.SaveToFile(ReportFile);\n  R.Free;\n  P.Segments[2] := S;\nend.\n";
+  Run(Folder / "arcs.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "True 2000000 1000000 270 True\n5571 True 3000000\n5571 True\n") << Messages();
+  EXPECT_NE(Messages().find("an arc needs a radius"), std::string::npos) << Messages();
+  Host->Pcb->SaveAll();
+  EXPECT_NE(ReadFile(Folder / "arcs.qwpcb").find("points=\"0,0 2000000,0 2000000,2000000 0,2000000\" arcs=\"3:0,1000000,1000000,90,270\""),
+            std::string::npos)
+      << ReadFile(Folder / "arcs.qwpcb");
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

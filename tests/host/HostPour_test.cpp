@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "PcbBoard.h"
+#include "PcbFaults.h"
 
 namespace qwhost {
 namespace {
@@ -127,12 +129,7 @@ TEST(PcbPour, TheFileKeepsThePolygonAndNotItsCopper) {
       {"polygon grid=-5\n", "b.qwpcb:1: a polygon's grid and track size must be more than 0"},
   };
   for (const auto& F : Faults) {
-    try {
-      TPcbBoard::Parse(F.Line, "b.qwpcb");
-      ADD_FAILURE() << F.Line << " read without a fault";
-    } catch (const std::runtime_error& E) {
-      EXPECT_STREQ(E.what(), F.Fault);
-    }
+    EXPECT_EQ(BoardFault(F.Line), F.Fault) << F.Line;
   }
 }
 
@@ -175,6 +172,87 @@ TEST(PcbPour, ARepourIsOneStepOfUndoAndLaterPoursAvoidEarlierOnes) {
   ASSERT_TRUE(B->Undo());
   EXPECT_EQ(PourOf(*B).size(), Before);
   EXPECT_EQ(B->Text(), Text);
+}
+
+TEST(PcbPour, TextsOnThePoursLayerAreKeptClearOf) {
+  // A text at 1000000,1000000, 600000 high with a stroke of 100000: its box (characters two
+  // thirds of the height wide), and whether the pour keeps half its track and half the stroke
+  // clear of it.
+  const struct {
+    const char* Text;
+    int Left, Bottom, Right, Top;
+    bool Clear;
+  } Cases[] = {
+      {"layer=TopLayer text=\"AB\"", 1000000, 1000000, 1800000, 1600000, true},
+      {"layer=TopLayer text=\"AB\" rotation=90", 400000, 1000000, 1000000, 1800000, true},
+      {"layer=TopLayer text=\"A\\nBC\"", 1000000, 1000000, 1800000, 2200000, true},
+      {"layer=TopOverlay text=\"AB\"", 1000000, 1000000, 1800000, 1600000, false},
+      {"layer=TopLayer text=\"\"", 1000000, 1000000, 1800000, 1600000, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    auto B = TPcbBoard::Parse(std::string("text x=1000000 y=1000000 height=600000 width=100000 ") + C.Text +
+                              "\npolygon layer=TopLayer points=\"0,0 4000000,0 4000000,4000000 0,4000000\" grid=200000"
+                              " track=100000\n");
+    double Least = HUGE_VAL;
+    for (const TPcbObject* T : PourOf(*B))
+      for (int K = 0; K <= 200; ++K) {
+        const double X = T->X1 + (T->X2 - T->X1) * K / 200.0, Y = T->Y1 + (T->Y2 - T->Y1) * K / 200.0;
+        Least = std::min(Least, std::hypot(std::max({C.Left - X, 0.0, X - C.Right}), std::max({C.Bottom - Y, 0.0, Y - C.Top})));
+      }
+    if (C.Clear) {
+      EXPECT_GE(Least, 100000 - 1);
+      EXPECT_LT(Least, 300000);  // and pours up to it
+    } else {
+      EXPECT_EQ(Least, 0);
+    }
+  }
+}
+
+TEST(PcbPour, OutlinesWithArcEdgesPourIntoTheBulgeAndNoFurther) {
+  // A square whose right edge is a half circle bulging out (centre 2000000,1000000, radius 1000000).
+  const std::string Line = "polygon layer=TopLayer points=\"0,0 2000000,0 2000000,2000000 0,2000000\" "
+                           "arcs=\"1:2000000,1000000,1000000,270,90\" grid=200000 track=100000";
+  auto B = TPcbBoard::Parse(Line + "\n");
+  const TPcbObject& Poly = *B->Objects[0];
+  EXPECT_NEAR(Poly.Area(), 4e12 + std::numbers::pi * 1e12 / 2, 1e6);
+  const TPoints Outline = Poly.Outline();
+  EXPECT_TRUE(InsideOutline(Outline, 2900000, 1000000));
+  EXPECT_FALSE(InsideOutline(Outline, 2500000, 100000));
+  EXPECT_NE(B->Text().find("arcs=\"1:2000000,1000000,1000000,270,90\""), std::string::npos) << B->Text();
+  EXPECT_EQ(TPcbBoard::Parse(B->Text())->Text(), B->Text());
+
+  double Farthest = 0;
+  for (const TPcbObject* T : PourOf(*B))
+    for (auto [X, Y] : {std::pair{T->X1, T->Y1}, {T->X2, T->Y2}})
+      if (X > 2000000) {
+        const double R = std::hypot(X - 2000000.0, Y - 1000000.0);
+        EXPECT_LE(R, 1000000 + 1000) << X << "," << Y;
+        Farthest = std::max(Farthest, double(X));
+      }
+  EXPECT_GT(Farthest, 2990000);  // the border follows the arc out to its far point
+
+  // Moving the polygon moves its arcs.
+  B->Objects[0]->MoveBy(10, 20);
+  EXPECT_NE(B->Text().find("arcs=\"1:2000010,1000020,1000000,270,90\""), std::string::npos) << B->Text();
+
+  const struct {
+    const char* Arcs;
+    const char* Fault;
+  } Cases[] = {
+      {"4:0,0,1,0,90", "arcs names no corner of the outline: 4:0,0,1,0,90"},
+      {"1:0,0,0,0,90", "arcs has an arc of no radius: 1:0,0,0,0,90"},
+      {"1:0,0", "arcs has an entry that is not corner:cx,cy,radius,angle1,angle2: 1:0,0"},
+      {"-1:0,0,1,0,90", "arcs has an entry that is not corner:cx,cy,radius,angle1,angle2: -1:0,0,1,0,90"},
+      {"1:0,0,1,0,90x", "arcs has an entry that is not corner:cx,cy,radius,angle1,angle2: 1:0,0,1,0,90x"},
+      {"1:0,0,1,0,90 1:5,5,1,0,90", "arcs names corner 1 twice"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Arcs);
+    std::string Text = Line;
+    Text.replace(Text.find("1:2000000,1000000,1000000,270,90"), 32, C.Arcs);
+    EXPECT_EQ(BoardFault(Text), "b.qwpcb:1: " + std::string(C.Fault));
+  }
 }
 
 }  // namespace

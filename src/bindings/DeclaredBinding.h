@@ -27,6 +27,7 @@
 // scripts hold them; record results are new wrappers holding a copy.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -346,14 +347,25 @@ struct TArg<shape::UntypedOut> {
   shape::UntypedOut Get() { return {&Value}; }
   void WriteBack(Variant& A) { HostInterfaceToVariant(Value, nullptr, A); }
 };
-/// A PAnsiChar input: a zero-terminated copy of the script's string, which the callee may read.
+/// A PAnsiChar the callee may write into: a zero-terminated copy of the script's string in a
+/// buffer of at least the host's text-buffer size, since a callee that fills a buffer takes that
+/// size for granted; what the callee leaves there goes back to a script variable passed by
+/// reference.
 template <>
 struct TArg<AnsiChar*> {
+  static constexpr size_t cBufferSize = 131073;
   AnsiString Value;
-  TArg(Variant& A, const idl::TInterfaceDesc*) : Value(DerefVariant(A).AsString()) {}
+  TArg(Variant& A, const idl::TInterfaceDesc*) : Value(DerefVariant(A).AsString()) {
+    const size_t Length = Value.size();
+    Value.resize(std::max(Length + 1, cBufferSize), '\0');
+    Value.resize(Value.size() - 1);  // the string's own terminator stays past the end
+  }
   bool Missing() const { return false; }
   AnsiChar* Get() { return Value.data(); }
-  void WriteBack(Variant&) {}
+  void WriteBack(Variant& A) {
+    const AnsiString Written(Value.c_str());
+    if (Written != DerefVariant(A).AsString()) DerefVariant(A) = Variant(Written);
+  }
 };
 template <>
 struct TArg<const AnsiChar*> {

@@ -554,6 +554,16 @@ TEST_F(HostPcb, SystemOptionsCrossAsParameterStrings) {
   EXPECT_EQ(std::string(Again.data()), Text);
   EXPECT_EQ(Other.Options.Get("DrawMode.4", ""), "1");
   EXPECT_NE(Options->Export_ToParameters(nullptr), S_OK);
+
+  // A script that exports into a short string of its own: the host writes into a buffer of its
+  // full size, never past the script's string (the text does not come back: the string is passed
+  // by value).
+  std::ofstream(Folder / "export.pas") << "var S, R;\nbegin\n  R := TStringList.Create;\n  S := 'x';\n"
+                                          "  PCBServer.SystemOptions.Export_ToParameters(S);\n"
+                                          "  R.Add(IntToStr(Length(S)) + ' ' + Copy(S, 1, 21));\n"
+                                          "  R.SaveToFile(ReportFile);\n  R.Free;\nend.\n";
+  Run(Folder / "export.pas");
+  EXPECT_EQ(ReadFile(Folder / "report.txt"), "1 x\n") << Messages();
 }
 
 TEST_F(HostPcb, ModelSearchPathsAreTheProjectsFoldersThatExist) {

@@ -77,10 +77,11 @@ public:
     const std::string Name =
         Explicit.empty() ? ChangeFileExt(ExtractFileName(DocumentPath()), ".csv") : ExtractFileName(Explicit);
     if (Name.empty()) throw Exception("The output has no file name");
-    TargetFilename = IncludeTrailingPathDelimiter(HostFolder(GetFolderPath())) + Name;
+    const std::string Folder = HostFolder(GetFolderPath());
+    if (Folder.empty()) throw Exception("The output has no folder");
+    TargetFilename = IncludeTrailingPathDelimiter(Folder) + Name;
     Notify_BeginGeneratingOutputFile(TargetFilename);
-    const std::string Text =
-        BillOfMaterials(Sheets, static_cast<TBomSettings*>(OutputSettings())->Columns);
+    const std::string Text = BillOfMaterials(Sheets, static_cast<TBomSettings*>(OutputSettings())->Columns);
     if (!WriteFileAtomic(TargetFilename, Text)) throw Exception("Cannot write " + TargetFilename);
     Notify_FinishGeneratingOutputFile(TargetFilename);
   }
@@ -102,7 +103,8 @@ Integer Notified(Integer Handle, RT_OutputGenerator::TOutputNotificationKind Kin
   auto It = NotifyTargets().Outputers.find(Handle);
   if (It == NotifyTargets().Outputers.end() || Kind != RT_OutputGenerator::eNotifyFinishedGeneratingFile) return 0;
   It->second->GeneratedFiles.emplace_back(Data ? Data : "");
-  if (THost* Host = THost::Current()) Host->Messages.Add("Output Generator", It->second->GeneratorName + ": " + (Data ? Data : ""));
+  if (THost* Host = THost::Current())
+    Host->Messages.Add("Output Generator", It->second->GeneratorName + ": " + (Data ? Data : ""));
   return 0;
 }
 
@@ -124,8 +126,7 @@ void TBomSettings::Export_ToParameters(AnsiString& AParameters) {
 
 void TBomSettings::Import_FromParameters(std::string_view AParameters) {
   AnsiString Names;
-  if (GetState_ParameterFromString(AParameters, "Columns", Names))
-    Columns = SplitColumns(DecodeParameterString(Names));
+  if (GetState_ParameterFromString(AParameters, "Columns", Names)) Columns = SplitColumns(DecodeParameterString(Names));
 }
 
 TBomGenerator::TBomGenerator() {
@@ -216,8 +217,7 @@ bool THostOutputer::Generate(const std::string& Folder, std::string_view Overrid
   } RunEnd{Handle};
   try {
     if (!Generator) throw Exception("The host has no output generator \"" + GeneratorName + "\"");
-    const WideString Document =
-        DocumentPath.empty() ? FProject.Results.DM_ProjectFullPath : Utf8ToWide(DocumentPath);
+    const WideString Document = DocumentPath.empty() ? FProject.Results.DM_ProjectFullPath : Utf8ToWide(DocumentPath);
     SetCurrentOutputGenerator(Generator.Get());
     OleCheck(Generator->Initialize(reinterpret_cast<Pointer>(&Notified), Handle, &FProject, Utf8ToWide(GeneratorName),
                                    Document));

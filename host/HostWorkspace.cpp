@@ -41,7 +41,8 @@ THostProject::THostProject(const std::string& Path) {
     for (const auto& O : Outputers)
       if (SameText(O->GeneratorName, Wanted)) return O.get();
     for (const std::string& Generator : OutputGeneratorNames())
-      if (SameText(Generator, Wanted)) return Outputers.emplace_back(std::make_unique<THostOutputer>(*this, Generator)).get();
+      if (SameText(Generator, Wanted))
+        return Outputers.emplace_back(std::make_unique<THostOutputer>(*this, Generator)).get();
     return nullptr;
   };
   std::string Folder = ExtractFileDir(Path);

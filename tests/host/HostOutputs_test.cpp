@@ -167,6 +167,11 @@ TEST_F(HostOutputs, AFailedRunWritesNothingAndSaysWhy) {
   EXPECT_TRUE(O->GeneratedFiles.empty());
   EXPECT_EQ(CurrentOutputGenerator(), nullptr);
 
+  // Without a folder of its own, nor one the project has, there is nowhere to write.
+  THostProject Loose("Loose");
+  EXPECT_FALSE(THostOutputer(Loose, TBomGenerator::cName).Generate("", ""));
+  EXPECT_NE(Messages().find("has no folder"), std::string::npos) << Messages();
+
   THostOutputer Unknown(Project(), "Netlist");
   EXPECT_FALSE(Unknown.Generate(Folder.Path("Project Outputs"), ""));
   EXPECT_NE(Messages().find("no output generator \"Netlist\""), std::string::npos) << Messages();

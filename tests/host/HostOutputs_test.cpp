@@ -121,7 +121,7 @@ TEST_F(HostOutputs, AnOutputerRunsItsGeneratorIntoTheFolder) {
       {"overrides win", {{"Columns", "Value"}}, "Columns=Tolerance", "", "Project Outputs/Design.csv",
        Heading + "Tolerance\nR1,Resistor,Main.SchDoc,1%\nJ1,Connector,Main.SchDoc,\nU1,Regulator,Power.SchDoc,\n"},
       // A target file name is a name in the folder, whatever path it comes with.
-      {"target name", {{"Columns", "Tolerance"}}, "", "../../Parts.csv", "Project Outputs/Parts.csv",
+      {"target name", {{"Columns", "Tolerance"}}, "", "../Parts.csv", "Project Outputs/Parts.csv",
        Heading + "Tolerance\nR1,Resistor,Main.SchDoc,1%\nJ1,Connector,Main.SchDoc,\nU1,Regulator,Power.SchDoc,\n"},
   };
   for (const TCase& C : Cases) {
@@ -134,7 +134,7 @@ TEST_F(HostOutputs, AnOutputerRunsItsGeneratorIntoTheFolder) {
     EXPECT_TRUE(O->Generate(Folder.Path("Project Outputs"), C.Overrides, C.TargetFileName)) << Messages();
     EXPECT_EQ(Read(C.File), C.Text);
     EXPECT_EQ(O->GeneratedFiles, std::vector<std::string>{Folder.Path(C.File)});
-    EXPECT_FALSE(std::filesystem::exists(Folder.Path("../Parts.csv")));
+    EXPECT_FALSE(std::filesystem::exists(Folder.Path("Parts.csv")));
     EXPECT_EQ(CurrentOutputGenerator(), nullptr);
   }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Host.h"
+#include "HostOutputs.h"
 #include "base/FileHandles.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -103,6 +104,15 @@ QW_HOST_PREFERENCE(Integer, PrefConnectivityInsightHoverDelay, 1000)
 QW_HOST_PREFERENCE(Integer, GroupingInDocumentsBar, dbgByDocKind)
 QW_HOST_PREFERENCE(Integer, ReloadDocumentsModifiedOutside, coAskFirst)
 #undef QW_HOST_PREFERENCE
+
+// The output generator that is running: the one a project's outputer runs.
+QW_HOST_EXPORT void ClientAPI_GetCurrentOutputGenerator(IInterface** Result) {
+  *Result = qwhost::CurrentOutputGenerator();
+  if (*Result) (*Result)->AddRef();
+}
+QW_HOST_EXPORT void ClientAPI_SetCurrentOutputGenerator(IInterface* Generator) {
+  qwhost::SetCurrentOutputGenerator(Generator);
+}
 
 QW_HOST_EXPORT void ClientAPI_AddStartupMessage(const AnsiChar* S) { Report("Startup", S); }
 QW_HOST_EXPORT void ClientAPI_AddShutdownMessage(const AnsiChar* S) { Report("Shutdown", S); }

@@ -36,6 +36,15 @@ THostProject::THostProject(const std::string& Path) {
   On.DM_Parameters = [this](Integer I) {
     return ComPtr<IParameter>(I >= 0 && size_t(I) < Parameters.size() ? Parameters[size_t(I)].get() : nullptr);
   };
+  On.DM_Outputers = [this](const WideString& Name) -> ComPtr<IOutputer> {
+    const std::string Wanted = WideToUtf8(Name);
+    for (const auto& O : Outputers)
+      if (SameText(O->GeneratorName, Wanted)) return O.get();
+    for (const std::string& Generator : OutputGeneratorNames())
+      if (SameText(Generator, Wanted))
+        return Outputers.emplace_back(std::make_unique<THostOutputer>(*this, Generator)).get();
+    return nullptr;
+  };
   std::string Folder = ExtractFileDir(Path);
   if (Folder.empty()) return;
   Results.DM_GetOutputPath = Utf8ToWide(Folder + "/Project Outputs");

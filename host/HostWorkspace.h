@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HostOutputs.h"
 #include "rtl/RT_Workspace.fakes.h"
 
 namespace qwhost {
@@ -25,13 +26,15 @@ public:
 /// A project file on disk: its documents are the "DocumentPath" values of its sections
 /// "Document1", "Document2", ... (paths relative to the project's folder), its parameters the
 /// "Name" and "Value" of its sections "Parameter1", ...; its output folder is "Project Outputs"
-/// beside it.
+/// beside it. DM_Outputers answers the project's outputer of a generator the host has (by name,
+/// case ignored; the same one each time), nil for any other name.
 class THostProject : public qw::RT_Workspace::TFakeIProject {
 public:
   explicit THostProject(const std::string& Path);
   THostDocument& AddDocument(const std::string& Path);
   std::vector<std::unique_ptr<THostDocument>> Documents;
   std::vector<std::unique_ptr<qw::RT_Workspace::TFakeIParameter>> Parameters;
+  std::vector<std::unique_ptr<THostOutputer>> Outputers;
 };
 
 class THostMessagesManager : public qw::RT_Workspace::TFakeIMessagesManager {

@@ -9,6 +9,7 @@
 
 #include "Host.h"
 #include "SchServer.h"
+#include "HostFileSystem.h"
 #include "HostScripting.h"
 #include "ScriptUnits.h"
 #include "base/SafeCall.h"
@@ -23,7 +24,6 @@
 #include "rtl/Startup.h"
 #include "script-engine/Startup.h"
 #include "script-engine/bridge/dcscript.h"
-#include "support/LocalFileSystem.h"
 
 namespace qwhost {
 namespace {
@@ -118,7 +118,7 @@ protected:
       Start();
     Initialize_XCeedApi();
     // The host program exports its virtual file system; here the test's process plays it.
-    VFSAPI::BindVfsApiProcedures(&test::local_vfs::Lookup);
+    VFSAPI::BindVfsApiProcedures(&fixtures::HostFileSystem);
 
     Host = std::make_unique<THost>((Folder / "Options/").string());
     SetClient(&Host->Client);
@@ -190,7 +190,8 @@ namespace qwhost {
 namespace {
 
 // The project's two sheets, opened through the workspace in the schematic editor, read and changed
-// by a script; the changes show in the saved sheet, the robots heard of them.
+// by a script; the changes show in the saved sheet, the robots heard of them, and the project's
+// bill of materials, generated last, lists the components as the script left them.
 TEST_F(HostBindings, AScriptReadsChangesAndSavesTheProjectsSheets) {
   const std::filesystem::path Data = std::filesystem::path(QW_TEST_DATA) / "schematic";
   for (const char* Name : {"Main.SchDoc", "Power.SchDoc", "Design.PrjPcb"})
@@ -208,8 +209,12 @@ TEST_F(HostBindings, AScriptReadsChangesAndSavesTheProjectsSheets) {
   RunFile("Schematic.pas");
   EXPECT_EQ(Read("report.txt"),
             "component R1 Resistor\ncomponent R2 Resistor\ncomponent C1 Capacitor\nport RESET at 500000,600000\n"
-            "net VCC enters Power at port VCC 4000000,2000000\nnet GND enters Power at port GND 4000000,1000000\n")
+            "net VCC enters Power at port VCC 4000000,2000000\nnet GND enters Power at port GND 4000000,1000000\n"
+            "output Bill of Materials True\n")
       << Messages();
+  EXPECT_EQ(Read("Project Outputs/Design.csv"),
+            "Designator,LibRef,Sheet,Resistance,Value\nR1,Resistor,Main.SchDoc,10k,\nR2,Resistor,Main.SchDoc,4k7,\n"
+            "C1,Capacitor,Main.SchDoc,,100n\nU1,Regulator,Power.SchDoc,,\n");
   const std::string Main = Read("Main.SchDoc");
   EXPECT_NE(Main.find("Parameter\tName=Resistance\tText=10k"), std::string::npos) << Main;
   EXPECT_NE(Main.find("Parameter\tName=Resistance\tText=4k7"), std::string::npos);

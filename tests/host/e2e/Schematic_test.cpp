@@ -1,5 +1,6 @@
 // Schematic scripts in the real program: the project's two sheets opened through the workspace, a
-// script run from the Script menu that lists, renames, adds a port, follows a net and saves.
+// script run from the Script menu that lists, renames, adds a port, follows a net, saves and
+// generates the project's bill of materials through the host's output generator.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +39,12 @@ TEST_F(E2E, ASchematicScriptRunFromTheScriptMenuChangesTheSavedSheet) {
       << "the script ran to its end:\n" << S->Output();
   EXPECT_EQ(qw::test::ReadFileText(Folder.Path("report.txt")),
             "component R1 Resistor\ncomponent R2 Resistor\ncomponent C1 Capacitor\nport RESET at 500000,600000\n"
-            "net VCC enters Power at port VCC 4000000,2000000\nnet GND enters Power at port GND 4000000,1000000\n");
+            "net VCC enters Power at port VCC 4000000,2000000\nnet GND enters Power at port GND 4000000,1000000\n"
+            "output Bill of Materials True\n")
+      << S->Output();
+  EXPECT_EQ(qw::test::ReadFileText(Folder.Path("Project Outputs/Design.csv")),
+            "Designator,LibRef,Sheet,Resistance,Value\nR1,Resistor,Main.SchDoc,10k,\nR2,Resistor,Main.SchDoc,4k7,\n"
+            "C1,Capacitor,Main.SchDoc,,100n\nU1,Regulator,Power.SchDoc,,\n");
   const std::string Main = qw::test::ReadFileText(Folder.Path("Main.SchDoc"));
   EXPECT_NE(Main.find("Parameter\tName=Resistance\tText=10k"), npos) << Main;
   EXPECT_NE(Main.find("Parameter\tName=Resistance\tText=4k7"), npos) << Main;

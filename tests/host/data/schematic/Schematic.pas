@@ -1,8 +1,9 @@
 // Opens the project's sheets in the schematic editor, lists the components, renames the value of
-// every resistor, adds a port, follows a net through the sheet symbol and saves the sheets.
+// every resistor, adds a port, follows a net through the sheet symbol, saves the sheets and
+// generates the project's bill of materials into its output folder.
 // An at sign in a path stands for the project's folder.
 var
-  Report, W, P, D, I, J, Server, Main, Power, It, Obj, PIt, Par, Port, Loc, Entry, SubIt, Target, Robots;
+  Report, W, P, D, I, J, Server, Main, Power, It, Obj, PIt, Par, Port, Loc, Entry, SubIt, Target, Robots, Outputer;
 begin
   Report := TStringList.Create;
   W := GetWorkspace;
@@ -89,6 +90,14 @@ begin
   Main.SchIterator_Destroy(It);
 
   Client.GetDocumentByPath('@Main.SchDoc').DoFileSave('SCH');
+
+  for I := 0 to W.DM_ProjectCount - 1 do
+    if SameText(W.DM_Projects(I).DM_ProjectFileName, 'Design.PrjPcb') then P := W.DM_Projects(I);
+  Outputer := P.DM_Outputers('Bill of Materials');
+  Outputer.DM_ClearParameters;
+  Outputer.DM_AddParameter('Columns', 'Resistance,Value');
+  Report.Add('output ' + Outputer.DM_GeneratorName + ' ' +
+    BoolToStr(Outputer.DM_Generate_OutputFilesTo(P.DM_GetOutputPath, ''), True));
   Report.SaveToFile('@report.txt');
   Report.Free;
 end.

@@ -241,7 +241,7 @@ std::string Proof(std::string_view Password, std::string_view Challenge) {
 }
 
 /// An application server on the far end of an interpreter.
-class TRemoteAppServer : public IAppServer {
+class TRemoteAppServer : public IAppServer, public IServerMethods {
 public:
   TRemoteAppServer(TDataBlockInterpreter* Interpreter, Integer Index) : FInterpreter(Interpreter), FIndex(Index) {}
   ~TRemoteAppServer() override {
@@ -296,14 +296,33 @@ public:
     Params = P[2];
     OwnerData = P[3];
   }
+  Integer IDOfName(std::string_view Name) override {
+    const Integer Known = AppServerDispID(Name);
+    return Known >= 0 ? Known : FInterpreter->CallGetIDOfName(FIndex, Name);
+  }
+  Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
+    return FInterpreter->CallInvoke(FIndex, DispID, Params);
+  }
 
 private:
   TDataBlockInterpreter* FInterpreter;
   Integer FIndex;
 };
 
-/// Runs one call of an application server; the parameters the call writes are written back.
-Variant RunCall(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
+}  // namespace
+
+Integer AppServerDispID(std::string_view Name) {
+  static const std::pair<const char*, Integer> Calls[] = {
+      {"AS_ApplyUpdates", diApplyUpdates}, {"AS_GetRecords", diGetRecords},
+      {"AS_DataRequest", diDataRequest},   {"AS_GetProviderNames", diGetProviderNames},
+      {"AS_GetParams", diGetParams},       {"AS_RowRequest", diRowRequest},
+      {"AS_Execute", diExecute}};
+  for (const auto& [Call, ID] : Calls)
+    if (SameText(Name, Call)) return ID;
+  return -1;
+}
+
+Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
   auto Need = [&](size_t N) {
     if (P.size() != N) throw EInterpreterError("Wrong number of parameters");
   };
@@ -340,11 +359,10 @@ Variant RunCall(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
       App->AS_Execute(Text(0), Text(1), P[2], P[3]);
       return Unassigned();
     default:
+      if (auto* Methods = dynamic_cast<IServerMethods*>(App)) return Methods->InvokeMethod(DispID, P);
       throw EInterpreterError("Unknown dispatch id " + std::to_string(DispID));
   }
 }
-
-}  // namespace
 
 TDataBlockInterpreter::TDataBlockInterpreter(ISendDataBlock* SendDataBlock, std::string_view CheckRegValue)
     : FSendDataBlock(SendDataBlock), FCheckRegValue(CheckRegValue) {}
@@ -391,6 +409,13 @@ Variant TDataBlockInterpreter::CallInvoke(Integer DispatchIndex, Integer DispID,
   Variant Result = Answer->ReadVariant();
   for (Variant& P : Params) P = Answer->ReadVariant();
   return Result;
+}
+
+Integer TDataBlockInterpreter::CallGetIDOfName(Integer DispatchIndex, std::string_view Name) {
+  TDataBlock Data;
+  Data.WriteVariant(DispatchIndex);
+  Data.WriteVariant(AnsiString(Name));
+  return Call(asGetID, Data)->ReadVariant().AsInteger();
 }
 
 void TDataBlockInterpreter::CallLogin(std::string_view User, std::string_view Password) {
@@ -464,6 +489,17 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
       case asFreeObject:
         FObjects.erase(Data.ReadVariant().AsInteger());
         break;
+      case asGetID: {
+        const Integer Index = Data.ReadVariant().AsInteger();
+        const AnsiString Name = Data.ReadVariant().AsString();
+        auto Found = FObjects.find(Index);
+        if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
+        Integer ID = AppServerDispID(Name);
+        if (ID < 0)
+          if (auto* Methods = dynamic_cast<IServerMethods*>(Found->second.get())) ID = Methods->IDOfName(Name);
+        Out.WriteVariant(ID);
+        break;
+      }
       case asGetServers:
         Out.WriteVariant(ServerList ? ServerList() : Variant(VarArrayOf({})));
         break;
@@ -476,7 +512,7 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
         for (Integer I = 0; I < Count; ++I) Params.push_back(Data.ReadVariant());
         auto Found = FObjects.find(Index);
         if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
-        Out.WriteVariant(RunCall(Found->second.get(), DispID, Params));
+        Out.WriteVariant(InvokeAppServer(Found->second.get(), DispID, Params));
         for (const Variant& P : Params) Out.WriteVariant(P);
         break;
       }

@@ -155,6 +155,22 @@ enum TAppServerDispID : Integer {
   diExecute = 26
 };
 
+/// The methods an application server offers besides the provider calls, called by name.
+struct IServerMethods {
+  virtual ~IServerMethods() = default;
+  /// The dispatch id of the method Name (letter case ignored), -1 when there is none.
+  virtual Integer IDOfName(std::string_view Name) = 0;
+  /// Calls the method DispID with Params in call order; what it writes to them comes back there.
+  virtual Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) = 0;
+};
+
+/// The dispatch id of an application server's provider call (AS_GetRecords, ...), -1 for
+/// another name.
+Integer AppServerDispID(std::string_view Name);
+/// Runs the call DispID of App: a provider call, or a method of its own when App has them
+/// (EInterpreterError when it has no such call). Params in call order, written back.
+Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& Params);
+
 class TDataBlockInterpreter : public TCustomDataBlockInterpreter {
   QW_CLASS(TDataBlockInterpreter, TCustomDataBlockInterpreter)
 public:
@@ -167,6 +183,8 @@ public:
   Variant CallGetServerList() override;
   /// Calls DispID of the object; Params are updated with what the server wrote back to them.
   Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params);
+  /// The dispatch id of the method Name of the object; -1 when it has none.
+  Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name);
   /// Proves the password of User; ESocketConnectionError when the server refuses.
   void CallLogin(std::string_view User, std::string_view Password);
 

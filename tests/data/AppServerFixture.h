@@ -23,8 +23,9 @@
 
 namespace qw::test {
 
-/// The providers of one owner, by name.
-class TProvidersAppServer : public IAppServer {
+/// The providers of one owner, by name, and two methods of the server's own: Greet(Name) and
+/// Split(Text, var Rest), which answers Text's first word and leaves the others in Rest.
+class TProvidersAppServer : public IAppServer, public IServerMethods {
 public:
   TProvidersAppServer(TComponent* Owner, std::mutex& Lock) : FOwner(Owner), FLock(Lock) {}
   Variant AS_ApplyUpdates(const AnsiString& Name, const Variant& Delta, Integer MaxErrors, Integer& ErrorCount,
@@ -63,6 +64,22 @@ public:
     TParams Given(nullptr);
     if (!VarIsEmpty(Params) && !VarIsNull(Params)) UnpackParams(Params, &Given);
     Find(Name)->Execute(CommandText, &Given);
+  }
+
+  Integer IDOfName(std::string_view Name) override {
+    if (SameText(Name, "Greet")) return 100;
+    if (SameText(Name, "Split")) return 101;
+    return -1;
+  }
+  Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
+    if (DispID == 100 && Params.size() == 1) return Variant("Hello, " + Params[0].AsString());
+    if (DispID == 101 && Params.size() == 2) {
+      const AnsiString Text = Params[0].AsString();
+      const size_t Space = Text.find(' ');
+      Params[1] = Variant(Space == AnsiString::npos ? AnsiString() : Text.substr(Space + 1));
+      return Variant(Text.substr(0, Space));
+    }
+    throw EInterpreterError("Bad call of the test server");
   }
 
 private:

@@ -95,6 +95,26 @@ TEST(SocketConnection, FetchesEditsAndAppliesUpdatesToTheServer) {
   EXPECT_EQ(VarArrayGet(Client.Connection->GetServerList(), {0}).AsString(), "TestServer");
 }
 
+TEST(SocketConnection, CallsTheServersOwnMethodsByName) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  auto* Methods = dynamic_cast<IServerMethods*>(Client.Connection->GetServer());
+  ASSERT_NE(Methods, nullptr);
+  struct TCase {
+    const char* Name;
+    Integer ID;
+  };
+  // The provider calls keep their own ids; the server's own methods are asked of the server.
+  const TCase Cases[] = {{"as_getrecords", diGetRecords}, {"Greet", 100}, {"SPLIT", 101}, {"Drop", -1}};
+  for (const TCase& C : Cases) EXPECT_EQ(Methods->IDOfName(C.Name), C.ID) << C.Name;
+  std::vector<Variant> Params{AnsiString("one two"), Variant()};
+  EXPECT_EQ(Methods->InvokeMethod(101, Params).AsString(), "one");
+  EXPECT_EQ(Params[1].AsString(), "two");  // the var parameter came back
+  std::vector<Variant> None;
+  EXPECT_THROW(Methods->InvokeMethod(999, None), ESocketConnectionError);
+  EXPECT_EQ(VarArrayGet(Methods->InvokeMethod(diGetProviderNames, None), {0}).AsString(), "PeopleProvider");
+}
+
 TEST(SocketConnection, RefusesWrongLoginsAndUnknownServers) {
   test::TTestAppServer Server("s3cret");
   struct TCase {

@@ -43,10 +43,17 @@ protected:
 }  // namespace
 
 TEST(ProviderUnit, RegistersTheProvidersCalls) {
-  EXPECT_EQ(MethodCount(Provider_2007(), TCustomProvider::StaticClass()), 23u);
-  EXPECT_EQ(MethodCount(Provider_2007(), TBaseProvider::StaticClass()), 9u);
-  EXPECT_EQ(MethodCount(Provider_2007(), TDataSetProvider::StaticClass()), 6u);
+  struct TCase {
+    TClass Class;
+    size_t Methods;
+  };
+  const TCase Cases[] = {{TCustomProvider::StaticClass(), 23}, {TBaseProvider::StaticClass(), 9},
+                         {TDataSetProvider::StaticClass(), 6}, {TCustomResolver::StaticClass(), 16},
+                         {TDataPacketWriter::StaticClass(), 9}, {TSQLResolver::StaticClass(), 11},
+                         {TUpdateTree::StaticClass(), 6}};
+  for (const TCase& C : Cases) EXPECT_EQ(MethodCount(Provider_2007(), C.Class), C.Methods) << C.Class->ClassName();
   const bind::TTotals Totals = bind::CountEntries(Provider_2007());
+  EXPECT_EQ(Totals[size_t(bind::TKind::RecordType)], 1u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Interface)], 1u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], 29u);

@@ -45,11 +45,12 @@ begin
   Writeln(Server.Greet('script'));
   Rest := '';
   Writeln(Server.Split('one two three', Rest), ' | ', Rest);
-  Writeln(Server.AS_GetProviderNames[0]);
+  Data := Server.AS_GetProviderNames;
+  Writeln(Data[0]);
   RecsOut := 0;
   OwnerData := Null;
   Params := Null;
-  Data := Server.AS_GetRecords('PeopleProvider', 2, RecsOut, MetaDataOption, '', Params, OwnerData);
+  Data := Server.AS_GetRecords('PeopleProvider', 2, RecsOut, MetaDataOption or ResetOption, '', Params, OwnerData);
   Writeln('records ', RecsOut);
   Writeln(People.AppServer.Greet('client dataset'));
   try

@@ -24,6 +24,7 @@ QW_CLASS_IMPL(EInterpreterError, "SConnect")
 QW_CLASS_IMPL(ESocketConnectionError, "SConnect")
 QW_CLASS_IMPL(TDataBlock, "SConnect")
 QW_CLASS_IMPL(TSocketTransport, "SConnect")
+QW_CLASS_IMPL(TPacketInterceptFactory, "SConnect")
 QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TStreamedConnection, "SConnect")
@@ -159,7 +160,47 @@ TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read) {
   return Block;
 }
 
+// ---- Packet interceptors
+
+namespace {
+struct TInterceptKind {
+  AnsiString GUID, Description;
+  TPacketInterceptFactory::TCreate Create;
+};
+std::vector<TInterceptKind>& InterceptKinds() {
+  static std::vector<TInterceptKind> Kinds;
+  return Kinds;
+}
+}  // namespace
+
+void TPacketInterceptFactory::Register(const AnsiString& GUID, const AnsiString& Description, TCreate Create) {
+  Unregister(GUID);
+  InterceptKinds().push_back({GUID, Description, std::move(Create)});
+}
+
+void TPacketInterceptFactory::Unregister(const AnsiString& GUID) {
+  std::erase_if(InterceptKinds(), [&](const TInterceptKind& K) { return SameText(K.GUID, GUID); });
+}
+
+std::unique_ptr<IDataIntercept> TPacketInterceptFactory::Create(const AnsiString& GUID) {
+  for (const TInterceptKind& K : InterceptKinds())
+    if (SameText(K.GUID, GUID))
+      if (auto Made = K.Create()) return Made;
+  throw ESocketConnectionError("Unknown packet interceptor " + GUID);
+}
+
+void TPacketInterceptFactory::GetList(TStrings* List) {
+  if (!List) return;
+  List->Clear();
+  for (const TInterceptKind& K : InterceptKinds()) List->Add(K.Description + "=" + K.GUID);
+}
+
 // ---- The socket transport
+
+IDataIntercept* TSocketTransport::Intercept() {
+  if (!FIntercept && !FInterceptGUID.empty()) FIntercept = TPacketInterceptFactory::Create(FInterceptGUID);
+  return FIntercept.get();
+}
 
 TSocketTransport::~TSocketTransport() { SetConnected(false); }
 
@@ -212,12 +253,23 @@ TDataBlockPtr TSocketTransport::Receive(bool WaitForInput, Integer) {
   };
   TDataBlockPtr Block = ReadDataBlock(Read);
   if (!Block && WaitForInput) throw ESocketConnectionError("Socket connection closed by the application server");
+  if (Block)
+    if (IDataIntercept* I = Intercept()) I->DataIn(*Block);
   return Block;
 }
 
 Integer TSocketTransport::Send(const TDataBlock& Data) {
   if (FSocket < 0) throw ESocketConnectionError("Socket connection closed");
-  const std::string Frame = Data.Frame();
+  std::string Frame;
+  if (IDataIntercept* I = Intercept()) {
+    TDataBlock Out;
+    Out.SetSignature(Data.Signature());
+    Out.SetBytes(Data.Bytes());
+    I->DataOut(Out);
+    Frame = Out.Frame();
+  } else {
+    Frame = Data.Frame();
+  }
   size_t Done = 0;
   while (Done < Frame.size()) {
     const ssize_t Put = ::send(FSocket, Frame.data() + Done, Frame.size() - Done, MSG_NOSIGNAL);
@@ -611,6 +663,7 @@ std::unique_ptr<ITransport> TSocketConnection::CreateTransport() {
   T->SetAddress(FObjectBroker ? FBrokered : Address());
   const TServerItem* Item = FObjectBroker ? FObjectBroker->Servers()->FindServer(FBrokered) : nullptr;
   T->SetPort(Item ? Item->Port() : Port());
+  T->SetInterceptGUID(FInterceptGUID);
   return T;
 }
 

@@ -66,7 +66,7 @@ TEST(RemoteUnits, RegisterTheirClassesAndConstants) {
     const bind::TUnit& Unit;
     size_t Classes, Constants, Routines;
   };
-  const TCase Cases[] = {{SConnect_2007(), 9, 15, 2}, {ObjBrkr_2007(), 4, 0, 0}, {MidasCon_2007(), 2, 3, 0}};
+  const TCase Cases[] = {{SConnect_2007(), 10, 15, 2}, {ObjBrkr_2007(), 4, 0, 0}, {MidasCon_2007(), 2, 3, 0}};
   for (const TCase& C : Cases) {
     const bind::TTotals Totals = bind::CountEntries(C.Unit);
     EXPECT_EQ(Totals[size_t(bind::TKind::Class)], C.Classes) << C.Unit.Name;

@@ -94,7 +94,9 @@ private:
 
 class TTestAppServer {
 public:
-  explicit TTestAppServer(std::string Password) : FPassword(std::move(Password)) {
+  /// InterceptGUID: the kind of packet interceptor every block passes (none when empty).
+  explicit TTestAppServer(std::string Password, AnsiString InterceptGUID = {})
+      : FPassword(std::move(Password)), FInterceptGUID(std::move(InterceptGUID)) {
     FPeople = PeopleDataSet().release();
     FOwner.InsertComponent(FPeople);
     FPeople->SetName("People");
@@ -162,6 +164,7 @@ private:
       }
     } Reply;
     TSocketTransport Transport;
+    Transport.SetInterceptGUID(FInterceptGUID);
     Transport.Attach(Socket);
     Reply.Transport = &Transport;
     TDataBlockInterpreter Interpreter(&Reply, "");
@@ -230,6 +233,7 @@ private:
   }
 
   std::string FPassword;
+  AnsiString FInterceptGUID;
   TComponent FOwner{nullptr};
   TClientDataSet* FPeople = nullptr;
   std::mutex FLock, FClientsLock;

@@ -6,6 +6,8 @@
 #include "bindings/DataUnits.h"
 #include "bindings/EventBinding.h"
 #include "data/DBClient.h"
+#include "data/SConnect.h"
+#include "script-engine/core/dchook.h"
 
 namespace qw {
 
@@ -14,6 +16,100 @@ namespace {
 using namespace bind;
 using SV = std::string_view;
 using C = TCustomClientDataSet;
+
+/// A connection's application server as scripts call it, late bound: the provider calls
+/// (AS_GetRecords, ...) and the server's own methods, by name, their var parameters written back.
+/// It follows the connection (connecting it when called); once the connection is freed, a call
+/// says so.
+class TAppServerDispatch : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  explicit TAppServerDispatch(TCustomRemoteServer* Server) : FServer(Server) {
+    AddFreeNotification(FServer, {&Freed, this});
+  }
+  ~TAppServerDispatch() override {
+    if (FServer) RemoveFreeNotification(FServer, {&Freed, this});
+  }
+  TCustomRemoteServer* Server() const { return FServer; }
+
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    if (Count) *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
+    if (Info) *Info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
+    if (Count < 1) return DISP_E_UNKNOWNNAME;
+    for (Integer I = 0; I < Count; ++I) IDs[I] = DISPID_UNKNOWN;
+    const AnsiString Name = WideToUtf8(Names[0]);
+    IDs[0] = AppServerDispID(Name);
+    if (IDs[0] < 0) {
+      try {
+        if (auto* Methods = dynamic_cast<IServerMethods*>(App())) IDs[0] = Methods->IDOfName(Name);
+      } catch (const Exception& E) {
+        // The server cannot be asked: the call reports why.
+        FPendingError = E.Message;
+        IDs[0] = cUnreachable;
+      }
+    }
+    return IDs[0] == DISPID_UNKNOWN || Count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+  }
+  HRESULT Invoke(DISPID ID, const GUID&, LCID, Word, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                 Cardinal*) override {
+    try {
+      if (ID == cUnreachable) throw EOleError(FPendingError);
+      // The arguments come last first; the call takes them in order.
+      std::vector<Variant> Args;
+      for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(DerefVariant(Params.Args[I]));
+      Variant Answer = InvokeAppServer(App(), ID, Args);
+      for (Cardinal I = 0; I < Params.ArgCount; ++I) {
+        Variant& Given = Params.Args[Params.ArgCount - 1 - I];
+        if (Given.Type() == (varByRef | varVariant)) DerefVariant(Given) = Args[I];
+      }
+      if (Result) *Result = Answer;
+      return S_OK;
+    } catch (const Exception& E) {
+      if (Info) Info->Description = Utf8ToWide(E.Message);
+      return DISP_E_EXCEPTION;
+    }
+  }
+
+private:
+  static constexpr DISPID cUnreachable = -100;
+  IAppServer* App() {
+    if (!FServer) throw EOleError("The connection of this application server has been freed");
+    IAppServer* Server = FServer->GetServer();
+    if (!Server) throw EOleError("The connection has no application server");
+    return Server;
+  }
+  static void Freed(void* Data, TObject*) { static_cast<TAppServerDispatch*>(Data)->FServer = nullptr; }
+  TCustomRemoteServer* FServer;
+  AnsiString FPendingError;
+};
+
+Variant AppServerOf(TCustomRemoteServer* Server) {
+  if (!Server) return Null();
+  ComPtr<IDispatch> D(new TAppServerDispatch(Server));
+  return Variant(D.Get());
+}
+
+/// The connection whose application server Value is (nil for Null); EScriptError for a value
+/// that is no application server of a connection.
+TCustomRemoteServer* ServerOfAppServer(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  if (VarIsNull(V) || VarIsEmpty(V)) return nullptr;
+  auto* D = V.Type() == varDispatch ? dynamic_cast<TAppServerDispatch*>(V.AsInterface()) : nullptr;
+  if (!D || !D->Server()) throw EScriptError("The value is not the application server of a connection");
+  return D->Server();
+}
+
+void SetRemoteAppServer(TCustomRemoteServer* Self, const Variant& Value) {
+  TCustomRemoteServer* Given = ServerOfAppServer(Value);
+  if (!Given) return Self->SetConnected(false);
+  if (Given != Self) throw EScriptError("The application server belongs to another connection");
+}
 
 struct TCDSKeyBuffer {
   bool Modified = false;
@@ -187,7 +283,14 @@ const TEntry cEntries[] = {
     }, Integer(AllParamTypes.ToInteger())>("PackageParams", "function(Params: TParams; Types: TParamTypes): OleVariant"),
     Routine<&UnpackParams>("UnpackParams", "procedure(const Source: OleVariant; Dest: TParams)"),
 
+    Method<C, +[](C* D) { return AppServerOf(D->GetRemoteServer()); }>("GetAppServer", "function: IAppServer"),
+    Method<C, +[](C* D, const Variant& Value) { D->SetRemoteServer(ServerOfAppServer(Value)); }>(
+        "SetAppServer", "procedure(Value: IAppServer)"),
+
     // TCustomRemoteServer
+    Method<TCustomRemoteServer, &AppServerOf>("GetAppServer", "function: Variant"),
+    Method<TCustomRemoteServer, &SetRemoteAppServer>("SetAppServer", "procedure(Value: Variant)"),
+    Method<TCustomRemoteServer, &AppServerOf>("GetServer", "function: IAppServer"),
     Method<TCustomRemoteServer, &TCustomRemoteServer::GetServerList>("GetServerList", "function: OleVariant"),
 
     Event<TAggUpdateEvent>("TAggUpdateEvent"),
@@ -268,6 +371,10 @@ const TEntry cEntries[] = {
     Property<C, &C::MasterFields, &C::SetMasterFields>("MasterFields", "WideString"),
     Property<C, &C::PacketRecords, &C::SetPacketRecords>("PacketRecords", "Integer"),
     Property<C, &C::HasAppServer>("HasAppServer", "Boolean"),
+    Property<C, +[](C* D) { return AppServerOf(D->GetRemoteServer()); },
+             +[](C* D, const Variant& Value) { D->SetRemoteServer(ServerOfAppServer(Value)); }>("AppServer",
+                                                                                               "IAppServer"),
+    Property<TCustomRemoteServer, &AppServerOf>("AppServer", "Variant"),
     Property<C, &C::RemoteServer, &C::SetRemoteServer>("RemoteServer", "TCustomRemoteServer"),
     Property<C, &C::ConnectionBroker, &C::SetConnectionBroker>("ConnectionBroker", "TConnectionBroker"),
     Property<TConnectionBroker, &TConnectionBroker::Connection, &TConnectionBroker::SetConnection>(

@@ -39,6 +39,37 @@ Variant VarArrayFromStrings(TStrings* Strings) {
 bool GetInformixLob() { return InformixLob; }
 void SetInformixLob(bool Value) { InformixLob = Value; }
 
+inline constexpr char cPutFieldInfo[] = "__TPutFieldInfo__Wrapper";
+using WPutFieldInfo = TRecordWrapper<TPutFieldInfo, cPutFieldInfo>;
+
+using R = TCustomResolver;
+using W = TDataPacketWriter;
+using SQ = TSQLResolver;
+using UT = TUpdateTree;
+
+// The calls that work on a tree need one.
+UT& Tree(UT* T) {
+  if (!T) DatabaseError("An update tree is needed, not nil");
+  return *T;
+}
+
+// TInfoArray crosses as an array of TPutFieldInfo records (anything else in it is skipped).
+TInfoArray InfoFrom(const Variant& Value) {
+  TInfoArray Info;
+  const Variant& V = DerefVariant(Value);
+  if (!VarIsArray(V)) return Info;
+  for (Integer I = VarArrayLowBound(V, 1); I <= VarArrayHighBound(V, 1); ++I)
+    if (auto* Wrapper = dynamic_cast<WPutFieldInfo*>(bind::detail::RecordObject(VarArrayGet(V, {I}))))
+      Info.push_back(Wrapper->Record);
+  return Info;
+}
+
+Variant InfoTo(const TInfoArray& Info) {
+  std::vector<Variant> Items;
+  for (const TPutFieldInfo& I : Info) Items.push_back(NewRecord<WPutFieldInfo>(I));
+  return VarArrayOf(Items);
+}
+
 // The parameters a packet carries, for the calls that take them as one.
 struct TGivenParams {
   TParams Params{nullptr};
@@ -56,6 +87,7 @@ const TEntry cEntries[] = {
         "RegisterProvider", "procedure(Prov: TCustomProvider)", 3),
     InterfaceMethod<IProviderContainer, &IProviderContainer::UnRegisterProvider>(
         "UnRegisterProvider", "procedure(Prov: TCustomProvider)", 4),
+    RecordType<WPutFieldInfo>("TPutFieldInfo"),
     Routine<&GetObjectProperty>("GetObjectProperty",
                                 "function(Instance: TPersistent; const PropName: string): TObject"),
     Routine<&GetStringProperty>("GetStringProperty",
@@ -179,11 +211,113 @@ const TEntry cEntries[] = {
       if (Source) D->SetData(Source->Data());
     }>("CreateFromDelta", "procedure(Source: TPacketDataSet)"),
 
+    // TCustomResolver
+    Method<R, +[](R* Self, UT* T, EUpdateError* E, Integer& MaxErrors, Integer& ErrorCount) {
+      return Self->HandleUpdateError(&Tree(T), E, MaxErrors, ErrorCount);
+    }>("HandleUpdateError",
+       "function(Tree: TUpdateTree; E: EUpdateError; var MaxErrors, ErrorCount: Integer): Boolean"),
+    Method<R, +[](R* Self, UT* T) { Self->LogUpdateRecord(&Tree(T)); }>("LogUpdateRecord",
+                                                                         "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T, EUpdateError* E, Integer Response) {
+      Self->LogUpdateError(&Tree(T), E, TResolverResponse(Response));
+    }>("LogUpdateError", "procedure(Tree: TUpdateTree; E: EUpdateError; Response: TResolverResponse)"),
+    Method<R, &R::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<R, +[](R* Self) { Self->EndUpdate(true); }>("EndUpdate", "procedure"),
+    Method<R, +[](R* Self, UT* T) { Self->DoUpdate(&Tree(T)); }>("DoUpdate", "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T) { Self->DoDelete(&Tree(T)); }>("DoDelete", "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T) { Self->DoInsert(&Tree(T)); }>("DoInsert", "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T) { Self->InitializeConflictBuffer(&Tree(T)); }>("InitializeConflictBuffer",
+                                                                                  "procedure(Tree: TUpdateTree)"),
+    Method<R, &R::ApplyUpdates>(
+        "ApplyUpdates", "function(const Delta: OleVariant; MaxErrors: Integer; out ErrorCount: Integer): OleVariant"),
+    Method<R, +[](R* Self, UT* T) { Self->FreeTreeData(&Tree(T)); }>("FreeTreeData", "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T, TPacketDataSet* Delta) { Self->InitKeyFields(&Tree(T), Delta); }>(
+        "InitKeyFields", "procedure(Tree: TUpdateTree; ADelta: TPacketDataSet)"),
+    Method<R, +[](R* Self, UT* T) { Self->InitTreeData(&Tree(T)); }>("InitTreeData", "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T) { Self->InternalBeforeResolve(&Tree(T)); }>("InternalBeforeResolve",
+                                                                               "procedure(Tree: TUpdateTree)"),
+    Method<R, +[](R* Self, UT* T) { return Self->InternalUpdateRecord(&Tree(T)); }>(
+        "InternalUpdateRecord", "function(Tree: TUpdateTree): Boolean"),
+    Method<R, +[](R* Self, const Variant& Row, const Variant& Options) {
+      return Self->RowRequest(Row, TFetchOptions::FromInteger(SetBits(Options)));
+    }>("RowRequest", "function(Row: OleVariant; Options: TFetchOptions): OleVariant"),
+
+    // TDataPacketWriter
+    Method<W, +[](W* Self, const Variant& Info) { 
+      // Without a record the column is not added.
+      TObject* Obj = bind::detail::RecordObject(Info);
+      if (!Obj) return;
+      auto* Wrapper = dynamic_cast<WPutFieldInfo*>(Obj);
+      if (!Wrapper) bind::detail::WrongRecord(Info, WPutFieldInfo::StaticClass());
+      Self->AddColumn(Wrapper->Record);
+    }>(
+        "AddColumn", "procedure(const Info: IDispatch)"),
+    Method<W, &W::AddConstraints>("AddConstraints", "procedure(DataSet: TDataSet)"),
+    Method<W, &W::AddDataSetAttributes>("AddDataSetAttributes", "procedure(DataSet: TDataSet)"),
+    Method<W, +[](W* Self, const Variant& Info) { Self->AddFieldLinks(InfoFrom(Info)); }>(
+        "AddFieldLinks", "procedure(const Info: TInfoArray)"),
+    Method<W, +[](W* Self, TDataSet* DataSet, const Variant& Info) { Self->AddIndexDefs(DataSet, InfoFrom(Info)); }>(
+        "AddIndexDefs", "procedure(DataSet: TDataSet; const Info: TInfoArray)"),
+    MethodByCount<W, +[](W* Self, TDataSet* DataSet, const Variant& Info, bool IsReference) {
+      TInfoArray Given = InfoFrom(Info);
+      Self->WriteMetaData(DataSet, Given, IsReference);
+    }, false>("WriteMetaData", "procedure(DataSet: TDataSet; const Info: TInfoArray; IsReference: Boolean)"),
+    Method<W, +[](W* Self, TDataSet* DataSet, Variant& Info, Integer RecsOut) {
+      TInfoArray Given = InfoFrom(Info);
+      const Integer Written = Self->WriteDataSet(DataSet, Given, RecsOut);
+      Info = InfoTo(Given);
+      return Written;
+    }>("WriteDataSet", "function(DataSet: TDataSet; var Info: TInfoArray; RecsOut: Integer): Integer"),
+    Method<W, +[](W* Self, TDataSet* DataSet, Integer& RecsOut, Variant& Data) {
+      Self->GetDataPacket(DataSet, RecsOut, Data);
+    }>("GetDataPacket", "procedure(DataSet: TDataSet; var RecsOut: Integer; out Data: OleVariant)"),
+    Method<W, &W::Reset>("Reset", "procedure"),
+
+    // TSQLResolver: the statements are built with their values as parameters.
+    Method<SQ, &SQ::GetProvider>("GetProvider", "function: TDataSetProvider"),
+    Method<SQ, +[](SQ* Self, UT* T, TStrings* SQL, TParams* Params, Integer Mode, SV Alias) {
+      Self->GenWhereSQL(&Tree(T), SQL, Params, TUpdateMode(Mode), AnsiString(Alias));
+    }>("GenWhereSQL", "procedure(Tree: TUpdateTree; SQL: TWideStrings; Params: TParams; GenUpdateMode: TUpdateMode;"
+                      " Alias: string)"),
+    Method<SQ, +[](SQ* Self, UT* T, TStrings* SQL, TParams* Params) { Self->GenInsertSQL(&Tree(T), SQL, Params); }>(
+        "GenInsertSQL", "procedure(Tree: TUpdateTree; SQL: TWideStrings; Params: TParams)"),
+    Method<SQ, +[](SQ* Self, UT* T, TStrings* SQL, TParams* Params, SV Alias) {
+      Self->GenDeleteSQL(&Tree(T), SQL, Params, AnsiString(Alias));
+    }>("GenDeleteSQL", "procedure(Tree: TUpdateTree; SQL: TWideStrings; Params: TParams; Alias: string)"),
+    Method<SQ, +[](SQ* Self, UT* T, TStrings* SQL, TParams* Params, SV Alias) {
+      Self->GenUpdateSQL(&Tree(T), SQL, Params, AnsiString(Alias));
+    }>("GenUpdateSQL", "procedure(Tree: TUpdateTree; SQL: TWideStrings; Params: TParams; Alias: string)"),
+    MethodByCount<SQ, +[](SQ* Self, UT* T, TStrings* SQL, TParams* Params, SV Alias, Integer Mode) {
+      Self->GenSelectSQL(&Tree(T), SQL, Params, AnsiString(Alias), TUpdateMode(Mode));
+    }, Integer(upWhereKeyOnly)>("GenSelectSQL", "procedure(Tree: TUpdateTree; SQL: TWideStrings; Params: TParams;"
+                                                " Alias: string; Mode: TUpdateMode)"),
+    Method<SQ, &SQ::UseFieldInUpdate>("UseFieldInUpdate", "function(Field: TField): Boolean"),
+    Method<SQ, +[](SQ* Self, TField* Field, Integer Mode) { return Self->UseFieldInWhere(Field, TUpdateMode(Mode)); }>(
+        "UseFieldInWhere", "function(Field: TField; Mode: TUpdateMode): Boolean"),
+    Method<SQ, +[](SQ* Self, UT* T, Integer Kind) { Self->InternalDoUpdate(&Tree(T), TUpdateKind(Kind)); }>(
+        "InternalDoUpdate", "procedure(Tree: TUpdateTree; UpdateKind: TUpdateKind)"),
+    Method<SQ, &SQ::DoExecSQL>("DoExecSQL", "procedure(SQL: TWideStrings; Params: TParams)"),
+    Method<SQ, &SQ::DoGetValues>("DoGetValues", "procedure(SQL: TWideStrings; Params: TParams; DataSet: TDataSet)"),
+
+    // TUpdateTree
+    Method<UT, &UT::Clear>("Clear", "procedure"),
+    Method<UT, &UT::DoUpdates>("DoUpdates", "function: Boolean"),
+    Method<UT, &UT::InitData>("InitData", "procedure(ASource: TDataSet)"),
+    Method<UT, &UT::InitDelta>("InitDelta", "procedure(const ADelta: OleVariant)"),
+    Method<UT, +[](UT* Self, EUpdateError* E, Integer Response) {
+      Self->InitErrorPacket(E, TResolverResponse(Response));
+    }>("InitErrorPacket", "procedure(E: EUpdateError; Response: TResolverResponse)"),
+    Method<UT, +[](UT* Self, const Variant& Options) {
+      Self->RefreshData(TFetchOptions::FromInteger(SetBits(Options)));
+    }>("RefreshData", "procedure(Options: TFetchOptions)"),
+
     // Constructors
     Constructor<EDSWriter, +[](const TMetaClass*, SV Message, Integer Status) {
       return new EDSWriter(AnsiString(Message), Status);
     }>("Create", "constructor(ErrMsg: string; Status: Integer)"),
     Constructor<TCustomPacketWriter>(),
+    Constructor<TCustomResolver, +[](const TMetaClass*, TBaseProvider* Prov) { return new TCustomResolver(Prov); }>(
+        "Create", "constructor(AProvider: TBaseProvider)"),
     Constructor<TDataSetResolver, +[](const TMetaClass*, P* Prov) { return new TDataSetResolver(Prov); }>(
         "Create", "constructor(AProvider: TDataSetProvider)"),
     Constructor<TSQLResolver, +[](const TMetaClass*, P* Prov) { return new TSQLResolver(Prov); }>(
@@ -193,10 +327,7 @@ const TEntry cEntries[] = {
     Constructor<TUpdateTree, +[](const TMetaClass*, TUpdateTree* Parent, TCustomResolver* Resolver) {
       return new TUpdateTree(Parent, Resolver);
     }>("Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
-    Method<TUpdateTree, &TUpdateTree::Clear>("Clear", "procedure"),
 
-    // TDataPacketWriter
-    Method<TDataPacketWriter, &TDataPacketWriter::Reset>("Reset", "procedure"),
     // TPacketDataSet
     Method<TPacketDataSet, +[](TPacketDataSet* D) { return Integer(D->UpdateKind()); }>("UpdateKind",
                                                                                         "function: TUpdateKind"),
@@ -263,6 +394,14 @@ const TEntry cEntries[] = {
     Property<TCustomProvider, &TCustomProvider::Data>("Data", "OleVariant"),
     Property<TCustomProvider, &TCustomProvider::Exported, &TCustomProvider::SetExported>("Exported", "Boolean"),
     Property<TCustomResolver, &TCustomResolver::Provider>("Provider", "TBaseProvider"),
+    Property<TCustomResolver, &TCustomResolver::UpdateTree>("UpdateTree", "TUpdateTree"),
+    Property<W, &W::Constraints, &W::SetConstraints>("Constraints", "Boolean"),
+    Property<W, +[](W* Self) { return Self->PacketOptions(); },
+             +[](W* Self, const Variant& V) { Self->SetPacketOptions(TGetRecordOptions::FromInteger(SetBits(V))); }>(
+        "PacketOptions", "TGetRecordOptions"),
+    Property<W, +[](W* Self) { return Self->Options(); },
+             +[](W* Self, const Variant& V) { Self->SetOptions(TProviderOptions::FromInteger(SetBits(V))); }>(
+        "Options", "TProviderOptions"),
     Property<P, &P::DataSet, &P::SetDataSet>("DataSet", "TDataSet"),
     Property<P, &P::ResolveToDataSet, &P::SetResolveToDataSet>("ResolveToDataSet", "Boolean"),
     Property<P, &P::Params>("Params", "TParams"),
@@ -271,6 +410,26 @@ const TEntry cEntries[] = {
                                                                                                   "Boolean"),
     Property<TPacketDataSet, &TPacketDataSet::UseCurValues, &TPacketDataSet::SetUseCurValues>("UseCurValues",
                                                                                               "Boolean"),
+
+    Property<UT, &UT::Data, &UT::SetData>("Data", "Pointer"),
+    Property<UT, &UT::Delta, &UT::SetDelta>("Delta", "TPacketDataSet"),
+    Property<UT, &UT::DetailCount>("DetailCount", "Integer"),
+    Property<UT, &UT::Details>("Details", "TUpdateTree"),
+    Property<UT, &UT::ErrorDS, &UT::SetErrorDS>("ErrorDS", "TPacketDataSet"),
+    Property<UT, &UT::HasErrors>("HasErrors", "Boolean"),
+    Property<UT, &UT::IsNested>("IsNested", "Boolean"),
+    Property<UT, &UT::Name, &UT::SetName>("Name", "WideString"),
+    Property<UT, &UT::Parent>("Parent", "TUpdateTree"),
+    Property<UT, &UT::Resolver>("Resolver", "TCustomResolver"),
+    Property<UT, &UT::Source, &UT::SetSource>("Source", "TDataSet"),
+
+    RecordField<WPutFieldInfo, &TPutFieldInfo::FieldNo>("FieldNo", "Integer"),
+    RecordField<WPutFieldInfo, &TPutFieldInfo::Field>("Field", "TField"),
+    RecordField<WPutFieldInfo, &TPutFieldInfo::DataSet>("DataSet", "TDataSet"),
+    RecordField<WPutFieldInfo, &TPutFieldInfo::Size>("Size", "Integer"),
+    RecordField<WPutFieldInfo, &TPutFieldInfo::IsDetail>("IsDetail", "Boolean"),
+    RecordField<WPutFieldInfo, &TPutFieldInfo::Opened>("Opened", "Boolean"),
+    RecordField<WPutFieldInfo, &TPutFieldInfo::LocalFieldIndex>("LocalFieldIndex", "Integer"),
 
     Variable<&GetInformixLob, &SetInformixLob>("InformixLob"),
 };

@@ -16,10 +16,8 @@ using SV = std::string_view;
 
 // Sockets need no start-up here.
 bool LoadWinSock2() { return true; }
-// This system has no packet interceptors to list.
-void GetPacketInterceptorList(TStringList* List) {
-  if (List) List->Clear();
-}
+// The kinds of packet interceptors registered, as "description=GUID" lines.
+void GetPacketInterceptorList(TStringList* List) { TPacketInterceptFactory::GetList(List); }
 
 // The connection's protected steps.
 struct SA : TStreamedConnection {
@@ -71,6 +69,7 @@ const TEntry cEntries[] = {
     Class<TCustomDataBlockInterpreter>(),
     Class<TDataBlock>(),
     Class<TDataBlockInterpreter>(),
+    Class<TPacketInterceptFactory>(),
     Class<TSocketConnection>(),
     Class<TSocketTransport>(),
     Class<TStreamedConnection>(),
@@ -111,6 +110,8 @@ const TEntry cEntries[] = {
     Property<TSocketConnection, &TSocketConnection::Host, &TSocketConnection::SetHost>("Host", "string"),
     Property<TSocketConnection, &TSocketConnection::Address, &TSocketConnection::SetAddress>("Address", "string"),
     Property<TSocketConnection, &TSocketConnection::Port, &TSocketConnection::SetPort>("Port", "Integer"),
+    Property<TSocketConnection, &TSocketConnection::InterceptGUID, &TSocketConnection::SetInterceptGUID>(
+        "InterceptGUID", "string"),
     Property<TSocketConnection, &TSocketConnection::ObjectBroker, &TSocketConnection::SetObjectBroker>(
         "ObjectBroker", "TSimpleObjectBroker"),
     Property<TWebConnection, &TWebConnection::URL, &TWebConnection::SetURL>("URL", "string"),

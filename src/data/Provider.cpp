@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "base/Published.h"
 #include "base/ScopeExit.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 
@@ -15,7 +17,24 @@ QW_CLASS_IMPL(TCustomPacketWriter, "Provider")
 QW_CLASS_IMPL(TDataPacketWriter, "Provider")
 QW_CLASS_IMPL(TCustomProvider, "Provider")
 QW_CLASS_IMPL(TBaseProvider, "Provider")
-QW_CLASS_IMPL(TDataSetProvider, "Provider")
+QW_PUBLISHED(TDataSetProvider, "Provider",
+             Event("BeforeUpdateRecord", &TBaseProvider::BeforeUpdateRecord),
+             Event("AfterUpdateRecord", &TBaseProvider::AfterUpdateRecord),
+             Event("OnUpdateError", &TBaseProvider::OnUpdateError),
+             Event("OnGetTableName", &TBaseProvider::OnGetTableName),
+             Event("BeforeCommit", &TBaseProvider::BeforeCommit), Event("OnGetData", &TBaseProvider::OnGetData),
+             Event("OnGetDataSetProperties", &TDataSetProvider::OnGetDataSetProperties),
+             Event("OnDataRequest", &TCustomProvider::OnDataRequest),
+             Event("BeforeApplyUpdates", &TCustomProvider::BeforeApplyUpdates),
+             Event("AfterApplyUpdates", &TCustomProvider::AfterApplyUpdates),
+             Event("BeforeGetRecords", &TCustomProvider::BeforeGetRecords),
+             Event("AfterGetRecords", &TCustomProvider::AfterGetRecords),
+             Event("BeforeRowRequest", &TCustomProvider::BeforeRowRequest),
+             Event("AfterRowRequest", &TCustomProvider::AfterRowRequest),
+             Event("BeforeExecute", &TCustomProvider::BeforeExecute),
+             Event("AfterExecute", &TCustomProvider::AfterExecute),
+             Event("BeforeGetParams", &TCustomProvider::BeforeGetParams),
+             Event("AfterGetParams", &TCustomProvider::AfterGetParams))
 QW_CLASS_IMPL(TCustomResolver, "Provider")
 QW_CLASS_IMPL(TDataSetResolver, "Provider")
 QW_CLASS_IMPL(TSQLResolver, "Provider")
@@ -31,10 +50,78 @@ void TCustomPacketWriter::AddAttribute(TPcktAttrArea, std::string_view ParamName
   FAttributes.push_back({AnsiString(ParamName), Value, IncludeInDelta});
 }
 
-Variant TDataPacketWriter::GetDataPacket(TDataSet* DataSet, Integer& RecsOut) {
-  TDataPacket P = PacketFromDataSet(DataSet, RecsOut, RecsOut);
-  P.Params = FAttributes;
-  return Variant(PacketToXML(P));
+void TDataPacketWriter::AddColumn(const TPutFieldInfo& Info) {
+  if (Info.IsDetail && Info.DataSet) {
+    TPacketField F;
+    F.Name = Info.DataSet->Name();
+    F.DataType = ftDataSet;
+    Integer None = 0;
+    F.Fields = PacketFromDataSet(Info.DataSet, 0, None).Fields;
+    FPacket.Fields.push_back(std::move(F));
+    return;
+  }
+  if (!Info.Field) return;
+  TPacketField F = PacketFieldOf(Info.Field);
+  if (Info.Size > 0) F.Size = Info.Size;
+  FPacket.Fields.push_back(std::move(F));
+}
+
+void TDataPacketWriter::AddConstraints(TDataSet* DataSet) {
+  if (!FConstraints || !DataSet) return;
+  for (TField* F : *DataSet->Fields())
+    if (!F->CustomConstraint().empty())
+      FPacket.Params.push_back({F->FieldName() + ".CustomConstraint", Variant(F->CustomConstraint()), false});
+}
+
+void TDataPacketWriter::AddDataSetAttributes(TDataSet*) {
+  FPacket.Params.insert(FPacket.Params.end(), FAttributes.begin(), FAttributes.end());
+}
+
+void TDataPacketWriter::WriteMetaData(TDataSet* DataSet, TInfoArray& Info, bool) {
+  if (!DataSet) DatabaseError("Missing data set");
+  FPacket = {};
+  Info.clear();
+  // The columns are those a packet of the dataset has: its data fields, then its details.
+  Integer None = 0;
+  const TDataPacket Shape = PacketFromDataSet(DataSet, 0, None);
+  for (const TPacketField& Column : Shape.Fields) {
+    TPutFieldInfo I;
+    I.DataSet = DataSet;
+    if (Column.DataType == ftDataSet) {
+      for (TDataSet* D : NestedDetailsOf(DataSet))
+        if (D->Name() == Column.Name) I.DataSet = D;
+      I.IsDetail = true;
+      I.Opened = I.DataSet->Active();
+    } else {
+      I.Field = DataSet->FieldByName(Column.Name);
+      I.FieldNo = I.Field->FieldNo();
+      I.Size = I.Field->Size();
+    }
+    I.LocalFieldIndex = Integer(Info.size());
+    Info.push_back(I);
+    AddColumn(I);
+  }
+  AddIndexDefs(DataSet, Info);
+  AddFieldLinks(Info);
+  AddConstraints(DataSet);
+  AddDataSetAttributes(DataSet);
+  FMetaWritten = true;
+}
+
+Integer TDataPacketWriter::WriteDataSet(TDataSet* DataSet, TInfoArray& Info, Integer RecsOut) {
+  if (!DataSet) DatabaseError("Missing data set");
+  if (!FMetaWritten) WriteMetaData(DataSet, Info);
+  Integer Written = 0;
+  TDataPacket Records = PacketFromDataSet(DataSet, RecsOut, Written);
+  for (TPacketRow& R : Records.Rows) FPacket.Rows.push_back(std::move(R));
+  return Written;
+}
+
+void TDataPacketWriter::GetDataPacket(TDataSet* DataSet, Integer& RecsOut, Variant& Data) {
+  TInfoArray Info;
+  FPacket.Rows.clear();
+  RecsOut = WriteDataSet(DataSet, Info, RecsOut);
+  Data = Variant(PacketToXML(FPacket));
 }
 
 // ---- Providers
@@ -193,6 +280,10 @@ Variant TBaseProvider::InternalApplyUpdates(const Variant& Delta, Integer MaxErr
   return Resolver()->ApplyUpdates(Delta, MaxErrors, ErrorCount);
 }
 
+Variant TBaseProvider::InternalRowRequest(const Variant& Row, Integer RequestType) {
+  return Resolver()->RowRequest(Row, TFetchOptions::FromInteger(Cardinal(RequestType)));
+}
+
 TDataSetProvider::TDataSetProvider(TComponent* AOwner)
     : TBaseProvider(AOwner), FParams(std::make_unique<TParams>(this)) {}
 
@@ -281,16 +372,161 @@ std::unique_ptr<TCustomResolver> TDataSetProvider::CreateResolver() {
   return std::make_unique<TSQLResolver>(this);
 }
 
+// ---- Update trees
+
+TUpdateTree::TUpdateTree(TUpdateTree* AParent, TCustomResolver* AResolver) : FParent(AParent), FResolver(AResolver) {}
+
+TUpdateTree::~TUpdateTree() = default;
+
+TUpdateTree* TUpdateTree::Details(Integer Index) const {
+  if (Index < 0 || Index >= DetailCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return FDetails[size_t(Index)].get();
+}
+
+bool TUpdateTree::HasErrors() const {
+  if (FErrorCount > 0) return true;
+  return std::any_of(FDetails.begin(), FDetails.end(), [](const auto& D) { return D->HasErrors(); });
+}
+
+void TUpdateTree::Clear() {
+  FDetails.clear();
+  FPacket = {};
+  FChanges.clear();
+  FErrors.clear();
+  FApplied.clear();
+  FErrorCount = 0;
+  FCurrent = size_t(-1);
+  if (FDelta == FOwnDelta.get()) FDelta = nullptr;
+  if (FErrorDS == FOwnErrorDS.get()) FErrorDS = nullptr;
+  FOwnDelta.reset();
+  FOwnErrorDS.reset();
+}
+
+void TUpdateTree::InitData(TDataSet* ASource) {
+  FSource = ASource;
+  for (auto& D : FDetails) {
+    TDataSet* Detail = nullptr;
+    if (ASource)
+      for (TDataSet* N : NestedDetailsOf(ASource))
+        if (SameText(N->Name(), WideToUtf8(D->Name()))) Detail = N;
+    D->InitData(Detail);
+  }
+}
+
+void TUpdateTree::InitDelta(const Variant& ADelta) {
+  Clear();
+  FPacket = PacketFromVariant(ADelta);
+  const auto& Rows = FPacket.Rows;
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    const TPacketRow& Row = Rows[I];
+    switch (Row.RowState) {
+      case TCustomClientDataSet::rsInserted:
+        FChanges.push_back({ukInsert, std::vector<Variant>(Row.Values.size(), Null()), Row.Values, I});
+        break;
+      case TCustomClientDataSet::rsDeleted:
+        FChanges.push_back({ukDelete, Row.Values, std::vector<Variant>(Row.Values.size(), Variant()), I});
+        break;
+      case TCustomClientDataSet::rsOriginal:
+        if (I + 1 >= Rows.size() || Rows[I + 1].RowState != TCustomClientDataSet::rsModified)
+          DatabaseError("Invalid delta: an original record without its change");
+        FChanges.push_back({ukModify, Row.Values, Rows[I + 1].Values, I + 1});
+        ++I;
+        break;
+      default:
+        break;
+    }
+  }
+  FErrors.assign(Rows.size(), {});
+  FApplied.assign(Rows.size(), false);
+  for (const TPacketField& F : FPacket.Fields)
+    if (F.DataType == ftDataSet) {
+      auto Detail = std::make_unique<TUpdateTree>(this, FResolver);
+      Detail->SetName(Utf8ToWide(F.Name));
+      FDetails.push_back(std::move(Detail));
+    }
+  FOwnDelta = std::make_unique<TPacketDataSet>(nullptr);
+  FDelta = FOwnDelta.get();
+  if (!FChanges.empty()) SelectChange(0);
+}
+
+const TDeltaChange& TUpdateTree::Change() const {
+  if (FCurrent >= FChanges.size()) DatabaseError("No change is being applied");
+  return FChanges[FCurrent];
+}
+
+void TUpdateTree::SelectChange(size_t Index) {
+  if (Index >= FChanges.size()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  FCurrent = Index;
+  const TDeltaChange& C = FChanges[Index];
+  TDataPacket One;
+  One.Fields = FPacket.Fields;
+  if (C.Kind == ukModify)
+    One.Rows = {{TCustomClientDataSet::rsOriginal, C.Old}, {TCustomClientDataSet::rsModified, C.New}};
+  else
+    One.Rows = {{0, C.Kind == ukDelete ? C.Old : C.New}};
+  if (!FOwnDelta) FOwnDelta = std::make_unique<TPacketDataSet>(nullptr);
+  if (!FDelta) FDelta = FOwnDelta.get();
+  FDelta->SetData(Variant(PacketToXML(One)));
+  FDelta->SetUpdateKind(C.Kind);
+}
+
+bool TUpdateTree::DoUpdates() {
+  if (!FResolver) DatabaseError("An update tree without a resolver cannot apply changes");
+  FResolver->InternalBeforeResolve(this);
+  TUpdateTree* Outer = FResolver->FActive;
+  FResolver->FActive = this;
+  TScopeExit Back([&] { FResolver->FActive = Outer; });
+  bool All = true;
+  for (size_t I = 0; I < FChanges.size(); ++I) {
+    SelectChange(I);
+    FResolver->InitKeyFields(this, FDelta);
+    if (!FResolver->InternalUpdateRecord(this)) All = false;
+    if (FResolver->FMaxErrors >= 0 && FResolver->FErrorCount > FResolver->FMaxErrors) return false;
+  }
+  return All;
+}
+
+void TUpdateTree::InitErrorPacket(EUpdateError* E, TResolverResponse) {
+  const size_t Row = Change().Row;
+  if (FErrors[Row].first.empty()) ++FErrorCount;
+  FErrors[Row] = {E ? E->Message : AnsiString("Update failed"), E && E->ErrorCode ? E->ErrorCode : 1};
+  if (!FOwnErrorDS) FOwnErrorDS = std::make_unique<TPacketDataSet>(nullptr);
+  if (!FErrorDS) FErrorDS = FOwnErrorDS.get();
+  if (FErrorDS == FOwnErrorDS.get()) FErrorDS->SetData(ErrorPacket());
+}
+
+Variant TUpdateTree::ErrorPacket() const {
+  TDataPacket Result = FPacket;
+  Result.Errors = FErrors;
+  return Variant(PacketToXML(Result));
+}
+
+void TUpdateTree::RefreshData(TFetchOptions Options) {
+  if (!Options.Contains(foRecord) || !FSource || !FDelta) return;
+  if (auto* P = FResolver ? FResolver->Provider() : nullptr; P && !P->LocateRecord(FSource, FDelta))
+    throw EUpdateError("Record not found or changed by another user", "", 0, 0);
+}
+
 // ---- Resolvers
+
+TCustomResolver::~TCustomResolver() {
+  if (FUpdateTree) FreeTreeData(FUpdateTree.get());
+}
+
+TDataSet* TCustomResolver::Source() const {
+  if (FActive && FActive->Source()) return FActive->Source();
+  return FProvider->SourceDataSet();
+}
 
 TField* TCustomResolver::SourceField(const AnsiString& Name) const {
   TDataSet* S = Source();
   return S ? S->FindField(Name) : nullptr;
 }
 
-std::vector<size_t> TCustomResolver::WhereFields(const TDataPacket& Packet, const TChange& Change) const {
+std::vector<size_t> TCustomResolver::WhereFields(TUpdateTree* Tree, TUpdateMode Mode) const {
   std::vector<size_t> Where;
-  const TUpdateMode Mode = FProvider->UpdateMode();
+  const TDataPacket& Packet = Tree->Packet();
+  const TDeltaChange& Change = Tree->Change();
   for (size_t I = 0; I < Packet.Fields.size(); ++I) {
     const TPacketField& F = Packet.Fields[I];
     if (F.DataType == ftDataSet) continue;  // resolved on its own
@@ -309,118 +545,145 @@ std::vector<size_t> TCustomResolver::WhereFields(const TDataPacket& Packet, cons
   return Where;
 }
 
+void TCustomResolver::DoUpdate(TUpdateTree*) { throw EAbstractError("Abstract error"); }
+void TCustomResolver::DoDelete(TUpdateTree*) { throw EAbstractError("Abstract error"); }
+void TCustomResolver::DoInsert(TUpdateTree*) { throw EAbstractError("Abstract error"); }
+
+void TCustomResolver::InitTreeData(TUpdateTree* Tree) {
+  for (Integer I = 0; I < Tree->DetailCount(); ++I) InitTreeData(Tree->Details(I));
+}
+
+void TCustomResolver::FreeTreeData(TUpdateTree* Tree) {
+  Tree->SetData(nullptr);
+  for (Integer I = 0; I < Tree->DetailCount(); ++I) FreeTreeData(Tree->Details(I));
+}
+
+void TCustomResolver::InitKeyFields(TUpdateTree* Tree, TPacketDataSet* ADelta) {
+  if (!ADelta || !Tree->Source() || !ADelta->Active()) return;
+  for (TField* F : *ADelta->Fields())
+    if (TField* S = Tree->Source()->FindField(F->FieldName())) F->SetProviderFlags(S->ProviderFlags());
+}
+
+void TCustomResolver::InitializeConflictBuffer(TUpdateTree* Tree) {
+  if (Tree->Source() && Tree->Delta()) FProvider->LocateRecord(Tree->Source(), Tree->Delta());
+}
+
+bool TCustomResolver::HandleUpdateError(TUpdateTree* Tree, EUpdateError* E, Integer& MaxErrors,
+                                        Integer& ErrorCount) {
+  TResolverResponse Response = rrSkip;
+  if (FProvider->OnUpdateError.Assigned())
+    FProvider->OnUpdateError(FProvider, Tree->Delta(), E, Tree->Change().Kind, Response);
+  if (Response == rrApply) return true;  // the handler corrected the record: try again
+  if (Response == rrIgnore) {
+    LogUpdateRecord(Tree);
+    return false;
+  }
+  LogUpdateError(Tree, E, Response);
+  ++ErrorCount;
+  if (Response == rrAbort) MaxErrors = 0;
+  return false;
+}
+
+bool TCustomResolver::InternalUpdateRecord(TUpdateTree* Tree) {
+  const TDeltaChange& Change = Tree->Change();
+  for (;;) {
+    try {
+      bool Applied = false;
+      FProvider->DoBeforeUpdateRecord(Source(), Tree->Delta(), Change.Kind, Applied);
+      if (!Applied) {
+        const TProviderOptions O = FProvider->Options();
+        if (Change.Kind == ukInsert && O.Contains(poDisableInserts)) throw EUpdateError("Inserts are not allowed", "", 0, 0);
+        if (Change.Kind == ukModify && O.Contains(poDisableEdits)) throw EUpdateError("Edits are not allowed", "", 0, 0);
+        if (Change.Kind == ukDelete && O.Contains(poDisableDeletes)) throw EUpdateError("Deletes are not allowed", "", 0, 0);
+        switch (Change.Kind) {
+          case ukInsert: DoInsert(Tree); break;
+          case ukModify: DoUpdate(Tree); break;
+          case ukDelete: DoDelete(Tree); break;
+        }
+        if (Change.Kind != ukDelete) ResolveDetails(Tree);
+      }
+      FProvider->DoAfterUpdateRecord(Source(), Tree->Delta(), Change.Kind);
+      LogUpdateRecord(Tree);
+      return true;
+    } catch (const Exception& E) {
+      EUpdateError Err(E.Message, "", 0, 0, &E);
+      // A nested change that fails fails its master's change.
+      if (Tree->IsNested()) throw Err;
+      if (HandleUpdateError(Tree, &Err, FMaxErrors, FErrorCount)) continue;
+      return Tree->Applied(Change.Row);
+    }
+  }
+}
+
+void TCustomResolver::ResolveDetails(TUpdateTree* Tree) {
+  const TDeltaChange& Change = Tree->Change();
+  Integer Detail = 0;
+  for (size_t I = 0; I < Tree->Packet().Fields.size(); ++I) {
+    const TPacketField& F = Tree->Packet().Fields[I];
+    if (F.DataType != ftDataSet) continue;
+    TUpdateTree* Nested = Tree->Details(Detail++);
+    const Variant& Value = Change.New[I];
+    if (VarIsEmpty(Value) || VarIsNull(Value)) continue;
+    Nested->InitDelta(Value);
+    if (Nested->Changes().empty()) continue;
+    TDataSet* Source = nullptr;
+    for (TDataSet* D : NestedDetailsOf(this->Source()))
+      if (SameText(D->Name(), F.Name)) Source = D;
+    if (!Source) throw EUpdateError("No detail dataset for nested dataset '" + F.Name + "'", "", 0, 0);
+    Nested->InitData(Source);
+    InitTreeData(Nested);
+    Nested->DoUpdates();
+  }
+}
+
 Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) {
-  const TDataPacket Packet = PacketFromVariant(Delta);
-  TDataPacket Result = Packet;
-  Result.Errors.assign(Packet.Rows.size(), {});
+  if (FUpdateTree) FreeTreeData(FUpdateTree.get());
+  FUpdateTree = std::make_unique<TUpdateTree>(nullptr, this);
+  TUpdateTree* Tree = FUpdateTree.get();
+  Tree->InitDelta(Delta);
+  Tree->InitData(FProvider->SourceDataSet());
+  FMaxErrors = MaxErrors;
+  FErrorCount = 0;
   ErrorCount = 0;
   BeginUpdate();
   bool Committed = false;
   TScopeExit Finish([&] {
     if (!Committed) EndUpdate(false);
+    FreeTreeData(Tree);
   });
-  ResolveRows(Packet, Result, MaxErrors, ErrorCount, false);
-  if (MaxErrors >= 0 && ErrorCount > MaxErrors) {
+  InitTreeData(Tree);
+  Tree->DoUpdates();
+  ErrorCount = FErrorCount;
+  if (FMaxErrors >= 0 && FErrorCount > FMaxErrors) {
     // Too many errors: nothing is kept, so no record may be taken as applied either.
     EndUpdate(false);
     Committed = true;
+    TDataPacket Result = Tree->Packet();
+    Result.Errors = Tree->Errors();
     for (size_t I = 0; I < Result.Rows.size(); ++I)
       if (Result.Errors[I].first.empty() && Result.Rows[I].RowState != TCustomClientDataSet::rsOriginal)
         Result.Errors[I] = {"The update was rolled back", 2};
     return Variant(PacketToXML(Result));
   }
-  Variant Answer(PacketToXML(Result));
+  Variant Answer = Tree->ErrorPacket();
   auto DeltaSet = std::make_unique<TPacketDataSet>(nullptr);
   DeltaSet->SetData(Delta);
-  FProvider->DoBeforeCommit(DeltaSet.get(), ErrorCount, MaxErrors, Answer);
+  FProvider->DoBeforeCommit(DeltaSet.get(), FErrorCount, MaxErrors, Answer);
   EndUpdate(true);
   Committed = true;
   return Answer;
 }
 
-void TCustomResolver::ResolveRows(const TDataPacket& Packet, TDataPacket& Result, Integer& MaxErrors,
-                                  Integer& ErrorCount, bool Nested) {
-  auto DeltaSet = std::make_unique<TPacketDataSet>(nullptr);
-  for (size_t I = 0; I < Packet.Rows.size(); ++I) {
-    const TPacketRow& Row = Packet.Rows[I];
-    TChange Change;
-    size_t Reported = I;
-    switch (Row.RowState) {
-      case TCustomClientDataSet::rsInserted:
-        Change = {ukInsert, std::vector<Variant>(Row.Values.size(), Null()), Row.Values};
-        break;
-      case TCustomClientDataSet::rsDeleted:
-        Change = {ukDelete, Row.Values, std::vector<Variant>(Row.Values.size(), Variant())};
-        break;
-      case TCustomClientDataSet::rsOriginal:
-        if (I + 1 >= Packet.Rows.size() || Packet.Rows[I + 1].RowState != TCustomClientDataSet::rsModified)
-          DatabaseError("Invalid delta: an original record without its change");
-        Change = {ukModify, Row.Values, Packet.Rows[I + 1].Values};
-        Reported = ++I;
-        break;
-      default:
-        continue;
-    }
-    // The record as the events see it: its new values, the original ones as old values.
-    TDataPacket One;
-    One.Fields = Packet.Fields;
-    if (Change.Kind == ukModify) One.Rows = {{TCustomClientDataSet::rsOriginal, Change.Old}, {TCustomClientDataSet::rsModified, Change.New}};
-    else One.Rows = {{0, Change.Kind == ukDelete ? Change.Old : Change.New}};
-    DeltaSet->SetData(Variant(PacketToXML(One)));
-    DeltaSet->SetUpdateKind(Change.Kind);
-    for (;;) {
-      try {
-        bool Applied = false;
-        FProvider->DoBeforeUpdateRecord(Source(), DeltaSet.get(), Change.Kind, Applied);
-        if (!Applied) {
-          const TProviderOptions O = FProvider->Options();
-          if (Change.Kind == ukInsert && O.Contains(poDisableInserts)) throw EUpdateError("Inserts are not allowed", "", 0, 0);
-          if (Change.Kind == ukModify && O.Contains(poDisableEdits)) throw EUpdateError("Edits are not allowed", "", 0, 0);
-          if (Change.Kind == ukDelete && O.Contains(poDisableDeletes)) throw EUpdateError("Deletes are not allowed", "", 0, 0);
-          switch (Change.Kind) {
-            case ukInsert: DoInsert(Packet, Change); break;
-            case ukModify: DoUpdate(Packet, Change); break;
-            case ukDelete: DoDelete(Packet, Change); break;
-          }
-          if (Change.Kind != ukDelete) ResolveNested(Packet, Change);
-        }
-        FProvider->DoAfterUpdateRecord(Source(), DeltaSet.get(), Change.Kind);
-      } catch (const Exception& E) {
-        EUpdateError Err(E.Message, "", 0, 0, &E);
-        TResolverResponse Response = rrSkip;
-        if (FProvider->OnUpdateError.Assigned())
-          FProvider->OnUpdateError(FProvider, DeltaSet.get(), &Err, Change.Kind, Response);
-        if (Response == rrApply) continue;  // the handler corrected the record: try again
-        if (Response == rrIgnore) break;
-        if (Nested) throw EUpdateError(E.Message, "", 0, 0);
-        Result.Errors[Reported] = {E.Message, 1};
-        ++ErrorCount;
-        if (Response == rrAbort) MaxErrors = 0;
-      }
-      break;
-    }
-    if (MaxErrors >= 0 && ErrorCount > MaxErrors) break;
-  }
-}
-
-void TCustomResolver::ResolveNested(const TDataPacket& Packet, const TChange& Change) {
-  for (size_t I = 0; I < Packet.Fields.size(); ++I) {
-    const Variant& Value = Change.New[I];
-    if (Packet.Fields[I].DataType != ftDataSet || VarIsEmpty(Value) || VarIsNull(Value)) continue;
-    const TDataPacket Nested = PacketFromVariant(Value);
-    if (Nested.Rows.empty()) continue;
-    TDataSet* Detail = nullptr;
-    for (TDataSet* D : NestedDetailsOf(Source()))
-      if (SameText(D->Name(), Packet.Fields[I].Name)) Detail = D;
-    if (!Detail) throw EUpdateError("No detail dataset for nested dataset '" + Packet.Fields[I].Name + "'", "", 0, 0);
-    TDataSet* Master = FSource;
-    FSource = Detail;
-    TScopeExit Back([&] { FSource = Master; });
-    TDataPacket Result = Nested;
-    Result.Errors.assign(Nested.Rows.size(), {});
-    Integer MaxErrors = 0, ErrorCount = 0;
-    ResolveRows(Nested, Result, MaxErrors, ErrorCount, true);
-  }
+Variant TCustomResolver::RowRequest(const Variant& Row, TFetchOptions Options) {
+  if (!Options.Contains(foRecord)) return Row;
+  TDataSet* S = Source();
+  if (!S) DatabaseError("Missing DataSet property", FProvider);
+  if (!S->Active()) S->Open();
+  TPacketDataSet Key(nullptr);
+  Key.SetData(Row);
+  if (!FProvider->LocateRecord(S, &Key)) throw EUpdateError("Record not found or changed by another user", "", 0, 0);
+  Integer RecsOut = 0;
+  return Variant(PacketToXML(PacketFromDataSet(S, 1, RecsOut)));
 }
 
 // ---- To the dataset itself
@@ -436,20 +699,23 @@ void TDataSetResolver::EndUpdate(bool) {
   if (Source()) Source()->EnableControls();
 }
 
-void TDataSetResolver::Find(const TDataPacket& Packet, const TChange& Change) {
-  const std::vector<size_t> Where = WhereFields(Packet, Change);
+void TDataSetResolver::Find(TUpdateTree* Tree) {
+  const std::vector<size_t> Where = WhereFields(Tree, Provider()->UpdateMode());
+  const TDataPacket& Packet = Tree->Packet();
   AnsiString Names;
   Variant Values = VarArrayCreate({0, Integer(Where.size()) - 1}, varVariant);
   for (size_t K = 0; K < Where.size(); ++K) {
     Names += (K ? ";" : "") + Packet.Fields[Where[K]].Name;
-    VarArrayPut(Values, Change.Old[Where[K]], {Integer(K)});
+    VarArrayPut(Values, Tree->Change().Old[Where[K]], {Integer(K)});
   }
   if (!Source()->Locate(Names, Where.size() == 1 ? VarArrayGet(Values, {0}) : Values, {}))
     throw EUpdateError("Record not found or changed by another user", "", 0, 0);
 }
 
-void TDataSetResolver::DoUpdate(const TDataPacket& Packet, const TChange& Change) {
-  Find(Packet, Change);
+void TDataSetResolver::DoUpdate(TUpdateTree* Tree) {
+  Find(Tree);
+  const TDataPacket& Packet = Tree->Packet();
+  const TDeltaChange& Change = Tree->Change();
   Source()->Edit();
   try {
     for (size_t I = 0; I < Packet.Fields.size(); ++I)
@@ -462,7 +728,9 @@ void TDataSetResolver::DoUpdate(const TDataPacket& Packet, const TChange& Change
   }
 }
 
-void TDataSetResolver::DoInsert(const TDataPacket& Packet, const TChange& Change) {
+void TDataSetResolver::DoInsert(TUpdateTree* Tree) {
+  const TDataPacket& Packet = Tree->Packet();
+  const TDeltaChange& Change = Tree->Change();
   Source()->Append();
   try {
     for (size_t I = 0; I < Packet.Fields.size(); ++I)
@@ -475,16 +743,18 @@ void TDataSetResolver::DoInsert(const TDataPacket& Packet, const TChange& Change
   }
 }
 
-void TDataSetResolver::DoDelete(const TDataPacket& Packet, const TChange& Change) {
-  Find(Packet, Change);
+void TDataSetResolver::DoDelete(TUpdateTree* Tree) {
+  Find(Tree);
   Source()->Delete();
 }
 
 // ---- As SQL
 
+TDataSetProvider* TSQLResolver::GetProvider() const { return dynamic_cast<TDataSetProvider*>(Provider()); }
+
 AnsiString TSQLResolver::TableName() const {
   WideString Name;
-  if (auto* P = dynamic_cast<TDataSetProvider*>(Provider()))
+  if (TDataSetProvider* P = GetProvider())
     P->DoGetTableName(Source(), Name);
   else if (Provider()->OnGetTableName.Assigned())
     Provider()->OnGetTableName(Provider(), Source(), Name);
@@ -517,82 +787,131 @@ AnsiString TSQLResolver::QuoteName(const AnsiString& Name) const {
   return Q + Name + Close;
 }
 
+AnsiString TSQLResolver::Column(const AnsiString& Alias, const AnsiString& Name) const {
+  return Alias.empty() ? QuoteName(Name) : QuoteName(Alias) + "." + QuoteName(Name);
+}
+
+bool TSQLResolver::UseFieldInUpdate(TField* Field) const {
+  return Field && Field->FieldKind() == fkData && Field->ProviderFlags().Contains(pfInUpdate);
+}
+
+bool TSQLResolver::UseFieldInWhere(TField* Field, TUpdateMode Mode) const {
+  if (!Field || Field->FieldKind() != fkData) return false;
+  const TProviderFlags Flags = Field->ProviderFlags();
+  if (Flags.Contains(pfInKey)) return true;
+  return Mode != upWhereKeyOnly && Flags.Contains(pfInWhere) && !Field->IsBlob();
+}
+
 namespace {
 void AddParam(TParams* Params, const TPacketField& F, const Variant& Value) {
   TParam* P = Params->CreateParam(F.DataType, F.Name, ptInput);
   P->SetValue(Value);
   P->SetDataType(F.DataType);
 }
+
+void SetText(TStrings* SQL, const AnsiString& Text) {
+  if (!SQL) return;
+  SQL->Clear();
+  if (!Text.empty()) SQL->Add(Text);
+}
 }  // namespace
 
-AnsiString TSQLResolver::GenWhereSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const {
+AnsiString TSQLResolver::WhereText(TUpdateTree* Tree, TParams* Params, TUpdateMode Mode,
+                                   const AnsiString& Alias) const {
   AnsiString SQL;
-  for (size_t I : WhereFields(Packet, Change)) {
+  const TDataPacket& Packet = Tree->Packet();
+  for (size_t I : WhereFields(Tree, Mode)) {
     if (!SQL.empty()) SQL += " and ";
-    const Variant& Old = Change.Old[I];
+    const Variant& Old = Tree->Change().Old[I];
     if (VarIsNull(Old) || VarIsEmpty(Old)) {
-      SQL += QuoteName(Packet.Fields[I].Name) + " is null";
+      SQL += Column(Alias, Packet.Fields[I].Name) + " is null";
     } else {
-      SQL += QuoteName(Packet.Fields[I].Name) + " = ?";
+      SQL += Column(Alias, Packet.Fields[I].Name) + " = ?";
       AddParam(Params, Packet.Fields[I], Old);
     }
   }
   return " where " + SQL;
 }
 
-AnsiString TSQLResolver::GenInsertSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const {
+void TSQLResolver::GenWhereSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, TUpdateMode Mode,
+                               const AnsiString& Alias) {
+  SetText(SQL, WhereText(Tree, Params, Mode, Alias).substr(1));
+}
+
+void TSQLResolver::GenInsertSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params) {
+  const TDataPacket& Packet = Tree->Packet();
+  const TDeltaChange& Change = Tree->Change();
   AnsiString Names, Marks;
   for (size_t I = 0; I < Packet.Fields.size(); ++I) {
     if (Packet.Fields[I].DataType == ftDataSet) continue;
     TField* S = SourceField(Packet.Fields[I].Name);
-    if (S && !S->ProviderFlags().Contains(pfInUpdate)) continue;
+    if (S && !UseFieldInUpdate(S)) continue;
     if (VarIsNull(Change.New[I]) || VarIsEmpty(Change.New[I])) continue;
     Names += (Names.empty() ? "" : ", ") + QuoteName(Packet.Fields[I].Name);
     Marks += Marks.empty() ? "?" : ", ?";
     AddParam(Params, Packet.Fields[I], Change.New[I]);
   }
-  return "insert into " + QuoteName(TableName()) + " (" + Names + ") values (" + Marks + ")";
+  SetText(SQL, "insert into " + QuoteName(TableName()) + " (" + Names + ") values (" + Marks + ")");
 }
 
-AnsiString TSQLResolver::GenUpdateSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const {
+void TSQLResolver::GenUpdateSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, const AnsiString& Alias) {
+  const TDataPacket& Packet = Tree->Packet();
+  const TDeltaChange& Change = Tree->Change();
   AnsiString Set;
   for (size_t I = 0; I < Packet.Fields.size(); ++I) {
     if (VarIsEmpty(Change.New[I]) || Packet.Fields[I].DataType == ftDataSet) continue;
     TField* S = SourceField(Packet.Fields[I].Name);
-    if (S && !S->ProviderFlags().Contains(pfInUpdate)) continue;
-    Set += (Set.empty() ? "" : ", ") + QuoteName(Packet.Fields[I].Name) + " = ?";
+    if (S && !UseFieldInUpdate(S)) continue;
+    Set += (Set.empty() ? "" : ", ") + Column(Alias, Packet.Fields[I].Name) + " = ?";
     AddParam(Params, Packet.Fields[I], Change.New[I]);
   }
-  if (Set.empty()) return {};
-  return "update " + QuoteName(TableName()) + " set " + Set + GenWhereSQL(Packet, Change, Params);
+  if (Set.empty()) return SetText(SQL, {});
+  const AnsiString Table = QuoteName(TableName()) + (Alias.empty() ? "" : " " + QuoteName(Alias));
+  SetText(SQL, "update " + Table + " set " + Set + WhereText(Tree, Params, Provider()->UpdateMode(), Alias));
 }
 
-AnsiString TSQLResolver::GenDeleteSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const {
-  return "delete from " + QuoteName(TableName()) + GenWhereSQL(Packet, Change, Params);
+void TSQLResolver::GenDeleteSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, const AnsiString& Alias) {
+  const AnsiString Table = QuoteName(TableName()) + (Alias.empty() ? "" : " " + QuoteName(Alias));
+  SetText(SQL, "delete from " + Table + WhereText(Tree, Params, Provider()->UpdateMode(), Alias));
 }
 
-void TSQLResolver::Run(const AnsiString& SQL, TParams* Params) {
-  if (SQL.empty()) return;
-  const Integer Rows = Source()->PSExecuteStatement(SQL, Params);
+void TSQLResolver::GenSelectSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, const AnsiString& Alias,
+                                TUpdateMode Mode) {
+  const TDataPacket& Packet = Tree->Packet();
+  AnsiString Columns;
+  for (const TPacketField& F : Packet.Fields)
+    if (F.DataType != ftDataSet) Columns += (Columns.empty() ? "" : ", ") + Column(Alias, F.Name);
+  const AnsiString Table = QuoteName(TableName()) + (Alias.empty() ? "" : " " + QuoteName(Alias));
+  SetText(SQL, "select " + Columns + " from " + Table + WhereText(Tree, Params, Mode, Alias));
+}
+
+void TSQLResolver::DoExecSQL(TStrings* SQL, TParams* Params) {
+  const AnsiString Text = SQL ? TrimRight(SQL->Text()) : AnsiString();
+  if (Text.empty()) return;
+  TParams None;
+  const Integer Rows = Source()->PSExecuteStatement(Text, Params ? Params : &None);
   if (Rows == 0) throw EUpdateError("Record not found or changed by another user", "", 0, 0);
   if (Rows > 1 && !Provider()->Options().Contains(poAllowMultiRecordUpdates))
     throw EUpdateError("Too many records found", "", 0, 0);
 }
 
-void TSQLResolver::DoUpdate(const TDataPacket& Packet, const TChange& Change) {
-  TParams P;
-  Run(GenUpdateSQL(Packet, Change, &P), &P);
+void TSQLResolver::DoGetValues(TStrings*, TParams*, TDataSet*) {
+  throw EUpdateError("The dataset cannot answer the values of a statement", "", 0, 0);
 }
 
-void TSQLResolver::DoInsert(const TDataPacket& Packet, const TChange& Change) {
+void TSQLResolver::InternalDoUpdate(TUpdateTree* Tree, TUpdateKind UpdateKind) {
+  TStringList SQL;
   TParams P;
-  const AnsiString SQL = GenInsertSQL(Packet, Change, &P);
-  if (Source()->PSExecuteStatement(SQL, &P) != 1) throw EUpdateError("Record not inserted", "", 0, 0);
-}
-
-void TSQLResolver::DoDelete(const TDataPacket& Packet, const TChange& Change) {
-  TParams P;
-  Run(GenDeleteSQL(Packet, Change, &P), &P);
+  switch (UpdateKind) {
+    case ukInsert:
+      GenInsertSQL(Tree, &SQL, &P);
+      if (Source()->PSExecuteStatement(TrimRight(SQL.Text()), &P) != 1)
+        throw EUpdateError("Record not inserted", "", 0, 0);
+      return;
+    case ukModify: GenUpdateSQL(Tree, &SQL, &P, {}); break;
+    case ukDelete: GenDeleteSQL(Tree, &SQL, &P, {}); break;
+  }
+  DoExecSQL(&SQL, &P);
 }
 
 void TSQLResolver::BeginUpdate() {

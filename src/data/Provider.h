@@ -102,6 +102,20 @@ protected:
   std::vector<TDataPacket::TParam> FAttributes;
 };
 
+/// What the writer knows of one column of a packet.
+struct TPutFieldInfo {
+  Integer FieldNo = 0;
+  TField* Field = nullptr;
+  TDataSet* DataSet = nullptr;
+  Integer Size = 0;
+  bool IsDetail = false;
+  bool Opened = false;
+  Integer LocalFieldIndex = 0;
+};
+using TInfoArray = std::vector<TPutFieldInfo>;
+
+/// Writes a packet in steps: the columns (WriteMetaData, a column each through AddColumn, then
+/// the constraints and the dataset's attributes), then the records (WriteDataSet).
 class TDataPacketWriter : public TCustomPacketWriter {
   QW_CLASS(TDataPacketWriter, TCustomPacketWriter)
 public:
@@ -111,10 +125,39 @@ public:
   void SetOptions(TProviderOptions Value) { FOptions = Value; }
   bool Constraints() const { return FConstraints; }
   void SetConstraints(bool Value) { FConstraints = Value; }
-  /// A packet of DataSet from its current record on, at most RecsOut records (-1: all); RecsOut
-  /// answers how many were written.
-  Variant GetDataPacket(TDataSet* DataSet, Integer& RecsOut);
-  void Reset() { FAttributes.clear(); }
+
+  /// Adds the column of Info's field (a nested dataset's column for a detail).
+  virtual void AddColumn(const TPutFieldInfo& Info);
+  /// With Constraints on, each field's own constraint goes with the packet as the attribute
+  /// "<field>.CustomConstraint".
+  virtual void AddConstraints(TDataSet* DataSet);
+  /// The attributes given with AddAttribute.
+  virtual void AddDataSetAttributes(TDataSet* DataSet);
+  /// A detail's records travel inside its master's rows: there are no links to write.
+  virtual void AddFieldLinks(const TInfoArray& Info) { (void)Info; }
+  /// The client builds its own indexes: the packet carries none.
+  virtual void AddIndexDefs(TDataSet* DataSet, const TInfoArray& Info) {
+    (void)DataSet;
+    (void)Info;
+  }
+  /// The columns of DataSet's data fields and nested details; Info answers one entry per column.
+  virtual void WriteMetaData(TDataSet* DataSet, TInfoArray& Info, bool IsReference = false);
+  /// The records from DataSet's current one on, at most RecsOut of them (-1: all); answers how
+  /// many were written.
+  virtual Integer WriteDataSet(TDataSet* DataSet, TInfoArray& Info, Integer RecsOut);
+  /// The whole packet: the columns, when not written yet, and the records.
+  virtual void GetDataPacket(TDataSet* DataSet, Integer& RecsOut, Variant& Data);
+  Variant GetDataPacket(TDataSet* DataSet, Integer& RecsOut) {
+    Variant Data;
+    GetDataPacket(DataSet, RecsOut, Data);
+    return Data;
+  }
+  /// Forgets the packet written so far and the attributes given.
+  void Reset() {
+    FAttributes.clear();
+    FPacket = {};
+    FMetaWritten = false;
+  }
   void AddAttributes(const std::vector<TDataPacket::TParam>& List) {
     FAttributes.insert(FAttributes.end(), List.begin(), List.end());
   }
@@ -123,6 +166,8 @@ private:
   TGetRecordOptions FPacketOptions;
   TProviderOptions FOptions;
   bool FConstraints = true;
+  bool FMetaWritten = false;
+  TDataPacket FPacket;
 };
 
 /// Reads records into data packets and applies the changes of a client. Each public call runs
@@ -231,6 +276,7 @@ protected:
   /// The dataset changes are applied to.
   virtual TDataSet* SourceDataSet() const = 0;
   Variant InternalApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount) override;
+  Variant InternalRowRequest(const Variant& Row, Integer RequestType) override;
   void ResetResolver() { FResolver.reset(); }
   friend class TCustomResolver;
 
@@ -284,40 +330,152 @@ private:
 
 using TProvider = TDataSetProvider;
 
+/// One change of a delta: the original values (Null for an insert) and the new ones (Empty:
+/// unchanged), and the row of the delta that reports it.
+struct TDeltaChange {
+  TUpdateKind Kind = ukModify;
+  std::vector<Variant> Old, New;
+  size_t Row = 0;
+};
+
+/// The changes of one dataset in a delta, with a tree per nested dataset of its records. Delta
+/// shows the change being applied as one record (its new values; a modification's original ones
+/// as old values).
+class TUpdateTree : public TObject {
+  QW_CLASS(TUpdateTree, TObject)
+public:
+  TUpdateTree(TUpdateTree* AParent, TCustomResolver* AResolver);
+  ~TUpdateTree() override;
+  TUpdateTree* Parent() const { return FParent; }
+  TCustomResolver* Resolver() const { return FResolver; }
+  TDataSet* Source() const { return FSource; }
+  void SetSource(TDataSet* Value) { FSource = Value; }
+  TPacketDataSet* Delta() const { return FDelta; }
+  void SetDelta(TPacketDataSet* Value) { FDelta = Value; }
+  /// The records that failed, each with its error, once one has (nil before).
+  TPacketDataSet* ErrorDS() const { return FErrorDS; }
+  void SetErrorDS(TPacketDataSet* Value) { FErrorDS = Value; }
+  Integer DetailCount() const { return Integer(FDetails.size()); }
+  /// EListError for an index out of range.
+  TUpdateTree* Details(Integer Index) const;
+  /// Whether a change of this tree or of a detail's failed.
+  bool HasErrors() const;
+  bool IsNested() const { return FParent != nullptr; }
+  const WideString& Name() const { return FName; }
+  void SetName(const WideString& Value) { FName = Value; }
+  void* Data() const { return FData; }
+  void SetData(void* Value) { FData = Value; }
+
+  /// Forgets the delta, the errors and the details.
+  void Clear();
+  /// The dataset the changes go to; each detail's is the nested detail dataset of its name.
+  void InitData(TDataSet* ASource);
+  /// Reads a delta packet (EDatabaseError for one that is not), positioned on its first change;
+  /// a detail tree per nested dataset.
+  void InitDelta(const Variant& ADelta);
+  /// Applies the changes one by one through the resolver; false when one failed.
+  bool DoUpdates();
+  /// Records E as the error of the change being applied.
+  void InitErrorPacket(EUpdateError* E, TResolverResponse Response);
+  /// Moves the source to the record of the change being applied (foRecord), so its values are
+  /// the ones of the data store.
+  void RefreshData(TFetchOptions Options);
+
+  // What the resolver works from.
+  const TDataPacket& Packet() const { return FPacket; }
+  const std::vector<TDeltaChange>& Changes() const { return FChanges; }
+  /// The change being applied (EDatabaseError when there is none).
+  const TDeltaChange& Change() const;
+  /// Makes the Index-th change the one being applied.
+  void SelectChange(size_t Index);
+  /// The errors by row of the packet (empty message: none), and the rows applied.
+  const std::vector<std::pair<AnsiString, Integer>>& Errors() const { return FErrors; }
+  Integer ErrorCount() const { return FErrorCount; }
+  void MarkApplied() { FApplied.at(Change().Row) = true; }
+  bool Applied(size_t Row) const { return FApplied[Row]; }
+  /// The error packet: the delta with each failed row's error.
+  Variant ErrorPacket() const;
+
+private:
+  TUpdateTree* FParent;
+  TCustomResolver* FResolver;
+  TDataSet* FSource = nullptr;
+  TPacketDataSet* FDelta = nullptr;
+  TPacketDataSet* FErrorDS = nullptr;
+  std::unique_ptr<TPacketDataSet> FOwnDelta, FOwnErrorDS;
+  WideString FName;
+  void* FData = nullptr;
+  TDataPacket FPacket;
+  std::vector<TDeltaChange> FChanges;
+  size_t FCurrent = size_t(-1);
+  std::vector<std::pair<AnsiString, Integer>> FErrors;
+  std::vector<bool> FApplied;
+  Integer FErrorCount = 0;
+  std::vector<std::unique_ptr<TUpdateTree>> FDetails;
+};
+
 /// Applies a delta record by record; a record that fails is reported and the others go on,
 /// unless more than MaxErrors failed (MaxErrors -1: any number), when nothing is kept.
 class TCustomResolver : public TPersistent {
   QW_CLASS(TCustomResolver, TPersistent)
 public:
   explicit TCustomResolver(TBaseProvider* AProvider) : FProvider(AProvider) {}
+  ~TCustomResolver() override;
   TBaseProvider* Provider() const { return FProvider; }
-  Variant ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount);
+  /// The tree of the delta being applied (nil outside ApplyUpdates).
+  TUpdateTree* UpdateTree() const { return FUpdateTree.get(); }
+  virtual Variant ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount);
+  /// A packet of the source record Row (a packet of one record's key values) names, or Row
+  /// itself without foRecord; EUpdateError when no record holds those values.
+  virtual Variant RowRequest(const Variant& Row, TFetchOptions Options);
 
-protected:
-  /// One change: the original values (Null for an insert) and the new ones (Empty: unchanged).
-  struct TChange {
-    TUpdateKind Kind;
-    std::vector<Variant> Old, New;
-  };
+  // The steps of applying, each a place for descendants to change.
+  /// After a change failed with E: answers true when the change is to be tried again (the
+  /// provider's OnUpdateError corrected it); otherwise logs the error and counts it, an abort
+  /// bringing MaxErrors down to 0.
+  virtual bool HandleUpdateError(TUpdateTree* Tree, EUpdateError* E, Integer& MaxErrors, Integer& ErrorCount);
+  /// The change being applied went through.
+  virtual void LogUpdateRecord(TUpdateTree* Tree) { Tree->MarkApplied(); }
+  virtual void LogUpdateError(TUpdateTree* Tree, EUpdateError* E, TResolverResponse Response) {
+    Tree->InitErrorPacket(E, Response);
+  }
   virtual void BeginUpdate() {}
   virtual void EndUpdate(bool Commit) { (void)Commit; }
-  virtual void DoUpdate(const TDataPacket& Packet, const TChange& Change) = 0;
-  virtual void DoInsert(const TDataPacket& Packet, const TChange& Change) = 0;
-  virtual void DoDelete(const TDataPacket& Packet, const TChange& Change) = 0;
-  /// The dataset being resolved to: the provider's, or the detail dataset of a nested delta.
-  TDataSet* Source() const { return FSource ? FSource : FProvider->SourceDataSet(); }
-  /// The fields that find the record under the provider's update mode.
-  std::vector<size_t> WhereFields(const TDataPacket& Packet, const TChange& Change) const;
+  /// Each kind of change as a descendant applies it (EAbstractError here).
+  virtual void DoUpdate(TUpdateTree* Tree);
+  virtual void DoDelete(TUpdateTree* Tree);
+  virtual void DoInsert(TUpdateTree* Tree);
+  /// Where a conflicting record's current values would be read: moves the source to it.
+  virtual void InitializeConflictBuffer(TUpdateTree* Tree);
+  /// Releases what InitTreeData kept with the tree and its details.
+  virtual void FreeTreeData(TUpdateTree* Tree);
+  /// Gives ADelta's fields the provider flags of the source fields of their names, so the
+  /// key fields are known on both.
+  virtual void InitKeyFields(TUpdateTree* Tree, TPacketDataSet* ADelta);
+  /// Prepares the tree and its details before their changes are applied.
+  virtual void InitTreeData(TUpdateTree* Tree);
+  /// Before a tree's changes are applied.
+  virtual void InternalBeforeResolve(TUpdateTree* Tree) { (void)Tree; }
+  /// Applies the tree's change being applied, with the provider's events around it; false when
+  /// it failed (and was logged).
+  virtual bool InternalUpdateRecord(TUpdateTree* Tree);
+
+protected:
+  /// The dataset being resolved to: the tree's, else the provider's.
+  TDataSet* Source() const;
+  /// The fields (by packet column) that find the record of the tree's change under the
+  /// provider's update mode.
+  std::vector<size_t> WhereFields(TUpdateTree* Tree, TUpdateMode Mode) const;
   TField* SourceField(const AnsiString& Name) const;
 
 private:
-  /// Resolves the records of Packet into Result's errors; Nested: a failure ends the nested
-  /// delta and fails its master's record.
-  void ResolveRows(const TDataPacket& Packet, TDataPacket& Result, Integer& MaxErrors, Integer& ErrorCount, bool Nested);
-  /// Resolves the nested deltas of an applied record against the detail datasets they came from.
-  void ResolveNested(const TDataPacket& Packet, const TChange& Change);
+  friend class TUpdateTree;
+  /// Applies the nested deltas of the tree's change to the detail datasets they came from.
+  void ResolveDetails(TUpdateTree* Tree);
   TBaseProvider* FProvider;
-  TDataSet* FSource = nullptr;
+  std::unique_ptr<TUpdateTree> FUpdateTree;
+  TUpdateTree* FActive = nullptr;
+  Integer FMaxErrors = -1, FErrorCount = 0;
 };
 
 /// Applies changes to the provider's dataset: finds the record and edits, inserts or deletes it.
@@ -325,16 +483,14 @@ class TDataSetResolver : public TCustomResolver {
   QW_CLASS(TDataSetResolver, TCustomResolver)
 public:
   using TCustomResolver::TCustomResolver;
-
-protected:
-  void DoUpdate(const TDataPacket& Packet, const TChange& Change) override;
-  void DoInsert(const TDataPacket& Packet, const TChange& Change) override;
-  void DoDelete(const TDataPacket& Packet, const TChange& Change) override;
+  void DoUpdate(TUpdateTree* Tree) override;
+  void DoInsert(TUpdateTree* Tree) override;
+  void DoDelete(TUpdateTree* Tree) override;
   void BeginUpdate() override;
   void EndUpdate(bool Commit) override;
 
 private:
-  void Find(const TDataPacket& Packet, const TChange& Change);
+  void Find(TUpdateTree* Tree);
 };
 
 /// Applies changes as SQL statements the dataset runs (PSExecuteStatement): every value is a
@@ -343,57 +499,40 @@ class TSQLResolver : public TCustomResolver {
   QW_CLASS(TSQLResolver, TCustomResolver)
 public:
   using TCustomResolver::TCustomResolver;
-  /// The statement of a change and its parameters, in placeholder order.
-  AnsiString GenInsertSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const;
-  AnsiString GenUpdateSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const;
-  AnsiString GenDeleteSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const;
-  AnsiString GenWhereSQL(const TDataPacket& Packet, const TChange& Change, TParams* Params) const;
+  TDataSetProvider* GetProvider() const;
+  /// The statements of the tree's change into SQL (replacing its lines), their values added to
+  /// Params in placeholder order. Alias, when given, qualifies the column names.
+  void GenWhereSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, TUpdateMode Mode, const AnsiString& Alias);
+  void GenInsertSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params);
+  void GenDeleteSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, const AnsiString& Alias);
+  void GenUpdateSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, const AnsiString& Alias);
+  /// The select of the record of the tree's change, found as Mode says.
+  void GenSelectSQL(TUpdateTree* Tree, TStrings* SQL, TParams* Params, const AnsiString& Alias,
+                    TUpdateMode Mode = upWhereKeyOnly);
+  /// Whether Field's value is written (pfInUpdate) and found (pfInWhere, pfInKey) under Mode.
+  bool UseFieldInUpdate(TField* Field) const;
+  bool UseFieldInWhere(TField* Field, TUpdateMode Mode) const;
+  /// Generates the statement of the tree's change and runs it.
+  void InternalDoUpdate(TUpdateTree* Tree, TUpdateKind UpdateKind);
+  /// Runs a statement that changes one record: EUpdateError when it changed none, or more than
+  /// one without poAllowMultiRecordUpdates.
+  virtual void DoExecSQL(TStrings* SQL, TParams* Params);
+  /// The datasets here run statements without answering rows: refreshing values from a select
+  /// is refused (EUpdateError).
+  virtual void DoGetValues(TStrings* SQL, TParams* Params, TDataSet* DataSet);
   /// A quoted name, refused (EUpdateError) when the name holds the quote character.
   AnsiString QuoteName(const AnsiString& Name) const;
   AnsiString TableName() const;
 
-protected:
-  void DoUpdate(const TDataPacket& Packet, const TChange& Change) override;
-  void DoInsert(const TDataPacket& Packet, const TChange& Change) override;
-  void DoDelete(const TDataPacket& Packet, const TChange& Change) override;
+  void DoUpdate(TUpdateTree* Tree) override { InternalDoUpdate(Tree, ukModify); }
+  void DoInsert(TUpdateTree* Tree) override { InternalDoUpdate(Tree, ukInsert); }
+  void DoDelete(TUpdateTree* Tree) override { InternalDoUpdate(Tree, ukDelete); }
   void BeginUpdate() override;
   void EndUpdate(bool Commit) override;
 
 private:
-  void Run(const AnsiString& SQL, TParams* Params);
-  friend class TCustomResolver;
-};
-
-/// The records of one dataset in a delta, with those of its nested datasets.
-class TUpdateTree : public TObject {
-  QW_CLASS(TUpdateTree, TObject)
-public:
-  TUpdateTree(TUpdateTree* AParent, TCustomResolver* AResolver) : FParent(AParent), FResolver(AResolver) {}
-  TUpdateTree* Parent() const { return FParent; }
-  TCustomResolver* Resolver() const { return FResolver; }
-  TDataSet* Source() const { return FSource; }
-  void SetSource(TDataSet* Value) { FSource = Value; }
-  TPacketDataSet* Delta() const { return FDelta; }
-  void SetDelta(TPacketDataSet* Value) { FDelta = Value; }
-  TPacketDataSet* ErrorDS() const { return FErrorDS; }
-  void SetErrorDS(TPacketDataSet* Value) { FErrorDS = Value; }
-  Integer DetailCount() const { return 0; }
-  bool HasErrors() const { return false; }
-  bool IsNested() const { return FParent != nullptr; }
-  const WideString& Name() const { return FName; }
-  void SetName(const WideString& Value) { FName = Value; }
-  void* Data() const { return FData; }
-  void SetData(void* Value) { FData = Value; }
-  void Clear() {}
-
-private:
-  TUpdateTree* FParent;
-  TCustomResolver* FResolver;
-  TDataSet* FSource = nullptr;
-  TPacketDataSet* FDelta = nullptr;
-  TPacketDataSet* FErrorDS = nullptr;
-  WideString FName;
-  void* FData = nullptr;
+  AnsiString WhereText(TUpdateTree* Tree, TParams* Params, TUpdateMode Mode, const AnsiString& Alias) const;
+  AnsiString Column(const AnsiString& Alias, const AnsiString& Name) const;
 };
 
 /// The provider as an application server of one process.

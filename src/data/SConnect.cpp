@@ -24,6 +24,7 @@ QW_CLASS_IMPL(EInterpreterError, "SConnect")
 QW_CLASS_IMPL(ESocketConnectionError, "SConnect")
 QW_CLASS_IMPL(TDataBlock, "SConnect")
 QW_CLASS_IMPL(TSocketTransport, "SConnect")
+QW_CLASS_IMPL(TPacketInterceptFactory, "SConnect")
 QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TStreamedConnection, "SConnect")
@@ -159,7 +160,47 @@ TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read) {
   return Block;
 }
 
+// ---- Packet interceptors
+
+namespace {
+struct TInterceptKind {
+  AnsiString GUID, Description;
+  TPacketInterceptFactory::TCreate Create;
+};
+std::vector<TInterceptKind>& InterceptKinds() {
+  static std::vector<TInterceptKind> Kinds;
+  return Kinds;
+}
+}  // namespace
+
+void TPacketInterceptFactory::Register(const AnsiString& GUID, const AnsiString& Description, TCreate Create) {
+  Unregister(GUID);
+  InterceptKinds().push_back({GUID, Description, std::move(Create)});
+}
+
+void TPacketInterceptFactory::Unregister(const AnsiString& GUID) {
+  std::erase_if(InterceptKinds(), [&](const TInterceptKind& K) { return SameText(K.GUID, GUID); });
+}
+
+std::unique_ptr<IDataIntercept> TPacketInterceptFactory::Create(const AnsiString& GUID) {
+  for (const TInterceptKind& K : InterceptKinds())
+    if (SameText(K.GUID, GUID))
+      if (auto Made = K.Create()) return Made;
+  throw ESocketConnectionError("Unknown packet interceptor " + GUID);
+}
+
+void TPacketInterceptFactory::GetList(TStrings* List) {
+  if (!List) return;
+  List->Clear();
+  for (const TInterceptKind& K : InterceptKinds()) List->Add(K.Description + "=" + K.GUID);
+}
+
 // ---- The socket transport
+
+IDataIntercept* TSocketTransport::Intercept() {
+  if (!FIntercept && !FInterceptGUID.empty()) FIntercept = TPacketInterceptFactory::Create(FInterceptGUID);
+  return FIntercept.get();
+}
 
 TSocketTransport::~TSocketTransport() { SetConnected(false); }
 
@@ -212,12 +253,23 @@ TDataBlockPtr TSocketTransport::Receive(bool WaitForInput, Integer) {
   };
   TDataBlockPtr Block = ReadDataBlock(Read);
   if (!Block && WaitForInput) throw ESocketConnectionError("Socket connection closed by the application server");
+  if (Block)
+    if (IDataIntercept* I = Intercept()) I->DataIn(*Block);
   return Block;
 }
 
 Integer TSocketTransport::Send(const TDataBlock& Data) {
   if (FSocket < 0) throw ESocketConnectionError("Socket connection closed");
-  const std::string Frame = Data.Frame();
+  std::string Frame;
+  if (IDataIntercept* I = Intercept()) {
+    TDataBlock Out;
+    Out.SetSignature(Data.Signature());
+    Out.SetBytes(Data.Bytes());
+    I->DataOut(Out);
+    Frame = Out.Frame();
+  } else {
+    Frame = Data.Frame();
+  }
   size_t Done = 0;
   while (Done < Frame.size()) {
     const ssize_t Put = ::send(FSocket, Frame.data() + Done, Frame.size() - Done, MSG_NOSIGNAL);
@@ -241,7 +293,7 @@ std::string Proof(std::string_view Password, std::string_view Challenge) {
 }
 
 /// An application server on the far end of an interpreter.
-class TRemoteAppServer : public IAppServer {
+class TRemoteAppServer : public IAppServer, public IServerMethods {
 public:
   TRemoteAppServer(TDataBlockInterpreter* Interpreter, Integer Index) : FInterpreter(Interpreter), FIndex(Index) {}
   ~TRemoteAppServer() override {
@@ -296,14 +348,33 @@ public:
     Params = P[2];
     OwnerData = P[3];
   }
+  Integer IDOfName(std::string_view Name) override {
+    const Integer Known = AppServerDispID(Name);
+    return Known >= 0 ? Known : FInterpreter->CallGetIDOfName(FIndex, Name);
+  }
+  Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
+    return FInterpreter->CallInvoke(FIndex, DispID, Params);
+  }
 
 private:
   TDataBlockInterpreter* FInterpreter;
   Integer FIndex;
 };
 
-/// Runs one call of an application server; the parameters the call writes are written back.
-Variant RunCall(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
+}  // namespace
+
+Integer AppServerDispID(std::string_view Name) {
+  static const std::pair<const char*, Integer> Calls[] = {
+      {"AS_ApplyUpdates", diApplyUpdates}, {"AS_GetRecords", diGetRecords},
+      {"AS_DataRequest", diDataRequest},   {"AS_GetProviderNames", diGetProviderNames},
+      {"AS_GetParams", diGetParams},       {"AS_RowRequest", diRowRequest},
+      {"AS_Execute", diExecute}};
+  for (const auto& [Call, ID] : Calls)
+    if (SameText(Name, Call)) return ID;
+  return -1;
+}
+
+Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
   auto Need = [&](size_t N) {
     if (P.size() != N) throw EInterpreterError("Wrong number of parameters");
   };
@@ -340,11 +411,10 @@ Variant RunCall(IAppServer* App, Integer DispID, std::vector<Variant>& P) {
       App->AS_Execute(Text(0), Text(1), P[2], P[3]);
       return Unassigned();
     default:
+      if (auto* Methods = dynamic_cast<IServerMethods*>(App)) return Methods->InvokeMethod(DispID, P);
       throw EInterpreterError("Unknown dispatch id " + std::to_string(DispID));
   }
 }
-
-}  // namespace
 
 TDataBlockInterpreter::TDataBlockInterpreter(ISendDataBlock* SendDataBlock, std::string_view CheckRegValue)
     : FSendDataBlock(SendDataBlock), FCheckRegValue(CheckRegValue) {}
@@ -391,6 +461,13 @@ Variant TDataBlockInterpreter::CallInvoke(Integer DispatchIndex, Integer DispID,
   Variant Result = Answer->ReadVariant();
   for (Variant& P : Params) P = Answer->ReadVariant();
   return Result;
+}
+
+Integer TDataBlockInterpreter::CallGetIDOfName(Integer DispatchIndex, std::string_view Name) {
+  TDataBlock Data;
+  Data.WriteVariant(DispatchIndex);
+  Data.WriteVariant(AnsiString(Name));
+  return Call(asGetID, Data)->ReadVariant().AsInteger();
 }
 
 void TDataBlockInterpreter::CallLogin(std::string_view User, std::string_view Password) {
@@ -464,6 +541,17 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
       case asFreeObject:
         FObjects.erase(Data.ReadVariant().AsInteger());
         break;
+      case asGetID: {
+        const Integer Index = Data.ReadVariant().AsInteger();
+        const AnsiString Name = Data.ReadVariant().AsString();
+        auto Found = FObjects.find(Index);
+        if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
+        Integer ID = AppServerDispID(Name);
+        if (ID < 0)
+          if (auto* Methods = dynamic_cast<IServerMethods*>(Found->second.get())) ID = Methods->IDOfName(Name);
+        Out.WriteVariant(ID);
+        break;
+      }
       case asGetServers:
         Out.WriteVariant(ServerList ? ServerList() : Variant(VarArrayOf({})));
         break;
@@ -476,7 +564,7 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
         for (Integer I = 0; I < Count; ++I) Params.push_back(Data.ReadVariant());
         auto Found = FObjects.find(Index);
         if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
-        Out.WriteVariant(RunCall(Found->second.get(), DispID, Params));
+        Out.WriteVariant(InvokeAppServer(Found->second.get(), DispID, Params));
         for (const Variant& P : Params) Out.WriteVariant(P);
         break;
       }
@@ -575,6 +663,7 @@ std::unique_ptr<ITransport> TSocketConnection::CreateTransport() {
   T->SetAddress(FObjectBroker ? FBrokered : Address());
   const TServerItem* Item = FObjectBroker ? FObjectBroker->Servers()->FindServer(FBrokered) : nullptr;
   T->SetPort(Item ? Item->Port() : Port());
+  T->SetInterceptGUID(FInterceptGUID);
   return T;
 }
 

@@ -70,6 +70,11 @@ public:
   /// The next value; EInterpreterError when the block ends before it does.
   Variant ReadVariant();
   const std::string& Bytes() const { return FBytes; }
+  /// Replaces the bytes, reading from their start.
+  void SetBytes(std::string Value) {
+    FBytes = std::move(Value);
+    FReadPos = 0;
+  }
   /// The whole block as it travels, header included.
   std::string Frame() const;
 
@@ -97,6 +102,29 @@ struct ITransport {
   virtual Integer Send(const TDataBlock& Data) = 0;
 };
 
+/// Sees every block a socket transport sends, before it goes (DataOut), and every block it
+/// receives, before it is read (DataIn): where blocks are encrypted or compressed. It may change
+/// the block's bytes; both ends of a connection use the same kind.
+struct IDataIntercept {
+  virtual ~IDataIntercept() = default;
+  virtual void DataIn(TDataBlock& Data) = 0;
+  virtual void DataOut(TDataBlock& Data) = 0;
+};
+
+/// The kinds of interceptors, each under its GUID text, that transports make by that GUID.
+class TPacketInterceptFactory : public TObject {
+  QW_CLASS(TPacketInterceptFactory, TObject)
+public:
+  using TCreate = std::function<std::unique_ptr<IDataIntercept>()>;
+  /// Registers (or replaces) the kind GUID with its description.
+  static void Register(const AnsiString& GUID, const AnsiString& Description, TCreate Create);
+  static void Unregister(const AnsiString& GUID);
+  /// A new interceptor of the kind GUID; ESocketConnectionError for a kind not registered.
+  static std::unique_ptr<IDataIntercept> Create(const AnsiString& GUID);
+  /// The kinds as "description=GUID" lines.
+  static void GetList(TStrings* List);
+};
+
 /// Blocks over a TCP socket.
 class TSocketTransport : public TObject, public ITransport {
   QW_CLASS(TSocketTransport, TObject)
@@ -109,8 +137,12 @@ public:
   void SetAddress(const AnsiString& Value) { FAddress = Value; }
   Integer Port() const { return FPort; }
   void SetPort(Integer Value) { FPort = Value; }
+  /// The kind of interceptor every block passes (none when empty).
   const AnsiString& InterceptGUID() const { return FInterceptGUID; }
-  void SetInterceptGUID(const AnsiString& Value) { FInterceptGUID = Value; }
+  void SetInterceptGUID(const AnsiString& Value) {
+    FInterceptGUID = Value;
+    FIntercept.reset();
+  }
   /// Takes over a socket that is connected already (a server's end).
   void Attach(int Socket) { FSocket = Socket; }
   bool GetConnected() const override { return FSocket >= 0; }
@@ -119,9 +151,11 @@ public:
   Integer Send(const TDataBlock& Data) override;
 
 private:
+  IDataIntercept* Intercept();
   AnsiString FHost, FAddress, FInterceptGUID;
   Integer FPort = 211;
   int FSocket = -1;
+  std::unique_ptr<IDataIntercept> FIntercept;
 };
 
 /// Reads a whole block from Read, which fills exactly the bytes asked for or answers false at
@@ -155,6 +189,22 @@ enum TAppServerDispID : Integer {
   diExecute = 26
 };
 
+/// The methods an application server offers besides the provider calls, called by name.
+struct IServerMethods {
+  virtual ~IServerMethods() = default;
+  /// The dispatch id of the method Name (letter case ignored), -1 when there is none.
+  virtual Integer IDOfName(std::string_view Name) = 0;
+  /// Calls the method DispID with Params in call order; what it writes to them comes back there.
+  virtual Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) = 0;
+};
+
+/// The dispatch id of an application server's provider call (AS_GetRecords, ...), -1 for
+/// another name.
+Integer AppServerDispID(std::string_view Name);
+/// Runs the call DispID of App: a provider call, or a method of its own when App has them
+/// (EInterpreterError when it has no such call). Params in call order, written back.
+Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& Params);
+
 class TDataBlockInterpreter : public TCustomDataBlockInterpreter {
   QW_CLASS(TDataBlockInterpreter, TCustomDataBlockInterpreter)
 public:
@@ -167,6 +217,8 @@ public:
   Variant CallGetServerList() override;
   /// Calls DispID of the object; Params are updated with what the server wrote back to them.
   Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params);
+  /// The dispatch id of the method Name of the object; -1 when it has none.
+  Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name);
   /// Proves the password of User; ESocketConnectionError when the server refuses.
   void CallLogin(std::string_view User, std::string_view Password);
 
@@ -246,6 +298,9 @@ public:
   void SetAddress(const AnsiString& Value) { FAddress = Value; }
   Integer Port() const { return FPort; }
   void SetPort(Integer Value) { FPort = Value; }
+  /// The kind of interceptor the connection's blocks pass (the server's must be the same).
+  const AnsiString& InterceptGUID() const { return FInterceptGUID; }
+  void SetInterceptGUID(const AnsiString& Value) { FInterceptGUID = Value; }
 
 protected:
   std::unique_ptr<ITransport> CreateTransport() override;
@@ -253,7 +308,7 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  AnsiString FHost, FAddress, FBrokered;
+  AnsiString FHost, FAddress, FBrokered, FInterceptGUID;
   Integer FPort = 211;
   TSimpleObjectBroker* FObjectBroker = nullptr;
 };

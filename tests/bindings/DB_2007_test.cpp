@@ -67,8 +67,8 @@ TEST(DBUnit, RegistersEveryMemberOfDataSetsFieldsAndLinks) {
 }
 
 TEST(DBClientUnit, RegistersTheClientDataSetsMembers) {
-  // Of the application-server members, GetAppServer and SetAppServer are not given to scripts.
-  EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomClientDataSet::StaticClass()), 72u);
+  EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomClientDataSet::StaticClass()), 74u);
+  EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomRemoteServer::StaticClass()), 4u);
 }
 
 TEST_F(DataScripts, ClientDataSetsCallTheirProviderBetweenEvents) {

@@ -43,10 +43,17 @@ protected:
 }  // namespace
 
 TEST(ProviderUnit, RegistersTheProvidersCalls) {
-  EXPECT_EQ(MethodCount(Provider_2007(), TCustomProvider::StaticClass()), 23u);
-  EXPECT_EQ(MethodCount(Provider_2007(), TBaseProvider::StaticClass()), 9u);
-  EXPECT_EQ(MethodCount(Provider_2007(), TDataSetProvider::StaticClass()), 6u);
+  struct TCase {
+    TClass Class;
+    size_t Methods;
+  };
+  const TCase Cases[] = {{TCustomProvider::StaticClass(), 23}, {TBaseProvider::StaticClass(), 9},
+                         {TDataSetProvider::StaticClass(), 6}, {TCustomResolver::StaticClass(), 16},
+                         {TDataPacketWriter::StaticClass(), 9}, {TSQLResolver::StaticClass(), 11},
+                         {TUpdateTree::StaticClass(), 6}};
+  for (const TCase& C : Cases) EXPECT_EQ(MethodCount(Provider_2007(), C.Class), C.Methods) << C.Class->ClassName();
   const bind::TTotals Totals = bind::CountEntries(Provider_2007());
+  EXPECT_EQ(Totals[size_t(bind::TKind::RecordType)], 1u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Interface)], 1u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], 29u);
@@ -59,7 +66,7 @@ TEST(RemoteUnits, RegisterTheirClassesAndConstants) {
     const bind::TUnit& Unit;
     size_t Classes, Constants, Routines;
   };
-  const TCase Cases[] = {{SConnect_2007(), 9, 15, 2}, {ObjBrkr_2007(), 4, 0, 0}, {MidasCon_2007(), 2, 3, 0}};
+  const TCase Cases[] = {{SConnect_2007(), 10, 15, 2}, {ObjBrkr_2007(), 4, 0, 0}, {MidasCon_2007(), 2, 3, 0}};
   for (const TCase& C : Cases) {
     const bind::TTotals Totals = bind::CountEntries(C.Unit);
     EXPECT_EQ(Totals[size_t(bind::TKind::Class)], C.Classes) << C.Unit.Name;

@@ -23,8 +23,9 @@
 
 namespace qw::test {
 
-/// The providers of one owner, by name.
-class TProvidersAppServer : public IAppServer {
+/// The providers of one owner, by name, and two methods of the server's own: Greet(Name) and
+/// Split(Text, var Rest), which answers Text's first word and leaves the others in Rest.
+class TProvidersAppServer : public IAppServer, public IServerMethods {
 public:
   TProvidersAppServer(TComponent* Owner, std::mutex& Lock) : FOwner(Owner), FLock(Lock) {}
   Variant AS_ApplyUpdates(const AnsiString& Name, const Variant& Delta, Integer MaxErrors, Integer& ErrorCount,
@@ -65,6 +66,22 @@ public:
     Find(Name)->Execute(CommandText, &Given);
   }
 
+  Integer IDOfName(std::string_view Name) override {
+    if (SameText(Name, "Greet")) return 100;
+    if (SameText(Name, "Split")) return 101;
+    return -1;
+  }
+  Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
+    if (DispID == 100 && Params.size() == 1) return Variant("Hello, " + Params[0].AsString());
+    if (DispID == 101 && Params.size() == 2) {
+      const AnsiString Text = Params[0].AsString();
+      const size_t Space = Text.find(' ');
+      Params[1] = Variant(Space == AnsiString::npos ? AnsiString() : Text.substr(Space + 1));
+      return Variant(Text.substr(0, Space));
+    }
+    throw EInterpreterError("Bad call of the test server");
+  }
+
 private:
   TCustomProvider* Find(const AnsiString& Name) const {
     auto* P = dynamic_cast<TCustomProvider*>(FOwner->FindComponent(Name));
@@ -77,7 +94,9 @@ private:
 
 class TTestAppServer {
 public:
-  explicit TTestAppServer(std::string Password) : FPassword(std::move(Password)) {
+  /// InterceptGUID: the kind of packet interceptor every block passes (none when empty).
+  explicit TTestAppServer(std::string Password, AnsiString InterceptGUID = {})
+      : FPassword(std::move(Password)), FInterceptGUID(std::move(InterceptGUID)) {
     FPeople = PeopleDataSet().release();
     FOwner.InsertComponent(FPeople);
     FPeople->SetName("People");
@@ -145,6 +164,7 @@ private:
       }
     } Reply;
     TSocketTransport Transport;
+    Transport.SetInterceptGUID(FInterceptGUID);
     Transport.Attach(Socket);
     Reply.Transport = &Transport;
     TDataBlockInterpreter Interpreter(&Reply, "");
@@ -213,6 +233,7 @@ private:
   }
 
   std::string FPassword;
+  AnsiString FInterceptGUID;
   TComponent FOwner{nullptr};
   TClientDataSet* FPeople = nullptr;
   std::mutex FLock, FClientsLock;

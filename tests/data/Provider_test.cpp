@@ -4,8 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "DataFixture.h"
 #include "SqliteStatement.h"
+#include "base/StringList.h"
 #include "base/VarArray.h"
 #include "data/Provider.h"
 
@@ -382,6 +385,207 @@ TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
   EXPECT_EQ(Provider->DataRequest(7).AsInteger(), 14);
   // A client's command text runs only where the provider allows it.
   EXPECT_THROW(Provider->SetCommandText("select 1"), EDatabaseError);
+}
+
+}  // namespace qw
+
+namespace qw {
+
+namespace {
+
+/// A client dataset of People whose changes since MergeChangeLog form a delta: Bob's city
+/// changed, Ann deleted, "O'Hara" inserted.
+Variant PeopleDelta(TClientDataSet* People) {
+  AddPerson(People, 1, "Ann", "Oslo");
+  AddPerson(People, 2, "Bob", "Rome");
+  People->MergeChangeLog();
+  People->Locate("ID", 2, {});
+  People->Edit();
+  People->FieldByName("City")->SetAsString("Pisa");
+  People->Post();
+  People->First();
+  People->Delete();
+  AddPerson(People, 3, "O'Hara", "Cork");
+  return People->Delta();
+}
+
+}  // namespace
+
+TEST(UpdateTree, WalksTheChangesOfADelta) {
+  auto People = test::PeopleDataSet();
+  TUpdateTree Tree(nullptr, nullptr);
+  Tree.InitDelta(PeopleDelta(People.get()));
+  std::string Seen;
+  for (size_t I = 0; I < Tree.Changes().size(); ++I) {
+    Tree.SelectChange(I);
+    // The delta shows the change as one record: its new values, an edit's old ones beside.
+    Seen += std::to_string(int(Tree.Delta()->UpdateKind())) + Tree.Delta()->FieldByName("Name")->AsString() + "/" +
+            Tree.Delta()->FieldByName("City")->AsString() + " ";
+  }
+  EXPECT_EQ(Seen, "0Bob/Pisa 2Ann/Oslo 1O'Hara/Cork ");
+  EXPECT_FALSE(Tree.HasErrors());
+  EUpdateError E("Locked", "", 7, 0);
+  Tree.InitErrorPacket(&E, rrSkip);
+  Tree.InitErrorPacket(&E, rrSkip);  // the same change counts once
+  EXPECT_TRUE(Tree.HasErrors());
+  EXPECT_EQ(Tree.ErrorCount(), 1);
+  ASSERT_NE(Tree.ErrorDS(), nullptr);
+  EXPECT_EQ(Tree.DetailCount(), 0);
+  EXPECT_THROW(Tree.Details(0), EListError);
+  Tree.Clear();
+  EXPECT_THROW(Tree.Change(), EDatabaseError);
+  EXPECT_THROW(Tree.InitDelta(Variant(AnsiString("<no packet/>"))), EDatabaseError);
+}
+
+TEST(SQLResolver, StatementsCarryValuesAsParameters) {
+  TComponent Owner(nullptr);
+  auto* Table = new TSQLiteTable;
+  Table->Reload();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetDataSet(Table);
+  Provider->SetUpdateMode(upWhereAll);
+  auto People = test::PeopleDataSet();
+  TSQLResolver R(Provider);
+  TUpdateTree Tree(nullptr, &R);
+  Tree.InitDelta(PeopleDelta(People.get()));
+  Tree.InitData(Table);
+  struct TCase {
+    size_t Change;
+    std::function<void(TStringList*, TParams*)> Gen;
+    const char* SQL;
+    const char* Values;
+  };
+  const TCase Cases[] = {
+      {0, [&](TStringList* S, TParams* P) { R.GenUpdateSQL(&Tree, S, P, ""); },
+       "update People set City = ? where ID = ? and Name = ? and City = ? and Born is null", "Pisa,2,Bob,Rome"},
+      {0, [&](TStringList* S, TParams* P) { R.GenSelectSQL(&Tree, S, P, "p"); },
+       "select p.ID, p.Name, p.City, p.Born from People p where p.ID = ?", "2"},
+      {0, [&](TStringList* S, TParams* P) { R.GenWhereSQL(&Tree, S, P, upWhereChanged, ""); },
+       "where ID = ? and City = ?", "2,Rome"},
+      {1, [&](TStringList* S, TParams* P) { R.GenDeleteSQL(&Tree, S, P, ""); },
+       "delete from People where ID = ? and Name = ? and City = ? and Born is null", "1,Ann,Oslo"},
+      {2, [&](TStringList* S, TParams* P) { R.GenInsertSQL(&Tree, S, P); },
+       "insert into People (ID, Name, City) values (?, ?, ?)", "3,O'Hara,Cork"},
+  };
+  for (const TCase& C : Cases) {
+    Tree.SelectChange(C.Change);
+    TStringList SQL;
+    TParams Params;
+    C.Gen(&SQL, &Params);
+    EXPECT_EQ(TrimRight(SQL.Text()), C.SQL);
+    std::string Values;
+    for (Integer I = 0; I < Params.Count(); ++I) Values += (I ? "," : "") + VarToStr(Params.Items(I)->Value());
+    EXPECT_EQ(Values, C.Values) << C.SQL;
+  }
+  // Which fields a statement uses follows their provider flags.
+  TField* ID = Table->FieldByName("ID");
+  TField* City = Table->FieldByName("City");
+  City->SetProviderFlags({pfInUpdate});
+  EXPECT_TRUE(R.UseFieldInWhere(ID, upWhereKeyOnly));
+  EXPECT_FALSE(R.UseFieldInWhere(City, upWhereAll));
+  EXPECT_TRUE(R.UseFieldInUpdate(City));
+  City->SetProviderFlags({pfInWhere});
+  EXPECT_FALSE(R.UseFieldInUpdate(City));
+  // A statement that finds no record is an error of that record.
+  TStringList None;
+  None.Add("update People set City = 'x' where ID = 99");
+  EXPECT_THROW(R.DoExecSQL(&None, nullptr), EUpdateError);
+  EXPECT_THROW(R.DoGetValues(&None, nullptr, Table), EUpdateError);
+  delete Table;
+}
+
+TEST(Resolver, StepsAnswerTheProvidersEventsAndRows) {
+  TComponent Owner(nullptr);
+  auto Target = test::PeopleDataSet();
+  AddPerson(Target.get(), 1, "Ann", "Oslo");
+  AddPerson(Target.get(), 2, "Bob", "Rome");
+  Target->MergeChangeLog();
+  Target->FieldByName("ID")->SetProviderFlags({pfInKey, pfInWhere, pfInUpdate});
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Target.get());
+  Provider->SetResolveToDataSet(true);
+  Provider->SetUpdateMode(upWhereKeyOnly);
+  // The first try of each change fails; the handler asks for another.
+  Integer Tries = 0;
+  std::string Keys;
+  Provider->BeforeUpdateRecord = TBeforeUpdateRecordEvent([&](TObject*, TDataSet*, TCustomClientDataSet* Delta,
+                                                              TUpdateKind, bool&) {
+    Keys += Delta->FieldByName("ID")->ProviderFlags().Contains(pfInKey) ? "k" : "-";
+    if (++Tries % 2) throw EDatabaseError("busy");
+  });
+  Provider->OnUpdateError = TResolverErrorEvent(
+      [&](TObject*, TCustomClientDataSet*, EUpdateError* E, TUpdateKind, TResolverResponse& Response) {
+        Response = E->Message == "busy" ? rrApply : rrSkip;
+      });
+  TClientDataSet Client(&Owner);
+  Client.SetProviderName("P");
+  Client.Open();
+  Client.Edit();
+  Client.FieldByName("City")->SetAsString("Bergen");
+  Client.Post();
+  AddPerson(&Client, 3, "Cy", "Lima");
+  EXPECT_EQ(Client.ApplyUpdates(0), 0);
+  EXPECT_EQ(Tries, 4);
+  EXPECT_EQ(Keys, "kkkk");  // the delta's fields know the source's key
+  EXPECT_EQ(Column(Target.get(), "City"), "Bergen,Rome,Lima");
+  ASSERT_NE(Provider->Resolver()->UpdateTree(), nullptr);
+  EXPECT_FALSE(Provider->Resolver()->UpdateTree()->HasErrors());
+
+  // A row request with foRecord answers the source's record of that key.
+  TClientDataSet Key(nullptr);
+  Key.FieldDefs()->Add("ID", ftInteger);
+  Key.CreateDataSet();
+  Key.AppendRecord(std::vector<Variant>{2});
+  TClientDataSet Row(nullptr);
+  Row.SetData(Provider->RowRequest(Key.Data(), Integer(TFetchOptions{foRecord}.ToInteger())));
+  EXPECT_EQ(Column(&Row, "Name"), "Bob");
+  EXPECT_EQ(VarToStr(Provider->RowRequest(Variant(AnsiString("as is")), 0)), "as is");
+  Key.Edit();
+  Key.FieldByName("ID")->SetAsInteger(9);
+  Key.Post();
+  EXPECT_THROW(Provider->RowRequest(Key.Data(), Integer(TFetchOptions{foRecord}.ToInteger())), EUpdateError);
+
+  // The abstract resolver applies nothing of its own.
+  TCustomResolver Abstract(Provider);
+  TUpdateTree Tree(nullptr, &Abstract);
+  EXPECT_THROW(Abstract.DoInsert(&Tree), EAbstractError);
+}
+
+TEST(DataPacketWriter, WritesColumnsConstraintsAndRecordsInSteps) {
+  auto People = test::PeopleDataSet();
+  AddPerson(People.get(), 1, "Ann", "Oslo");
+  AddPerson(People.get(), 2, "Bob", "Rome");
+  AddPerson(People.get(), 3, "Cy", "Lima");
+  People->FieldByName("City")->SetCustomConstraint("City <> ''");
+  TDataPacketWriter W;
+  W.AddAttribute(aaDataset, "Title", Variant(AnsiString("People")), false);
+  TInfoArray Info;
+  W.WriteMetaData(People.get(), Info);
+  ASSERT_EQ(Info.size(), 4u);
+  EXPECT_EQ(Info[1].Field, People->FieldByName("Name"));
+  EXPECT_EQ(Info[2].LocalFieldIndex, 2);
+  People->First();
+  People->Next();
+  EXPECT_EQ(W.WriteDataSet(People.get(), Info, 1), 1);
+  Integer RecsOut = -1;
+  Variant Data;
+  W.GetDataPacket(People.get(), RecsOut, Data);
+  EXPECT_EQ(RecsOut, 1);  // from where the first call stopped
+  const TDataPacket P = PacketFromVariant(Data);
+  ASSERT_EQ(P.Rows.size(), 1u);
+  EXPECT_EQ(VarToStr(P.Rows[0].Values[1]), "Cy");
+  std::string Params;
+  for (const auto& A : P.Params) Params += A.Name + "=" + VarToStr(A.Value) + " ";
+  EXPECT_EQ(Params, "City.CustomConstraint=City <> '' Title=People ");
+  W.SetConstraints(false);
+  W.Reset();
+  W.WriteMetaData(People.get(), Info);
+  People->First();
+  RecsOut = -1;
+  W.GetDataPacket(People.get(), RecsOut, Data);
+  EXPECT_EQ(RecsOut, 3);
+  EXPECT_TRUE(PacketFromVariant(Data).Params.empty());
 }
 
 }  // namespace qw

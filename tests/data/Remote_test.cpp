@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppServerFixture.h"
+#include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/VarArray.h"
 #include "data/ObjBrkr.h"
@@ -93,6 +94,81 @@ TEST(SocketConnection, FetchesEditsAndAppliesUpdatesToTheServer) {
   Other.People->Open();
   EXPECT_EQ(test::Column(Other.People, "Name"), "Ann O'Neil,Cid");
   EXPECT_EQ(VarArrayGet(Client.Connection->GetServerList(), {0}).AsString(), "TestServer");
+}
+
+TEST(SocketConnection, CallsTheServersOwnMethodsByName) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  auto* Methods = dynamic_cast<IServerMethods*>(Client.Connection->GetServer());
+  ASSERT_NE(Methods, nullptr);
+  struct TCase {
+    const char* Name;
+    Integer ID;
+  };
+  // The provider calls keep their own ids; the server's own methods are asked of the server.
+  const TCase Cases[] = {{"as_getrecords", diGetRecords}, {"Greet", 100}, {"SPLIT", 101}, {"Drop", -1}};
+  for (const TCase& C : Cases) EXPECT_EQ(Methods->IDOfName(C.Name), C.ID) << C.Name;
+  std::vector<Variant> Params{AnsiString("one two"), Variant()};
+  EXPECT_EQ(Methods->InvokeMethod(101, Params).AsString(), "one");
+  EXPECT_EQ(Params[1].AsString(), "two");  // the var parameter came back
+  std::vector<Variant> None;
+  EXPECT_THROW(Methods->InvokeMethod(999, None), ESocketConnectionError);
+  EXPECT_EQ(VarArrayGet(Methods->InvokeMethod(diGetProviderNames, None), {0}).AsString(), "PeopleProvider");
+}
+
+namespace {
+/// Turns every byte over (a stand-in for encryption) and counts the blocks it sees.
+struct TFlipIntercept : IDataIntercept {
+  static inline std::atomic<int> In{0}, Out{0};
+  static void Flip(TDataBlock& Data) {
+    std::string Bytes = Data.Bytes();
+    for (char& C : Bytes) C = char(~C);
+    Data.SetBytes(std::move(Bytes));
+  }
+  void DataIn(TDataBlock& Data) override {
+    ++In;
+    Flip(Data);
+  }
+  void DataOut(TDataBlock& Data) override {
+    ++Out;
+    Flip(Data);
+  }
+};
+}  // namespace
+
+TEST(SocketConnection, EveryBlockPassesTheInterceptorOnBothEnds) {
+  const AnsiString Kind = "{6C1E0F2A-3B4D-4E5F-8A9B-0C1D2E3F4A5B}";
+  TPacketInterceptFactory::Register(Kind, "Flip", [] { return std::make_unique<TFlipIntercept>(); });
+  test::TTestAppServer Server("s3cret", Kind);
+  {
+    TClient Client(Server.Port(), "tester", "s3cret");
+    Client.Connection->SetInterceptGUID(Kind);
+    Client.People->Open();
+    EXPECT_EQ(test::Column(Client.People, "Name"), "Ann,Bob");
+    Client.People->Edit();
+    Client.People->FieldByName("City")->SetAsString("Bergen");
+    Client.People->Post();
+    EXPECT_EQ(Client.People->ApplyUpdates(0), 0);
+  }
+  // Each block went out through one end's interceptor and in through the other's.
+  EXPECT_GT(TFlipIntercept::Out.load(), 4);
+  EXPECT_EQ(TFlipIntercept::In.load(), TFlipIntercept::Out.load());
+
+  // A client whose blocks are not turned over is not understood; an unknown kind says so.
+  TClient Plain(Server.Port(), "tester", "s3cret");
+  EXPECT_THROW(Plain.People->Open(), Exception);
+  TClient Unknown(Server.Port(), "tester", "s3cret");
+  Unknown.Connection->SetInterceptGUID("{00000000-0000-0000-0000-000000000001}");
+  try {
+    Unknown.People->Open();
+    ADD_FAILURE() << "opened";
+  } catch (const ESocketConnectionError& E) {
+    EXPECT_EQ(E.Message, "Unknown packet interceptor {00000000-0000-0000-0000-000000000001}");
+  }
+  TStringList List;
+  TPacketInterceptFactory::GetList(&List);
+  EXPECT_EQ(List.IndexOf("Flip=" + Kind), 0);
+  TPacketInterceptFactory::Unregister(Kind);
 }
 
 TEST(SocketConnection, RefusesWrongLoginsAndUnknownServers) {

@@ -1,7 +1,8 @@
 { A client dataset on the test application server: fetched over a socket, edited, its changes
-  applied back and fetched again; a wrong password is refused. The port is the last argument,
+  applied back and fetched again; the server's calls and its own methods called by name through
+  its AppServer; a wrong password is refused. The port is the last argument,
   the password comes from the environment. }
-var Connection, People, Wrong, S;
+var Connection, People, Wrong, S, Server, Rest, RecsOut, Params, OwnerData, Data;
 
 procedure Show(DS);
 begin
@@ -39,6 +40,25 @@ begin
   People.Open;
   Show(People);
   Writeln('password read back: "', Connection.Password, '"');
+
+  Server := Connection.AppServer;
+  Writeln(Server.Greet('script'));
+  Rest := '';
+  Writeln(Server.Split('one two three', Rest), ' | ', Rest);
+  Data := Server.AS_GetProviderNames;
+  Writeln(Data[0]);
+  RecsOut := 0;
+  OwnerData := Null;
+  Params := Null;
+  Data := Server.AS_GetRecords('PeopleProvider', 2, RecsOut, MetaDataOption or ResetOption, '', Params, OwnerData);
+  Writeln('records ', RecsOut);
+  Writeln(People.AppServer.Greet('client dataset'));
+  try
+    Server.NoSuchCall(1);
+    Writeln('unknown call answered');
+  except
+    Writeln('no NoSuchCall');
+  end;
 
   Wrong := TSocketConnection.Create(nil);
   Wrong.Address := '127.0.0.1';

@@ -7,6 +7,7 @@
 #include "bindings/DeclaredBinding.h"
 #include "bindings/DeviceLibraryUnits.h"
 #include "rtl/RT_IntegratedLibrary.fakes.h"
+#include "rtl/RT_Supplier.h"
 
 namespace qw {
 
@@ -142,6 +143,45 @@ TEST_F(DeviceLibrary_Script, RevisionPropertiesReachTheirGettersWithTheirIndex) 
                 "end"),
             "CMP-0042 2 Pins=8 count");
   GRevision = nullptr;
+}
+
+/// A supplier's worker whose keyword search answers one result list, counting the searches.
+class TCountingSupplierThread : public TSupplierThread {
+public:
+  TCountingSupplierThread() : TSupplierThread(true, u"Bench Stock") {}
+  ComPtr<ISupplierSearchResults> SearchByKeyword(const WideString& Keywords, Integer, Integer, const WideString&,
+                                                 HWND) override {
+    Seen.push_back(WideToUtf8(Keywords));
+    return ComPtr<ISupplierSearchResults>(new TSupplierSearchResults);
+  }
+  ComPtr<ISupplierSourceRelationship> SearchBySupplierPartNumber(const WideString&, const TSkipOptionSet&,
+                                                                 HWND) override {
+    return nullptr;
+  }
+  ComPtr<ISupplierSearchResults> SearchByManufacturerPartNumber(const WideString&, HWND) override { return nullptr; }
+  std::vector<std::string> Seen;
+};
+
+TSupplierThread* GThread = nullptr;
+const bind::TEntry cThreadEntries[] = {
+    bind::Routine<+[]() { return GThread; }>("TestSupplierThread", "function: TSupplierThread")};
+const bind::TUnit cThreadUnit{"SupplierThread_test", cThreadEntries};
+
+// A worker the supplier made reaches scripts with its name and its searches; what a script queues
+// waits for the worker, which has not started.
+TEST_F(DeviceLibrary_Script, AScriptUsesASuppliersWorker) {
+  bind::RegisterUnit(cThreadUnit);
+  auto* Thread = NewThread<TCountingSupplierThread>();
+  GThread = Thread;
+  EXPECT_EQ(Run("var T, R;\nbegin\n  T := TestSupplierThread;\n"
+                "  T.BackgroundSearchByKeyword('later', 5, 0, '', 0);\n"
+                "  R := T.SearchByKeyword('op amp', 5, 0, '', 0);\n"
+                "  Result := T.SupplierName + ' ' + IntToStr(R.Count) + ' ' + "
+                "BoolToStr(VarIsNull(T.SearchByManufacturerPartNumber('NF741P', 0)), True);\nend"),
+            "Bench Stock 0 True");
+  EXPECT_EQ(Thread->Seen, std::vector<std::string>{"op amp"});
+  GThread = nullptr;
+  Free(Thread);  // drops the queued search
 }
 
 // A text the object answers by pointer stays the object's: the script holds a copy, which the

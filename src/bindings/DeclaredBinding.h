@@ -151,7 +151,13 @@ struct DateOf {
 struct UntypedOut {
   void* Place;
 };
-static_assert(sizeof(EnumOf<Byte>) == 1 && sizeof(DateOf) == sizeof(Double) && sizeof(UntypedOut) == sizeof(void*));
+/// A text pointer an operation answers: the text stays the answering object's (valid until its
+/// next call or its release); the script gets a copy of it as a string at once, and nil as ''.
+struct TextOf {
+  const AnsiChar* Value;
+};
+static_assert(sizeof(EnumOf<Byte>) == 1 && sizeof(DateOf) == sizeof(Double) && sizeof(UntypedOut) == sizeof(void*) &&
+              sizeof(TextOf) == sizeof(AnsiChar*));
 
 }  // namespace shape
 
@@ -187,7 +193,7 @@ constexpr bool IsInterface = std::is_base_of_v<IInterface, T> && !std::is_base_o
 /// is what a const reference names, never a record of its own).
 template <class T>
 constexpr bool IsRecord = std::is_class_v<T> && !std::is_const_v<T> && !IsInterface<T> && !IsSet<T>::value && !IsComPtr<T>::value &&
-                          !IsEnumOf<T>::value && !std::is_same_v<T, shape::DateOf> &&
+                          !IsEnumOf<T>::value && !std::is_same_v<T, shape::DateOf> && !std::is_same_v<T, shape::TextOf> &&
                           !std::is_same_v<T, shape::UntypedOut> && !IsSpan<T>::value &&
                           !std::is_same_v<T, AnsiString> && !std::is_same_v<T, WideString> &&
                           !std::is_same_v<T, Variant> && !std::is_same_v<T, Currency> &&
@@ -280,6 +286,7 @@ void Out(Variant& Result, const T& Value, const idl::TInterfaceDesc* Declared = 
   if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
   else if constexpr (IsEnumOf<T>::value) Result = Variant(Integer(Value.Value));
   else if constexpr (std::is_same_v<T, shape::DateOf>) Result = VarFromDateTime(Value.Value);
+  else if constexpr (std::is_same_v<T, shape::TextOf>) Result = Variant(AnsiString(Value.Value ? Value.Value : ""));
   else if constexpr (std::is_same_v<T, AnsiChar>) Result = Variant(AnsiString(1, Value));
   else if constexpr (std::is_same_v<T, WideChar>) Result = Variant(WideString(1, Value));
   else if constexpr (IsSet<T>::value) SetBytesToVariant(Value.ToBytes(), Result);

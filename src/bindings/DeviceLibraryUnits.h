@@ -35,9 +35,10 @@ const bind::TUnit& Rt_VerdaneLibrary_imp();
 const bind::TDeclaredUnit& RT_ComponentConfigurator_Declared();
 const bind::TUnit& RT_ComponentConfigurator_imp();
 
-/// The component suppliers: the supplier interfaces and constants; the supplier manager's
-/// interfaces, routines and constants.
+/// The component suppliers: the supplier interfaces, classes and constants; the supplier manager's
+/// interfaces, routines, encoded-parameter classes and constants.
 const bind::TDeclaredUnit& Rt_Supplier_Declared();
+const bind::TUnit& Rt_Supplier_imp();
 const bind::TDeclaredUnit& Rt_SupplierManager_Declared();
 const bind::TUnit& Rt_SupplierManager_imp();
 

@@ -21,6 +21,9 @@ QW_CLASS_IMPL(TSearchStatistics, "RT_Supplier")
 QW_CLASS_IMPL(TSupplierSearchResults, "RT_Supplier")
 QW_CLASS_IMPL(TSupplierThread, "RT_Supplier")
 QW_CLASS_IMPL(TAbstractSupplier, "RT_Supplier")
+QW_CLASS_IMPL(TSearchByKeywordArgs, "RT_Supplier")
+QW_CLASS_IMPL(TSearchBySupplierPartNumberArgs, "RT_Supplier")
+QW_CLASS_IMPL(TSearchByManufacturerPartNumberArgs, "RT_Supplier")
 
 // -- Results ---------------------------------------------------------------------------------------
 
@@ -80,15 +83,6 @@ void TWindowResultSink::SearchFailed(HWND AHandle, const WideString& ASupplierNa
 
 // -- The worker ------------------------------------------------------------------------------------
 
-struct TSupplierThread::TRequest {
-  enum TKind { Keyword, SupplierPartNumber, ManufacturerPartNumber, Quit } Kind;
-  WideString Text;
-  Integer RecordCount = 0, StartRecord = 0;
-  WideString Options;
-  TSkipOptionSet SkipOptions;
-  HWND Handle = 0;
-};
-
 TSupplierThread::TSupplierThread(bool CreateSuspended, const WideString& ASupplierName)
     : TThread(CreateSuspended), FSupplierName(ASupplierName), FSink(std::make_shared<TWindowResultSink>()) {}
 
@@ -123,54 +117,44 @@ bool TSupplierThread::Running() const {
   return !FClosed;
 }
 
-void TSupplierThread::Post(std::unique_ptr<TRequest> ARequest) {
+void TSupplierThread::Post(UINT AMessage, std::unique_ptr<TObject> AArgs, HWND AHandle) {
   {
     std::lock_guard Guard(FLock);
     if (!FClosed) {
-      FQueue.push_back(std::move(ARequest));
+      FQueue.push_back({AMessage, std::move(AArgs), AHandle});
       FChanged.notify_all();
       return;
     }
   }
-  // The request goes with ARequest.
+  // The arguments go with AArgs.
   throw Exception(WideToUtf8(FSupplierName) + ": the search thread has ended");
 }
 
 void TSupplierThread::BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount, Integer StartRecord,
                                                 const WideString& Options, HWND Handle) {
-  auto R = std::make_unique<TRequest>();
-  R->Kind = TRequest::Keyword;
-  R->Text = Keywords;
-  R->RecordCount = RecordCount;
-  R->StartRecord = StartRecord;
-  R->Options = Options;
-  R->Handle = Handle;
-  Post(std::move(R));
+  auto Args = std::make_unique<TSearchByKeywordArgs>();
+  Args->Keywords = Keywords;
+  Args->RecordCount = RecordCount;
+  Args->StartRecord = StartRecord;
+  Args->Options = Options;
+  Post(CM_SUPPLIER_SEARCHBYKEYWORD, std::move(Args), Handle);
 }
 
 void TSupplierThread::BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber,
                                                            const TSkipOptionSet& SkipOptions, HWND Handle) {
-  auto R = std::make_unique<TRequest>();
-  R->Kind = TRequest::SupplierPartNumber;
-  R->Text = SupplierPartNumber;
-  R->SkipOptions = SkipOptions;
-  R->Handle = Handle;
-  Post(std::move(R));
+  auto Args = std::make_unique<TSearchBySupplierPartNumberArgs>();
+  Args->PartNumber = SupplierPartNumber;
+  Args->SkipOptions = SkipOptions;
+  Post(CM_SUPPLIER_SEARCHBYSUPPLIERPARTNUMBER, std::move(Args), Handle);
 }
 
 void TSupplierThread::BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber, HWND Handle) {
-  auto R = std::make_unique<TRequest>();
-  R->Kind = TRequest::ManufacturerPartNumber;
-  R->Text = ManufacturerPartNumber;
-  R->Handle = Handle;
-  Post(std::move(R));
+  auto Args = std::make_unique<TSearchByManufacturerPartNumberArgs>();
+  Args->ManufacturerPartNumber = ManufacturerPartNumber;
+  Post(CM_SUPPLIER_SEARCHBYMANUFACTURERPARTNUMBER, std::move(Args), Handle);
 }
 
-void TSupplierThread::PostQuit() {
-  auto R = std::make_unique<TRequest>();
-  R->Kind = TRequest::Quit;
-  Post(std::move(R));
-}
+void TSupplierThread::PostQuit() { Post(0, nullptr, 0); }
 
 bool TSupplierThread::WaitIdle(Cardinal TimeoutMs) {
   std::unique_lock Guard(FLock);
@@ -180,15 +164,23 @@ bool TSupplierThread::WaitIdle(Cardinal TimeoutMs) {
 void TSupplierThread::Run(TRequest& ARequest) {
   // The results of a background search are the concrete search's to report; the interfaces it
   // answers are released at once.
-  switch (ARequest.Kind) {
-    case TRequest::Keyword:
-      SearchByKeyword(ARequest.Text, ARequest.RecordCount, ARequest.StartRecord, ARequest.Options, ARequest.Handle);
+  switch (ARequest.Message) {
+    case CM_SUPPLIER_SEARCHBYKEYWORD: {
+      auto& A = static_cast<TSearchByKeywordArgs&>(*ARequest.Args);
+      SearchByKeyword(A.Keywords, A.RecordCount, A.StartRecord, A.Options, ARequest.Handle);
       break;
-    case TRequest::SupplierPartNumber:
-      SearchBySupplierPartNumber(ARequest.Text, ARequest.SkipOptions, ARequest.Handle);
+    }
+    case CM_SUPPLIER_SEARCHBYSUPPLIERPARTNUMBER: {
+      auto& A = static_cast<TSearchBySupplierPartNumberArgs&>(*ARequest.Args);
+      SearchBySupplierPartNumber(A.PartNumber, A.SkipOptions, ARequest.Handle);
       break;
-    case TRequest::ManufacturerPartNumber: SearchByManufacturerPartNumber(ARequest.Text, ARequest.Handle); break;
-    case TRequest::Quit: break;
+    }
+    case CM_SUPPLIER_SEARCHBYMANUFACTURERPARTNUMBER: {
+      auto& A = static_cast<TSearchByManufacturerPartNumberArgs&>(*ARequest.Args);
+      SearchByManufacturerPartNumber(A.ManufacturerPartNumber, ARequest.Handle);
+      break;
+    }
+    default: break;
   }
 }
 
@@ -204,7 +196,7 @@ void TSupplierThread::Execute() {
     }
   } Idle{*this};
   for (;;) {
-    std::unique_ptr<TRequest> Request;
+    TRequest Request;
     {
       std::unique_lock Guard(FLock);
       FChanged.wait(Guard, [&] { return !FQueue.empty() || FClosed || Terminated(); });
@@ -213,15 +205,15 @@ void TSupplierThread::Execute() {
       FQueue.pop_front();
       FBusy = true;
     }
-    if (Request->Kind == TRequest::Quit) return;
+    if (!Request.Message) return;
     try {
-      Run(*Request);
+      Run(Request);
     } catch (const Exception& E) {
-      Sink()->SearchFailed(Request->Handle, FSupplierName, Utf8ToWide(E.Message));
+      Sink()->SearchFailed(Request.Handle, FSupplierName, Utf8ToWide(E.Message));
     }
     // A keyword search ends with the end message, failed or not.
-    if (Request->Kind == TRequest::Keyword) Sink()->SearchEnded(Request->Handle);
-    Request.reset();
+    if (Request.Message == CM_SUPPLIER_SEARCHBYKEYWORD) Sink()->SearchEnded(Request.Handle);
+    Request.Args.reset();
     std::lock_guard Guard(FLock);
     FBusy = false;
     FChanged.notify_all();
@@ -240,6 +232,10 @@ TAbstractSupplier::~TAbstractSupplier() { Free(std::exchange(FSearchThread, null
 
 HRESULT TAbstractSupplier::SupplierName(WideString* Result) {
   return SafeCall([&] { *Result = Name; });
+}
+HRESULT TAbstractSupplier::GetOptionsPage(RT_ClientServerInterface::IOptionsPage** Result) {
+  *Result = nullptr;
+  return SafeCall([] { throw EAbstractError("Abstract Error"); });
 }
 HRESULT TAbstractSupplier::GetState_Enabled(LongBool* Result) {
   return SafeCall([&] { *Result = Enabled ? -1 : 0; });

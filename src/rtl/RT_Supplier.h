@@ -2,6 +2,9 @@
 // searches one at a time from a queue, and the result objects. The search against a supplier's
 // service is a concrete thread class's; none is built here.
 //
+// A background search is posted to the worker as an argument object with the message of its kind
+// (CM_SUPPLIER_SEARCHBYKEYWORD and its siblings); the worker frees it once the search has run.
+//
 // A background search reports to a result sink chosen for its window handle: by default the
 // window hears, by posted messages (so the worker never waits on the window),
 // CM_SUPPLIER_ENDSEARCHBYKEYWORD (wParam and lParam 0) when a keyword search ends, and
@@ -93,6 +96,31 @@ private:
   ComPtr<ISearchStatistics> FSearchStatistics;
 };
 
+/// The arguments of a background keyword search.
+class TSearchByKeywordArgs : public TObject {
+  QW_CLASS(TSearchByKeywordArgs, TObject)
+public:
+  WideString Keywords;
+  Integer RecordCount = 0;
+  Integer StartRecord = 0;
+  WideString Options;
+};
+
+/// The arguments of a background search by the supplier's part number.
+class TSearchBySupplierPartNumberArgs : public TObject {
+  QW_CLASS(TSearchBySupplierPartNumberArgs, TObject)
+public:
+  WideString PartNumber;
+  TSkipOptionSet SkipOptions;
+};
+
+/// The arguments of a background search by the maker's part number.
+class TSearchByManufacturerPartNumberArgs : public TObject {
+  QW_CLASS(TSearchByManufacturerPartNumberArgs, TObject)
+public:
+  WideString ManufacturerPartNumber;
+};
+
 /// Where a background search reports (see the top of this file).
 class TSupplierResultSink {
 public:
@@ -152,8 +180,12 @@ protected:
   void Execute() override;
 
 private:
-  struct TRequest;
-  void Post(std::unique_ptr<TRequest> ARequest);
+  struct TRequest {
+    UINT Message = 0;  // CM_SUPPLIER_SEARCHBY...; 0 asks the worker to end
+    std::unique_ptr<TObject> Args;
+    HWND Handle = 0;
+  };
+  void Post(UINT AMessage, std::unique_ptr<TObject> AArgs, HWND AHandle);
   void Run(TRequest& ARequest);
   void Stop();
   std::shared_ptr<TSupplierResultSink> Sink();
@@ -161,7 +193,7 @@ private:
   WideString FSupplierName;
   mutable std::mutex FLock;
   std::condition_variable FChanged;
-  std::deque<std::unique_ptr<TRequest>> FQueue;
+  std::deque<TRequest> FQueue;
   bool FBusy = false;
   bool FClosed = false;
   std::shared_ptr<TSupplierResultSink> FSink;
@@ -177,6 +209,8 @@ public:
   ~TAbstractSupplier() override;
 
   HRESULT SupplierName(WideString* Result) override;
+  /// A concrete supplier's; raises EAbstractError here.
+  HRESULT GetOptionsPage(RT_ClientServerInterface::IOptionsPage** Result) override;
   HRESULT GetState_Enabled(LongBool* Result) override;
   HRESULT SetState_Enabled(LongBool Value) override;
   HRESULT BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount, Integer StartRecord,

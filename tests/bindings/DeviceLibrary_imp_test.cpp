@@ -7,6 +7,7 @@
 #include "bindings/DeclaredBinding.h"
 #include "bindings/DeviceLibraryUnits.h"
 #include "rtl/RT_IntegratedLibrary.fakes.h"
+#include "rtl/RT_Supplier.h"
 
 namespace qw {
 
@@ -37,10 +38,7 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
       {"Rt_TesselWorkspace_imp", Rt_TesselWorkspace_Declared(), 11, 38 + 15 + 15 + 12 + 11 + 9 + 7 + 4 + 1 + 1 + 1,
        1 + 1 + 9 + 6 + 2 + 2},
       {"Rt_Supplier_imp", Rt_Supplier_Declared(), 5, 33, 17},
-      // The 189 operations, less the eleven whose result is a text pointer and the three model-
-      // editor operations on schematic objects; the 21 properties less the server model's port
-      // names, whose getter answers a text pointer.
-      {"RT_IntegratedLibrary_imp", RT_IntegratedLibrary_Declared(), 22, 189 - 11 - 3, 21 - 1},
+      {"RT_IntegratedLibrary_imp", RT_IntegratedLibrary_Declared(), 22, 189, 21},
       {"Rt_SupplierManager_imp", Rt_SupplierManager_Declared(), 8, 35, 13},
   };
   for (const TCase& C : Cases) {
@@ -51,23 +49,48 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
     EXPECT_EQ(T.Properties, C.Properties);
     EXPECT_EQ(T.Routines, 0u);
   }
+  // Class members count methods and constructors.
   struct TTable {
     const bind::TUnit& Unit;
-    size_t Routines, Constants;
+    size_t Routines, Constants, Members, Classes, Fields, Properties;
   };
   const TTable Tables[] = {
-      {RT_Library_imp(), 8, 4},           {Rt_VerdaneLibrary_imp(), 1, 0}, {RT_ComponentConfigurator_imp(), 2, 53},
-      {Rt_TesselWorkspace_imp(), 4, 0}, {Rt_SupplierManager_imp(), 28, 0}, {RT_IntegratedLibrary_imp(), 3, 0}};
+      {RT_Library_imp(), 8, 4, 0, 0, 0, 0},
+      {Rt_VerdaneLibrary_imp(), 1, 0, 0, 0, 0, 0},
+      {RT_ComponentConfigurator_imp(), 2, 53, 0, 0, 0, 0},
+      {Rt_TesselWorkspace_imp(), 4, 0, 5, 4, 0, 2},
+      {Rt_Supplier_imp(), 0, 0, 28, 8, 7, 1},
+      {Rt_SupplierManager_imp(), 28, 0, 5, 2, 1, 1},
+      {RT_IntegratedLibrary_imp(), 3, 0, 3, 3, 0, 0}};
   for (const TTable& T : Tables) {
     SCOPED_TRACE(T.Unit.Name);
     EXPECT_EQ(Count(T.Unit, bind::TKind::Routine), T.Routines);
     EXPECT_EQ(Count(T.Unit, bind::TKind::Constant), T.Constants);
+    EXPECT_EQ(Count(T.Unit, bind::TKind::Member), T.Members);
+    EXPECT_EQ(Count(T.Unit, bind::TKind::Class), T.Classes);
+    EXPECT_EQ(Count(T.Unit, bind::TKind::Field), T.Fields);
+    EXPECT_EQ(Count(T.Unit, bind::TKind::Property), T.Properties);
+  }
+  // The supplier units' constants come from their declarations: the enumerations' values and the
+  // constants.
+  struct TDeclaredConstants {
+    const bind::TDeclaredUnit& Declared;
+    size_t Constants;
+  };
+  for (const TDeclaredConstants& D : {TDeclaredConstants{Rt_Supplier_Declared(), 16},
+                                      TDeclaredConstants{Rt_SupplierManager_Declared(), 14}}) {
+    size_t N = D.Declared.Unit->Consts.size();
+    for (const idl::TEnumDesc* E : D.Declared.Unit->Enums) N += E->Names.size();
+    EXPECT_EQ(N, D.Constants) << D.Declared.Unit->Name;
   }
 }
 
 TFakeIDItemRevision* GRevision = nullptr;
 ComPtr<IDItemRevision> TestRevision() { return GRevision; }
-const bind::TEntry cTestEntries[] = {bind::HostRoutine<&TestRevision>("TestRevision", "function: IDItemRevision")};
+TFakeIModelType* GModelType = nullptr;
+ComPtr<IModelType> TestModelType() { return GModelType; }
+const bind::TEntry cTestEntries[] = {bind::HostRoutine<&TestRevision>("TestRevision", "function: IDItemRevision"),
+                                     bind::HostRoutine<&TestModelType>("TestModelType", "function: IModelType")};
 const bind::TUnit cTestUnit{"DeviceLibrary_test", cTestEntries};
 
 class DeviceLibrary_Script : public HostBindingTest {
@@ -120,6 +143,62 @@ TEST_F(DeviceLibrary_Script, RevisionPropertiesReachTheirGettersWithTheirIndex) 
                 "end"),
             "CMP-0042 2 Pins=8 count");
   GRevision = nullptr;
+}
+
+/// A supplier's worker whose keyword search answers one result list, counting the searches.
+class TCountingSupplierThread : public TSupplierThread {
+public:
+  TCountingSupplierThread() : TSupplierThread(true, u"Bench Stock") {}
+  ComPtr<ISupplierSearchResults> SearchByKeyword(const WideString& Keywords, Integer, Integer, const WideString&,
+                                                 HWND) override {
+    Seen.push_back(WideToUtf8(Keywords));
+    return ComPtr<ISupplierSearchResults>(new TSupplierSearchResults);
+  }
+  ComPtr<ISupplierSourceRelationship> SearchBySupplierPartNumber(const WideString&, const TSkipOptionSet&,
+                                                                 HWND) override {
+    return nullptr;
+  }
+  ComPtr<ISupplierSearchResults> SearchByManufacturerPartNumber(const WideString&, HWND) override { return nullptr; }
+  std::vector<std::string> Seen;
+};
+
+TSupplierThread* GThread = nullptr;
+const bind::TEntry cThreadEntries[] = {
+    bind::Routine<+[]() { return GThread; }>("TestSupplierThread", "function: TSupplierThread")};
+const bind::TUnit cThreadUnit{"SupplierThread_test", cThreadEntries};
+
+// A worker the supplier made reaches scripts with its name and its searches; what a script queues
+// waits for the worker, which has not started.
+TEST_F(DeviceLibrary_Script, AScriptUsesASuppliersWorker) {
+  bind::RegisterUnit(cThreadUnit);
+  auto* Thread = NewThread<TCountingSupplierThread>();
+  GThread = Thread;
+  EXPECT_EQ(Run("var T, R;\nbegin\n  T := TestSupplierThread;\n"
+                "  T.BackgroundSearchByKeyword('later', 5, 0, '', 0);\n"
+                "  R := T.SearchByKeyword('op amp', 5, 0, '', 0);\n"
+                "  Result := T.SupplierName + ' ' + IntToStr(R.Count) + ' ' + "
+                "BoolToStr(VarIsNull(T.SearchByManufacturerPartNumber('NF741P', 0)), True);\nend"),
+            "Bench Stock 0 True");
+  EXPECT_EQ(Thread->Seen, std::vector<std::string>{"op amp"});
+  GThread = nullptr;
+  Free(Thread);  // drops the queued search
+}
+
+// A text the object answers by pointer stays the object's: the script holds a copy, which the
+// object's later changes leave alone; no text (nil) is the empty string.
+TEST_F(DeviceLibrary_Script, TextPointerResultsArriveAsCopiesAndNilAsEmpty) {
+  AnsiChar Kind[] = "SIM";
+  TFakeIModelType Type;
+  Type.Results.Name = Kind;
+  Type.On.Description = [&]() -> AnsiChar* {
+    Kind[0] = 'X';  // the object changes its text after the name was read
+    return nullptr;
+  };
+  GModelType = &Type;
+  EXPECT_EQ(Run("var T, N, D;\nbegin\n  T := TestModelType;\n  N := T.Name;\n  D := T.Description;\n"
+                "  Result := N + '|' + D + '|' + IntToStr(Length(D)) + '|' + T.Name;\nend"),
+            "SIM||0|XIM");
+  GModelType = nullptr;
 }
 
 }  // namespace

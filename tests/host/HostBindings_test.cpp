@@ -10,15 +10,20 @@
 #include "Host.h"
 #include "SchServer.h"
 #include "HostFileSystem.h"
+#include "SimulatedLibraries.h"
 #include "HostScripting.h"
 #include "ScriptUnits.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "bindings/Binding.h"
+#include "bindings/DeclaredBinding.h"
+#include "bindings/DeviceLibraryUnits.h"
 #include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
 #include "bindings/Units.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_IntegratedLibrary.defaults.h"
+#include "rtl/RT_Sch.idl.h"
 #include "rtl/RT_ScriptingSystem.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/Startup.h"
@@ -222,6 +227,92 @@ TEST_F(HostBindings, AScriptReadsChangesAndSavesTheProjectsSheets) {
   EXPECT_NE(Main.find("\nPort\tName=RESET\tIO=Input\tX=500000\tY=600000\n"), std::string::npos);
   EXPECT_EQ(Read("Power.SchDoc"), PowerBefore);
   EXPECT_EQ(Host->Schematic->RobotMessages, (std::vector<Word>{2, 3, 2, 3, 1}));
+}
+
+}  // namespace
+}  // namespace qwhost
+
+namespace qwhost {
+namespace {
+
+using qw::RT_IntegratedLibrary::IModelEditor;
+using qw::RT_IntegratedLibrary::TModelEditContext;
+using qw::RT_Sch::ISch_Component;
+
+/// A model editor of the test's: it edits the component it is given and notes the library
+/// reference and the context it saw.
+class TNotingModelEditor : public qw::host::TCounted<qw::RT_IntegratedLibrary::TDefaultImpl_IModelEditor<IModelEditor>,
+                                                     IModelEditor> {
+public:
+  HRESULT EditModel(IInterface* SchModel, IInterface* SchComp, TModelEditContext Context, Boolean* Result) override {
+    return SafeCall([&] { *Result = Note("edit", SchModel, SchComp, Integer(Context)); });
+  }
+  HRESULT SetDefaultModelState(IInterface* SchModel, IInterface* SchComp, Boolean IsLibrary,
+                               Boolean* Result) override {
+    return SafeCall([&] { *Result = Note("default", SchModel, SchComp, IsLibrary); });
+  }
+  HRESULT DrawModel_FromSchImpl(qw::RT_ClientServerInterface::IExternalForm*, IInterface* ASchComp, IInterface* ASchImpl,
+                                Boolean* Result) override {
+    return SafeCall([&] { *Result = Note("draw", ASchImpl, ASchComp, 0); });
+  }
+  std::vector<std::string> Seen;
+
+private:
+  /// Whether the component is one: a model may be missing.
+  bool Note(const char* What, IInterface* Model, IInterface* Comp, Integer Flag) {
+    ComPtr<ISch_Component> Component;
+    if (!Comp || !Supports(Comp, Component)) {
+      Seen.push_back(std::string(What) + " no component");
+      return false;
+    }
+    Seen.push_back(std::string(What) + " " + WideToUtf8(OleCheck(&ISch_Component::GetState_LibReference, Component)) +
+                   (Model ? " with a model " : " ") + std::to_string(Flag));
+    return true;
+  }
+};
+
+TNotingModelEditor* GEditor = nullptr;
+ComPtr<IModelEditor> TestModelEditor() { return GEditor; }
+const bind::TEntry cEditorEntries[] = {
+    bind::HostRoutine<&TestModelEditor>("TestModelEditor", "function: IModelEditor")};
+const bind::TUnit cEditorUnit{"ModelEditor_test", cEditorEntries};
+
+// The model editors' operations on schematic objects take what the schematic server hands the
+// script, as the plain interfaces they are declared with.
+TEST_F(HostBindings, AModelEditorTakesTheSchematicServersObjects) {
+  const std::filesystem::path Data = std::filesystem::path(QW_TEST_DATA) / "schematic";
+  std::filesystem::copy_file(Data / "Main.SchDoc", Folder / "Main.SchDoc",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string Script =
+      "var Server, Doc, It, Comp, Editor, Report;\n"
+      "begin\n"
+      "  Report := TStringList.Create;\n"
+      "  Client.OpenDocument('SCH', '@Main.SchDoc');\n"
+      "  Server := SchServer;\n"
+      "  Doc := Server.GetSchDocumentByPath('@Main.SchDoc');\n"
+      "  It := Doc.SchIterator_Create;\n"
+      "  It.AddFilter_ObjectSet(MkSet(eSchComponent));\n"
+      "  Comp := It.FirstSchObject;\n"
+      "  Editor := TestModelEditor;\n"
+      "  Report.Add(BoolToStr(Editor.EditModel(nil, Comp, eModelEditContext_Library), True));\n"
+      "  Report.Add(BoolToStr(Editor.SetDefaultModelState(Comp, It.NextSchObject, True), True));\n"
+      "  Report.Add(BoolToStr(Editor.DrawModel_FromSchImpl(nil, Doc, nil), True));\n"
+      "  Report.SaveToFile('@report.txt');\n"
+      "end.\n";
+  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
+  Write("Edit.pas", Script.c_str());
+  Host->AddSchematicServer();
+  Initialize_RT_IntegratedLibrary_imp();
+  bind::RegisterUnit(cEditorUnit);
+  ComPtr<TNotingModelEditor> Editor(new TNotingModelEditor);
+  GEditor = Editor.Get();
+
+  RunFile("Edit.pas");
+  GEditor = nullptr;
+  EXPECT_EQ(Read("report.txt"), "True\nTrue\nFalse\n") << Messages();
+  // A sheet is no component; a model is passed on as it was given.
+  EXPECT_EQ(Editor->Seen, (std::vector<std::string>{"edit Resistor 1", "default Resistor with a model 1",
+                                                    "draw no component"}));
 }
 
 }  // namespace

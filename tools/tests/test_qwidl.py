@@ -549,11 +549,13 @@ interface IZeta(IInterface) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}
   Stamp: TWhen;
   Raw(A: array of Integer);
   Give(X: IFar);
+  Label: PAnsiChar;
 end;
 interface IAlpha(IZeta) {E586579B-2412-4CDE-8C7A-65548ED63505} direct
   Both: Integer;
   Hidden;
   Next: IAlpha;
+  Title: PAnsiChar;
 end;
 interface IEmpty(IInterface) {5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}
 end;
@@ -568,6 +570,7 @@ procedures P;
   procedure Read(var Buf; Count: Integer);
   procedure Fill(P: PAnsiChar; Size: Integer);
   procedure Own;
+  function Path: PAnsiChar;
 end;
 """
 
@@ -610,11 +613,14 @@ end;
             "{7, &bind::SafeFunc<bind::shape::DateOf>::Invoke},  // Stamp",
             "// Raw: A is an open array",
             "// Give: X is of an interface declared elsewhere",
+            # A text pointer the object answers crosses as a copy of its text.
+            "{10, &bind::SafeFunc<bind::shape::TextOf>::Invoke},  // Label",
         ])
         self.assertIn("constexpr const TInterfaceDesc* Interfaces_1[] = {&Desc_IZeta};", text)
         self.assertEqual(self.rows(text, "IAlpha"), [
             "{0, &bind::Direct<Integer>::Invoke},  // Both", "// Hidden: hidden",
-            "{2, &bind::Direct<ComPtr<IInterface>>::Invoke, Interfaces_0},  // Next"])
+            "{2, &bind::Direct<ComPtr<IInterface>>::Invoke, Interfaces_0},  // Next",
+            "{3, &bind::Direct<bind::shape::TextOf>::Invoke},  // Title"])
         # Alphabetical, and an interface without reachable operations is not listed.
         self.assertLess(text.index("{&Desc_IAlpha, Rows_IAlpha}"), text.index("{&Desc_IZeta, Rows_IZeta}"))
         self.assertNotIn("IEmpty", text)
@@ -653,6 +659,8 @@ end;
             "// Read: Buf is untyped",
             "// Fill: P is a text buffer",
             "// Own: hidden",
+            # A host procedure's text pointer would be an address of the host's that nothing frees.
+            "// Path: the result is of type PAnsiChar",
         ])
         self.assertIn("void Fill_Remove(std::span<Variant> Args, size_t Given) {\n"
                       "  if (Given <= 1) Args[1] = Variant(false);\n"

@@ -1,4 +1,4 @@
-var Datafile, Model;
+var Datafile, Model, Name;
 begin
   Writeln(cModelType_SCH, ' ', cModelCaption_PCB3D, ' ', cModelType_Tarnel, ' ', cModelCaption_SI);
   // The library kinds and editing contexts are four-byte values.
@@ -13,4 +13,17 @@ begin
   Model := TServerModel.Create('OPA', True, False);
   Model.AddPort('IN+');
   Writeln(Model.PortCount, ' port, pins checked: ', Model.CheckSchPins, ' ', Model.CheckModelPins);
+  // The texts the model answers by pointer reach the script as strings of its own.
+  Model.AddPort('OUT');
+  Name := Model.Name;
+  Model := nil;
+  Writeln(Name, ' ', Length(Name));
+  Model := TServerModel.Create('COMP', False, False);
+  Model.AddPort('IN-');
+  Writeln(Model.Name, ': ', Model.PortName(0), ' ', Model.PortNames[0]);
+  try
+    Model.PortNames[1];
+  except
+    Writeln(ExceptionMessage);
+  end;
 end.

@@ -318,6 +318,8 @@ const TEntry cEntries[] = {
     Method<TGraphic, &TGraphic::SetWidth>("SetWidth", "procedure(Value: Integer)"),
     Method<TGraphic, +[](TGraphic* G, TStream* Stream) { (G->*&TGraphicAccess::WriteData)(Stream); }>(
         "WriteData", "procedure(Stream: TStream)"),
+    // Makes the class the script names (TBitmap.Create, TMetafile.Create).
+    Constructor<TGraphic>(),
     Method<TGraphic, &TGraphic::LoadFromFile>("LoadFromFile", "procedure(const Filename: string)"),
     Method<TGraphic, &TGraphic::SaveToFile>("SaveToFile", "procedure(const Filename: string)"),
     Method<TGraphic, &TGraphic::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),

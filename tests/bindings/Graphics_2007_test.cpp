@@ -29,6 +29,10 @@ TEST(GraphicsCounts, RegisterWhatTheUnitDeclares) {
   EXPECT_EQ(T[size_t(TKind::Routine)], 19u);
   EXPECT_EQ(T[size_t(TKind::Class)], 20u);
   EXPECT_EQ(T[size_t(TKind::Interface)], 1u);
+  // The classes' methods and constructors and the change notifier's Changed.
+  EXPECT_EQ(T[size_t(TKind::Member)], 95u + 1u);
+  // 45 properties of the classes, 26 fields of the seven records.
+  EXPECT_EQ(T[size_t(TKind::Property)], 45u + 26u);
   EXPECT_EQ(T[size_t(TKind::Constant)], 300u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 3u);
   EXPECT_EQ(T[size_t(TKind::Event)], 0u);

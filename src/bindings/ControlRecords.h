@@ -92,6 +92,15 @@ R* RecordArg(const Variant& Value) {
 
 /// An interface as a script value (the object behind it when it is one of ours); Null for nil.
 Variant InterfaceValue(IInterface* Intf);
+/// The interface a script's value holds; nil for Null and for values that hold none.
+ComPtr<IInterface> InterfaceArgOf(const Variant& Value);
+/// The interface I a script's value answers; nil for Null and for values without it.
+template <class I>
+ComPtr<I> InterfaceArg(const Variant& Value) {
+  ComPtr<I> Result;
+  if (ComPtr<IInterface> Intf = InterfaceArgOf(Value); !Intf || !Supports(Intf, Result)) Result = nullptr;
+  return Result;
+}
 /// The dock manager a script's value answers; nil for Null and for values without one.
 ComPtr<IDockManager> DockManagerArg(const Variant& Value);
 

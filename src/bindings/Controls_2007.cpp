@@ -255,15 +255,12 @@ Variant InterfaceValue(IInterface* Intf) {
   return V;
 }
 /// The dock manager a script's value answers; nil for Null and for values without one.
-ComPtr<IDockManager> DockManagerArg(const Variant& Value) {
+ComPtr<IInterface> InterfaceArgOf(const Variant& Value) {
   ComPtr<IInterface> Intf;
   VariantToInterface(DerefVariant(Value), Intf);
-  IDockManager* Manager = nullptr;
-  if (Intf && Intf->QueryInterface(IDockManager::IID, reinterpret_cast<void**>(&Manager)) != S_OK) Manager = nullptr;
-  ComPtr<IDockManager> Result(Manager);
-  if (Manager) Manager->Release();
-  return Result;
+  return Intf;
 }
+ComPtr<IDockManager> DockManagerArg(const Variant& Value) { return InterfaceArg<IDockManager>(Value); }
 
 }  // namespace bind
 

@@ -1,6 +1,7 @@
 // The forms unit for scripts: the application and the screen, forms, frames, scroll boxes and
 // their scroll bars, monitors, a form's glass frame, the form routines, events and enumerations,
-// and the hint and pop-up records.
+// the hint and pop-up records, and the designer hook and OLE form of a form (a form has a designer
+// hook while the form designer designs it).
 //
 // Rectangles and points cross in record wrappers (a copy: changing one changes nothing else).
 // Replacing Application or Screen takes only an object of that class; the library's own comes
@@ -17,6 +18,8 @@
 #include "bindings/Units.h"
 #include "platform/Window.h"
 #include "script-engine/core/dchook.h"
+#include "ui/Docking.h"
+#include "ui/FormInterfaces.h"
 #include "ui/FormParts.h"
 #include "ui/Menus.h"
 
@@ -135,7 +138,20 @@ void MakeFullyVisible(TCustomForm* F, const Variant& AMonitor) {
   F->SetBounds(std::max(L, Area.Left), std::max(T, Area.Top), F->Width(), F->Height());
 }
 
+/// The designer takes the message or not; a nil message asks nothing. The message goes back
+/// into the record as the designer left it.
+bool IsDesignMsg(IDesignerHook* Hook, TControl* Sender, const Variant& Message) {
+  TMessageBytes* Record = MessageArg(Message);
+  if (!Record) return false;
+  TMessage M = NativeMessage(*Record);
+  const bool Result = Hook->IsDesignMsg(Sender, M);
+  StoreMessage(*Record, M);
+  return Result;
+}
+
 const TEntry cEntries[] = {
+    Interface("IDesignerHook", IDesignerHook::IID),
+    Interface("IOleForm", IOleForm::IID),
     RecordType<WCMHintShow>("TCMHintShow"),
     RecordType<WCMHintShowPause>("TCMHintShowPause"),
     RecordType<WCursorRec>("TCursorRec"),
@@ -180,6 +196,25 @@ const TEntry cEntries[] = {
                                       "procedure(const CustomForm: TCustomForm; const GlassFrame: TGlassFrame)"),
     Routine<&GetCustomFormGlassFrame>("GetCustomFormGlassFrame",
                                       "function(const CustomForm: TCustomForm): TGlassFrame"),
+
+    // IDesignerHook, IOleForm
+    InterfaceMethod<IDesignerHook, &IDesignerHook::GetCustomForm>("GetCustomForm", "function: TCustomForm", 5),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::SetCustomForm>("SetCustomForm", "procedure(Value: TCustomForm)",
+                                                                  6),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::GetIsControl>("GetIsControl", "function: Boolean", 7),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::SetIsControl>("SetIsControl", "procedure(Value: Boolean)", 8),
+    // Called through the adapter above, which turns the record into the message and back.
+    InterfaceMethod<IDesignerHook, &IsDesignMsg>(
+        "IsDesignMsg", "function(Sender: TControl; var Message: IDispatch): Boolean", 9),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::PaintGrid>("PaintGrid", "procedure", 10),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::PaintMenu>("PaintMenu", "procedure", 11),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::ValidateRename>(
+        "ValidateRename", "procedure(AComponent: TComponent; const CurName: string; const NewName: string)", 12),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::UniqueName>("UniqueName",
+                                                               "function(const BaseName: string): string", 13),
+    InterfaceMethod<IDesignerHook, &IDesignerHook::GetRoot>("GetRoot", "function: TComponent", 14),
+    InterfaceMethod<IOleForm, &IOleForm::OnDestroy>("OnDestroy", "procedure", 3),
+    InterfaceMethod<IOleForm, &IOleForm::OnResize>("OnResize", "procedure", 4),
 
     // TApplication
     Method<TApplication,
@@ -487,6 +522,9 @@ const TEntry cEntries[] = {
     RecordField<WPopupForm, &TPopupForm::WasPopup>("WasPopup", "Boolean"),
     RecordField<WPopupWnd, &TPopupWnd::ID>("ID", "Integer"),
 
+    // IDesignerHook
+    InterfaceProperty<IDesignerHook>("IsControl", "Boolean", "GetIsControl", "SetIsControl"),
+    InterfaceProperty<IDesignerHook>("Form", "TCustomForm", "GetCustomForm", "SetCustomForm"),
     // TApplication
     Property<TApplication, &TApplication::Active>("Active", "Boolean"),
     Property<TApplication, +[](TApplication* A) { return A->ActionUpdateDelay; },
@@ -500,6 +538,8 @@ const TEntry cEntries[] = {
              +[](TApplication* A, bool V) { A->AllowTesting = V; }>("AllowTesting", "Boolean"),
     Property<TApplication, +[](TApplication* A) { return A->AutoDragDocking; },
              +[](TApplication* A, bool V) { A->AutoDragDocking = V; }>("AutoDragDocking", "Boolean"),
+    // Help goes through the application's help commands; there is no help system object.
+    Property<TApplication, +[](TApplication*) { return InterfaceValue(nullptr); }>("HelpSystem", "IHelpSystem"),
     Property<TApplication,
              +[](TApplication* A) {
                TCustomForm* F = Screen ? Screen->ActiveCustomForm() : nullptr;
@@ -569,6 +609,9 @@ const TEntry cEntries[] = {
     Property<TCustomForm, +[](TCustomForm* F) { return F->Caption(); },
              +[](TCustomForm* F, const AnsiString& V) { F->SetCaption(V); }>("Caption", "TCaption"),
     Property<TCustomForm, &TCustomForm::Color, &TCustomForm::SetColor>("Color", "TColor"),
+    Property<TCustomForm, +[](TCustomForm* F) { return InterfaceValue(FormDesigner(F).Get()); },
+             +[](TCustomForm* F, const Variant& V) { SetFormDesigner(F, InterfaceArg<IDesignerHook>(V).Get()); }>(
+        "Designer", "IDesignerHook"),
     Property<TCustomForm, &TCustomForm::DropTarget, &TCustomForm::SetDropTarget>("DropTarget", "Boolean"),
     Property<TCustomForm, &TCustomForm::Font, &TCustomForm::SetFont>("Font", "TFont"),
     Property<TCustomForm, &FormStateBits>("FormState", "TFormState"),
@@ -578,6 +621,9 @@ const TEntry cEntries[] = {
     Property<TCustomForm, &TCustomForm::Menu, &TCustomForm::SetMenu>("Menu", "TMainMenu"),
     Property<TCustomForm, &TCustomForm::ModalResult, &TCustomForm::SetModalResult>("ModalResult", "TModalResult"),
     Property<TCustomForm, &TCustomForm::Monitor>("Monitor", "TMonitor"),
+    Property<TCustomForm, +[](TCustomForm* F) { return InterfaceValue(FormOleObject(F).Get()); },
+             +[](TCustomForm* F, const Variant& V) { SetFormOleObject(F, InterfaceArg<IOleForm>(V).Get()); }>(
+        "OleFormObject", "IOleForm"),
     Property<TCustomForm, &TCustomForm::PopupMode, &TCustomForm::SetPopupMode>("PopupMode", "TPopupMode"),
     Property<TCustomForm, &TCustomForm::PopupParent, &TCustomForm::SetPopupParent>("PopupParent", "TCustomForm"),
     Property<TCustomForm, &TCustomForm::ScreenSnap, &TCustomForm::SetScreenSnap>("ScreenSnap", "Boolean"),
@@ -586,6 +632,9 @@ const TEntry cEntries[] = {
     // TForm
     Property<TForm, +[](TForm*) { return static_cast<TForm*>(nullptr); }>("ActiveMDIChild", "TForm"),
     Property<TForm, +[](TForm*) { return Cardinal(0); }>("ClientHandle", "HWND"),
+    Property<TForm, +[](TForm* F) { return InterfaceValue(F->DockManager()); },
+             +[](TForm* F, const Variant& V) { F->SetDockManager(DockManagerArg(V).Get()); }>("DockManager",
+                                                                                              "IDockManager"),
     Property<TForm, +[](TForm*) { return 0; }>("MDIChildCount", "Integer"),
     Property<TForm,
              +[](TForm*, Integer Index) -> TForm* {

@@ -2,6 +2,9 @@
 // recall objects, bitmaps, icons and pictures, the colour, copy-mode and enumeration constants,
 // the colour and bitmap routines, the font, pen and brush data records and three variables.
 //
+// A metafile records what a metafile canvas draws and plays it back on a canvas; the font's and
+// picture's adapters are told of their changes through IChangeNotifier.
+//
 // Rectangles, points and sizes cross in record wrappers: a record argument given as nil calls
 // nothing, a copy answered (ClipRect, PenPos, TextExtent) changes nothing when changed. A point
 // list is an array of point records. Handles are numbers the window layer checks; no routine
@@ -16,7 +19,9 @@
 #include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
 #include "platform/Gdi.h"
+#include "ui/ChangeNotifier.h"
 #include "ui/GraphicsParts.h"
+#include "ui/Metafile.h"
 
 namespace qw {
 
@@ -119,11 +124,18 @@ void SaveToClipboard(C*, Integer& Format, Cardinal& Data, Cardinal& Palette) {
   Data = Palette = 0;
 }
 
+/// The adapter a script's value holds: nil when it holds none or one without IChangeNotifier.
+template <class T, void (*Set)(const T*, IChangeNotifier*)>
+void SetAdapter(T* Owner, const Variant& Value) {
+  Set(Owner, InterfaceArg<IChangeNotifier>(Value).Get());
+}
+
 constexpr TEntry SystemColorConstant(const char* Name, Int64 Index) {
   return TypedConstant(Name, Int64(Integer(0xFF000000u | Cardinal(Index))), varInteger);
 }
 
 const TEntry cEntries[] = {
+    Interface("IChangeNotifier", IChangeNotifier::IID),
     RecordType<WBrushData>("TBrushData"),
     RecordType<WCursorOrIcon>("TCursorOrIcon"),
     RecordType<WFontData>("TFontData"),
@@ -169,6 +181,8 @@ const TEntry cEntries[] = {
         "AllocPatternBitmap", "function(BkColor: TColor; FgColor: TColor): TBitmap"),
     Routine<&BytesPerScanline>(
         "BytesPerScanline", "function(PixelsPerScanline: Longint; BitsPerPixel: Longint; Alignment: Longint): Longint"),
+
+    InterfaceMethod<IChangeNotifier, &IChangeNotifier::Changed>("Changed", "procedure", 3),
 
     // TBitmap
     Method<TBitmap, +[](TBitmap* B) { return Cardinal(B->Handle()); }>("GetHandle", "function: HBITMAP"),
@@ -304,6 +318,8 @@ const TEntry cEntries[] = {
     Method<TGraphic, &TGraphic::SetWidth>("SetWidth", "procedure(Value: Integer)"),
     Method<TGraphic, +[](TGraphic* G, TStream* Stream) { (G->*&TGraphicAccess::WriteData)(Stream); }>(
         "WriteData", "procedure(Stream: TStream)"),
+    // Makes the class the script names (TBitmap.Create, TMetafile.Create).
+    Constructor<TGraphic>(),
     Method<TGraphic, &TGraphic::LoadFromFile>("LoadFromFile", "procedure(const Filename: string)"),
     Method<TGraphic, &TGraphic::SaveToFile>("SaveToFile", "procedure(const Filename: string)"),
     Method<TGraphic, &TGraphic::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
@@ -328,6 +344,22 @@ const TEntry cEntries[] = {
         "LoadFromResourceID", "procedure(Instance: THandle; ResID: Integer)"),
     Method<TIcon, +[](TIcon* I) { return Cardinal(I->Image() ? I->Image()->ReleaseHandle() : 0); }>("ReleaseHandle",
                                                                                                     "function: HICON"),
+    // TMetafile, TMetafileCanvas
+    Method<TMetafile, &TMetafile::Clear>("Clear", "procedure"),
+    Method<TMetafile, &TMetafile::HandleAllocated>("HandleAllocated", "function: Boolean"),
+    Method<TMetafile, +[](TMetafile* M) { return Cardinal(M->ReleaseHandle()); }>("ReleaseHandle",
+                                                                                  "function: HENHMETAFILE"),
+    Constructor<TMetafileCanvas, +[](const TMetaClass*, TMetafile* Metafile,
+                                     Cardinal Reference) { return new TMetafileCanvas(Metafile, HDC(Reference)); }>(
+        "Create", "constructor(AMetafile: TMetafile; ReferenceDevice: HDC)"),
+    Constructor<TMetafileCanvas,
+                +[](const TMetaClass*, TMetafile* Metafile, Cardinal Reference, std::string_view CreatedBy,
+                    std::string_view Description) {
+                  return new TMetafileCanvas(Metafile, HDC(Reference), AnsiString(CreatedBy),
+                                             AnsiString(Description));
+                }>("CreateWithComment",
+                   "constructor(AMetafile: TMetafile; ReferenceDevice: HDC; const CreatedBy: string; const "
+                   "Description: string)"),
     Constructor<TPen>(),
     Constructor<TPenRecall, +[](const TMetaClass*, TPen* Pen) { return new TPenRecall(Pen); }>(
         "Create", "constructor(APen: TPen)"),
@@ -347,10 +379,13 @@ const TEntry cEntries[] = {
         "SaveToClipboardFormat", "procedure(var AFormat: Word; var AData: THandle; var APalette: HPALETTE)"),
     ClassMethod<TPicture, +[](const TMetaClass*, Integer) { return false; }>("SupportsClipboardFormat",
                                                                              "function(AFormat: Word): Boolean"),
+    // TSharedImage
+    Method<TSharedImage, &TSharedImage::FreeHandle>("FreeHandle", "procedure"),
 
     Class<EInvalidGraphic>(),
     Class<EInvalidGraphicOperation>(),
     Class<TBitmap>(),
+    Class<TBitmapImage>(),
     Class<TBrush>(),
     Class<TBrushRecall>(),
     Class<TCanvas>(),
@@ -359,9 +394,14 @@ const TEntry cEntries[] = {
     Class<TGraphic>(),
     Class<TGraphicsObject>(),
     Class<TIcon>(),
+    Class<TIconImage>(),
+    Class<TMetafile>(),
+    Class<TMetafileCanvas>(),
+    Class<TMetafileImage>(),
     Class<TPen>(),
     Class<TPenRecall>(),
     Class<TPicture>(),
+    Class<TSharedImage>(),
 
     // System colours: the marker in the high byte, the system's colour index in the low one.
     TypedConstant("clSystemColor", 0xFF000000, varLongWord),
@@ -732,8 +772,8 @@ const TEntry cEntries[] = {
              +[](TCanvas* C, Integer X, Integer Y, Integer V) { C->SetPixels(X, Y, TColor(V)); }>("Pixels", "TColor"),
     Property<TCanvas, &TCanvas::TextFlags, &TCanvas::SetTextFlags>("TextFlags", "Longint"),
     // TFont
-    Property<TFont, +[](TFont*) { return Variant(); }, +[](TFont*, const Variant&) {}>("FontAdapter",
-                                                                                       "IChangeNotifier"),
+    Property<TFont, +[](TFont* F) { return InterfaceValue(FontAdapter(F).Get()); },
+             &SetAdapter<TFont, &SetFontAdapter>>("FontAdapter", "IChangeNotifier"),
     Property<TFont, +[](TFont* F) { return Cardinal(F->Handle()); },
              +[](TFont* F, Cardinal V) { F->SetHandle(HFONT(V)); }>("Handle", "HFont"),
     Property<TFont, &TFont::PixelsPerInch, &TFont::SetPixelsPerInch>("PixelsPerInch", "Integer"),
@@ -747,15 +787,26 @@ const TEntry cEntries[] = {
     Property<TGraphic, &TGraphic::Width, &TGraphic::SetWidth>("Width", "Integer"),
     // TIcon
     Property<TIcon, +[](TIcon* I) { return Cardinal(I->Image() ? I->Image()->Handle() : 0); }>("Handle", "HICON"),
+    // TMetafile
+    Property<TMetafile, &TMetafile::CreatedBy>("CreatedBy", "string"),
+    Property<TMetafile, &TMetafile::Description>("Description", "string"),
+    Property<TMetafile, &TMetafile::Enhanced, &TMetafile::SetEnhanced>("Enhanced", "Boolean"),
+    Property<TMetafile, +[](TMetafile* M) { return Cardinal(M->Handle()); },
+             +[](TMetafile* M, Cardinal V) { M->SetHandle(HBITMAP(V)); }>("Handle", "HENHMETAFILE"),
+    Property<TMetafile, &TMetafile::MMWidth, &TMetafile::SetMMWidth>("MMWidth", "Integer"),
+    Property<TMetafile, &TMetafile::MMHeight, &TMetafile::SetMMHeight>("MMHeight", "Integer"),
+    Property<TMetafile, &TMetafile::Inch, &TMetafile::SetInch>("Inch", "Word"),
     // TPen
     Property<TPen, +[](TPen* P) { return Cardinal(P->Handle()); }>("Handle", "HPen"),
     // TPicture
     Property<TPicture, &TPicture::Bitmap, &TPicture::SetBitmap>("Bitmap", "TBitmap"),
     Property<TPicture, &TPicture::Graphic, &TPicture::SetGraphic>("Graphic", "TGraphic"),
-    Property<TPicture, +[](TPicture*) { return Variant(); }, +[](TPicture*, const Variant&) {}>("PictureAdapter",
-                                                                                                "IChangeNotifier"),
+    Property<TPicture, +[](TPicture* P) { return InterfaceValue(PictureAdapter(P).Get()); },
+             &SetAdapter<TPicture, &SetPictureAdapter>>("PictureAdapter", "IChangeNotifier"),
     Property<TPicture, &TPicture::Height>("Height", "Integer"),
     Property<TPicture, &TPicture::Icon, &TPicture::SetIcon>("Icon", "TIcon"),
+    Property<TPicture, &PictureMetafile, +[](TPicture* P, TMetafile* M) { P->SetGraphic(M); }>("Metafile",
+                                                                                              "TMetafile"),
     Property<TPicture, &TPicture::Width>("Width", "Integer"),
 
     Variable<+[] { return NewRecord<WFontData>(DefFontData()); }>("DefFontData"),

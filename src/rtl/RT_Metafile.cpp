@@ -9,45 +9,45 @@
 
 namespace qw {
 
-QW_CLASS_IMPL(TMetafile, "RT_Metafile")
-QW_CLASS_IMPL(TMetafileCanvas, "RT_Metafile")
+QW_CLASS_IMPL(TPageMetafile, "RT_Metafile")
+QW_CLASS_IMPL(TPageCanvas, "RT_Metafile")
 
 namespace {
 std::mutex GLock;
-std::map<Cardinal, TMetafile*> GMetafiles;
+std::map<Cardinal, TPageMetafile*> GMetafiles;
 std::atomic<Cardinal> GNextHandle{1};
 }  // namespace
 
-TMetafile::TMetafile() : FHandle(GNextHandle++), FPicture(std::make_unique<TBitmap>()) {
+TPageMetafile::TPageMetafile() : FHandle(GNextHandle++), FPicture(std::make_unique<TBitmap>()) {
   FPicture->SetSize(FWidth, FHeight);
   std::lock_guard Guard(GLock);
   GMetafiles[FHandle] = this;
 }
 
-TMetafile::~TMetafile() {
+TPageMetafile::~TPageMetafile() {
   std::lock_guard Guard(GLock);
   GMetafiles.erase(FHandle);
 }
 
-TMetafile* TMetafile::FromHandle(Cardinal AHandle) {
+TPageMetafile* TPageMetafile::FromHandle(Cardinal AHandle) {
   std::lock_guard Guard(GLock);
   auto It = GMetafiles.find(AHandle);
   return It == GMetafiles.end() ? nullptr : It->second;
 }
 
-void TMetafile::SetSize(Integer AWidth, Integer AHeight) {
+void TPageMetafile::SetSize(Integer AWidth, Integer AHeight) {
   FWidth = std::max(AWidth, 0);
   FHeight = std::max(AHeight, 0);
   FPicture = std::make_unique<TBitmap>();
   FPicture->SetSize(FWidth, FHeight);
 }
 
-void TMetafile::Draw(TCanvas* ACanvas, const TRect& ARect) { ACanvas->StretchDraw(ARect, FPicture.get()); }
+void TPageMetafile::Draw(TCanvas* ACanvas, const TRect& ARect) { ACanvas->StretchDraw(ARect, FPicture.get()); }
 
-TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC /*AReference*/) : FMetafile(AMetafile) {
+TPageCanvas::TPageCanvas(TPageMetafile* AMetafile, HDC /*AReference*/) : FMetafile(AMetafile) {
   SetHandle(FMetafile->Picture()->Canvas()->Handle());
 }
 
-TMetafileCanvas::~TMetafileCanvas() { SetHandle(0); }
+TPageCanvas::~TPageCanvas() { SetHandle(0); }
 
 }  // namespace qw

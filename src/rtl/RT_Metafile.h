@@ -8,12 +8,12 @@
 
 namespace qw {
 
-class TMetafile : public TObject {
-  QW_CLASS(TMetafile, TObject)
+class TPageMetafile : public TObject {
+  QW_CLASS(TPageMetafile, TObject)
 public:
   /// An empty page of A4 at 96 pixels per inch until it is given a size.
-  TMetafile();
-  ~TMetafile() override;
+  TPageMetafile();
+  ~TPageMetafile() override;
 
   Integer Width() const { return FWidth; }
   Integer Height() const { return FHeight; }
@@ -21,7 +21,7 @@ public:
   void SetSize(Integer AWidth, Integer AHeight);
   /// The handle under which FromHandle finds the metafile; never 0, never reused.
   Cardinal Handle() const { return FHandle; }
-  static TMetafile* FromHandle(Cardinal AHandle);
+  static TPageMetafile* FromHandle(Cardinal AHandle);
 
   /// Plays the page back, stretched to the rectangle.
   void Draw(TCanvas* ACanvas, const TRect& ARect);
@@ -35,15 +35,15 @@ private:
 };
 
 /// A canvas that records onto a metafile; the page is complete once the canvas is freed.
-class TMetafileCanvas : public TCanvas {
-  QW_CLASS(TMetafileCanvas, TCanvas)
+class TPageCanvas : public TCanvas {
+  QW_CLASS(TPageCanvas, TCanvas)
 public:
   /// AReference is the device the page is meant for (0: the screen); it is not drawn on.
-  TMetafileCanvas(TMetafile* AMetafile, HDC AReference);
-  ~TMetafileCanvas() override;
+  TPageCanvas(TPageMetafile* AMetafile, HDC AReference);
+  ~TPageCanvas() override;
 
 private:
-  TMetafile* FMetafile;
+  TPageMetafile* FMetafile;
 };
 
 }  // namespace qw

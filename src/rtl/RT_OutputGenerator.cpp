@@ -90,10 +90,10 @@ TOutputDocumentData TOutputJobTable::Entry(Integer ADocument) const {
 // -- Pages -----------------------------------------------------------------------------------------
 
 TGeneratedPage::TGeneratedPage(TPageRenderer* APageRenderer)
-    : FPageRenderer(APageRenderer), FMetafile(std::make_unique<TMetafile>()) {
+    : FPageRenderer(APageRenderer), FMetafile(std::make_unique<TPageMetafile>()) {
   if (APageRenderer && APageRenderer->SetMetafileSize)
     FMetafile->SetSize(APageRenderer->MetafileWidth, APageRenderer->MetafileHeight);
-  FCanvas = std::make_unique<TMetafileCanvas>(FMetafile.get(), APageRenderer ? APageRenderer->ReferenceDevice : 0);
+  FCanvas = std::make_unique<TPageCanvas>(FMetafile.get(), APageRenderer ? APageRenderer->ReferenceDevice : 0);
 }
 
 TGeneratedPage::~TGeneratedPage() { ClosePage(); }

@@ -75,8 +75,8 @@ public:
   HRESULT GetBoardOffSet(RT_OutputGenerator::TOutputOffset& Value) override;
 
   /// Present while the page is open.
-  TMetafileCanvas* Canvas() const { return FCanvas.get(); }
-  TMetafile* Metafile() const { return FMetafile.get(); }
+  TPageCanvas* Canvas() const { return FCanvas.get(); }
+  TPageMetafile* Metafile() const { return FMetafile.get(); }
   TPageRenderer* PageRenderer() const { return FPageRenderer; }
 
   RT_OutputGenerator::TOutputDocumentData DocumentData{};
@@ -89,8 +89,8 @@ public:
 
 private:
   TPageRenderer* FPageRenderer;
-  std::unique_ptr<TMetafile> FMetafile;
-  std::unique_ptr<TMetafileCanvas> FCanvas;
+  std::unique_ptr<TPageMetafile> FMetafile;
+  std::unique_ptr<TPageCanvas> FCanvas;
 };
 
 using TGeneratedPageList = std::vector<std::unique_ptr<TGeneratedPage>>;

@@ -149,9 +149,6 @@ QW_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDi
         ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden)
 QW_SET(TOpenOptions, TOpenOption)
 
-QW_EVENT(TCloseQueryDialogEvent, void(TObject* Sender, bool& CanClose),
-         "procedure(Sender: TObject; var CanClose: Boolean) of object");
-
 /// Choosing files to open.
 class TOpenDialog : public TCommonDialog {
   QW_CLASS(TOpenDialog, TCommonDialog)
@@ -178,7 +175,7 @@ public:
   /// The (description, masks) pairs of the filter ("Text files|*.txt|All|*.*").
   std::vector<std::pair<AnsiString, AnsiString>> FilterItems() const;
 
-  TCloseQueryDialogEvent OnCanClose;
+  TCloseQueryEvent OnCanClose;
   TNotifyEvent OnFolderChange;
   TNotifyEvent OnSelectionChange;
   TNotifyEvent OnTypeChange;

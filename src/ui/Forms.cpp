@@ -12,6 +12,7 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/Dialogs.h"
+#include "ui/FormInterfaces.h"
 #include "ui/FormParts.h"
 #include "ui/Hooks.h"
 #include "platform/Gdi.h"
@@ -147,6 +148,7 @@ TCustomForm::~TCustomForm() {
   // its own cannot run any more; forms are freed with Free, which runs OnDestroy in time.
   if (!OnDestroy.IsDynamic() && OnDestroy.Data() == static_cast<const TObject*>(this)) FDestroyed = true;
   DoDestroy();
+  FormDestroying(this);
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   if (Screen) Screen->RemoveForm(this);
   SetMenu(nullptr);
@@ -363,6 +365,7 @@ void TCustomForm::WMSize(TMessage& Message) {
   TScrollingWinControl::WMSize(Message);
   if (FHandle && !ComponentState().Contains(csDesigning))
     FWindowState = IsIconic(FHandle) ? wsMinimized : IsZoomed(FHandle) ? wsMaximized : wsNormal;
+  FormResized(this);
 }
 
 void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {

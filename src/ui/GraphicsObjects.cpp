@@ -4,6 +4,7 @@
 
 #include "base/Published.h"
 #include "platform/Gdi.h"
+#include "ui/ChangeNotifier.h"
 #include "ui/Graphics.h"
 
 namespace qw {
@@ -34,6 +35,7 @@ void TGraphicsObject::Changed() {
   FHandle = 0;
   FOwnsHandle = true;
   OnChange(this);
+  NotifyChangeAdapter(this);
   if (Old) DeleteObject(Old);
 }
 
@@ -47,7 +49,10 @@ void TGraphicsObject::FreeHandle() {
 
 TFont::TFont() : FColor(clWindowText) {}
 
-TFont::~TFont() { FreeHandle(); }
+TFont::~TFont() {
+  DropChangeAdapter(this);
+  FreeHandle();
+}
 
 void TFont::Assign(TPersistent* Source) {
   if (auto* F = dynamic_cast<TFont*>(Source)) {

@@ -9,6 +9,7 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "platform/Gdi.h"
+#include "ui/ChangeNotifier.h"
 #include "ui/Graphics.h"
 #include "platform/ImageFile.h"
 #include "ui/StreamData.h"
@@ -254,7 +255,7 @@ AnsiString TPicture::GraphicExtension(TGraphicClass GraphicClass) {
 
 // ---- TPicture
 
-TPicture::~TPicture() = default;
+TPicture::~TPicture() { DropChangeAdapter(this); }
 
 void TPicture::Adopt(std::unique_ptr<TGraphic> Value) {
   FGraphic = std::move(Value);
@@ -262,7 +263,10 @@ void TPicture::Adopt(std::unique_ptr<TGraphic> Value) {
   Changed(this);
 }
 
-void TPicture::Changed(TObject*) { OnChange(this); }
+void TPicture::Changed(TObject*) {
+  OnChange(this);
+  NotifyChangeAdapter(this);
+}
 
 void TPicture::SetGraphic(TGraphic* Value) {
   if (Value == FGraphic.get()) return;

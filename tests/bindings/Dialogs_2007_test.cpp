@@ -64,6 +64,22 @@ TEST_F(Dialogs, TheOpenDialogsStepsRunItsEvents) {
             "+++True 0 0");
 }
 
+// A script's OnCanClose handler is asked about each name chosen, and a refusal keeps the dialog
+// open: the first name is refused, the second accepted.
+TEST_F(Dialogs, AScriptsCanCloseHandlerDecidesWhetherTheOpenDialogCloses) {
+  bind::RegisterUnit(Forms_2007());  // the handler's type is the forms' close query
+  TDialogScript Answers{{mrOk, "/tmp/first.txt"}, {mrOk, "/tmp/second.txt"}};
+  EXPECT_EQ(RunProgram("var D, Log;\n"
+                       "procedure CanClose(Sender: TObject; var CanClose: Boolean);\n"
+                       "begin Log := Log + ExtractFileName(D.FileName) + ' '; "
+                       "CanClose := Pos('second', D.FileName) > 0 end;\n"
+                       "function Test; begin Log := ''; D := TOpenDialog.Create(nil); D.OnCanClose := CanClose;"
+                       " Result := BoolToStr(D.Execute, True) + ' ' + Log + ExtractFileName(D.FileName); D.Free end;"
+                       "\nbegin\nend."),
+            "True first.txt second.txt second.txt");
+  EXPECT_EQ(Answers.Requests().size(), 2u);
+}
+
 TEST_F(Dialogs, ButtonSetsOptionsAndTitledMessages) {
   bind::RegisterUnit(ExtDlgs_2007());
   TDialogScript Answers{{mrNo}, {mrOk}};

@@ -1,10 +1,11 @@
 // The forms unit for scripts: what it registers, the application and screen a script reads and
-// replaces, parent forms, monitors and rectangles by value, the routines' handles, and the
-// message box's argument counts.
+// replaces, parent forms, monitors and rectangles by value, the routines' handles, the message
+// box's argument counts, and a form's designer hook and OLE form.
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
 #include "ui/Dialogs.h"
+#include "ui/FormInterfaces.h"
 #include "ui/FormParts.h"
 #include "ui/StdCtrls.h"
 
@@ -37,15 +38,14 @@ TEST(FormsCounts, RegisterWhatTheUnitDeclares) {
   const TTotals T = CountEntries(Forms_2007());
   EXPECT_EQ(T[size_t(TKind::RecordType)], 6u);
   EXPECT_EQ(T[size_t(TKind::Routine)], 19u);
-  // The members of the classes; the designer hook's and the OLE form's interfaces are not
-  // registered (no designer or OLE form implements them here).
-  EXPECT_EQ(T[size_t(TKind::Member)], 93u);
+  EXPECT_EQ(T[size_t(TKind::Interface)], 2u);
+  // The members of the classes and the ten of the designer hook and two of the OLE form.
+  EXPECT_EQ(T[size_t(TKind::Member)], 93u + 12u);
   EXPECT_EQ(T[size_t(TKind::Event)], 7u);
   EXPECT_EQ(T[size_t(TKind::Class)], 13u);
   EXPECT_EQ(T[size_t(TKind::Constant)], 65u);
-  // 109 properties of the classes (not the four of interface types: Designer, OleFormObject,
-  // HelpSystem, DockManager), 17 fields of the six records.
-  EXPECT_EQ(T[size_t(TKind::Property)], 109u + 17u);
+  // 113 properties of the classes, 17 fields of the six records, two of the designer hook.
+  EXPECT_EQ(T[size_t(TKind::Property)], 113u + 17u + 2u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 3u);
 }
 
@@ -118,6 +118,84 @@ TEST_F(FormsScripts, MessageBoxTakesTwoOrThreeArgumentsAndAModalFormItsAnswer) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   EXPECT_EQ(Answers.Requests().size(), 3u) << "a wrong count shows nothing";
   EXPECT_EQ(ModalState & 8, 8) << "a modal form's state has fsModal";
+}
+
+namespace {
+
+/// A designer hook that answers from what it is given and counts the messages it is asked about.
+class TTestHook : public TInterfacedObject, public IDesignerHook {
+  QW_INTERFACES(TInterfacedObject, IDesignerHook, IDesignerNotify)
+public:
+  void Modified() override {}
+  void Notification(TPersistent*, TOperation) override {}
+  TCustomForm* GetCustomForm() override { return Form; }
+  void SetCustomForm(TCustomForm* Value) override { Form = Value; }
+  bool GetIsControl() override { return IsControl; }
+  void SetIsControl(bool Value) override { IsControl = Value; }
+  bool IsDesignMsg(TControl*, TMessage& Message) override {
+    ++Asked;
+    Message.Result = 5;
+    return Message.Msg == WM_LBUTTONDOWN;
+  }
+  void PaintGrid() override {}
+  void PaintMenu() override {}
+  void ValidateRename(TComponent*, const AnsiString&, const AnsiString& NewName) override {
+    if (NewName == "Bad") throw EComponentError("refused");
+  }
+  AnsiString UniqueName(const AnsiString& BaseName) override { return BaseName.substr(1) + "7"; }
+  TComponent* GetRoot() override { return Form; }
+  TCustomForm* Form = nullptr;
+  bool IsControl = false;
+  int Asked = 0;
+};
+
+/// Counts what the form tells it.
+class TTestOleForm : public TInterfacedObject, public IOleForm {
+  QW_INTERFACES(TInterfacedObject, IOleForm)
+public:
+  void OnDestroy() override { ++Destroyed; }
+  void OnResize() override { ++Resized; }
+  int Destroyed = 0, Resized = 0;
+};
+
+}  // namespace
+
+TEST_F(FormsScripts, AFormsDesignerHookAndOleFormAnswerScripts) {
+  EXPECT_EQ(Eval("BoolToStr((TForm(Obj('')).Designer = nil) and (TForm(Obj('')).OleFormObject = nil), True)"),
+            "True");
+  ComPtr<TTestHook> Hook(new TTestHook);
+  Hook->Form = Form;
+  SetFormDesigner(Form, Hook.Get());
+  const test::TScriptCase Cases[] = {
+      {"TForm(Obj('')).Designer.UniqueName('TButton')", "Button7"},
+      {"BoolToStr(TForm(Obj('')).Designer.Form = Obj(''), True)", "True"},
+      {"var D; begin D := TForm(Obj('')).Designer; D.IsControl := True; Result := BoolToStr(D.IsControl, True) + "
+       "BoolToStr(D.GetRoot = Obj(''), True) end",
+       "TrueTrue"},
+      // A nil message asks the designer nothing; a message record goes to it and comes back.
+      {"BoolToStr(TForm(Obj('')).Designer.IsDesignMsg(Obj('Inner'), nil), True)", "False"},
+      {"var M; begin M := TMessage; M.Msg := WM_LBUTTONDOWN; "
+       "Result := BoolToStr(TForm(Obj('')).Designer.IsDesignMsg(Obj('Inner'), M), True) + IntToStr(M.Result) end",
+       "True5"},
+      {"begin TForm(Obj('')).Designer.ValidateRename(Obj('Inner'), 'Inner', 'Bad') end", "!refused"},
+      // A value without the interface attaches nothing.
+      {"begin TForm(Obj('')).Designer := Obj('Inner'); Result := BoolToStr(TForm(Obj('')).Designer = nil, True) end",
+       "True"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Hook->Asked, 1);
+  EXPECT_FALSE(FormDesigner(Form));
+
+  // The OLE form hears of the form's new size and of its end, and is let go then.
+  ComPtr<TTestOleForm> Ole(new TTestOleForm);
+  SetFormOleObject(Form, Ole.Get());
+  EXPECT_EQ(Eval("BoolToStr(TForm(Obj('')).OleFormObject <> nil, True)"), "True");
+  Form->SetBounds(50, 60, 320, 220);
+  EXPECT_GE(Ole->Resized, 1);
+  F.reset();
+  EXPECT_EQ(Ole->Destroyed, 1);
+  EXPECT_EQ(Ole->AddRef(), 2);
+  Ole->Release();
 }
 
 }  // namespace qw

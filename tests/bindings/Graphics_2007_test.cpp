@@ -1,6 +1,6 @@
 // The graphics unit for scripts: what it registers, colours at their widths, drawing on a
-// bitmap's canvas through records and point lists, records that cross by value, and the font
-// data's short name.
+// bitmap's canvas through records and point lists, records that cross by value, the font
+// data's short name, change adapters and a picture's metafile.
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
@@ -27,7 +27,12 @@ TEST(GraphicsCounts, RegisterWhatTheUnitDeclares) {
   const TTotals T = CountEntries(Graphics_2007());
   EXPECT_EQ(T[size_t(TKind::RecordType)], 7u);
   EXPECT_EQ(T[size_t(TKind::Routine)], 19u);
-  EXPECT_EQ(T[size_t(TKind::Class)], 14u);
+  EXPECT_EQ(T[size_t(TKind::Class)], 20u);
+  EXPECT_EQ(T[size_t(TKind::Interface)], 1u);
+  // The classes' methods and constructors and the change notifier's Changed.
+  EXPECT_EQ(T[size_t(TKind::Member)], 95u + 1u);
+  // 45 properties of the classes, 26 fields of the seven records.
+  EXPECT_EQ(T[size_t(TKind::Property)], 45u + 26u);
   EXPECT_EQ(T[size_t(TKind::Constant)], 300u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 3u);
   EXPECT_EQ(T[size_t(TKind::Event)], 0u);
@@ -89,6 +94,14 @@ TEST_F(GraphicsScripts, RecordsStartEmptyAndKeepTheirOwnCopies) {
       {"var A, B; begin A := TBrushData; B := TBrushData; A.Color := clRed; "
        "Result := IntToStr(B.Color) + BoolToStr(B.Bitmap = nil, True) end",
        "0True"},
+      // A value that is no change notifier attaches none.
+      {"var F; begin F := TFont.Create; F.FontAdapter := F; Result := BoolToStr(F.FontAdapter = nil, True); "
+       "F.Free end",
+       "True"},
+      // A picture asked for its metafile gives up the bitmap it held.
+      {"var P; begin P := TPicture.Create; P.Bitmap.SetSize(5, 5); Result := P.Metafile.ClassName + ' ' + "
+       "IntToStr(P.Width); P.Free end",
+       "TMetafile 0"},
       // A recall puts the font back as it was when the recall goes.
       {"var F, R; begin F := TFont.Create; F.Size := 10; R := TFontRecall.Create(F); F.Size := 30; R.Free; "
        "Result := IntToStr(F.Size); F.Free end",

@@ -181,7 +181,7 @@ TEST_F(OutputGeneratorTest, PagesRunRowsFromTheLastAndAreKeptAsMetafiles) {
             (std::vector<std::string>{"9:4:" + APath, "9:5:" + APath, "9:4:/design/B.SchDoc", "9:5:/design/B.SchDoc"}));
   Cardinal Handle = 0;
   OleCheck(Generator->GetPageHandle(0, &Handle));
-  TMetafile* Page = TMetafile::FromHandle(Handle);
+  TPageMetafile* Page = TPageMetafile::FromHandle(Handle);
   ASSERT_TRUE(Page);
   EXPECT_EQ(Page->Width(), 40);
   EXPECT_EQ(ColorToRGB(Page->Picture()->Canvas()->Pixels(20, 15)), 0x0000FF) << "the page holds what was drawn";
@@ -201,7 +201,7 @@ TEST_F(OutputGeneratorTest, PagesRunRowsFromTheLastAndAreKeptAsMetafiles) {
   OleCheck(Generator->SetPageOptionsToDefault(nullptr));
   EXPECT_EQ(TTestRenderer::Defaults, 1);
   OleCheck(Generator->GetPageHandle(0, &Handle));
-  EXPECT_TRUE(TMetafile::FromHandle(Handle));
+  EXPECT_TRUE(TPageMetafile::FromHandle(Handle));
 }
 
 TEST_F(OutputGeneratorTest, TheJobTableBoundsItsDocumentCount) {

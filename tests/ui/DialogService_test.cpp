@@ -283,7 +283,7 @@ TEST_F(DialogService, TheInteractiveOpenDialogTellsItsEventsWhatTheUserDoes) {
   D.OnTypeChange = TNotifyEvent([&](TObject*) { Log.push_back("type " + std::to_string(D.FilterIndex())); });
   D.OnFolderChange = TNotifyEvent([&](TObject*) { Log.push_back("folder"); });
   D.OnSelectionChange = TNotifyEvent([&](TObject*) { Log.push_back("selection"); });
-  D.OnCanClose = TCloseQueryDialogEvent([&](TObject*, bool& CanClose) {
+  D.OnCanClose = TCloseQueryEvent([&](TObject*, bool& CanClose) {
     struct TAccess : TOpenDialog {
       using TOpenDialog::GetStaticRect;
     };

@@ -287,14 +287,7 @@ void TDesignDocument::FreeComponent(TComponent* Component) {
 
 void TDesignDocument::RenameComponent(TComponent* Component, const AnsiString& NewName) {
   if (!Component || Component->Name() == NewName) return;
-  if (Component == FRoot && NewName.empty()) throw EComponentError("The root needs a name");
-  if (FCodeLink && !NewName.empty() && !FCodeLink->IsValidIdentifier(NewName))
-    throw EComponentError("\"%s\" is not a valid component name", {NewName});
-  if (!NewName.empty()) {
-    TComponent* Other = FRoot->FindComponent(NewName);
-    if ((Other && Other != Component) || (Component != FRoot && SameText(FRoot->Name(), NewName)))
-      throw EComponentError("A component named %s already exists", {NewName});
-  }
+  ValidateRename(Component, NewName);
   if (FCodeLink) {
     if (Component == FRoot) FCodeLink->ComponentRenamed(Component, NewName);
     else if (Component->Name().empty()) FCodeLink->ComponentInserted(Component, NewName);
@@ -303,6 +296,17 @@ void TDesignDocument::RenameComponent(TComponent* Component, const AnsiString& N
   }
   Component->SetName(NewName);
   ComponentChanged(Component);
+}
+
+void TDesignDocument::ValidateRename(TComponent* Component, const AnsiString& NewName) const {
+  if (Component == FRoot && NewName.empty()) throw EComponentError("The root needs a name");
+  if (FCodeLink && !NewName.empty() && !FCodeLink->IsValidIdentifier(NewName))
+    throw EComponentError("\"%s\" is not a valid component name", {NewName});
+  if (!NewName.empty()) {
+    TComponent* Other = FRoot->FindComponent(NewName);
+    if ((Other && Other != Component) || (Component != FRoot && SameText(FRoot->Name(), NewName)))
+      throw EComponentError("A component named %s already exists", {NewName});
+  }
 }
 
 void TDesignDocument::ComponentChanged(TComponent* Component) {

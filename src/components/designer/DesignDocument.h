@@ -146,6 +146,9 @@ public:
   void FreeComponent(TComponent* Component);
   /// Renames a component (the root too): the code link is asked first and may refuse.
   void RenameComponent(TComponent* Component, const AnsiString& NewName);
+  /// Refuses (EComponentError) a name the component may not take: no name for the root, a name
+  /// that is no identifier, or one another component of the root has.
+  void ValidateRename(TComponent* Component, const AnsiString& NewName) const;
   /// Told after a component appeared (a command's step).
   void ComponentInserted(TComponent* Component);
   void ComponentChanged(TComponent* Component);

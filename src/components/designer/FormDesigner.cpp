@@ -16,6 +16,7 @@
 #include "components/designer/DesignerBus.h"
 #include "ui/Clipbrd.h"
 #include "ui/Controls.h"
+#include "ui/FormInterfaces.h"
 #include "ui/Forms.h"
 
 namespace qw {
@@ -44,6 +45,44 @@ public:
   TDCFormDesigner& Designer;
 };
 
+/// The designer as the designed form sees it. It outlives the designer when a script holds it:
+/// then, cut off, it answers as no designer would.
+class TDCFormDesigner::THook : public TInterfacedObject, public IDesignerHook {
+  QW_INTERFACES(TInterfacedObject, IDesignerHook, IDesignerNotify)
+public:
+  explicit THook(TDCFormDesigner* ADesigner) : Designer(ADesigner) {}
+  TDCFormDesigner* Designer;
+
+  void Modified() override {}
+  void Notification(TPersistent*, TOperation) override {}
+  TCustomForm* GetCustomForm() override { return Designer ? dynamic_cast<TCustomForm*>(Designer->Root()) : nullptr; }
+  // The designer designs the root it was given; a form is not moved to another designer here.
+  void SetCustomForm(TCustomForm*) override {}
+  bool GetIsControl() override { return FIsControl; }
+  void SetIsControl(bool Value) override { FIsControl = Value; }
+  // The designer takes the mouse and the keys of what it designs (its surface's input goes to it).
+  bool IsDesignMsg(TControl* Sender, TMessage& Message) override {
+    if (!Designer || !Sender || !Sender->ComponentState().Contains(csDesigning)) return false;
+    const UINT Msg = Message.Msg;
+    return (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST);
+  }
+  void PaintGrid() override {
+    if (Designer && Designer->Surface()) Designer->Surface()->Invalidate();
+  }
+  // A designed form draws its menu bar itself.
+  void PaintMenu() override {}
+  void ValidateRename(TComponent* AComponent, const AnsiString&, const AnsiString& NewName) override {
+    if (Designer && Designer->Document()) Designer->Document()->ValidateRename(AComponent, NewName);
+  }
+  AnsiString UniqueName(const AnsiString& BaseName) override {
+    return Designer ? Designer->UniqueName(BaseName) : AnsiString();
+  }
+  TComponent* GetRoot() override { return Designer ? Designer->Root() : nullptr; }
+
+private:
+  bool FIsControl = false;
+};
+
 QW_CLASS_IMPL(TDCFormDesigner, "FormDesigner")
 
 TDCFormDesigner::TDCFormDesigner()
@@ -66,12 +105,22 @@ void TDCFormDesigner::Design(TComponent* Root, TWinControl* Surface) {
     FWatcher->RemoveFreeNotification(FRoot);
     for (Integer I = 0; I < FRoot->ComponentCount(); ++I) FWatcher->RemoveFreeNotification(FRoot->Components(I));
   }
+  if (FHook) {
+    if (auto* Form = dynamic_cast<TCustomForm*>(FRoot); Form && FormDesigner(Form).Get() == FHook.Get())
+      SetFormDesigner(Form, nullptr);
+    FHook->Designer = nullptr;
+    FHook = nullptr;
+  }
   FSelection.clear();
   FDocument.reset();
   FRoot = Root;
   FSurface = Surface;
   if (!FRoot) return;
   FRoot->SetDesigning(true);
+  if (auto* Form = dynamic_cast<TCustomForm*>(FRoot)) {
+    FHook = ComPtr<THook>(new THook(this));
+    SetFormDesigner(Form, FHook.Get());
+  }
   FWatcher->FreeNotification(FRoot);
   for (Integer I = 0; I < FRoot->ComponentCount(); ++I) FWatcher->FreeNotification(FRoot->Components(I));
   FDocument = std::make_unique<TDesignDocument>(FRoot);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Com.h"
 #include "base/Events.h"
 #include "base/Set.h"
 #include "base/Strings.h"
@@ -200,6 +201,9 @@ private:
   TComponent* FRoot = nullptr;
   TWinControl* FSurface = nullptr;
   std::unique_ptr<TDesignDocument> FDocument;
+  /// What the designed form sees of the designer (its designer hook); nil while no form is designed.
+  class THook;
+  ComPtr<THook> FHook;
   std::unique_ptr<TDesignSurface> FSurfaceInput;
   /// Told when a designed component goes by any way (freed outside the commands too).
   class TWatcher;

@@ -12,6 +12,7 @@
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/FormText.h"
 #include "ui/Clipbrd.h"
+#include "ui/FormInterfaces.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -43,6 +44,37 @@ TEST_F(FormDesigner, InsertedComponentsTakeTheNextFreeDefaultNameAndDeclareTheir
   Designer->DeleteSelection();
   EXPECT_EQ(Button()->Name(), "Button1");
   EXPECT_EQ(Code.Calls.front(), "field Button1");
+}
+
+// The designed form's designer hook is the designer's: its root, names and renames, and the
+// input it takes; a form the designer lets go of has none, and a hook kept after that is cut off.
+TEST_F(FormDesigner, TheDesignedFormsHookAnswersForTheDesigner) {
+  ComPtr<IDesignerHook> Hook = qw::FormDesigner(Form);
+  ASSERT_TRUE(Hook);
+  EXPECT_EQ(Hook->GetRoot(), Form);
+  EXPECT_EQ(Hook->GetCustomForm(), Form);
+  TButton* B1 = Button();
+  EXPECT_EQ(Hook->UniqueName("TButton"), "Button2");
+  EXPECT_THROW(Hook->ValidateRename(B1, "Button1", "Form1"), EComponentError);
+  EXPECT_THROW(Hook->ValidateRename(Form, "Form1", ""), EComponentError);
+  EXPECT_NO_THROW(Hook->ValidateRename(B1, "Button1", "OK"));
+  struct TCase {
+    UINT Msg;
+    bool Taken;
+  };
+  for (const TCase& C : {TCase{WM_LBUTTONDOWN, true}, TCase{WM_KEYDOWN, true}, TCase{WM_PAINT, false}}) {
+    TMessage M{};
+    M.Msg = C.Msg;
+    EXPECT_EQ(Hook->IsDesignMsg(B1, M), C.Taken) << C.Msg;
+  }
+  TForm Plain(nullptr, 0);
+  EXPECT_FALSE(qw::FormDesigner(&Plain)) << "a form nobody designs has no designer";
+  Designer->Design(nullptr, nullptr);
+  EXPECT_FALSE(qw::FormDesigner(Form));
+  EXPECT_EQ(Hook->GetRoot(), nullptr);
+  EXPECT_EQ(Hook->UniqueName("TButton"), "");
+  Designer->Design(Form, Form);
+  EXPECT_TRUE(qw::FormDesigner(Form));
 }
 
 TEST_F(FormDesigner, EveryChangeIsUndoneAndRedoneAndModifiedFollowsTheSavePoint) {

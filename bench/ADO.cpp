@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "data/ADODB.h"
 
 namespace {
@@ -14,10 +16,18 @@ using namespace qw;
 
 constexpr int cRows = 1000000;
 
+/// A file of this process (runs side by side do not share it), removed at the end.
+struct TTempFile {
+  std::string Name =
+      (std::filesystem::temp_directory_path() / ("qw_bench_ado_" + std::to_string(getpid()) + ".db")).string();
+  ~TTempFile() { std::filesystem::remove(Name); }
+};
+
 /// A database file of cRows rows (ID, Name, Amount), made once per run.
 const std::string& DatabaseFile() {
+  static const TTempFile Temp;
   static const std::string File = [] {
-    const std::string F = (std::filesystem::temp_directory_path() / "qw_bench_ado.db").string();
+    const std::string F = Temp.Name;
     std::filesystem::remove(F);
     sqlite3* Db;
     sqlite3_open(F.c_str(), &Db);

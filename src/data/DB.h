@@ -468,6 +468,8 @@ public:
   // The dataset's side.
   /// Reads the stored value of the active record; false when it is null.
   bool GetData(Variant& Value) const;
+  /// The stored value in place (nullptr when it is null): the typed getters read through it.
+  const Variant* DataRef() const;
   /// Stores a value into the active record (Null clears it).
   void SetData(const Variant& Value);
   void Bind(bool Binding);
@@ -1537,6 +1539,9 @@ public:
 
   // The field side: the value of Field in the record the state selects.
   bool GetFieldValue(const TField* Field, Variant& Value) const;
+  /// The same value in place, in the record buffer (nullptr when it is null); valid until the
+  /// dataset moves or changes the record.
+  const Variant* FieldRef(const TField* Field) const;
   void SetFieldValue(TField* Field, const Variant& Value);
   /// The number of field slots of a record buffer.
   Integer SlotCount() const { return FSlotCount; }
@@ -1570,8 +1575,9 @@ protected:
   virtual bool GetCanModify() const { return true; }
   virtual Integer GetRecordSize() const { return 0; }
   virtual TDataSource* GetDataSource() const { return nullptr; }
-  /// The stored value of a data field in Buffer; false when it is null.
-  virtual bool GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const;
+  /// The stored value of a data field in Buffer (its slot); false when it is null. Descendants
+  /// keep the values in the slots: fields read them in place.
+  bool GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const;
   virtual void SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant& Value);
   /// The buffer of the old (dsOldValue) or current (dsCurValue) values, or of the key being
   /// set (dsSetKey); nullptr when the descendant has none (the active buffer serves).

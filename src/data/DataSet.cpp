@@ -657,41 +657,52 @@ Integer TDataSet::MoveBy(Integer Distance) {
     FEOF = false;
     const Integer OldRecordCount = FRecordCount;
     Integer ScrollCount = 0;
-    TScopeExit Done([&] {
+    // The links hear of the move and AfterScroll runs even when reading a record fails (a
+    // failure of theirs then gives way to the first one). Caught here rather than by a scope
+    // guard, whose check of the exceptions in flight costs more than the step itself.
+    auto Done = [&] {
       if (FRecordCount != OldRecordCount) DataEvent(deDataSetChange, 0);
       else DataEvent(deDataSetScroll, ScrollCount);
       DoAfterScroll();
-    });
-    while (Distance > 0) {
-      if (FActiveRecord < FRecordCount - 1) {
-        ++FActiveRecord;
-      } else {
-        const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
-        if (!GetNextRecord()) {
-          FEOF = true;
-          break;
+    };
+    try {
+      while (Distance > 0) {
+        if (FActiveRecord < FRecordCount - 1) {
+          ++FActiveRecord;
+        } else {
+          const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
+          if (!GetNextRecord()) {
+            FEOF = true;
+            break;
+          }
+          ScrollCount -= Shift;
+          if (FRecordCount > 0 && FActiveRecord < FRecordCount - 1 && Shift == 0) ++FActiveRecord;
         }
-        ScrollCount -= Shift;
-        if (FRecordCount > 0 && FActiveRecord < FRecordCount - 1 && Shift == 0) ++FActiveRecord;
+        --Distance;
+        ++Result;
       }
-      --Distance;
-      ++Result;
-    }
-    while (Distance < 0) {
-      if (FActiveRecord > 0) {
-        --FActiveRecord;
-      } else {
-        const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
-        if (!GetPriorRecord()) {
-          FBOF = true;
-          break;
+      while (Distance < 0) {
+        if (FActiveRecord > 0) {
+          --FActiveRecord;
+        } else {
+          const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
+          if (!GetPriorRecord()) {
+            FBOF = true;
+            break;
+          }
+          ScrollCount += Shift;
+          if (Shift == 0) --FActiveRecord;
         }
-        ScrollCount += Shift;
-        if (Shift == 0) --FActiveRecord;
+        ++Distance;
+        --Result;
       }
-      ++Distance;
-      --Result;
+    } catch (...) {
+      try {
+        Done();
+      } catch (...) {}
+      throw;
     }
+    Done();
   }
   return Result;
 }

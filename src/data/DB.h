@@ -1542,6 +1542,8 @@ public:
   /// The same value in place, in the record buffer (nullptr when it is null); valid until the
   /// dataset moves or changes the record.
   const Variant* FieldRef(const TField* Field) const;
+  /// The value in Slot of Buffer, nullptr when the slot is missing or holds Null or Empty.
+  static const Variant* StoredValue(const TRecordBuffer& Buffer, Integer Slot);
   void SetFieldValue(TField* Field, const Variant& Value);
   /// The number of field slots of a record buffer.
   Integer SlotCount() const { return FSlotCount; }
@@ -1659,6 +1661,7 @@ protected:
 private:
   friend class TField;
   friend class TDataSource;
+  const Variant* FieldRefInState(const TField* Field) const;
   friend class TDataLink;
   friend class TFields;
   void MoveBuffer(Integer CurIndex, Integer NewIndex);
@@ -1900,5 +1903,22 @@ private:
   Integer FDesignCount = 0;
   bool FSaveActive = false;
 };
+
+// Reading a field's value while browsing is the common case: it stays inline.
+inline const Variant* TDataSet::StoredValue(const TRecordBuffer& Buffer, Integer Slot) {
+  if (size_t(Slot) >= Buffer.Values.size()) return nullptr;  // a negative slot too
+  const Variant& V = Buffer.Values[size_t(Slot)];
+  const TVarType T = V.Type();
+  if (T <= varNull || ((T & varByRef) && (VarIsNull(V) || VarIsEmpty(V)))) return nullptr;
+  return &V;
+}
+
+inline const Variant* TDataSet::FieldRef(const TField* Field) const {
+  if (FState != dsBrowse) return FieldRefInState(Field);
+  if (FRecordCount == 0) return nullptr;
+  return StoredValue(*FBuffers[size_t(FActiveRecord)], Field->Offset());
+}
+
+inline const Variant* TField::DataRef() const { return FDataSet ? FDataSet->FieldRef(this) : nullptr; }
 
 }  // namespace qw

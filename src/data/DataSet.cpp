@@ -485,19 +485,6 @@ bool TDataSet::GetCurrentRecord(TRecordBuffer& Buffer) {
 
 // ---- Field values
 
-namespace {
-
-/// The value in Slot of Buffer, nullptr when the slot is missing or holds Null or Empty.
-const Variant* StoredValue(const TRecordBuffer& Buffer, Integer Slot) {
-  if (size_t(Slot) >= Buffer.Values.size()) return nullptr;  // a negative slot too
-  const Variant& V = Buffer.Values[size_t(Slot)];
-  const TVarType T = V.Type();
-  if (T <= varNull || ((T & varByRef) && (VarIsNull(V) || VarIsEmpty(V)))) return nullptr;
-  return &V;
-}
-
-}  // namespace
-
 bool TDataSet::GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const {
   const Variant* V = StoredValue(Buffer, Field->Offset());
   if (!V) return false;
@@ -511,13 +498,9 @@ void TDataSet::SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant&
   Buffer.Values[size_t(Slot)] = Value;
 }
 
-const Variant* TDataSet::FieldRef(const TField* Field) const {
+const Variant* TDataSet::FieldRefInState(const TField* Field) const {
   const TRecordBuffer* B;
-  if (FState == dsBrowse) {
-    // The common case, reading the active record while browsing.
-    if (FRecordCount == 0) return nullptr;
-    B = FBuffers[size_t(FActiveRecord)].get();
-  } else if (FState == dsOldValue || FState == dsCurValue) {
+  if (FState == dsOldValue || FState == dsCurValue) {
     B = GetStateBuffer(FState);
     if (!B) {
       if (FRecordCount == 0) return nullptr;

@@ -140,7 +140,6 @@ bool TField::GetData(Variant& Value) const {
   return FDataSet->GetFieldValue(this, Value);
 }
 
-const Variant* TField::DataRef() const { return FDataSet ? FDataSet->FieldRef(this) : nullptr; }
 
 void TField::SetData(const Variant& Value) {
   if (!FDataSet) DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});

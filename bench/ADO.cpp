@@ -1,10 +1,13 @@
-// Reading 1,000,000 rows of a SQLite table: through a TADOQuery (open, then every record's fields)
-// beside the same query stepped through sqlite3 itself.
+// Reading 1,000,000 rows of a SQLite table: through a TADOQuery (open, then every record's fields),
+// with the default cursor and with a forward-only one, beside the same query stepped through
+// sqlite3 itself.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "data/ADODB.h"
 
@@ -14,10 +17,18 @@ using namespace qw;
 
 constexpr int cRows = 1000000;
 
+/// A file of this process (runs side by side do not share it), removed at the end.
+struct TTempFile {
+  std::string Name =
+      (std::filesystem::temp_directory_path() / ("qw_bench_ado_" + std::to_string(getpid()) + ".db")).string();
+  ~TTempFile() { std::filesystem::remove(Name); }
+};
+
 /// A database file of cRows rows (ID, Name, Amount), made once per run.
 const std::string& DatabaseFile() {
+  static const TTempFile Temp;
   static const std::string File = [] {
-    const std::string F = (std::filesystem::temp_directory_path() / "qw_bench_ado.db").string();
+    const std::string F = Temp.Name;
     std::filesystem::remove(F);
     sqlite3* Db;
     sqlite3_open(F.c_str(), &Db);
@@ -41,13 +52,16 @@ const std::string& DatabaseFile() {
 
 constexpr const char* cQuery = "select ID, Name, Amount from T";
 
-void BM_ADOQueryRead1M(benchmark::State& State) {
+/// Opens the query with the cursor asked for and reads every record's fields.
+void ReadThroughQuery(benchmark::State& State, TCursorLocation Location, TCursorType Type) {
   TADOConnection Conn(nullptr);
   Conn.SetConnectionString(Utf8ToWide("Data Source=" + DatabaseFile()));
   Conn.Open();
   for (auto _ : State) {
     TADOQuery Q(nullptr);
     Q.SetConnection(&Conn);
+    Q.SetCursorLocation(Location);
+    Q.SetCursorType(Type);
     Q.SQL()->SetText(cQuery);
     Q.Open();
     TField* ID = Q.FieldByName("ID");
@@ -65,6 +79,13 @@ void BM_ADOQueryRead1M(benchmark::State& State) {
     benchmark::DoNotOptimize(Sum + Total + double(Chars));
   }
   State.SetItemsProcessed(State.iterations() * cRows);
+}
+
+/// The default cursor: every row read at Open, kept on the client.
+void BM_ADOQueryRead1M(benchmark::State& State) { ReadThroughQuery(State, clUseClient, ctKeyset); }
+/// A forward-only cursor on the server: the rows read as the query moves.
+void BM_ADOQueryForwardOnlyRead1M(benchmark::State& State) {
+  ReadThroughQuery(State, clUseServer, ctOpenForwardOnly);
 }
 
 void BM_SQLite3Read1M(benchmark::State& State) {
@@ -89,6 +110,7 @@ void BM_SQLite3Read1M(benchmark::State& State) {
 }
 
 BENCHMARK(BM_ADOQueryRead1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ADOQueryForwardOnlyRead1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLite3Read1M)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace qw {
 
 namespace ado {
 class TEngine;
+class TRowReader;
 struct TResult;
 }  // namespace ado
 
@@ -470,6 +471,17 @@ private:
   std::shared_ptr<TRows> FRows;
   std::vector<Int64> FOrder;  // the rows in view, by number
   Integer FCursor = -1;       // place in FOrder; -1 before the first, size() after the last
+  // A server-side forward-only cursor reads its rows as it moves, keeping none: FCursor is then
+  // the number of the row the reader is on (-1 before the first), and FRows holds the columns.
+  std::unique_ptr<ado::TRowReader> FReader;
+  std::vector<Variant> FLastRow;  // Last's row, until GetRecord hands it over
+  Int64 FLastNo = -1;             // its number
+  bool FReaderAtEnd = false;      // the reader has given its last row (FCursor is one past it)
+  bool FOffRow = false;           // the record asked for is not the reader's
+  bool FForward = false;  // the cursor opened forward-only: ReadRows opens a reader
+  bool ForwardOnly() const { return FReader != nullptr; }
+  [[noreturn]] void ForwardOnlyError() const;
+  TGetResult ForwardRecord(TRecordBuffer& Buffer, TGetMode GetMode);
   mutable std::unique_ptr<TRecordBuffer> FOldBuffer;
   std::vector<TField*> FIndexFieldList;
   TDataSource* FDataSource = nullptr;

@@ -188,18 +188,31 @@ void TCustomADODataSet::ReadRows() {
         if (FParameters->Items(I)->Direction() != pdOutput && FParameters->Items(I)->Direction() != pdReturnValue)
           Values.push_back(FParameters->Items(I)->Value());
   }
-  ado::TResult R;
-  E.Execute(Text, Values, R, FMaxRecords);
-  FRowsAffected = Integer(std::max<Int64>(R.RowsAffected, 0));
-  if (R.Columns.empty()) ADOError("The command returns no rows", this);
   auto Rows = std::make_shared<TRows>();
-  Rows->Width = Integer(R.Columns.size());
-  Rows->Cells = std::move(R.Cells);
-  Rows->Status.assign(size_t(R.RowCount), usUnmodified);
-  Rows->Live.assign(size_t(R.RowCount), true);
-  Rows->Natural.resize(size_t(R.RowCount));
-  for (Int64 I = 0; I < R.RowCount; ++I) Rows->Natural[size_t(I)] = I;
-  Rows->Columns = std::move(R.Columns);
+  FReader.reset();
+  FLastRow.clear();
+  FReaderAtEnd = FOffRow = false;
+  FCursor = -1;
+  if (FForward) {
+    FReader = E.OpenReader(Text, Values, FMaxRecords);
+    FRowsAffected = 0;
+    if (!FReader) ADOError("The command returns no rows", this);
+    Rows->Columns = FReader->Columns;
+    Rows->Width = Integer(Rows->Columns.size());
+    Rows->Cells = TCellBlocks(Rows->Width);
+  } else {
+    ado::TResult R;
+    E.Execute(Text, Values, R, FMaxRecords);
+    FRowsAffected = Integer(std::max<Int64>(R.RowsAffected, 0));
+    if (R.Columns.empty()) ADOError("The command returns no rows", this);
+    Rows->Width = Integer(R.Columns.size());
+    Rows->Cells = std::move(R.Cells);
+    Rows->Status.assign(size_t(R.RowCount), usUnmodified);
+    Rows->Live.assign(size_t(R.RowCount), true);
+    Rows->Natural.resize(size_t(R.RowCount));
+    for (Int64 I = 0; I < R.RowCount; ++I) Rows->Natural[size_t(I)] = I;
+    Rows->Columns = std::move(R.Columns);
+  }
   // Rows go back to their table when they all come from one and its key is known (or every
   // column identifies the row).
   FUpdateTable.clear();
@@ -217,7 +230,7 @@ void TCustomADODataSet::ReadRows() {
     }
     if (One && FCommandType != cmdStoredProc) FUpdateTable = Table;
   }
-  Rows->Writable = !FUpdateTable.empty() && FLockType != ltReadOnly;
+  Rows->Writable = !FUpdateTable.empty() && FLockType != ltReadOnly && !FReader;
   Rows->FromEngine = true;
   FRows = std::move(Rows);
 }
@@ -232,6 +245,10 @@ void TCustomADODataSet::InternalInitFieldDefs() {
 }
 
 void TCustomADODataSet::InternalOpen() {
+  // A forward-only cursor on the server reads the rows as it moves; one that orders or picks
+  // its rows needs them all.
+  FForward = !FRows && FCursorLocation == clUseServer && FCursorType == ctOpenForwardOnly && FSort.empty() &&
+             FIndexName.empty() && FFilterGroup != fgPendingRecords && FBookmarkFilter.empty();
   if (!FRows) ReadRows();
   InternalInitFieldDefs();
   FieldDefs()->SetUpdated(true);
@@ -240,6 +257,9 @@ void TCustomADODataSet::InternalOpen() {
 }
 
 void TCustomADODataSet::InternalClose() {
+  FReader.reset();
+  FForward = false;
+  FLastRow.clear();
   FRows.reset();
   FOrder.clear();
   FBookmarkFilter.clear();
@@ -297,6 +317,7 @@ std::vector<TField*> TCustomADODataSet::OrderFields(std::vector<bool>* Descendin
 void TCustomADODataSet::RebuildOrder() {
   FOrder.clear();
   if (!FRows) return;
+  if (ForwardOnly()) return;
   TRows& R = *FRows;
   const bool PendingOnly = FFilterGroup == fgPendingRecords;
   FOrder.reserve(R.Natural.size());
@@ -329,10 +350,81 @@ Integer TCustomADODataSet::Position(Int64 Row) const {
   return It == FOrder.end() ? -1 : Integer(It - FOrder.begin());
 }
 
-void TCustomADODataSet::InternalFirst() { FCursor = -1; }
-void TCustomADODataSet::InternalLast() { FCursor = Integer(FOrder.size()); }
+void TCustomADODataSet::ForwardOnlyError() const {
+  ADOError("The cursor reads forward only: it cannot go back, order or pick its rows",
+           const_cast<TCustomADODataSet*>(this));
+}
+
+void TCustomADODataSet::InternalFirst() {
+  // A forward-only cursor that has moved runs its command again.
+  if (ForwardOnly() && (FCursor >= 0 || FReaderAtEnd)) ReadRows();
+  FCursor = -1;
+}
+
+void TCustomADODataSet::InternalLast() {
+  if (!ForwardOnly()) {
+    FCursor = Integer(FOrder.size());
+    return;
+  }
+  // Read to the end, keeping the last row the filter takes for GetRecord to give.
+  if (FReaderAtEnd) ReadRows();
+  TRecordBuffer B;
+  SizeBuffer(B);
+  FLastRow.clear();
+  auto Keep = [&] {
+    if (FilterActive() && !RecordFilter(B)) return;
+    FLastRow = B.Values;
+    FLastNo = FCursor;
+  };
+  if (FCursor >= 0 && !FOffRow && FReader->Current(B.Values.data())) Keep();
+  while (FReader->Next(B.Values.data())) {
+    ++FCursor;
+    Keep();
+  }
+  FReaderAtEnd = true;
+  ++FCursor;
+}
+
+TGetResult TCustomADODataSet::ForwardRecord(TRecordBuffer& Buffer, TGetMode GetMode) {
+  switch (GetMode) {
+    case gmCurrent:
+      if (FOffRow || FReaderAtEnd || !FReader->Current(Buffer.Values.data())) return grError;
+      if (FilterActive() && !RecordFilter(Buffer)) return grError;
+      break;
+    case gmNext:
+      FLastRow.clear();
+      if (FReaderAtEnd) return grEOF;
+      if (FOffRow) ForwardOnlyError();
+      do {
+        if (FReaderAtEnd || !FReader->Next(Buffer.Values.data())) {
+          if (!FReaderAtEnd) ++FCursor;
+          FReaderAtEnd = true;
+          return grEOF;
+        }
+        ++FCursor;
+      } while (FilterActive() && !RecordFilter(Buffer));
+      break;
+    case gmPrior: {
+      // Only Last's row lies behind the reader.
+      if (FLastRow.empty()) return grBOF;
+      std::copy(FLastRow.begin(), FLastRow.end(), Buffer.Values.begin());
+      FLastRow.clear();
+      Buffer.Bookmark = FLastNo;
+      Buffer.BookmarkFlag = bfCurrent;
+      Buffer.Status = usUnmodified;
+      Buffer.RecNo = Integer(FLastNo + 1);
+      return grOK;
+    }
+  }
+  Buffer.Bookmark = FCursor;
+  Buffer.BookmarkFlag = bfCurrent;
+  Buffer.Status = usUnmodified;
+  Buffer.RecNo = FCursor + 1;
+  return grOK;
+}
 
 TGetResult TCustomADODataSet::GetRecord(TRecordBuffer& Buffer, TGetMode GetMode, bool) {
+  if (ForwardOnly()) return ForwardRecord(Buffer, GetMode);
   const Integer N = Integer(FOrder.size());
   Integer P = FCursor;
   auto Load = [&](Integer At) {
@@ -376,6 +468,11 @@ TGetResult TCustomADODataSet::GetRecord(TRecordBuffer& Buffer, TGetMode GetMode,
 }
 
 void TCustomADODataSet::InternalGotoBookmark(Int64 Bookmark) {
+  if (ForwardOnly()) {
+    // The reader stays where it is; only its own row can be read again.
+    FOffRow = Bookmark != FCursor || FReaderAtEnd;
+    return;
+  }
   const Integer P = Position(Bookmark);
   if (P < 0) DatabaseError("Record not found", this);
   FCursor = P;
@@ -383,16 +480,19 @@ void TCustomADODataSet::InternalGotoBookmark(Int64 Bookmark) {
 
 bool TCustomADODataSet::BookmarkValid(const TBookmark& Value) const {
   const Int64 Row = RowOf(Value);
+  if (ForwardOnly()) return Row >= 0 && Row == FCursor && !FReaderAtEnd;
   return FRows && Row >= 0 && Row < FRows->Count() && FRows->Live[size_t(Row)] && Position(Row) >= 0;
 }
 
 Integer TCustomADODataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) const {
   if (A.empty() || B.empty()) return TWideDataSet::CompareBookmarks(A, B);
+  if (ForwardOnly()) return RowOf(A) < RowOf(B) ? -1 : RowOf(A) > RowOf(B) ? 1 : 0;
   const Integer PA = Position(RowOf(A)), PB = Position(RowOf(B));
   return PA < PB ? -1 : PA > PB ? 1 : 0;
 }
 
 Integer TCustomADODataSet::GetRecordCount() const {
+  if (ForwardOnly()) return -1;  // not known before the last row is read
   if (!FilterActive()) return Integer(FOrder.size());
   auto* Self = const_cast<TCustomADODataSet*>(this);
   TRecordBuffer B;
@@ -406,15 +506,17 @@ Integer TCustomADODataSet::GetRecordCount() const {
 }
 
 Integer TCustomADODataSet::GetRecNo() const {
+  if (ForwardOnly()) return BufferedRecords() > 0 ? ActiveBuffer()->RecNo : -1;
   return FCursor >= 0 && FCursor < Integer(FOrder.size()) ? FCursor + 1 : -1;
 }
 
 void TCustomADODataSet::SetRecNoImpl(Integer Value) {
+  if (ForwardOnly()) ForwardOnlyError();
   if (Value >= 1 && Value <= Integer(FOrder.size())) FCursor = Value - 1;
 }
 
 bool TCustomADODataSet::GetCanModify() const {
-  if (FReadOnly || FLockType == ltReadOnly || !FRows) return false;
+  if (FReadOnly || FLockType == ltReadOnly || !FRows || ForwardOnly()) return false;
   // Rows of a join or an expression have nowhere to go; rows made here or loaded from a file stay here.
   return FRows->Writable || !FRows->FromEngine;
 }
@@ -670,6 +772,7 @@ void TCustomADODataSet::DeleteRecords(TAffectRecords AffectRecords) {
 // ---- Views, searching and files
 
 void TCustomADODataSet::SetSort(const WideString& Value) {
+  if (ForwardOnly()) ForwardOnlyError();
   FSort = Value;
   if (!Active()) return;
   CheckBrowseMode();
@@ -680,6 +783,7 @@ void TCustomADODataSet::SetSort(const WideString& Value) {
 }
 
 void TCustomADODataSet::SetIndexName(const WideString& Value) {
+  if (ForwardOnly()) ForwardOnlyError();
   if (!Value.empty() && FIndexDefs->Count() == 0 && Active() && !FUpdateTable.empty()) {
     std::vector<ado::TEngine::TIndex> Indexes;
     Engine().GetIndexes(FUpdateTable, Indexes);
@@ -714,6 +818,7 @@ void TCustomADODataSet::SetIndexFields(Integer Index, TField* Value) {
 void TCustomADODataSet::SetIndexDefs(TIndexDefs* Value) { FIndexDefs->Assign(Value); }
 
 void TCustomADODataSet::SetFilterGroup(TFilterGroup Value) {
+  if (ForwardOnly()) ForwardOnlyError();
   FFilterGroup = Value;
   if (!Active()) return;
   CheckBrowseMode();
@@ -741,6 +846,7 @@ TRecordStatusSet TCustomADODataSet::RecordStatus() const {
 
 void TCustomADODataSet::Clone(TCustomADODataSet* Source, TADOLockType LockType) {
   if (!Source || !Source->Active()) ADOError("The dataset to clone is not open", this);
+  if (Source->ForwardOnly()) Source->ForwardOnlyError();
   Close();
   SetConnection(Source->FConnection);
   FCommandText = Source->FCommandText;
@@ -752,6 +858,7 @@ void TCustomADODataSet::Clone(TCustomADODataSet* Source, TADOLockType LockType) 
 }
 
 void TCustomADODataSet::FilterOnBookmarks(const std::vector<TBookmark>& Bookmarks) {
+  if (ForwardOnly()) ForwardOnlyError();
   CheckBrowseMode();
   FBookmarkFilter.clear();
   for (const TBookmark& B : Bookmarks) FBookmarkFilter.push_back(RowOf(B));
@@ -761,6 +868,10 @@ void TCustomADODataSet::FilterOnBookmarks(const std::vector<TBookmark>& Bookmark
 }
 
 void TCustomADODataSet::InternalRefresh() {
+  if (ForwardOnly()) {
+    ReadRows();  // from the first row again
+    return;
+  }
   const Int64 Row = FCursor >= 0 && FCursor < Integer(FOrder.size()) ? FOrder[size_t(FCursor)] : -1;
   const Integer Old = FCursor;
   ReadRows();
@@ -815,6 +926,7 @@ bool TCustomADODataSet::Seek(const Variant& KeyValues, TSeekOption SeekOption) {
 }
 
 bool TCustomADODataSet::Supports(TCursorOptions CursorOptions) const {
+  if (ForwardOnly()) return (CursorOptions - TCursorOptions{coNotify}).Empty();
   TCursorOptions Have{coHoldRecords, coMovePrevious, coBookmark, coApproxPosition, coFind, coResync, coNotify};
   if (CanModify()) Have = Have + TCursorOptions{coAddNew, coUpdate, coDelete, coUpdateBatch};
   if (FIndexDefs->Count() > 0 || !FUpdateTable.empty()) Have = Have + TCursorOptions{coIndex, coSeek};

@@ -1,6 +1,8 @@
 // Connection strings and the choice of engine.
 #include "data/ADOEngine.h"
 
+#include <algorithm>
+
 #include "base/Strings.h"
 
 namespace qw::ado {
@@ -111,6 +113,40 @@ std::unique_ptr<TEngine> OpenEngine(std::string_view ConnectionString, std::stri
   if (Provider.empty() || SameText(Provider, "SQLite")) return OpenSQLite(Parts);
   if (SameText(Provider, "ODBC")) return OpenODBC(Parts, UserID, Password);
   DatabaseErrorFmt("Provider '%s' is not known (SQLite and ODBC are)", {Provider});
+}
+
+namespace {
+
+/// A reader over a result read whole.
+class TResultReader final : public TRowReader {
+public:
+  explicit TResultReader(TResult&& R) : FResult(std::move(R)) { Columns = FResult.Columns; }
+  bool Next(Variant* Row) override {
+    if (FRow + 1 >= FResult.RowCount) {
+      FRow = FResult.RowCount;
+      return false;
+    }
+    ++FRow;
+    return Current(Row);
+  }
+  bool Current(Variant* Row) override {
+    if (FRow < 0 || FRow >= FResult.RowCount) return false;
+    std::copy_n(FResult.Cells.Row(FRow), Columns.size(), Row);
+    return true;
+  }
+
+private:
+  TResult FResult;
+  Int64 FRow = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<TRowReader> TEngine::OpenReader(std::string_view SQL, std::span<const Variant> Params, Int64 MaxRows) {
+  TResult R;
+  Execute(SQL, Params, R, MaxRows);
+  if (R.Columns.empty()) return nullptr;
+  return std::make_unique<TResultReader>(std::move(R));
 }
 
 }  // namespace qw::ado

@@ -48,12 +48,28 @@ AnsiString JoinConnectionString(const TConnectionParts& Parts);
 /// The connection string with its secrets (passwords) replaced by asterisks: for messages.
 AnsiString MaskedConnectionString(std::string_view Text);
 
+/// The rows of a query read one at a time as the caller moves on (a forward-only cursor); the
+/// engine's statement stays open until the reader goes.
+class TRowReader {
+public:
+  virtual ~TRowReader() = default;
+  std::vector<TColumn> Columns;
+  /// Moves to the next row and puts its values into Row (one per column); false after the last.
+  virtual bool Next(Variant* Row) = 0;
+  /// Puts the values of the row Next last gave into Row again; false when there is none.
+  virtual bool Current(Variant* Row) = 0;
+};
+
 class TEngine {
 public:
   virtual ~TEngine() = default;
   /// Runs SQL with Params bound to its "?" placeholders in order; a statement that returns rows
   /// fills Result's columns and cells (at most MaxRows rows when MaxRows > 0).
   virtual void Execute(std::string_view SQL, std::span<const Variant> Params, TResult& Result, Int64 MaxRows = 0) = 0;
+  /// Runs SQL as Execute does and gives its rows through a reader, at most MaxRows when
+  /// MaxRows > 0 (nullptr when the statement returns no rows). This one reads the result whole
+  /// first; an engine that can step its statements reads a row per Next.
+  virtual std::unique_ptr<TRowReader> OpenReader(std::string_view SQL, std::span<const Variant> Params, Int64 MaxRows = 0);
   /// The key the engine gave the last row inserted (0 when it gives none).
   virtual Int64 LastInsertId() { return 0; }
   virtual void BeginTrans() = 0;

@@ -25,6 +25,115 @@ private:
   sqlite3_stmt* FStmt = nullptr;
 };
 
+TFieldType TypeOfValue(int Type) {
+  switch (Type) {
+    case SQLITE_INTEGER:
+      return ftLargeint;
+    case SQLITE_FLOAT:
+      return ftFloat;
+    case SQLITE_BLOB:
+      return ftBlob;
+    default:
+      return ftString;
+  }
+}
+
+// One value of the row, read through the column's value object: one call into the engine per
+// value, the rest reads the value object itself.
+Variant Value(sqlite3_stmt* S, int C, TFieldType Type, Integer& Longest) {
+  sqlite3_value* V = sqlite3_column_value(S, C);
+  switch (sqlite3_value_type(V)) {
+    case SQLITE_NULL:
+      return Null();
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 I = sqlite3_value_int64(V);
+      if (Type == ftBoolean) return Variant(I != 0);
+      if (Type == ftInteger && I >= INT32_MIN && I <= INT32_MAX) return Variant(int(I));
+      if (Type == ftFloat) return Variant(double(I));
+      if (Type == ftString) return Variant(AnsiString(std::to_string(I)));
+      return Variant(Int64(I));
+    }
+    case SQLITE_FLOAT: {
+      const double D = sqlite3_value_double(V);
+      if (Type == ftString) return Variant(FloatToStr(D));
+      return Variant(D);
+    }
+    default: {
+      const auto* P = static_cast<const char*>(sqlite3_value_blob(V));
+      const int Bytes = sqlite3_value_bytes(V);
+      Longest = std::max(Longest, Integer(Bytes));
+      // Text in a numeric column (SQLite does not enforce column types) stays text too.
+      return Variant(AnsiString(P ? P : "", size_t(Bytes)));
+    }
+  }
+}
+
+/// The columns of a statement stepped once (Rc: that step's answer), with their types, base
+/// tables and keys.
+void Describe(sqlite3* Db, sqlite3_stmt* S, int Rc, std::vector<TColumn>& Columns) {
+  const int N = sqlite3_column_count(S);
+  Columns.assign(size_t(N), TColumn());
+  for (int C = 0; C < N; ++C) {
+    TColumn& Col = Columns[size_t(C)];
+    Col.Name = sqlite3_column_name(S, C);
+    const char* Decl = sqlite3_column_decltype(S, C);
+    if (Decl) Col.DataType = FieldTypeOfDecl(Decl, Col.Size);
+    else if (Rc == SQLITE_ROW) Col.DataType = TypeOfValue(sqlite3_column_type(S, C));
+    if (const char* T = sqlite3_column_table_name(S, C)) Col.BaseTable = T;
+    if (const char* O = sqlite3_column_origin_name(S, C)) Col.BaseColumn = O;
+    if (!Col.BaseTable.empty()) {
+      int NotNull = 0, Pk = 0, AutoInc = 0;
+      if (sqlite3_table_column_metadata(Db, sqlite3_column_database_name(S, C), Col.BaseTable.c_str(),
+                                        Col.BaseColumn.c_str(), nullptr, nullptr, &NotNull, &Pk, &AutoInc) == SQLITE_OK) {
+        Col.Key = Pk != 0;
+        Col.Required = NotNull != 0;
+        Col.AutoIncrement = AutoInc != 0 || (Pk != 0 && Col.DataType == ftInteger);
+      }
+    }
+  }
+}
+
+/// The rows of one query statement, stepped as the dataset moves.
+class TSQLiteReader final : public TRowReader {
+public:
+  TSQLiteReader(sqlite3* Db, std::unique_ptr<TStatement> S, int FirstRc, Int64 MaxRows)
+      : FDb(Db), FStatement(std::move(S)), FMaxRows(MaxRows), FPending(FirstRc == SQLITE_ROW) {
+    Describe(Db, **FStatement, FirstRc, Columns);
+    // Text columns are as wide as they declare (the rows are not known yet).
+    for (TColumn& Col : Columns)
+      if (Col.DataType == ftString && Col.Size <= 0) Col.Size = 255;
+  }
+  bool Next(Variant* Row) override {
+    FOnRow = false;
+    if (!FPending) {
+      if (FDone || (FMaxRows > 0 && FRead >= FMaxRows)) return false;
+      const int Rc = sqlite3_step(**FStatement);
+      if (Rc != SQLITE_ROW) {
+        FDone = true;
+        if (Rc != SQLITE_DONE) DatabaseError(sqlite3_errmsg(FDb));
+        return false;
+      }
+    }
+    FPending = false;
+    ++FRead;
+    FOnRow = true;
+    return Current(Row);
+  }
+  bool Current(Variant* Row) override {
+    if (!FOnRow) return false;
+    Integer Longest = 0;
+    for (size_t C = 0; C < Columns.size(); ++C) Row[C] = Value(**FStatement, int(C), Columns[C].DataType, Longest);
+    return true;
+  }
+
+private:
+  sqlite3* FDb;
+  std::unique_ptr<TStatement> FStatement;
+  Int64 FMaxRows, FRead = 0;
+  bool FPending;  // the first step, made to learn the columns, gave a row not yet read
+  bool FOnRow = false, FDone = false;
+};
+
 class TSQLiteEngine final : public TEngine {
 public:
   explicit TSQLiteEngine(sqlite3* Db) : FDb(Db) {}
@@ -48,6 +157,25 @@ public:
       }
       Run(*S, Result, MaxRows);
     }
+  }
+
+  std::unique_ptr<TRowReader> OpenReader(std::string_view SQL, std::span<const Variant> Params, Int64 MaxRows) override {
+    const char* Tail = nullptr;
+    auto S = std::make_unique<TStatement>(FDb, SQL, &Tail);
+    if (!**S || sqlite3_column_count(**S) == 0) return TEngine::OpenReader(SQL, Params, MaxRows);
+    {
+      // A script of several statements runs whole, as Execute runs it.
+      TStatement Rest(FDb, std::string_view(Tail, size_t(SQL.data() + SQL.size() - Tail)));
+      if (*Rest) return TEngine::OpenReader(SQL, Params, MaxRows);
+    }
+    const int N = sqlite3_bind_parameter_count(**S);
+    for (int I = 1; I <= N; ++I) {
+      if (size_t(I) > Params.size()) DatabaseError("No value given for one or more required parameters");
+      Bind(**S, I, Params[size_t(I - 1)]);
+    }
+    const int Rc = sqlite3_step(**S);
+    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) DatabaseError(sqlite3_errmsg(FDb));
+    return std::make_unique<TSQLiteReader>(FDb, std::move(S), Rc, MaxRows);
   }
 
   Int64 LastInsertId() override { return sqlite3_last_insert_rowid(FDb); }
@@ -164,25 +292,7 @@ private:
       return;
     }
     Result = TResult();
-    Result.Columns.resize(size_t(N));
-    for (int C = 0; C < N; ++C) {
-      TColumn& Col = Result.Columns[size_t(C)];
-      Col.Name = sqlite3_column_name(S, C);
-      const char* Decl = sqlite3_column_decltype(S, C);
-      if (Decl) Col.DataType = FieldTypeOfDecl(Decl, Col.Size);
-      else if (Rc == SQLITE_ROW) Col.DataType = TypeOfValue(sqlite3_column_type(S, C));
-      if (const char* T = sqlite3_column_table_name(S, C)) Col.BaseTable = T;
-      if (const char* O = sqlite3_column_origin_name(S, C)) Col.BaseColumn = O;
-      if (!Col.BaseTable.empty()) {
-        int NotNull = 0, Pk = 0, AutoInc = 0;
-        if (sqlite3_table_column_metadata(FDb, sqlite3_column_database_name(S, C), Col.BaseTable.c_str(),
-                                          Col.BaseColumn.c_str(), nullptr, nullptr, &NotNull, &Pk, &AutoInc) == SQLITE_OK) {
-          Col.Key = Pk != 0;
-          Col.Required = NotNull != 0;
-          Col.AutoIncrement = AutoInc != 0 || (Pk != 0 && Col.DataType == ftInteger);
-        }
-      }
-    }
+    Describe(FDb, S, Rc, Result.Columns);
     std::vector<Integer> Longest(size_t(N), 0);
     Result.Cells = TCellBlocks(N);
     while (Rc == SQLITE_ROW) {
@@ -198,49 +308,6 @@ private:
       TColumn& Col = Result.Columns[size_t(C)];
       // Text columns are as wide as they declare, and never narrower than their longest value.
       if (Col.DataType == ftString) Col.Size = std::max({Col.Size > 0 ? Col.Size : 255, Longest[size_t(C)]});
-    }
-  }
-
-  static TFieldType TypeOfValue(int Type) {
-    switch (Type) {
-      case SQLITE_INTEGER:
-        return ftLargeint;
-      case SQLITE_FLOAT:
-        return ftFloat;
-      case SQLITE_BLOB:
-        return ftBlob;
-      default:
-        return ftString;
-    }
-  }
-
-  // One value of the row, read through the column's value object: one call into the engine per
-  // value, the rest reads the value object itself.
-  static Variant Value(sqlite3_stmt* S, int C, TFieldType Type, Integer& Longest) {
-    sqlite3_value* V = sqlite3_column_value(S, C);
-    switch (sqlite3_value_type(V)) {
-      case SQLITE_NULL:
-        return Null();
-      case SQLITE_INTEGER: {
-        const sqlite3_int64 I = sqlite3_value_int64(V);
-        if (Type == ftBoolean) return Variant(I != 0);
-        if (Type == ftInteger && I >= INT32_MIN && I <= INT32_MAX) return Variant(int(I));
-        if (Type == ftFloat) return Variant(double(I));
-        if (Type == ftString) return Variant(AnsiString(std::to_string(I)));
-        return Variant(Int64(I));
-      }
-      case SQLITE_FLOAT: {
-        const double D = sqlite3_value_double(V);
-        if (Type == ftString) return Variant(FloatToStr(D));
-        return Variant(D);
-      }
-      default: {
-        const auto* P = static_cast<const char*>(sqlite3_value_blob(V));
-        const int Bytes = sqlite3_value_bytes(V);
-        Longest = std::max(Longest, Integer(Bytes));
-        // Text in a numeric column (SQLite does not enforce column types) stays text too.
-        return Variant(AnsiString(P ? P : "", size_t(Bytes)));
-      }
     }
   }
 

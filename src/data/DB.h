@@ -468,6 +468,8 @@ public:
   // The dataset's side.
   /// Reads the stored value of the active record; false when it is null.
   bool GetData(Variant& Value) const;
+  /// The stored value in place (nullptr when it is null): the typed getters read through it.
+  const Variant* DataRef() const;
   /// Stores a value into the active record (Null clears it).
   void SetData(const Variant& Value);
   void Bind(bool Binding);
@@ -1537,6 +1539,11 @@ public:
 
   // The field side: the value of Field in the record the state selects.
   bool GetFieldValue(const TField* Field, Variant& Value) const;
+  /// The same value in place, in the record buffer (nullptr when it is null); valid until the
+  /// dataset moves or changes the record.
+  const Variant* FieldRef(const TField* Field) const;
+  /// The value in Slot of Buffer, nullptr when the slot is missing or holds Null or Empty.
+  static const Variant* StoredValue(const TRecordBuffer& Buffer, Integer Slot);
   void SetFieldValue(TField* Field, const Variant& Value);
   /// The number of field slots of a record buffer.
   Integer SlotCount() const { return FSlotCount; }
@@ -1570,8 +1577,9 @@ protected:
   virtual bool GetCanModify() const { return true; }
   virtual Integer GetRecordSize() const { return 0; }
   virtual TDataSource* GetDataSource() const { return nullptr; }
-  /// The stored value of a data field in Buffer; false when it is null.
-  virtual bool GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const;
+  /// The stored value of a data field in Buffer (its slot); false when it is null. Descendants
+  /// keep the values in the slots: fields read them in place.
+  bool GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const;
   virtual void SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant& Value);
   /// The buffer of the old (dsOldValue) or current (dsCurValue) values, or of the key being
   /// set (dsSetKey); nullptr when the descendant has none (the active buffer serves).
@@ -1653,6 +1661,7 @@ protected:
 private:
   friend class TField;
   friend class TDataSource;
+  const Variant* FieldRefInState(const TField* Field) const;
   friend class TDataLink;
   friend class TFields;
   void MoveBuffer(Integer CurIndex, Integer NewIndex);
@@ -1894,5 +1903,22 @@ private:
   Integer FDesignCount = 0;
   bool FSaveActive = false;
 };
+
+// Reading a field's value while browsing is the common case: it stays inline.
+inline const Variant* TDataSet::StoredValue(const TRecordBuffer& Buffer, Integer Slot) {
+  if (size_t(Slot) >= Buffer.Values.size()) return nullptr;  // a negative slot too
+  const Variant& V = Buffer.Values[size_t(Slot)];
+  const TVarType T = V.Type();
+  if (T <= varNull || ((T & varByRef) && (VarIsNull(V) || VarIsEmpty(V)))) return nullptr;
+  return &V;
+}
+
+inline const Variant* TDataSet::FieldRef(const TField* Field) const {
+  if (FState != dsBrowse) return FieldRefInState(Field);
+  if (FRecordCount == 0) return nullptr;
+  return StoredValue(*FBuffers[size_t(FActiveRecord)], Field->Offset());
+}
+
+inline const Variant* TField::DataRef() const { return FDataSet ? FDataSet->FieldRef(this) : nullptr; }
 
 }  // namespace qw

@@ -247,15 +247,16 @@ void TDataSet::SetDataSetField(TDataSetField* Value) {
 void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
   // Nested datasets follow their master whether or not its controls are disabled: before the
   // master moves or posts they post their own edits into it, after it moves they show its record.
-  for (TDataSet* N : std::vector<TDataSet*>(FNestedDataSets)) {
-    if (Event == deCheckBrowseMode) {
-      if (N->Active()) N->CheckBrowseMode();
-    } else if (Event == deRecordChange || Event == deDataSetChange || Event == deDataSetScroll ||
-               Event == deLayoutChange || Event == deUpdateState ||
-               (Event == deFieldChange && reinterpret_cast<TField*>(Info) == N->FDataSetField)) {
-      N->DataSetFieldChanged();
+  if (!FNestedDataSets.empty())
+    for (TDataSet* N : std::vector<TDataSet*>(FNestedDataSets)) {
+      if (Event == deCheckBrowseMode) {
+        if (N->Active()) N->CheckBrowseMode();
+      } else if (Event == deRecordChange || Event == deDataSetChange || Event == deDataSetScroll ||
+                 Event == deLayoutChange || Event == deUpdateState ||
+                 (Event == deFieldChange && reinterpret_cast<TField*>(Info) == N->FDataSetField)) {
+        N->DataSetFieldChanged();
+      }
     }
-  }
   switch (Event) {
     case deFieldChange: {
       auto* Field = reinterpret_cast<TField*>(Info);
@@ -280,7 +281,8 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     }
     return;
   }
-  for (TDataSource* S : std::vector<TDataSource*>(FDataSources)) S->DataEvent(Event, Info);
+  if (!FDataSources.empty())
+    for (TDataSource* S : std::vector<TDataSource*>(FDataSources)) S->DataEvent(Event, Info);
 }
 
 void TDataSet::DisableControls() {
@@ -365,10 +367,9 @@ void TDataSet::ActivateBuffers() {
 }
 
 void TDataSet::MoveBuffer(Integer CurIndex, Integer NewIndex) {
-  if (CurIndex == NewIndex) return;
-  auto B = std::move(FBuffers[size_t(CurIndex)]);
-  FBuffers.erase(FBuffers.begin() + CurIndex);
-  FBuffers.insert(FBuffers.begin() + NewIndex, std::move(B));
+  const auto Cur = FBuffers.begin() + CurIndex, New = FBuffers.begin() + NewIndex;
+  if (CurIndex < NewIndex) std::rotate(Cur, Cur + 1, New + 1);
+  else if (CurIndex > NewIndex) std::rotate(New, Cur, Cur + 1);
 }
 
 void TDataSet::SetCurrentRecord(Integer Index) {
@@ -485,10 +486,10 @@ bool TDataSet::GetCurrentRecord(TRecordBuffer& Buffer) {
 // ---- Field values
 
 bool TDataSet::GetFieldData(const TField* Field, const TRecordBuffer& Buffer, Variant& Value) const {
-  const Integer Slot = Field->Offset();
-  if (Slot < 0 || Slot >= Integer(Buffer.Values.size())) return false;
-  Value = Buffer.Values[size_t(Slot)];
-  return !VarIsNull(Value) && !VarIsEmpty(Value);
+  const Variant* V = StoredValue(Buffer, Field->Offset());
+  if (!V) return false;
+  Value = *V;
+  return true;
 }
 
 void TDataSet::SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant& Value) {
@@ -497,18 +498,26 @@ void TDataSet::SetFieldData(TField* Field, TRecordBuffer& Buffer, const Variant&
   Buffer.Values[size_t(Slot)] = Value;
 }
 
-bool TDataSet::GetFieldValue(const TField* Field, Variant& Value) const {
+const Variant* TDataSet::FieldRefInState(const TField* Field) const {
+  const TRecordBuffer* B;
   if (FState == dsOldValue || FState == dsCurValue) {
-    const TRecordBuffer* B = GetStateBuffer(FState);
+    B = GetStateBuffer(FState);
     if (!B) {
-      if (FRecordCount == 0) return false;
+      if (FRecordCount == 0) return nullptr;
       B = ActiveBuffer();
     }
-    return GetFieldData(Field, *B, Value);
+  } else {
+    B = ActiveRecBuf();
+    if (!B) return nullptr;
   }
-  const TRecordBuffer* B = ActiveRecBuf();
-  if (!B) return false;
-  return GetFieldData(Field, *B, Value);
+  return StoredValue(*B, Field->Offset());
+}
+
+bool TDataSet::GetFieldValue(const TField* Field, Variant& Value) const {
+  const Variant* V = FieldRef(Field);
+  if (!V) return false;
+  Value = *V;
+  return true;
 }
 
 void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
@@ -631,41 +640,52 @@ Integer TDataSet::MoveBy(Integer Distance) {
     FEOF = false;
     const Integer OldRecordCount = FRecordCount;
     Integer ScrollCount = 0;
-    TScopeExit Done([&] {
+    // The links hear of the move and AfterScroll runs even when reading a record fails (a
+    // failure of theirs then gives way to the first one). Caught here rather than by a scope
+    // guard, whose check of the exceptions in flight costs more than the step itself.
+    auto Done = [&] {
       if (FRecordCount != OldRecordCount) DataEvent(deDataSetChange, 0);
       else DataEvent(deDataSetScroll, ScrollCount);
       DoAfterScroll();
-    });
-    while (Distance > 0) {
-      if (FActiveRecord < FRecordCount - 1) {
-        ++FActiveRecord;
-      } else {
-        const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
-        if (!GetNextRecord()) {
-          FEOF = true;
-          break;
+    };
+    try {
+      while (Distance > 0) {
+        if (FActiveRecord < FRecordCount - 1) {
+          ++FActiveRecord;
+        } else {
+          const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
+          if (!GetNextRecord()) {
+            FEOF = true;
+            break;
+          }
+          ScrollCount -= Shift;
+          if (FRecordCount > 0 && FActiveRecord < FRecordCount - 1 && Shift == 0) ++FActiveRecord;
         }
-        ScrollCount -= Shift;
-        if (FRecordCount > 0 && FActiveRecord < FRecordCount - 1 && Shift == 0) ++FActiveRecord;
+        --Distance;
+        ++Result;
       }
-      --Distance;
-      ++Result;
-    }
-    while (Distance < 0) {
-      if (FActiveRecord > 0) {
-        --FActiveRecord;
-      } else {
-        const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
-        if (!GetPriorRecord()) {
-          FBOF = true;
-          break;
+      while (Distance < 0) {
+        if (FActiveRecord > 0) {
+          --FActiveRecord;
+        } else {
+          const Integer Shift = FRecordCount < FBufferCount ? 0 : 1;
+          if (!GetPriorRecord()) {
+            FBOF = true;
+            break;
+          }
+          ScrollCount += Shift;
+          if (Shift == 0) --FActiveRecord;
         }
-        ScrollCount += Shift;
-        if (Shift == 0) --FActiveRecord;
+        ++Distance;
+        --Result;
       }
-      ++Distance;
-      --Result;
+    } catch (...) {
+      try {
+        Done();
+      } catch (...) {}
+      throw;
     }
+    Done();
   }
   return Result;
 }

@@ -140,15 +140,13 @@ bool TField::GetData(Variant& Value) const {
   return FDataSet->GetFieldValue(this, Value);
 }
 
+
 void TField::SetData(const Variant& Value) {
   if (!FDataSet) DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
   FDataSet->SetFieldValue(this, Value);
 }
 
-bool TField::IsNull() const {
-  Variant V;
-  return !GetData(V);
-}
+bool TField::IsNull() const { return !DataRef(); }
 
 void TField::Clear() { SetData(Null()); }
 
@@ -160,8 +158,8 @@ void TField::SetAsVariant(const Variant& Value) {
 void TField::SetVarValue(const Variant& Value) { SetData(Value); }
 
 Variant TField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? V : Null();
+  const Variant* V = DataRef();
+  return V ? *V : Null();
 }
 
 void TField::AccessError(std::string_view TypeName) const {
@@ -174,8 +172,8 @@ void TField::RangeError(const AnsiString& Value, const AnsiString& Min, const An
 }
 
 AnsiString TField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? VarToStr(V) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? V->AsString() : AnsiString();
 }
 Integer TField::GetAsInteger() const { AccessError("Integer"); }
 double TField::GetAsFloat() const { AccessError("Float"); }
@@ -310,12 +308,12 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 }
 
 Variant TStringField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? V : Null();
+  const Variant* V = DataRef();
+  return V ? *V : Null();
 }
 AnsiString TStringField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? VarToStr(V) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? V->AsString() : AnsiString();
 }
 Integer TStringField::GetAsInteger() const {
   const AnsiString S = GetAsString();
@@ -374,16 +372,16 @@ void TIntegerField::CheckRange(Int64 Value) const {
 }
 
 Variant TIntegerField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? Variant(V.AsInteger()) : Null();
+  const Variant* V = DataRef();
+  return V ? Variant(V->AsInteger()) : Null();
 }
 AnsiString TIntegerField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? IntToStr(V.AsInteger()) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? IntToStr(V->AsInteger()) : AnsiString();
 }
 Integer TIntegerField::GetAsInteger() const {
-  Variant V;
-  return GetData(V) ? V.AsInteger() : 0;
+  const Variant* V = DataRef();
+  return V ? int(*V) : 0;
 }
 double TIntegerField::GetAsFloat() const { return GetAsInteger(); }
 void TIntegerField::SetAsStringImpl(const AnsiString& Value) {
@@ -425,17 +423,17 @@ TAutoIncField::TAutoIncField(TComponent* AOwner) : TIntegerField(AOwner) { SetDa
 
 TLargeintField::TLargeintField(TComponent* AOwner) : TNumericField(AOwner) { SetDataType(ftLargeint); }
 Variant TLargeintField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? Variant(V.AsInt64()) : Null();
+  const Variant* V = DataRef();
+  return V ? Variant(V->AsInt64()) : Null();
 }
 AnsiString TLargeintField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? std::to_string(V.AsInt64()) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? std::to_string(V->AsInt64()) : AnsiString();
 }
 Integer TLargeintField::GetAsInteger() const { return Integer(GetAsLargeInt()); }
 Int64 TLargeintField::GetAsLargeInt() const {
-  Variant V;
-  return GetData(V) ? V.AsInt64() : 0;
+  const Variant* V = DataRef();
+  return V ? V->AsInt64() : 0;
 }
 double TLargeintField::GetAsFloat() const { return double(GetAsLargeInt()); }
 void TLargeintField::SetAsStringImpl(const AnsiString& Value) {
@@ -456,17 +454,17 @@ void TLargeintField::SetVarValue(const Variant& Value) {
 
 TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner) { SetDataType(ftFloat); }
 Variant TFloatField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? Variant(V.AsDouble()) : Null();
+  const Variant* V = DataRef();
+  return V ? Variant(V->AsDouble()) : Null();
 }
 AnsiString TFloatField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? FloatToStr(V.AsDouble()) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? FloatToStr(V->AsDouble()) : AnsiString();
 }
 Integer TFloatField::GetAsInteger() const { return Integer(std::lround(GetAsFloat())); }
 double TFloatField::GetAsFloat() const {
-  Variant V;
-  return GetData(V) ? V.AsDouble() : 0.0;
+  const Variant* V = DataRef();
+  return V ? double(*V) : 0.0;
 }
 void TFloatField::SetAsStringImpl(const AnsiString& Value) {
   if (Value.empty()) {
@@ -503,12 +501,12 @@ TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner) {
   SetSize(4);
 }
 Variant TBCDField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? Variant(V.AsCurrency()) : Null();
+  const Variant* V = DataRef();
+  return V ? Variant(V->AsCurrency()) : Null();
 }
 Currency TBCDField::GetAsCurrency() const {
-  Variant V;
-  return GetData(V) ? V.AsCurrency() : Currency();
+  const Variant* V = DataRef();
+  return V ? V->AsCurrency() : Currency();
 }
 AnsiString TBCDField::GetAsString() const { return IsNull() ? AnsiString() : BcdToStr(CurrToBcd(GetAsCurrency())); }
 Integer TBCDField::GetAsInteger() const { return Integer(GetAsCurrency().Round()); }
@@ -540,12 +538,12 @@ TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TNumericField(AOwner) {
   SetSize(8);
 }
 Variant TFMTBCDField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? Variant(VarToStr(V)) : Null();
+  const Variant* V = DataRef();
+  return V ? Variant(VarToStr(*V)) : Null();
 }
 AnsiString TFMTBCDField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? VarToStr(V) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? V->AsString() : AnsiString();
 }
 TBcd TFMTBCDField::GetAsBCD() const { return IsNull() ? TBcd() : StrToBcd(GetAsString()); }
 Integer TFMTBCDField::GetAsInteger() const { return Integer(std::lround(GetAsFloat())); }
@@ -587,12 +585,12 @@ void TBooleanField::SetDisplayValues(const AnsiString& Value) {
   FDisplayValues = Value;
 }
 Variant TBooleanField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? Variant(V.AsBoolean()) : Null();
+  const Variant* V = DataRef();
+  return V ? Variant(V->AsBoolean()) : Null();
 }
 bool TBooleanField::GetAsBoolean() const {
-  Variant V;
-  return GetData(V) && V.AsBoolean();
+  const Variant* V = DataRef();
+  return V && V->AsBoolean();
 }
 AnsiString TBooleanField::GetAsString() const { return IsNull() ? AnsiString() : GetAsBoolean() ? FTrue : FFalse; }
 void TBooleanField::SetAsStringImpl(const AnsiString& Value) {
@@ -617,12 +615,12 @@ void TBooleanField::SetVarValue(const Variant& Value) {
 
 TDateTimeField::TDateTimeField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftDateTime); }
 Variant TDateTimeField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? VarFromDateTime(V.AsDouble()) : Null();
+  const Variant* V = DataRef();
+  return V ? VarFromDateTime(V->AsDouble()) : Null();
 }
 TDateTime TDateTimeField::GetAsDateTime() const {
-  Variant V;
-  return GetData(V) ? V.AsDouble() : 0.0;
+  const Variant* V = DataRef();
+  return V ? double(*V) : 0.0;
 }
 void TDateTimeField::SetAsStringImpl(const AnsiString& Value) {
   if (Value.empty()) Clear();
@@ -651,12 +649,12 @@ TSQLTimeStampField::TSQLTimeStampField(TComponent* AOwner) : TDateTimeField(AOwn
 
 TBinaryField::TBinaryField(TComponent* AOwner) : TField(AOwner) { SetSize(16); }
 Variant TBinaryField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? V : Null();
+  const Variant* V = DataRef();
+  return V ? *V : Null();
 }
 AnsiString TBinaryField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? VarToStr(V) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? V->AsString() : AnsiString();
 }
 void TBinaryField::SetAsStringImpl(const AnsiString& Value) { SetData(Value); }
 void TBinaryField::SetVarValue(const Variant& Value) { SetData(VarToStr(Value)); }
@@ -666,12 +664,12 @@ TVarBytesField::TVarBytesField(TComponent* AOwner) : TBytesField(AOwner) { SetDa
 TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftBlob); }
 Integer TBlobField::BlobSize() const { return Integer(GetAsString().size()); }
 Variant TBlobField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? V : Null();
+  const Variant* V = DataRef();
+  return V ? *V : Null();
 }
 AnsiString TBlobField::GetAsString() const {
-  Variant V;
-  return GetData(V) ? VarToStr(V) : AnsiString();
+  const Variant* V = DataRef();
+  return V ? V->AsString() : AnsiString();
 }
 void TBlobField::SetAsStringImpl(const AnsiString& Value) {
   SetData(Value.empty() ? Null() : Variant(Value));
@@ -758,8 +756,8 @@ TAggregateField::TAggregateField(TComponent* AOwner) : TField(AOwner) {
   SetVisible(false);
 }
 Variant TAggregateField::GetAsVariant() const {
-  Variant V;
-  return GetData(V) ? V : Null();
+  const Variant* V = DataRef();
+  return V ? *V : Null();
 }
 AnsiString TAggregateField::GetText(bool) const {
   const Variant V = GetAsVariant();

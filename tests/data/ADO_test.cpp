@@ -231,6 +231,63 @@ TEST_P(ADOTest, SavedRowsLoadBackWithoutConnection) {
   EXPECT_EQ(Sql("select Name from People where ID = 3"), "Cy") << "a loaded dataset writes nowhere";
 }
 
+TEST_P(ADOTest, ForwardOnlyCursorReadsAsItMoves) {
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn.get());
+  Q.SetCursorLocation(clUseServer);
+  Q.SetCursorType(ctOpenForwardOnly);
+  Q.SQL()->SetText("select ID, Name, City from People order by ID");
+  Q.Open();
+  EXPECT_EQ(Q.RecordCount(), -1) << "the count is not known before the end";
+  EXPECT_FALSE(Q.CanModify());
+  EXPECT_FALSE(Q.Supports({coMovePrevious}));
+  Q.Next();
+  EXPECT_EQ(Q.RecNo(), 2);
+  EXPECT_EQ(Q.FieldByName("City")->AsString(), "Rome");
+  // First after moving runs the command again; a row written meanwhile is read too.
+  Conn->Execute(u"insert into People values (4, 'Di', 'Oslo', 0)");
+  EXPECT_EQ(Column(&Q, "Name"), "Ann,Bob,Cy,Di");
+  EXPECT_TRUE(Q.Eof());
+  EXPECT_THROW(Q.Edit(), EDatabaseError);
+  EXPECT_THROW(Q.SetSort(u"Name DESC"), EADOError);
+
+  // Last reads to the end and shows the last row; nothing lies before it, and no row is lost.
+  Q.Last();
+  EXPECT_EQ(Q.FieldByName("Name")->AsString(), "Di");
+  EXPECT_EQ(Q.RecNo(), 4);
+  Q.Prior();
+  EXPECT_TRUE(Q.BOF());
+  EXPECT_EQ(Q.FieldByName("Name")->AsString(), "Di");
+  Q.Next();
+  EXPECT_TRUE(Q.Eof());
+
+  // A filter picks rows as they are read, Last included.
+  Q.SetFilter("City = 'Oslo'");
+  Q.SetFiltered(true);
+  EXPECT_EQ(Column(&Q, "ID"), "1,4");
+  Q.Last();
+  EXPECT_EQ(Q.FieldByName("ID")->AsInteger(), 4);
+  Q.SetFiltered(false);
+
+  // A window of several records (as a grid keeps) reads each row once, in order.
+  TDataSource Source(nullptr);
+  Source.SetDataSet(&Q);
+  TDataLink Link;
+  Link.SetBufferCount(3);
+  Link.SetDataSource(&Source);
+  EXPECT_EQ(Column(&Q, "Name"), "Ann,Bob,Cy,Di");
+  Q.First();
+  Q.MoveBy(2);
+  EXPECT_EQ(Q.FieldByName("Name")->AsString(), "Cy");
+  Link.SetDataSource(nullptr);
+
+  // MaxRecords bounds the rows; a reopened cursor starts at the first row again.
+  Q.Close();
+  Q.SetMaxRecords(2);
+  Q.Open();
+  EXPECT_EQ(Column(&Q, "ID"), "1,2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ADOTest,
                          ::testing::Values(TEngineCase{"SQLite", "Provider=SQLite;Data Source=", true},
                                            TEngineCase{"ODBC", "Provider=ODBC;Driver=SQLite3;Database=", false}),

@@ -366,4 +366,31 @@ TEST(DataSet, LinksHearOfChangesUnlessControlsAreDisabled) {
   EXPECT_EQ(Link.Log.back(), 'a');
 }
 
+TEST(DataSet, AFailedMoveStillEndsTheScroll) {
+  // A record that fails to read (here its filter raises) stops the move, and the scroll still
+  // ends: AfterScroll runs, the links hear of it, and the error reaches the caller.
+  auto DS = PeopleDataSet();
+  for (int I = 1; I <= 4; ++I) AddPerson(DS.get(), I, "x", "");
+  TDataSource Source(nullptr);
+  Source.SetDataSet(DS.get());
+  TRecordingLink Link;
+  Link.SetDataSource(&Source);
+  DS->First();
+  int Scrolls = 0;
+  DS->AfterScroll = TDataSetNotifyEvent([&](TDataSet*) { ++Scrolls; });
+  DS->OnFilterRecord = TFilterRecordEvent([](TDataSet* D, bool& Accept) {
+    if (D->FieldByName("ID")->AsInteger() == 3) throw EDatabaseError("unreadable");
+    Accept = true;
+  });
+  DS->SetFiltered(true);
+  DS->First();
+  Scrolls = 0;
+  Link.Log.clear();
+  DS->Next();
+  EXPECT_THROW(DS->Next(), EDatabaseError);
+  EXPECT_EQ(Scrolls, 2);
+  EXPECT_EQ(Link.Log, "SS");
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+}
+
 }  // namespace qw

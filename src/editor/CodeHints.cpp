@@ -1,6 +1,7 @@
 #include "editor/CodeHints.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory_resource>
 #include <unordered_map>
@@ -64,18 +65,19 @@ constexpr unsigned char cKindColors[10][3] = {
     {0, 0, 0}, {0, 255, 0},     {128, 0, 128}, {0, 0, 128}, {0, 0, 0},
 };
 
-AnsiString ColorMark(Integer Kind) {
-  const auto& C = cKindColors[Kind];
-  char Buf[8];
-  std::snprintf(Buf, sizeof Buf, "%02X%02X%02X", C[2], C[1], C[0]);
-  return AnsiString(1, cHintColor) + Buf;
-}
-
-AnsiString FoldCase(std::string_view S) {
-  AnsiString R(S);
-  for (char& C : R)
-    if (C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
-  return R;
+// The colour mark of each kind, made once: the list marks every row with one.
+const AnsiString& ColorMark(Integer Kind) {
+  static const auto Marks = [] {
+    std::array<AnsiString, std::size(cKindColors)> M;
+    for (size_t K = 0; K < M.size(); ++K) {
+      const auto& C = cKindColors[K];
+      char Buf[8];
+      std::snprintf(Buf, sizeof Buf, "%02X%02X%02X", C[2], C[1], C[0]);
+      M[K] = AnsiString(1, cHintColor) + Buf;
+    }
+    return M;
+  }();
+  return Marks[size_t(Kind)];
 }
 
 /// Removes entries whose descriptions are the same as a later entry's (Same compares them).
@@ -115,8 +117,7 @@ void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
 struct TCompletionRow {
   AnsiString Match;    // what a typed prefix is compared with
   AnsiString Insert;   // what choosing the row inserts
-  AnsiString Display;  // the row as listed
-  AnsiString Key;      // rows of the same key are listed once
+  AnsiString Display;  // the row as listed; rows listed alike are listed once
 };
 
 struct TUniCodeHints::TCompletionCache {
@@ -162,14 +163,21 @@ bool TUniCodeHints::SameIdent(std::string_view A, std::string_view B) {
 }
 
 AnsiString TUniCodeHints::KindWord(Integer Index) {
+  if (Index >= 0 && Index <= 9) return KindWordRef(Index);
   TUniCrossRefInfo* Info = GetCrossInfo();
-  if (!Info) return {};
+  return Info ? Info->GetKeyword(Index) : AnsiString();
+}
+
+const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
+  static const AnsiString None;
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  if (!Info) return None;
   if (Info != FKindWordsOf) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
     FKindWordsOf = Info;
   }
-  return Index >= 0 && size_t(Index) < FKindWords.size() ? FKindWords[size_t(Index)] : Info->GetKeyword(Index);
+  return FKindWords[size_t(Index)];
 }
 
 void TUniCodeHints::ResetParamHint() {
@@ -348,36 +356,50 @@ bool TUniCodeHints::PrefixMatches(std::string_view Name, const AnsiString& Prefi
   return Prefix.empty() || (Name.size() >= Prefix.size() && SameText(Name.substr(0, Prefix.size()), Prefix));
 }
 
-AnsiString TUniCodeHints::SeenKey(const AnsiString& DisplayText) {
-  // A language whose names keep their letter case keeps items apart that differ in case only.
-  return CaseSensitive() ? DisplayText : FoldCase(DisplayText);
+void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiString& Text, const AnsiString& Rest) {
+  FormatKindItem(Prefix, Kind, Text, std::string_view(Rest));
 }
 
-void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiString& Text, const AnsiString& Rest) {
-  AnsiString Head = Prefix + KindWord(Kind);
-  if (!Head.empty()) Head = ColorMark(Kind) + Head + cHintReset;
+void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest) {
+  // Made in one piece: the list formats tens of thousands of rows at once.
+  const AnsiString& Word = KindWordRef(Kind);
+  const bool Marked = !Prefix.empty() || !Word.empty();
   size_t N = 0;
   while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
-  Text = Head + '\t' + cHintBold + Rest.substr(0, N) + cHintReset + Rest.substr(N);
+  Text.clear();
+  Text.reserve((Marked ? ColorMark(Kind).size() + Prefix.size() + Word.size() + 1 : 0) + Rest.size() + 3);
+  if (Marked) {
+    Text += ColorMark(Kind);
+    Text += Prefix;
+    Text += Word;
+    Text += cHintReset;
+  }
+  Text += '\t';
+  Text += cHintBold;
+  Text += Rest.substr(0, N);
+  Text += cHintReset;
+  Text += Rest.substr(N);
 }
 
 void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
-  auto Split = [this](const AnsiString& S, AnsiString& Rest) {
+  // The kind named by the first word (compared in lower case), and the text after that word.
+  auto Split = [this](std::string_view S, std::string_view& Rest) {
     size_t Blank = S.find(' ');
-    AnsiString W = S.substr(0, Blank);
-    Rest = Blank == AnsiString::npos ? AnsiString() : S.substr(Blank + 1);
-    AnsiString Lower = LowerCase(W);
+    std::string_view W = S.substr(0, Blank);
+    Rest = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
     for (Integer K = 1; K <= 9; ++K) {
-      AnsiString Word = KindWord(K);
-      if (!Word.empty() && Word == Lower) return K;
+      const AnsiString& Word = KindWordRef(K);
+      if (!Word.empty() && Word.size() == W.size() &&
+          std::equal(W.begin(), W.end(), Word.begin(), [](char A, char B) { return (A >= 'A' && A <= 'Z' ? char(A + 32) : A) == B; }))
+        return K;
     }
     return Integer(0);
   };
-  AnsiString Rest;
+  std::string_view Rest;
   Integer K = Split(Description, Rest);
-  if (K == 0) return FormatKindItem({}, 0, Text, Description);
+  if (K == 0) return FormatKindItem({}, 0, Text, std::string_view(Description));
   if (K == kiClass) {
-    AnsiString Rest2;
+    std::string_view Rest2;
     Integer K2 = Split(Rest, Rest2);
     if (K2 != 0) return FormatKindItem("class ", K2, Text, Rest2);
     return FormatKindItem({}, kiClass, Text, Rest);
@@ -388,8 +410,7 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
 void TUniCodeHints::AddCompletionItem(const AnsiString& Match, const AnsiString& Name, const AnsiString& Description) {
   AnsiString X;
   FormatListItem(Description, X);
-  AnsiString Key = SeenKey(X);
-  FRows->push_back({Match, Name, std::move(X), std::move(Key)});
+  FRows->push_back({Match, Name, std::move(X)});
 }
 
 void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol) {
@@ -512,12 +533,24 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     for (const TRows* Rows : Sources) Total += Rows->size();
     // The set's entries come from one arena, freed at once: no allocation per row.
     std::pmr::monotonic_buffer_resource Arena(Total * 32 + 1024);
-    std::pmr::unordered_set<std::string_view> Seen(&Arena);
-    Seen.reserve(Total);
+    // A language whose names keep their letter case keeps rows apart that differ in case only.
+    const bool Folded = !CaseSensitive();
+    auto Fold = [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; };
+    auto Hash = [Folded, Fold](std::string_view S) {
+      size_t H = 14695981039346656037ull;
+      for (char C : S) H = (H ^ (unsigned char)(Folded ? Fold(C) : C)) * 1099511628211ull;
+      return H;
+    };
+    auto Same = [Folded, Fold](std::string_view A, std::string_view B) {
+      return A.size() == B.size() &&
+             (Folded ? std::equal(A.begin(), A.end(), B.begin(), [Fold](char X, char Y) { return Fold(X) == Fold(Y); })
+                     : A == B);
+    };
+    std::pmr::unordered_set<std::string_view, decltype(Hash), decltype(Same)> Seen(Total, Hash, Same, &Arena);
     C.List.reserve(Total);
     for (const TRows* Rows : Sources)
       for (const TCompletionRow& Row : *Rows)
-        if (Seen.insert(Row.Key).second) C.List.push_back(&Row);
+        if (Seen.insert(Row.Display).second) C.List.push_back(&Row);
     std::stable_sort(C.List.begin(), C.List.end(), [](const TCompletionRow* A, const TCompletionRow* B) {
       int Order = CompareNames(A->Insert, B->Insert);
       return Order != 0 ? Order < 0 : A->Insert < B->Insert;

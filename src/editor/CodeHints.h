@@ -162,6 +162,7 @@ public:
   /// The language's word for a kind (0 none ... 9 interface), read once.
   AnsiString KindWord(Integer Index);
   void FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiString& Text, const AnsiString& Rest);
+  void FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest);
   /// The call around Pos: its candidates, the routine name's start, the qualified name's start and
   /// the argument (from 1).
   bool FindCallAtCaret(const TPoint& Pos, IInterfaceList* Candidates, TPoint& NamePos, TPoint& ChainStart,
@@ -194,7 +195,8 @@ private:
   ComPtr<crossinfo::ISymbolRefInfo> ResolveTypeNamed(const AnsiString& TypeName, bool ByOwnName, Integer Depth);
   void AddSymbolItem(crossinfo::ISymbolInfo* Symbol);
   bool PrefixMatches(std::string_view Name, const AnsiString& Prefix);
-  AnsiString SeenKey(const AnsiString& DisplayText);
+  /// KindWord of a kind from 0 to 9, without a copy.
+  const AnsiString& KindWordRef(Integer Index);
 
   // The rows of the sources a completion list is made of (each module, the registered names),
   // each kept while its source stands unchanged, and the last list made of them: a typed letter

@@ -197,6 +197,9 @@ TEST_F(CodeHints, CompletionRowsShowTheKindColouredAndTheNameBold) {
        "\x05"
        "808080function\x01\t\x02"
        "Big\x01"},
+      {"class",
+       "\x05"
+       "000000class\x01\t\x02\x01"},
   };
   for (const auto& R : Rows) {
     AnsiString Text;

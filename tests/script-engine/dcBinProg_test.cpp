@@ -437,6 +437,11 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 0; b := 3; a := a + b / 2; c := 1; c := c + (b < 2); d[1] := 'x'; d[1] := d[1] + b * 2;",
       "a := 'x'; b := 2; a := a + b * 2;",
       "a := 5; c := 0; a := a + a div c;",
+      // The Integer paths of each operator on plain numbers: shifts past 31, bitwise, the
+      // quotient that only 64 bits hold, and mod by zero inside a sum.
+      "b := 6; a := b shl 35; c := a shr 2 xor b; a := a or 5 and c; b := b - 7 * a;",
+      "a := -2147483647 - 1; b := -1; c := a div b; d[1] := a mod b; d[2] := c * b;",
+      "a := 0; for b := 1 to 9 do a := a + (b shl 2) + b and 3; c := 0; a := a + b mod c;",
 
       "c := 2147483647; a := Twice(c + 1); b := Twice(c - 1.5);",
   };

@@ -32,6 +32,31 @@ template <class T>
   ::new (static_cast<void*>(&D)) Variant(Value);
 }
 
+/// The Integer two Integers give under a binary operator whose Integer path makes one (the
+/// arithmetic, shift and bitwise operators; `div` and `mod` by anything but zero). False, and R
+/// untouched, where the operator takes its general path or makes no Integer. The machine's fused
+/// operations compute with these on plain numbers; the operators below are made of them.
+struct IntPath {
+  static bool Add(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) + Y), true; }
+  static bool Sub(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) - Y), true; }
+  static bool Mul(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) * Y), true; }
+  static bool IntDiv(Integer X, Integer Y, Integer& R) { return Y != 0 && (R = Wrap(Int64(X) / Y), true); }
+  static bool Mod(Integer X, Integer Y, Integer& R) { return Y != 0 && (R = Wrap(Int64(X) % Y), true); }
+  static bool Shl(Integer X, Integer Y, Integer& R) { return R = Integer(uint32_t(X) << (Y & 31)), true; }
+  static bool Shr(Integer X, Integer Y, Integer& R) { return R = Integer(uint32_t(X) >> (Y & 31)), true; }
+  static bool Or(Integer X, Integer Y, Integer& R) { return R = X | Y, true; }
+  static bool Xor(Integer X, Integer Y, Integer& R) { return R = X ^ Y, true; }
+  static bool And(Integer X, Integer Y, Integer& R) { return R = X & Y, true; }
+  static bool Like(Integer, Integer, Integer&) { return false; }
+  static bool Divide(Integer, Integer, Integer&) { return false; }
+  static bool GreaterEqual(Integer, Integer, Integer&) { return false; }
+  static bool Equal(Integer, Integer, Integer&) { return false; }
+  static bool LessEqual(Integer, Integer, Integer&) { return false; }
+  static bool NotEqual(Integer, Integer, Integer&) { return false; }
+  static bool Greater(Integer, Integer, Integer&) { return false; }
+  static bool Less(Integer, Integer, Integer&) { return false; }
+};
+
 // The general cases.
 void AddGeneral(Variant& D, const Variant& S);
 void VariantOperator(Variant& D, const Variant& S, TVarOp Op);
@@ -60,44 +85,54 @@ bool Between(const Variant& X, const Variant& Low, const Variant& High);
 
 // The binary operators: D := D op S. `+` onto a string this variable alone holds appends in place.
 [[gnu::always_inline]] inline void Add(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
+  Integer R;
+  if (BothInt(D, S) && IntPath::Add(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else AddGeneral(D, S);
 }
 [[gnu::always_inline]] inline void Sub(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) - S.RawInteger()));
+  Integer R;
+  if (BothInt(D, S) && IntPath::Sub(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else VariantOperator(D, S, opSubtract);
 }
 [[gnu::always_inline]] inline void Mul(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) * S.RawInteger()));
+  Integer R;
+  if (BothInt(D, S) && IntPath::Mul(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else VariantOperator(D, S, opMultiply);
 }
 [[gnu::always_inline]] inline void IntDiv(Variant& D, const Variant& S) {
-  if (BothInt(D, S) && S.RawInteger() != 0) PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
+  Integer R;
+  if (BothInt(D, S) && IntPath::IntDiv(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else VariantOperator(D, S, opIntDivide);
 }
 [[gnu::always_inline]] inline void Mod(Variant& D, const Variant& S) {
-  if (BothInt(D, S) && S.RawInteger() != 0) PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
+  Integer R;
+  if (BothInt(D, S) && IntPath::Mod(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else VariantOperator(D, S, opModulus);
 }
 [[gnu::always_inline]] inline void Shl(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Integer(uint32_t(D.RawInteger()) << (S.RawInteger() & 31)));
+  Integer R;
+  if (BothInt(D, S) && IntPath::Shl(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else VariantOperator(D, S, opShiftLeft);
 }
 [[gnu::always_inline]] inline void Shr(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Integer(uint32_t(D.RawInteger()) >> (S.RawInteger() & 31)));
+  Integer R;
+  if (BothInt(D, S) && IntPath::Shr(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else VariantOperator(D, S, opShiftRight);
 }
 // The logical operators: bitwise on two Integers, logical on two Booleans, else the Variant form.
 [[gnu::always_inline]] inline void Or(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() | S.RawInteger());
+  Integer R;
+  if (BothInt(D, S) && IntPath::Or(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else LogicalGeneral(D, S, opOr);
 }
 [[gnu::always_inline]] inline void Xor(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() ^ S.RawInteger());
+  Integer R;
+  if (BothInt(D, S) && IntPath::Xor(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else LogicalGeneral(D, S, opXor);
 }
 [[gnu::always_inline]] inline void And(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() & S.RawInteger());
+  Integer R;
+  if (BothInt(D, S) && IntPath::And(D.RawInteger(), S.RawInteger(), R)) PutPlain(D, R);
   else LogicalGeneral(D, S, opAnd);
 }
 void Divide(Variant& D, const Variant& S);

@@ -1252,7 +1252,6 @@ bool TBinProg::Execute() {
 
     const TProgItem* I = nullptr;
     Integer Op = 0;
-    const Variant* Src = nullptr;
     // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
     // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
     // live in a block that closes before its QW_NEXT. Every opcode of the list has its entry, each
@@ -1282,7 +1281,6 @@ bool TBinProg::Execute() {
   {                                             \
     I = &Code[Ip];                              \
     At = Ip++;                                  \
-    Src = nullptr;                              \
     Op = I->Op;                                 \
     goto* Labels[Op & Integer(LabelCount - 1)]; \
   }
@@ -1290,10 +1288,9 @@ bool TBinProg::Execute() {
 #define QW_NEXT                               \
   if constexpr (Debug) goto AfterInstruction; \
   else QW_DISPATCH
-#define QW_SRC (Src ? *Src : Var(I->B))
-#define QW_SKIP(Test)                  \
+#define QW_SKIP(Test, Source)          \
   {                                    \
-    if (Test(Var(I->A), QW_SRC)) ++Ip; \
+    if (Test(Var(I->A), Source)) ++Ip; \
     QW_NEXT;                           \
   }
 #define QW_SKIP_IMM(Rel, VarOpCode)                                                                           \
@@ -1315,10 +1312,6 @@ bool TBinProg::Execute() {
   End:
     if (Op == EndOfCode) QW_LEAVE(false)
     goto L_Invalid;
-#define QW_TRAMPOLINE(Name, Number, OperandA, OperandB, Data, Form) \
-  QW_IF_##Form(K_##Name : Src = &Consts[I->B]; Op -= ocConstSource; goto L_##Name;)
-    QW_OPCODES(QW_TRAMPOLINE)
-#undef QW_TRAMPOLINE
 #undef QW_IF_K
 #undef QW_IF_N
   L_Jump:
@@ -1407,7 +1400,7 @@ bool TBinProg::Execute() {
     QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
     QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
 #undef QW_FUSED_CONST_WRITE
-    // t := x op y, the operator's Integer path inline.
+    // t := x op y, the operator's Integer path inline on the plain numbers.
 #define QW_FUSED_ASSIGN(Name)                                          \
   FA_##Name : {                                                        \
     if constexpr (Debug) goto L_Invalid;                               \
@@ -1416,9 +1409,14 @@ bool TBinProg::Execute() {
     const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B); \
     Variant& T = Var(I->A);                                            \
     if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {              \
-      arith::PutPlain(T, X.RawInteger());                              \
       At = Ip++;                                                       \
-      arith::Name(T, Y);                                               \
+      Integer R;                                                       \
+      if (arith::IntPath::Name(X.RawInteger(), Y.RawInteger(), R)) {   \
+        arith::PutPlain(T, R);                                         \
+      } else {                                                         \
+        arith::PutPlain(T, X.RawInteger());                            \
+        arith::Name(T, Y);                                             \
+      }                                                                \
       QW_NEXT;                                                         \
     }                                                                  \
     goto L_Assign;                                                     \
@@ -1435,13 +1433,20 @@ bool TBinProg::Execute() {
     Variant& T = Var(I->A);                                                       \
     Variant& Z = Var(Plain[Ip + 1].A);                                            \
     if (IsInt(X) && IsInt(Y) && IsInt(Z) && IsPlain(T) && &Y != &T && &Z != &T) { \
-      arith::PutPlain(T, X.RawInteger());                                         \
       At = Ip++;                                                                  \
-      arith::Name(T, Y);                                                          \
-      if (IsInt(T)) {                                                             \
-        At = Ip++;                                                                \
-        arith::PutPlain(Z, arith::Wrap(Int64(Z.RawInteger()) + T.RawInteger()));  \
+      Integer R;                                                                  \
+      if (arith::IntPath::Name(X.RawInteger(), Y.RawInteger(), R)) {              \
+        arith::PutPlain(T, R);                                                    \
+      } else {                                                                    \
+        arith::PutPlain(T, X.RawInteger());                                       \
+        arith::Name(T, Y);                                                        \
+        if (!IsInt(T)) {                                                          \
+          QW_NEXT;                                                                \
+        }                                                                         \
+        R = T.RawInteger();                                                       \
       }                                                                           \
+      At = Ip++;                                                                  \
+      arith::PutPlain(Z, arith::Wrap(Int64(Z.RawInteger()) + R));                 \
       QW_NEXT;                                                                    \
     }                                                                             \
     goto L_Assign;                                                                \
@@ -1456,7 +1461,11 @@ bool TBinProg::Execute() {
     Variant& T = Var(I->A);                                     \
     const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B); \
     if (IsInt(T) && IsInt(Y)) {                                 \
-      arith::Name(T, Y);                                        \
+      Integer R;                                                \
+      if (arith::IntPath::Name(T.RawInteger(), Y.RawInteger(), R)) \
+        arith::PutPlain(T, R);                                  \
+      else                                                      \
+        arith::Name(T, Y);                                      \
       Variant& Z = Var(Plain[Ip].A);                            \
       if (IsInt(T) && IsPlain(Z)) {                             \
         arith::PutPlain(Z, T.RawInteger());                     \
@@ -1464,7 +1473,7 @@ bool TBinProg::Execute() {
       }                                                         \
       QW_NEXT;                                                  \
     }                                                           \
-    if (FromConstant) Src = &Consts[I->B];                      \
+    if (FromConstant) goto K_##Name;                            \
     goto L_##Name;                                              \
   }
     QW_BINARY_OPERATORS(QW_FUSED_STORE)
@@ -1575,7 +1584,9 @@ bool TBinProg::Execute() {
   L_SubStep:
     goto L_Sub;
 #define QW_BINARY(Name)                      \
-  L_##Name : arith::Name(Var(I->A), QW_SRC); \
+  L_##Name : arith::Name(Var(I->A), Var(I->B)); \
+  QW_NEXT;                                       \
+  K_##Name : arith::Name(Var(I->A), Consts[I->B]); \
   QW_NEXT;
     QW_BINARY_OPERATORS(QW_BINARY)
 #undef QW_BINARY
@@ -1584,25 +1595,46 @@ bool TBinProg::Execute() {
   QW_NEXT;
     QW_UNARY_OPERATORS(QW_UNARY)
 #undef QW_UNARY
-  L_Between : {
-    Variant& D = Var(I->A);
-    const bool In = arith::Between(D, QW_SRC, Var(Code[Ip].Op));
-    D = In;
-    ++Ip;
-    QW_NEXT;
+  // The constant-source forms have bodies of their own (K_), so the dispatch sets no source.
+#define QW_BETWEEN(Source)                                          \
+  {                                                                 \
+    Variant& D = Var(I->A);                                         \
+    const bool In = arith::Between(D, Source, Var(Code[Ip].Op));    \
+    D = In;                                                         \
+    ++Ip;                                                           \
+    QW_NEXT;                                                        \
   }
+  L_Between:
+    QW_BETWEEN(Var(I->B))
+  K_Between:
+    QW_BETWEEN(Consts[I->B])
+#undef QW_BETWEEN
+  K_Not:
+    goto L_Not;
   L_SkipLessEqual:
-    QW_SKIP(arith::IsLessEqual)
+    QW_SKIP(arith::IsLessEqual, Var(I->B))
+  K_SkipLessEqual:
+    QW_SKIP(arith::IsLessEqual, Consts[I->B])
   L_SkipGreaterEqual:
-    QW_SKIP(arith::IsGreaterEqual)
+    QW_SKIP(arith::IsGreaterEqual, Var(I->B))
+  K_SkipGreaterEqual:
+    QW_SKIP(arith::IsGreaterEqual, Consts[I->B])
   L_SkipGreater:
-    QW_SKIP(arith::IsGreater)
+    QW_SKIP(arith::IsGreater, Var(I->B))
+  K_SkipGreater:
+    QW_SKIP(arith::IsGreater, Consts[I->B])
   L_SkipLess:
-    QW_SKIP(arith::IsLess)
+    QW_SKIP(arith::IsLess, Var(I->B))
+  K_SkipLess:
+    QW_SKIP(arith::IsLess, Consts[I->B])
   L_SkipEqual:
-    QW_SKIP(arith::Equals)
+    QW_SKIP(arith::Equals, Var(I->B))
+  K_SkipEqual:
+    QW_SKIP(arith::Equals, Consts[I->B])
   L_SkipNotEqual:
-    QW_SKIP(!arith::Equals)
+    QW_SKIP(!arith::Equals, Var(I->B))
+  K_SkipNotEqual:
+    QW_SKIP(!arith::Equals, Consts[I->B])
   L_SkipLessEqualImm:
     QW_SKIP_IMM(<=, opCmpLE)
   L_SkipGreaterEqualImm:
@@ -1638,7 +1670,7 @@ bool TBinProg::Execute() {
   }
     QW_NEXT;
   L_Assign:
-    CopyValue(Var(I->A), QW_SRC);
+    CopyValue(Var(I->A), Var(I->B));
     QW_NEXT;
   L_LoadInteger:
     Put(Var(I->A), I->B);
@@ -1878,7 +1910,6 @@ bool TBinProg::Execute() {
       if (Stop || Terminated()) QW_LEAVE(true)
       goto Top;
     }
-#undef QW_SRC
 #undef QW_SKIP
 #undef QW_SKIP_IMM
 #undef QW_DISPATCH

@@ -10,6 +10,7 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "components/editor/TextBuffer.h"
 #include "components/editor/SyntaxParser.h"
 #include "editor/CodeHintsLanguages.h"
 #include "editor/SelectSymbol.h"
@@ -264,10 +265,16 @@ void TEditHint::AutoComplete(TObject*, TStrings* Strings, WideChar AKey, bool& A
 
 void TEditHint::ShowCompletionList(bool Explicit, TStrings* Strings, bool& AllowPopup) {
   TPoint P = FView->EditSource()->Caret();
+  // Asked for where no word or member separator ends at the caret (a line's start, after a blank,
+  // beyond the line's end), the list holds everything visible: the word on an earlier line or
+  // before the blank is not the start of a name.
+  const std::string_view Line = FView->EditSource()->Buffer().LineView(P.Y);
+  const bool AfterBlank = P.X == 0 || size_t(P.X) > Line.size() || Line[size_t(P.X) - 1] == ' ' ||
+                          Line[size_t(P.X) - 1] == '\t';
   if (P.X > 0) --P.X;
   ComPtr<ISymbolRefInfo> Ref;
   AnsiString Prefix;
-  FCodeHints->ResolveCompletionContext(Explicit, P, Ref, Prefix);
+  if (!(Explicit && AfterBlank)) FCodeHints->ResolveCompletionContext(Explicit, P, Ref, Prefix);
   FCompletionRef = Ref;
   if (!Ref && !Explicit) {
     AllowPopup = false;

@@ -256,6 +256,19 @@ TEST_F(EditorHints, TheCompletionListAndAcceptingARow) {
   EXPECT_FALSE(Allow) << "a '.' after a name that resolves to nothing opens no list";
   Hint->AutoComplete(View, Rows, 0, Allow);
   EXPECT_TRUE(Allow) << "an explicit request lists what the word begins";
+
+  // Asked for at a line's start, after blanks or beyond the line's end, the list holds everything
+  // visible, never what the word on the line above ("begin") or before the blank begins.
+  for (TPoint At : {TPoint{2, 13}, TPoint{0, 14}, TPoint{6, 12}, TPoint{11, 17}}) {
+    SCOPED_TRACE(std::to_string(At.X) + "," + std::to_string(At.Y));
+    Hint->PopupClosed(View);
+    Caret(At);
+    Allow = false;
+    Hint->AutoComplete(View, Rows, 0, Allow);
+    ASSERT_TRUE(Allow);
+    for (const char* Name : {"Count", "Add", "Run", "Twig", "Times", "Total", "Twice"})
+      EXPECT_GE(Hint->InsertTexts()->IndexOf(Name), 0) << Name;
+  }
 }
 
 TEST_F(EditorHints, HoverHintsShowTheDeclaration) {

@@ -62,6 +62,12 @@ HRESULT TaskCallback(TCustomTaskDialog* D, HWND Wnd, Cardinal Msg, Integer WPara
   return D->CallbackProc(Wnd, Msg, WPARAM(Cardinal(WParam)), LParam, RefData);
 }
 
+/// A file dialog's question about a file, with the response the script's variable holds.
+template <HRESULT (TCustomFileDialog::*Ask)(IShellItem*, Cardinal&)>
+HRESULT FileResponse(TCustomFileDialog* D, const Variant& File, Cardinal& Response) {
+  return (D->*Ask)(InterfaceArg<IShellItem>(File).Get(), Response);
+}
+
 /// A dialog's Execute where a window may be shown.
 template <class D>
 bool ExecuteShown(D* Dialog) {
@@ -187,44 +193,45 @@ const TEntry cEntries[] = {
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnFolderChanging>("DoOnFolderChanging", "function: Boolean"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnSelectionChange>("DoOnSelectionChange", "procedure"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnTypeChange>("DoOnTypeChange", "procedure"),
-    Method<TCustomFileDialog, +[](TCustomFileDialog* D, const Variant& Items) {
-      return D->GetFileNames(InterfaceArg<IShellItemArray>(Items).Get());
-    }>("GetFileNames", "function(Items: IShellItemArray): HRESULT"),
-    Method<TCustomFileDialog, +[](TCustomFileDialog* D, const Variant& Item, AnsiString& Name) {
-      return D->GetItemName(InterfaceArg<IShellItem>(Item).Get(), Name);
-    }>("GetItemName", "function(Item: IShellItem; var ItemName: TFileName): HRESULT"),
+    Method<TCustomFileDialog,
+           +[](TCustomFileDialog* D, const Variant& Items) {
+             return D->GetFileNames(InterfaceArg<IShellItemArray>(Items).Get());
+           }>("GetFileNames", "function(Items: IShellItemArray): HRESULT"),
+    Method<TCustomFileDialog,
+           +[](TCustomFileDialog* D, const Variant& Item, AnsiString& Name) {
+             return D->GetItemName(InterfaceArg<IShellItem>(Item).Get(), Name);
+           }>("GetItemName", "function(Item: IShellItem; var ItemName: TFileName): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::GetResults>("GetResults", "function: HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::FileOkClick>("FileOkClick", "function: HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::FolderChange>("FolderChange", "function: HRESULT"),
-    Method<TCustomFileDialog, +[](TCustomFileDialog* D, const Variant& Folder) {
-      return D->FolderChanging(InterfaceArg<IShellItem>(Folder).Get());
-    }>("FolderChanging", "function(psiFolder: IShellItem): HRESULT"),
-    Method<TCustomFileDialog, +[](TCustomFileDialog* D, const Variant& File, Cardinal& Response) {
-      return D->Overwrite(InterfaceArg<IShellItem>(File).Get(), Response);
-    }>("Overwrite", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
+    Method<TCustomFileDialog,
+           +[](TCustomFileDialog* D, const Variant& Folder) {
+             return D->FolderChanging(InterfaceArg<IShellItem>(Folder).Get());
+           }>("FolderChanging", "function(psiFolder: IShellItem): HRESULT"),
+    Method<TCustomFileDialog, &FileResponse<&TCustomFileDialog::Overwrite>>(
+        "Overwrite", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::SelectionChange>("SelectionChange", "function: HRESULT"),
-    Method<TCustomFileDialog, +[](TCustomFileDialog* D, const Variant& File, Cardinal& Response) {
-      return D->ShareViolation(InterfaceArg<IShellItem>(File).Get(), Response);
-    }>("ShareViolation", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
+    Method<TCustomFileDialog, &FileResponse<&TCustomFileDialog::ShareViolation>>(
+        "ShareViolation", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::TypeChange>("TypeChange", "function: HRESULT"),
     Method<TCustomFileDialog, &ExecuteShown<TCustomFileDialog>>("Execute", "function: Boolean"),
     Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItems,
-           +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
+    Method<TFavoriteLinkItems, +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
         "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
-    Constructor<TFavoriteLinkItemsEnumerator, +[](const TMetaClass*, TFavoriteLinkItems* L) {
-      return new TFavoriteLinkItemsEnumerator(L);
-    }>("Create", "constructor(ACollection: TFavoriteLinkItems)"),
+    Constructor<TFavoriteLinkItemsEnumerator,
+                +[](const TMetaClass*, TFavoriteLinkItems* L) { return new TFavoriteLinkItemsEnumerator(L); }>(
+        "Create", "constructor(ACollection: TFavoriteLinkItems)"),
     Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
-                                                                                     "function: TFavoriteLinkItem"),
+                                                                                    "function: TFavoriteLinkItem"),
     Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
     Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
 
     // The task dialog
-    Method<TCustomTaskDialog, +[](TCustomTaskDialog* D, HWND Parent) {
-      NeedDialogWindow("DoExecute");
-      return D->DoExecute(Parent);
-    }>("DoExecute", "function(ParentWnd: HWND): Boolean"),
+    Method<TCustomTaskDialog,
+           +[](TCustomTaskDialog* D, HWND Parent) {
+             NeedDialogWindow("DoExecute");
+             return D->DoExecute(Parent);
+           }>("DoExecute", "function(ParentWnd: HWND): Boolean"),
     Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnButtonClicked>(
         "DoOnButtonClicked", "procedure(AModalResult: Integer; var CanClose: Boolean)"),
     Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnDialogContructed>("DoOnDialogContructed", "procedure"),
@@ -248,26 +255,24 @@ const TEntry cEntries[] = {
     Method<TCustomTaskDialog, &ExecuteShown<TCustomTaskDialog>>("Execute", "function: Boolean"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoButtonClick>("DoButtonClick", "procedure"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoSetEnabled>("DoSetEnabled", "procedure"),
-    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::GetButtonText>("GetButtonText",
-                                                                                 "function: string"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::GetButtonText>("GetButtonText", "function: string"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::Click>("Click", "procedure"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::SetInitialState>("SetInitialState", "procedure"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::Add>("Add", "function: TTaskDialogBaseButtonItem"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::FindButton>(
         "FindButton", "function(AModalResult: TModalResult): TTaskDialogBaseButtonItem"),
-    Method<TTaskDialogButtons,
-           +[](TTaskDialogButtons* L) { return ScriptOwned(new TTaskDialogButtonsEnumerator(L)); }>(
+    Method<TTaskDialogButtons, +[](TTaskDialogButtons* L) { return ScriptOwned(new TTaskDialogButtonsEnumerator(L)); }>(
         "GetEnumerator", "function: TTaskDialogButtonsEnumerator"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::SetInitialState>("SetInitialState", "procedure"),
-    Constructor<TTaskDialogButtonsEnumerator, +[](const TMetaClass*, TTaskDialogButtons* L) {
-      return new TTaskDialogButtonsEnumerator(L);
-    }>("Create", "constructor(ACollection: TTaskDialogButtons)"),
+    Constructor<TTaskDialogButtonsEnumerator,
+                +[](const TMetaClass*, TTaskDialogButtons* L) { return new TTaskDialogButtonsEnumerator(L); }>(
+        "Create", "constructor(ACollection: TTaskDialogButtons)"),
     Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
         "GetCurrent", "function: TTaskDialogBaseButtonItem"),
     Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
-    Constructor<TTaskDialogProgressBar, +[](const TMetaClass*, TCustomTaskDialog* Client) {
-      return new TTaskDialogProgressBar(Client);
-    }>("Create", "constructor(AClient: TCustomTaskDialog)"),
+    Constructor<TTaskDialogProgressBar,
+                +[](const TMetaClass*, TCustomTaskDialog* Client) { return new TTaskDialogProgressBar(Client); }>(
+        "Create", "constructor(AClient: TCustomTaskDialog)"),
     Method<TTaskDialogProgressBar, &TTaskDialogProgressBar::Initialize>("Initialize", "procedure"),
 
     Event<TFDApplyEvent>("TFDApplyEvent"),
@@ -320,11 +325,10 @@ const TEntry cEntries[] = {
     Property<TCustomFileDialog, &TCustomFileDialog::DefaultFolder, &TCustomFileDialog::SetDefaultFolder>(
         "DefaultFolder", "string"),
     Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->Dialog()); }>("Dialog",
-                                                                                                  "IFileDialog"),
+                                                                                                   "IFileDialog"),
     Property<TCustomFileDialog, &TCustomFileDialog::FavoriteLinks, &TCustomFileDialog::SetFavoriteLinks>(
         "FavoriteLinks", "TFavoriteLinkItems"),
-    Property<TCustomFileDialog, &TCustomFileDialog::FileName, &TCustomFileDialog::SetFileName>("FileName",
-                                                                                               "TFileName"),
+    Property<TCustomFileDialog, &TCustomFileDialog::FileName, &TCustomFileDialog::SetFileName>("FileName", "TFileName"),
     Property<TCustomFileDialog, &TCustomFileDialog::FileNameLabel, &TCustomFileDialog::SetFileNameLabel>(
         "FileNameLabel", "string"),
     Property<TCustomFileDialog, &TCustomFileDialog::Files>("Files", "TStrings"),
@@ -337,13 +341,13 @@ const TEntry cEntries[] = {
         "OkButtonLabel", "string"),
     Property<TCustomFileDialog, &TCustomFileDialog::Options, &TCustomFileDialog::SetOptions>("Options",
                                                                                              "TFileDialogOptions"),
-    Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->ShellItem()); }>(
-        "ShellItem", "IShellItem"),
+    Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->ShellItem()); }>("ShellItem",
+                                                                                                      "IShellItem"),
     Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->ShellItems()); }>(
         "ShellItems", "IShellItemArray"),
     Property<TCustomFileDialog, &TCustomFileDialog::Title, &TCustomFileDialog::SetTitle>("Title", "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Button, &TCustomTaskDialog::SetButton>("Button",
-                                                                                          "TTaskDialogButtonItem"),
+                                                                                           "TTaskDialogButtonItem"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Buttons, &TCustomTaskDialog::SetButtons>("Buttons",
                                                                                              "TTaskDialogButtons"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Caption, &TCustomTaskDialog::SetCaption>("Caption", "string"),
@@ -358,11 +362,11 @@ const TEntry cEntries[] = {
     Property<TCustomTaskDialog, &TCustomTaskDialog::ExpandButtonCaption, &TCustomTaskDialog::SetExpandButtonCaption>(
         "ExpandButtonCaption", "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Expanded>("Expanded", "Boolean"),
-    Property<TCustomTaskDialog, &TCustomTaskDialog::ExpandedText, &TCustomTaskDialog::SetExpandedText>(
-        "ExpandedText", "string"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ExpandedText, &TCustomTaskDialog::SetExpandedText>("ExpandedText",
+                                                                                                       "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Flags, &TCustomTaskDialog::SetFlags>("Flags", "TTaskDialogFlags"),
-    Property<TCustomTaskDialog, &TCustomTaskDialog::FooterIcon, &TCustomTaskDialog::SetFooterIcon>(
-        "FooterIcon", "TTaskDialogIcon"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::FooterIcon, &TCustomTaskDialog::SetFooterIcon>("FooterIcon",
+                                                                                                   "TTaskDialogIcon"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::FooterText, &TCustomTaskDialog::SetFooterText>("FooterText",
                                                                                                    "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Handle>("Handle", "HWND"),
@@ -370,8 +374,8 @@ const TEntry cEntries[] = {
                                                                                                      "Integer"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::MainIcon, &TCustomTaskDialog::SetMainIcon>("MainIcon",
                                                                                                "TTaskDialogIcon"),
-    Property<TCustomTaskDialog, &TCustomTaskDialog::ModalResult, &TCustomTaskDialog::SetModalResult>(
-        "ModalResult", "TModalResult"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ModalResult, &TCustomTaskDialog::SetModalResult>("ModalResult",
+                                                                                                     "TModalResult"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::ProgressBar, &TCustomTaskDialog::SetProgressBar>(
         "ProgressBar", "TTaskDialogProgressBar"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::RadioButton>("RadioButton", "TTaskDialogRadioButtonItem"),
@@ -382,15 +386,14 @@ const TEntry cEntries[] = {
     Property<TCustomTaskDialog, &TCustomTaskDialog::URL>("URL", "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::VerificationText, &TCustomTaskDialog::SetVerificationText>(
         "VerificationText", "string"),
-    Property<TFavoriteLinkItems, &TFavoriteLinkItems::Items, &TFavoriteLinkItems::SetItems>(
-        "Items", "TFavoriteLinkItem", true),
-    Property<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("Current",
-                                                                                      "TFavoriteLinkItem"),
+    Property<TFavoriteLinkItems, &TFavoriteLinkItems::Items, &TFavoriteLinkItems::SetItems>("Items",
+                                                                                            "TFavoriteLinkItem", true),
+    Property<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("Current", "TFavoriteLinkItem"),
     Property<TFileTypeItem, &TFileTypeItem::DisplayNameWStr>("DisplayNameWStr", "LPCWSTR"),
     Property<TFileTypeItem, &TFileTypeItem::FileMaskWStr>("FileMaskWStr", "LPCWSTR"),
     Property<TFileTypeItems, &TFileTypeItems::Items,
-             +[](TFileTypeItems* L, Integer Index, TFileTypeItem* V) { L->SetItems(Index, V); }>(
-        "Items", "TFileTypeItem", true),
+             +[](TFileTypeItems* L, Integer Index, TFileTypeItem* V) { L->SetItems(Index, V); }>("Items",
+                                                                                                 "TFileTypeItem", true),
     Property<TPageSetupDialog, +[](TPageSetupDialog* D) { return NewRecord<WPageSetupDlg>(D->PageSetupDlgRec()); }>(
         "PageSetupDlgRec", "TPageSetupDlg"),
     Property<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::ModalResult,
@@ -400,8 +403,8 @@ const TEntry cEntries[] = {
         "DefaultButton", "TTaskDialogBaseButtonItem"),
     Property<TTaskDialogButtons, &TTaskDialogButtons::Items, &TTaskDialogButtons::SetItems>(
         "Items", "TTaskDialogBaseButtonItem", true),
-    Property<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
-        "Current", "TTaskDialogBaseButtonItem"),
+    Property<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>("Current",
+                                                                                      "TTaskDialogBaseButtonItem"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::lStructSize>("lStructSize", "Cardinal"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::hDevMode>("hDevMode", "Cardinal"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::hDevNames>("hDevNames", "Cardinal"),
@@ -419,7 +422,7 @@ const TEntry cEntries[] = {
     RecordField<WPoint, &TPoint::X>("X", "Integer"),
     RecordField<WPoint, &TPoint::Y>("Y", "Integer"),
     Property<TOpenDialog, &TOpenDialog::FileEditStyle, &TOpenDialog::SetFileEditStyle>("FileEditStyle",
-                                                                                        "TFileEditStyle"),
+                                                                                       "TFileEditStyle"),
     Property<TOpenDialog, &TOpenDialog::Files>("Files", "TStrings"),
     Property<TOpenDialog, &TOpenDialog::HistoryList, &TOpenDialog::SetHistoryList>("HistoryList", "TStrings"),
 

@@ -26,8 +26,7 @@ QW_PUBLISHED(TCommonDialog, "Dialogs", Property("Ctl3D", &TCommonDialog::Ctl3D, 
              Event("OnClose", &TCommonDialog::OnClose), Event("OnShow", &TCommonDialog::OnShow))
 
 QW_PUBLISHED(TOpenDialog, "Dialogs", Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
-             Property("FileEditStyle", &TOpenDialog::FileEditStyle, &TOpenDialog::SetFileEditStyle)
-                 .Default(fsEdit),
+             Property("FileEditStyle", &TOpenDialog::FileEditStyle, &TOpenDialog::SetFileEditStyle).Default(fsEdit),
              Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName),
              Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter),
              Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1),

@@ -169,9 +169,7 @@ private:
 
 ComPtr<IShellItem> ShellItemOf(const AnsiString& Path) { return ComPtr<IShellItem>(new TShellItem(Path)); }
 
-ComPtr<IShellItemArray> ShellItemsOf(TStrings* Paths) {
-  return ComPtr<IShellItemArray>(new TShellItemArray(Paths));
-}
+ComPtr<IShellItemArray> ShellItemsOf(TStrings* Paths) { return ComPtr<IShellItemArray>(new TShellItemArray(Paths)); }
 
 ComPtr<IFileDialog> TCustomFileDialog::CreateFileDialog() {
   return ComPtr<IFileDialog>(new TShownFileDialog(IsSave() ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr)));

@@ -50,14 +50,14 @@ TEST(DialogsCounts, RegisterWhatTheUnitsDeclare) {
     size_t Count;
   };
   const TCase Cases[] = {
-      {Dialogs_2007(), TKind::Routine, 12},  {Dialogs_2007(), TKind::Member, 68},
-      {Dialogs_2007(), TKind::Event, 6},     {Dialogs_2007(), TKind::Class, 29},
+      {Dialogs_2007(), TKind::Routine, 12},   {Dialogs_2007(), TKind::Member, 68},
+      {Dialogs_2007(), TKind::Event, 6},      {Dialogs_2007(), TKind::Class, 29},
       {Dialogs_2007(), TKind::Constant, 169}, {Dialogs_2007(), TKind::Property, 58 + 9},
-      {Dialogs_2007(), TKind::Variable, 2},  {Dialogs_2007(), TKind::RecordType, 0},
-      {Dialogs_2007(), TKind::Interface, 0}, {Dialogs_2007(), TKind::Field, 0},
-      {ExtDlgs_2007(), TKind::Member, 1},    {ExtDlgs_2007(), TKind::Class, 4},
-      {ExtDlgs_2007(), TKind::Property, 0},  {ExtDlgs_2007(), TKind::Constant, 0},
-      {ExtDlgs_2007(), TKind::Routine, 0},   {ExtDlgs_2007(), TKind::Event, 0},
+      {Dialogs_2007(), TKind::Variable, 2},   {Dialogs_2007(), TKind::RecordType, 0},
+      {Dialogs_2007(), TKind::Interface, 0},  {Dialogs_2007(), TKind::Field, 0},
+      {ExtDlgs_2007(), TKind::Member, 1},     {ExtDlgs_2007(), TKind::Class, 4},
+      {ExtDlgs_2007(), TKind::Property, 0},   {ExtDlgs_2007(), TKind::Constant, 0},
+      {ExtDlgs_2007(), TKind::Routine, 0},    {ExtDlgs_2007(), TKind::Event, 0},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(bind::CountEntries(C.Unit)[size_t(C.Kind)], C.Count) << C.Unit.Name << " kind " << int(C.Kind);
@@ -110,50 +110,53 @@ TEST_F(Dialogs, SetPropertiesAndTheDialogsLesserMembers) {
 
 // The window's notifications reach the script's handlers, and their answers come back as S_FALSE.
 TEST_F(Dialogs, ATaskDialogsNotificationsRunItsSteps) {
-  EXPECT_EQ(RunProgram("var Log;\n"
-                       "procedure Click(Sender: TObject; ModalResult: TModalResult; var CanClose: Boolean);\n"
-                       "begin Log := Log + 'click' + IntToStr(ModalResult) + ' '; CanClose := ModalResult <> 1 end;\n"
-                       "procedure Tick(Sender: TObject; TickCount: Cardinal; var Reset: Boolean);\n"
-                       "begin Reset := TickCount > 1000 end;\n"
-                       "function Test; var D; begin Log := ''; D := TTaskDialog.Create(nil);"
-                       " D.OnButtonClicked := Click; D.OnTimer := Tick;"
-                       " D.RadioButtons.Add.Caption := 'one'; D.RadioButtons.Add.Caption := 'two';"
-                       " Result := IntToStr(D.CallbackProc(0, 2, 1, 0, 0)) + IntToStr(D.CallbackProc(0, 2, 7, 0, 0)) +"
-                       " IntToStr(D.ModalResult) + ',' + IntToStr(D.CallbackProc(0, 4, 500, 0, 0)) +"
-                       " IntToStr(D.CallbackProc(0, 4, 2000, 0, 0)) + ',';"
-                       " D.CallbackProc(0, 6, 201, 0, 0); D.CallbackProc(0, 8, 1, 0, 0); D.CallbackProc(0, 10, 1, 0, 0);"
-                       " Result := Result + D.RadioButton.Caption + ',' +"
-                       " BoolToStr((D.Flags and (1 shl tfVerificationFlagChecked)) <> 0, True) + ',' +"
-                       " BoolToStr(D.Expanded, True) + ',' + Log; D.Free end;\nbegin\nend."),
-            "107,01,two,True,True,click1 click7 ");
+  EXPECT_EQ(
+      RunProgram("var Log;\n"
+                 "procedure Click(Sender: TObject; ModalResult: TModalResult; var CanClose: Boolean);\n"
+                 "begin Log := Log + 'click' + IntToStr(ModalResult) + ' '; CanClose := ModalResult <> 1 end;\n"
+                 "procedure Tick(Sender: TObject; TickCount: Cardinal; var Reset: Boolean);\n"
+                 "begin Reset := TickCount > 1000 end;\n"
+                 "function Test; var D; begin Log := ''; D := TTaskDialog.Create(nil);"
+                 " D.OnButtonClicked := Click; D.OnTimer := Tick;"
+                 " D.RadioButtons.Add.Caption := 'one'; D.RadioButtons.Add.Caption := 'two';"
+                 " Result := IntToStr(D.CallbackProc(0, 2, 1, 0, 0)) + IntToStr(D.CallbackProc(0, 2, 7, 0, 0)) +"
+                 " IntToStr(D.ModalResult) + ',' + IntToStr(D.CallbackProc(0, 4, 500, 0, 0)) +"
+                 " IntToStr(D.CallbackProc(0, 4, 2000, 0, 0)) + ',';"
+                 " D.CallbackProc(0, 6, 201, 0, 0); D.CallbackProc(0, 8, 1, 0, 0); D.CallbackProc(0, 10, 1, 0, 0);"
+                 " Result := Result + D.RadioButton.Caption + ',' +"
+                 " BoolToStr((D.Flags and (1 shl tfVerificationFlagChecked)) <> 0, True) + ',' +"
+                 " BoolToStr(D.Expanded, True) + ',' + Log; D.Free end;\nbegin\nend."),
+      "107,01,two,True,True,click1 click7 ");
 }
 
 // Find Next, Replace and Apply run the dialogs' events; a find dialog has nothing to replace.
 TEST_F(Dialogs, FindReplaceAndApplyRunTheirEvents) {
-  EXPECT_EQ(RunProgram("var Log;\n"
-                       "procedure Found(Sender: TObject); begin Log := Log + 'find ' end;\n"
-                       "procedure Replaced(Sender: TObject); begin Log := Log + 'replace ' end;\n"
-                       "procedure Applied(Sender: TObject; Wnd: HWND); begin Log := Log + 'apply' + IntToStr(Wnd) end;\n"
-                       "function Test; var F, R, A; begin Log := ''; F := TFindDialog.Create(nil); F.OnFind := Found;"
-                       " F.Find; F.Replace; R := TReplaceDialog.Create(nil); R.OnReplace := Replaced; R.OnFind := Found;"
-                       " R.Replace; R.Find; A := TFontDialog.Create(nil); A.OnApply := Applied; A.Apply(7);"
-                       " Result := Log; F.Free; R.Free; A.Free end;\nbegin\nend."),
-            "find replace find apply7");
+  EXPECT_EQ(
+      RunProgram("var Log;\n"
+                 "procedure Found(Sender: TObject); begin Log := Log + 'find ' end;\n"
+                 "procedure Replaced(Sender: TObject); begin Log := Log + 'replace ' end;\n"
+                 "procedure Applied(Sender: TObject; Wnd: HWND); begin Log := Log + 'apply' + IntToStr(Wnd) end;\n"
+                 "function Test; var F, R, A; begin Log := ''; F := TFindDialog.Create(nil); F.OnFind := Found;"
+                 " F.Find; F.Replace; R := TReplaceDialog.Create(nil); R.OnReplace := Replaced; R.OnFind := Found;"
+                 " R.Replace; R.Find; A := TFontDialog.Create(nil); A.OnApply := Applied; A.Apply(7);"
+                 " Result := Log; F.Free; R.Free; A.Free end;\nbegin\nend."),
+      "find replace find apply7");
 }
 
 // The dialog shown is there only while Execute runs; the choice stays as items a script can name.
 TEST_F(Dialogs, AFileDialogsChoiceComesBackAsItems) {
   TDialogScript Answers{{mrOk, "/tmp/picked.txt"}};
-  EXPECT_EQ(RunProgram("var D, Seen;\n"
-                       "procedure Started(Sender: TObject); begin Seen := not VarIsNull(D.Dialog) end;\n"
-                       "procedure Changing(Sender: TObject; var CanChange: Boolean); begin CanChange := False end;\n"
-                       "function Test; var S; begin D := TFileOpenDialog.Create(nil); D.Options := 0; D.OnExecute := Started;"
-                       " D.OnFolderChanging := Changing; Result := BoolToStr(D.Execute, True) + ',' +"
-                       " BoolToStr(Seen, True) + BoolToStr(VarIsNull(D.Dialog), True) + ',' +"
-                       " IntToStr(D.GetItemName(D.ShellItem, S)) + S + ',';"
-                       " D.Files.Clear; Result := Result + IntToStr(D.GetFileNames(D.ShellItems)) + D.Files[0] + ',' +"
-                       " IntToStr(D.FolderChanging(D.ShellItem)); D.Free end;\nbegin\nend."),
-            "True,TrueTrue,0/tmp/picked.txt,0/tmp/picked.txt,1");
+  EXPECT_EQ(
+      RunProgram("var D, Seen;\n"
+                 "procedure Started(Sender: TObject); begin Seen := not VarIsNull(D.Dialog) end;\n"
+                 "procedure Changing(Sender: TObject; var CanChange: Boolean); begin CanChange := False end;\n"
+                 "function Test; var S; begin D := TFileOpenDialog.Create(nil); D.Options := 0; D.OnExecute := Started;"
+                 " D.OnFolderChanging := Changing; Result := BoolToStr(D.Execute, True) + ',' +"
+                 " BoolToStr(Seen, True) + BoolToStr(VarIsNull(D.Dialog), True) + ',' +"
+                 " IntToStr(D.GetItemName(D.ShellItem, S)) + S + ',';"
+                 " D.Files.Clear; Result := Result + IntToStr(D.GetFileNames(D.ShellItems)) + D.Files[0] + ',' +"
+                 " IntToStr(D.FolderChanging(D.ShellItem)); D.Free end;\nbegin\nend."),
+      "True,TrueTrue,0/tmp/picked.txt,0/tmp/picked.txt,1");
   EXPECT_EQ(Answers.Requests().size(), 1u);
 }
 

@@ -173,16 +173,6 @@ const TEntry cEntries[] = {
            }>("MessageHook", "function(var Msg: IDispatch): Boolean"),
     Method<TCommonDialog, &TaskModal>("TaskModalDialog", "function(DialogFunc: Pointer; var DialogData): LongBool"),
     Method<TCommonDialog, &ExecuteShown<TCommonDialog>>("Execute", "function: Boolean"),
-    Method<TFindDialog, &TFindDialog::Find>("Find", "procedure"),
-    Method<TFindDialog, &TFindDialog::Replace>("Replace", "procedure"),
-    Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
-    Method<TFontDialog, &TFontDialog::Apply>("Apply", "procedure(Wnd: HWND)"),
-    Method<TOpenDialog, &TOpenDialogAccess::CanClose>("DoCanClose", "function: Boolean"),
-    Method<TOpenDialog, &TOpenDialogAccess::SelectionChange>("DoSelectionChange", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::FolderChange>("DoFolderChange", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::TypeChange>("DoTypeChange", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::StaticRect>("GetStaticRect", "function: TRect"),
-    Method<TPageSetupDialog, &TPageSetupDialog::GetDefaults>("GetDefaults", "function: Boolean"),
 
     // The newer file dialogs
     Method<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->CreateFileDialog().Get()); }>(
@@ -215,16 +205,6 @@ const TEntry cEntries[] = {
         "ShareViolation", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::TypeChange>("TypeChange", "function: HRESULT"),
     Method<TCustomFileDialog, &ExecuteShown<TCustomFileDialog>>("Execute", "function: Boolean"),
-    Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItems, +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
-        "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
-    Constructor<TFavoriteLinkItemsEnumerator,
-                +[](const TMetaClass*, TFavoriteLinkItems* L) { return new TFavoriteLinkItemsEnumerator(L); }>(
-        "Create", "constructor(ACollection: TFavoriteLinkItems)"),
-    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
-                                                                                    "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
-    Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
 
     // The task dialog
     Method<TCustomTaskDialog,
@@ -253,6 +233,30 @@ const TEntry cEntries[] = {
         "CallbackProc",
         "function(hwnd: HWND; msg: UINT; wParam: WPARAM; lParam: LPARAM; lpRefData: LONG_PTR): HRESULT"),
     Method<TCustomTaskDialog, &ExecuteShown<TCustomTaskDialog>>("Execute", "function: Boolean"),
+
+    // Their items, and the older dialogs
+    Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
+    Method<TFavoriteLinkItems, +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
+        "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
+    Constructor<TFavoriteLinkItemsEnumerator,
+                +[](const TMetaClass*, TFavoriteLinkItems* L) { return new TFavoriteLinkItemsEnumerator(L); }>(
+        "Create", "constructor(ACollection: TFavoriteLinkItems)"),
+    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
+                                                                                    "function: TFavoriteLinkItem"),
+    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
+    Method<TFindDialog, &TFindDialog::Find>("Find", "procedure"),
+    Method<TFindDialog, &TFindDialog::Replace>("Replace", "procedure"),
+    Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
+    Method<TFontDialog, &TFontDialog::Apply>("Apply", "procedure(Wnd: HWND)"),
+    Method<TOpenDialog, &TOpenDialogAccess::CanClose>("DoCanClose", "function: Boolean"),
+    Method<TOpenDialog, &TOpenDialogAccess::SelectionChange>("DoSelectionChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::FolderChange>("DoFolderChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::TypeChange>("DoTypeChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::StaticRect>("GetStaticRect", "function: TRect"),
+    Method<TPageSetupDialog, &TPageSetupDialog::GetDefaults>("GetDefaults", "function: Boolean"),
+
+    // The task dialog's buttons and progress bar
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoButtonClick>("DoButtonClick", "procedure"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoSetEnabled>("DoSetEnabled", "procedure"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::GetButtonText>("GetButtonText", "function: string"),

@@ -46,6 +46,28 @@ struct TOpenDialogAccess : TOpenDialog {
   static Variant StaticRect(TOpenDialog* D) { return NewRecord<WRect>((D->*&TOpenDialogAccess::GetStaticRect)()); }
 };
 
+/// A script hands over no native code: a dialog function other than nil is refused.
+bool TaskModal(TCommonDialog* D, const Variant& DialogFunc, Variant&) {
+  const Variant& F = DerefVariant(DialogFunc);
+  if (!VarIsEmpty(F) && !VarIsNull(F) && F.AsInteger() != 0)
+    throw EScriptError("TaskModalDialog runs a native dialog function, and a script's value is never run as one");
+  return D->TaskModalDialog(nullptr, nullptr) != 0;
+}
+
+/// The task dialog's notifications from a script. A link's text would come as an address, which a
+/// script's number never stands for: the link notification takes no text from a script.
+HRESULT TaskCallback(TCustomTaskDialog* D, HWND Wnd, Cardinal Msg, Integer WParam, Integer LParam, Integer RefData) {
+  if (Msg == TDN_HYPERLINK_CLICKED && LParam != 0)
+    throw EScriptError("CallbackProc: the link's text is an address, which a script cannot give");
+  return D->CallbackProc(Wnd, Msg, WPARAM(Cardinal(WParam)), LParam, RefData);
+}
+
+/// A file dialog's question about a file, with the response the script's variable holds.
+template <HRESULT (TCustomFileDialog::*Ask)(IShellItem*, Cardinal&)>
+HRESULT FileResponse(TCustomFileDialog* D, const Variant& File, Cardinal& Response) {
+  return (D->*Ask)(InterfaceArg<IShellItem>(File).Get(), Response);
+}
+
 /// A dialog's Execute where a window may be shown.
 template <class D>
 bool ExecuteShown(D* Dialog) {
@@ -140,45 +162,56 @@ const TEntry cEntries[] = {
     // Common dialogs
     Method<TCommonDialog, &TCommonDialog::DoClose>("DoClose", "procedure"),
     Method<TCommonDialog, &TCommonDialog::DoShow>("DoShow", "procedure"),
+    Method<TCommonDialog,
+           +[](TCommonDialog* D, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) D->WndProc(*M);
+           }>("WndProc", "procedure(var Message: IDispatch)"),
+    Method<TCommonDialog,
+           +[](TCommonDialog* D, const Variant& Msg) {
+             TMessage* M = RecordArg<TMessage>(Msg);
+             return M && D->MessageHook(*M);
+           }>("MessageHook", "function(var Msg: IDispatch): Boolean"),
+    Method<TCommonDialog, &TaskModal>("TaskModalDialog", "function(DialogFunc: Pointer; var DialogData): LongBool"),
     Method<TCommonDialog, &ExecuteShown<TCommonDialog>>("Execute", "function: Boolean"),
-    Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::CanClose>("DoCanClose", "function: Boolean"),
-    Method<TOpenDialog, &TOpenDialogAccess::SelectionChange>("DoSelectionChange", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::FolderChange>("DoFolderChange", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::TypeChange>("DoTypeChange", "procedure"),
-    Method<TOpenDialog, &TOpenDialogAccess::StaticRect>("GetStaticRect", "function: TRect"),
-    Method<TPageSetupDialog, &TPageSetupDialog::GetDefaults>("GetDefaults", "function: Boolean"),
 
     // The newer file dialogs
+    Method<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->CreateFileDialog().Get()); }>(
+        "CreateFileDialog", "function: IFileDialog"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnExecute>("DoOnExecute", "procedure"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnFileOkClick>("DoOnFileOkClick", "function: Boolean"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnFolderChange>("DoOnFolderChange", "procedure"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnFolderChanging>("DoOnFolderChanging", "function: Boolean"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnSelectionChange>("DoOnSelectionChange", "procedure"),
     Method<TCustomFileDialog, &TCustomFileDialog::DoOnTypeChange>("DoOnTypeChange", "procedure"),
+    Method<TCustomFileDialog,
+           +[](TCustomFileDialog* D, const Variant& Items) {
+             return D->GetFileNames(InterfaceArg<IShellItemArray>(Items).Get());
+           }>("GetFileNames", "function(Items: IShellItemArray): HRESULT"),
+    Method<TCustomFileDialog,
+           +[](TCustomFileDialog* D, const Variant& Item, AnsiString& Name) {
+             return D->GetItemName(InterfaceArg<IShellItem>(Item).Get(), Name);
+           }>("GetItemName", "function(Item: IShellItem; var ItemName: TFileName): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::GetResults>("GetResults", "function: HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::FileOkClick>("FileOkClick", "function: HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::FolderChange>("FolderChange", "function: HRESULT"),
+    Method<TCustomFileDialog,
+           +[](TCustomFileDialog* D, const Variant& Folder) {
+             return D->FolderChanging(InterfaceArg<IShellItem>(Folder).Get());
+           }>("FolderChanging", "function(psiFolder: IShellItem): HRESULT"),
+    Method<TCustomFileDialog, &FileResponse<&TCustomFileDialog::Overwrite>>(
+        "Overwrite", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::SelectionChange>("SelectionChange", "function: HRESULT"),
+    Method<TCustomFileDialog, &FileResponse<&TCustomFileDialog::ShareViolation>>(
+        "ShareViolation", "function(psiFile: IShellItem; var Response: Cardinal): HRESULT"),
     Method<TCustomFileDialog, &TCustomFileDialog::TypeChange>("TypeChange", "function: HRESULT"),
     Method<TCustomFileDialog, &ExecuteShown<TCustomFileDialog>>("Execute", "function: Boolean"),
-    Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItems,
-           +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
-        "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
-    Constructor<TFavoriteLinkItemsEnumerator, +[](const TMetaClass*, TFavoriteLinkItems* L) {
-      return new TFavoriteLinkItemsEnumerator(L);
-    }>("Create", "constructor(ACollection: TFavoriteLinkItems)"),
-    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
-                                                                                     "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
-    Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
 
     // The task dialog
-    Method<TCustomTaskDialog, +[](TCustomTaskDialog* D, HWND Parent) {
-      NeedDialogWindow("DoExecute");
-      return D->DoExecute(Parent);
-    }>("DoExecute", "function(ParentWnd: HWND): Boolean"),
+    Method<TCustomTaskDialog,
+           +[](TCustomTaskDialog* D, HWND Parent) {
+             NeedDialogWindow("DoExecute");
+             return D->DoExecute(Parent);
+           }>("DoExecute", "function(ParentWnd: HWND): Boolean"),
     Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnButtonClicked>(
         "DoOnButtonClicked", "procedure(AModalResult: Integer; var CanClose: Boolean)"),
     Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnDialogContructed>("DoOnDialogContructed", "procedure"),
@@ -196,29 +229,54 @@ const TEntry cEntries[] = {
                                                              "procedure(TickCount: Cardinal; var Reset: Boolean)"),
     Method<TCustomTaskDialog, &TCustomTaskDialog::DoOnVerificationClicked>("DoOnVerificationClicked",
                                                                            "procedure(Checked: Boolean)"),
+    Method<TCustomTaskDialog, &TaskCallback>(
+        "CallbackProc",
+        "function(hwnd: HWND; msg: UINT; wParam: WPARAM; lParam: LPARAM; lpRefData: LONG_PTR): HRESULT"),
     Method<TCustomTaskDialog, &ExecuteShown<TCustomTaskDialog>>("Execute", "function: Boolean"),
+
+    // Their items, and the older dialogs
+    Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
+    Method<TFavoriteLinkItems, +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
+        "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
+    Constructor<TFavoriteLinkItemsEnumerator,
+                +[](const TMetaClass*, TFavoriteLinkItems* L) { return new TFavoriteLinkItemsEnumerator(L); }>(
+        "Create", "constructor(ACollection: TFavoriteLinkItems)"),
+    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
+                                                                                    "function: TFavoriteLinkItem"),
+    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
+    Method<TFindDialog, &TFindDialog::Find>("Find", "procedure"),
+    Method<TFindDialog, &TFindDialog::Replace>("Replace", "procedure"),
+    Method<TFindDialog, &TFindDialog::CloseDialog>("CloseDialog", "procedure"),
+    Method<TFontDialog, &TFontDialog::Apply>("Apply", "procedure(Wnd: HWND)"),
+    Method<TOpenDialog, &TOpenDialogAccess::CanClose>("DoCanClose", "function: Boolean"),
+    Method<TOpenDialog, &TOpenDialogAccess::SelectionChange>("DoSelectionChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::FolderChange>("DoFolderChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::TypeChange>("DoTypeChange", "procedure"),
+    Method<TOpenDialog, &TOpenDialogAccess::StaticRect>("GetStaticRect", "function: TRect"),
+    Method<TPageSetupDialog, &TPageSetupDialog::GetDefaults>("GetDefaults", "function: Boolean"),
+
+    // The task dialog's buttons and progress bar
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoButtonClick>("DoButtonClick", "procedure"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::DoSetEnabled>("DoSetEnabled", "procedure"),
-    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::GetButtonText>("GetButtonText",
-                                                                                 "function: string"),
+    Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::GetButtonText>("GetButtonText", "function: string"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::Click>("Click", "procedure"),
     Method<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::SetInitialState>("SetInitialState", "procedure"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::Add>("Add", "function: TTaskDialogBaseButtonItem"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::FindButton>(
         "FindButton", "function(AModalResult: TModalResult): TTaskDialogBaseButtonItem"),
-    Method<TTaskDialogButtons,
-           +[](TTaskDialogButtons* L) { return ScriptOwned(new TTaskDialogButtonsEnumerator(L)); }>(
+    Method<TTaskDialogButtons, +[](TTaskDialogButtons* L) { return ScriptOwned(new TTaskDialogButtonsEnumerator(L)); }>(
         "GetEnumerator", "function: TTaskDialogButtonsEnumerator"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::SetInitialState>("SetInitialState", "procedure"),
-    Constructor<TTaskDialogButtonsEnumerator, +[](const TMetaClass*, TTaskDialogButtons* L) {
-      return new TTaskDialogButtonsEnumerator(L);
-    }>("Create", "constructor(ACollection: TTaskDialogButtons)"),
+    Constructor<TTaskDialogButtonsEnumerator,
+                +[](const TMetaClass*, TTaskDialogButtons* L) { return new TTaskDialogButtonsEnumerator(L); }>(
+        "Create", "constructor(ACollection: TTaskDialogButtons)"),
     Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
         "GetCurrent", "function: TTaskDialogBaseButtonItem"),
     Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
-    Constructor<TTaskDialogProgressBar, +[](const TMetaClass*, TCustomTaskDialog* Client) {
-      return new TTaskDialogProgressBar(Client);
-    }>("Create", "constructor(AClient: TCustomTaskDialog)"),
+    Constructor<TTaskDialogProgressBar,
+                +[](const TMetaClass*, TCustomTaskDialog* Client) { return new TTaskDialogProgressBar(Client); }>(
+        "Create", "constructor(AClient: TCustomTaskDialog)"),
     Method<TTaskDialogProgressBar, &TTaskDialogProgressBar::Initialize>("Initialize", "procedure"),
 
     Event<TFDApplyEvent>("TFDApplyEvent"),
@@ -264,25 +322,82 @@ const TEntry cEntries[] = {
     Class<TTaskDialogRadioButtonItem>(),
 
     Property<TCommonDialog, &TCommonDialog::Handle>("Handle", "HWND"),
+    Property<TCustomFileDialog, &TCustomFileDialog::ClientGuid, &TCustomFileDialog::SetClientGuid>("ClientGuid",
+                                                                                                   "string"),
+    Property<TCustomFileDialog, &TCustomFileDialog::DefaultExtension, &TCustomFileDialog::SetDefaultExtension>(
+        "DefaultExtension", "string"),
+    Property<TCustomFileDialog, &TCustomFileDialog::DefaultFolder, &TCustomFileDialog::SetDefaultFolder>(
+        "DefaultFolder", "string"),
+    Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->Dialog()); }>("Dialog",
+                                                                                                   "IFileDialog"),
+    Property<TCustomFileDialog, &TCustomFileDialog::FavoriteLinks, &TCustomFileDialog::SetFavoriteLinks>(
+        "FavoriteLinks", "TFavoriteLinkItems"),
+    Property<TCustomFileDialog, &TCustomFileDialog::FileName, &TCustomFileDialog::SetFileName>("FileName", "TFileName"),
+    Property<TCustomFileDialog, &TCustomFileDialog::FileNameLabel, &TCustomFileDialog::SetFileNameLabel>(
+        "FileNameLabel", "string"),
     Property<TCustomFileDialog, &TCustomFileDialog::Files>("Files", "TStrings"),
+    Property<TCustomFileDialog, &TCustomFileDialog::FileTypes, &TCustomFileDialog::SetFileTypes>("FileTypes",
+                                                                                                 "TFileTypeItems"),
+    Property<TCustomFileDialog, &TCustomFileDialog::FileTypeIndex, &TCustomFileDialog::SetFileTypeIndex>(
+        "FileTypeIndex", "Cardinal"),
     Property<TCustomFileDialog, &TCustomFileDialog::Handle>("Handle", "HWND"),
+    Property<TCustomFileDialog, &TCustomFileDialog::OkButtonLabel, &TCustomFileDialog::SetOkButtonLabel>(
+        "OkButtonLabel", "string"),
+    Property<TCustomFileDialog, &TCustomFileDialog::Options, &TCustomFileDialog::SetOptions>("Options",
+                                                                                             "TFileDialogOptions"),
+    Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->ShellItem()); }>("ShellItem",
+                                                                                                      "IShellItem"),
+    Property<TCustomFileDialog, +[](TCustomFileDialog* D) { return InterfaceValue(D->ShellItems()); }>(
+        "ShellItems", "IShellItemArray"),
+    Property<TCustomFileDialog, &TCustomFileDialog::Title, &TCustomFileDialog::SetTitle>("Title", "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Button, &TCustomTaskDialog::SetButton>("Button",
-                                                                                          "TTaskDialogButtonItem"),
+                                                                                           "TTaskDialogButtonItem"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Buttons, &TCustomTaskDialog::SetButtons>("Buttons",
+                                                                                             "TTaskDialogButtons"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Caption, &TCustomTaskDialog::SetCaption>("Caption", "string"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::CommonButtons, &TCustomTaskDialog::SetCommonButtons>(
+        "CommonButtons", "TTaskDialogCommonButtons"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::CustomFooterIcon, &TCustomTaskDialog::SetCustomFooterIcon>(
+        "CustomFooterIcon", "TIcon"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::CustomMainIcon, &TCustomTaskDialog::SetCustomMainIcon>(
+        "CustomMainIcon", "TIcon"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::DefaultButton, &TCustomTaskDialog::SetDefaultButton>(
+        "DefaultButton", "TTaskDialogCommonButton"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ExpandButtonCaption, &TCustomTaskDialog::SetExpandButtonCaption>(
+        "ExpandButtonCaption", "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Expanded>("Expanded", "Boolean"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ExpandedText, &TCustomTaskDialog::SetExpandedText>("ExpandedText",
+                                                                                                       "string"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Flags, &TCustomTaskDialog::SetFlags>("Flags", "TTaskDialogFlags"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::FooterIcon, &TCustomTaskDialog::SetFooterIcon>("FooterIcon",
+                                                                                                   "TTaskDialogIcon"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::FooterText, &TCustomTaskDialog::SetFooterText>("FooterText",
+                                                                                                   "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::Handle>("Handle", "HWND"),
-    Property<TCustomTaskDialog, &TCustomTaskDialog::ModalResult, &TCustomTaskDialog::SetModalResult>(
-        "ModalResult", "TModalResult"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::HelpContext, &TCustomTaskDialog::SetHelpContext>("HelpContext",
+                                                                                                     "Integer"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::MainIcon, &TCustomTaskDialog::SetMainIcon>("MainIcon",
+                                                                                               "TTaskDialogIcon"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ModalResult, &TCustomTaskDialog::SetModalResult>("ModalResult",
+                                                                                                     "TModalResult"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::ProgressBar, &TCustomTaskDialog::SetProgressBar>(
+        "ProgressBar", "TTaskDialogProgressBar"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::RadioButton>("RadioButton", "TTaskDialogRadioButtonItem"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::RadioButtons, &TCustomTaskDialog::SetRadioButtons>(
+        "RadioButtons", "TTaskDialogButtons"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Text, &TCustomTaskDialog::SetText>("Text", "string"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::Title, &TCustomTaskDialog::SetTitle>("Title", "string"),
     Property<TCustomTaskDialog, &TCustomTaskDialog::URL>("URL", "string"),
-    Property<TFavoriteLinkItems, &TFavoriteLinkItems::Items, &TFavoriteLinkItems::SetItems>(
-        "Items", "TFavoriteLinkItem", true),
-    Property<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("Current",
-                                                                                      "TFavoriteLinkItem"),
+    Property<TCustomTaskDialog, &TCustomTaskDialog::VerificationText, &TCustomTaskDialog::SetVerificationText>(
+        "VerificationText", "string"),
+    Property<TFavoriteLinkItems, &TFavoriteLinkItems::Items, &TFavoriteLinkItems::SetItems>("Items",
+                                                                                            "TFavoriteLinkItem", true),
+    Property<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("Current", "TFavoriteLinkItem"),
     Property<TFileTypeItem, &TFileTypeItem::DisplayNameWStr>("DisplayNameWStr", "LPCWSTR"),
     Property<TFileTypeItem, &TFileTypeItem::FileMaskWStr>("FileMaskWStr", "LPCWSTR"),
     Property<TFileTypeItems, &TFileTypeItems::Items,
-             +[](TFileTypeItems* L, Integer Index, TFileTypeItem* V) { L->SetItems(Index, V); }>(
-        "Items", "TFileTypeItem", true),
+             +[](TFileTypeItems* L, Integer Index, TFileTypeItem* V) { L->SetItems(Index, V); }>("Items",
+                                                                                                 "TFileTypeItem", true),
     Property<TPageSetupDialog, +[](TPageSetupDialog* D) { return NewRecord<WPageSetupDlg>(D->PageSetupDlgRec()); }>(
         "PageSetupDlgRec", "TPageSetupDlg"),
     Property<TTaskDialogBaseButtonItem, &TTaskDialogBaseButtonItem::ModalResult,
@@ -292,8 +407,8 @@ const TEntry cEntries[] = {
         "DefaultButton", "TTaskDialogBaseButtonItem"),
     Property<TTaskDialogButtons, &TTaskDialogButtons::Items, &TTaskDialogButtons::SetItems>(
         "Items", "TTaskDialogBaseButtonItem", true),
-    Property<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
-        "Current", "TTaskDialogBaseButtonItem"),
+    Property<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>("Current",
+                                                                                      "TTaskDialogBaseButtonItem"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::lStructSize>("lStructSize", "Cardinal"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::hDevMode>("hDevMode", "Cardinal"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::hDevNames>("hDevNames", "Cardinal"),
@@ -308,7 +423,12 @@ const TEntry cEntries[] = {
                if (const TPoint* P = RecordArg<TPoint>(V)) D->SetPosition(*P);
              }>("Position", "TPoint"),
     Property<TFindDialog, &TFindDialog::Top, &TFindDialog::SetTop>("Top", "Integer"),
+    RecordField<WPoint, &TPoint::X>("X", "Integer"),
+    RecordField<WPoint, &TPoint::Y>("Y", "Integer"),
+    Property<TOpenDialog, &TOpenDialog::FileEditStyle, &TOpenDialog::SetFileEditStyle>("FileEditStyle",
+                                                                                       "TFileEditStyle"),
     Property<TOpenDialog, &TOpenDialog::Files>("Files", "TStrings"),
+    Property<TOpenDialog, &TOpenDialog::HistoryList, &TOpenDialog::SetHistoryList>("HistoryList", "TStrings"),
 
     TypedConstant("MaxCustomColors", 16, varByte),
     TypedConstant("ofReadOnly", 0, varByte),
@@ -334,8 +454,8 @@ const TEntry cEntries[] = {
     TypedConstant("ofDontAddToRecent", 20, varByte),
     TypedConstant("ofForceShowHidden", 21, varByte),
     TypedConstant("ofExNoPlacesBar", 0, varByte),
-    TypedConstant("fsEdit", 0, varByte),
-    TypedConstant("fsComboBox", 1, varByte),
+    TypedConstant("fsEdit", fsEdit, varByte),
+    TypedConstant("fsComboBox", fsComboBox, varByte),
     TypedConstant("cdFullOpen", 0, varByte),
     TypedConstant("cdPreventFullOpen", 1, varByte),
     TypedConstant("cdShowHelp", 2, varByte),

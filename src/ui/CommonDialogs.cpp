@@ -26,9 +26,11 @@ QW_PUBLISHED(TCommonDialog, "Dialogs", Property("Ctl3D", &TCommonDialog::Ctl3D, 
              Event("OnClose", &TCommonDialog::OnClose), Event("OnShow", &TCommonDialog::OnShow))
 
 QW_PUBLISHED(TOpenDialog, "Dialogs", Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
+             Property("FileEditStyle", &TOpenDialog::FileEditStyle, &TOpenDialog::SetFileEditStyle).Default(fsEdit),
              Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName),
              Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter),
              Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1),
+             Property("HistoryList", &TOpenDialog::HistoryList, &TOpenDialog::SetHistoryList),
              Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir),
              Property("Options", &TOpenDialog::Options, &TOpenDialog::SetOptions)
                  .Default(TOpenOptions{ofHideReadOnly, ofEnableSizing}),
@@ -107,6 +109,17 @@ std::vector<TColor> BasicColors() {
 
 TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFont(std::make_unique<TFont>()) {}
 TFontDialog::~TFontDialog() = default;
+
+bool TCommonDialog::MessageHook(TMessage& Msg) {
+  static const UINT HelpMsg = RegisterWindowMessage("commdlg_help");
+  if (Msg.Msg != HelpMsg || FHelpContext == 0 || !Application) return false;
+  Application->HelpContext(FHelpContext);
+  return true;
+}
+
+LongBool TCommonDialog::TaskModalDialog(TDialogFunc DialogFunc, void* DialogData) {
+  return DialogFunc ? DialogFunc(DialogData) : LongBool(0);
+}
 
 bool TFontDialog::Execute() {
   DoShow();
@@ -224,7 +237,7 @@ bool TFontDialog::Execute() {
   if (ApplyBtn)
     ApplyBtn->OnClick = [&](TObject*) {
       FFont->Assign(&Work);
-      OnApply(this, Form->Handle());
+      Apply(Form->Handle());
     };
   Load();
   Loading = false;
@@ -493,8 +506,8 @@ TFindReplaceForm::TFindReplaceForm(TFindDialog* Dialog) : TForm(Dialog, 0), FDia
     TFindOptions Opts = FDialog->FOptions - TFindOptions{frFindNext, frReplace, frReplaceAll};
     Opts.Include(What);
     FDialog->FOptions = Opts;
-    if (What == frFindNext) FDialog->DoFind();
-    else FDialog->DoReplace();
+    if (What == frFindNext) FDialog->Find();
+    else FDialog->Replace();
   };
   FFindNext->OnClick = [Run](TObject*) { Run(frFindNext); };
   if (FReplaceOne) FReplaceOne->OnClick = [Run](TObject*) { Run(frReplace); };
@@ -572,15 +585,15 @@ void TFindDialog::Answered(const TDialogAnswer& A) {
   switch (A.Result) {
     case mrOk:
       FOptions.Include(frFindNext);
-      DoFind();
+      Find();
       break;
     case mrYes:
       FOptions.Include(frReplace);
-      DoReplace();
+      Replace();
       break;
     case mrAll:
       FOptions.Include(frReplaceAll);
-      DoReplace();
+      Replace();
       break;
     default: break;
   }

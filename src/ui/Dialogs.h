@@ -137,6 +137,16 @@ public:
   virtual void DoClose() { OnClose(this); }
   /// The dialog's window (none: the dialogs are our own forms, made while they are shown).
   HWND Handle() const { return 0; }
+  /// A message to the dialog: it goes to the handler the dialog's class has for it.
+  virtual void WndProc(TMessage& Message) { Dispatch(&Message); }
+  /// Sees a message before the dialog's window does; true when it was handled here. The dialogs'
+  /// help request opens the dialog's help topic when it has one.
+  virtual bool MessageHook(TMessage& Msg);
+  /// A platform dialog function run modally for this dialog with its data.
+  using TDialogFunc = LongBool (*)(void* DialogData);
+  /// Runs DialogFunc on DialogData as the dialog's modal step and answers its result; false when
+  /// there is no function to run.
+  virtual LongBool TaskModalDialog(TDialogFunc DialogFunc, void* DialogData);
 
 private:
   THelpContext FHelpContext = 0;
@@ -148,6 +158,7 @@ QW_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDi
         ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog,
         ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden)
 QW_SET(TOpenOptions, TOpenOption)
+QW_ENUM(TFileEditStyle, fsEdit, fsComboBox)
 
 /// Choosing files to open.
 class TOpenDialog : public TCommonDialog {
@@ -172,6 +183,12 @@ public:
   void SetDefaultExt(const AnsiString& Value) { FDefaultExt = Value; }
   TOpenOptions Options() const { return FOptions; }
   void SetOptions(TOpenOptions Value) { FOptions = Value; }
+  /// How the name is typed: an edit box, or a combo box offering HistoryList.
+  TFileEditStyle FileEditStyle() const { return FFileEditStyle; }
+  void SetFileEditStyle(TFileEditStyle Value) { FFileEditStyle = Value; }
+  /// The names a combo-box name field offers.
+  TStrings* HistoryList() const { return FHistoryList.get(); }
+  void SetHistoryList(TStrings* Value) { FHistoryList->Assign(Value); }
   /// The (description, masks) pairs of the filter ("Text files|*.txt|All|*.*").
   std::vector<std::pair<AnsiString, AnsiString>> FilterItems() const;
 
@@ -203,6 +220,8 @@ private:
   AnsiString FTitle;
   AnsiString FDefaultExt;
   TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+  TFileEditStyle FFileEditStyle = fsEdit;
+  std::unique_ptr<TStringList> FHistoryList;
   TCustomForm* FRunning = nullptr;  // our own dialog form while it shows
 };
 
@@ -239,6 +258,8 @@ public:
   void SetMaxFontSize(Integer Value) { FMaxFontSize = Value; }
   TFontDialogDevice Device() const { return FDevice; }
   void SetDevice(TFontDialogDevice Value) { FDevice = Value; }
+  /// What the Apply button does: runs OnApply with the dialog's window.
+  virtual void Apply(HWND Wnd) { OnApply(this, Wnd); }
 
   /// Runs when Apply is pressed, with the dialog's window.
   TFDApplyEvent OnApply;
@@ -427,11 +448,14 @@ public:
 
   TNotifyEvent OnFind;
 
+  /// What Find Next does: runs OnFind.
+  virtual void Find() { OnFind(this); }
+  /// What Replace and Replace All do: runs OnReplace of a replace dialog; nothing here.
+  virtual void Replace() {}
+
 protected:
   friend class TFindReplaceForm;
   virtual bool IsReplace() const { return false; }
-  void DoFind() { OnFind(this); }
-  virtual void DoReplace() {}
   /// Applies a scripted answer: the text, the options and the button pressed.
   virtual void Answered(const TDialogAnswer& A);
   AnsiString FFindText;
@@ -451,9 +475,10 @@ public:
 
   TNotifyEvent OnReplace;
 
+  void Replace() override { OnReplace(this); }
+
 protected:
   bool IsReplace() const override { return true; }
-  void DoReplace() override { OnReplace(this); }
 };
 
 }  // namespace qw

@@ -21,7 +21,8 @@ using namespace dialogkit;
 
 // ---- TOpenDialog
 
-TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFiles(std::make_unique<TStringList>()) {}
+TOpenDialog::TOpenDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), FFiles(std::make_unique<TStringList>()), FHistoryList(std::make_unique<TStringList>()) {}
 
 TOpenDialog::~TOpenDialog() = default;
 

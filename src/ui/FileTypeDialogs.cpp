@@ -127,15 +127,92 @@ bool TCustomFileDialog::DoOnFolderChanging() {
   return CanChange;
 }
 
+namespace {
+
+class TShellItem : public TInterfacedObject, public IShellItem {
+  QW_INTERFACES(TInterfacedObject, IShellItem)
+public:
+  explicit TShellItem(const AnsiString& Path) : FPath(Path) {}
+  AnsiString Path() override { return FPath; }
+
+private:
+  AnsiString FPath;
+};
+
+class TShellItemArray : public TInterfacedObject, public IShellItemArray {
+  QW_INTERFACES(TInterfacedObject, IShellItemArray)
+public:
+  explicit TShellItemArray(TStrings* Paths) {
+    for (Integer I = 0; I < Paths->Count(); ++I) FItems.push_back(ShellItemOf(Paths->Strings(I)));
+  }
+  Integer Count() override { return Integer(FItems.size()); }
+  ComPtr<IShellItem> Item(Integer Index) override {
+    return Index >= 0 && Index < Count() ? FItems[size_t(Index)] : nullptr;
+  }
+
+private:
+  std::vector<ComPtr<IShellItem>> FItems;
+};
+
+/// The dialog a file dialog shows: it owns the open or save dialog.
+class TShownFileDialog : public TInterfacedObject, public IFileDialog {
+  QW_INTERFACES(TInterfacedObject, IFileDialog)
+public:
+  explicit TShownFileDialog(TOpenDialog* Dialog) : FDialog(Dialog) {}
+  TOpenDialog* Shown() override { return FDialog.get(); }
+
+private:
+  std::unique_ptr<TOpenDialog> FDialog;
+};
+
+}  // namespace
+
+ComPtr<IShellItem> ShellItemOf(const AnsiString& Path) { return ComPtr<IShellItem>(new TShellItem(Path)); }
+
+ComPtr<IShellItemArray> ShellItemsOf(TStrings* Paths) { return ComPtr<IShellItemArray>(new TShellItemArray(Paths)); }
+
+ComPtr<IFileDialog> TCustomFileDialog::CreateFileDialog() {
+  return ComPtr<IFileDialog>(new TShownFileDialog(IsSave() ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr)));
+}
+
 HRESULT TCustomFileDialog::GetResults() {
   if (!FRunning) return 0;
   FFiles->Assign(FRunning->Files());
   FFileName = FRunning->FileName();
   FFileTypeIndex = Cardinal(std::max<Integer>(FRunning->FilterIndex(), 1));
+  FShellItem = ShellItemOf(FFileName);
+  FShellItems = ShellItemsOf(FFiles.get());
   return 0;
 }
 
+HRESULT TCustomFileDialog::GetFileNames(IShellItemArray* Items) {
+  if (!Items) return E_INVALIDARG;
+  FFiles->Clear();
+  for (Integer I = 0; I < Items->Count(); ++I) {
+    AnsiString Name;
+    if (GetItemName(Items->Item(I).Get(), Name) == 0) FFiles->Add(Name);
+  }
+  return 0;
+}
+
+HRESULT TCustomFileDialog::GetItemName(IShellItem* Item, AnsiString& ItemName) {
+  if (!Item) return E_INVALIDARG;
+  ItemName = Item->Path();
+  return 0;
+}
+
+HRESULT TCustomFileDialog::FolderChanging(IShellItem*) { return DoOnFolderChanging() ? 0 : S_FALSE; }
+
+HRESULT TCustomFileDialog::Overwrite(IShellItem*, Cardinal&) { return E_NOTIMPL; }
+
+HRESULT TCustomFileDialog::ShareViolation(IShellItem*, Cardinal&) { return E_NOTIMPL; }
+
 bool TCustomFileDialog::Execute() {
+  FDialog = CreateFileDialog();
+  TScopeExit Done([this] {
+    FRunning = nullptr;
+    FDialog = nullptr;
+  });
   DoOnExecute();
   if (FOptions.Contains(fdoPickFolders)) {
     AnsiString Folder = !FFileName.empty() ? FFileName : FDefaultFolder;
@@ -143,9 +220,12 @@ bool TCustomFileDialog::Execute() {
     FFileName = Folder;
     FFiles->Clear();
     FFiles->Add(Folder);
+    FShellItem = ShellItemOf(FFileName);
+    FShellItems = ShellItemsOf(FFiles.get());
     return true;
   }
-  std::unique_ptr<TOpenDialog> Dialog(IsSave() ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+  TOpenDialog* Dialog = FDialog ? FDialog->Shown() : nullptr;
+  if (!Dialog) return false;
   Dialog->SetTitle(FTitle);
   Dialog->SetFileName(FFileName);
   Dialog->SetInitialDir(FDefaultFolder);
@@ -164,8 +244,7 @@ bool TCustomFileDialog::Execute() {
   Dialog->OnSelectionChange = [this](TObject*) { DoOnSelectionChange(); };
   Dialog->OnTypeChange = [this](TObject*) { DoOnTypeChange(); };
   Dialog->OnFolderChange = [this](TObject*) { DoOnFolderChange(); };
-  FRunning = Dialog.get();
-  TScopeExit Done([this] { FRunning = nullptr; });
+  FRunning = Dialog;
   if (!Dialog->Execute()) return false;
   GetResults();
   return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Collection.h"
+#include "base/Com.h"
 #include "base/Enumerators.h"
 #include "ui/Dialogs.h"
 
@@ -93,6 +94,29 @@ QW_EVENT(TFileDialogCloseEvent, void(TObject* Sender, bool& CanClose),
 QW_EVENT(TFileDialogFolderChangingEvent, void(TObject* Sender, bool& CanChange),
          "procedure(Sender: TObject; var CanChange: Boolean) of object");
 
+/// A file or folder a file dialog names: its full path.
+struct IShellItem : IInterface {
+  static constexpr GUID IID{"{6E4B2F31-8A0C-4D57-9B1E-2C7A5D90F3B4}"};
+  virtual AnsiString Path() = 0;
+};
+
+/// The files or folders a file dialog names, in order.
+struct IShellItemArray : IInterface {
+  static constexpr GUID IID{"{A1C95E07-3F6D-4B28-8E41-7D0B2A6C94E5}"};
+  virtual Integer Count() = 0;
+  virtual ComPtr<IShellItem> Item(Integer Index) = 0;
+};
+
+/// The dialog a file dialog shows while it runs: an open or a save dialog of our own.
+struct IFileDialog : IInterface {
+  static constexpr GUID IID{"{3D8F6A12-B5E4-4C90-A7D3-91E0F2B6C58A}"};
+  virtual TOpenDialog* Shown() = 0;
+};
+
+/// A file or folder by its path, and the names a dialog chose as items.
+ComPtr<IShellItem> ShellItemOf(const AnsiString& Path);
+ComPtr<IShellItemArray> ShellItemsOf(TStrings* Paths);
+
 /// The common part of the newer open and save dialogs.
 class TCustomFileDialog : public TComponent {
   QW_CLASS(TCustomFileDialog, TComponent)
@@ -129,6 +153,11 @@ public:
   void SetOptions(TFileDialogOptions Value) { FOptions = Value; }
   const AnsiString& Title() const { return FTitle; }
   void SetTitle(const AnsiString& Value) { FTitle = Value; }
+  /// The dialog shown while Execute runs (nil otherwise).
+  IFileDialog* Dialog() const { return FDialog.Get(); }
+  /// The item and the items chosen when the dialog last closed with a choice (nil before).
+  IShellItem* ShellItem() const { return FShellItem.Get(); }
+  IShellItemArray* ShellItems() const { return FShellItems.Get(); }
 
   TNotifyEvent OnExecute;
   TFileDialogCloseEvent OnFileOkClick;
@@ -143,8 +172,20 @@ public:
   virtual bool DoOnFolderChanging();
   virtual void DoOnSelectionChange() { OnSelectionChange(this); }
   virtual void DoOnTypeChange() { OnTypeChange(this); }
+  /// Makes the dialog Execute shows: an open dialog, or a save dialog for the save dialogs.
+  virtual ComPtr<IFileDialog> CreateFileDialog();
   /// Takes the names and the type from the dialog that ran; 0 (S_OK).
   virtual HRESULT GetResults();
+  /// Files becomes the names of Items; E_INVALIDARG without items.
+  HRESULT GetFileNames(IShellItemArray* Items);
+  /// ItemName becomes the item's path; E_INVALIDARG without an item.
+  HRESULT GetItemName(IShellItem* Item, AnsiString& ItemName);
+  /// S_OK when OnFolderChanging lets the dialog go to the folder, S_FALSE when it does not.
+  HRESULT FolderChanging(IShellItem* psiFolder);
+  /// Replacing a file, or opening one another program holds: the dialog answers as the platform
+  /// does by default (E_NOTIMPL, Response left as it is).
+  HRESULT Overwrite(IShellItem* psiFile, Cardinal& Response);
+  HRESULT ShareViolation(IShellItem* psiFile, Cardinal& Response);
   HRESULT FileOkClick() { return DoOnFileOkClick() ? 0 : 1; }
   HRESULT FolderChange() {
     DoOnFolderChange();
@@ -172,6 +213,9 @@ private:
   TFileDialogOptions FOptions;
   /// The dialog that ran last, read by GetResults.
   TOpenDialog* FRunning = nullptr;
+  ComPtr<IFileDialog> FDialog;
+  ComPtr<IShellItem> FShellItem;
+  ComPtr<IShellItemArray> FShellItems;
 };
 
 class TCustomFileOpenDialog : public TCustomFileDialog {

@@ -383,6 +383,34 @@ void TCustomTaskDialog::DoOnVerificationClicked(bool Checked) {
   OnVerificationClicked(this);
 }
 
+HRESULT TCustomTaskDialog::CallbackProc(HWND, UINT Msg, WPARAM wParam, LPARAM lParam, NativeInt) {
+  switch (Msg) {
+    case TDN_BUTTON_CLICKED: return Pressed(TModalResult(wParam)) ? 0 : 1;
+    case TDN_CREATED: DoOnDialogCreated(); break;
+    case TDN_DIALOG_CONSTRUCTED: DoOnDialogContructed(); break;
+    case TDN_DESTROYED: DoOnDialogDestroyed(); break;
+    case TDN_EXPANDO_BUTTON_CLICKED: DoOnExpandButtonClicked(wParam != 0); break;
+    case TDN_HELP: DoOnHelp(); break;
+    case TDN_HYPERLINK_CLICKED:
+      DoOnHyperlinkClicked(lParam ? WideToUtf8(reinterpret_cast<const char16_t*>(lParam)) : AnsiString());
+      break;
+    case TDN_NAVIGATED: DoOnNavigated(); break;
+    case TDN_RADIO_BUTTON_CLICKED: {
+      TTaskDialogBaseButtonItem* Radio = FRadioButtons->FindButton(TModalResult(wParam));
+      DoOnRadioButtonClicked(Radio ? Radio->Index() : -1);
+      break;
+    }
+    case TDN_TIMER: {
+      bool Reset = false;
+      DoOnTimer(Cardinal(wParam), Reset);
+      return Reset ? 1 : 0;
+    }
+    case TDN_VERIFICATION_CLICKED: DoOnVerificationClicked(wParam == 1); break;
+    default: break;
+  }
+  return 0;
+}
+
 bool TCustomTaskDialog::Pressed(TModalResult Result) {
   bool CanClose = true;
   DoOnButtonClicked(Result, CanClose);

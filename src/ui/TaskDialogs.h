@@ -24,6 +24,10 @@ QW_SET(TTaskDialogCommonButtons, TTaskDialogCommonButton)
 /// The icons a task dialog shows (tdiNone ... tdiShield).
 using TTaskDialogIcon = Integer;
 inline constexpr TTaskDialogIcon tdiNone = 0, tdiWarning = 1, tdiError = 2, tdiInformation = 3, tdiShield = 4;
+/// The notifications a task dialog's window sends its callback.
+inline constexpr UINT TDN_CREATED = 0, TDN_NAVIGATED = 1, TDN_BUTTON_CLICKED = 2, TDN_HYPERLINK_CLICKED = 3,
+                      TDN_TIMER = 4, TDN_DESTROYED = 5, TDN_RADIO_BUTTON_CLICKED = 6, TDN_DIALOG_CONSTRUCTED = 7,
+                      TDN_VERIFICATION_CLICKED = 8, TDN_HELP = 9, TDN_EXPANDO_BUTTON_CLICKED = 10;
 /// The result of the Close button (the platform's IDCLOSE).
 inline constexpr TModalResult mrTaskClose = 8;
 
@@ -235,6 +239,11 @@ public:
   virtual void DoOnRadioButtonClicked(Integer ButtonID);
   virtual void DoOnTimer(Cardinal TickCount, bool& Reset);
   virtual void DoOnVerificationClicked(bool Checked);
+  /// A notification of the dialog's window (TDN_...) run as the step it names. wParam is the
+  /// button's or radio button's result, the tick count or the check state; for
+  /// TDN_HYPERLINK_CLICKED lParam points to the link's null-terminated UTF-16 text. S_FALSE (1)
+  /// when the button's handler keeps the dialog open or the timer's asks for a reset, else S_OK.
+  virtual HRESULT CallbackProc(HWND hwnd, UINT Msg, WPARAM wParam, LPARAM lParam, NativeInt lpRefData);
 
   /// The dialog's form while it is shown.
   TTaskDialogForm* Form() const { return FForm; }

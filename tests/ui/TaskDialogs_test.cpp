@@ -1,5 +1,5 @@
-// The task dialog and the newer file dialogs: their events can keep them open, and the answers
-// the user gives come back in their properties.
+// The task dialog, the newer file dialogs and the common dialogs' help hook: their events can
+// keep them open, and the answers the user gives come back in their properties.
 #include <gtest/gtest.h>
 
 #include "support/FormTestKit.h"
@@ -24,6 +24,30 @@ TEST_F(TaskDialogs, OnButtonClickedKeepsTheDialogOpenUntilItAllowsTheButton) {
   EXPECT_EQ(D.ModalResult(), mrYes);
   EXPECT_EQ(Seen, (std::vector<TModalResult>{mrNo, mrYes}));
   EXPECT_EQ(D.Button(), nullptr) << "a common button is none of the dialog's own";
+}
+
+// The dialogs' help request opens the dialog's topic when it has one; other messages pass.
+TEST_F(TaskDialogs, ACommonDialogsHookTakesOnlyTheHelpRequestForItsTopic) {
+  const UINT HelpMsg = RegisterWindowMessage("commdlg_help");
+  std::vector<Integer> Topics;
+  TScopeExit Restore([Saved = Application->OnHelp] { Application->OnHelp = Saved; });
+  Application->OnHelp = [&](Word, Integer Data, bool&) {
+    Topics.push_back(Data);
+    return true;
+  };
+  const struct {
+    UINT Msg;
+    THelpContext Context;
+    bool Handled;
+  } Cases[] = {{HelpMsg, 42, true}, {HelpMsg, 0, false}, {WM_COMMAND, 42, false}};
+  for (const auto& C : Cases) {
+    TColorDialog D(nullptr);
+    D.SetHelpContext(C.Context);
+    TMessage M;
+    M.Msg = C.Msg;
+    EXPECT_EQ(D.MessageHook(M), C.Handled) << C.Msg << " " << C.Context;
+  }
+  EXPECT_EQ(Topics, std::vector<Integer>{42});
 }
 
 TEST_F(TaskDialogs, ButtonsNumberTheirResultsAndKeepOneDefault) {

@@ -1,6 +1,14 @@
 // The task dialog, the newer file dialogs and the page set-up dialog built by a script (shown
-// only where a person answers them): buttons, radio buttons, file types, links and the paper.
-var T, B, E, F, P, R, Links;
+// only where a person answers them): buttons, radio buttons, file types, links and the paper; the
+// dialogs' own steps run by hand: notifications, Find, Replace, Apply and the names of chosen items.
+var T, B, E, F, P, R, Links, S, X, Log;
+
+procedure Found(Sender: TObject); begin Log := Log + 'find ' end;
+procedure Replaced(Sender: TObject); begin Log := Log + 'replace ' end;
+procedure Applied(Sender: TObject; Wnd: HWND); begin Log := Log + 'apply ' + IntToStr(Wnd) end;
+procedure Clicked(Sender: TObject; ModalResult: TModalResult; var CanClose: Boolean);
+begin CanClose := ModalResult = mrOk end;
+
 begin
   T := TTaskDialog.Create(nil);
   T.Caption := 'Copy';
@@ -19,7 +27,40 @@ begin
   T.ProgressBar.Position := 20;
   Writeln('progress ', T.ProgressBar.Position, ' of ', T.ProgressBar.Max, ', state ', T.ProgressBar.State,
           ', main icon ', T.MainIcon, ' (tdiInformation ', tdiInformation, ')');
+  T.OnButtonClicked := Clicked;
+  T.Flags := [tfCallbackTimer, tfCanBeMinimized];
+  Writeln('flags ', T.Flags, ', buttons ', T.CommonButtons, ', clicked cancel ', T.CallbackProc(0, 2, mrCancel, 0, 0),
+          ', clicked ok ', T.CallbackProc(0, 2, mrOk, 0, 0), ', result ', T.ModalResult);
+  T.CallbackProc(0, 6, 201, 0, 0);
+  Writeln('radio chosen: ', T.RadioButton.Caption, ', expanded text "', T.ExpandedText, '", footer icon ', T.FooterIcon);
   T.Free;
+
+  Log := '';
+  R := TReplaceDialog.Create(nil);
+  R.OnFind := Found;
+  R.OnReplace := Replaced;
+  R.Find;
+  R.Replace;
+  R.Free;
+  P := TFontDialog.Create(nil);
+  P.OnApply := Applied;
+  P.Apply(12);
+  P.Free;
+  Writeln(Log);
+
+  F := TFileOpenDialog.Create(nil);
+  F.Options := [fdoPickFolders, fdoForceFileSystem];
+  S := 'none';
+  Writeln('options ', F.Options, ', no choice yet ', VarIsNull(F.ShellItem), ', item name ', F.GetItemName(nil, S), ' ',
+          S);
+  F.Free;
+
+  F := TOpenDialog.Create(nil);
+  F.FileEditStyle := fsComboBox;
+  F.HistoryList.Add('last.pas');
+  Writeln('edit style ', F.FileEditStyle, ', history ', F.HistoryList.CommaText, ', modal without a function ',
+          F.TaskModalDialog(nil, X));
+  F.Free;
 
   F := TFileSaveDialog.Create(nil);
   F.FileTypes.Add.DisplayName := 'Scripts';

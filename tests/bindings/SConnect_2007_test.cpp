@@ -50,7 +50,7 @@ TEST(ProviderUnit, RegistersTheProvidersCalls) {
   const TCase Cases[] = {{TCustomProvider::StaticClass(), 23}, {TBaseProvider::StaticClass(), 9},
                          {TDataSetProvider::StaticClass(), 6}, {TCustomResolver::StaticClass(), 16},
                          {TDataPacketWriter::StaticClass(), 9}, {TSQLResolver::StaticClass(), 11},
-                         {TUpdateTree::StaticClass(), 6}};
+                         {TUpdateTree::StaticClass(), 6}, {TPacketDataSet::StaticClass(), 6}};
   for (const TCase& C : Cases) EXPECT_EQ(MethodCount(Provider_2007(), C.Class), C.Methods) << C.Class->ClassName();
   const bind::TTotals Totals = bind::CountEntries(Provider_2007());
   EXPECT_EQ(Totals[size_t(bind::TKind::RecordType)], 1u);
@@ -104,6 +104,12 @@ TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
        "DCOM connections are not available on this system"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(RemoteScripts, ProvidersKeepOwnerDataAndShowNoErrorOutsideAHandler) {
+  EXPECT_EQ(Answer("var P, V; begin P := TDataSetProvider.Create(nil); P.OwnerData := VarArrayOf([1, 'two']);"
+                   " V := P.OwnerData; Result := V[1] + ' ' + BoolToStr(VarIsNull(P.ActiveUpdateException), True); P.Free end"),
+            "two True");
 }
 
 }  // namespace qw

@@ -109,11 +109,10 @@ const TEntry cEntries[] = {
         "Send", "function(const Data: IDataBlock): Integer", 7),
     // TSocketTransport
     Constructor<TSocketTransport>(),
-    // TTransportThread: the transport is an object answering ITransport.
-    Constructor<TTransportThread, +[](const TMetaClass*, Cardinal Handle, TObject* Transport) {
-      auto* T = Transport ? static_cast<ITransport*>(Transport->FindInterface(ITransport::IID)) : nullptr;
-      if (!T) throw EInterpreterError("The transport thread needs a transport");
-      return new TTransportThread(Handle, T);
+    // TTransportThread: scripts start no threads (the thread would outlive a transport the
+    // script frees); connections run theirs themselves.
+    Constructor<TTransportThread, +[](const TMetaClass*, Cardinal, TObject*) -> TTransportThread* {
+      throw EScriptError("Scripts cannot start a transport thread");
     }>("Create", "constructor(AHandle: Cardinal; Transport: ITransport)"),
     // TStreamedConnection
     Method<TStreamedConnection, &SA::InternalOpen>("InternalOpen", "procedure"),

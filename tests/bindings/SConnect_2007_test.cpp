@@ -108,6 +108,9 @@ TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
        " IntToStr(B.Signature); B.Free end",
        "3 8 3xyz 55808"},
       {"var T; begin T := TSocketTransport.Create; Result := BoolToStr(T.Connected, True); T.Free end", "False"},
+      {"var T; begin T := TSocketTransport.Create; try TTransportThread.Create(0, T); Result := 'started' except"
+       " Result := ExceptionMessage end; T.Free end",
+       "Scripts cannot start a transport thread"},
       {"var B, C; begin B := TSimpleObjectBroker.Create(nil); C := B.Servers.Add; C.ComputerName := 'alpha';"
        " Result := B.Servers[0].ComputerName + ' ' + BoolToStr(B.Servers[0].HasFailed, True); B.Free end",
        "alpha False"},

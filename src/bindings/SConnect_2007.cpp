@@ -119,6 +119,8 @@ const TEntry cEntries[] = {
     Method<TStreamedConnection, &SA::InternalClose>("InternalClose", "procedure"),
     Method<TStreamedConnection, &TStreamedConnection::GetInterpreter>("GetInterpreter",
                                                                       "function: TCustomDataBlockInterpreter"),
+    Method<TStreamedConnection, &TStreamedConnection::GetInterceptorList>("GetInterceptorList",
+                                                                          "function: OleVariant"),
 
     Class<EInterpreterError>(),
     Class<ESocketConnectionError>(),

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/VarArray.h"
 #include "data/ObjBrkr.h"
@@ -794,6 +795,14 @@ void TStreamedConnection::InternalClose() {
   FServer.reset();
   FInterpreter.reset();
   FTransport.reset();
+}
+
+Variant TStreamedConnection::GetInterceptorList() const {
+  TStringList Kinds;
+  TPacketInterceptFactory::GetList(&Kinds);
+  std::vector<Variant> GUIDs;
+  for (Integer I = 0; I < Kinds.Count(); ++I) GUIDs.emplace_back(Kinds.ValueFromIndex(I));
+  return VarArrayOf(std::span<const Variant>(GUIDs));
 }
 
 void TStreamedConnection::DoConnect() { InternalOpen(); }

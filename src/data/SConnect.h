@@ -389,6 +389,8 @@ public:
   IAppServer* GetServer() override;
   Variant GetServerList() override;
   TCustomDataBlockInterpreter* GetInterpreter() const { return FInterpreter.get(); }
+  /// The GUIDs of the interceptor kinds registered, as an array of strings (empty: none).
+  Variant GetInterceptorList() const;
   TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override;
 
 protected:

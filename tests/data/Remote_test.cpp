@@ -264,7 +264,11 @@ TEST(SocketConnection, EveryBlockPassesTheInterceptorOnBothEnds) {
   TStringList List;
   TPacketInterceptFactory::GetList(&List);
   EXPECT_EQ(List.IndexOf("Flip=" + Kind), 0);
+  const Variant GUIDs = Unknown.Connection->GetInterceptorList();
+  ASSERT_EQ(VarArrayHighBound(GUIDs, 1), 0);
+  EXPECT_EQ(VarArrayGet(GUIDs, {0}).AsString(), Kind);
   TPacketInterceptFactory::Unregister(Kind);
+  EXPECT_EQ(VarArrayHighBound(Unknown.Connection->GetInterceptorList(), 1), -1);
 }
 
 TEST(SocketConnection, RefusesWrongLoginsAndUnknownServers) {

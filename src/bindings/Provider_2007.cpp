@@ -207,6 +207,7 @@ const TEntry cEntries[] = {
         "SetCommandText", "procedure(const CommandText: WideString)"),
     Method<P, &P::SetParams>("SetParams", "procedure(Values: OleVariant)"),
     // TPacketDataSet
+    Method<TPacketDataSet, &TPacketDataSet::AssignCurValues>("AssignCurValues", "procedure(Source: TDataSet)"),
     Method<TPacketDataSet, +[](TPacketDataSet* D, TPacketDataSet* Source) {
       if (Source) D->SetData(Source->Data());
     }>("CreateFromDelta", "procedure(Source: TPacketDataSet)"),
@@ -333,6 +334,8 @@ const TEntry cEntries[] = {
                                                                                         "function: TUpdateKind"),
     Method<TPacketDataSet, &TPacketDataSet::HasCurValues>("HasCurValues", "function: Boolean"),
     Method<TPacketDataSet, &TPacketDataSet::HasMergeConflicts>("HasMergeConflicts", "function: Boolean"),
+    MethodByCount<TPacketDataSet, &TPacketDataSet::InitAltRecBuffers, true>(
+        "InitAltRecBuffers", "procedure(CheckModified: Boolean)"),
 
     Event<TAfterUpdateRecordEvent>("TAfterUpdateRecordEvent"),
     Event<TBeforeUpdateRecordEvent>("TBeforeUpdateRecordEvent"),
@@ -404,6 +407,8 @@ const TEntry cEntries[] = {
         "Options", "TProviderOptions"),
     Property<P, &P::DataSet, &P::SetDataSet>("DataSet", "TDataSet"),
     Property<P, &P::ResolveToDataSet, &P::SetResolveToDataSet>("ResolveToDataSet", "Boolean"),
+    Property<P, &P::ActiveUpdateException>("ActiveUpdateException", "Exception"),
+    Property<P, &P::OwnerData, &P::SetOwnerData>("OwnerData", "OleVariant"),
     Property<P, &P::Params>("Params", "TParams"),
     Property<TPacketDataSet, &TPacketDataSet::NewValuesModified>("NewValuesModified", "Boolean"),
     Property<TPacketDataSet, &TPacketDataSet::StreamMetaData, &TPacketDataSet::SetStreamMetaData>("StreamMetaData",

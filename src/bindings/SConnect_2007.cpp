@@ -19,6 +19,21 @@ bool LoadWinSock2() { return true; }
 // The kinds of packet interceptors registered, as "description=GUID" lines.
 void GetPacketInterceptorList(TStringList* List) { TPacketInterceptFactory::GetList(List); }
 
+// Buffers cross as script strings: Write takes no more than Count bytes of the string given, Read
+// fills the string with no more than Count bytes.
+Integer WriteBlock(IDataBlock* B, SV Buffer, Integer Count) {
+  return B->Write(Buffer.data(), std::clamp(Count, 0, Integer(Buffer.size())));
+}
+Integer ReadBlock(IDataBlock* B, AnsiString& Buffer, Integer Count) {
+  Buffer.assign(size_t(std::max(Count, 0)), '\0');
+  Buffer.resize(size_t(B->Read(Buffer.data(), Integer(Buffer.size()))));
+  return Integer(Buffer.size());
+}
+// A block as it travels, from the first DataLen bytes of a script string.
+Integer InitBlock(IDataBlock* B, SV Data, Integer DataLen, bool CheckLen) {
+  return B->InitData(Data.data(), std::clamp(DataLen, 0, Integer(Data.size())), CheckLen);
+}
+
 // The connection's protected steps.
 struct SA : TStreamedConnection {
   using TStreamedConnection::InternalClose;
@@ -26,10 +41,19 @@ struct SA : TStreamedConnection {
 };
 
 const TEntry cEntries[] = {
+    Interface("IDataBlock", IDataBlock::IID),
+    Interface("IDataIntercept", IDataIntercept::IID),
+    Interface("ISendDataBlock", ISendDataBlock::IID),
+    Interface("ITransport", ITransport::IID),
+
     Routine<&LoadWinSock2>("LoadWinSock2", "function: Boolean"),
     Routine<&GetPacketInterceptorList>("GetPacketInterceptorList", "procedure(List: TStringList)"),
 
     // TCustomDataBlockInterpreter
+    Method<TCustomDataBlockInterpreter, &TCustomDataBlockInterpreter::AddDispatch>("AddDispatch",
+                                                                                  "procedure(Value: TDataDispatch)"),
+    Method<TCustomDataBlockInterpreter, &TCustomDataBlockInterpreter::RemoveDispatch>(
+        "RemoveDispatch", "procedure(Value: TDataDispatch)"),
     Method<TCustomDataBlockInterpreter, +[](TCustomDataBlockInterpreter* I, SV Name) {
       return I->CallCreateObject(Name);
     }>("CallCreateObject", "function(Name: string): OleVariant"),
@@ -40,39 +64,75 @@ const TEntry cEntries[] = {
     Method<TCustomDataBlockInterpreter, +[](TCustomDataBlockInterpreter* I, TDataBlock* Data) {
       if (Data) I->InterpretData(*Data);
     }>("InterpretData", "procedure(const Data: IDataBlock)"),
-    // TDataBlock: the block is an object here; Write and Read move script strings, no more than
-    // Count bytes of them.
     Constructor<TDataBlock>(),
-    Method<TDataBlock, &TDataBlock::Clear>("Clear", "procedure"),
-    Method<TDataBlock, +[](TDataBlock* B, SV Buffer, Integer Count) {
-      return B->Write(Buffer.data(), std::clamp(Count, 0, Integer(Buffer.size())));
-    }>("Write", "function(const Buffer: string; Count: Integer): Integer"),
-    Method<TDataBlock, +[](TDataBlock* B, AnsiString& Buffer, Integer Count) {
-      Buffer.assign(size_t(std::max(Count, 0)), '\0');
-      Buffer.resize(size_t(B->Read(Buffer.data(), Integer(Buffer.size()))));
-      return Integer(Buffer.size());
-    }>("Read", "function(var Buffer: string; Count: Integer): Integer"),
+    // TDataDispatch
+    Constructor<TDataDispatch, +[](const TMetaClass*, TCustomDataBlockInterpreter* I, Integer Index) {
+      return new TDataDispatch(I, Index);
+    }>("Create", "constructor(Interpreter: TCustomDataBlockInterpreter; DispatchIndex: Integer)"),
     // TDataBlockInterpreter
     Method<TDataBlockInterpreter, +[](TDataBlockInterpreter* I, Integer Action, TDataBlock* Data) {
       return Data && I->DoCustomAction(Action, *Data);
     }>("DoCustomAction", "function(Action: Integer; const Data: IDataBlock): Boolean"),
+    // IDataBlock
+    InterfaceMethod<IDataBlock, &IDataBlock::GetBytesReserved>("GetBytesReserved", "function: Integer", 3),
+    InterfaceMethod<IDataBlock, &IDataBlock::GetMemory>("GetMemory", "function: Pointer", 4),
+    InterfaceMethod<IDataBlock, &IDataBlock::GetSize>("GetSize", "function: Integer", 5),
+    InterfaceMethod<IDataBlock, &IDataBlock::SetSize>("SetSize", "procedure(Value: Integer)", 6),
+    InterfaceMethod<IDataBlock, &IDataBlock::GetStream>("GetStream", "function: TStream", 7),
+    InterfaceMethod<IDataBlock, &IDataBlock::GetSignature>("GetSignature", "function: Integer", 8),
+    InterfaceMethod<IDataBlock, &IDataBlock::SetSignature>("SetSignature", "procedure(Value: Integer)", 9),
+    InterfaceMethod<IDataBlock, &IDataBlock::Clear>("Clear", "procedure", 10),
+    InterfaceMethod<IDataBlock, &WriteBlock>("Write", "function(const Buffer: string; Count: Integer): Integer", 11),
+    InterfaceMethod<IDataBlock, &ReadBlock>("Read", "function(var Buffer: string; Count: Integer): Integer", 12),
+    InterfaceMethod<IDataBlock, &IDataBlock::IgnoreStream>("IgnoreStream", "procedure", 13),
+    InterfaceMethod<IDataBlock, &InitBlock>(
+        "InitData", "function(const Data: string; DataLen: Integer; CheckLen: Boolean): Integer", 14),
+    // IDataIntercept
+    InterfaceMethod<IDataIntercept, +[](IDataIntercept* I, TDataBlock* Data) {
+      if (Data) I->DataIn(*Data);
+    }>("DataIn", "procedure(const Data: IDataBlock)", 3),
+    InterfaceMethod<IDataIntercept, +[](IDataIntercept* I, TDataBlock* Data) {
+      if (Data) I->DataOut(*Data);
+    }>("DataOut", "procedure(const Data: IDataBlock)", 4),
+    // ISendDataBlock: the answer is the caller's to free.
+    InterfaceMethod<ISendDataBlock, +[](ISendDataBlock* S, TDataBlock* Data, bool WaitForResult) -> TDataBlock* {
+      return Data ? S->Send(*Data, WaitForResult).release() : nullptr;
+    }>("Send", "function(const Data: IDataBlock; WaitForResult: Boolean): IDataBlock", 3),
+    // ITransport: a block received is the caller's to free.
+    InterfaceMethod<ITransport, &ITransport::GetWaitEvent>("GetWaitEvent", "function: Cardinal", 3),
+    InterfaceMethod<ITransport, &ITransport::GetConnected>("GetConnected", "function: Boolean", 4),
+    InterfaceMethod<ITransport, &ITransport::SetConnected>("SetConnected", "procedure(Value: Boolean)", 5),
+    InterfaceMethod<ITransport, +[](ITransport* T, bool WaitForInput, Integer Context) {
+      return T->Receive(WaitForInput, Context).release();
+    }>("Receive", "function(WaitForInput: Boolean; Context: Integer): IDataBlock", 6),
+    InterfaceMethod<ITransport, +[](ITransport* T, TDataBlock* Data) { return Data ? T->Send(*Data) : 0; }>(
+        "Send", "function(const Data: IDataBlock): Integer", 7),
     // TSocketTransport
     Constructor<TSocketTransport>(),
+    // TTransportThread: scripts start no threads (the thread would outlive a transport the
+    // script frees); connections run theirs themselves.
+    Constructor<TTransportThread, +[](const TMetaClass*, Cardinal, TObject*) -> TTransportThread* {
+      throw EScriptError("Scripts cannot start a transport thread");
+    }>("Create", "constructor(AHandle: Cardinal; Transport: ITransport)"),
     // TStreamedConnection
     Method<TStreamedConnection, &SA::InternalOpen>("InternalOpen", "procedure"),
     Method<TStreamedConnection, &SA::InternalClose>("InternalClose", "procedure"),
     Method<TStreamedConnection, &TStreamedConnection::GetInterpreter>("GetInterpreter",
                                                                       "function: TCustomDataBlockInterpreter"),
+    Method<TStreamedConnection, &TStreamedConnection::GetInterceptorList>("GetInterceptorList",
+                                                                          "function: OleVariant"),
 
     Class<EInterpreterError>(),
     Class<ESocketConnectionError>(),
     Class<TCustomDataBlockInterpreter>(),
     Class<TDataBlock>(),
     Class<TDataBlockInterpreter>(),
+    Class<TDataDispatch>(),
     Class<TPacketInterceptFactory>(),
     Class<TSocketConnection>(),
     Class<TSocketTransport>(),
     Class<TStreamedConnection>(),
+    Class<TTransportThread>(),
     Class<TWebConnection>(),
 
     TypedConstant("CallSig", CallSig, varWord),
@@ -91,14 +151,18 @@ const TEntry cEntries[] = {
     TypedConstant("vfVariant", vfVariant, varByte),
     TypedConstant("THREAD_SENDSTREAM", THREAD_SENDSTREAM, varWord),
 
-    Property<TDataBlock, &TDataBlock::BytesReserved>("BytesReserved", "Integer"),
-    Property<TDataBlock, &TDataBlock::Signature, &TDataBlock::SetSignature>("Signature", "Integer"),
-    Property<TDataBlock, &TDataBlock::Size, &TDataBlock::SetSize>("Size", "Integer"),
+    InterfaceProperty<IDataBlock>("BytesReserved", "Integer", "GetBytesReserved", nullptr),
+    InterfaceProperty<IDataBlock>("Memory", "Pointer", "GetMemory", nullptr),
+    InterfaceProperty<IDataBlock>("Signature", "Integer", "GetSignature", "SetSignature"),
+    InterfaceProperty<IDataBlock>("Size", "Integer", "GetSize", "SetSize"),
+    InterfaceProperty<IDataBlock>("Stream", "TStream", "GetStream", nullptr),
+    InterfaceProperty<ITransport>("Connected", "Boolean", "GetConnected", "SetConnected"),
     Property<TSocketTransport, &TSocketTransport::Host, &TSocketTransport::SetHost>("Host", "string"),
     Property<TSocketTransport, &TSocketTransport::Address, &TSocketTransport::SetAddress>("Address", "string"),
     Property<TSocketTransport, &TSocketTransport::Port, &TSocketTransport::SetPort>("Port", "Integer"),
     Property<TSocketTransport, &TSocketTransport::InterceptGUID, &TSocketTransport::SetInterceptGUID>(
         "InterceptGUID", "string"),
+    Property<TTransportThread, &TTransportThread::Semaphore>("Semaphore", "THandle"),
     // What the class library publishes, for scripts that build connections in code. The password
     // can be set but never read back.
     Property<TStreamedConnection, &TStreamedConnection::ServerName, &TStreamedConnection::SetServerName>(

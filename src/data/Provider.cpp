@@ -14,6 +14,35 @@ namespace qw {
 QW_CLASS_IMPL(EDSWriter, "Provider")
 QW_CLASS_IMPL(TPacketDataSet, "Provider")
 QW_CLASS_IMPL(TCustomPacketWriter, "Provider")
+
+void TPacketDataSet::AssignCurValues(TDataSet* Source) {
+  const TRecordBuffer* Active = BufferedRecords() ? ActiveBuffer() : nullptr;
+  FCurValues.Values.assign(Active ? Active->Values.size() : 0, Null());
+  for (Integer I = 0; I < FieldCount(); ++I) {
+    TField* F = Fields()->Fields(I);
+    TField* From = Source ? Source->FindField(F->FieldName()) : nullptr;
+    TDataSet::SetFieldData(F, FCurValues, From ? From->AsVariant() : Null());
+  }
+}
+
+void TPacketDataSet::InitAltRecBuffers(bool CheckModified) {
+  FCurValues.Values.clear();
+  FNewValuesModified = false;
+  if (!CheckModified || !Active() || IsEmpty()) return;
+  for (Integer I = 0; I < FieldCount() && !FNewValuesModified; ++I) {
+    const TField* F = Fields()->Fields(I);
+    const Variant New = F->NewValue();
+    // An unchanged field of a modification carries no new value.
+    if (VarIsEmpty(New)) continue;
+    FNewValuesModified = UpdateKind() != ukModify || !VarSameValue(New, F->OldValue());
+  }
+}
+
+TRecordBuffer* TPacketDataSet::GetStateBuffer(TDataSetState State) const {
+  // Without current values given, CurValue reads Null.
+  if (State == dsCurValue) return &FCurValues;
+  return TCustomClientDataSet::GetStateBuffer(State);
+}
 QW_CLASS_IMPL(TDataPacketWriter, "Provider")
 QW_CLASS_IMPL(TCustomProvider, "Provider")
 QW_CLASS_IMPL(TBaseProvider, "Provider")
@@ -571,8 +600,18 @@ void TCustomResolver::InitializeConflictBuffer(TUpdateTree* Tree) {
 bool TCustomResolver::HandleUpdateError(TUpdateTree* Tree, EUpdateError* E, Integer& MaxErrors,
                                         Integer& ErrorCount) {
   TResolverResponse Response = rrSkip;
-  if (FProvider->OnUpdateError.Assigned())
-    FProvider->OnUpdateError(FProvider, Tree->Delta(), E, Tree->Change().Kind, Response);
+  if (FProvider->OnUpdateError.Assigned()) {
+    // The provider shows the error while its handler runs, and only then.
+    auto* DSP = dynamic_cast<TDataSetProvider*>(FProvider);
+    if (DSP) DSP->SetActiveUpdateException(E);
+    try {
+      FProvider->OnUpdateError(FProvider, Tree->Delta(), E, Tree->Change().Kind, Response);
+    } catch (...) {
+      if (DSP) DSP->SetActiveUpdateException(nullptr);
+      throw;
+    }
+    if (DSP) DSP->SetActiveUpdateException(nullptr);
+  }
   if (Response == rrApply) return true;  // the handler corrected the record: try again
   if (Response == rrIgnore) {
     LogUpdateRecord(Tree);

@@ -81,10 +81,22 @@ public:
   void SetStreamMetaData(bool Value) { FStreamMetaData = Value; }
   bool UseCurValues() const { return FUseCurValues; }
   void SetUseCurValues(bool Value) { FUseCurValues = Value; }
-  bool HasCurValues() const { return false; }
+  /// Whether current values were given to the active record (AssignCurValues).
+  bool HasCurValues() const { return !FCurValues.Values.empty(); }
   bool HasMergeConflicts() const { return false; }
+  /// Gives the active record the values Source holds now, field by field of the same name, as
+  /// its fields' CurValue; fields Source lacks read as Null.
+  void AssignCurValues(TDataSet* Source);
+  /// Starts looking at the active record: drops the current values given for the last one and,
+  /// with CheckModified, answers in NewValuesModified whether any field's new value differs from
+  /// its old one.
+  void InitAltRecBuffers(bool CheckModified = true);
+
+protected:
+  TRecordBuffer* GetStateBuffer(TDataSetState State) const override;
 
 private:
+  mutable TRecordBuffer FCurValues;
   TUpdateKind FUpdateKind = ukModify;
   bool FNewValuesModified = false;
   bool FStreamMetaData = true;
@@ -312,6 +324,12 @@ public:
   /// fields, as LocateRecord finds it), nullptr when no record holds it.
   TDataSet* GetDataSetFromDelta(TUpdateTree* ATree, TDataSet* Source, TDataSet* Delta, TUpdateMode Mode);
   TGetDSProps OnGetDataSetProperties;
+  /// The error of the change being applied while it is handled (OnUpdateError), else nil.
+  Exception* ActiveUpdateException() const { return FActiveUpdateException; }
+  void SetActiveUpdateException(Exception* Value) { FActiveUpdateException = Value; }
+  /// A value the provider's owner keeps with it.
+  const Variant& OwnerData() const { return FOwnerData; }
+  void SetOwnerData(const Variant& Value) { FOwnerData = Value; }
   /// Where the attributes handed to a script's list live until the next call.
   TParams* AttributeParams();
 
@@ -326,6 +344,8 @@ private:
   TDataSet* FDataSet = nullptr;
   std::unique_ptr<TParams> FParams, FAttributeParams;
   bool FResolveToDataSet = false;
+  Exception* FActiveUpdateException = nullptr;
+  Variant FOwnerData;
 };
 
 using TProvider = TDataSetProvider;

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/StringList.h"
+#include "base/Streams.h"
 #include "base/VarArray.h"
 #include "data/ObjBrkr.h"
 
@@ -24,6 +26,8 @@ QW_CLASS_IMPL(EInterpreterError, "SConnect")
 QW_CLASS_IMPL(ESocketConnectionError, "SConnect")
 QW_CLASS_IMPL(TDataBlock, "SConnect")
 QW_CLASS_IMPL(TSocketTransport, "SConnect")
+QW_CLASS_IMPL(TTransportThread, "SConnect")
+QW_CLASS_IMPL(TDataDispatch, "SConnect")
 QW_CLASS_IMPL(TPacketInterceptFactory, "SConnect")
 QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
@@ -51,6 +55,82 @@ uint32_t GetInt32(const unsigned char* P) {
 bool IsString(TVarType T) { return T == varOleStr || T == varString; }
 
 }  // namespace
+
+/// The data of a block as a stream; handed over (IgnoreStream), it keeps a copy of its own.
+class TDataBlockStream : public TStream {
+public:
+  explicit TDataBlockStream(TDataBlock* Block) : FBlock(Block) {}
+  Integer Read(void* Buffer, Integer Count) override {
+    const std::string& D = Data();
+    if (Count <= 0 || FPos >= D.size()) return 0;
+    const size_t N = std::min(size_t(Count), D.size() - FPos);
+    std::memcpy(Buffer, D.data() + FPos, N);
+    FPos += N;
+    return Integer(N);
+  }
+  Integer Write(const void* Buffer, Integer Count) override {
+    if (Count <= 0) return 0;
+    std::string& D = Data();
+    if (FPos + size_t(Count) > size_t(cMaxDataBlock)) throw EInterpreterError("Invalid data block size");
+    if (D.size() < FPos + size_t(Count)) D.resize(FPos + size_t(Count));
+    std::memcpy(D.data() + FPos, Buffer, size_t(Count));
+    FPos += size_t(Count);
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    const Int64 Base = Origin == soBeginning ? 0 : Origin == soCurrent ? Int64(FPos) : Int64(Data().size());
+    FPos = size_t(std::max<Int64>(Base + Offset, 0));
+    return Int64(FPos);
+  }
+  void SetSize(Int64 NewSize) override {
+    if (NewSize < 0 || NewSize > cMaxDataBlock) throw EInterpreterError("Invalid data block size");
+    Data().resize(size_t(NewSize));
+  }
+  /// Keeps a copy of the block's data and leaves the block.
+  void Detach() {
+    FOwn = FBlock->FBytes;
+    FBlock = nullptr;
+  }
+
+private:
+  std::string& Data() { return FBlock ? FBlock->FBytes : FOwn; }
+  TDataBlock* FBlock;
+  std::string FOwn;
+  size_t FPos = 0;
+};
+
+TDataBlock::~TDataBlock() { delete FStream; }
+
+TStream* TDataBlock::GetStream() {
+  if (!FStream) FStream = new TDataBlockStream(this);
+  return FStream;
+}
+
+void TDataBlock::IgnoreStream() {
+  if (FStream) std::exchange(FStream, nullptr)->Detach();
+}
+
+Integer TDataBlock::InitData(const void* Data, Integer DataLen, bool CheckLen) {
+  const auto* P = static_cast<const unsigned char*>(Data);
+  DataLen = P ? std::max(DataLen, 0) : 0;
+  if (DataLen < BytesReserved()) {
+    if (CheckLen) throw EInterpreterError("Invalid data block: shorter than its header");
+    return 0;
+  }
+  const uint32_t Sig = GetInt32(P), Size = GetInt32(P + 4);
+  if (Size > uint32_t(cMaxDataBlock)) throw EInterpreterError("Invalid data block size");
+  const uint32_t Given = std::min(Size, uint32_t(DataLen - BytesReserved()));
+  if (CheckLen && Given < Size) throw EInterpreterError("Invalid data block: shorter than its header says");
+  FSignature = Integer(Sig);
+  FBytes.assign(reinterpret_cast<const char*>(P) + BytesReserved(), Given);
+  FReadPos = 0;
+  return Integer(Size - Given);
+}
+
+void* TDataBlock::InterfaceOf(const GUID& IID) {
+  if (IID == IDataBlock::IID) return static_cast<IDataBlock*>(this);
+  return TObject::InterfaceOf(IID);
+}
 
 void TDataBlock::SetSize(Integer Value) {
   if (Value < 0 || Value > cMaxDataBlock) throw EInterpreterError("Invalid data block size");
@@ -204,6 +284,11 @@ IDataIntercept* TSocketTransport::Intercept() {
 
 TSocketTransport::~TSocketTransport() { SetConnected(false); }
 
+void* TSocketTransport::InterfaceOf(const GUID& IID) {
+  if (IID == ITransport::IID) return static_cast<ITransport*>(this);
+  return TObject::InterfaceOf(IID);
+}
+
 void TSocketTransport::SetConnected(bool Value) {
   if (Value == GetConnected()) return;
   if (!Value) {
@@ -280,6 +365,76 @@ Integer TSocketTransport::Send(const TDataBlock& Data) {
   return Integer(Frame.size());
 }
 
+// ---- The transport thread
+
+TTransportThread::TTransportThread(Cardinal AHandle, ITransport* Transport)
+    : TThread(true), FHandle(AHandle), FTransport(Transport) {
+  static std::atomic<Cardinal> Next{1};
+  FSemaphore = Next++;
+  // Everything the thread uses is in place: it may run now, however the object was made.
+  Start();
+}
+
+TTransportThread::~TTransportThread() { TTransportThread::BeforeDestruction(); }
+
+void TTransportThread::BeforeDestruction() {
+  {
+    std::lock_guard Guard(FLock);
+    FStopped = true;
+  }
+  FChanged.notify_all();
+  TThread::BeforeDestruction();
+}
+
+TDataBlockPtr TTransportThread::Send(const TDataBlock& Data, bool WaitForResult) {
+  TRequest R;
+  R.Data = std::make_unique<TDataBlock>();
+  R.Data->SetSignature(Data.Signature());
+  R.Data->SetBytes(Data.Bytes());
+  R.Wait = WaitForResult;
+  std::unique_lock Guard(FLock);
+  if (FStopped || !FTransport) throw ESocketConnectionError("The transport thread has ended");
+  FQueue.push_back(&R);
+  FChanged.notify_all();
+  FChanged.wait(Guard, [&] { return R.Done; });
+  if (R.Error) std::rethrow_exception(R.Error);
+  return std::move(R.Answer);
+}
+
+void TTransportThread::Execute() {
+  std::exception_ptr Failure;
+  try {
+    if (FTransport && !FTransport->GetConnected()) FTransport->SetConnected(true);
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  std::unique_lock Guard(FLock);
+  for (;;) {
+    FChanged.wait(Guard, [&] { return FStopped || !FQueue.empty(); });
+    if (FQueue.empty()) break;
+    TRequest* R = FQueue.front();
+    FQueue.pop_front();
+    Guard.unlock();
+    try {
+      if (Failure) std::rethrow_exception(Failure);
+      FTransport->Send(*R->Data);
+      if (R->Wait) R->Answer = FTransport->Receive(true, 0);
+    } catch (...) {
+      R->Error = std::current_exception();
+    }
+    Guard.lock();
+    R->Done = true;
+    FChanged.notify_all();
+  }
+  // Whoever still waits hears that the thread ended.
+  for (TRequest* R : FQueue) {
+    R->Error = std::make_exception_ptr(ESocketConnectionError("The transport thread has ended"));
+    R->Done = true;
+  }
+  FQueue.clear();
+  FChanged.notify_all();
+}
+
 // ---- The interpreter
 
 namespace {
@@ -293,20 +448,14 @@ std::string Proof(std::string_view Password, std::string_view Challenge) {
 }
 
 /// An application server on the far end of an interpreter.
-class TRemoteAppServer : public IAppServer, public IServerMethods {
+class TRemoteAppServer : public TDataDispatch, public IAppServer, public IServerMethods {
 public:
-  TRemoteAppServer(TDataBlockInterpreter* Interpreter, Integer Index) : FInterpreter(Interpreter), FIndex(Index) {}
-  ~TRemoteAppServer() override {
-    try {
-      FInterpreter->CallFreeObject(FIndex);
-    } catch (const Exception&) {
-      // The connection is gone with the object.
-    }
-  }
+  TRemoteAppServer(TDataBlockInterpreter* Interpreter, Integer Index)
+      : TDataDispatch(Interpreter, Index) {}
   Variant AS_ApplyUpdates(const AnsiString& ProviderName, const Variant& Delta, Integer MaxErrors,
                           Integer& ErrorCount, Variant& OwnerData) override {
     std::vector<Variant> P{ProviderName, Delta, MaxErrors, ErrorCount, OwnerData};
-    Variant R = FInterpreter->CallInvoke(FIndex, diApplyUpdates, P);
+    Variant R = Invoke(diApplyUpdates, P);
     ErrorCount = P[3].AsInteger();
     OwnerData = P[4];
     return R;
@@ -314,7 +463,7 @@ public:
   Variant AS_GetRecords(const AnsiString& ProviderName, Integer Count, Integer& RecsOut, Integer Options,
                         const AnsiString& CommandText, Variant& Params, Variant& OwnerData) override {
     std::vector<Variant> P{ProviderName, Count, RecsOut, Options, CommandText, Params, OwnerData};
-    Variant R = FInterpreter->CallInvoke(FIndex, diGetRecords, P);
+    Variant R = Invoke(diGetRecords, P);
     RecsOut = P[2].AsInteger();
     Params = P[5];
     OwnerData = P[6];
@@ -322,46 +471,78 @@ public:
   }
   Variant AS_DataRequest(const AnsiString& ProviderName, const Variant& Data) override {
     std::vector<Variant> P{ProviderName, Data};
-    return FInterpreter->CallInvoke(FIndex, diDataRequest, P);
+    return Invoke(diDataRequest, P);
   }
   Variant AS_GetProviderNames() override {
     std::vector<Variant> P;
-    return FInterpreter->CallInvoke(FIndex, diGetProviderNames, P);
+    return Invoke(diGetProviderNames, P);
   }
   Variant AS_GetParams(const AnsiString& ProviderName, Variant& OwnerData) override {
     std::vector<Variant> P{ProviderName, OwnerData};
-    Variant R = FInterpreter->CallInvoke(FIndex, diGetParams, P);
+    Variant R = Invoke(diGetParams, P);
     OwnerData = P[1];
     return R;
   }
   Variant AS_RowRequest(const AnsiString& ProviderName, const Variant& Row, Integer RequestType,
                         Variant& OwnerData) override {
     std::vector<Variant> P{ProviderName, Row, RequestType, OwnerData};
-    Variant R = FInterpreter->CallInvoke(FIndex, diRowRequest, P);
+    Variant R = Invoke(diRowRequest, P);
     OwnerData = P[3];
     return R;
   }
   void AS_Execute(const AnsiString& ProviderName, const AnsiString& CommandText, Variant& Params,
                   Variant& OwnerData) override {
     std::vector<Variant> P{ProviderName, CommandText, Params, OwnerData};
-    FInterpreter->CallInvoke(FIndex, diExecute, P);
+    Invoke(diExecute, P);
     Params = P[2];
     OwnerData = P[3];
   }
   Integer IDOfName(std::string_view Name) override {
     const Integer Known = AppServerDispID(Name);
-    return Known >= 0 ? Known : FInterpreter->CallGetIDOfName(FIndex, Name);
+    return Known >= 0 ? Known : TDataDispatch::IDOfName(Name);
   }
-  Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
-    return FInterpreter->CallInvoke(FIndex, DispID, Params);
-  }
-
-private:
-  TDataBlockInterpreter* FInterpreter;
-  Integer FIndex;
+  Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override { return Invoke(DispID, Params); }
 };
 
 }  // namespace
+
+TCustomDataBlockInterpreter::~TCustomDataBlockInterpreter() {
+  for (TDataDispatch* D : FDispatches) D->FInterpreter = nullptr;
+}
+
+void TCustomDataBlockInterpreter::AddDispatch(TDataDispatch* Value) {
+  if (Value && std::find(FDispatches.begin(), FDispatches.end(), Value) == FDispatches.end())
+    FDispatches.push_back(Value);
+}
+
+void TCustomDataBlockInterpreter::RemoveDispatch(TDataDispatch* Value) {
+  std::erase(FDispatches, Value);
+}
+
+TDataDispatch::TDataDispatch(TCustomDataBlockInterpreter* Interpreter, Integer DispatchIndex)
+    : FInterpreter(Interpreter), FDispatchIndex(DispatchIndex) {
+  if (FInterpreter) FInterpreter->AddDispatch(this);
+}
+
+TDataDispatch::~TDataDispatch() {
+  if (!FInterpreter) return;
+  FInterpreter->RemoveDispatch(this);
+  try {
+    FInterpreter->CallFreeObject(FDispatchIndex);
+  } catch (const Exception&) {
+    // The connection is gone with the object.
+  }
+}
+
+Integer TDataDispatch::IDOfName(std::string_view Name) {
+  if (!FInterpreter) throw EInterpreterError("The connection to the application server is closed");
+  return FInterpreter->CallGetIDOfName(FDispatchIndex, Name);
+}
+
+Variant TDataDispatch::Invoke(Integer DispID, std::vector<Variant>& Params) {
+  if (!FInterpreter) throw EInterpreterError("The connection to the application server is closed");
+  return FInterpreter->CallInvoke(FDispatchIndex, DispID, Params);
+}
 
 Integer AppServerDispID(std::string_view Name) {
   static const std::pair<const char*, Integer> Calls[] = {
@@ -582,6 +763,11 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
 
 TStreamedConnection::~TStreamedConnection() { InternalClose(); }
 
+void* TStreamedConnection::InterfaceOf(const GUID& IID) {
+  if (IID == ISendDataBlock::IID) return static_cast<ISendDataBlock*>(this);
+  return TCustomRemoteServer::InterfaceOf(IID);
+}
+
 TDataBlockPtr TStreamedConnection::Send(TDataBlock& Data, bool WaitForResult) {
   if (!FTransport) throw ESocketConnectionError("Not connected");
   FTransport->Send(Data);
@@ -609,6 +795,14 @@ void TStreamedConnection::InternalClose() {
   FServer.reset();
   FInterpreter.reset();
   FTransport.reset();
+}
+
+Variant TStreamedConnection::GetInterceptorList() const {
+  TStringList Kinds;
+  TPacketInterceptFactory::GetList(&Kinds);
+  std::vector<Variant> GUIDs;
+  for (Integer I = 0; I < Kinds.Count(); ++I) GUIDs.emplace_back(Kinds.ValueFromIndex(I));
+  return VarArrayOf(std::span<const Variant>(GUIDs));
 }
 
 void TStreamedConnection::DoConnect() { InternalOpen(); }

@@ -6,13 +6,17 @@
 // fresh challenge and the client answers with an HMAC-SHA256 of it keyed by the password.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/Threads.h"
 #include "data/DBClient.h"
 
 namespace qw {
@@ -50,22 +54,60 @@ public:
   using Exception::Exception;
 };
 
+/// What a block offers wherever it travels (TDataBlock implements it).
+struct IDataBlock {
+  static constexpr GUID IID{"{CA6564C2-4683-11D1-88D4-00A0248E5091}"};
+  /// The bytes of the header that stand before the data on the wire.
+  virtual Integer GetBytesReserved() = 0;
+  /// The data's first byte (valid until the size changes).
+  virtual void* GetMemory() = 0;
+  virtual Integer GetSize() = 0;
+  virtual void SetSize(Integer Value) = 0;
+  /// A stream over the data, owned by the block (until IgnoreStream).
+  virtual TStream* GetStream() = 0;
+  virtual Integer GetSignature() = 0;
+  virtual void SetSignature(Integer Value) = 0;
+  virtual void Clear() = 0;
+  virtual Integer Write(const void* Buffer, Integer Count) = 0;
+  virtual Integer Read(void* Buffer, Integer Count) = 0;
+  /// Hands the stream to the caller, who frees it: it keeps a copy of the data and the block
+  /// forgets it.
+  virtual void IgnoreStream() = 0;
+  /// Takes a block as it travels (header, then data) from DataLen bytes at Data; answers how many
+  /// bytes of its data are still to come. With CheckLen, fewer bytes than a header, or than the
+  /// header announces, are an error (EInterpreterError).
+  virtual Integer InitData(const void* Data, Integer DataLen, bool CheckLen) = 0;
+
+protected:
+  ~IDataBlock() = default;
+};
+
+class TDataBlockStream;
+
 /// One block: its signature (CallSig or ResultSig with an action) and its bytes. Values are
 /// written and read in order; on the wire the block is its signature and size (little-endian
 /// 32-bit integers) and then its bytes.
-class TDataBlock : public TObject {
+class TDataBlock : public TObject, public IDataBlock {
   QW_CLASS(TDataBlock, TObject)
 public:
   TDataBlock() = default;
+  ~TDataBlock() override;
   Integer Signature() const { return FSignature; }
-  void SetSignature(Integer Value) { FSignature = Value; }
+  void SetSignature(Integer Value) override { FSignature = Value; }
   Integer Size() const { return Integer(FBytes.size()); }
-  void SetSize(Integer Value);
+  void SetSize(Integer Value) override;
   Integer BytesReserved() const { return 8; }
-  void Clear();
-  Integer Write(const void* Buffer, Integer Count);
+  void Clear() override;
+  Integer Write(const void* Buffer, Integer Count) override;
   /// Reads at most Count bytes from the read position; answers how many it read.
-  Integer Read(void* Buffer, Integer Count);
+  Integer Read(void* Buffer, Integer Count) override;
+  Integer GetBytesReserved() override { return BytesReserved(); }
+  void* GetMemory() override { return FBytes.data(); }
+  Integer GetSize() override { return Size(); }
+  TStream* GetStream() override;
+  Integer GetSignature() override { return FSignature; }
+  void IgnoreStream() override;
+  Integer InitData(const void* Data, Integer DataLen, bool CheckLen) override;
   void WriteVariant(const Variant& Value);
   /// The next value; EInterpreterError when the block ends before it does.
   Variant ReadVariant();
@@ -79,22 +121,31 @@ public:
   std::string Frame() const;
 
 private:
+  friend class TDataBlockStream;
   Integer FSignature = 0;
   std::string FBytes;
   size_t FReadPos = 0;
+  TDataBlockStream* FStream = nullptr;
+
+protected:
+  void* InterfaceOf(const GUID& IID) override;
 };
 
 using TDataBlockPtr = std::unique_ptr<TDataBlock>;
 
 /// Sends a block and, when asked, waits for the block that answers it.
 struct ISendDataBlock {
+  static constexpr GUID IID{"{87AD1043-470E-11D1-88D5-00A0248E5091}"};
   virtual ~ISendDataBlock() = default;
   virtual TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) = 0;
 };
 
 /// A transport of blocks.
 struct ITransport {
+  static constexpr GUID IID{"{CA6564C1-4683-11D1-88D4-00A0248E5091}"};
   virtual ~ITransport() = default;
+  /// What a thread waits on for input; none here (0): Receive waits itself.
+  virtual Cardinal GetWaitEvent() { return 0; }
   virtual bool GetConnected() const = 0;
   virtual void SetConnected(bool Value) = 0;
   /// The next block (nullptr when the peer closed and WaitForInput is false).
@@ -106,6 +157,7 @@ struct ITransport {
 /// receives, before it is read (DataIn): where blocks are encrypted or compressed. It may change
 /// the block's bytes; both ends of a connection use the same kind.
 struct IDataIntercept {
+  static constexpr GUID IID{"{B249776B-E429-11D1-AAA4-00C04FA35CFA}"};
   virtual ~IDataIntercept() = default;
   virtual void DataIn(TDataBlock& Data) = 0;
   virtual void DataOut(TDataBlock& Data) = 0;
@@ -150,12 +202,54 @@ public:
   TDataBlockPtr Receive(bool WaitForInput, Integer Context) override;
   Integer Send(const TDataBlock& Data) override;
 
+protected:
+  void* InterfaceOf(const GUID& IID) override;
+
 private:
   IDataIntercept* Intercept();
   AnsiString FHost, FAddress, FInterceptGUID;
   Integer FPort = 211;
   int FSocket = -1;
   std::unique_ptr<IDataIntercept> FIntercept;
+};
+
+/// Runs a transport on a thread of its own: blocks handed to it (Send) go out in order, and
+/// each answer waited for comes back to its sender. The transport connects on the thread and is
+/// the caller's to keep alive until the thread is freed.
+class TTransportThread : public TThread {
+  QW_CLASS(TTransportThread, TThread)
+public:
+  /// AHandle names the window that answers would be posted to; nothing here posts, the sender
+  /// waits for its answer itself.
+  TTransportThread(Cardinal AHandle, ITransport* Transport);
+  ~TTransportThread() override;
+  Cardinal Handle() const { return FHandle; }
+  /// A number unique to the thread that stands for its semaphore (senders here wait in Send).
+  Cardinal Semaphore() const { return FSemaphore; }
+  /// Stops the thread: blocks still queued fail with ESocketConnectionError.
+  void BeforeDestruction() override;
+  /// Sends Data (a copy of it) through the thread; with WaitForResult, answers the block that
+  /// came back. The thread's transport failing or the thread ending raises the error here.
+  TDataBlockPtr Send(const TDataBlock& Data, bool WaitForResult);
+
+protected:
+  void Execute() override;
+
+private:
+  struct TRequest {
+    TDataBlockPtr Data;
+    bool Wait = false;
+    bool Done = false;
+    TDataBlockPtr Answer;
+    std::exception_ptr Error;
+  };
+  Cardinal FHandle;
+  ITransport* FTransport;
+  Cardinal FSemaphore;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::deque<TRequest*> FQueue;
+  bool FStopped = false;
 };
 
 /// Reads a whole block from Read, which fills exactly the bytes asked for or answers false at
@@ -166,16 +260,51 @@ TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read);
 /// Both ends of the calls: the client turns calls into blocks and the answers back into values;
 /// the server (InterpretData) runs the calls a block asks for on the objects it made and sends
 /// the answers.
+class TDataDispatch;
+
 class TCustomDataBlockInterpreter : public TObject {
   QW_CLASS(TCustomDataBlockInterpreter, TObject)
 public:
+  /// Lets the dispatches still listed know that the interpreter is gone.
+  ~TCustomDataBlockInterpreter() override;
   // Client side
+  /// The dispatches of the server objects reached through the interpreter.
+  void AddDispatch(TDataDispatch* Value);
+  void RemoveDispatch(TDataDispatch* Value);
   /// Makes the named server object on the server; answers its dispatch index.
   virtual Variant CallCreateObject(std::string_view Name) = 0;
   virtual void CallFreeObject(Integer DispatchIndex) = 0;
   virtual Variant CallGetServerList() = 0;
+  /// Calls DispID of the object; Params are updated with what the server wrote back to them.
+  virtual Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params) = 0;
+  /// The dispatch id of the method Name of the object; -1 when it has none.
+  virtual Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name) = 0;
   // Server side
   virtual void InterpretData(TDataBlock& Data) = 0;
+
+private:
+  std::vector<TDataDispatch*> FDispatches;
+};
+
+/// A server object on the far end of an interpreter, called by name; freeing it frees the
+/// server's object (while the interpreter lives).
+class TDataDispatch : public TObject {
+  QW_CLASS(TDataDispatch, TObject)
+public:
+  TDataDispatch(TCustomDataBlockInterpreter* Interpreter, Integer DispatchIndex);
+  ~TDataDispatch() override;
+  TCustomDataBlockInterpreter* Interpreter() const { return FInterpreter; }
+  Integer DispatchIndex() const { return FDispatchIndex; }
+  /// The dispatch id of the server object's method Name, -1 when it has none.
+  Integer IDOfName(std::string_view Name);
+  /// Calls the method DispID with Params in call order; what it writes to them comes back there.
+  /// EInterpreterError once the interpreter is gone.
+  Variant Invoke(Integer DispID, std::vector<Variant>& Params);
+
+private:
+  friend class TCustomDataBlockInterpreter;
+  TCustomDataBlockInterpreter* FInterpreter;
+  Integer FDispatchIndex;
 };
 
 /// The dispatch ids of the application server's calls.
@@ -215,10 +344,8 @@ public:
   Variant CallCreateObject(std::string_view Name) override;
   void CallFreeObject(Integer DispatchIndex) override;
   Variant CallGetServerList() override;
-  /// Calls DispID of the object; Params are updated with what the server wrote back to them.
-  Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params);
-  /// The dispatch id of the method Name of the object; -1 when it has none.
-  Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name);
+  Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params) override;
+  Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name) override;
   /// Proves the password of User; ESocketConnectionError when the server refuses.
   void CallLogin(std::string_view User, std::string_view Password);
 
@@ -262,6 +389,8 @@ public:
   IAppServer* GetServer() override;
   Variant GetServerList() override;
   TCustomDataBlockInterpreter* GetInterpreter() const { return FInterpreter.get(); }
+  /// The GUIDs of the interceptor kinds registered, as an array of strings (empty: none).
+  Variant GetInterceptorList() const;
   TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override;
 
 protected:
@@ -273,6 +402,7 @@ protected:
   bool TransportConnected() const { return FTransportConnected; }
   void InternalOpen();
   void InternalClose();
+  void* InterfaceOf(const GUID& IID) override;
 
 private:
   AnsiString FServerName, FUserName, FPassword;

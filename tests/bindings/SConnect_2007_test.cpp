@@ -50,7 +50,7 @@ TEST(ProviderUnit, RegistersTheProvidersCalls) {
   const TCase Cases[] = {{TCustomProvider::StaticClass(), 23}, {TBaseProvider::StaticClass(), 9},
                          {TDataSetProvider::StaticClass(), 6}, {TCustomResolver::StaticClass(), 16},
                          {TDataPacketWriter::StaticClass(), 9}, {TSQLResolver::StaticClass(), 11},
-                         {TUpdateTree::StaticClass(), 6}};
+                         {TUpdateTree::StaticClass(), 6}, {TPacketDataSet::StaticClass(), 6}};
   for (const TCase& C : Cases) EXPECT_EQ(MethodCount(Provider_2007(), C.Class), C.Methods) << C.Class->ClassName();
   const bind::TTotals Totals = bind::CountEntries(Provider_2007());
   EXPECT_EQ(Totals[size_t(bind::TKind::RecordType)], 1u);
@@ -64,14 +64,24 @@ TEST(ProviderUnit, RegistersTheProvidersCalls) {
 TEST(RemoteUnits, RegisterTheirClassesAndConstants) {
   struct TCase {
     const bind::TUnit& Unit;
-    size_t Classes, Constants, Routines;
+    size_t Classes, Constants, Routines, Interfaces, InterfaceMethods, InterfaceProperties;
   };
-  const TCase Cases[] = {{SConnect_2007(), 10, 15, 2}, {ObjBrkr_2007(), 4, 0, 0}, {MidasCon_2007(), 2, 3, 0}};
+  const TCase Cases[] = {{SConnect_2007(), 12, 15, 2, 4, 20, 6},
+                         {ObjBrkr_2007(), 4, 0, 0, 0, 0, 0},
+                         {MidasCon_2007(), 2, 3, 0, 0, 0, 0}};
   for (const TCase& C : Cases) {
     const bind::TTotals Totals = bind::CountEntries(C.Unit);
     EXPECT_EQ(Totals[size_t(bind::TKind::Class)], C.Classes) << C.Unit.Name;
     EXPECT_EQ(Totals[size_t(bind::TKind::Constant)], C.Constants) << C.Unit.Name;
     EXPECT_EQ(Totals[size_t(bind::TKind::Routine)], C.Routines) << C.Unit.Name;
+    EXPECT_EQ(Totals[size_t(bind::TKind::Interface)], C.Interfaces) << C.Unit.Name;
+    size_t Methods = 0, Properties = 0;
+    for (const bind::TEntry& E : C.Unit.Entries) {
+      if (E.Kind == bind::TKind::Member && E.Slot >= 0) ++Methods;
+      if (E.Kind == bind::TKind::Property && E.IID != GUID{}) ++Properties;
+    }
+    EXPECT_EQ(Methods, C.InterfaceMethods) << C.Unit.Name;
+    EXPECT_EQ(Properties, C.InterfaceProperties) << C.Unit.Name;
   }
 }
 
@@ -92,6 +102,15 @@ TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
       {"var B, S; begin B := TDataBlock.Create; B.Write('abcdef', 4); Result := IntToStr(B.Size) + ' ' +"
        " IntToStr(B.Read(S, 2)) + S + ' ' + IntToStr(B.Read(S, 10)) + S; B.Free end",
        "4 2ab 2cd"},
+      // A block through its interface: the stream writes into it, the header stays out of it.
+      {"var B, S; begin B := TDataBlock.Create; B.Stream.Write('xyz', 3); B.Signature := CallSig;"
+       " Result := IntToStr(B.Size) + ' ' + IntToStr(B.BytesReserved) + ' ' + IntToStr(B.Read(S, 5)) + S + ' ' +"
+       " IntToStr(B.Signature); B.Free end",
+       "3 8 3xyz 55808"},
+      {"var T; begin T := TSocketTransport.Create; Result := BoolToStr(T.Connected, True); T.Free end", "False"},
+      {"var T; begin T := TSocketTransport.Create; try TTransportThread.Create(0, T); Result := 'started' except"
+       " Result := ExceptionMessage end; T.Free end",
+       "Scripts cannot start a transport thread"},
       {"var B, C; begin B := TSimpleObjectBroker.Create(nil); C := B.Servers.Add; C.ComputerName := 'alpha';"
        " Result := B.Servers[0].ComputerName + ' ' + BoolToStr(B.Servers[0].HasFailed, True); B.Free end",
        "alpha False"},
@@ -104,6 +123,12 @@ TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
        "DCOM connections are not available on this system"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(RemoteScripts, ProvidersKeepOwnerDataAndShowNoErrorOutsideAHandler) {
+  EXPECT_EQ(Answer("var P, V; begin P := TDataSetProvider.Create(nil); P.OwnerData := VarArrayOf([1, 'two']);"
+                   " V := P.OwnerData; Result := V[1] + ' ' + BoolToStr(VarIsNull(P.ActiveUpdateException), True); P.Free end"),
+            "two True");
 }
 
 }  // namespace qw

@@ -552,6 +552,57 @@ TEST(Resolver, StepsAnswerTheProvidersEventsAndRows) {
   EXPECT_THROW(Abstract.DoInsert(&Tree), EAbstractError);
 }
 
+// While a change is resolved, its delta compares the client's values with the source's current
+// ones, and the provider shows the error being handled only while its handler runs.
+TEST(Provider, DeltasSeeCurrentValuesAndTheErrorBeingHandled) {
+  TComponent Owner(nullptr);
+  auto Target = test::PeopleDataSet();
+  AddPerson(Target.get(), 1, "Ann", "Oslo");
+  AddPerson(Target.get(), 2, "Bob", "Rome");
+  Target->MergeChangeLog();
+  auto* Provider = new TDataSetProvider(&Owner);
+  Provider->SetName("P");
+  Provider->SetDataSet(Target.get());
+  Provider->SetResolveToDataSet(true);
+  std::string Seen;
+  Provider->BeforeUpdateRecord = TBeforeUpdateRecordEvent(
+      [&](TObject*, TDataSet* Source, TCustomClientDataSet* DeltaDS, TUpdateKind, bool&) {
+        auto* Delta = dynamic_cast<TPacketDataSet*>(DeltaDS);
+        ASSERT_NE(Delta, nullptr);
+        Delta->InitAltRecBuffers();
+        Seen += Delta->NewValuesModified() ? "modified " : "same ";
+        Seen += VarToStr(Delta->FieldByName("City")->CurValue()) + "/";
+        Delta->AssignCurValues(Source);
+        Seen += (Delta->HasCurValues() ? "cur " : "") + VarToStr(Delta->FieldByName("City")->CurValue()) + " ";
+        // The next record starts without current values.
+        Delta->InitAltRecBuffers(false);
+        Seen += Delta->HasCurValues() ? "kept; " : "dropped; ";
+        throw EDatabaseError("locked");
+      });
+  bool SawError = false;
+  Provider->OnUpdateError = TResolverErrorEvent(
+      [&](TObject*, TCustomClientDataSet*, EUpdateError* E, TUpdateKind, TResolverResponse& Response) {
+        SawError = Provider->ActiveUpdateException() == E;
+        Response = rrSkip;
+      });
+  TClientDataSet Client(&Owner);
+  Client.SetProviderName("P");
+  Client.Open();
+  Client.Locate("ID", 2, {});
+  Client.Edit();
+  Client.FieldByName("City")->SetAsString("Pisa");
+  Client.Post();
+  // Someone else moved Bob in the meantime.
+  Target->Locate("ID", 2, {});
+  Target->Edit();
+  Target->FieldByName("City")->SetAsString("Milan");
+  Target->Post();
+  EXPECT_EQ(Client.ApplyUpdates(-1), 1);
+  EXPECT_EQ(Seen, "modified /cur Milan dropped; ");
+  EXPECT_TRUE(SawError);
+  EXPECT_EQ(Provider->ActiveUpdateException(), nullptr);
+}
+
 TEST(DataPacketWriter, WritesColumnsConstraintsAndRecordsInSteps) {
   auto People = test::PeopleDataSet();
   AddPerson(People.get(), 1, "Ann", "Oslo");

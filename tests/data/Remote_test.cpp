@@ -71,6 +71,102 @@ TEST(DataBlock, AFrameIsReadBackAndBadHeadersAreRefused) {
   EXPECT_THROW(ReadDataBlock(Reader(Frame.substr(0, Frame.size() - 1))), EInterpreterError);
 }
 
+TEST(DataBlock, StreamsAndTravellingFormsFillTheBlock) {
+  TDataBlock Block;
+  TStream* Stream = Block.GetStream();
+  Stream->WriteBuffer("hello", 5);
+  EXPECT_EQ(Block.Bytes(), "hello");
+  Stream->SetPosition(1);
+  Stream->WriteBuffer("E", 1);
+  EXPECT_EQ(Block.Bytes(), "hEllo");
+  EXPECT_EQ(Block.GetStream(), Stream);
+  // Handed over, the stream keeps its data and the block no longer sees it.
+  Block.IgnoreStream();
+  Block.Clear();
+  std::unique_ptr<TStream> Kept(Stream);
+  Kept->SetPosition(0);
+  char Back[5];
+  Kept->ReadBuffer(Back, 5);
+  EXPECT_EQ(std::string(Back, 5), "hEllo");
+  EXPECT_NE(Block.GetStream(), Stream);
+
+  TDataBlock Source;
+  Source.SetSignature(ResultSig | asInvoke);
+  Source.Write("abcdef", 6);
+  const std::string Frame = Source.Frame();
+  struct TCase {
+    Integer Len;
+    bool CheckLen;
+    Integer Missing;  // -1: refused
+    const char* Data;
+  };
+  const TCase Cases[] = {{Integer(Frame.size()), true, 0, "abcdef"},
+                         {Integer(Frame.size()) - 2, false, 2, "abcd"},
+                         {Integer(Frame.size()) - 2, true, -1, ""},
+                         {7, false, 0, ""},
+                         {7, true, -1, ""}};
+  for (const TCase& C : Cases) {
+    TDataBlock B;
+    if (C.Missing < 0) {
+      EXPECT_THROW(B.InitData(Frame.data(), C.Len, C.CheckLen), EInterpreterError) << C.Len;
+      continue;
+    }
+    EXPECT_EQ(B.InitData(Frame.data(), C.Len, C.CheckLen), C.Missing) << C.Len;
+    EXPECT_EQ(B.Bytes(), C.Data) << C.Len;
+    if (C.Len >= 8) EXPECT_EQ(B.Signature(), Integer(ResultSig | asInvoke));
+  }
+}
+
+TEST(TransportThread, SendsInOrderAndReportsAPeerThatLeft) {
+  int Pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, Pair), 0);
+  TSocketTransport Near, Far;
+  Near.Attach(Pair[0]);
+  Far.Attach(Pair[1]);
+  // The peer answers two blocks with their bytes turned round, then leaves.
+  std::thread Peer([&] {
+    for (int I = 0; I < 2; ++I) {
+      TDataBlockPtr In = Far.Receive(true, 0);
+      TDataBlock Out;
+      Out.SetSignature(ResultSig | asInvoke);
+      Out.SetBytes(std::string(In->Bytes().rbegin(), In->Bytes().rend()));
+      Far.Send(Out);
+    }
+    Far.SetConnected(false);
+  });
+  TTransportThread Thread(0, &Near);
+  EXPECT_NE(Thread.Semaphore(), 0u);
+  const std::pair<std::string, std::string> Calls[] = {{"abc", "cba"}, {"xy", "yx"}};
+  for (const auto& [Text, Reply] : Calls) {
+    TDataBlock Call;
+    Call.SetSignature(CallSig | asInvoke);
+    Call.Write(Text.data(), Integer(Text.size()));
+    TDataBlockPtr Answer = Thread.Send(Call, true);
+    ASSERT_TRUE(Answer);
+    EXPECT_EQ(Answer->Bytes(), Reply);
+  }
+  Peer.join();
+  TDataBlock Late;
+  Late.SetSignature(CallSig | asInvoke);
+  EXPECT_THROW(Thread.Send(Late, true), ESocketConnectionError);
+}
+
+TEST(SocketConnection, ADispatchCallsItsServerObjectUntilTheConnectionCloses) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  Client.Connection->Open();
+  TCustomDataBlockInterpreter* Interpreter = Client.Connection->GetInterpreter();
+  ASSERT_NE(Interpreter, nullptr);
+  TDataDispatch Dispatch(Interpreter, Interpreter->CallCreateObject("TestServer").AsInteger());
+  EXPECT_EQ(Dispatch.IDOfName("Split"), 101);
+  std::vector<Variant> Params{AnsiString("one two"), Variant()};
+  EXPECT_EQ(Dispatch.Invoke(101, Params).AsString(), "one");
+  EXPECT_EQ(Params[1].AsString(), "two");
+  Client.Connection->Close();
+  EXPECT_EQ(Dispatch.Interpreter(), nullptr);
+  EXPECT_THROW(Dispatch.Invoke(101, Params), EInterpreterError);
+}
+
 TEST(SocketConnection, FetchesEditsAndAppliesUpdatesToTheServer) {
   test::TTestAppServer Server("s3cret");
   TClient Client(Server.Port(), "tester", "s3cret");
@@ -168,7 +264,11 @@ TEST(SocketConnection, EveryBlockPassesTheInterceptorOnBothEnds) {
   TStringList List;
   TPacketInterceptFactory::GetList(&List);
   EXPECT_EQ(List.IndexOf("Flip=" + Kind), 0);
+  const Variant GUIDs = Unknown.Connection->GetInterceptorList();
+  ASSERT_EQ(VarArrayHighBound(GUIDs, 1), 0);
+  EXPECT_EQ(VarArrayGet(GUIDs, {0}).AsString(), Kind);
   TPacketInterceptFactory::Unregister(Kind);
+  EXPECT_EQ(VarArrayHighBound(Unknown.Connection->GetInterceptorList(), 1), -1);
 }
 
 TEST(SocketConnection, RefusesWrongLoginsAndUnknownServers) {

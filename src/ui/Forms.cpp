@@ -668,6 +668,13 @@ Integer TCustomForm::ShowModal() {
   // No other window of the thread takes input while the form is up: those of every class
   // library on it (a module's forms live beside its host's), so no menu or shortcut of another
   // window starts a command under the modal one.
+  // The control that had the focus gets it back: activating the window it lies in is not enough
+  // where it lies in a form docked into another (a module's editor in its host's window).
+  // (Known by its window, so that one freed meanwhile is not touched; the screen's active control
+  // where the window that had the focus already let it go.)
+  HWND FocusedBefore = GetFocus();
+  if (!FocusedBefore && Screen && Screen->ActiveControl() && Screen->ActiveControl()->HandleAllocated())
+    FocusedBefore = Screen->ActiveControl()->Handle();
   const std::vector<HWND> Disabled = DisableTaskWindows(0);
   TScopeExit Restore([&] {
     EnableTaskWindows(Disabled);
@@ -675,7 +682,13 @@ Integer TCustomForm::ShowModal() {
       if (Screen->FFocusedForm == this) Screen->FFocusedForm = dynamic_cast<TCustomForm*>(FindControl(SavedFocus));
       Screen->SetCursor(SaveCursor);
     }
-    if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
+    if (ActiveWindow && IsWindow(ActiveWindow)) {
+      SetActiveWindow(ActiveWindow);
+      if (FocusedBefore && IsWindow(FocusedBefore) && GetFocus() != FocusedBefore &&
+          GetAncestor(FocusedBefore, GA_ROOT) == GetAncestor(ActiveWindow, GA_ROOT)) {
+        if (TWinControl* C = FindControl(FocusedBefore); C && C->CanFocus()) C->SetFocus();
+      }
+    }
     FFormState.Exclude(fsModal);
     if (Application) Application->ModalFinished();
   });

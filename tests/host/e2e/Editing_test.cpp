@@ -71,7 +71,9 @@ TEST_F(E2E, FindAndReplace) {
   S->X.Type("apple\n");
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "selection") == "1 4 1 9"; }, Last))
       << "the first match is selected:\n" << Joined(Last);
-  EXPECT_EQ(Field(S->Ask("focus"), "window"), "Quillwork - " + File) << "the dialog closed, the editor has the focus";
+  const TLines Focus = S->Ask("focus");
+  EXPECT_EQ(Field(Focus, "window"), "Quillwork - " + File) << "the dialog closed, the editor has the focus";
+  EXPECT_TRUE(Field(Focus, "control").starts_with("TScriptView")) << "the focus is back in the editor:\n" << Joined(Focus);
 
   S->X.Key("Ctrl+R");
   ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Replace Text"; }, Last))

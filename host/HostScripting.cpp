@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "Host.h"
 #include "base/Files.h"
@@ -19,6 +20,9 @@
 #include "bindings/HostUnits.h"
 #include "dbui/Startup.h"
 #include "instruments/Startup.h"
+#include "platform/UiClock.h"
+#include "platform/Window.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Startup.h"
 #include "module/ScriptModule.idl.h"
@@ -836,6 +840,12 @@ bool THostScriptingSystem::RunPending() {
   FLastError = {};
   if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) UI->ClearErrorLine();
   FEngine->Start();
+  FFocusBeforeRun = GetFocus();
+  FWindowsBeforeRun.clear();
+  EnumThreadWindows(UiThreadId(), [&](HWND H) {
+    FWindowsBeforeRun.push_back(H);
+    return BOOL(1);
+  });
   FEngine->Stepping = Start == TAction::StepInto || Start == TAction::StepOver;
   // The script's `Client` is this host's.
   if (!Client()) SetClient(&FHost.Client);
@@ -931,6 +941,55 @@ AnsiString THostScriptingSystem::Evaluate(TDelphiRunner& Runner, const AnsiStrin
   }
 }
 
+namespace {
+
+/// While a run is paused the program's own windows take input and the script's do not. A script's
+/// modal form disabled every other window, which would leave the debugger's commands and panels
+/// out of reach while one of its handlers is paused; and a click on a script's window would run
+/// script code inside the pause. When the run goes on, each window is as it was, and the keyboard
+/// goes back to the script's control that had it.
+class TPausedInput {
+public:
+  TPausedInput(const std::vector<HWND>& ProgramWindows, HWND ProgramFocus) {
+    const HWND Focus = GetFocus();
+    EnumThreadWindows(UiThreadId(), [&](HWND H) {
+      const bool Own = std::find(ProgramWindows.begin(), ProgramWindows.end(), H) != ProgramWindows.end();
+      if (Own && !IsWindowEnabled(H)) {
+        EnableWindow(H, true);
+        FEnabled.push_back(H);
+      } else if (!Own && IsWindowVisible(H) && IsWindowEnabled(H)) {
+        EnableWindow(H, false);
+        FDisabled.push_back(H);
+      }
+      if (!Own && Focus && GetAncestor(Focus, GA_ROOT) == H) FScriptFocus = Focus;
+      return BOOL(1);
+    });
+    // The keys go to the program again: to the control that had them when the run began.
+    if ((FScriptFocus || !Focus) && ProgramFocus && IsWindow(ProgramFocus)) {
+      SetActiveWindow(GetAncestor(ProgramFocus, GA_ROOT));
+      SetFocus(ProgramFocus);
+    }
+  }
+  ~TPausedInput() {
+    for (HWND H : FEnabled)
+      if (IsWindow(H)) EnableWindow(H, false);
+    for (HWND H : FDisabled)
+      if (IsWindow(H)) EnableWindow(H, true);
+    if (FScriptFocus && IsWindow(FScriptFocus)) {
+      SetActiveWindow(GetAncestor(FScriptFocus, GA_ROOT));
+      if (TWinControl* C = FindControl(FScriptFocus); C && C->CanFocus()) C->SetFocus();
+    }
+  }
+  TPausedInput(const TPausedInput&) = delete;
+  TPausedInput& operator=(const TPausedInput&) = delete;
+
+private:
+  std::vector<HWND> FEnabled, FDisabled;
+  HWND FScriptFocus = 0;
+};
+
+}  // namespace
+
 void THostScriptingSystem::Paused(TComponent* Script) {
   auto* S = dynamic_cast<THostScripter*>(Script);
   auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
@@ -939,6 +998,7 @@ void THostScriptingSystem::Paused(TComponent* Script) {
   FPausedScript = S;
   FAction = TAction::None;
   FExecutionPoint = {Utf8ToWide(S->GetScriptFile()), Runner->GetCurrentLine()};
+  std::optional<TPausedInput> Input(std::in_place, FWindowsBeforeRun, FFocusBeforeRun);
   if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) {
     LongBool Found = 0;
     UI->ShowExecutionPoint(FExecutionPoint.FileName, FExecutionPoint.Line, &Found);
@@ -952,6 +1012,7 @@ void THostScriptingSystem::Paused(TComponent* Script) {
   FExecutionPoint = {};
   FState = dsRunning;
   if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) UI->ClearExecutionPoint();
+  Input.reset();
   switch (Resume) {
     case TAction::StepInto: Runner->Program()->StepInto(); break;
     case TAction::StepOver:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Forward.h"
 #include "rtl/RT_ScriptingSystem.fakes.h"
 
 namespace qw {
@@ -132,6 +133,10 @@ private:
   TBreakPointPlace FCursor;
   TBreakPointPlace FExecutionPoint;
   THostScripter* FPausedScript = nullptr;
+  /// The top-level windows there were when the run began: the program's own, not the script's.
+  std::vector<qw::HWND> FWindowsBeforeRun;
+  /// The program's control that had the keyboard when the run began.
+  qw::HWND FFocusBeforeRun = 0;
   TError FLastError;
   bool FEngineStarted = false;
   bool FInRun = false;

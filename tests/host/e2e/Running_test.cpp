@@ -124,6 +124,103 @@ TEST_F(E2E, RunningAFormWithThemedAndInstrumentControls) {
   EXPECT_FALSE(Contains(S->Ask("messages"), "not found"));
 }
 
+// A breakpoint in a handler of the script's modal form: while it is paused the program's window
+// takes the mouse and the keys (the form's modal loop had disabled it) and the form does not (a
+// click there would run the handler inside the pause); going on gives the form its input back.
+TEST_F(E2E, DebuggingAHandlerOfTheScriptsModalForm) {
+  std::string Unit = Write("Clicked.pas",
+                           "unit Clicked;\n"
+                           "\n"
+                           "interface\n"
+                           "\n"
+                           "uses\n"
+                           "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
+                           "\n"
+                           "type\n"
+                           "  TForm1 = class(TForm)\n"
+                           "    Button1: TButton;\n"
+                           "    Edit1: TEdit;\n"
+                           "    procedure Button1Click(Sender: TObject);\n"
+                           "  end;\n"
+                           "\n"
+                           "var\n"
+                           "  Form1: TForm1;\n"
+                           "\n"
+                           "implementation\n"
+                           "\n"
+                           "{$R *.DFM}\n"
+                           "\n"
+                           "procedure TForm1.Button1Click(Sender: TObject);\n"
+                           "begin\n"
+                           "  Edit1.Text := Edit1.Text + 'x';\n"
+                           "end;\n"
+                           "\n"
+                           "procedure RunForm;\n"
+                           "begin\n"
+                           "  Form1.ShowModal;\n"
+                           "end;\n"
+                           "\n"
+                           "end.\n");
+  Write("Clicked.dfm",
+        "object Form1: TForm1\n"
+        "  Caption = 'Form1'\n"
+        "  ClientHeight = 120\n"
+        "  ClientWidth = 200\n"
+        "  object Button1: TButton\n"
+        "    Left = 16\n"
+        "    Top = 16\n"
+        "    Width = 75\n"
+        "    Height = 25\n"
+        "    Caption = 'Button1'\n"
+        "    OnClick = Button1Click\n"
+        "  end\n"
+        "  object Edit1: TEdit\n"
+        "    Left = 16\n"
+        "    Top = 64\n"
+        "    Width = 121\n"
+        "    Height = 21\n"
+        "    TabOrder = 1\n"
+        "  end\n"
+        "end\n");
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TLines Last;
+  S->ClickText(24, 3);
+  S->X.Key("F5");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 24 BreakPoint"); }, Last))
+      << Joined(Last);
+  S->X.Key("F9");
+  TPoint Button;
+  ASSERT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1"); }, Last))
+      << Joined(Last) << Joined(S->Ask("messages"));
+  ASSERT_TRUE(S->Place("place control Button1", Button));
+  S->X.Click(Button);
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 24 ExecutionPoint"); }, Last))
+      << "the click pauses at the handler's breakpoint:\n" << Joined(Last);
+
+  // The form is out of the way of the pause: a second click runs nothing.
+  S->X.Click(Button);
+  // The program's window takes the mouse: the call stack shows the handler.
+  S->ClickTab("Call Stack");
+  EXPECT_TRUE(S->WaitFor("callstack", [](const TLines& L) { return Joined(Rows(L)).find("Button1Click") != npos; }, Last))
+      << "the Call Stack panel answers the mouse while the form's handler is paused:\n" << Joined(Last);
+  // And the keys: F9 goes on.
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return !Contains(L, "ExecutionPoint"); }, Last))
+      << "F9 reaches the program and the handler goes on:\n" << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TEdit Edit1 x"); }, Last))
+      << "the handler ran once:\n" << Joined(Last);
+  EXPECT_FALSE(Contains(Last, "Edit1 xx")) << Joined(Last);
+
+  // The form has its input back: the next click pauses again.
+  S->X.Click(Button);
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 24 ExecutionPoint"); }, Last))
+      << Joined(Last);
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TEdit Edit1 xx"); }, Last))
+      << Joined(Last);
+}
+
 // What a script writes before it shows a modal form, and from the form's events, shows in the
 // messages panel while the form is up: the form's own loop keeps the host's window current.
 TEST_F(E2E, OutputShowsWhileTheScriptsFormIsUp) {

@@ -23,6 +23,15 @@
 
 namespace qwhost {
 
+namespace {
+
+/// The file types the Open and Save As dialogs list.
+constexpr const char* cScriptFilesFilter =
+    "Scripts (*.pas;*.vbs;*.js;*.bas;*.tcl;*.inc;*.Instrument)|*.pas;*.vbs;*.js;*.bas;*.tcl;*.inc;*.Instrument|"
+    "All files (*)|*";
+
+}  // namespace
+
 using namespace qw;
 using namespace qw::RT_ClientServerInterface;
 
@@ -307,12 +316,8 @@ ComPtr<ITextEditorCommands> TMainWindow::EditorCommands() const {
 
 bool TMainWindow::Save(IServerDocument* Document) {
   if (IsUnnamed(Document)) {
-    auto Dialog = std::make_unique<TSaveDialog>(nullptr);
-    Dialog->SetTitle("Save As");
-    Dialog->SetFileName(ExtractFileName(FileNameOf(Document)));
-    Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
-    if (!Dialog->Execute()) return false;
-    return SaveAs(Document, ExpandFileName(Dialog->FileName()));
+    const std::string FileName = AskSaveName(Document);
+    return !FileName.empty() && SaveAs(Document, FileName);
   }
   LongBool Saved = 0;
   WideString Kind = OleCheck(&IServerDocument::GetKind, Document);
@@ -341,11 +346,20 @@ void TMainWindow::SaveCurrent() {
 void TMainWindow::SaveCurrentAs() {
   ComPtr<IServerDocument> Doc = CurrentDocument();
   if (!Doc) return;
+  if (const std::string FileName = AskSaveName(Doc.Get()); !FileName.empty()) SaveAs(Doc.Get(), FileName);
+}
+
+// The Save As dialog: in the document's folder (a new one's name alone), the scripts' types
+// listed, the document's own extension added to a name typed without one.
+std::string TMainWindow::AskSaveName(IServerDocument* Document) {
+  const std::string Current = FileNameOf(Document);
   auto Dialog = std::make_unique<TSaveDialog>(nullptr);
   Dialog->SetTitle("Save As");
-  Dialog->SetFileName(FileNameOf(Doc.Get()));
+  Dialog->SetFilter(cScriptFilesFilter);
+  Dialog->SetDefaultExt(ExtractFileExt(Current).empty() ? "pas" : ExtractFileExt(Current).substr(1));
+  Dialog->SetFileName(IsUnnamed(Document) ? ExtractFileName(Current) : Current);
   Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofOverwritePrompt});
-  if (Dialog->Execute()) SaveAs(Doc.Get(), ExpandFileName(Dialog->FileName()));
+  return Dialog->Execute() ? ExpandFileName(Dialog->FileName()) : std::string();
 }
 
 bool TMainWindow::QuerySave(IServerDocument* Document) {
@@ -402,9 +416,7 @@ void TMainWindow::NewDocument() {
 void TMainWindow::OpenDocumentDialog() {
   auto Dialog = std::make_unique<TOpenDialog>(nullptr);
   Dialog->SetTitle("Open");
-  Dialog->SetFilter(
-      "Scripts (*.pas;*.vbs;*.js;*.bas;*.tcl;*.inc;*.Instrument)|*.pas;*.vbs;*.js;*.bas;*.tcl;*.inc;*.Instrument|"
-      "All files (*)|*");
+  Dialog->SetFilter(cScriptFilesFilter);
   Dialog->SetOptions(Dialog->Options() + TOpenOptions{ofFileMustExist});
   if (ComPtr<IServerDocument> Doc = CurrentDocument(); Doc && !IsUnnamed(Doc.Get()))
     Dialog->SetInitialDir(ExtractFilePath(FileNameOf(Doc.Get())));

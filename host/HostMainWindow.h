@@ -88,6 +88,8 @@ public:
   void OpenDocumentDialog();
   void SaveCurrent();
   void SaveCurrentAs();
+  /// Asks where to save the document; empty when the user cancels.
+  std::string AskSaveName(IServerDocument* Document);
   void CloseCurrent();
   void PrintPreview();
   /// Closes the window as its close box does: every modified document is asked about first.

@@ -106,6 +106,30 @@ TEST_F(E2E, OpeningAFileThatDoesNotExistYet) {
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
 }
 
+// Save As lists the scripts' types, and a name typed without an extension gets the document's.
+TEST_F(E2E, SavingAsUnderANameWithoutExtension) {
+  std::string File = Write("Named.pas", "begin end.");
+  const std::string Renamed = (std::filesystem::path(File).parent_path() / "Renamed").string();
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  TPoint Menu;
+  ASSERT_TRUE(S->Place("place menubar File", Menu));
+  S->X.Click(Menu);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
+  S->X.Key("a");
+  ASSERT_TRUE(S->WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
+      << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(S->Ask("windows"));
+  S->X.Key("Ctrl+A");
+  S->X.Type(Renamed);
+  S->X.Key("Return");
+  EXPECT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Renamed + ".pas"); }, Last))
+      << Joined(Last);
+  EXPECT_EQ(ReadFileText(Renamed + ".pas"), "begin end.");
+  EXPECT_FALSE(std::filesystem::exists(Renamed));
+}
+
 // Closing the main window with an unsaved change asks first: Cancel keeps everything, No ends
 // without saving, Yes saves and ends.
 TEST_F(E2E, ClosingWithUnsavedChanges) {

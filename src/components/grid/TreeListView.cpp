@@ -654,6 +654,15 @@ void TdxTreeList::KeyDown(Word& Key, TShiftState Shift) {
     MoveFocus(FRows[size_t(std::clamp(R, 0, Rows - 1))], Shift);
   };
   const bool Columns = !FOptions.Contains(aoRowSelect) && VisibleColumnCount() > 1;
+  // Alt with an arrow on a cell whose editor is a list opens the editor with its list dropped
+  // down, as the key does in the editor itself.
+  if ((Key == VK_DOWN || Key == VK_UP) && Shift == TShiftState{ssAlt} && !Editing() &&
+      FOptions.Contains(aoEditing) && !FOptions.Contains(aoRowSelect) && CanEditCell(FFocused, FocusedColumnObject()) &&
+      ShowEditor() && FEditor) {
+    if (FEditor->WantsKey(Key, Shift)) FEditor->Control()->Perform(WM_SYSKEYDOWN, Key, LPARAM(0x20000000));
+    Key = 0;
+    return;
+  }
   switch (Key) {
     case VK_UP: GoRow(Row < 0 ? 0 : Row - 1); break;
     case VK_DOWN: GoRow(Row + 1); break;

@@ -380,6 +380,13 @@ TEST_F(TreeList, PickAndButtonCellsOpenTheirEditors) {
   EXPECT_TRUE(G->Editing());
   Keys([] { InjectKeyStroke(VK_RETURN); });
   EXPECT_EQ(G->Items(0)->Strings(1), "mid");
+  // Alt+Down on the cell itself opens its editor with the list down.
+  ASSERT_FALSE(G->Editing());
+  Keys([] { InjectKeyStroke(VK_DOWN, false, false, true); });
+  ASSERT_TRUE(G->Editing()) << "Alt+Down opens the cell's editor";
+  EXPECT_EQ(G->FocusedNode(), G->Items(0)) << "and does not move to another row";
+  Keys({[] { InjectKeyStroke(VK_DOWN); }, [] { InjectKeyStroke(VK_RETURN); }, [] { InjectKeyStroke(VK_RETURN); }});
+  EXPECT_EQ(G->Items(0)->Strings(1), "high") << "the list was down: Down chose the next item";
   G->SetFocusedColumn(2);
   Keys({[] { InjectKeyStroke(VK_F2); }, [] { InjectKeyStroke(VK_RETURN, false, true); }});
   EXPECT_EQ(Buttons, 1) << "Ctrl+Enter clicks the button and stays in the editor";

@@ -6,6 +6,7 @@
 #include "bindings/Binding.h"
 #include "bindings/DataUnits.h"
 #include "bindings/DispatchMethods.h"
+#include "bindings/SystemRecords.h"
 #include "data/ObjBrkr.h"
 #include "data/SConnect.h"
 
@@ -50,7 +51,8 @@ using TInterpreter = TCustomDataBlockInterpreter;
 // names are a string or an array of strings, of which the first NameCount are asked; the ids come
 // back as an array. The arguments are an array in call order (a single value stands for itself,
 // Empty or Null for none); what the server wrote to them comes back there, the result in
-// VarResult and the reason of a failed call in ExcepInfo.
+// VarResult and the reason of a failed call in ExcepInfo. Without an interface id they are not
+// called: that is a script error, since the empty result would read as S_OK.
 std::vector<Variant> ValuesOf(const Variant& Given) {
   std::vector<Variant> Values;
   if (VarIsArray(Given))
@@ -63,7 +65,7 @@ std::vector<Variant> ValuesOf(const Variant& Given) {
 
 Integer ScriptGetIDsOfNames(TInterpreter* I, Integer DispatchIndex, const Variant& IID, const Variant& Names,
                             Integer NameCount, Integer LocaleID, Variant& DispIDs) {
-  const GUID& Interface = GuidArg(IID);
+  const GUID& Interface = RequiredRecordArg<WGuid>(IID);
   std::vector<WideString> Wide;
   for (const Variant& Name : ValuesOf(DerefVariant(Names))) Wide.push_back(Utf8ToWide(Name.AsString()));
   NameCount = std::clamp(NameCount, 0, Integer(Wide.size()));
@@ -75,7 +77,7 @@ Integer ScriptGetIDsOfNames(TInterpreter* I, Integer DispatchIndex, const Varian
 
 Integer ScriptInvoke(TInterpreter* I, Integer DispatchIndex, Integer DispID, const Variant& IID, Integer LocaleID,
                      Word Flags, Variant& Params, Variant& VarResult, Variant& ExcepInfo, Variant& ArgErr) {
-  const GUID& Interface = GuidArg(IID);
+  const GUID& Interface = RequiredRecordArg<WGuid>(IID);
   Variant& Given = DerefVariant(Params);
   const bool IsArray = VarIsArray(Given);
   std::vector<Variant> Args = ValuesOf(Given);
@@ -203,7 +205,10 @@ const TEntry cEntries[] = {
       auto* Obj = dynamic_cast<TObject*>(Made.get());
       if (!Obj) throw EScriptError("The transport cannot be handed to a script");
       Made.release();
-      return Obj;
+      Variant Value;
+      ScriptObjectToVariant(Obj, Value);
+      TakeBack(Obj);  // the script's references decide its life
+      return Value;
     }>("CreateTransport", "function: ITransport"),
     Method<TStreamedConnection, +[](TStreamedConnection* C, Exception* E) {
       if (E) (C->*&SA::DoError)(*E);

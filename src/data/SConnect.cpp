@@ -545,23 +545,23 @@ HRESULT TCustomDataBlockInterpreter::CallInvoke(Integer DispatchIndex, DISPID Di
   const bool Put = (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   if (Params.NamedArgCount > (Put ? 1u : 0u)) return DISP_E_NONAMEDARGS;
   if (Params.ArgCount && !Params.Args) return E_INVALIDARG;
+  return InvokeInCallOrder(Params, VarResult, ExcepInfo,
+                           [&](std::vector<Variant>& Args) { return CallInvoke(DispatchIndex, DispID, Args); });
+}
+
+HRESULT InvokeInCallOrder(DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                          const std::function<Variant(std::vector<Variant>&)>& Call) {
   try {
-    // The call takes its arguments in order; Invoke hands them last first.
     std::vector<Variant> Args;
     Args.reserve(Params.ArgCount);
     for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(Referred(Params.Args[I]));
-    Variant Answer = CallInvoke(DispatchIndex, DispID, Args);
+    Variant Answer = Call(Args);
     for (Cardinal I = 0; I < Params.ArgCount; ++I)
       if (Variant& Given = Params.Args[Params.ArgCount - 1 - I]; VarIsByRef(Given)) Referred(Given) = Args[I];
-    if (VarResult) *VarResult = Answer;
+    if (Result) *Result = Answer;
     return S_OK;
   } catch (const Exception& E) {
-    if (ExcepInfo) {
-      *ExcepInfo = EXCEPINFO();
-      ExcepInfo->Source = Utf8ToWide(E.ClassName());
-      ExcepInfo->Description = Utf8ToWide(E.Message);
-      ExcepInfo->SCode = E_FAIL;
-    }
+    if (Info) Info->Description = Utf8ToWide(E.Message);
     return DISP_E_EXCEPTION;
   }
 }
@@ -742,18 +742,8 @@ public:
   }
   HRESULT Invoke(DISPID ID, const GUID&, LCID, Word, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
                  Cardinal*) override {
-    try {
-      std::vector<Variant> Args;
-      for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(Referred(Params.Args[I]));
-      Variant Answer = InvokeAppServer(FServer.get(), ID, Args);
-      for (Cardinal I = 0; I < Params.ArgCount; ++I)
-        if (Variant& Given = Params.Args[Params.ArgCount - 1 - I]; VarIsByRef(Given)) Referred(Given) = Args[I];
-      if (Result) *Result = Answer;
-      return S_OK;
-    } catch (const Exception& E) {
-      if (Info) Info->Description = Utf8ToWide(E.Message);
-      return DISP_E_EXCEPTION;
-    }
+    return InvokeInCallOrder(Params, Result, Info,
+                             [&](std::vector<Variant>& Args) { return InvokeAppServer(FServer.get(), ID, Args); });
   }
 
 private:

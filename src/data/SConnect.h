@@ -334,6 +334,12 @@ private:
   Integer FNextIndex = 1;
 };
 
+/// Runs a call by dispatch id as Invoke asks for it: Call gets the arguments of Params in call
+/// order (Invoke has them last first) and what it leaves in them goes back to the by-reference
+/// ones; its answer goes to Result. A failure answers DISP_E_EXCEPTION with its message in Info.
+HRESULT InvokeInCallOrder(DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                          const std::function<Variant(std::vector<Variant>&)>& Call);
+
 /// An application server as a dispatch object, for serving it: its provider calls (AS_GetRecords,
 /// ...) and its own methods (IServerMethods) by name, by-reference arguments written back.
 ComPtr<IDispatch> AppServerObject(std::unique_ptr<IAppServer> Server);

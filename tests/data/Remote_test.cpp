@@ -25,6 +25,13 @@ struct TClient {
     People->SetRemoteServer(Connection);
     People->SetProviderName("PeopleProvider");
   }
+  /// Opens the connection; answers its interpreter.
+  TCustomDataBlockInterpreter* Open() {
+    Connection->Open();
+    TCustomDataBlockInterpreter* Interpreter = Connection->GetInterpreter();
+    if (!Interpreter) throw Exception("The open connection has no interpreter");
+    return Interpreter;
+  }
 };
 
 }  // namespace
@@ -154,9 +161,7 @@ TEST(TransportThread, SendsInOrderAndReportsAPeerThatLeft) {
 TEST(SocketConnection, ADispatchCallsItsServerObjectUntilTheConnectionCloses) {
   test::TTestAppServer Server("s3cret");
   TClient Client(Server.Port(), "tester", "s3cret");
-  Client.Connection->Open();
-  TCustomDataBlockInterpreter* Interpreter = Client.Connection->GetInterpreter();
-  ASSERT_NE(Interpreter, nullptr);
+  TCustomDataBlockInterpreter* Interpreter = Client.Open();
   TDataDispatch Dispatch(Interpreter, Interpreter->CallCreateObject("TestServer").AsInteger());
   EXPECT_EQ(Dispatch.IDOfName("Split"), 101);
   std::vector<Variant> Params{AnsiString("one two"), Variant()};
@@ -215,9 +220,7 @@ TEST(SocketConnection, CallsTheServersOwnMethodsByName) {
 TEST(DataBlockInterpreter, CallsAServerObjectMadeByItsClassIDThroughDispatchCalls) {
   test::TTestAppServer Server("s3cret");
   TClient Client(Server.Port(), "tester", "s3cret");
-  Client.Connection->Open();
-  TCustomDataBlockInterpreter* Interpreter = Client.Connection->GetInterpreter();
-  ASSERT_NE(Interpreter, nullptr);
+  TCustomDataBlockInterpreter* Interpreter = Client.Open();
   const Integer Index = Interpreter->CallCreateObject(GUIDToString(test::cTestServerClassID)).AsInteger();
 
   struct TNamesCase {
@@ -278,8 +281,7 @@ TEST(DataBlockInterpreter, CallsAServerObjectMadeByItsClassIDThroughDispatchCall
 TEST(DataBlockInterpreter, MakesOnlyTheClassesItOffers) {
   test::TTestAppServer Server("s3cret");
   TClient Client(Server.Port(), "tester", "s3cret");
-  Client.Connection->Open();
-  TCustomDataBlockInterpreter* Interpreter = Client.Connection->GetInterpreter();
+  TCustomDataBlockInterpreter* Interpreter = Client.Open();
   struct TCase {
     std::string Name, Error;
   };

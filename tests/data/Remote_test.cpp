@@ -394,11 +394,11 @@ struct TWatchedConnection : TSocketConnection {
 
 TEST(StreamedConnection, EveryTransportFailurePassesDoError) {
   struct TCase {
-    bool ServerGoneBeforeOpen, PassOn;
+    bool NeverReached, PassOn;  // else the server goes once the connection is open
     const char* Seen;
   };
-  const TCase Cases[] = {{true, true, "ESocketConnectionError: Cannot connect to 127.0.0.1:"},
-                         {true, false, "ESocketConnectionError: Cannot connect to 127.0.0.1:"},
+  const TCase Cases[] = {{true, true, "ESocketConnectionError: Cannot connect to 127.0.0.1:1: "},
+                         {true, false, "ESocketConnectionError: Cannot connect to 127.0.0.1:1: "},
                          // The call may go out before the peer's end is seen, or not: either way it fails.
                          {false, true, "ESocketConnectionError: Socket "},
                          {false, false, "ESocketConnectionError: Socket "}};
@@ -408,14 +408,14 @@ TEST(StreamedConnection, EveryTransportFailurePassesDoError) {
     auto* Connection = new TWatchedConnection(&Owner);
     Connection->PassOn = C.PassOn;
     Connection->SetAddress("127.0.0.1");
-    Connection->SetPort(Server->Port());
+    Connection->SetPort(C.NeverReached ? 1 : Server->Port());  // nothing listens on port 1
     Connection->SetServerName("TestServer");
     Connection->SetUserName("tester");
     Connection->SetPassword("s3cret");
-    if (!C.ServerGoneBeforeOpen) Connection->Open();
+    if (!C.NeverReached) Connection->Open();
     Server.reset();
     // An override that returns does not turn the failure into a success.
-    EXPECT_THROW(C.ServerGoneBeforeOpen ? Connection->Open() : void(Connection->GetServerList()),
+    EXPECT_THROW(C.NeverReached ? Connection->Open() : void(Connection->GetServerList()),
                  ESocketConnectionError);
     ASSERT_EQ(Connection->Seen.size(), 1u);
     EXPECT_EQ(Connection->Seen[0].rfind(C.Seen, 0), 0u) << Connection->Seen[0];

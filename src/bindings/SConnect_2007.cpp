@@ -47,6 +47,14 @@ struct SA : TStreamedConnection {
 
 using TInterpreter = TCustomDataBlockInterpreter;
 
+// A new object handed to a script, whose references then decide its life.
+Variant ScriptOwned(TObject* Obj) {
+  Variant Value;
+  ScriptObjectToVariant(Obj, Value);
+  if (Obj) TakeBack(Obj);
+  return Value;
+}
+
 // Scripts call a server object by dispatch id with script values, never with addresses: the
 // names are a string or an array of strings, of which the first NameCount are asked; the ids come
 // back as an array. The arguments are an array in call order (a single value stands for itself,
@@ -177,15 +185,15 @@ const TEntry cEntries[] = {
       if (Data) I->DataOut(*Data);
     }>("DataOut", "procedure(const Data: IDataBlock)", 4),
     // ISendDataBlock: the answer is the caller's to free.
-    InterfaceMethod<ISendDataBlock, +[](ISendDataBlock* S, TDataBlock* Data, bool WaitForResult) -> TDataBlock* {
-      return Data ? S->Send(*Data, WaitForResult).release() : nullptr;
+    InterfaceMethod<ISendDataBlock, +[](ISendDataBlock* S, TDataBlock* Data, bool WaitForResult) {
+      return ScriptOwned(Data ? S->Send(*Data, WaitForResult).release() : nullptr);
     }>("Send", "function(const Data: IDataBlock; WaitForResult: Boolean): IDataBlock", 3),
     // ITransport: a block received is the caller's to free.
     InterfaceMethod<ITransport, &ITransport::GetWaitEvent>("GetWaitEvent", "function: Cardinal", 3),
     InterfaceMethod<ITransport, &ITransport::GetConnected>("GetConnected", "function: Boolean", 4),
     InterfaceMethod<ITransport, &ITransport::SetConnected>("SetConnected", "procedure(Value: Boolean)", 5),
     InterfaceMethod<ITransport, +[](ITransport* T, bool WaitForInput, Integer Context) {
-      return T->Receive(WaitForInput, Context).release();
+      return ScriptOwned(T->Receive(WaitForInput, Context).release());
     }>("Receive", "function(WaitForInput: Boolean; Context: Integer): IDataBlock", 6),
     InterfaceMethod<ITransport, +[](ITransport* T, TDataBlock* Data) { return Data ? T->Send(*Data) : 0; }>(
         "Send", "function(const Data: IDataBlock): Integer", 7),
@@ -205,10 +213,7 @@ const TEntry cEntries[] = {
       auto* Obj = dynamic_cast<TObject*>(Made.get());
       if (!Obj) throw EScriptError("The transport cannot be handed to a script");
       Made.release();
-      Variant Value;
-      ScriptObjectToVariant(Obj, Value);
-      TakeBack(Obj);  // the script's references decide its life
-      return Value;
+      return ScriptOwned(Obj);
     }>("CreateTransport", "function: ITransport"),
     Method<TStreamedConnection, +[](TStreamedConnection* C, Exception* E) {
       if (E) (C->*&SA::DoError)(*E);

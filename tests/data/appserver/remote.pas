@@ -1,10 +1,11 @@
 { A client dataset on the test application server: fetched over a socket, edited, its changes
   applied back and fetched again; the server's calls and its own methods called by name through
   its AppServer; a server object made by its class id and called through the connection's
-  interpreter by dispatch id; a wrong password is refused. The port is the last argument,
+  interpreter by dispatch id; a bare block through a transport the connection makes (the server
+  wants a login first); a wrong password is refused. The port is the last argument,
   the password comes from the environment. }
 var Connection, People, Wrong, S, Server, Rest, RecsOut, Params, OwnerData, Data;
-    Interpreter, Index, IDs, Args, Answer, Why, ArgErr, NoIID, Kept, ID;
+    Interpreter, Index, IDs, Args, Answer, Why, ArgErr, NoIID, Kept, ID, Transport, Block, Reply;
 
 procedure Show(DS);
 begin
@@ -98,6 +99,17 @@ begin
     Writeln(ExceptionMessage);
   end;
   Kept.Free;
+
+  Transport := Connection.CreateTransport;
+  Transport.Connected := True;
+  Block := TDataBlock.Create;
+  Block.Signature := CallSig or asGetServers;
+  Transport.Send(Block);
+  Reply := Transport.Receive(True, 0);
+  Writeln('answered with an error: ', Reply.Signature = (ResultSig or asError));
+  Reply.Free;
+  Block.Free;
+  Transport.Free;
 
   Wrong := TSocketConnection.Create(nil);
   Wrong.Address := '127.0.0.1';

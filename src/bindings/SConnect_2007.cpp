@@ -2,8 +2,11 @@
 // scripts.
 #include "base/StringList.h"
 #include "base/Streams.h"
+#include "base/VarArray.h"
 #include "bindings/Binding.h"
 #include "bindings/DataUnits.h"
+#include "bindings/DispatchMethods.h"
+#include "bindings/SystemRecords.h"
 #include "data/ObjBrkr.h"
 #include "data/SConnect.h"
 
@@ -36,9 +39,73 @@ Integer InitBlock(IDataBlock* B, SV Data, Integer DataLen, bool CheckLen) {
 
 // The connection's protected steps.
 struct SA : TStreamedConnection {
+  using TStreamedConnection::CreateTransport;
+  using TStreamedConnection::DoError;
   using TStreamedConnection::InternalClose;
   using TStreamedConnection::InternalOpen;
 };
+
+using TInterpreter = TCustomDataBlockInterpreter;
+
+// A new object handed to a script, whose references then decide its life.
+Variant ScriptOwned(TObject* Obj) {
+  Variant Value;
+  ScriptObjectToVariant(Obj, Value);
+  if (Obj) TakeBack(Obj);
+  return Value;
+}
+
+// Scripts call a server object by dispatch id with script values, never with addresses: the
+// names are a string or an array of strings, of which the first NameCount are asked; the ids come
+// back as an array. The arguments are an array in call order (a single value stands for itself,
+// Empty or Null for none); what the server wrote to them comes back there, the result in
+// VarResult and the reason of a failed call in ExcepInfo. Without an interface id they are not
+// called: that is a script error, since the empty result would read as S_OK.
+std::vector<Variant> ValuesOf(const Variant& Given) {
+  std::vector<Variant> Values;
+  if (VarIsArray(Given))
+    for (Integer At = VarArrayLowBound(Given, 1); At <= VarArrayHighBound(Given, 1); ++At)
+      Values.push_back(VarArrayGet(Given, {At}));
+  else if (!VarIsEmpty(Given) && !VarIsNull(Given))
+    Values.push_back(Given);
+  return Values;
+}
+
+Integer ScriptGetIDsOfNames(TInterpreter* I, Integer DispatchIndex, const Variant& IID, const Variant& Names,
+                            Integer NameCount, Integer LocaleID, Variant& DispIDs) {
+  const GUID& Interface = RequiredRecordArg<WGuid>(IID);
+  std::vector<WideString> Wide;
+  for (const Variant& Name : ValuesOf(DerefVariant(Names))) Wide.push_back(Utf8ToWide(Name.AsString()));
+  NameCount = std::clamp(NameCount, 0, Integer(Wide.size()));
+  std::vector<DISPID> IDs(size_t(NameCount), DISPID_UNKNOWN);
+  const HRESULT Status = I->CallGetIDsOfNames(DispatchIndex, Interface, Wide.data(), NameCount, LCID(LocaleID), IDs.data());
+  DerefVariant(DispIDs) = VarArrayOf(std::vector<Variant>(IDs.begin(), IDs.end()));
+  return Integer(Status);
+}
+
+Integer ScriptInvoke(TInterpreter* I, Integer DispatchIndex, Integer DispID, const Variant& IID, Integer LocaleID,
+                     Word Flags, Variant& Params, Variant& VarResult, Variant& ExcepInfo, Variant& ArgErr) {
+  const GUID& Interface = RequiredRecordArg<WGuid>(IID);
+  Variant& Given = DerefVariant(Params);
+  const bool IsArray = VarIsArray(Given);
+  std::vector<Variant> Args = ValuesOf(Given);
+  // Invoke takes them last first, each by reference so that it can write back.
+  std::vector<Variant> Refs;
+  for (size_t At = Args.size(); At-- > 0;) Refs.push_back(VarByRef(Args[At]));
+  DISPPARAMS Call{Refs.data(), nullptr, Cardinal(Refs.size()), 0};
+  Variant Result;
+  EXCEPINFO Info;
+  Cardinal Err = 0;
+  const HRESULT Status = I->CallInvoke(DispatchIndex, DispID, Interface, LCID(LocaleID), Flags, Call, &Result, &Info, &Err);
+  if (IsArray)
+    Given = VarArrayOf(Args);
+  else if (!Args.empty())
+    Given = Args[0];
+  DerefVariant(VarResult) = Result;
+  DerefVariant(ExcepInfo) = WideToUtf8(Info.Description);
+  DerefVariant(ArgErr) = Integer(Err);
+  return Integer(Status);
+}
 
 const TEntry cEntries[] = {
     Interface("IDataBlock", IDataBlock::IID),
@@ -64,6 +131,29 @@ const TEntry cEntries[] = {
     Method<TCustomDataBlockInterpreter, +[](TCustomDataBlockInterpreter* I, TDataBlock* Data) {
       if (Data) I->InterpretData(*Data);
     }>("InterpretData", "procedure(const Data: IDataBlock)"),
+    Method<TInterpreter, &ScriptGetIDsOfNames>("CallGetIDsOfNames",
+                                               "function(DispatchIndex: Integer; const IID: TGUID; Names: OleVariant;"
+                                               " NameCount, LocaleID: Integer; var DispIDs: OleVariant): HRESULT"),
+    Method<TInterpreter, &ScriptInvoke>("CallInvoke",
+                                        "function(DispatchIndex, DispID: Integer; const IID: TGUID; LocaleID: Integer;"
+                                        " Flags: Word; var Params: OleVariant; var VarResult: OleVariant;"
+                                        " var ExcepInfo: OleVariant; var ArgErr: OleVariant): HRESULT"),
+    Method<TInterpreter, +[](TInterpreter* I, const Variant& ClassID) {
+      return I->InternalCreateObject(GuidArg(ClassID));
+    }>("InternalCreateObject", "function(const ClassID: TGUID): OleVariant"),
+    Method<TInterpreter, +[](TInterpreter* I, SV Name) { return I->CreateObject(Name); }>(
+        "CreateObject", "function(Name: string): OleVariant"),
+    Method<TInterpreter, &TInterpreter::StoreObject>("StoreObject", "function(const Value: OleVariant): Integer"),
+    Method<TInterpreter, +[](TInterpreter* I, Integer ID) { return Variant(I->LockObject(ID).Get()); }>(
+        "LockObject", "function(ID: Integer): IDispatch"),
+    Method<TInterpreter, +[](TInterpreter* I, Integer ID, const Variant& Disp) {
+      const Variant& V = DerefVariant(Disp);
+      I->UnlockObject(ID, V.Type() == varDispatch ? static_cast<IDispatch*>(V.AsInterface()) : nullptr);
+    }>("UnlockObject", "procedure(ID: Integer; const Disp: IDispatch)"),
+    Method<TInterpreter, &TInterpreter::ReleaseObject>("ReleaseObject", "procedure(ID: Integer)"),
+    Method<TInterpreter, +[](TInterpreter* I, const Variant& ClassID) {
+      return I->CanCreateObject(GuidArg(ClassID));
+    }>("CanCreateObject", "function(const ClassID: TGUID): Boolean"),
     Constructor<TDataBlock>(),
     // TDataDispatch
     Constructor<TDataDispatch, +[](const TMetaClass*, TCustomDataBlockInterpreter* I, Integer Index) {
@@ -95,15 +185,15 @@ const TEntry cEntries[] = {
       if (Data) I->DataOut(*Data);
     }>("DataOut", "procedure(const Data: IDataBlock)", 4),
     // ISendDataBlock: the answer is the caller's to free.
-    InterfaceMethod<ISendDataBlock, +[](ISendDataBlock* S, TDataBlock* Data, bool WaitForResult) -> TDataBlock* {
-      return Data ? S->Send(*Data, WaitForResult).release() : nullptr;
+    InterfaceMethod<ISendDataBlock, +[](ISendDataBlock* S, TDataBlock* Data, bool WaitForResult) {
+      return ScriptOwned(Data ? S->Send(*Data, WaitForResult).release() : nullptr);
     }>("Send", "function(const Data: IDataBlock; WaitForResult: Boolean): IDataBlock", 3),
     // ITransport: a block received is the caller's to free.
     InterfaceMethod<ITransport, &ITransport::GetWaitEvent>("GetWaitEvent", "function: Cardinal", 3),
     InterfaceMethod<ITransport, &ITransport::GetConnected>("GetConnected", "function: Boolean", 4),
     InterfaceMethod<ITransport, &ITransport::SetConnected>("SetConnected", "procedure(Value: Boolean)", 5),
     InterfaceMethod<ITransport, +[](ITransport* T, bool WaitForInput, Integer Context) {
-      return T->Receive(WaitForInput, Context).release();
+      return ScriptOwned(T->Receive(WaitForInput, Context).release());
     }>("Receive", "function(WaitForInput: Boolean; Context: Integer): IDataBlock", 6),
     InterfaceMethod<ITransport, +[](ITransport* T, TDataBlock* Data) { return Data ? T->Send(*Data) : 0; }>(
         "Send", "function(const Data: IDataBlock): Integer", 7),
@@ -117,6 +207,17 @@ const TEntry cEntries[] = {
     // TStreamedConnection
     Method<TStreamedConnection, &SA::InternalOpen>("InternalOpen", "procedure"),
     Method<TStreamedConnection, &SA::InternalClose>("InternalClose", "procedure"),
+    // A new transport, not connected, that the script frees.
+    Method<TStreamedConnection, +[](TStreamedConnection* C) {
+      std::unique_ptr<ITransport> Made = (C->*&SA::CreateTransport)();
+      auto* Obj = dynamic_cast<TObject*>(Made.get());
+      if (!Obj) throw EScriptError("The transport cannot be handed to a script");
+      Made.release();
+      return ScriptOwned(Obj);
+    }>("CreateTransport", "function: ITransport"),
+    Method<TStreamedConnection, +[](TStreamedConnection* C, Exception* E) {
+      if (E) (C->*&SA::DoError)(*E);
+    }>("DoError", "procedure(E: Exception)"),
     Method<TStreamedConnection, &TStreamedConnection::GetInterpreter>("GetInterpreter",
                                                                       "function: TCustomDataBlockInterpreter"),
     Method<TStreamedConnection, &TStreamedConnection::GetInterceptorList>("GetInterceptorList",

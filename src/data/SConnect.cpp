@@ -56,6 +56,17 @@ bool IsString(TVarType T) { return T == varOleStr || T == varString; }
 
 }  // namespace
 
+/// The value a by-reference argument stands for; V itself when it is no reference.
+static Variant& Referred(Variant& V) {
+  Variant* P = &V;
+  while (P->Type() == (varByRef | varVariant)) P = static_cast<Variant*>(P->RawPointer());
+  return *P;
+}
+
+namespace {
+
+}  // namespace
+
 /// The data of a block as a stream; handed over (IgnoreStream), it keeps a copy of its own.
 class TDataBlockStream : public TStream {
 public:
@@ -519,6 +530,114 @@ void TCustomDataBlockInterpreter::RemoveDispatch(TDataDispatch* Value) {
   std::erase(FDispatches, Value);
 }
 
+HRESULT TCustomDataBlockInterpreter::CallGetIDsOfNames(Integer DispatchIndex, const GUID&, const WideString* Names,
+                                                       Integer NameCount, LCID, DISPID* DispIDs) {
+  if (NameCount < 1 || !Names || !DispIDs) return E_INVALIDARG;
+  std::fill(DispIDs, DispIDs + NameCount, DISPID_UNKNOWN);
+  DispIDs[0] = CallGetIDOfName(DispatchIndex, WideToUtf8(Names[0]));
+  return DispIDs[0] == DISPID_UNKNOWN || NameCount > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+HRESULT TCustomDataBlockInterpreter::CallInvoke(Integer DispatchIndex, DISPID DispID, const GUID&, LCID, Word Flags,
+                                                DISPPARAMS& Params, Variant* VarResult, EXCEPINFO* ExcepInfo,
+                                                Cardinal* ArgErr) {
+  if (ArgErr) *ArgErr = 0;
+  const bool Put = (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  if (Params.NamedArgCount > (Put ? 1u : 0u)) return DISP_E_NONAMEDARGS;
+  if (Params.ArgCount && !Params.Args) return E_INVALIDARG;
+  return InvokeInCallOrder(Params, VarResult, ExcepInfo,
+                           [&](std::vector<Variant>& Args) { return CallInvoke(DispatchIndex, DispID, Args); });
+}
+
+HRESULT InvokeInCallOrder(DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                          const std::function<Variant(std::vector<Variant>&)>& Call) {
+  try {
+    std::vector<Variant> Args;
+    Args.reserve(Params.ArgCount);
+    for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(Referred(Params.Args[I]));
+    Variant Answer = Call(Args);
+    for (Cardinal I = 0; I < Params.ArgCount; ++I)
+      if (Variant& Given = Params.Args[Params.ArgCount - 1 - I]; VarIsByRef(Given)) Referred(Given) = Args[I];
+    if (Result) *Result = Answer;
+    return S_OK;
+  } catch (const Exception& E) {
+    if (Info) Info->Description = Utf8ToWide(E.Message);
+    return DISP_E_EXCEPTION;
+  }
+}
+
+void TCustomDataBlockInterpreter::RegisterServerClass(TServerClass Class) {
+  std::erase_if(FClasses, [&](const TServerClass& C) { return SameText(C.Name, Class.Name) || C.ClassID == Class.ClassID; });
+  FClasses.push_back(std::move(Class));
+}
+
+bool TCustomDataBlockInterpreter::CanCreateObject(const GUID& ClassID) {
+  return std::any_of(FClasses.begin(), FClasses.end(), [&](const TServerClass& C) { return C.ClassID == ClassID; });
+}
+
+Variant TCustomDataBlockInterpreter::InternalCreateObject(const GUID& ClassID) {
+  for (const TServerClass& C : FClasses)
+    if (C.ClassID == ClassID)
+      if (ComPtr<IDispatch> Made = C.Create ? C.Create() : nullptr) return Variant(Made.Get());
+  throw EInterpreterError("No object of the class " + GUIDToString(ClassID) + " can be made");
+}
+
+Variant TCustomDataBlockInterpreter::CreateObject(std::string_view Name) {
+  GUID ClassID{};
+  if (!TryStringToGUID(Name, ClassID)) {
+    auto Found = std::find_if(FClasses.begin(), FClasses.end(), [&](const TServerClass& C) { return SameText(C.Name, Name); });
+    if (Found == FClasses.end()) throw EInterpreterError("Unknown application server \"" + AnsiString(Name) + "\"");
+    ClassID = Found->ClassID;
+  }
+  if (!CanCreateObject(ClassID))
+    throw EInterpreterError("Objects of the class " + GUIDToString(ClassID) + " cannot be created here");
+  return InternalCreateObject(ClassID);
+}
+
+Integer TCustomDataBlockInterpreter::StoreObject(const Variant& Value) {
+  Variant Given = Value;
+  const Variant& V = Referred(Given);
+  ComPtr<IDispatch> Object(V.Type() == varDispatch ? static_cast<IDispatch*>(V.AsInterface()) : nullptr);
+  if (!Object) throw EInterpreterError("Only an automation object can be kept for the peer");
+  std::lock_guard Hold(FObjectsLock);
+  const Integer ID = FNextIndex++;
+  FObjects[ID].Object = std::move(Object);
+  return ID;
+}
+
+ComPtr<IDispatch> TCustomDataBlockInterpreter::LockObject(Integer ID) {
+  std::lock_guard Hold(FObjectsLock);
+  auto Found = FObjects.find(ID);
+  if (Found == FObjects.end() || Found->second.Released) throw EInterpreterError("Unknown object " + std::to_string(ID));
+  ++Found->second.Locks;
+  return Found->second.Object;
+}
+
+void TCustomDataBlockInterpreter::UnlockObject(Integer ID, IDispatch* Disp) {
+  ComPtr<IDispatch> Last;  // freed once the list is let go
+  std::lock_guard Hold(FObjectsLock);
+  auto Found = FObjects.find(ID);
+  if (Found == FObjects.end() || Found->second.Locks == 0 || Found->second.Object.Get() != Disp)
+    throw EInterpreterError("Object " + std::to_string(ID) + " is not locked by that reference");
+  if (--Found->second.Locks == 0 && Found->second.Released) {
+    Last = std::move(Found->second.Object);
+    FObjects.erase(Found);
+  }
+}
+
+void TCustomDataBlockInterpreter::ReleaseObject(Integer ID) {
+  ComPtr<IDispatch> Last;
+  std::lock_guard Hold(FObjectsLock);
+  auto Found = FObjects.find(ID);
+  if (Found == FObjects.end()) return;
+  if (Found->second.Locks > 0) {
+    Found->second.Released = true;
+    return;
+  }
+  Last = std::move(Found->second.Object);
+  FObjects.erase(Found);
+}
+
 TDataDispatch::TDataDispatch(TCustomDataBlockInterpreter* Interpreter, Integer DispatchIndex)
     : FInterpreter(Interpreter), FDispatchIndex(DispatchIndex) {
   if (FInterpreter) FInterpreter->AddDispatch(this);
@@ -595,6 +714,67 @@ Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& P
       if (auto* Methods = dynamic_cast<IServerMethods*>(App)) return Methods->InvokeMethod(DispID, P);
       throw EInterpreterError("Unknown dispatch id " + std::to_string(DispID));
   }
+}
+
+namespace {
+
+/// An application server served to a peer, called by name.
+class TServedAppServer : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  explicit TServedAppServer(std::unique_ptr<IAppServer> Server) : FServer(std::move(Server)) {}
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    if (Count) *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
+    if (Info) *Info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
+    if (Count < 1 || !Names || !IDs) return E_INVALIDARG;
+    std::fill(IDs, IDs + Count, DISPID_UNKNOWN);
+    const AnsiString Name = WideToUtf8(Names[0]);
+    IDs[0] = AppServerDispID(Name);
+    if (IDs[0] < 0)
+      if (auto* Methods = dynamic_cast<IServerMethods*>(FServer.get())) IDs[0] = Methods->IDOfName(Name);
+    return IDs[0] == DISPID_UNKNOWN || Count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+  }
+  HRESULT Invoke(DISPID ID, const GUID&, LCID, Word, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                 Cardinal*) override {
+    return InvokeInCallOrder(Params, Result, Info,
+                             [&](std::vector<Variant>& Args) { return InvokeAppServer(FServer.get(), ID, Args); });
+  }
+
+private:
+  std::unique_ptr<IAppServer> FServer;
+};
+
+/// Holds a locked object of an interpreter until the scope ends.
+class TObjectLock {
+public:
+  TObjectLock(TCustomDataBlockInterpreter& Owner, Integer ID) : FOwner(Owner), FID(ID), FObject(Owner.LockObject(ID)) {}
+  ~TObjectLock() {
+    try {
+      FOwner.UnlockObject(FID, FObject.Get());
+    } catch (const Exception&) {
+      // An override that refuses: the object stays kept.
+    }
+  }
+  IDispatch* operator->() const { return FObject.Get(); }
+  TObjectLock(const TObjectLock&) = delete;
+  TObjectLock& operator=(const TObjectLock&) = delete;
+
+private:
+  TCustomDataBlockInterpreter& FOwner;
+  Integer FID;
+  ComPtr<IDispatch> FObject;
+};
+
+}  // namespace
+
+ComPtr<IDispatch> AppServerObject(std::unique_ptr<IAppServer> Server) {
+  return ComPtr<IDispatch>(new TServedAppServer(std::move(Server)));
 }
 
 TDataBlockInterpreter::TDataBlockInterpreter(ISendDataBlock* SendDataBlock, std::string_view CheckRegValue)
@@ -710,27 +890,19 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
     if (PasswordOf && !FLoggedIn) throw EInterpreterError("Login required");
     TDataBlock Out;
     switch (Action) {
-      case asCreateObject: {
-        const AnsiString Name = Data.ReadVariant().AsString();
-        std::unique_ptr<IAppServer> Object = CreateServerObject ? CreateServerObject(Name) : nullptr;
-        if (!Object) throw EInterpreterError("Unknown application server \"" + Name + "\"");
-        const Integer Index = FNextIndex++;
-        FObjects[Index] = std::move(Object);
-        Out.WriteVariant(Index);
+      case asCreateObject:
+        Out.WriteVariant(StoreObject(CreateObject(Data.ReadVariant().AsString())));
         break;
-      }
       case asFreeObject:
-        FObjects.erase(Data.ReadVariant().AsInteger());
+        ReleaseObject(Data.ReadVariant().AsInteger());
         break;
       case asGetID: {
         const Integer Index = Data.ReadVariant().AsInteger();
-        const AnsiString Name = Data.ReadVariant().AsString();
-        auto Found = FObjects.find(Index);
-        if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
-        Integer ID = AppServerDispID(Name);
-        if (ID < 0)
-          if (auto* Methods = dynamic_cast<IServerMethods*>(Found->second.get())) ID = Methods->IDOfName(Name);
-        Out.WriteVariant(ID);
+        const WideString Name = Utf8ToWide(Data.ReadVariant().AsString());
+        TObjectLock Object(*this, Index);
+        DISPID ID = DISPID_UNKNOWN;
+        if (FAILED(Object->GetIDsOfNames(GUID_NULL, &Name, 1, LOCALE_USER_DEFAULT, &ID))) ID = DISPID_UNKNOWN;
+        Out.WriteVariant(Integer(ID));
         break;
       }
       case asGetServers:
@@ -743,9 +915,19 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
         if (Count < 0 || Count > 64) throw EInterpreterError("Wrong number of parameters");
         std::vector<Variant> Params;
         for (Integer I = 0; I < Count; ++I) Params.push_back(Data.ReadVariant());
-        auto Found = FObjects.find(Index);
-        if (Found == FObjects.end()) throw EInterpreterError("Unknown object " + std::to_string(Index));
-        Out.WriteVariant(InvokeAppServer(Found->second.get(), DispID, Params));
+        // Every argument goes by reference, so what the callee writes to it travels back.
+        std::vector<Variant> Refs;
+        for (Integer I = Count; I-- > 0;) Refs.push_back(VarByRef(Params[size_t(I)]));
+        DISPPARAMS Args{Refs.data(), nullptr, Cardinal(Count), 0};
+        Variant Result;
+        EXCEPINFO Info;
+        TObjectLock Object(*this, Index);
+        const HRESULT Status =
+            Object->Invoke(DispID, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, Args, &Result, &Info, nullptr);
+        if (FAILED(Status))
+          throw EInterpreterError(Status == DISP_E_EXCEPTION && !Info.Description.empty() ? WideToUtf8(Info.Description)
+                                                                                          : HResultMessage(Status));
+        Out.WriteVariant(Result);
         for (const Variant& P : Params) Out.WriteVariant(P);
         break;
       }
@@ -770,16 +952,45 @@ void* TStreamedConnection::InterfaceOf(const GUID& IID) {
 
 TDataBlockPtr TStreamedConnection::Send(TDataBlock& Data, bool WaitForResult) {
   if (!FTransport) throw ESocketConnectionError("Not connected");
-  FTransport->Send(Data);
-  return WaitForResult ? FTransport->Receive(true, 0) : nullptr;
+  try {
+    FTransport->Send(Data);
+    return WaitForResult ? FTransport->Receive(true, 0) : nullptr;
+  } catch (const Exception& E) {
+    DoError(E);
+    throw;
+  }
+}
+
+void TStreamedConnection::DoError(const Exception& E) {
+  // The failure being handled goes on as it is; one handed in from elsewhere is raised afresh.
+  if (std::exception_ptr Current = std::current_exception()) {
+    try {
+      std::rethrow_exception(Current);
+    } catch (const Exception& Handled) {
+      if (&Handled == &E) throw;
+    } catch (...) {
+    }
+  }
+  if (dynamic_cast<const EInterpreterError*>(&E)) throw EInterpreterError(E.Message);
+  throw ESocketConnectionError(E.Message);
+}
+
+void TStreamedConnection::OpenTransport() {
+  FTransport = CreateTransport();
+  try {
+    FTransport->SetConnected(true);
+  } catch (const Exception& E) {
+    FTransport.reset();
+    DoError(E);
+    throw;
+  }
 }
 
 void TStreamedConnection::InternalOpen() {
   if (FServerName.empty()) throw ESocketConnectionError("Missing server name");
-  FTransport = CreateTransport();
   FTransportConnected = false;
   try {
-    FTransport->SetConnected(true);
+    OpenTransport();
     FTransportConnected = true;
     FInterpreter = std::make_unique<TDataBlockInterpreter>(this, "");
     if (!FUserName.empty()) FInterpreter->CallLogin(FUserName, FPassword);
@@ -815,13 +1026,17 @@ IAppServer* TStreamedConnection::GetServer() {
 
 Variant TStreamedConnection::GetServerList() {
   if (FInterpreter) return FInterpreter->CallGetServerList();
-  FTransport = CreateTransport();
-  FTransport->SetConnected(true);
-  TDataBlockInterpreter Interpreter(this, "");
-  if (!FUserName.empty()) Interpreter.CallLogin(FUserName, FPassword);
-  Variant List = Interpreter.CallGetServerList();
-  FTransport.reset();
-  return List;
+  OpenTransport();
+  try {
+    TDataBlockInterpreter Interpreter(this, "");
+    if (!FUserName.empty()) Interpreter.CallLogin(FUserName, FPassword);
+    Variant List = Interpreter.CallGetServerList();
+    FTransport.reset();
+    return List;
+  } catch (...) {
+    FTransport.reset();
+    throw;
+  }
 }
 
 void TSocketConnection::SetObjectBroker(TSimpleObjectBroker* Value) {
@@ -894,7 +1109,7 @@ void TRemoteServer::DoConnect() { NotAvailable(ctDCOM); }
 
 namespace {
 
-class TWebTransport : public ITransport {
+class TWebTransport : public TObject, public ITransport {
 public:
   TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass)
       : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass) {}
@@ -948,6 +1163,12 @@ public:
     });
     if (!Block && WaitForInput) throw ESocketConnectionError("No answer from the application server");
     return Block;
+  }
+
+protected:
+  void* InterfaceOf(const GUID& IID) override {
+    if (IID == ITransport::IID) return static_cast<ITransport*>(this);
+    return TObject::InterfaceOf(IID);
   }
 
 private:

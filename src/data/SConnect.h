@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Dispatch.h"
 #include "base/Threads.h"
 #include "data/DBClient.h"
 
@@ -271,7 +272,8 @@ public:
   /// The dispatches of the server objects reached through the interpreter.
   void AddDispatch(TDataDispatch* Value);
   void RemoveDispatch(TDataDispatch* Value);
-  /// Makes the named server object on the server; answers its dispatch index.
+  /// Makes the server object Name (a class name, or a class id as "{...}") on the server;
+  /// answers its dispatch index.
   virtual Variant CallCreateObject(std::string_view Name) = 0;
   virtual void CallFreeObject(Integer DispatchIndex) = 0;
   virtual Variant CallGetServerList() = 0;
@@ -279,12 +281,68 @@ public:
   virtual Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params) = 0;
   /// The dispatch id of the method Name of the object; -1 when it has none.
   virtual Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name) = 0;
+  /// GetIDsOfNames of the server object DispatchIndex: DispIDs[0] gets the id of the member
+  /// Names[0]. Arguments are not named across a connection: with more names, or a member the
+  /// object lacks, the answer is DISP_E_UNKNOWNNAME and the ids not found are DISPID_UNKNOWN. A
+  /// server that cannot be asked raises.
+  HRESULT CallGetIDsOfNames(Integer DispatchIndex, const GUID& IID, const WideString* Names, Integer NameCount,
+                            LCID LocaleID, DISPID* DispIDs);
+  /// Invoke of the server object DispatchIndex: the arguments last first, as Invoke takes them;
+  /// by-reference ones get what the server wrote back. A call that fails answers
+  /// DISP_E_EXCEPTION with the reason in ExcepInfo; named arguments, DISP_E_NONAMEDARGS.
+  HRESULT CallInvoke(Integer DispatchIndex, DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags,
+                     DISPPARAMS& Params, Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal* ArgErr);
+
   // Server side
+  /// A kind of object the peer may have made: by its name or by its class id.
+  struct TServerClass {
+    AnsiString Name;
+    GUID ClassID;
+    std::function<ComPtr<IDispatch>()> Create;
+  };
+  /// Offers a kind of object to the peer (in place of one of the same name or class id).
+  void RegisterServerClass(TServerClass Class);
+  /// Whether the peer may have objects of ClassID made: of the classes offered only.
+  virtual bool CanCreateObject(const GUID& ClassID);
+  /// A new object of ClassID, as a dispatch value; EInterpreterError for a class not offered.
+  virtual Variant InternalCreateObject(const GUID& ClassID);
+  /// A new object of the class Name (a class name, or a class id as "{...}"), when
+  /// CanCreateObject allows it; EInterpreterError otherwise.
+  virtual Variant CreateObject(std::string_view Name);
+  /// Keeps the object Value holds (a dispatch object) for the peer; answers the index the peer
+  /// calls it by. EInterpreterError for a value that holds none.
+  virtual Integer StoreObject(const Variant& Value);
+  /// The object kept under ID, held until UnlockObject: releasing it meanwhile frees it only at
+  /// its last unlock. EInterpreterError for an ID that is not kept.
+  virtual ComPtr<IDispatch> LockObject(Integer ID);
+  /// Ends a LockObject of ID; Disp must be the object it answered (EInterpreterError otherwise).
+  virtual void UnlockObject(Integer ID, IDispatch* Disp);
+  /// Forgets the object ID (nothing when it is not kept): it can no longer be locked or called.
+  virtual void ReleaseObject(Integer ID);
   virtual void InterpretData(TDataBlock& Data) = 0;
 
 private:
+  struct TKept {
+    ComPtr<IDispatch> Object;
+    Integer Locks = 0;
+    bool Released = false;
+  };
   std::vector<TDataDispatch*> FDispatches;
+  std::vector<TServerClass> FClasses;
+  std::mutex FObjectsLock;
+  std::map<Integer, TKept> FObjects;
+  Integer FNextIndex = 1;
 };
+
+/// Runs a call by dispatch id as Invoke asks for it: Call gets the arguments of Params in call
+/// order (Invoke has them last first) and what it leaves in them goes back to the by-reference
+/// ones; its answer goes to Result. A failure answers DISP_E_EXCEPTION with its message in Info.
+HRESULT InvokeInCallOrder(DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                          const std::function<Variant(std::vector<Variant>&)>& Call);
+
+/// An application server as a dispatch object, for serving it: its provider calls (AS_GetRecords,
+/// ...) and its own methods (IServerMethods) by name, by-reference arguments written back.
+ComPtr<IDispatch> AppServerObject(std::unique_ptr<IAppServer> Server);
 
 /// A server object on the far end of an interpreter, called by name; freeing it frees the
 /// server's object (while the interpreter lives).
@@ -344,14 +402,13 @@ public:
   Variant CallCreateObject(std::string_view Name) override;
   void CallFreeObject(Integer DispatchIndex) override;
   Variant CallGetServerList() override;
+  using TCustomDataBlockInterpreter::CallInvoke;
   Variant CallInvoke(Integer DispatchIndex, Integer DispID, std::vector<Variant>& Params) override;
   Integer CallGetIDOfName(Integer DispatchIndex, std::string_view Name) override;
   /// Proves the password of User; ESocketConnectionError when the server refuses.
   void CallLogin(std::string_view User, std::string_view Password);
 
-  // Server side
-  /// The application server objects the server makes, by name (nullptr: no such object).
-  std::function<std::unique_ptr<IAppServer>(std::string_view Name)> CreateServerObject;
+  // Server side (the objects it makes: RegisterServerClass)
   /// The names of the servers offered.
   std::function<Variant()> ServerList;
   /// The password of a user (nothing for one who may not log in). With this set, every call
@@ -367,8 +424,6 @@ private:
   void SendError(std::string_view Message);
   ISendDataBlock* FSendDataBlock;
   AnsiString FCheckRegValue;
-  std::map<Integer, std::unique_ptr<IAppServer>> FObjects;
-  Integer FNextIndex = 1;
   std::string FChallenge;
   bool FLoggedIn = false;
 };
@@ -394,7 +449,11 @@ public:
   TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override;
 
 protected:
+  /// A new transport to the server, not connected yet.
   virtual std::unique_ptr<ITransport> CreateTransport() = 0;
+  /// Sees every failure of the transport (connecting, sending, receiving) before it reaches the
+  /// caller. This one raises it again; one that returns leaves the failure raised as it was.
+  virtual void DoError(const Exception& E);
   void DoConnect() override;
   void DoDisconnect() override;
   bool GetConnected() const override { return FServer != nullptr; }
@@ -405,6 +464,8 @@ protected:
   void* InterfaceOf(const GUID& IID) override;
 
 private:
+  /// Makes and connects the transport; a failure passes DoError.
+  void OpenTransport();
   AnsiString FServerName, FUserName, FPassword;
   std::unique_ptr<ITransport> FTransport;
   std::unique_ptr<TDataBlockInterpreter> FInterpreter;

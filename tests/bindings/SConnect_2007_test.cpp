@@ -85,6 +85,17 @@ TEST(RemoteUnits, RegisterTheirClassesAndConstants) {
   }
 }
 
+TEST(RemoteUnits, RegisterTheMethodsOfInterpretersAndConnections) {
+  struct TCase {
+    TClass Class;
+    size_t Methods;
+  };
+  const TCase Cases[] = {{TCustomDataBlockInterpreter::StaticClass(), 15},
+                         {TDataBlockInterpreter::StaticClass(), 1},
+                         {TStreamedConnection::StaticClass(), 6}};
+  for (const TCase& C : Cases) EXPECT_EQ(MethodCount(SConnect_2007(), C.Class), C.Methods) << C.Class->ClassName();
+}
+
 TEST_F(RemoteScripts, ConstantsKeepTheirWidths) {
   const test::TScriptCase Cases[] = {
       {"VarType(asMask)", "17"},  {"asMask", "255"},
@@ -118,6 +129,18 @@ TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
       {"var C; begin C := TWebConnection.Create(nil); C.Password := 'secret'; Result := '[' + C.Password + ']';"
        " C.Free end",
        "[]"},
+      // A connection's new transport is the script's, not connected, aimed where the connection is.
+      {"var C, T; begin C := TSocketConnection.Create(nil); C.Address := '127.0.0.1'; C.Port := 4321;"
+       " T := C.CreateTransport; Result := T.Address + ':' + IntToStr(T.Port) + ' ' + BoolToStr(T.Connected, True);"
+       " T.Free; C.Free end",
+       "127.0.0.1:4321 False"},
+      {"var C, T; begin C := TWebConnection.Create(nil); T := C.CreateTransport;"
+       " Result := BoolToStr(T.Connected, True); T.Free; C.Free end",
+       "False"},
+      // DoError raises what it is given; nil is nothing to raise.
+      {"var C, E; begin C := TSocketConnection.Create(nil); E := Exception.Create('boom'); C.DoError(nil);"
+       " try C.DoError(E); Result := 'passed over' except Result := ExceptionMessage end; E.Free; C.Free end",
+       "boom"},
       {"var C; begin C := TMidasConnection.Create(nil); C.ServerName := 'X'; C.SetConnectType(ctDCOM);"
        " try C.Open; Result := 'opened' except Result := ExceptionMessage end; C.Free end",
        "DCOM connections are not available on this system"},

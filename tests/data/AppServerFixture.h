@@ -92,6 +92,9 @@ private:
   std::mutex& FLock;
 };
 
+/// The class id of the server object "TestServer".
+inline constexpr GUID cTestServerClassID{"{5B0C3E71-9A2D-4F68-B1E4-7C2A90D35F16}"};
+
 class TTestAppServer {
 public:
   /// InterceptGUID: the kind of packet interceptor every block passes (none when empty).
@@ -168,10 +171,9 @@ private:
     Transport.Attach(Socket);
     Reply.Transport = &Transport;
     TDataBlockInterpreter Interpreter(&Reply, "");
-    Interpreter.CreateServerObject = [this](std::string_view Name) -> std::unique_ptr<IAppServer> {
-      if (Name != "TestServer") return nullptr;
-      return std::make_unique<TProvidersAppServer>(&FOwner, FLock);
-    };
+    Interpreter.RegisterServerClass({"TestServer", cTestServerClassID, [this] {
+                                       return AppServerObject(std::make_unique<TProvidersAppServer>(&FOwner, FLock));
+                                     }});
     Interpreter.ServerList = [] { return VarArrayOf({Variant("TestServer")}); };
     Interpreter.PasswordOf = [this](std::string_view User) -> std::optional<std::string> {
       if (User == "tester") return FPassword;

@@ -25,6 +25,13 @@ struct TClient {
     People->SetRemoteServer(Connection);
     People->SetProviderName("PeopleProvider");
   }
+  /// Opens the connection; answers its interpreter.
+  TCustomDataBlockInterpreter* Open() {
+    Connection->Open();
+    TCustomDataBlockInterpreter* Interpreter = Connection->GetInterpreter();
+    if (!Interpreter) throw Exception("The open connection has no interpreter");
+    return Interpreter;
+  }
 };
 
 }  // namespace
@@ -154,9 +161,7 @@ TEST(TransportThread, SendsInOrderAndReportsAPeerThatLeft) {
 TEST(SocketConnection, ADispatchCallsItsServerObjectUntilTheConnectionCloses) {
   test::TTestAppServer Server("s3cret");
   TClient Client(Server.Port(), "tester", "s3cret");
-  Client.Connection->Open();
-  TCustomDataBlockInterpreter* Interpreter = Client.Connection->GetInterpreter();
-  ASSERT_NE(Interpreter, nullptr);
+  TCustomDataBlockInterpreter* Interpreter = Client.Open();
   TDataDispatch Dispatch(Interpreter, Interpreter->CallCreateObject("TestServer").AsInteger());
   EXPECT_EQ(Dispatch.IDOfName("Split"), 101);
   std::vector<Variant> Params{AnsiString("one two"), Variant()};
@@ -210,6 +215,211 @@ TEST(SocketConnection, CallsTheServersOwnMethodsByName) {
   std::vector<Variant> None;
   EXPECT_THROW(Methods->InvokeMethod(999, None), ESocketConnectionError);
   EXPECT_EQ(VarArrayGet(Methods->InvokeMethod(diGetProviderNames, None), {0}).AsString(), "PeopleProvider");
+}
+
+TEST(DataBlockInterpreter, CallsAServerObjectMadeByItsClassIDThroughDispatchCalls) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  TCustomDataBlockInterpreter* Interpreter = Client.Open();
+  const Integer Index = Interpreter->CallCreateObject(GUIDToString(test::cTestServerClassID)).AsInteger();
+
+  struct TNamesCase {
+    std::vector<const char*> Names;
+    HRESULT Status;
+    std::vector<DISPID> IDs;
+  };
+  // Arguments cannot be named across the connection: a second name is unknown.
+  const TNamesCase NameCases[] = {{{"Greet"}, S_OK, {100}},
+                                  {{"as_getrecords"}, S_OK, {diGetRecords}},
+                                  {{"Drop"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+                                  {{"Split", "Text"}, DISP_E_UNKNOWNNAME, {101, DISPID_UNKNOWN}}};
+  for (const TNamesCase& C : NameCases) {
+    std::vector<WideString> Names;
+    for (const char* N : C.Names) Names.push_back(Utf8ToWide(N));
+    std::vector<DISPID> IDs(Names.size(), 7);
+    EXPECT_EQ(Interpreter->CallGetIDsOfNames(Index, GUID_NULL, Names.data(), Integer(Names.size()), 0, IDs.data()),
+              C.Status)
+        << C.Names[0];
+    EXPECT_EQ(IDs, C.IDs) << C.Names[0];
+  }
+
+  // Split(Text, var Rest): arguments last first; the one passed by reference gets the server's value.
+  Variant Rest = AnsiString("unchanged");
+  Variant Args[] = {VarByRef(Rest), AnsiString("one two three")};
+  DISPPARAMS Params{Args, nullptr, 2, 0};
+  Variant Result;
+  EXCEPINFO Info;
+  EXPECT_EQ(Interpreter->CallInvoke(Index, 101, GUID_NULL, 0, DISPATCH_METHOD, Params, &Result, &Info, nullptr), S_OK);
+  EXPECT_EQ(Result.AsString(), "one");
+  EXPECT_EQ(Rest.AsString(), "two three");
+  EXPECT_EQ(Args[1].AsString(), "one two three");  // passed by value: left as it was
+
+  struct TFailCase {
+    DISPID ID;
+    Cardinal NamedArgCount;
+    HRESULT Status;
+    const char* Description;
+  };
+  DISPID Named = 0;
+  const TFailCase FailCases[] = {{999, 0, DISP_E_EXCEPTION, "Bad call of the test server"},
+                                 {101, 1, DISP_E_NONAMEDARGS, ""}};
+  for (const TFailCase& C : FailCases) {
+    DISPPARAMS Bad{Args, &Named, 2, C.NamedArgCount};
+    EXCEPINFO Why;
+    EXPECT_EQ(Interpreter->CallInvoke(Index, C.ID, GUID_NULL, 0, DISPATCH_METHOD, Bad, &Result, &Why, nullptr), C.Status)
+        << C.ID;
+    EXPECT_EQ(WideToUtf8(Why.Description), C.Description) << C.ID;
+  }
+
+  // Freed, the object is gone from the server.
+  Interpreter->CallFreeObject(Index);
+  EXPECT_EQ(Interpreter->CallInvoke(Index, 100, GUID_NULL, 0, DISPATCH_METHOD, Params, &Result, &Info, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(WideToUtf8(Info.Description), "Unknown object " + std::to_string(Index));
+}
+
+TEST(DataBlockInterpreter, MakesOnlyTheClassesItOffers) {
+  test::TTestAppServer Server("s3cret");
+  TClient Client(Server.Port(), "tester", "s3cret");
+  TCustomDataBlockInterpreter* Interpreter = Client.Open();
+  struct TCase {
+    std::string Name, Error;
+  };
+  const TCase Cases[] = {
+      {"{00000000-0000-0000-0000-0000000000A1}",
+       "Objects of the class {00000000-0000-0000-0000-0000000000A1} cannot be created here"},
+      {"NoSuchServer", "Unknown application server \"NoSuchServer\""},
+      {"{not a class id}", "Unknown application server \"{not a class id}\""}};
+  for (const TCase& C : Cases) {
+    try {
+      Interpreter->CallCreateObject(C.Name);
+      ADD_FAILURE() << C.Name << " was made";
+    } catch (const ESocketConnectionError& E) {
+      EXPECT_EQ(E.Message, C.Error);
+    }
+  }
+  // The connection stays usable, and the class offered is still made by name.
+  EXPECT_GT(Interpreter->CallCreateObject("testserver").AsInteger(), 0);
+}
+
+namespace {
+
+/// A dispatch object that says when it is gone.
+class TProbe : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  explicit TProbe(bool& Alive) : FAlive(Alive) { FAlive = true; }
+  ~TProbe() override { FAlive = false; }
+  HRESULT GetTypeInfoCount(Integer*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const GUID&, const WideString*, Integer, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, const GUID&, LCID, Word, DISPPARAMS&, Variant* Result, EXCEPINFO*, Cardinal*) override {
+    if (Result) *Result = AnsiString("probed");
+    return S_OK;
+  }
+
+private:
+  bool& FAlive;
+};
+
+/// Collects the answers an interpreter sends.
+struct TAnswers : ISendDataBlock {
+  std::vector<TDataBlockPtr> Blocks;
+  TDataBlockPtr Send(TDataBlock& Data, bool) override {
+    auto Copy = std::make_unique<TDataBlock>();
+    Copy->SetSignature(Data.Signature());
+    Copy->SetBytes(Data.Bytes());
+    Blocks.push_back(std::move(Copy));
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST(DataBlockInterpreter, KeepsALockedObjectUntilItsLastUnlock) {
+  TAnswers Answers;
+  TDataBlockInterpreter Interpreter(&Answers, "");
+  bool Alive = false;
+  const Integer ID = Interpreter.StoreObject(Variant(ComPtr<IDispatch>(new TProbe(Alive)).Get()));
+  EXPECT_THROW(Interpreter.StoreObject(42), EInterpreterError);
+  auto Call = [&](Integer Index) {
+    TDataBlock Data;
+    Data.SetSignature(CallSig | asInvoke);
+    for (const Variant& V : {Variant(Index), Variant(1), Variant(0)}) Data.WriteVariant(V);
+    Interpreter.InterpretData(Data);
+    return Answers.Blocks.back()->ReadVariant().AsString();
+  };
+  EXPECT_EQ(Call(ID), "probed");
+
+  ComPtr<IDispatch> First = Interpreter.LockObject(ID), Second = Interpreter.LockObject(ID);
+  IDispatch* Locked = First.Get();
+  Interpreter.ReleaseObject(ID);
+  EXPECT_THROW(Interpreter.LockObject(ID), EInterpreterError);  // released: no new locks, no calls
+  EXPECT_EQ(Call(ID), "Unknown object " + std::to_string(ID));
+  First = nullptr;
+  Second = nullptr;
+  EXPECT_TRUE(Alive);  // the list still holds it for its two locks
+
+  bool OtherAlive = false;
+  ComPtr<IDispatch> Other(new TProbe(OtherAlive));
+  EXPECT_THROW(Interpreter.UnlockObject(ID, Other.Get()), EInterpreterError);  // not the object locked
+  Interpreter.UnlockObject(ID, Locked);
+  EXPECT_TRUE(Alive);
+  Interpreter.UnlockObject(ID, Locked);
+  EXPECT_FALSE(Alive);
+  EXPECT_THROW(Interpreter.UnlockObject(ID, Locked), EInterpreterError);
+
+  // Not locked, an object goes when it is released.
+  const Integer OtherID = Interpreter.StoreObject(Variant(Other.Get()));
+  Other = nullptr;
+  EXPECT_TRUE(OtherAlive);
+  Interpreter.ReleaseObject(OtherID);
+  EXPECT_FALSE(OtherAlive);
+}
+
+namespace {
+
+/// A socket connection that notes the failures of its transport, passing them on or not.
+struct TWatchedConnection : TSocketConnection {
+  using TSocketConnection::TSocketConnection;
+  bool PassOn = true;
+  std::vector<std::string> Seen;
+  void DoError(const Exception& E) override {
+    Seen.push_back(std::string(E.ClassName()) + ": " + E.Message);
+    if (PassOn) TSocketConnection::DoError(E);
+  }
+};
+
+}  // namespace
+
+TEST(StreamedConnection, EveryTransportFailurePassesDoError) {
+  struct TCase {
+    bool NeverReached, PassOn;  // else the server goes once the connection is open
+    const char* Seen;
+  };
+  const TCase Cases[] = {{true, true, "ESocketConnectionError: Cannot connect to 127.0.0.1:1: "},
+                         {true, false, "ESocketConnectionError: Cannot connect to 127.0.0.1:1: "},
+                         // The call may go out before the peer's end is seen, or not: either way it fails.
+                         {false, true, "ESocketConnectionError: Socket "},
+                         {false, false, "ESocketConnectionError: Socket "}};
+  for (const TCase& C : Cases) {
+    auto Server = std::make_unique<test::TTestAppServer>("s3cret");
+    TComponent Owner(nullptr);
+    auto* Connection = new TWatchedConnection(&Owner);
+    Connection->PassOn = C.PassOn;
+    Connection->SetAddress("127.0.0.1");
+    Connection->SetPort(C.NeverReached ? 1 : Server->Port());  // nothing listens on port 1
+    Connection->SetServerName("TestServer");
+    Connection->SetUserName("tester");
+    Connection->SetPassword("s3cret");
+    if (!C.NeverReached) Connection->Open();
+    Server.reset();
+    // An override that returns does not turn the failure into a success.
+    EXPECT_THROW(C.NeverReached ? Connection->Open() : void(Connection->GetServerList()),
+                 ESocketConnectionError);
+    ASSERT_EQ(Connection->Seen.size(), 1u);
+    EXPECT_EQ(Connection->Seen[0].rfind(C.Seen, 0), 0u) << Connection->Seen[0];
+  }
 }
 
 namespace {

@@ -1,8 +1,11 @@
 { A client dataset on the test application server: fetched over a socket, edited, its changes
   applied back and fetched again; the server's calls and its own methods called by name through
-  its AppServer; a wrong password is refused. The port is the last argument,
+  its AppServer; a server object made by its class id and called through the connection's
+  interpreter by dispatch id; a bare block through a transport the connection makes (the server
+  wants a login first); a wrong password is refused. The port is the last argument,
   the password comes from the environment. }
 var Connection, People, Wrong, S, Server, Rest, RecsOut, Params, OwnerData, Data;
+    Interpreter, Index, IDs, Args, Answer, Why, ArgErr, NoIID, Kept, ID, Transport, Block, Reply;
 
 procedure Show(DS);
 begin
@@ -59,6 +62,54 @@ begin
   except
     Writeln('no NoSuchCall');
   end;
+
+  Interpreter := Connection.GetInterpreter;
+  NoIID := StringToGUID('{00000000-0000-0000-0000-000000000000}');
+  Index := Interpreter.CallCreateObject('{5B0C3E71-9A2D-4F68-B1E4-7C2A90D35F16}');
+  Writeln('names ', Interpreter.CallGetIDsOfNames(Index, NoIID, VarArrayOf(['Split', 'Greet']), 1, 0, IDs),
+    ' ', IDs[0], ' ', VarArrayHighBound(IDs, 1) + 1);
+  Args := VarArrayOf(['alpha beta gamma', '']);
+  Writeln('invoke ', Interpreter.CallInvoke(Index, IDs[0], NoIID, 0, 1, Args, Answer, Why, ArgErr),
+    ' ', Answer, ' | ', Args[1]);
+  Writeln('invoke ', Interpreter.CallInvoke(Index, 999, NoIID, 0, 1, Args, Answer, Why, ArgErr), ' ', Why);
+  try
+    Interpreter.CallGetIDsOfNames(Index, nil, 'Split', 1, 0, IDs);
+    Writeln('called without an interface id');
+  except
+    Writeln(ExceptionMessage);
+  end;
+  Writeln('class offered by the client: ', Interpreter.CanCreateObject(NoIID), ' ', Interpreter.CanCreateObject(nil));
+  Interpreter.CallFreeObject(Index);
+  try
+    Interpreter.CallCreateObject('{00000000-0000-0000-0000-0000000000A1}');
+  except
+    Writeln(ExceptionMessage);
+  end;
+  { The client's end keeps objects too: one locked and released stays until it is unlocked. }
+  Kept := TStringList.Create;
+  Kept.Add('kept');
+  ID := Interpreter.StoreObject(Kept);
+  Data := Interpreter.LockObject(ID);
+  Interpreter.ReleaseObject(ID);
+  Writeln('locked ', Data.Strings[0]);
+  Interpreter.UnlockObject(ID, Data);
+  try
+    Interpreter.LockObject(ID);
+  except
+    Writeln(ExceptionMessage);
+  end;
+  Kept.Free;
+
+  Transport := Connection.CreateTransport;
+  Transport.Connected := True;
+  Block := TDataBlock.Create;
+  Block.Signature := CallSig or asGetServers;
+  Transport.Send(Block);
+  Reply := Transport.Receive(True, 0);
+  Writeln('answered with an error: ', Reply.Signature = (ResultSig or asError));
+  Reply.Free;
+  Block.Free;
+  Transport.Free;
 
   Wrong := TSocketConnection.Create(nil);
   Wrong.Address := '127.0.0.1';

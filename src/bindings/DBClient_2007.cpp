@@ -21,8 +21,7 @@ using C = TCustomClientDataSet;
 /// (AS_GetRecords, ...) and the server's own methods, by name, their var parameters written back.
 /// It follows the connection (connecting it when called); once the connection is freed, a call
 /// says so.
-class TAppServerDispatch : public TInterfacedObject, public IDispatch {
-  QW_INTERFACES(TInterfacedObject, IDispatch)
+class TAppServerDispatch : public TAppServerDispatchBase {
 public:
   explicit TAppServerDispatch(TCustomRemoteServer* Server) : FServer(Server) {
     AddFreeNotification(FServer, {&Freed, this});
@@ -32,61 +31,17 @@ public:
   }
   TCustomRemoteServer* Server() const { return FServer; }
 
-  HRESULT GetTypeInfoCount(Integer* Count) override {
-    if (Count) *Count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
-    if (Info) *Info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
-    if (Count < 1) return DISP_E_UNKNOWNNAME;
-    for (Integer I = 0; I < Count; ++I) IDs[I] = DISPID_UNKNOWN;
-    const AnsiString Name = WideToUtf8(Names[0]);
-    IDs[0] = AppServerDispID(Name);
-    if (IDs[0] < 0) {
-      try {
-        if (auto* Methods = dynamic_cast<IServerMethods*>(App())) IDs[0] = Methods->IDOfName(Name);
-      } catch (const Exception& E) {
-        // The server cannot be asked: the call reports why.
-        FPendingError = E.Message;
-        IDs[0] = cUnreachable;
-      }
-    }
-    return IDs[0] == DISPID_UNKNOWN || Count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
-  }
-  HRESULT Invoke(DISPID ID, const GUID&, LCID, Word, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
-                 Cardinal*) override {
-    try {
-      if (ID == cUnreachable) throw EOleError(FPendingError);
-      // The arguments come last first; the call takes them in order.
-      std::vector<Variant> Args;
-      for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(DerefVariant(Params.Args[I]));
-      Variant Answer = InvokeAppServer(App(), ID, Args);
-      for (Cardinal I = 0; I < Params.ArgCount; ++I) {
-        Variant& Given = Params.Args[Params.ArgCount - 1 - I];
-        if (Given.Type() == (varByRef | varVariant)) DerefVariant(Given) = Args[I];
-      }
-      if (Result) *Result = Answer;
-      return S_OK;
-    } catch (const Exception& E) {
-      if (Info) Info->Description = Utf8ToWide(E.Message);
-      return DISP_E_EXCEPTION;
-    }
-  }
-
-private:
-  static constexpr DISPID cUnreachable = -100;
-  IAppServer* App() {
+protected:
+  IAppServer* App() override {
     if (!FServer) throw EOleError("The connection of this application server has been freed");
     IAppServer* Server = FServer->GetServer();
     if (!Server) throw EOleError("The connection has no application server");
     return Server;
   }
+
+private:
   static void Freed(void* Data, TObject*) { static_cast<TAppServerDispatch*>(Data)->FServer = nullptr; }
   TCustomRemoteServer* FServer;
-  AnsiString FPendingError;
 };
 
 Variant AppServerOf(TCustomRemoteServer* Server) {

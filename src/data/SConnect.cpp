@@ -716,35 +716,51 @@ Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& P
   }
 }
 
+HRESULT TAppServerDispatchBase::GetTypeInfoCount(Integer* Count) {
+  if (Count) *Count = 0;
+  return S_OK;
+}
+
+HRESULT TAppServerDispatchBase::GetTypeInfo(Integer, LCID, ITypeInfo** Info) {
+  if (Info) *Info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT TAppServerDispatchBase::GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) {
+  if (!Names || !IDs) return E_INVALIDARG;
+  if (Count < 1) return DISP_E_UNKNOWNNAME;
+  std::fill(IDs, IDs + Count, DISPID_UNKNOWN);
+  const AnsiString Name = WideToUtf8(Names[0]);
+  IDs[0] = AppServerDispID(Name);
+  if (IDs[0] < 0) {
+    try {
+      if (auto* Methods = dynamic_cast<IServerMethods*>(App())) IDs[0] = Methods->IDOfName(Name);
+    } catch (const Exception& E) {
+      // The server cannot be asked: the call reports why.
+      FPendingError = E.Message;
+      IDs[0] = cUnreachable;
+    }
+  }
+  return IDs[0] == DISPID_UNKNOWN || Count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+HRESULT TAppServerDispatchBase::Invoke(DISPID ID, const GUID&, LCID, Word, DISPPARAMS& Params, Variant* Result,
+                                       EXCEPINFO* Info, Cardinal*) {
+  return InvokeInCallOrder(Params, Result, Info, [&](std::vector<Variant>& Args) {
+    if (ID == cUnreachable) throw EOleError(FPendingError);
+    return InvokeAppServer(App(), ID, Args);
+  });
+}
+
 namespace {
 
 /// An application server served to a peer, called by name.
-class TServedAppServer : public TInterfacedObject, public IDispatch {
-  QW_INTERFACES(TInterfacedObject, IDispatch)
+class TServedAppServer : public TAppServerDispatchBase {
 public:
   explicit TServedAppServer(std::unique_ptr<IAppServer> Server) : FServer(std::move(Server)) {}
-  HRESULT GetTypeInfoCount(Integer* Count) override {
-    if (Count) *Count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
-    if (Info) *Info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
-    if (Count < 1 || !Names || !IDs) return E_INVALIDARG;
-    std::fill(IDs, IDs + Count, DISPID_UNKNOWN);
-    const AnsiString Name = WideToUtf8(Names[0]);
-    IDs[0] = AppServerDispID(Name);
-    if (IDs[0] < 0)
-      if (auto* Methods = dynamic_cast<IServerMethods*>(FServer.get())) IDs[0] = Methods->IDOfName(Name);
-    return IDs[0] == DISPID_UNKNOWN || Count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
-  }
-  HRESULT Invoke(DISPID ID, const GUID&, LCID, Word, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
-                 Cardinal*) override {
-    return InvokeInCallOrder(Params, Result, Info,
-                             [&](std::vector<Variant>& Args) { return InvokeAppServer(FServer.get(), ID, Args); });
-  }
+
+protected:
+  IAppServer* App() override { return FServer.get(); }
 
 private:
   std::unique_ptr<IAppServer> FServer;

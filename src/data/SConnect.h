@@ -392,6 +392,27 @@ Integer AppServerDispID(std::string_view Name);
 /// (EInterpreterError when it has no such call). Params in call order, written back.
 Variant InvokeAppServer(IAppServer* App, Integer DispID, std::vector<Variant>& Params);
 
+/// An application server called late bound: its provider calls (AS_GetRecords, ...) and its own
+/// methods (IServerMethods) by name, by-reference arguments written back. Which server answers is
+/// the subclass's (App); when it cannot be reached, the call fails with the reason.
+class TAppServerDispatchBase : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  HRESULT GetTypeInfoCount(Integer* Count) override;
+  HRESULT GetTypeInfo(Integer Index, LCID Locale, ITypeInfo** Info) override;
+  HRESULT GetIDsOfNames(const GUID& IID, const WideString* Names, Integer Count, LCID Locale, DISPID* IDs) override;
+  HRESULT Invoke(DISPID ID, const GUID& IID, LCID Locale, Word Flags, DISPPARAMS& Params, Variant* Result,
+                 EXCEPINFO* Info, Cardinal* ArgErr) override;
+
+protected:
+  /// The server that answers; an exception says why there is none.
+  virtual IAppServer* App() = 0;
+
+private:
+  static constexpr DISPID cUnreachable = -100;
+  AnsiString FPendingError;
+};
+
 class TDataBlockInterpreter : public TCustomDataBlockInterpreter {
   QW_CLASS(TDataBlockInterpreter, TCustomDataBlockInterpreter)
 public:

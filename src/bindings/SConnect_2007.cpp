@@ -9,6 +9,7 @@
 #include "bindings/SystemRecords.h"
 #include "data/ObjBrkr.h"
 #include "data/SConnect.h"
+#include "script-engine/core/dchook.h"
 
 namespace qw {
 
@@ -36,6 +37,42 @@ Integer ReadBlock(IDataBlock* B, AnsiString& Buffer, Integer Count) {
 Integer InitBlock(IDataBlock* B, SV Data, Integer DataLen, bool CheckLen) {
   return B->InitData(Data.data(), std::clamp(DataLen, 0, Integer(Data.size())), CheckLen);
 }
+
+// An interpreter a script makes sends through a connection the script may free first: it holds
+// the connection only while it lives, and a call after that says so.
+class TScriptInterpreter : public TDataBlockInterpreter {
+  class TWatchedSender : public ISendDataBlock {
+  public:
+    explicit TWatchedSender(TComponent* Connection) : FConnection(Connection) {
+      AddFreeNotification(FConnection, {&Freed, this});
+    }
+    ~TWatchedSender() override {
+      if (FConnection) RemoveFreeNotification(FConnection, {&Freed, this});
+    }
+    TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override {
+      auto* Sender = dynamic_cast<ISendDataBlock*>(FConnection);
+      if (!Sender) throw EInterpreterError("The connection of this interpreter has been freed");
+      return Sender->Send(Data, WaitForResult);
+    }
+
+  private:
+    static void Freed(void* Data, TObject*) { static_cast<TWatchedSender*>(Data)->FConnection = nullptr; }
+    TComponent* FConnection;
+  };
+
+public:
+  TScriptInterpreter(std::unique_ptr<TWatchedSender> Sender, SV CheckRegValue)
+      : TDataBlockInterpreter(Sender.get(), CheckRegValue), FSender(std::move(Sender)) {}
+  static TScriptInterpreter* Make(TObject* SendDataBlock, SV CheckRegValue) {
+    auto* Connection = dynamic_cast<TComponent*>(SendDataBlock);
+    if (!Connection || !dynamic_cast<ISendDataBlock*>(SendDataBlock))
+      throw EScriptError("An interpreter sends through a connection");
+    return new TScriptInterpreter(std::make_unique<TWatchedSender>(Connection), CheckRegValue);
+  }
+
+private:
+  std::unique_ptr<TWatchedSender> FSender;
+};
 
 // The connection's protected steps.
 struct SA : TStreamedConnection {
@@ -160,6 +197,10 @@ const TEntry cEntries[] = {
       return new TDataDispatch(I, Index);
     }>("Create", "constructor(Interpreter: TCustomDataBlockInterpreter; DispatchIndex: Integer)"),
     // TDataBlockInterpreter
+    Constructor<TDataBlockInterpreter, +[](const TMetaClass*, TObject* SendDataBlock, SV CheckRegValue)
+                                           -> TDataBlockInterpreter* {
+      return TScriptInterpreter::Make(SendDataBlock, CheckRegValue);
+    }>("Create", "constructor(SendDataBlock: ISendDataBlock; CheckRegValue: string)"),
     Method<TDataBlockInterpreter, +[](TDataBlockInterpreter* I, Integer Action, TDataBlock* Data) {
       return Data && I->DoCustomAction(Action, *Data);
     }>("DoCustomAction", "function(Action: Integer; const Data: IDataBlock): Boolean"),

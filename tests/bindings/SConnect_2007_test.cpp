@@ -134,6 +134,13 @@ TEST_F(RemoteScripts, BlocksBrokersAndConnectionsFromScripts) {
        " T := C.CreateTransport; Result := T.Address + ':' + IntToStr(T.Port) + ' ' + BoolToStr(T.Connected, True);"
        " T.Free; C.Free end",
        "127.0.0.1:4321 False"},
+      // An interpreter made by a script sends through its connection only while that lives.
+      {"var C, I; begin C := TSocketConnection.Create(nil); I := TDataBlockInterpreter.Create(C, '');"
+       " C.Free; try I.CallGetServerList; Result := 'sent' except Result := ExceptionMessage end; I.Free end",
+       "The connection of this interpreter has been freed"},
+      {"var B, I; begin B := TDataBlock.Create; try I := TDataBlockInterpreter.Create(B, ''); Result := 'made'"
+       " except Result := ExceptionMessage end; B.Free end",
+       "An interpreter sends through a connection"},
       {"var C, T; begin C := TWebConnection.Create(nil); T := C.CreateTransport;"
        " Result := BoolToStr(T.Connected, True); T.Free; C.Free end",
        "False"},

@@ -2,7 +2,8 @@
   applied back and fetched again; the server's calls and its own methods called by name through
   its AppServer; a server object made by its class id and called through the connection's
   interpreter by dispatch id; a bare block through a transport the connection makes (the server
-  wants a login first); a wrong password is refused. The port is the last argument,
+  wants a login first); an interpreter of the script's own over the connection; a wrong password
+  is refused. The port is the last argument,
   the password comes from the environment. }
 var Connection, People, Wrong, S, Server, Rest, RecsOut, Params, OwnerData, Data;
     Interpreter, Index, IDs, Args, Answer, Why, ArgErr, NoIID, Kept, ID, Transport, Block, Reply;
@@ -110,6 +111,12 @@ begin
   Reply.Free;
   Block.Free;
   Transport.Free;
+
+  { An interpreter of the script's own, sending through the connection. }
+  Interpreter := TDataBlockInterpreter.Create(Connection, '');
+  Data := Interpreter.CallGetServerList;
+  Writeln('servers ', VarArrayHighBound(Data, 1) + 1, ' ', Data[0]);
+  Interpreter.Free;
 
   Wrong := TSocketConnection.Create(nil);
   Wrong.Address := '127.0.0.1';

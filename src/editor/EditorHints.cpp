@@ -186,6 +186,13 @@ TEditHint::TEditHint(TEasyEdit* AView, const AnsiString& FileName)
   TEasyEdit* V = FView;
   FPrevSourceChanged = V->OnSourceChanged;
   FPrevMouseMove = V->OnMouseMove;
+  // A link shows only while the view has the keyboard: the Ctrl that made it may be let go in a
+  // window that took the keyboard meanwhile (Ctrl+F4's question, Ctrl+F's dialog).
+  FPrevViewProc = V->WindowProc();
+  V->SetWindowProc([this](TMessage& Message) {
+    if (Message.Msg == WM_KILLFOCUS) RemoveLink();
+    FPrevViewProc(Message);
+  });
   TEasyCompletionPopup* P = V->PopupWindow();
   P->DropDownCount = 10;
   P->DropDownWidth = 400;
@@ -225,6 +232,7 @@ TEditHint::~TEditHint() {
   if (ListShown && FTopWindow) SetWindowLongPtr(FTopWindow, GWLP_WNDPROC, NativeInt(FOldWindowProc));
   V->OnSourceChanged = FPrevSourceChanged;
   V->OnMouseMove = FPrevMouseMove;
+  V->SetWindowProc(std::move(FPrevViewProc));
   V->OnAutoComplete = nullptr;
   V->OnBeforeInsertPopup = nullptr;
   V->OnFindStringInPopup = nullptr;

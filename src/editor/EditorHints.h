@@ -119,6 +119,7 @@ private:
   std::unique_ptr<TStringList> FInsertTexts;
   TSourceChangedEvent FPrevSourceChanged;
   TMouseMoveEvent FPrevMouseMove;
+  TWndMethod FPrevViewProc;
   HWND FTopWindow = 0;
   WNDPROC FWindowProcInstance = nullptr;
   WNDPROC FOldWindowProc = nullptr;

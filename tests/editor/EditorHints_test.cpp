@@ -357,6 +357,14 @@ TEST_F(EditorHints, HoldingCtrlLinksTheWordUnderTheMouse) {
   Word Up = VK_CONTROL;
   Hint->KeyUp(View, Up, {});
   EXPECT_EQ(Hint->LinkPos, (TPoint{-1, -1})) << "releasing Ctrl removes it";
+
+  // A window that takes the keyboard while Ctrl is down (Ctrl+F4's question) gets its release.
+  CtrlHeld = true;
+  Key(VK_CONTROL, {ssCtrl});
+  ASSERT_GE(Hint->LinkPos.Y, 0);
+  View->Perform(WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(Hint->LinkPos, (TPoint{-1, -1})) << "losing the keyboard removes it";
+  EXPECT_FALSE(View->HasHighlights());
 }
 
 // The document a declaration opens in: where its caret was put.

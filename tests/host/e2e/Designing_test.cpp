@@ -12,35 +12,9 @@ constexpr size_t npos = std::string::npos;
 
 using qw::test::ReadFileText;
 
-const char* const cUnit =
-    "unit Designed;\n"
-    "\n"
-    "interface\n"
-    "\n"
-    "uses\n"
-    "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
-    "\n"
-    "type\n"
-    "  TForm1 = class(TForm)\n"
-    "    Button1: TButton;\n"
-    "    Edit1: TEdit;\n"
-    "  private\n"
-    "  public\n"
-    "  end;\n"
-    "\n"
-    "var\n"
-    "  Form1: TForm1;\n"
-    "\n"
-    "implementation\n"
-    "\n"
-    "{$R *.DFM}\n"
-    "\n"
-    "procedure RunForm;\n"
-    "begin\n"
-    "  Form1.ShowModal;\n"
-    "end;\n"
-    "\n"
-    "end.\n";
+const std::string cUnit =
+    FormUnit("Designed", "    Button1: TButton;\n    Edit1: TEdit;\n  private\n  public\n",
+             "procedure RunForm;\nbegin\n  Form1.ShowModal;\nend;\n\n");
 
 const char* const cForm =
     "object Form1: TForm1\n"

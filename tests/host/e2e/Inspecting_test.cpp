@@ -14,29 +14,7 @@ constexpr size_t npos = std::string::npos;
 
 using qw::test::ReadFileText;
 
-const char* const cUnit =
-    "unit Inspected;\n"
-    "\n"
-    "interface\n"
-    "\n"
-    "uses\n"
-    "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
-    "\n"
-    "type\n"
-    "  TForm1 = class(TForm)\n"
-    "    Button1: TButton;\n"
-    "  private\n"
-    "  public\n"
-    "  end;\n"
-    "\n"
-    "var\n"
-    "  Form1: TForm1;\n"
-    "\n"
-    "implementation\n"
-    "\n"
-    "{$R *.DFM}\n"
-    "\n"
-    "end.\n";
+const std::string cUnit = FormUnit("Inspected", "    Button1: TButton;\n  private\n  public\n");
 
 const char* const cForm =
     "object Form1: TForm1\n"

@@ -62,33 +62,9 @@ TEST_F(E2E, RunningAScriptShowsItsOutputInTheWindow) {
 // A form holding a control of the control library and an instrument, as their Tool Palette
 // pages place them, runs with F9: the run's engine knows their classes.
 TEST_F(E2E, RunningAFormWithThemedAndInstrumentControls) {
-  std::string Unit = Write("Panel.pas",
-                           "unit Panel;\n"
-                           "\n"
-                           "interface\n"
-                           "\n"
-                           "uses\n"
-                           "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
-                           "\n"
-                           "type\n"
-                           "  TForm1 = class(TForm)\n"
-                           "    XPButton1: TXPButton;\n"
-                           "    InstrumentButton1: TInstrumentButton;\n"
-                           "  end;\n"
-                           "\n"
-                           "var\n"
-                           "  Form1: TForm1;\n"
-                           "\n"
-                           "implementation\n"
-                           "\n"
-                           "{$R *.DFM}\n"
-                           "\n"
-                           "procedure RunForm;\n"
-                           "begin\n"
-                           "  Form1.ShowModal;\n"
-                           "end;\n"
-                           "\n"
-                           "end.\n");
+  std::string Unit =
+      Write("Panel.pas", FormUnit("Panel", "    XPButton1: TXPButton;\n    InstrumentButton1: TInstrumentButton;\n",
+                                  "procedure RunForm;\nbegin\n  Form1.ShowModal;\nend;\n\n"));
   Write("Panel.dfm",
         "object Form1: TForm1\n"
         "  Caption = 'Form1'\n"
@@ -128,39 +104,11 @@ TEST_F(E2E, RunningAFormWithThemedAndInstrumentControls) {
 // takes the mouse and the keys (the form's modal loop had disabled it) and the form does not (a
 // click there would run the handler inside the pause); going on gives the form its input back.
 TEST_F(E2E, DebuggingAHandlerOfTheScriptsModalForm) {
-  std::string Unit = Write("Clicked.pas",
-                           "unit Clicked;\n"
-                           "\n"
-                           "interface\n"
-                           "\n"
-                           "uses\n"
-                           "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n"
-                           "\n"
-                           "type\n"
-                           "  TForm1 = class(TForm)\n"
-                           "    Button1: TButton;\n"
-                           "    Edit1: TEdit;\n"
-                           "    procedure Button1Click(Sender: TObject);\n"
-                           "  end;\n"
-                           "\n"
-                           "var\n"
-                           "  Form1: TForm1;\n"
-                           "\n"
-                           "implementation\n"
-                           "\n"
-                           "{$R *.DFM}\n"
-                           "\n"
-                           "procedure TForm1.Button1Click(Sender: TObject);\n"
-                           "begin\n"
-                           "  Edit1.Text := Edit1.Text + 'x';\n"
-                           "end;\n"
-                           "\n"
-                           "procedure RunForm;\n"
-                           "begin\n"
-                           "  Form1.ShowModal;\n"
-                           "end;\n"
-                           "\n"
-                           "end.\n");
+  std::string Unit =
+      Write("Clicked.pas",
+            FormUnit("Clicked", "    Button1: TButton;\n    Edit1: TEdit;\n    procedure Button1Click(Sender: TObject);\n",
+                     "procedure TForm1.Button1Click(Sender: TObject);\nbegin\n  Edit1.Text := Edit1.Text + 'x';\nend;\n\n"
+                     "procedure RunForm;\nbegin\n  Form1.ShowModal;\nend;\n\n"));
   Write("Clicked.dfm",
         "object Form1: TForm1\n"
         "  Caption = 'Form1'\n"

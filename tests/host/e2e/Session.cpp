@@ -35,6 +35,14 @@ TLines Rows(const TLines& Lines) {
   return Out;
 }
 
+std::string FormUnit(const std::string& Name, const std::string& Members, const std::string& Implementation) {
+  return "unit " + Name +
+         ";\n\ninterface\n\nuses\n"
+         "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, StdCtrls;\n\n"
+         "type\n  TForm1 = class(TForm)\n" +
+         Members + "  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.DFM}\n\n" + Implementation + "end.\n";
+}
+
 std::string Joined(const TLines& Lines) {
   std::string Out;
   for (const std::string& L : Lines) Out += L + "\n";

@@ -82,6 +82,10 @@ private:
   std::string FInput;
 };
 
+/// A script form's unit Name: the class TForm1 with the lines Members (each ending in a newline),
+/// the variable Form1, and Implementation after the form's resource.
+std::string FormUnit(const std::string& Name, const std::string& Members, const std::string& Implementation = "");
+
 /// The suite's fixture: one X server for the test program, a temporary folder for each test.
 class E2E : public testing::Test {
 protected:

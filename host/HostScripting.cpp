@@ -17,10 +17,10 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "base/Threads.h"
 #include "bindings/HostUnits.h"
 #include "dbui/Startup.h"
 #include "instruments/Startup.h"
-#include "platform/UiClock.h"
 #include "platform/Window.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -842,7 +842,7 @@ bool THostScriptingSystem::RunPending() {
   FEngine->Start();
   FFocusBeforeRun = GetFocus();
   FWindowsBeforeRun.clear();
-  EnumThreadWindows(UiThreadId(), [&](HWND H) {
+  EnumThreadWindows(GetCurrentThreadId(), [&](HWND H) {
     FWindowsBeforeRun.push_back(H);
     return BOOL(1);
   });
@@ -952,7 +952,7 @@ class TPausedInput {
 public:
   TPausedInput(const std::vector<HWND>& ProgramWindows, HWND ProgramFocus) {
     const HWND Focus = GetFocus();
-    EnumThreadWindows(UiThreadId(), [&](HWND H) {
+    EnumThreadWindows(GetCurrentThreadId(), [&](HWND H) {
       const bool Own = std::find(ProgramWindows.begin(), ProgramWindows.end(), H) != ProgramWindows.end();
       if (Own && !IsWindowEnabled(H)) {
         EnableWindow(H, true);

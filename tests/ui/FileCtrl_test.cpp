@@ -118,7 +118,9 @@ TEST_F(FileControls, TheFourControlsFollowEachOther) {
   EXPECT_EQ(ItemsOf(Files->Items()), "a.txt,r.txt");
   EXPECT_EQ(Edit->Text(), "*.txt") << "no file chosen: the edit shows the mask";
   EXPECT_EQ(Label->Caption(), MinimizeName(Temp.Path(), Label->Canvas(), 80));
-  EXPECT_LT(Label->Canvas()->TextWidth(Label->Caption()), 81);
+  // Shortened from the left: the folder's own name stays (even where it alone is wider than the
+  // label, as the temporary folder's random name can be).
+  EXPECT_TRUE(Label->Caption().ends_with(ExtractFileName(Temp.Path()))) << Label->Caption();
 
   Filter->SetItemIndex(1);
   Filter->Change();

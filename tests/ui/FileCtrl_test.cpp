@@ -8,6 +8,7 @@
 
 #include "support/TestSupport.h"
 #include "support/FormTestKit.h"
+#include "base/Paths.h"
 #include "platform/Gdi.h"
 #include "platform/Input.h"
 #include "platform/Screenshot.h"

@@ -25,7 +25,7 @@ TEST(OnDemandLibrary, FunctionsAnswerOnceTheLibraryIsOpenFromAnyThread) {
   // A variable argument list passes each argument as its own type.
   ASSERT_TRUE(LibC.Open());
   char Text[32];
-  EXPECT_EQ(Format(Text, sizeof Text, "%d-%s-%.1f", 7, "x", 2.5), 9);
+  EXPECT_EQ(Format(Text, sizeof Text, "%d-%s-%.1f", 7, "x", 2.5), 7);
   EXPECT_STREQ(Text, "7-x-2.5");
 }
 

@@ -36,15 +36,9 @@ def main():
     archives, keep = rest[:split], rest[split + 1:]
     unique = {name for name, kind in names(nm, archives, ["--defined-only", "-g"]) if kind == "u"}
     unique -= {name for name, _ in names(nm, keep, ["-D"])}
-    text = "{\n  local:\n" + "".join(f"    {s};\n" for s in sorted(unique)) + "};\n"
-    try:
-        with open(output) as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
+    # Written every time: the module is linked again whenever one of its archives changes anyway.
     with open(output, "w") as f:
-        f.write(text)
+        f.write("{\n  local:\n" + "".join(f"    {s};\n" for s in sorted(unique)) + "};\n")
 
 
 if __name__ == "__main__":

@@ -94,3 +94,18 @@ function(qw_soname var file)
   endif()
   set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
+
+# qw_on_demand_library(<target> <source> <macro> <imported library> [<library file>])
+# <target> compiles against the headers of an imported library without linking it: <source> opens
+# the library on first use (base/OnDemandLibrary.h) by its SONAME, which it gets as the string
+# <macro>. The SONAME is read from <library file>, or from the imported library's own file.
+function(qw_on_demand_library target source macro library)
+  if(ARGC GREATER 4)
+    set(file ${ARGV4})
+  else()
+    get_target_property(file ${library} LOCATION)
+  endif()
+  qw_soname(soname ${file})
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${macro}="${soname}")
+endfunction()

@@ -155,6 +155,15 @@ AnsiString GetModuleFileName(HMODULE Module) {
   return Map->l_name ? AnsiString(Map->l_name) : AnsiString();
 }
 
+AnsiString ObjectFileOf(const void* Address) {
+  dl_find_object Found;
+  if (_dl_find_object(const_cast<void*>(Address), &Found) != 0 || !Found.dlfo_link_map) return {};
+  if (const char* Name = Found.dlfo_link_map->l_name; Name && *Name) return Name;
+  // The program itself has no name in the table: the loader's own answer for it.
+  Dl_info Info{};
+  return dladdr(Address, &Info) && Info.dli_fname ? AnsiString(Info.dli_fname) : AnsiString();
+}
+
 AnsiString ModuleLoadError() { return LastError; }
 
 void RegisterInProcessModule(std::string_view Name, TSymbolTable Symbols) {

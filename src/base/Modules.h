@@ -20,6 +20,10 @@ void* GetProcAddress(HMODULE Module, std::string_view ProcName);
 HMODULE GetModuleHandle(const char* ModuleName);
 /// The file of a module (nullptr: of the main program).
 AnsiString GetModuleFileName(HMODULE Module);
+/// The file of the loaded object (the program or a shared library) that holds Address; empty when
+/// none does. The loader's table of objects answers at once, without the scan of the object's
+/// symbols that dladdr makes.
+AnsiString ObjectFileOf(const void* Address);
 /// Why the calling thread's last LoadLibrary failed.
 AnsiString ModuleLoadError();
 

@@ -17,9 +17,16 @@ bool TOnDemandLibrary::Open() {
 bool TOnDemandLibrary::Load() {
   // Kept open for the process's life: the functions handed out stay valid.
   void* Handle = dlopen(FFileName, RTLD_LAZY | RTLD_LOCAL);
-  if (!Handle) return false;
+  if (!Handle) {
+    const char* Why = dlerror();
+    FError = std::string("the library ") + FFileName + " cannot be loaded" + (Why ? std::string(": ") + Why : "");
+    return false;
+  }
   for (TOnDemandFunctionBase* F = FFunctions; F; F = F->FNext)
-    if (!(F->FAddress = dlsym(Handle, F->FName))) return false;
+    if (!(F->FAddress = dlsym(Handle, F->FName))) {
+      FError = std::string("the library ") + FFileName + " has no function " + F->FName + " (too old a version?)";
+      return false;
+    }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 namespace qw {
 
@@ -20,6 +21,9 @@ public:
   /// or one of the functions is missing (then none of them may be called). Safe on any thread.
   bool Open();
   const char* FileName() const { return FFileName; }
+  /// Why the last Open failed, in words a user can act on ("the library libx.so.1 cannot be
+  /// loaded: ..."); empty while it has not failed.
+  const std::string& Error() const { return FError; }
 
 private:
   friend class TOnDemandFunctionBase;
@@ -29,6 +33,7 @@ private:
   TOnDemandFunctionBase* FFunctions = nullptr;  // those declared on the library, last first
   std::once_flag FOnce;
   bool FLoaded = false;
+  std::string FError;
 };
 
 class TOnDemandFunctionBase {
@@ -55,6 +60,21 @@ class TOnDemandFunction<R(A...)> : public TOnDemandFunctionBase {
 public:
   TOnDemandFunction(TOnDemandLibrary& Library, const char* Name) : TOnDemandFunctionBase(Library, Name) {}
   R operator()(A... Args) const { return reinterpret_cast<R (*)(A...)>(FAddress)(Args...); }
+};
+
+/// Declares the function F of the on-demand library Library under F's own name (at namespace scope,
+/// in the code that calls it), so that the calls read as they would with the library linked.
+#define QW_ON_DEMAND(Library, F) const ::qw::TOnDemandFunction<decltype(::F)> F{Library, #F}
+
+/// A function with a variable argument list (after its fixed ones).
+template <class R, class... A>
+class TOnDemandFunction<R(A..., ...)> : public TOnDemandFunctionBase {
+public:
+  TOnDemandFunction(TOnDemandLibrary& Library, const char* Name) : TOnDemandFunctionBase(Library, Name) {}
+  template <class... V>
+  R operator()(A... Args, V... More) const {
+    return reinterpret_cast<R (*)(A..., ...)>(FAddress)(Args..., More...);
+  }
 };
 
 }  // namespace qw

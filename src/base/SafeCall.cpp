@@ -1,12 +1,12 @@
 #include "base/SafeCall.h"
 
-#include <dlfcn.h>
 
 #include <exception>
 #include <mutex>
 
 #include "base/ErrorInfo.h"
 #include "base/Exceptions.h"
+#include "base/Modules.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -19,9 +19,8 @@ std::mutex SourceLock;
 WideString* ErrorSource = nullptr;  // guarded by SourceLock; nil until first needed
 
 WideString ModuleFileNameOnly() {
-  Dl_info Info{};
-  if (!dladdr(reinterpret_cast<void*>(&ModuleFileNameOnly), &Info) || !Info.dli_fname) return {};
-  std::string_view Path(Info.dli_fname);
+  const AnsiString File = ObjectFileOf(reinterpret_cast<void*>(&ModuleFileNameOnly));
+  std::string_view Path(File);
   size_t Slash = Path.rfind('/');
   return Utf8ToWide(Slash == Path.npos ? Path : Path.substr(Slash + 1));
 }

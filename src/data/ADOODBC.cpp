@@ -4,12 +4,41 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
 #include "data/ADOEngine.h"
 
 namespace qw::ado {
 
 namespace {
+
+// The driver manager is opened by the first connection through it, not with the program.
+TOnDemandLibrary LibODBC(QW_LIBODBC_SONAME);
+QW_ON_DEMAND(LibODBC, SQLAllocHandle);
+QW_ON_DEMAND(LibODBC, SQLBindParameter);
+QW_ON_DEMAND(LibODBC, SQLColAttribute);
+QW_ON_DEMAND(LibODBC, SQLColumns);
+QW_ON_DEMAND(LibODBC, SQLDescribeCol);
+QW_ON_DEMAND(LibODBC, SQLDisconnect);
+QW_ON_DEMAND(LibODBC, SQLDriverConnect);
+QW_ON_DEMAND(LibODBC, SQLEndTran);
+QW_ON_DEMAND(LibODBC, SQLExecute);
+QW_ON_DEMAND(LibODBC, SQLFetch);
+QW_ON_DEMAND(LibODBC, SQLFreeHandle);
+QW_ON_DEMAND(LibODBC, SQLGetData);
+QW_ON_DEMAND(LibODBC, SQLGetDiagRec);
+QW_ON_DEMAND(LibODBC, SQLGetInfo);
+QW_ON_DEMAND(LibODBC, SQLNumParams);
+QW_ON_DEMAND(LibODBC, SQLNumResultCols);
+QW_ON_DEMAND(LibODBC, SQLPrepare);
+QW_ON_DEMAND(LibODBC, SQLPrimaryKeys);
+QW_ON_DEMAND(LibODBC, SQLProcedures);
+QW_ON_DEMAND(LibODBC, SQLRowCount);
+QW_ON_DEMAND(LibODBC, SQLSetConnectAttr);
+QW_ON_DEMAND(LibODBC, SQLSetEnvAttr);
+QW_ON_DEMAND(LibODBC, SQLStatistics);
+QW_ON_DEMAND(LibODBC, SQLTables);
+
 
 /// The diagnostic records of a handle, joined.
 AnsiString Diagnostics(SQLSMALLINT Type, SQLHANDLE Handle) {
@@ -329,6 +358,7 @@ std::unique_ptr<TEngine> OpenODBC(const TConnectionParts& Parts, std::string_vie
     if (!Text.empty()) Text += ';';
     Text += K + '=' + Braced(V);
   }
+  if (!LibODBC.Open()) DatabaseError("ODBC is not available: " + LibODBC.Error());
   SQLHENV Env = nullptr;
   SQLHDBC Dbc = nullptr;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env))) DatabaseError("ODBC is not available");

@@ -3,12 +3,52 @@
 #include <sqlite3.h>
 
 #include "base/Format.h"
+#include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
 #include "data/ADOEngine.h"
 
 namespace qw::ado {
 
 namespace {
+
+// The engine's library is opened by the first connection to a database, not with the program.
+TOnDemandLibrary LibSQLite(QW_LIBSQLITE_SONAME);
+QW_ON_DEMAND(LibSQLite, sqlite3_bind_double);
+QW_ON_DEMAND(LibSQLite, sqlite3_bind_int);
+QW_ON_DEMAND(LibSQLite, sqlite3_bind_int64);
+QW_ON_DEMAND(LibSQLite, sqlite3_bind_null);
+QW_ON_DEMAND(LibSQLite, sqlite3_bind_parameter_count);
+QW_ON_DEMAND(LibSQLite, sqlite3_bind_text);
+QW_ON_DEMAND(LibSQLite, sqlite3_busy_timeout);
+QW_ON_DEMAND(LibSQLite, sqlite3_close_v2);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_bytes);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_count);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_database_name);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_decltype);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_int);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_name);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_origin_name);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_table_name);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_text);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_type);
+QW_ON_DEMAND(LibSQLite, sqlite3_column_value);
+QW_ON_DEMAND(LibSQLite, sqlite3_errmsg);
+QW_ON_DEMAND(LibSQLite, sqlite3_exec);
+QW_ON_DEMAND(LibSQLite, sqlite3_finalize);
+QW_ON_DEMAND(LibSQLite, sqlite3_free);
+QW_ON_DEMAND(LibSQLite, sqlite3_last_insert_rowid);
+QW_ON_DEMAND(LibSQLite, sqlite3_libversion);
+QW_ON_DEMAND(LibSQLite, sqlite3_open_v2);
+QW_ON_DEMAND(LibSQLite, sqlite3_prepare_v2);
+QW_ON_DEMAND(LibSQLite, sqlite3_step);
+QW_ON_DEMAND(LibSQLite, sqlite3_table_column_metadata);
+QW_ON_DEMAND(LibSQLite, sqlite3_total_changes64);
+QW_ON_DEMAND(LibSQLite, sqlite3_value_blob);
+QW_ON_DEMAND(LibSQLite, sqlite3_value_bytes);
+QW_ON_DEMAND(LibSQLite, sqlite3_value_double);
+QW_ON_DEMAND(LibSQLite, sqlite3_value_int64);
+QW_ON_DEMAND(LibSQLite, sqlite3_value_type);
+
 
 class TStatement {
 public:
@@ -321,6 +361,7 @@ std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts) {
   if (File.empty()) File = ConnectionValue(Parts, "Database");
   if (File.empty()) DatabaseError("The connection string names no database (Data Source=<file> or :memory:)");
   const bool ReadOnly = SameText(ConnectionValue(Parts, "Mode"), "Read");
+  if (!LibSQLite.Open()) DatabaseError("SQLite is not available: " + LibSQLite.Error());
   sqlite3* Db = nullptr;
   // A connection is used by one thread at a time, as its datasets are: the engine's own lock on
   // every call (taken several times per value read) is not needed.

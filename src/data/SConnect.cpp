@@ -15,12 +15,36 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/OnDemandLibrary.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/VarArray.h"
 #include "data/ObjBrkr.h"
 
 namespace qw {
+
+namespace {
+
+// The libraries of the logins and of HTTP are opened by the first connection that needs them,
+// not with the program: few runs use either, and HTTP's brings in some thirty others.
+TOnDemandLibrary LibCrypto(QW_LIBCRYPTO_SONAME);
+QW_ON_DEMAND(LibCrypto, CRYPTO_memcmp);
+QW_ON_DEMAND(LibCrypto, EVP_sha256);
+QW_ON_DEMAND(LibCrypto, HMAC);
+QW_ON_DEMAND(LibCrypto, RAND_bytes);
+
+TOnDemandLibrary LibCurl(QW_LIBCURL_SONAME);
+QW_ON_DEMAND(LibCurl, curl_easy_cleanup);
+QW_ON_DEMAND(LibCurl, curl_easy_getinfo);
+QW_ON_DEMAND(LibCurl, curl_easy_init);
+QW_ON_DEMAND(LibCurl, curl_easy_perform);
+QW_ON_DEMAND(LibCurl, curl_easy_setopt);
+QW_ON_DEMAND(LibCurl, curl_easy_strerror);
+QW_ON_DEMAND(LibCurl, curl_global_init);
+QW_ON_DEMAND(LibCurl, curl_slist_append);
+QW_ON_DEMAND(LibCurl, curl_slist_free_all);
+
+}  // namespace
 
 QW_CLASS_IMPL(EInterpreterError, "SConnect")
 QW_CLASS_IMPL(ESocketConnectionError, "SConnect")
@@ -450,7 +474,13 @@ void TTransportThread::Execute() {
 
 namespace {
 
+// The cryptography library, opened for the first login; an error that says why when it cannot be.
+void OpenCrypto() {
+  if (!LibCrypto.Open()) throw EInterpreterError("Logins cannot be proved: " + LibCrypto.Error());
+}
+
 std::string Proof(std::string_view Password, std::string_view Challenge) {
+  OpenCrypto();
   unsigned char Out[EVP_MAX_MD_SIZE];
   unsigned int Len = 0;
   HMAC(EVP_sha256(), Password.data(), int(Password.size()), reinterpret_cast<const unsigned char*>(Challenge.data()),
@@ -871,6 +901,7 @@ bool TDataBlockInterpreter::DoCustomAction(Integer Action, TDataBlock& Data) {
   TDataBlock Out;
   if (Action == asLoginChallenge) {
     unsigned char Random[32];
+    OpenCrypto();
     if (RAND_bytes(Random, sizeof Random) != 1) throw EInterpreterError("No random challenge to be had");
     FChallenge.assign(reinterpret_cast<char*>(Random), sizeof Random);
     Out.WriteVariant(AnsiString(FChallenge));
@@ -1140,6 +1171,7 @@ public:
       FHeaders = nullptr;
       return;
     }
+    if (!LibCurl.Open()) throw ESocketConnectionError("HTTP is not available: " + LibCurl.Error());
     static const bool Started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     FCurl = Started ? curl_easy_init() : nullptr;
     if (!FCurl) throw ESocketConnectionError("HTTP is not available");

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
 #include "platform/DisplayBackend.h"
 #include "platform/Input.h"
@@ -34,6 +35,28 @@
 namespace qw::ws {
 
 namespace {
+
+// The keyboard's and the cursors' libraries are opened with the first display, not with the
+// program: a run without one (a script on the command line) does not load them.
+TOnDemandLibrary LibXkb(QW_LIBXKBCOMMON_SONAME);
+QW_ON_DEMAND(LibXkb, xkb_context_new);
+QW_ON_DEMAND(LibXkb, xkb_context_unref);
+QW_ON_DEMAND(LibXkb, xkb_keymap_key_get_syms_by_level);
+QW_ON_DEMAND(LibXkb, xkb_keymap_unref);
+QW_ON_DEMAND(LibXkb, xkb_state_key_get_layout);
+QW_ON_DEMAND(LibXkb, xkb_state_key_get_one_sym);
+QW_ON_DEMAND(LibXkb, xkb_state_key_get_utf32);
+QW_ON_DEMAND(LibXkb, xkb_state_new);
+QW_ON_DEMAND(LibXkb, xkb_state_unref);
+QW_ON_DEMAND(LibXkb, xkb_state_update_mask);
+TOnDemandLibrary LibXkbX11(QW_LIBXKBCOMMON_X11_SONAME);
+QW_ON_DEMAND(LibXkbX11, xkb_x11_get_core_keyboard_device_id);
+QW_ON_DEMAND(LibXkbX11, xkb_x11_keymap_new_from_device);
+QW_ON_DEMAND(LibXkbX11, xkb_x11_setup_xkb_extension);
+TOnDemandLibrary LibXcbCursor(QW_LIBXCB_CURSOR_SONAME);
+QW_ON_DEMAND(LibXcbCursor, xcb_cursor_context_free);
+QW_ON_DEMAND(LibXcbCursor, xcb_cursor_context_new);
+QW_ON_DEMAND(LibXcbCursor, xcb_cursor_load_cursor);
 
 constexpr WPARAM VK_PROCESSKEY = 0xE5;  // a key whose character the layout gives, not the key
 
@@ -202,11 +225,13 @@ TXDisplay::TXDisplay(xcb_connection_t* C) : FConn(C) {
   }
   ConfigureScreen({{TRect(0, 0, FScreen->width_in_pixels, FScreen->height_in_pixels), Work}}, 32);
   // Keyboard, cursors, the clipboard's window.
-  FXkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  // Without the keyboard's libraries no key is read; without the cursors' the pointer keeps the
+  // server's.
+  FXkb = LibXkb.Open() && LibXkbX11.Open() ? xkb_context_new(XKB_CONTEXT_NO_FLAGS) : nullptr;
   if (FXkb && xkb_x11_setup_xkb_extension(C, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                           XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
     LoadKeymap();
-  xcb_cursor_context_new(C, FScreen, &FCursors);
+  if (LibXcbCursor.Open()) xcb_cursor_context_new(C, FScreen, &FCursors);
   FClipWindow = xcb_generate_id(C);
   uint32_t Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(C, XCB_COPY_FROM_PARENT, FClipWindow, FScreen->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,

@@ -13,6 +13,7 @@
 #include "base/Exceptions.h"
 #include "base/FileHandles.h"
 #include "base/Files.h"
+#include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
@@ -137,9 +138,7 @@ HRESULT TProcessControl::SetProcessDepth(Integer Value) {
 // -- Raise hook -----------------------------------------------------------------------------------
 
 WideString GetModuleFileNameOnly() {
-  Dl_info Info{};
-  if (!dladdr(reinterpret_cast<void*>(&GetModuleFileNameOnly), &Info) || !Info.dli_fname) return {};
-  return Utf8ToWide(ExtractFileName(Info.dli_fname));
+  return Utf8ToWide(ExtractFileName(ObjectFileOf(reinterpret_cast<void*>(&GetModuleFileNameOnly))));
 }
 
 namespace {

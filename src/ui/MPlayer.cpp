@@ -5,6 +5,7 @@
 
 #include "base/ClassRegistry.h"
 #include "base/Files.h"
+#include "base/OnDemandLibrary.h"
 #include "base/Published.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Graphics.h"
@@ -63,6 +64,35 @@ bool IsPlayableType(TMPDeviceTypes T) {
 }  // namespace
 
 #ifdef QW_HAVE_GSTREAMER
+
+namespace {
+
+// The media framework is opened by the first file a player opens, not with the program (it brings
+// in a dozen libraries). The object-system functions come through its own dependencies.
+TOnDemandLibrary LibGStreamer(QW_LIBGSTREAMER_SONAME);
+QW_ON_DEMAND(LibGStreamer, g_error_free);
+QW_ON_DEMAND(LibGStreamer, g_free);
+QW_ON_DEMAND(LibGStreamer, g_object_class_find_property);
+// (Written out: the type of its declaration carries an attribute a template argument drops.)
+const TOnDemandFunction<void(gpointer, const gchar*, ...)> g_object_set{LibGStreamer, "g_object_set"};
+QW_ON_DEMAND(LibGStreamer, gst_bus_pop_filtered);
+QW_ON_DEMAND(LibGStreamer, gst_bus_timed_pop_filtered);
+QW_ON_DEMAND(LibGStreamer, gst_element_factory_make);
+QW_ON_DEMAND(LibGStreamer, gst_element_get_bus);
+QW_ON_DEMAND(LibGStreamer, gst_element_get_state);
+QW_ON_DEMAND(LibGStreamer, gst_element_query_duration);
+QW_ON_DEMAND(LibGStreamer, gst_element_query_position);
+QW_ON_DEMAND(LibGStreamer, gst_element_seek);
+QW_ON_DEMAND(LibGStreamer, gst_element_seek_simple);
+QW_ON_DEMAND(LibGStreamer, gst_element_set_state);
+QW_ON_DEMAND(LibGStreamer, gst_filename_to_uri);
+QW_ON_DEMAND(LibGStreamer, gst_init_check);
+QW_ON_DEMAND(LibGStreamer, gst_message_parse_error);
+QW_ON_DEMAND(LibGStreamer, gst_message_unref);
+QW_ON_DEMAND(LibGStreamer, gst_object_ref_sink);
+QW_ON_DEMAND(LibGStreamer, gst_object_unref);
+
+}  // namespace
 
 /// A player pipeline: the media framework's player element on one file, its sound going to the
 /// sink QUILLWORK_AUDIO_SINK names (the system's own by default; "fakesink" plays in silence),
@@ -142,6 +172,7 @@ void TMediaPlayer::Open() {
 #else
   if (FFileName.empty() || !FileExists(FFileName))
     Fail(cErrFileNotFound, "The specified file cannot be found. Make sure the path and filename are correct.");
+  if (!LibGStreamer.Open()) Fail(cErrNoDevice, "Media files cannot be played: " + LibGStreamer.Error());
   GError* InitError = nullptr;
   if (!gst_init_check(nullptr, nullptr, &InitError)) {
     const AnsiString Text = InitError ? InitError->message : "GStreamer could not start";

@@ -43,6 +43,26 @@ TEST(Modules, MainProgramAnswersOnlyItsOwnExports) {
   EXPECT_EQ(GetProcAddress(nullptr, "ClientAPI_Fake"), nullptr);
 }
 
+TEST(Modules, ObjectFileOfAnAddressNamesTheObjectThatHoldsIt) {
+  HMODULE M = LoadLibrary("libm.so.6");
+  ASSERT_NE(M, nullptr) << ModuleLoadError();
+  const AnsiString Program = ProgramFileName();
+  int OnTheStack = 0;
+  const struct {
+    const void* Address;
+    AnsiString Expected;  // the file's name without its folder; empty for none
+  } Cases[] = {
+      {GetProcAddress(M, "cos"), "libm.so.6"},
+      {reinterpret_cast<const void*>(&FakeAdd), Program.substr(Program.rfind('/') + 1)},
+      {&OnTheStack, ""},
+  };
+  for (const auto& C : Cases) {
+    const AnsiString File = ObjectFileOf(C.Address);
+    EXPECT_EQ(File.empty() ? File : File.substr(File.rfind('/') + 1), C.Expected) << File;
+  }
+  FreeLibrary(M);
+}
+
 TEST(Modules, InProcessModuleStandsInForALibrary) {
   RegisterInProcessModule("Fake.DLL", {{"Add", reinterpret_cast<void*>(&FakeAdd)}});
   EXPECT_EQ(GetModuleHandle("fake.dll"), nullptr);  // registered, not loaded

@@ -25,6 +25,19 @@ begin
 end.
 """
 
+# Libraries that a script which does not use them must not have loaded: the database engines, the
+# logins' cryptography, HTTP, the media framework, printing, zip files, the keyboard and cursors of a
+# display. Each is opened on first use.
+ON_DEMAND = ('libsqlite3.so', 'libodbc.so', 'libcrypto.so', 'libcurl.so', 'libgstreamer-1.0.so', 'libcups.so',
+             'libzip.so', 'libxkbcommon.so', 'libxkbcommon-x11.so', 'libxcb-cursor.so')
+
+
+def loaded_libraries(pid):
+    """The file names of the shared libraries mapped into the process."""
+    with open(f'/proc/{pid}/maps') as maps:
+        return {os.path.basename(line.split()[-1]) for line in maps if '/' in line}
+
+
 def check(what, got, expected):
     if got != expected:
         print(f'FAIL {what}: {got!r}, expected {expected!r}')
@@ -45,11 +58,14 @@ def main(program):
         child = subprocess.Popen([program, 'run', script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             first = child.stdout.readline()
+            loaded = loaded_libraries(child.pid)
             child.send_signal(signal.SIGINT)
             rest, err = child.communicate(timeout=60)
         finally:
             if child.poll() is None:
                 child.kill()
+        failures += check('libraries loaded for a script that uses none of them',
+                          sorted(f for f in loaded if f.startswith(ON_DEMAND)), [])
         failures += check('Ctrl+C: output', first + rest, b'running\ncleaned up\n')
         failures += check('Ctrl+C: error', err, b'Stopped\n')
         failures += check('Ctrl+C: exit code', child.returncode, 130)

@@ -336,7 +336,7 @@ void TEasyEdit::ShowCodeTemplates(const AnsiString& Prefix) {
   FCompletionStart = {std::max(C.X - Integer(Prefix.size()), 0), C.Y};
   if (OnPopupShowing) OnPopupShowing(this);
   P->Font()->Assign(FFont.get());
-  P->ShowFor(this, CharRect(FCompletionStart));
+  P->ShowFor(this, CharRect(FCompletionStart), true);
   P->SetItemIndex(0);
 }
 

@@ -234,22 +234,38 @@ Integer TEasyCompletionPopup::FindPrefix(const AnsiString& Text) const {
   return -1;
 }
 
-void TEasyCompletionPopup::ShowFor(TEasyEdit* Edit, TRect CaretRect) {
+void TEasyCompletionPopup::ShowFor(TEasyEdit* Edit, TRect CaretRect, bool LineUpTabs) {
   Integer Rows = std::clamp(FStrings->Count(), 1, std::max(DropDownCount, 1));
   Integer H = Rows * RowHeight() + 2;
   Integer W = DropDownWidth;
-  if (W <= 0) {
+  const bool Fit = W <= 0;
+  FTabColumn = cTabColumn;
+  if (Fit || LineUpTabs) {
+    // The parts after a tab line up past the widest part before one; a list sized to its rows
+    // is as wide as they are then.
     HDC DC = GetDC(0);
     HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-    for (Integer I = 0; I < FStrings->Count(); ++I) {
-      AnsiString S = FStrings->Strings(I);
+    auto Width = [&](std::string_view Text) {
       TSize Sz{};
-      GetTextExtentPoint32(DC, S.data(), Integer(S.size()), &Sz);
-      W = std::max(W, Sz.cx + 8);
+      GetTextExtentPoint32(DC, Text.data(), Integer(Text.size()), &Sz);
+      return Sz.cx;
+    };
+    Integer Head = 0;
+    for (Integer I = 0; I < FStrings->Count(); ++I) {
+      const AnsiString S = FStrings->Strings(I);
+      if (size_t Tab = S.find('\t'); Tab != AnsiString::npos)
+        Head = std::max(Head, Width(std::string_view(S).substr(0, Tab)));
+    }
+    FTabColumn = std::max(cTabColumn, 4 + Head + 16);
+    for (Integer I = 0; Fit && I < FStrings->Count(); ++I) {
+      const AnsiString Row = FStrings->Strings(I);
+      const std::string_view S = Row;
+      const size_t Tab = S.find('\t');
+      W = std::max(W, (Tab == S.npos ? Width(S) : FTabColumn + Width(S.substr(Tab + 1))) + 8);
     }
     SelectObject(DC, Old);
     ReleaseDC(0, DC);
-    W = std::clamp(W + GetSystemMetrics(SM_CXVSCROLL), 80, 600);
+    if (Fit) W = std::clamp(W + GetSystemMetrics(SM_CXVSCROLL), 80, 600);
   }
   TPoint Below = Edit->ClientToScreen({CaretRect.Left, CaretRect.Bottom});
   TPoint Above = Edit->ClientToScreen({CaretRect.Left, CaretRect.Top - H});
@@ -291,7 +307,7 @@ void TEasyCompletionPopup::Paint() {
     AnsiString S = FStrings->Strings(I);
     SetTextColor(DC, Sel ? SelText : Text);
     SetBkMode(DC, TRANSPARENT);
-    // A row is drawn in parts: a tab moves to the next column of 120 pixels, characters 2 and 1
+    // A row is drawn in parts: a tab moves to the next tab column, characters 2 and 1
     // mark a bold part, character 5 and six hexadecimal digits (blue, green, red) a coloured one
     // (character 1 ends it too).
     Integer X = 4;
@@ -308,7 +324,7 @@ void TEasyCompletionPopup::Paint() {
         ExtTextOut(DC, X, RR.Top + 1, ETO_CLIPPED, &RR, S.data() + From, UINT(P - From), nullptr);
         X += Sz.cx;
       }
-      if (C == '\t') X = (X / 120 + 1) * 120;
+      if (C == '\t') X = (X / FTabColumn + 1) * FTabColumn;
       if (C == cMarkStart) IsBold = true;
       if (C == cMarkEnd) {
         IsBold = false;

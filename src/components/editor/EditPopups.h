@@ -78,10 +78,14 @@ public:
   void SetItemIndex(Integer Value);
   /// The row of a text: the first that starts with it (letter case ignored), or -1.
   Integer FindPrefix(const AnsiString& Text) const;
-  /// Shows the list under (or over) a client rectangle of the editor.
-  void ShowFor(TEasyEdit* Edit, TRect CaretRect);
+  /// Shows the list under (or over) a client rectangle of the editor. The parts of its rows after
+  /// a tab line up past the widest part before one where it is sized to its rows or LineUpTabs
+  /// (else tabs move to columns of 120 pixels).
+  void ShowFor(TEasyEdit* Edit, TRect CaretRect, bool LineUpTabs = false);
   void MoveSelection(Integer Delta);
   Integer RowHeight();
+  /// Where a tab in a row moves to (a multiple of it).
+  Integer TabColumn() const { return FTabColumn; }
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
@@ -98,6 +102,8 @@ private:
   void WMVScroll(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
   void UpdateScroll();
+  static constexpr Integer cTabColumn = 120;
+  Integer FTabColumn = cTabColumn;
   std::unique_ptr<TStringList> FStrings;
   Integer FItemIndex = -1;
   Integer FTopIndex = 0;

@@ -9,6 +9,7 @@
 #include "components/editor/CodeTemplates.h"
 #include "components/editor/EditPopups.h"
 #include "platform/Input.h"
+#include "ui/Graphics.h"
 
 namespace qw {
 namespace {
@@ -209,6 +210,27 @@ TEST_F(Insight, CodeTemplatesExpandAtTheCaret) {
   InjectKeyStroke(VK_RETURN);
   Pump();
   EXPECT_EQ(S->Text(), "for  := 0 to  do");
+}
+
+// A list sized to its rows lines up what follows a tab past the widest part before one (the
+// template list: a description, then the template's name); a row without a tab is not moved.
+TEST_F(Insight, ListRowsLineUpAfterTheirTabs) {
+  TEasyCompletionPopup* P = Edit->PopupWindow();
+  const AnsiString Long = "if statement with a begin and an end block";
+  P->Strings()->SetText("if statement\tif\n" + Long + "\tifb\nno tab");
+  P->DropDownWidth = 0;
+  P->ShowFor(Edit, TRect(0, 0, 1, 12));
+  TBitmap B;
+  B.Canvas()->Font()->Assign(P->Font());
+  EXPECT_GT(P->TabColumn(), B.Canvas()->TextWidth(Long)) << "both names start at one column";
+  EXPECT_GE(P->Width(), P->TabColumn() + B.Canvas()->TextWidth("ifb")) << "and the list is wide enough to show them";
+  P->DropDownWidth = 300;
+  P->ShowFor(Edit, TRect(0, 0, 1, 12), true);
+  EXPECT_GT(P->TabColumn(), B.Canvas()->TextWidth(Long)) << "asked for, also in a list of a set width";
+  EXPECT_EQ(P->Width(), 300);
+  P->ShowFor(Edit, TRect(0, 0, 1, 12));
+  EXPECT_EQ(P->TabColumn(), 120) << "else a list of a set width keeps the 120-pixel columns";
+  P->Hide();
 }
 
 TEST_F(Insight, LinksAndBracketMarks) {

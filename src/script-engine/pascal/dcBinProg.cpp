@@ -126,14 +126,17 @@ using TLabelTable = std::array<void*, LabelCount>;
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 /// A fused call by name's mark for arguments in slots that do not follow each other.
 constexpr Integer NoArgumentRun = std::numeric_limits<Integer>::min();
+/// A fused operation's mark for a temporary that it need not write.
+constexpr Integer NoTemporary = std::numeric_limits<Integer>::min();
 
 /// Operations the machine makes for itself when it loads an image; no image holds them. Each
 /// stands in place of the first of a run of instructions that nearly every loop and expression
 /// has, and runs the whole run at once when its operands are Integers; otherwise it runs the first
 /// instruction alone and the others follow as written. The instructions after the first stay
 /// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
-/// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
-/// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
+/// code. Numbers: 1100.. the loops and steps, 1200 + the operator's opcode, 1300 + the skip's
+/// opcode (1330.. the immediate forms, 1340.. the constant-source forms; the jump's target where
+/// the line stands), 1400, 1500 and 1600 + the operator's opcode.
 #define QW_FUSED_LOOPS(X)                                                                              \
   X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */                             \
   X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */                          \
@@ -147,13 +150,20 @@ constexpr Integer NoArgumentRun = std::numeric_limits<Integer>::min();
   X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
   X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */ \
   X(AssignReturn, 1111)          /* Assign z, x; Return */                                             \
-  X(CallNamePop, 1112)           /* CallName r, n [args]; PopObject */
+  X(CallNamePop, 1112)           /* CallName r, n [args]; PopObject */                                 \
+  X(AddJump, 1113)               /* Add v, w (or its constant form); Jump or LeaveJump */              \
+  X(SubJump, 1114)               /* Sub v, w (or its constant form); Jump or LeaveJump */              \
+  X(IncrementJump, 1115)         /* Increment v; Jump or LeaveJump */                                  \
+  X(DecrementJump, 1116)         /* Decrement v; Jump or LeaveJump */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
 /// `Assign t, x`, `op t, y` (or its constant form), then `Add z, t`: z := z + (x op y), and t := x op y.
 constexpr Integer FusedAccumulateBase = 1500;
+/// The same where t is a temporary of the main block, which nothing reads after the run: z := z +
+/// (x op y) alone.
+constexpr Integer FusedSumBase = 1600;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
 #define QW_FUSED_SKIPS(X)                          \
   X(SkipLessEqual, 1321, arith::IsLessEqual)       \
@@ -342,12 +352,21 @@ void TBinProg::Fuse() {
       default: return false;
     }
   };
+  // Inside the main block (and the initialization block) the variables are globals, so every
+  // frame slot is a temporary of the compiler's, which serves one expression.
+  bool MainBlock = false;
   for (size_t At = 0; At + 1 < Size; ++At) {
+    if (FStarts[At] && Code[At].Op == ocEnter) MainBlock = Code[At].B < 0;
     // A constant written into an element: the element write takes its value word after it.
     if ((Code[At].Op == ocLoadInteger || Code[At].Op == ocLoadBoolean) && Single(At) && At + 2 < Size &&
         FStarts[At + 1] && Code[At + 1].Op == ocIndexWrite && InstructionSlots(Code, At + 1) == 2 &&
         Code[At + 2].Op == Code[At].A && Code[At + 1].A != Code[At].A && Code[At + 1].B != Code[At].A) {
       FFused[At].Op = Code[At].Op == ocLoadInteger ? ocFusedLoadIntegerIndexWrite : ocFusedLoadBooleanIndexWrite;
+      // The element write's index and array where the line stands; a temporary of the main block
+      // (NoTemporary in A) is needed by no one after the write and is left as it was.
+      FFused[At].Line = Code[At + 1].A;
+      FFused[At].Column = Code[At + 1].B;
+      if (MainBlock && Code[At].A >= 0 && Code[At].A < RefParamBase) FFused[At].A = NoTemporary;
       continue;
     }
     if (!Single(At) || !Single(At + 1)) continue;
@@ -356,18 +375,28 @@ void TBinProg::Fuse() {
       const TProgItem &T = Code[At], &U = Code[At + 1], &R = Code[At + 2], &S = Code[At + 3], &Z = Code[At + 4];
       if (U.Op == ocAssign && R.Op == ocIndexRead && S.Op == ocAdd && Z.Op == ocAssign && R.A == U.A && S.A == T.A &&
           S.B == U.A && Z.B == T.A && U.A != T.A && U.B != T.A && R.B != T.A && R.B != U.A) {
-        FFused[At].Op = ocFusedAddElement;
+        // Its four operands in the fused instruction itself: z, x, i and a.
+        FFused[At] = {Z.A, T.B, ocFusedAddElement, U.B, R.B};
         continue;
       }
     }
     const TProgItem& I = Code[At];
     const TProgItem& N = Code[At + 1];
     Integer& Fused = FFused[At].Op;
+    // A step and the jump after it (the end of a loop's body): the target where the line
+    // stands; in the column 1 for a constant source, 2 for a jump that may leave a protected block.
+    auto FuseJump = [&](Integer Op) {
+      if (N.Op != ocJump && N.Op != ocLeaveJump) return;
+      FFused[At] = {I.A, I.B, Op, N.A, (I.Op >= ocConstSource ? 1 : 0) | (N.Op == ocLeaveJump ? 2 : 0)};
+    };
     switch (I.Op) {
       case ocIncrement:
       case ocDecrement: {
         const bool Up = I.Op == ocIncrement;
-        if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
+        if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) {
+          FuseJump(Up ? ocFusedIncrementJump : ocFusedDecrementJump);
+          break;
+        }
         if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
         else if (N.Op == (Up ? ocSkipGreaterImm : ocSkipLessImm)) Fused = Up ? ocFusedForUpImm : ocFusedForDownImm;
         // The fused step holds the loop's start in B and the test's operand where the line stands,
@@ -375,6 +404,8 @@ void TBinProg::Fuse() {
         if (Fused != I.Op) {
           FFused[At].B = Code[At + 2].A;
           FFused[At].Line = N.B;
+        } else {
+          FuseJump(Up ? ocFusedIncrementJump : ocFusedDecrementJump);
         }
         break;
       }
@@ -385,7 +416,15 @@ void TBinProg::Fuse() {
         else if (IsBinary(BaseOpcode(N.Op))) {
           const bool Accumulates =
               Single(At + 2) && Code[At + 2].Op == ocAdd && Code[At + 2].B == I.A && Code[At + 2].A != I.A;
-          Fused = (Accumulates ? FusedAccumulateBase : FusedAssignBase) + BaseOpcode(N.Op);
+          // A temporary of the main block that the operator does not read is needed by no one
+          // after the sum; the machine has no reference parameters there, so distinct operands
+          // are distinct variables.
+          const bool Temporary = MainBlock && I.A >= 0 && I.A < RefParamBase &&
+                                 (N.Op >= ocConstSource || N.B != I.A);
+          Fused = (Accumulates ? (Temporary ? FusedSumBase : FusedAccumulateBase) : FusedAssignBase) + BaseOpcode(N.Op);
+          // The sum's operands in the fused instruction itself: z, x, y and whether y is a constant.
+          if (Accumulates && Temporary)
+            FFused[At] = {Code[At + 2].A, I.B, Fused, N.B, N.Op >= ocConstSource ? 1 : 0};
         }
         break;
       case ocPush:
@@ -394,6 +433,8 @@ void TBinProg::Fuse() {
       default:
         if (IsBinary(BaseOpcode(I.Op)) && N.Op == ocAssign && N.B == I.A && N.A != I.A)
           Fused = FusedStoreBase + BaseOpcode(I.Op);
+        else if (BaseOpcode(I.Op) == ocAdd || BaseOpcode(I.Op) == ocSub)
+          FuseJump(BaseOpcode(I.Op) == ocAdd ? ocFusedAddJump : ocFusedSubJump);
         break;
       case ocSkipLessEqual:
       case ocSkipGreaterEqual:
@@ -401,13 +442,19 @@ void TBinProg::Fuse() {
       case ocSkipNotEqual:
       case ocSkipGreater:
       case ocSkipLess:
-        if (N.Op == ocJump) Fused = FusedSkipBase + I.Op;
+        if (N.Op == ocJump) {
+          Fused = FusedSkipBase + I.Op;
+          FFused[At].Line = N.A;  // the jump's target
+        }
         break;
       case ocSkipLessEqualImm:
       case ocSkipGreaterEqualImm:
       case ocSkipGreaterImm:
       case ocSkipLessImm:
-        if (N.Op == ocJump) Fused = FusedSkipImmBase + I.Op;
+        if (N.Op == ocJump) {
+          Fused = FusedSkipImmBase + I.Op;
+          FFused[At].Line = N.A;
+        }
         break;
       case ocConstSource + ocSkipLessEqual:
       case ocConstSource + ocSkipGreaterEqual:
@@ -415,7 +462,10 @@ void TBinProg::Fuse() {
       case ocConstSource + ocSkipNotEqual:
       case ocConstSource + ocSkipGreater:
       case ocConstSource + ocSkipLess:
-        if (N.Op == ocJump) Fused = FusedSkipConstBase + (I.Op - ocConstSource);
+        if (N.Op == ocJump) {
+          Fused = FusedSkipConstBase + (I.Op - ocConstSource);
+          FFused[At].Line = N.A;
+        }
         break;
     }
   }
@@ -1263,7 +1313,7 @@ bool TBinProg::Execute() {
 #define QW_FUSED_LOOP_ENTRY(Name, Number) {Number, &&F_##Name},
 #define QW_FUSED_ASSIGN_ENTRY(Name)                                                    \
   {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name}, \
-      {FusedAccumulateBase + oc##Name, &&FU_##Name},
+      {FusedAccumulateBase + oc##Name, &&FU_##Name}, {FusedSumBase + oc##Name, &&FV_##Name},
 #define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
   {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
 #define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
@@ -1343,6 +1393,26 @@ bool TBinProg::Execute() {
     QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(I->Line))
     QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
 #undef QW_FUSED_FOR
+    // A step and the jump after it; a jump that leaves a protected block runs as written.
+#define QW_FUSED_STEP_JUMP(Name, Step)                   \
+  F_##Name : {                                           \
+    if constexpr (Debug) goto L_Invalid;                 \
+    Step;                                                \
+    if ((I->Column & 2) && !FTries.empty()) {            \
+      I = &Plain[Ip];                                    \
+      At = Ip++;                                         \
+      goto L_LeaveJump;                                  \
+    }                                                    \
+    At = Ip;                                             \
+    Ip = I->Line;                                        \
+    QW_POLL                                              \
+    QW_NEXT;                                             \
+  }
+    QW_FUSED_STEP_JUMP(AddJump, arith::Add(Var(I->A), (I->Column & 1) ? Consts[I->B] : Var(I->B)))
+    QW_FUSED_STEP_JUMP(SubJump, arith::Sub(Var(I->A), (I->Column & 1) ? Consts[I->B] : Var(I->B)))
+    QW_FUSED_STEP_JUMP(IncrementJump, arith::Increment(Var(I->A)))
+    QW_FUSED_STEP_JUMP(DecrementJump, arith::Decrement(Var(I->A)))
+#undef QW_FUSED_STEP_JUMP
   // An element read at a variable index.
   F_AssignIndexRead : {
     if constexpr (Debug) goto L_Invalid;
@@ -1364,10 +1434,10 @@ bool TBinProg::Execute() {
   F_AddElement : {
     if constexpr (Debug) goto L_Invalid;
     const Variant& X = Var(I->B);
-    const Variant& Index = Var(Plain[Ip].B);
+    const Variant& Index = Var(I->Line);
     if (IsInt(X) && IsInt(Index)) {
-      const Variant* E = VarArrayElement(Target(Var(Plain[Ip + 1].B)), Index.RawInteger());
-      Variant& Z = Var(Plain[Ip + 3].A);
+      const Variant* E = VarArrayElement(Target(Var(I->Column)), Index.RawInteger());
+      Variant& Z = I->A == I->B ? const_cast<Variant&>(X) : Var(I->A);  // a sum onto x itself, mostly
       if (E && IsInt(*E) && IsPlain(Z)) {
         // The temporaries t and u keep what they held: the run is their only reader, and the
         // next statement that takes them writes them first.
@@ -1376,25 +1446,26 @@ bool TBinProg::Execute() {
         QW_NEXT;
       }
     }
+    I = &Plain[At];
     goto L_Assign;
   }
   // a[i] := constant: the element of a Variant array at an Integer index is written in place.
 #define QW_FUSED_CONST_WRITE(Label, First, Value)                                       \
   Label : {                                                                             \
     if constexpr (Debug) goto L_Invalid;                                                \
-    const TProgItem& W = Plain[Ip];                                                     \
-    const Variant& Index = Var(W.A);                                                    \
-    Variant& T = Var(I->A);                                                             \
-    if (IsInt(Index) && IsPlain(T)) {                                                   \
+    const Variant& Index = Var(I->Line);                                                \
+    Variant* const T = I->A != NoTemporary ? &Var(I->A) : nullptr;                      \
+    if (IsInt(Index) && (!T || IsPlain(*T))) {                                          \
       At = Ip;                                                                          \
-      if (Variant* E = VarArrayElementForWrite(Target(Var(W.B)), Index.RawInteger())) { \
-        arith::PutPlain(T, Value);                                                      \
+      if (Variant* E = VarArrayElementForWrite(Target(Var(I->Column)), Index.RawInteger())) { \
+        if (T) arith::PutPlain(*T, Value);                                              \
         *E = Variant(Value);                                                            \
         Ip += 2;                                                                        \
         QW_NEXT;                                                                        \
       }                                                                                 \
       At = Ip - 1;                                                                      \
     }                                                                                   \
+    I = &Plain[At];                                                                     \
     goto First;                                                                         \
   }
     QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
@@ -1453,6 +1524,26 @@ bool TBinProg::Execute() {
   }
     QW_BINARY_OPERATORS(QW_FUSED_ACCUMULATE)
 #undef QW_FUSED_ACCUMULATE
+    // z := z + (x op y) where t is a temporary that nothing reads after the run (see Fuse): the
+    // plain code's t is left as it was.
+#define QW_FUSED_SUM(Name)                                                             \
+  FV_##Name : {                                                                        \
+    if constexpr (Debug) goto L_Invalid;                                               \
+    const Variant& X = Var(I->B);                                                      \
+    const Variant& Y = I->Column ? Consts[I->Line] : Var(I->Line);                     \
+    Variant& Z = Var(I->A);                                                            \
+    Integer R;                                                                         \
+    if (IsInt(X) && IsInt(Y) && IsInt(Z) && arith::IntPath::Name(X.RawInteger(), Y.RawInteger(), R)) { \
+      At = Ip + 1;                                                                     \
+      Ip += 2;                                                                         \
+      arith::PutPlain(Z, arith::Wrap(Int64(Z.RawInteger()) + R));                      \
+      QW_NEXT;                                                                         \
+    }                                                                                  \
+    I = &Plain[At];                                                                    \
+    goto L_Assign;                                                                     \
+  }
+    QW_BINARY_OPERATORS(QW_FUSED_SUM)
+#undef QW_FUSED_SUM
     // z := t op y, and t keeps it too.
 #define QW_FUSED_STORE(Name)                                    \
   FT_##Name : {                                                 \
@@ -1560,7 +1651,7 @@ bool TBinProg::Execute() {
       ++Ip;                               \
       QW_NEXT;                            \
     }                                     \
-    Ip = Plain[Ip].A;                     \
+    Ip = I->Line;                         \
     QW_POLL                               \
     QW_NEXT;                              \
   }

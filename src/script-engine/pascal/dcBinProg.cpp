@@ -422,9 +422,12 @@ void TBinProg::Fuse() {
           const bool Temporary = MainBlock && I.A >= 0 && I.A < RefParamBase &&
                                  (N.Op >= ocConstSource || N.B != I.A);
           Fused = (Accumulates ? (Temporary ? FusedSumBase : FusedAccumulateBase) : FusedAssignBase) + BaseOpcode(N.Op);
-          // The sum's operands in the fused instruction itself: z, x, y and whether y is a constant.
+          // The sum's operands in the fused instruction itself: z, x, y and whether y is a
+          // constant; for t := x op y, y and whether it is a constant where the line stands.
           if (Accumulates && Temporary)
             FFused[At] = {Code[At + 2].A, I.B, Fused, N.B, N.Op >= ocConstSource ? 1 : 0};
+          else if (!Accumulates)
+            FFused[At] = {I.A, I.B, Fused, N.B, N.Op >= ocConstSource ? 1 : 0};
         }
         break;
       case ocPush:
@@ -432,7 +435,8 @@ void TBinProg::Fuse() {
         break;
       default:
         if (IsBinary(BaseOpcode(I.Op)) && N.Op == ocAssign && N.B == I.A && N.A != I.A)
-          Fused = FusedStoreBase + BaseOpcode(I.Op);
+          // z where the line stands, and whether y is a constant.
+          FFused[At] = {I.A, I.B, FusedStoreBase + BaseOpcode(I.Op), N.A, I.Op >= ocConstSource ? 1 : 0};
         else if (BaseOpcode(I.Op) == ocAdd || BaseOpcode(I.Op) == ocSub)
           FuseJump(BaseOpcode(I.Op) == ocAdd ? ocFusedAddJump : ocFusedSubJump);
         break;
@@ -1475,9 +1479,8 @@ bool TBinProg::Execute() {
 #define QW_FUSED_ASSIGN(Name)                                          \
   FA_##Name : {                                                        \
     if constexpr (Debug) goto L_Invalid;                               \
-    const TProgItem& N = Plain[Ip];                                    \
     const Variant& X = Var(I->B);                                      \
-    const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B); \
+    const Variant& Y = I->Column ? Consts[I->Line] : Var(I->Line);     \
     Variant& T = Var(I->A);                                            \
     if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {              \
       At = Ip++;                                                       \
@@ -1548,7 +1551,7 @@ bool TBinProg::Execute() {
 #define QW_FUSED_STORE(Name)                                    \
   FT_##Name : {                                                 \
     if constexpr (Debug) goto L_Invalid;                        \
-    const bool FromConstant = Plain[At].Op >= ocConstSource;    \
+    const bool FromConstant = I->Column != 0;                   \
     Variant& T = Var(I->A);                                     \
     const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B); \
     if (IsInt(T) && IsInt(Y)) {                                 \
@@ -1557,7 +1560,7 @@ bool TBinProg::Execute() {
         arith::PutPlain(T, R);                                  \
       else                                                      \
         arith::Name(T, Y);                                      \
-      Variant& Z = Var(Plain[Ip].A);                            \
+      Variant& Z = Var(I->Line);                                \
       if (IsInt(T) && IsPlain(Z)) {                             \
         arith::PutPlain(Z, T.RawInteger());                     \
         ++Ip;                                                   \

@@ -502,8 +502,12 @@ void TBinProg::Fuse() {
     const TProgItem &Load = Code[At + 1], &Step = Code[At + 2], &Push = Code[At + 3];
     const bool Adds = Step.Op == ocConstSource + ocAdd || Step.Op == ocConstSource + ocSub;
     if (Load.Op == ocAssign && Adds && Step.A == Load.A && arith::IsInt(FImage.Constants[size_t(Step.B)]) &&
-        Push.Op == ocPush && Push.A == Load.A && FFused[At + 4].Op == ocFusedCallEnter)
-      FFused[At].Op = ocFusedCallStep;
+        Push.Op == ocPush && Push.A == Load.A && FFused[At + 4].Op == ocFusedCallEnter) {
+      // x, the step (a subtraction's negated, modulo 2^32 as the sum wraps) and the routine.
+      const Integer N = FImage.Constants[size_t(Step.B)].RawInteger();
+      FFused[At] = {Load.B, arith::Wrap(Step.Op == ocConstSource + ocAdd ? Int64(N) : -Int64(N)), ocFusedCallStep,
+                    Code[At + 4].A, 0};
+    }
   }
 }
 
@@ -1600,14 +1604,12 @@ bool TBinProg::Execute() {
   }
   F_CallStep : {
     if constexpr (Debug) goto L_Invalid;
-    const TProgItem &Load = Plain[Ip], &Step = Plain[Ip + 1];
-    const Variant& X = Var(Load.B);
-    Variant& T = Var(Load.A);
-    if (IsInt(X) && IsPlain(T)) {
-      const Int64 N = Consts[Step.B].RawInteger();
-      const Integer Value = arith::Wrap(Step.Op == ocConstSource + ocAdd ? X.RawInteger() + N : X.RawInteger() - N);
-      arith::PutPlain(T, Value);
-      const Integer Entry = Plain[Ip + 3].A;
+    // The temporary t that the plain code computes the argument in keeps what it held: the run is
+    // its only reader.
+    const Variant& X = Var(I->A);
+    if (IsInt(X)) {
+      const Integer Value = arith::Wrap(Int64(X.RawInteger()) + I->B);
+      const Integer Entry = I->Line;
       const TProgItem& E = Code[Entry];
       const Integer Made = FrameSlotsMade(E.A);
       if (FStack.HasRoom(2 + Made)) {

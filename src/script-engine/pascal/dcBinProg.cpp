@@ -1479,12 +1479,16 @@ bool TBinProg::Execute() {
     QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
     QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
 #undef QW_FUSED_CONST_WRITE
+    // x and y of a fused operator whose y stands where the line does (a constant when the
+    // column says so).
+#define QW_FUSED_X_AND_Y            \
+  const Variant& X = Var(I->B); \
+  const Variant& Y = I->Column ? Consts[I->Line] : Var(I->Line);
     // t := x op y, the operator's Integer path inline on the plain numbers.
 #define QW_FUSED_ASSIGN(Name)                                          \
   FA_##Name : {                                                        \
     if constexpr (Debug) goto L_Invalid;                               \
-    const Variant& X = Var(I->B);                                      \
-    const Variant& Y = I->Column ? Consts[I->Line] : Var(I->Line);     \
+    QW_FUSED_X_AND_Y                                                   \
     Variant& T = Var(I->A);                                            \
     if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {              \
       At = Ip++;                                                       \
@@ -1536,8 +1540,7 @@ bool TBinProg::Execute() {
 #define QW_FUSED_SUM(Name)                                                             \
   FV_##Name : {                                                                        \
     if constexpr (Debug) goto L_Invalid;                                               \
-    const Variant& X = Var(I->B);                                                      \
-    const Variant& Y = I->Column ? Consts[I->Line] : Var(I->Line);                     \
+    QW_FUSED_X_AND_Y                                                                   \
     Variant& Z = Var(I->A);                                                            \
     Integer R;                                                                         \
     if (IsInt(X) && IsInt(Y) && IsInt(Z) && arith::IntPath::Name(X.RawInteger(), Y.RawInteger(), R)) { \
@@ -1551,6 +1554,7 @@ bool TBinProg::Execute() {
   }
     QW_BINARY_OPERATORS(QW_FUSED_SUM)
 #undef QW_FUSED_SUM
+#undef QW_FUSED_X_AND_Y
     // z := t op y, and t keeps it too.
 #define QW_FUSED_STORE(Name)                                    \
   FT_##Name : {                                                 \

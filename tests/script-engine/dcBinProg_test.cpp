@@ -444,6 +444,16 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 0; for b := 1 to 9 do a := a + (b shl 2) + b and 3; c := 0; a := a + b mod c;",
 
       "c := 2147483647; a := Twice(c + 1); b := Twice(c - 1.5);",
+      // A sum of an operator's result through a variable, which keeps that result; div and mod
+      // by -1 of the lowest Integer inside a sum.
+      "b := 7; c := 0; a := b; a := a mod 3; c := c + a; c := c + a;",
+      "a := -2147483647 - 1; b := 0; b := b + a div -1; c := 5; c := c + a mod -1;",
+      // Steps that end a loop's body and jump back: in a protected block, out of one by break,
+      // and a step that fails.
+      "b := 0; try while b < 5 do b := b + 2; finally c := b; end;",
+      "a := 0; b := 0; while True do begin try b := b + 1; if b > 3 then break; finally a := a + 1; end; end;",
+      "a := 10; b := 0; while a > 0 do begin b := b + a; a := a - 3; end; c := 0; while c < 4 do Inc(c);",
+      "a := 1; b := 0; while b < 3 do begin b := b + 1; a := a - 'x'; end;",
   };
   for (const char* Body : Programs) {
     THalCompiler C(AnsiString("var a, b, c;\nvar d: array[1..3] of Integer;\n"

@@ -298,6 +298,36 @@ TEST_F(DelphiRunner, KeptBuiltInCallsGiveWayToGlobalNameHandlers) {
 // left out): outside the debugger that must give what the plain code gives under it, values,
 // errors and their lines alike, and a script routine of the same name reaches the calls it
 // reached before.
+// Runs of instructions that the machine takes as one operation outside the debugger leave
+// every variable that the script reads again as the plain code does: a routine's local that
+// holds an operator's result, steps that end a loop's body (also in a protected block).
+TEST_F(DelphiRunner, FusedRunsLeaveTheVariablesAsThePlainCode) {
+  const struct {
+    const char* Source;
+    const char* Result;  // the global r's text
+  } Cases[] = {
+      {"var r;\nfunction Rest(n): Integer;\nvar t;\nbegin\n  Result := 0;\n  t := n;\n  t := t mod 4;\n"
+       "  Result := Result + t;\n  Result := Result + t;\nend;\nbegin\n  r := Rest(7) * 100 + Rest(-9);\nend.",
+       "598"},
+      {"var r, i;\nbegin\n  r := 0;\n  i := 10;\n  while i > 0 do begin\n    r := r + i;\n    i := i - 3;\n"
+       "  end;\n  r := r * 10 + i;\nend.",
+       "218"},
+      {"var r, i;\nbegin\n  r := '';\n  i := 0;\n  while True do begin\n    try\n      i := i + 1;\n"
+       "      if i > 2 then break;\n    finally\n      r := r + 'f';\n    end;\n  end;\n  r := r + Copy('0123', i + 1, 1);\nend.",
+       "fff3"},
+  };
+  for (const auto& C : Cases) {
+    for (bool Plain : {false, true}) {
+      Compile(C.Source);
+      Runner->Program()->DebugMode = Plain;
+      Runner->RunMain();
+      HRESULT Status;
+      EXPECT_EQ(VarToStr(Invoke("r", DISPATCH_PROPERTYGET, {}, Status)), C.Result)
+          << C.Source << (Plain ? " (plain)" : " (fused)");
+    }
+  }
+}
+
 TEST_F(DelphiRunner, KeptBuiltInCallsAgreeWithThePlainCode) {
   const struct {
     const char* Source;

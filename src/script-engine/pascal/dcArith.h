@@ -40,8 +40,18 @@ struct IntPath {
   static bool Add(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) + Y), true; }
   static bool Sub(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) - Y), true; }
   static bool Mul(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) * Y), true; }
-  static bool IntDiv(Integer X, Integer Y, Integer& R) { return Y != 0 && (R = Wrap(Int64(X) / Y), true); }
-  static bool Mod(Integer X, Integer Y, Integer& R) { return Y != 0 && (R = Wrap(Int64(X) % Y), true); }
+  // In 32 bits, which divide several times faster than 64; by -1 apart, whose quotient of the
+  // lowest Integer only 64 bits hold (and which the processor's 32-bit division traps on).
+  static bool IntDiv(Integer X, Integer Y, Integer& R) {
+    if (Y == 0) return false;
+    R = Y == -1 ? Wrap(-Int64(X)) : X / Y;
+    return true;
+  }
+  static bool Mod(Integer X, Integer Y, Integer& R) {
+    if (Y == 0) return false;
+    R = Y == -1 ? 0 : X % Y;
+    return true;
+  }
   static bool Shl(Integer X, Integer Y, Integer& R) { return R = Integer(uint32_t(X) << (Y & 31)), true; }
   static bool Shr(Integer X, Integer Y, Integer& R) { return R = Integer(uint32_t(X) >> (Y & 31)), true; }
   static bool Or(Integer X, Integer Y, Integer& R) { return R = X | Y, true; }

@@ -126,14 +126,17 @@ using TLabelTable = std::array<void*, LabelCount>;
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 /// A fused call by name's mark for arguments in slots that do not follow each other.
 constexpr Integer NoArgumentRun = std::numeric_limits<Integer>::min();
+/// A fused operation's mark for a temporary that it need not write.
+constexpr Integer NoTemporary = std::numeric_limits<Integer>::min();
 
 /// Operations the machine makes for itself when it loads an image; no image holds them. Each
 /// stands in place of the first of a run of instructions that nearly every loop and expression
 /// has, and runs the whole run at once when its operands are Integers; otherwise it runs the first
 /// instruction alone and the others follow as written. The instructions after the first stay
 /// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
-/// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
-/// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
+/// code. Numbers: 1100.. the loops and steps, 1200 + the operator's opcode, 1300 + the skip's
+/// opcode (1330.. the immediate forms, 1340.. the constant-source forms; the jump's target where
+/// the line stands), 1400, 1500 and 1600 + the operator's opcode.
 #define QW_FUSED_LOOPS(X)                                                                              \
   X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */                             \
   X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */                          \
@@ -147,13 +150,20 @@ constexpr Integer NoArgumentRun = std::numeric_limits<Integer>::min();
   X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
   X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */ \
   X(AssignReturn, 1111)          /* Assign z, x; Return */                                             \
-  X(CallNamePop, 1112)           /* CallName r, n [args]; PopObject */
+  X(CallNamePop, 1112)           /* CallName r, n [args]; PopObject */                                 \
+  X(AddJump, 1113)               /* Add v, w (or its constant form); Jump or LeaveJump */              \
+  X(SubJump, 1114)               /* Sub v, w (or its constant form); Jump or LeaveJump */              \
+  X(IncrementJump, 1115)         /* Increment v; Jump or LeaveJump */                                  \
+  X(DecrementJump, 1116)         /* Decrement v; Jump or LeaveJump */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
 /// `Assign t, x`, `op t, y` (or its constant form), then `Add z, t`: z := z + (x op y), and t := x op y.
 constexpr Integer FusedAccumulateBase = 1500;
+/// The same where t is a temporary of the main block, which nothing reads after the run: z := z +
+/// (x op y) alone.
+constexpr Integer FusedSumBase = 1600;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
 #define QW_FUSED_SKIPS(X)                          \
   X(SkipLessEqual, 1321, arith::IsLessEqual)       \
@@ -342,12 +352,21 @@ void TBinProg::Fuse() {
       default: return false;
     }
   };
+  // Inside the main block (and the initialization block) the variables are globals, so every
+  // frame slot is a temporary of the compiler's, which serves one expression.
+  bool MainBlock = false;
   for (size_t At = 0; At + 1 < Size; ++At) {
+    if (FStarts[At] && Code[At].Op == ocEnter) MainBlock = Code[At].B < 0;
     // A constant written into an element: the element write takes its value word after it.
     if ((Code[At].Op == ocLoadInteger || Code[At].Op == ocLoadBoolean) && Single(At) && At + 2 < Size &&
         FStarts[At + 1] && Code[At + 1].Op == ocIndexWrite && InstructionSlots(Code, At + 1) == 2 &&
         Code[At + 2].Op == Code[At].A && Code[At + 1].A != Code[At].A && Code[At + 1].B != Code[At].A) {
       FFused[At].Op = Code[At].Op == ocLoadInteger ? ocFusedLoadIntegerIndexWrite : ocFusedLoadBooleanIndexWrite;
+      // The element write's index and array where the line stands; a temporary of the main block
+      // (NoTemporary in A) is needed by no one after the write and is left as it was.
+      FFused[At].Line = Code[At + 1].A;
+      FFused[At].Column = Code[At + 1].B;
+      if (MainBlock && Code[At].A >= 0 && Code[At].A < RefParamBase) FFused[At].A = NoTemporary;
       continue;
     }
     if (!Single(At) || !Single(At + 1)) continue;
@@ -356,18 +375,28 @@ void TBinProg::Fuse() {
       const TProgItem &T = Code[At], &U = Code[At + 1], &R = Code[At + 2], &S = Code[At + 3], &Z = Code[At + 4];
       if (U.Op == ocAssign && R.Op == ocIndexRead && S.Op == ocAdd && Z.Op == ocAssign && R.A == U.A && S.A == T.A &&
           S.B == U.A && Z.B == T.A && U.A != T.A && U.B != T.A && R.B != T.A && R.B != U.A) {
-        FFused[At].Op = ocFusedAddElement;
+        // Its four operands in the fused instruction itself: z, x, i and a.
+        FFused[At] = {Z.A, T.B, ocFusedAddElement, U.B, R.B};
         continue;
       }
     }
     const TProgItem& I = Code[At];
     const TProgItem& N = Code[At + 1];
     Integer& Fused = FFused[At].Op;
+    // A step and the jump after it (the end of a loop's body): the target where the line
+    // stands; in the column 1 for a constant source, 2 for a jump that may leave a protected block.
+    auto FuseJump = [&](Integer Op) {
+      if (N.Op != ocJump && N.Op != ocLeaveJump) return;
+      FFused[At] = {I.A, I.B, Op, N.A, (I.Op >= ocConstSource ? 1 : 0) | (N.Op == ocLeaveJump ? 2 : 0)};
+    };
     switch (I.Op) {
       case ocIncrement:
       case ocDecrement: {
         const bool Up = I.Op == ocIncrement;
-        if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
+        if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) {
+          FuseJump(Up ? ocFusedIncrementJump : ocFusedDecrementJump);
+          break;
+        }
         if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
         else if (N.Op == (Up ? ocSkipGreaterImm : ocSkipLessImm)) Fused = Up ? ocFusedForUpImm : ocFusedForDownImm;
         // The fused step holds the loop's start in B and the test's operand where the line stands,
@@ -375,6 +404,8 @@ void TBinProg::Fuse() {
         if (Fused != I.Op) {
           FFused[At].B = Code[At + 2].A;
           FFused[At].Line = N.B;
+        } else {
+          FuseJump(Up ? ocFusedIncrementJump : ocFusedDecrementJump);
         }
         break;
       }
@@ -385,7 +416,18 @@ void TBinProg::Fuse() {
         else if (IsBinary(BaseOpcode(N.Op))) {
           const bool Accumulates =
               Single(At + 2) && Code[At + 2].Op == ocAdd && Code[At + 2].B == I.A && Code[At + 2].A != I.A;
-          Fused = (Accumulates ? FusedAccumulateBase : FusedAssignBase) + BaseOpcode(N.Op);
+          // A temporary of the main block that the operator does not read is needed by no one
+          // after the sum; the machine has no reference parameters there, so distinct operands
+          // are distinct variables.
+          const bool Temporary = MainBlock && I.A >= 0 && I.A < RefParamBase &&
+                                 (N.Op >= ocConstSource || N.B != I.A);
+          Fused = (Accumulates ? (Temporary ? FusedSumBase : FusedAccumulateBase) : FusedAssignBase) + BaseOpcode(N.Op);
+          // The sum's operands in the fused instruction itself: z, x, y and whether y is a
+          // constant; for t := x op y, y and whether it is a constant where the line stands.
+          if (Accumulates && Temporary)
+            FFused[At] = {Code[At + 2].A, I.B, Fused, N.B, N.Op >= ocConstSource ? 1 : 0};
+          else if (!Accumulates)
+            FFused[At] = {I.A, I.B, Fused, N.B, N.Op >= ocConstSource ? 1 : 0};
         }
         break;
       case ocPush:
@@ -393,7 +435,10 @@ void TBinProg::Fuse() {
         break;
       default:
         if (IsBinary(BaseOpcode(I.Op)) && N.Op == ocAssign && N.B == I.A && N.A != I.A)
-          Fused = FusedStoreBase + BaseOpcode(I.Op);
+          // z where the line stands, and whether y is a constant.
+          FFused[At] = {I.A, I.B, FusedStoreBase + BaseOpcode(I.Op), N.A, I.Op >= ocConstSource ? 1 : 0};
+        else if (BaseOpcode(I.Op) == ocAdd || BaseOpcode(I.Op) == ocSub)
+          FuseJump(BaseOpcode(I.Op) == ocAdd ? ocFusedAddJump : ocFusedSubJump);
         break;
       case ocSkipLessEqual:
       case ocSkipGreaterEqual:
@@ -401,13 +446,19 @@ void TBinProg::Fuse() {
       case ocSkipNotEqual:
       case ocSkipGreater:
       case ocSkipLess:
-        if (N.Op == ocJump) Fused = FusedSkipBase + I.Op;
+        if (N.Op == ocJump) {
+          Fused = FusedSkipBase + I.Op;
+          FFused[At].Line = N.A;  // the jump's target
+        }
         break;
       case ocSkipLessEqualImm:
       case ocSkipGreaterEqualImm:
       case ocSkipGreaterImm:
       case ocSkipLessImm:
-        if (N.Op == ocJump) Fused = FusedSkipImmBase + I.Op;
+        if (N.Op == ocJump) {
+          Fused = FusedSkipImmBase + I.Op;
+          FFused[At].Line = N.A;
+        }
         break;
       case ocConstSource + ocSkipLessEqual:
       case ocConstSource + ocSkipGreaterEqual:
@@ -415,7 +466,10 @@ void TBinProg::Fuse() {
       case ocConstSource + ocSkipNotEqual:
       case ocConstSource + ocSkipGreater:
       case ocConstSource + ocSkipLess:
-        if (N.Op == ocJump) Fused = FusedSkipConstBase + (I.Op - ocConstSource);
+        if (N.Op == ocJump) {
+          Fused = FusedSkipConstBase + (I.Op - ocConstSource);
+          FFused[At].Line = N.A;
+        }
         break;
     }
   }
@@ -448,8 +502,12 @@ void TBinProg::Fuse() {
     const TProgItem &Load = Code[At + 1], &Step = Code[At + 2], &Push = Code[At + 3];
     const bool Adds = Step.Op == ocConstSource + ocAdd || Step.Op == ocConstSource + ocSub;
     if (Load.Op == ocAssign && Adds && Step.A == Load.A && arith::IsInt(FImage.Constants[size_t(Step.B)]) &&
-        Push.Op == ocPush && Push.A == Load.A && FFused[At + 4].Op == ocFusedCallEnter)
-      FFused[At].Op = ocFusedCallStep;
+        Push.Op == ocPush && Push.A == Load.A && FFused[At + 4].Op == ocFusedCallEnter) {
+      // x, the step (a subtraction's negated, modulo 2^32 as the sum wraps) and the routine.
+      const Integer N = FImage.Constants[size_t(Step.B)].RawInteger();
+      FFused[At] = {Load.B, arith::Wrap(Step.Op == ocConstSource + ocAdd ? Int64(N) : -Int64(N)), ocFusedCallStep,
+                    Code[At + 4].A, 0};
+    }
   }
 }
 
@@ -1263,7 +1321,7 @@ bool TBinProg::Execute() {
 #define QW_FUSED_LOOP_ENTRY(Name, Number) {Number, &&F_##Name},
 #define QW_FUSED_ASSIGN_ENTRY(Name)                                                    \
   {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name}, \
-      {FusedAccumulateBase + oc##Name, &&FU_##Name},
+      {FusedAccumulateBase + oc##Name, &&FU_##Name}, {FusedSumBase + oc##Name, &&FV_##Name},
 #define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
   {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
 #define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
@@ -1343,6 +1401,26 @@ bool TBinProg::Execute() {
     QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(I->Line))
     QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
 #undef QW_FUSED_FOR
+    // A step and the jump after it; a jump that leaves a protected block runs as written.
+#define QW_FUSED_STEP_JUMP(Name, Step)                   \
+  F_##Name : {                                           \
+    if constexpr (Debug) goto L_Invalid;                 \
+    Step;                                                \
+    if ((I->Column & 2) && !FTries.empty()) {            \
+      I = &Plain[Ip];                                    \
+      At = Ip++;                                         \
+      goto L_LeaveJump;                                  \
+    }                                                    \
+    At = Ip;                                             \
+    Ip = I->Line;                                        \
+    QW_POLL                                              \
+    QW_NEXT;                                             \
+  }
+    QW_FUSED_STEP_JUMP(AddJump, arith::Add(Var(I->A), (I->Column & 1) ? Consts[I->B] : Var(I->B)))
+    QW_FUSED_STEP_JUMP(SubJump, arith::Sub(Var(I->A), (I->Column & 1) ? Consts[I->B] : Var(I->B)))
+    QW_FUSED_STEP_JUMP(IncrementJump, arith::Increment(Var(I->A)))
+    QW_FUSED_STEP_JUMP(DecrementJump, arith::Decrement(Var(I->A)))
+#undef QW_FUSED_STEP_JUMP
   // An element read at a variable index.
   F_AssignIndexRead : {
     if constexpr (Debug) goto L_Invalid;
@@ -1364,10 +1442,10 @@ bool TBinProg::Execute() {
   F_AddElement : {
     if constexpr (Debug) goto L_Invalid;
     const Variant& X = Var(I->B);
-    const Variant& Index = Var(Plain[Ip].B);
+    const Variant& Index = Var(I->Line);
     if (IsInt(X) && IsInt(Index)) {
-      const Variant* E = VarArrayElement(Target(Var(Plain[Ip + 1].B)), Index.RawInteger());
-      Variant& Z = Var(Plain[Ip + 3].A);
+      const Variant* E = VarArrayElement(Target(Var(I->Column)), Index.RawInteger());
+      Variant& Z = I->A == I->B ? const_cast<Variant&>(X) : Var(I->A);  // a sum onto x itself, mostly
       if (E && IsInt(*E) && IsPlain(Z)) {
         // The temporaries t and u keep what they held: the run is their only reader, and the
         // next statement that takes them writes them first.
@@ -1376,37 +1454,41 @@ bool TBinProg::Execute() {
         QW_NEXT;
       }
     }
+    I = &Plain[At];
     goto L_Assign;
   }
   // a[i] := constant: the element of a Variant array at an Integer index is written in place.
 #define QW_FUSED_CONST_WRITE(Label, First, Value)                                       \
   Label : {                                                                             \
     if constexpr (Debug) goto L_Invalid;                                                \
-    const TProgItem& W = Plain[Ip];                                                     \
-    const Variant& Index = Var(W.A);                                                    \
-    Variant& T = Var(I->A);                                                             \
-    if (IsInt(Index) && IsPlain(T)) {                                                   \
+    const Variant& Index = Var(I->Line);                                                \
+    Variant* const T = I->A != NoTemporary ? &Var(I->A) : nullptr;                      \
+    if (IsInt(Index) && (!T || IsPlain(*T))) {                                          \
       At = Ip;                                                                          \
-      if (Variant* E = VarArrayElementForWrite(Target(Var(W.B)), Index.RawInteger())) { \
-        arith::PutPlain(T, Value);                                                      \
+      if (Variant* E = VarArrayElementForWrite(Target(Var(I->Column)), Index.RawInteger())) { \
+        if (T) arith::PutPlain(*T, Value);                                              \
         *E = Variant(Value);                                                            \
         Ip += 2;                                                                        \
         QW_NEXT;                                                                        \
       }                                                                                 \
       At = Ip - 1;                                                                      \
     }                                                                                   \
+    I = &Plain[At];                                                                     \
     goto First;                                                                         \
   }
     QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
     QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
 #undef QW_FUSED_CONST_WRITE
+    // x and y of a fused operator whose y stands where the line does (a constant when the
+    // column says so).
+#define QW_FUSED_X_AND_Y            \
+  const Variant& X = Var(I->B); \
+  const Variant& Y = I->Column ? Consts[I->Line] : Var(I->Line);
     // t := x op y, the operator's Integer path inline on the plain numbers.
 #define QW_FUSED_ASSIGN(Name)                                          \
   FA_##Name : {                                                        \
     if constexpr (Debug) goto L_Invalid;                               \
-    const TProgItem& N = Plain[Ip];                                    \
-    const Variant& X = Var(I->B);                                      \
-    const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B); \
+    QW_FUSED_X_AND_Y                                                   \
     Variant& T = Var(I->A);                                            \
     if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {              \
       At = Ip++;                                                       \
@@ -1453,11 +1535,31 @@ bool TBinProg::Execute() {
   }
     QW_BINARY_OPERATORS(QW_FUSED_ACCUMULATE)
 #undef QW_FUSED_ACCUMULATE
+    // z := z + (x op y) where t is a temporary that nothing reads after the run (see Fuse): the
+    // plain code's t is left as it was.
+#define QW_FUSED_SUM(Name)                                                             \
+  FV_##Name : {                                                                        \
+    if constexpr (Debug) goto L_Invalid;                                               \
+    QW_FUSED_X_AND_Y                                                                   \
+    Variant& Z = Var(I->A);                                                            \
+    Integer R;                                                                         \
+    if (IsInt(X) && IsInt(Y) && IsInt(Z) && arith::IntPath::Name(X.RawInteger(), Y.RawInteger(), R)) { \
+      At = Ip + 1;                                                                     \
+      Ip += 2;                                                                         \
+      arith::PutPlain(Z, arith::Wrap(Int64(Z.RawInteger()) + R));                      \
+      QW_NEXT;                                                                         \
+    }                                                                                  \
+    I = &Plain[At];                                                                    \
+    goto L_Assign;                                                                     \
+  }
+    QW_BINARY_OPERATORS(QW_FUSED_SUM)
+#undef QW_FUSED_SUM
+#undef QW_FUSED_X_AND_Y
     // z := t op y, and t keeps it too.
 #define QW_FUSED_STORE(Name)                                    \
   FT_##Name : {                                                 \
     if constexpr (Debug) goto L_Invalid;                        \
-    const bool FromConstant = Plain[At].Op >= ocConstSource;    \
+    const bool FromConstant = I->Column != 0;                   \
     Variant& T = Var(I->A);                                     \
     const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B); \
     if (IsInt(T) && IsInt(Y)) {                                 \
@@ -1466,7 +1568,7 @@ bool TBinProg::Execute() {
         arith::PutPlain(T, R);                                  \
       else                                                      \
         arith::Name(T, Y);                                      \
-      Variant& Z = Var(Plain[Ip].A);                            \
+      Variant& Z = Var(I->Line);                                \
       if (IsInt(T) && IsPlain(Z)) {                             \
         arith::PutPlain(Z, T.RawInteger());                     \
         ++Ip;                                                   \
@@ -1506,14 +1608,12 @@ bool TBinProg::Execute() {
   }
   F_CallStep : {
     if constexpr (Debug) goto L_Invalid;
-    const TProgItem &Load = Plain[Ip], &Step = Plain[Ip + 1];
-    const Variant& X = Var(Load.B);
-    Variant& T = Var(Load.A);
-    if (IsInt(X) && IsPlain(T)) {
-      const Int64 N = Consts[Step.B].RawInteger();
-      const Integer Value = arith::Wrap(Step.Op == ocConstSource + ocAdd ? X.RawInteger() + N : X.RawInteger() - N);
-      arith::PutPlain(T, Value);
-      const Integer Entry = Plain[Ip + 3].A;
+    // The temporary t that the plain code computes the argument in keeps what it held: the run is
+    // its only reader.
+    const Variant& X = Var(I->A);
+    if (IsInt(X)) {
+      const Integer Value = arith::Wrap(Int64(X.RawInteger()) + I->B);
+      const Integer Entry = I->Line;
       const TProgItem& E = Code[Entry];
       const Integer Made = FrameSlotsMade(E.A);
       if (FStack.HasRoom(2 + Made)) {
@@ -1560,7 +1660,7 @@ bool TBinProg::Execute() {
       ++Ip;                               \
       QW_NEXT;                            \
     }                                     \
-    Ip = Plain[Ip].A;                     \
+    Ip = I->Line;                         \
     QW_POLL                               \
     QW_NEXT;                              \
   }

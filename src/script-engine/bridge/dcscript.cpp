@@ -98,6 +98,10 @@ DISPID ExtraDispID(TEntryKind Kind, const void* Ptr) {
 const TDispEntry* EntryOf(DISPID ID) {
   if (!Regs || ID < cFirstEntryDispID) return nullptr;
   size_t Index = size_t(ID - cFirstEntryDispID);
+  // Identifiers are handed out in turn and never taken back: one handed out has its entry,
+  // whatever registration is still pending.
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Index < Regs.Raw()->DispTable.size())
+    return &Regs.Raw()->DispTable[Index];
   return Index < Regs->DispTable.size() ? &Regs->DispTable[Index] : nullptr;
 }
 
@@ -200,6 +204,13 @@ void TRegistriesRef::RunPending() const {
     const std::vector<void (*)()> Starts = std::exchange(PendingStarts, {});
     for (void (*Start)() : Starts) Start();
   }
+}
+
+bool TRegistriesRef::HoldPending(std::unique_lock<std::mutex>& Hold) const {
+  if (!FPending.load(std::memory_order_acquire) || FRunner.load(std::memory_order_relaxed) == ThisThread())
+    return false;
+  Hold = std::unique_lock(PendingLock);
+  return FPending.load(std::memory_order_relaxed);
 }
 
 void TRegistriesRef::Cancel() {
@@ -605,8 +616,14 @@ TMethodInfo* FindClassMethod(TClass Class, std::string_view Name) {
 }
 
 TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name) {
-  return Regs ? FindInChain<TMethodInfo>(RunnerClass, Name, Regs->RunnerClasses, &TRegisteredClassInfo::Methods)
-              : nullptr;
+  if (!Regs) return nullptr;
+  // An entry keeps the first descriptor of a name, and all the registries hold while registration
+  // is pending was registered before it: a routine of the runner's own class (the language's own
+  // routines) means the same after the pending units, so a script using only those needs none.
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold))
+    if (TRegisteredClassInfo* E = FindEntryNoAdd(RunnerClass, Regs.Raw()->RunnerClasses))
+      if (auto It = E->Methods.find(Name); It != E->Methods.end()) return It->second;
+  return FindInChain<TMethodInfo>(RunnerClass, Name, Regs->RunnerClasses, &TRegisteredClassInfo::Methods);
 }
 
 TPropertyInfo* FindClassProperty(TClass Class, std::string_view Name) {

@@ -119,6 +119,9 @@ public:
   void RunPending() const;
   /// Forgets what is pending (the engine ends before anything used the registries).
   void Cancel();
+  /// True while registration is pending and another thread's use would run it: Hold then keeps
+  /// it from running, so that Raw() may be read as it is, before what is pending.
+  bool HoldPending(std::unique_lock<std::mutex>& Hold) const;
 
 private:
   // The thread's own pointer names it at the cost of a register read (a thread variable of a

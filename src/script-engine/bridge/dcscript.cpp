@@ -724,7 +724,6 @@ void Initialize_dcscript() {
   ++NamesVersion;
   Regs = new TRegistries;
   // The module's bindings register some thousands of entries at start-up: room for them at once.
-  Regs->DispTable.reserve(8192);
   Regs->AllEntries.reserve(8192);
   // Event handlers bound to scripts see objects as the wrappers scripts know.
   ObjectHooks.emplace([](TBaseHooks& H) {

@@ -73,7 +73,9 @@ struct TRegistries {
   std::unordered_map<GUID, TRegisteredIntfInfo*> InterfaceByIID;
   std::unordered_map<const TMethodTypeInfo*, TEventInfo*> Events;
   std::unordered_map<const void*, TEntryKind> AllEntries;
-  std::vector<TDispEntry> DispTable;
+  // Entries stay where they are as the table grows: a caller keeps its entry while a call it makes
+  // (or the pending registration, on another thread) registers more.
+  std::deque<TDispEntry> DispTable;
   std::unordered_map<const void*, DISPID> ExtraIDs;  // class references, published properties
   TRegisteredNames RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
   TNameMap<TRegisteredConstInfo*> Consts;

@@ -172,6 +172,21 @@ void RaiseNotRegistered() { throw EScriptError("The script engine is not started
 
 Cardinal RegistrationCount() { return Regs ? Regs->Counter : 0; }
 
+void ReserveRegistrations(const TRegistrationSizes& More) {
+  if (!Regs) RaiseNotRegistered();
+  TRegistries& R = *Regs;
+  R.AllEntries.reserve(R.AllEntries.size() + More.Entries);
+  R.Consts.reserve(R.Consts.size() + More.Constants);
+  R.ConstNames.Reserve(More.Constants);
+  R.RoutineNames.Reserve(More.RoutineNames);
+  R.PropNames.Reserve(More.PropertyNames);
+  R.ClassNames.Reserve(More.Classes);
+  R.ClassByName.reserve(R.ClassByName.size() + More.Classes);
+  R.IntfNames.Reserve(More.Interfaces);
+  R.IntfByName.reserve(R.IntfByName.size() + More.Interfaces);
+  R.InterfaceByIID.reserve(R.InterfaceByIID.size() + More.Interfaces);
+}
+
 namespace se {
 
 namespace {

@@ -51,6 +51,7 @@ public:
   /// Counts one more registration of Name.
   void Count(std::string_view Name);
   bool Contains(std::string_view Name) const { return FNames.contains(Name); }
+  void Reserve(size_t More) { FNames.reserve(FNames.size() + More); }
   /// The names in the order of a sorted string list that ignores case, with their objects or
   /// counts; made again after names were added.
   TStringList* List();

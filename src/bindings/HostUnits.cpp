@@ -133,6 +133,9 @@ void Finalize_HostBindings() {
 namespace {
 
 void RegisterScriptBindings() {
+  // What the units below register, a little rounded up.
+  ReserveRegistrations({.Entries = 23000, .Constants = 7500, .RoutineNames = 4200, .PropertyNames = 1300,
+                        .Classes = 1200, .Interfaces = 520});
   // The class library's units in its own unit order (the first registration of a name is kept),
   // then the host's programming interface.
   for (void (*Start)() :

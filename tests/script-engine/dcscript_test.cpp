@@ -373,6 +373,45 @@ TEST_F(Script, DroppedRegistrationNeverRuns) {
   EXPECT_EQ(DeferredRuns, 0);
 }
 
+// A runner's own routines, the language's, are answered before the pending registration runs
+// whenever it cannot change the answer; where it could (a name only an ancestor has now, or no
+// class has), it runs first.
+TMethodInfo* PendingShadow = nullptr;
+TMethodInfo* PendingLate = nullptr;
+void RegisterPendingRunnerRoutines() {
+  ++DeferredRuns;
+  auto Nop = [](void*, std::span<Variant>, Variant&) {};
+  const TMethodTypeInfo* P = NewMethodTypeInfo("", "procedure");
+  RegisterRunnerProc(TSubDriver::StaticClass(), "Early", P, {}, Nop, ccRegister);
+  PendingShadow = RegisterRunnerProc(TSubDriver::StaticClass(), "Inherited", P, {}, Nop, ccRegister);
+  PendingLate = RegisterRunnerProc(TSubDriver::StaticClass(), "Late", P, {}, Nop, ccRegister);
+}
+
+TEST_F(Script, RunnerLookupsBeforeThePendingRegistrationAnswerAsAfterIt) {
+  auto Nop = [](void*, std::span<Variant>, Variant&) {};
+  TMethodInfo* Early = RegisterRunnerProc(TSubDriver::StaticClass(), "Early", Sig("procedure"), {}, Nop, ccRegister);
+  RegisterRunnerProc(TDriver::StaticClass(), "Inherited", Sig("procedure"), {}, Nop, ccRegister);
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterPendingRunnerRoutines);
+  struct Case {
+    const char* Name;
+    TMethodInfo* const* Expected;
+    int RunsAfter;
+  } Cases[] = {{"EARLY", &Early, 0},
+               {"inherited", &PendingShadow, 1},
+               {"Late", &PendingLate, 1},
+               {"early", &Early, 1}};
+  for (const Case& C : Cases) {
+    TMethodInfo* Found = FindRunnerMethod(TSubDriver::StaticClass(), C.Name);
+    EXPECT_EQ(DeferredRuns, C.RunsAfter) << C.Name;
+    ASSERT_NE(*C.Expected, nullptr) << C.Name;
+    EXPECT_EQ(Found, *C.Expected) << C.Name;
+    // The identifier handed out is served whether or not the pending registration has run.
+    EXPECT_TRUE(IsMethodDispID(Found->DispID)) << C.Name;
+    EXPECT_EQ(DeferredRuns, C.RunsAfter) << C.Name;
+  }
+}
+
 TEST_F(Script, LookupsWalkUpTheClassChain) {
   const TMethodTypeInfo* P = Sig("procedure");
   auto Nop = [](void*, std::span<Variant>, Variant&) {};

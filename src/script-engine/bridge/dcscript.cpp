@@ -98,6 +98,10 @@ DISPID ExtraDispID(TEntryKind Kind, const void* Ptr) {
 const TDispEntry* EntryOf(DISPID ID) {
   if (!Regs || ID < cFirstEntryDispID) return nullptr;
   size_t Index = size_t(ID - cFirstEntryDispID);
+  // Identifiers are handed out in turn and never taken back: one handed out has its entry,
+  // whatever registration is still pending.
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Index < Regs.Raw()->DispTable.size())
+    return &Regs.Raw()->DispTable[Index];
   return Index < Regs->DispTable.size() ? &Regs->DispTable[Index] : nullptr;
 }
 
@@ -168,6 +172,21 @@ void RaiseNotRegistered() { throw EScriptError("The script engine is not started
 
 Cardinal RegistrationCount() { return Regs ? Regs->Counter : 0; }
 
+void ReserveRegistrations(const TRegistrationSizes& More) {
+  if (!Regs) RaiseNotRegistered();
+  TRegistries& R = *Regs;
+  R.AllEntries.reserve(R.AllEntries.size() + More.Entries);
+  R.Consts.reserve(R.Consts.size() + More.Constants);
+  R.ConstNames.Reserve(More.Constants);
+  R.RoutineNames.Reserve(More.RoutineNames);
+  R.PropNames.Reserve(More.PropertyNames);
+  R.ClassNames.Reserve(More.Classes);
+  R.ClassByName.reserve(R.ClassByName.size() + More.Classes);
+  R.IntfNames.Reserve(More.Interfaces);
+  R.IntfByName.reserve(R.IntfByName.size() + More.Interfaces);
+  R.InterfaceByIID.reserve(R.InterfaceByIID.size() + More.Interfaces);
+}
+
 namespace se {
 
 namespace {
@@ -200,6 +219,13 @@ void TRegistriesRef::RunPending() const {
     const std::vector<void (*)()> Starts = std::exchange(PendingStarts, {});
     for (void (*Start)() : Starts) Start();
   }
+}
+
+bool TRegistriesRef::HoldPending(std::unique_lock<std::mutex>& Hold) const {
+  if (!FPending.load(std::memory_order_acquire) || FRunner.load(std::memory_order_relaxed) == ThisThread())
+    return false;
+  Hold = std::unique_lock(PendingLock);
+  return FPending.load(std::memory_order_relaxed);
 }
 
 void TRegistriesRef::Cancel() {
@@ -605,8 +631,14 @@ TMethodInfo* FindClassMethod(TClass Class, std::string_view Name) {
 }
 
 TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name) {
-  return Regs ? FindInChain<TMethodInfo>(RunnerClass, Name, Regs->RunnerClasses, &TRegisteredClassInfo::Methods)
-              : nullptr;
+  if (!Regs) return nullptr;
+  // An entry keeps the first descriptor of a name, and all the registries hold while registration
+  // is pending was registered before it: a routine of the runner's own class (the language's own
+  // routines) means the same after the pending units, so a script using only those needs none.
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold))
+    if (TRegisteredClassInfo* E = FindEntryNoAdd(RunnerClass, Regs.Raw()->RunnerClasses))
+      if (auto It = E->Methods.find(Name); It != E->Methods.end()) return It->second;
+  return FindInChain<TMethodInfo>(RunnerClass, Name, Regs->RunnerClasses, &TRegisteredClassInfo::Methods);
 }
 
 TPropertyInfo* FindClassProperty(TClass Class, std::string_view Name) {
@@ -707,7 +739,6 @@ void Initialize_dcscript() {
   ++NamesVersion;
   Regs = new TRegistries;
   // The module's bindings register some thousands of entries at start-up: room for them at once.
-  Regs->DispTable.reserve(8192);
   Regs->AllEntries.reserve(8192);
   // Event handlers bound to scripts see objects as the wrappers scripts know.
   ObjectHooks.emplace([](TBaseHooks& H) {

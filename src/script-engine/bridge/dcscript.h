@@ -316,6 +316,11 @@ public:
 
 /// The number of registrations so far.
 Cardinal RegistrationCount();
+/// How much a large registration ahead adds, so that the tables grow once (room, not a limit).
+struct TRegistrationSizes {
+  size_t Entries, Constants, RoutineNames, PropertyNames, Classes, Interfaces;
+};
+void ReserveRegistrations(const TRegistrationSizes& More);
 /// Changes whenever the registries change in a way that can change what a name means to a
 /// wrapper (a new member, class, constant, variable or interface; the engine started or ended; a
 /// watched wrapper bound again).

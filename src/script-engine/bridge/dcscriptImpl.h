@@ -51,6 +51,7 @@ public:
   /// Counts one more registration of Name.
   void Count(std::string_view Name);
   bool Contains(std::string_view Name) const { return FNames.contains(Name); }
+  void Reserve(size_t More) { FNames.reserve(FNames.size() + More); }
   /// The names in the order of a sorted string list that ignores case, with their objects or
   /// counts; made again after names were added.
   TStringList* List();
@@ -73,7 +74,9 @@ struct TRegistries {
   std::unordered_map<GUID, TRegisteredIntfInfo*> InterfaceByIID;
   std::unordered_map<const TMethodTypeInfo*, TEventInfo*> Events;
   std::unordered_map<const void*, TEntryKind> AllEntries;
-  std::vector<TDispEntry> DispTable;
+  // Entries stay where they are as the table grows: a caller keeps its entry while a call it makes
+  // (or the pending registration, on another thread) registers more.
+  std::deque<TDispEntry> DispTable;
   std::unordered_map<const void*, DISPID> ExtraIDs;  // class references, published properties
   TRegisteredNames RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
   TNameMap<TRegisteredConstInfo*> Consts;
@@ -119,6 +122,9 @@ public:
   void RunPending() const;
   /// Forgets what is pending (the engine ends before anything used the registries).
   void Cancel();
+  /// True while registration is pending and another thread's use would run it: Hold then keeps
+  /// it from running, so that Raw() may be read as it is, before what is pending.
+  bool HoldPending(std::unique_lock<std::mutex>& Hold) const;
 
 private:
   // The thread's own pointer names it at the cost of a register read (a thread variable of a

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory_resource>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -118,28 +119,101 @@ struct TCompletionRow {
   AnsiString Match;    // what a typed prefix is compared with
   AnsiString Insert;   // what choosing the row inserts
   AnsiString Display;  // the row as listed; rows listed alike are listed once
+  // Insert's first 16 bytes in upper case, big-endian, zero-padded: most rows are ordered by
+  // these alone.
+  uint64_t Order[2] = {0, 0};
+  // The hash of Display as rows are told apart (letter case folded unless the language keeps it).
+  size_t Key = 0;
+};
+
+namespace {
+
+using TRows = std::vector<TCompletionRow>;
+
+char FoldAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; }
+
+void PrepareRow(TCompletionRow& Row, bool Folded) {
+  for (size_t I = 0; I < 16 && I < Row.Insert.size(); ++I)
+    Row.Order[I / 8] |= uint64_t(Byte(FoldAscii(Row.Insert[I]))) << (56 - 8 * (I % 8));
+  size_t H = 14695981039346656037ull;
+  for (char C : Row.Display) H = (H ^ Byte(Folded ? FoldAscii(C) : C)) * 1099511628211ull;
+  Row.Key = H;
+}
+
+// The list's order: by what a row inserts, letter case ignored, capitals first where names
+// differ in letter case only.
+bool RowBefore(const TCompletionRow* A, const TCompletionRow* B) {
+  if (A->Order[0] != B->Order[0]) return A->Order[0] < B->Order[0];
+  if (A->Order[1] != B->Order[1]) return A->Order[1] < B->Order[1];
+  int Order = A->Insert.size() <= 16 && B->Insert.size() <= 16 ? 0 : CompareNames(A->Insert, B->Insert);
+  return Order != 0 ? Order < 0 : A->Insert < B->Insert;
+}
+
+bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) {
+  const AnsiString &X = A->Display, &Y = B->Display;
+  return A->Key == B->Key && X.size() == Y.size() &&
+         (Folded ? std::equal(X.begin(), X.end(), Y.begin(), [](char P, char Q) { return FoldAscii(P) == FoldAscii(Q); })
+                 : X == Y);
+}
+
+// The set of rows listed so far, by their listed text; its entries come from one arena, freed
+// at once.
+class TSeenRows {
+public:
+  TSeenRows(size_t Expected, bool Folded)
+      : FArena(Expected * 32 + 1024),
+        FSeen(Expected, THash{}, TSame{Folded}, &FArena) {}
+  /// False when a row listed alike was added before.
+  bool Add(const TCompletionRow* Row) { return FSeen.insert(Row).second; }
+
+private:
+  struct THash {
+    size_t operator()(const TCompletionRow* R) const { return R->Key; }
+  };
+  struct TSame {
+    bool Folded;
+    bool operator()(const TCompletionRow* A, const TCompletionRow* B) const { return SameDisplay(A, B, Folded); }
+  };
+  std::pmr::monotonic_buffer_resource FArena;
+  std::pmr::unordered_set<const TCompletionRow*, THash, TSame> FSeen;
+};
+
+// The rows of one source made ready to be merged into a list: each row once (the first of those
+// listed alike), in the list's order.
+void SortRows(TRows& Rows, bool Folded) {
+  for (TCompletionRow& Row : Rows) PrepareRow(Row, Folded);
+  std::vector<const TCompletionRow*> Kept;
+  Kept.reserve(Rows.size());
+  TSeenRows Seen(Rows.size(), Folded);
+  for (const TCompletionRow& Row : Rows)
+    if (Seen.Add(&Row)) Kept.push_back(&Row);
+  std::stable_sort(Kept.begin(), Kept.end(), RowBefore);
+  TRows Sorted;
+  Sorted.reserve(Kept.size());
+  for (const TCompletionRow* Row : Kept) Sorted.push_back(std::move(const_cast<TCompletionRow&>(*Row)));
+  Rows = std::move(Sorted);
+}
+
+}  // namespace
+
+// The rows of one source (a module, the registered names) read and sorted once, kept with it.
+struct TUniCodeHints::TSourceRows {
+  TRows Rows;
+  // For the registered names: the list and its length the rows were read from.
+  const TStringList* Globals = nullptr;
+  Integer GlobalCount = -1;
 };
 
 struct TUniCodeHints::TCompletionCache {
-  using TRows = std::vector<TCompletionRow>;
-  // The rows of each module read (held, so that no other module takes its address meanwhile)
-  // and of the registered names.
-  struct TModuleRows {
-    ComPtr<IModuleInfo> Module;
-    TRows Rows;
-  };
-  std::unordered_map<IModuleInfo*, TModuleRows> Modules;
-  TStringList* Globals = nullptr;
-  Integer GlobalCount = -1;
-  TRows GlobalRows;
-
-  // The last list: what it was made of, and its rows in order.
+  // What the last list was made of (held, so that no other object takes an address meanwhile),
+  // and its rows in order.
   ComPtr<IStructInfo> Struct;
   ComPtr<IRoutineInfo> Routine;
-  std::vector<IModuleInfo*> ListModules;
+  std::vector<ComPtr<IModuleInfo>> Modules;
+  std::vector<std::shared_ptr<TSourceRows>> Sources;
   bool HasList = false;
   std::vector<const TCompletionRow*> List;
-  TRows ListOwnRows;  // the rows of the structure or the routine the list was made for
+  TRows OwnRows;  // the rows of the structure or the routine the list was made for
 };
 
 TUniCodeHints::TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource) : TCodeHints(ALines, ASource) {
@@ -415,10 +489,64 @@ void TUniCodeHints::AddCompletionItem(const AnsiString& Match, const AnsiString&
 
 void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol) {
   if (!Symbol) return;
-  AnsiString N = NameOf(Symbol);
-  AnsiString D = Narrow(Symbol->GetDescription());
+  AnsiString N, D;
+  Symbol->GetListTexts(N, D);
   if (IsBlankText(D)) D = N;
   AddCompletionItem(N, N, D);
+}
+
+void TUniCodeHints::ReadRows(TRows& Rows, size_t Expected, const std::function<void()>& Read) {
+  Rows.clear();
+  Rows.reserve(Expected);
+  FRows = &Rows;
+  struct TDone {
+    TUniCodeHints* H;
+    ~TDone() { H->FRows = nullptr; }
+  } Done{this};
+  Read();
+  SortRows(Rows, !CaseSensitive());
+}
+
+std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInfo* Module) {
+  // Kept with the module for the hints of this class (whose words and colours they carry); a
+  // module parsed again is a new module.
+  auto* Keeper = dynamic_cast<TModuleInfo*>(Module);
+  const void* Key = &typeid(*this);
+  if (Keeper)
+    if (auto Kept = std::static_pointer_cast<TSourceRows>(Keeper->Derived.Find(Key))) return Kept;
+  auto Rows = std::make_shared<TSourceRows>();
+  ReadRows(Rows->Rows, size_t(Module->GetCount()), [&] {
+    for (Integer I = 0, N = Module->GetCount(); I < N; ++I) AddSymbolItem(Module->GetItem(I).Get());
+  });
+  if (Keeper) Keeper->Derived.Set(Key, Rows);
+  return Rows;
+}
+
+std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::GlobalRows(TUniCrossRefInfo* Info) {
+  // Read once for the language: registered names stay as registered. Asking for the list
+  // registers whatever waits to be registered first, so a longer list is read again.
+  TStringList* Globals = Info->GetGlobalNames();
+  const Integer Count = Globals ? Globals->Count() : 0;
+  const void* Key = &typeid(*this);
+  auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key));
+  if (Kept && Kept->Globals == Globals && Kept->GlobalCount == Count) return Kept;
+  auto Rows = std::make_shared<TSourceRows>();
+  Rows->Globals = Globals;
+  Rows->GlobalCount = Count;
+  ReadRows(Rows->Rows, size_t(Count), [&] {
+    AnsiString Listed;
+    for (Integer I = 0; I < Count; ++I) {
+      const AnsiString& E = Globals->Strings(I);
+      size_t Cut = E.find(cAltSeparator);
+      AnsiString N = E.substr(0, Cut);
+      AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
+      if (IsBlankText(D)) D = N;
+      MapGlobalName(N, Listed);
+      AddCompletionItem(N, Listed, D);
+    }
+  });
+  Info->Derived.Set(Key, Rows);
+  return Rows;
 }
 
 void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Prefix, TStrings* InsertTexts,
@@ -427,31 +555,18 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
   DisplayTexts->Clear();
   if (!FCompletion) FCompletion = std::make_shared<TCompletionCache>();
   TCompletionCache& C = *FCompletion;
-  using TRows = TCompletionCache::TRows;
-  // Expected: how many rows the source gives (room is made for them at once).
-  auto ReadRows = [this](TRows& Rows, size_t Expected, const auto& Read) {
-    Rows.clear();
-    Rows.reserve(Expected);
-    FRows = &Rows;
-    struct TDone {
-      TUniCodeHints* H;
-      ~TDone() { H->FRows = nullptr; }
-    } Done{this};
-    Read();
-  };
 
   // Where the rows come from: the members of a structure, or what is visible at the caret (the
   // routine there, the units of the project, the registered names).
   ComPtr<IStructInfo> Struct;
   ComPtr<IRoutineInfo> Routine;
-  std::vector<IModuleInfo*> Modules;
-  std::vector<ComPtr<IModuleInfo>> Held;
-  TStringList* Globals = nullptr;
+  std::vector<ComPtr<IModuleInfo>> Modules;
+  TUniCrossRefInfo* Info = nullptr;
   if (Ref) {
     ComPtr<ISymbolInfo> S = Ref->GetSymbol();
     if (!S || !Supports(S, Struct)) return;
   } else {
-    TUniCrossRefInfo* Info = GetCrossInfo();
+    Info = GetCrossInfo();
     if (!Info) return;
     if (ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName)) Routine = M->FindRoutineAt(CaretPos);
     TUnit* Own = Info->FindUnit(FileName);
@@ -459,30 +574,29 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     for (Integer U = 0; U < Info->GetUnitCount(); ++U) {
       TUnit* Unit = Info->GetUnit(U);
       if (!WideSameText(Unit->ProjectPath, Project)) continue;
-      if (ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName())) {
-        Modules.push_back(UM.Get());
-        Held.push_back(std::move(UM));
-      }
+      if (ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName())) Modules.push_back(std::move(UM));
     }
-    Globals = Info->GetGlobalNames();
   }
-  const Integer GlobalCount = Globals ? Globals->Count() : 0;
+  std::vector<std::shared_ptr<TSourceRows>> Sources;
+  if (Info) {
+    Sources.reserve(Modules.size() + 1);
+    for (const ComPtr<IModuleInfo>& UM : Modules) Sources.push_back(ModuleRows(UM.Get()));
+    Sources.push_back(GlobalRows(Info));
+  }
 
-  if (!C.HasList || C.Struct != Struct || C.Routine != Routine || C.ListModules != Modules ||
-      (!Struct && (C.Globals != Globals || C.GlobalCount != GlobalCount))) {
+  if (!C.HasList || C.Struct != Struct || C.Routine != Routine || C.Modules != Modules || C.Sources != Sources) {
     C.HasList = false;
     C.List.clear();
     C.Struct = Struct;
     C.Routine = Routine;
-    C.ListModules = Modules;
-    std::vector<const TRows*> Sources;
-    if (Struct) {
-      ReadRows(C.ListOwnRows, size_t(Struct->GetCount()), [&] {
+    C.Modules = std::move(Modules);
+    C.Sources = std::move(Sources);
+    if (Struct)
+      ReadRows(C.OwnRows, size_t(Struct->GetCount()), [&] {
         for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get());
       });
-      Sources.push_back(&C.ListOwnRows);
-    } else {
-      ReadRows(C.ListOwnRows, 0, [&] {
+    else
+      ReadRows(C.OwnRows, 0, [&] {
         if (!Routine) return;
         for (Integer I = 0, N = Routine->GetParamCount(); I < N; ++I) AddSymbolItem(Routine->GetParam(I).Get());
         ComPtr<ISymbolList> Items;
@@ -493,68 +607,35 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
         if (auto* Obj = dynamic_cast<TRoutineInfo*>(Routine.Get()))
           for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get());
       });
-      Sources.push_back(&C.ListOwnRows);
-      // A module parsed again is a new module: the rows of those no longer listed go.
-      std::unordered_map<IModuleInfo*, TCompletionCache::TModuleRows> Kept;
-      for (const ComPtr<IModuleInfo>& UM : Held) {
-        auto Was = C.Modules.find(UM.Get());
-        TCompletionCache::TModuleRows& Rows = Kept[UM.Get()];
-        if (Was != C.Modules.end()) Rows = std::move(Was->second);
-        else {
-          Rows.Module = UM;
-          ReadRows(Rows.Rows, size_t(UM->GetCount()), [&] {
-            for (Integer I = 0, N = UM->GetCount(); I < N; ++I) AddSymbolItem(UM->GetItem(I).Get());
-          });
-        }
-      }
-      C.Modules = std::move(Kept);
-      for (IModuleInfo* UM : Modules) Sources.push_back(&C.Modules[UM].Rows);
-      if (C.Globals != Globals || C.GlobalCount != GlobalCount) {
-        C.Globals = Globals;
-        C.GlobalCount = GlobalCount;
-        ReadRows(C.GlobalRows, size_t(GlobalCount), [&] {
-          for (Integer I = 0; I < GlobalCount; ++I) {
-            AnsiString E = Globals->Strings(I);
-            size_t Cut = E.find(cAltSeparator);
-            AnsiString N = E.substr(0, Cut);
-            AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
-            if (IsBlankText(D)) D = N;
-            AnsiString Listed;
-            MapGlobalName(N, Listed);
-            AddCompletionItem(N, Listed, D);
-          }
-        });
-      }
-      Sources.push_back(&C.GlobalRows);
-    }
-    // Each row once (the first of its key), sorted by what it inserts, capitals first where
-    // names differ in letter case only.
+    std::vector<const TRows*> Parts{&C.OwnRows};
+    for (const auto& Source : C.Sources) Parts.push_back(&Source->Rows);
+    // Each row once (the first of those listed alike, sources in order); each source is in the
+    // list's order already, so they are merged, pairs of neighbours at a time, keeping the
+    // earlier source's row first among equals.
     size_t Total = 0;
-    for (const TRows* Rows : Sources) Total += Rows->size();
-    // The set's entries come from one arena, freed at once: no allocation per row.
-    std::pmr::monotonic_buffer_resource Arena(Total * 32 + 1024);
-    // A language whose names keep their letter case keeps rows apart that differ in case only.
-    const bool Folded = !CaseSensitive();
-    auto Fold = [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; };
-    auto Hash = [Folded, Fold](std::string_view S) {
-      size_t H = 14695981039346656037ull;
-      for (char C : S) H = (H ^ (unsigned char)(Folded ? Fold(C) : C)) * 1099511628211ull;
-      return H;
-    };
-    auto Same = [Folded, Fold](std::string_view A, std::string_view B) {
-      return A.size() == B.size() &&
-             (Folded ? std::equal(A.begin(), A.end(), B.begin(), [Fold](char X, char Y) { return Fold(X) == Fold(Y); })
-                     : A == B);
-    };
-    std::pmr::unordered_set<std::string_view, decltype(Hash), decltype(Same)> Seen(Total, Hash, Same, &Arena);
-    C.List.reserve(Total);
-    for (const TRows* Rows : Sources)
+    for (const TRows* Rows : Parts) Total += Rows->size();
+    TSeenRows Seen(Total, !CaseSensitive());
+    std::vector<const TCompletionRow*> Kept;
+    Kept.reserve(Total);
+    std::vector<size_t> Runs{0};
+    for (const TRows* Rows : Parts) {
       for (const TCompletionRow& Row : *Rows)
-        if (Seen.insert(Row.Display).second) C.List.push_back(&Row);
-    std::stable_sort(C.List.begin(), C.List.end(), [](const TCompletionRow* A, const TCompletionRow* B) {
-      int Order = CompareNames(A->Insert, B->Insert);
-      return Order != 0 ? Order < 0 : A->Insert < B->Insert;
-    });
+        if (Seen.Add(&Row)) Kept.push_back(&Row);
+      if (Kept.size() > Runs.back()) Runs.push_back(Kept.size());
+    }
+    std::vector<const TCompletionRow*> Merged(Kept.size());
+    while (Runs.size() > 2) {
+      std::vector<size_t> Next{0};
+      for (size_t R = 0; R + 1 < Runs.size(); R += 2) {
+        const size_t From = Runs[R], Mid = Runs[R + 1], To = R + 2 < Runs.size() ? Runs[R + 2] : Mid;
+        std::merge(Kept.begin() + From, Kept.begin() + Mid, Kept.begin() + Mid, Kept.begin() + To,
+                   Merged.begin() + From, RowBefore);
+        Next.push_back(To);
+      }
+      Kept.swap(Merged);
+      Runs = std::move(Next);
+    }
+    C.List = std::move(Kept);
     C.HasList = true;
   }
 

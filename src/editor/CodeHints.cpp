@@ -60,6 +60,9 @@ AnsiString EscapeHintRtf(std::string_view S) {
 
 namespace {
 
+// What the list puts before the kind word of a class's routine or variable.
+constexpr std::string_view cClassPrefix = "class ";
+
 // The colours of the kinds in the completion list (R, G, B).
 constexpr unsigned char cKindColors[10][3] = {
     {0, 0, 0}, {128, 128, 128}, {0, 128, 128}, {128, 0, 0}, {0, 0, 128},
@@ -250,6 +253,21 @@ const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
     FKindWordsOf = Info;
+    // What a row of each kind starts with, up to its name (without and with "class ").
+    FRowHeads.clear();
+    for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
+      for (Integer K = 0; K <= 9; ++K) {
+        AnsiString Head;
+        if (!Prefix.empty() || !FKindWords[size_t(K)].empty()) {
+          Head += ColorMark(K);
+          Head += Prefix;
+          Head += FKindWords[size_t(K)];
+          Head += cHintReset;
+        }
+        Head += '\t';
+        Head += cHintBold;
+        FRowHeads.push_back(std::move(Head));
+      }
   }
   return FKindWords[size_t(Index)];
 }
@@ -437,6 +455,18 @@ void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiS
 void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest) {
   // Made in one piece: the list formats tens of thousands of rows at once.
   const AnsiString& Word = KindWordRef(Kind);
+  if ((Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty()) {
+    const AnsiString& Head = FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)];
+    size_t N = 0;
+    while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
+    Text.clear();
+    Text.reserve(Head.size() + Rest.size() + 1);
+    Text += Head;
+    Text += Rest.substr(0, N);
+    Text += cHintReset;
+    Text += Rest.substr(N);
+    return;
+  }
   const bool Marked = !Prefix.empty() || !Word.empty();
   size_t N = 0;
   while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
@@ -457,12 +487,14 @@ void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiSt
 
 void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
   // The kind named by the first word (compared in lower case), and the text after that word.
-  auto Split = [this](std::string_view S, std::string_view& Rest) {
+  KindWordRef(0);
+  const bool HasWords = GetCrossInfo() != nullptr;
+  auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
     size_t Blank = S.find(' ');
     std::string_view W = S.substr(0, Blank);
     Rest = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
-    for (Integer K = 1; K <= 9; ++K) {
-      const AnsiString& Word = KindWordRef(K);
+    for (Integer K = 1; K <= 9 && HasWords; ++K) {
+      const AnsiString& Word = FKindWords[size_t(K)];
       if (!Word.empty() && Word.size() == W.size() &&
           std::equal(W.begin(), W.end(), Word.begin(), [](char A, char B) { return (A >= 'A' && A <= 'Z' ? char(A + 32) : A) == B; }))
         return K;
@@ -475,7 +507,7 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
   if (K == kiClass) {
     std::string_view Rest2;
     Integer K2 = Split(Rest, Rest2);
-    if (K2 != 0) return FormatKindItem("class ", K2, Text, Rest2);
+    if (K2 != 0) return FormatKindItem(cClassPrefix, K2, Text, Rest2);
     return FormatKindItem({}, kiClass, Text, Rest);
   }
   FormatKindItem({}, K, Text, Rest);

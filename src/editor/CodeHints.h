@@ -192,6 +192,8 @@ private:
   // The language's kind words, read from the cross-reference info they came from.
   crossinfo::TUniCrossRefInfo* FKindWordsOf = nullptr;
   std::vector<AnsiString> FKindWords;
+  // The start of a completion row of each kind up to its name; 10 on: with "class " before the word.
+  std::vector<AnsiString> FRowHeads;
 
   ComPtr<crossinfo::ISymbolRefInfo> ResolveTypeNamed(const AnsiString& TypeName, bool ByOwnName, Integer Depth);
   void AddSymbolItem(crossinfo::ISymbolInfo* Symbol);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory_resource>
 #include <typeinfo>
 #include <unordered_map>
@@ -135,12 +136,29 @@ using TRows = std::vector<TCompletionRow>;
 
 char FoldAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; }
 
+// A hash of S, eight bytes at a time; with Folded, ASCII letters hash as their capitals.
+size_t HashText(std::string_view S, bool Folded) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  uint64_t H = 14695981039346656037ull ^ S.size();
+  for (size_t I = 0; I < S.size(); I += 8) {
+    uint64_t X = 0;
+    std::memcpy(&X, S.data() + I, std::min<size_t>(8, S.size() - I));
+    if (Folded) {
+      // The high bit of each byte from 'a' to 'z' (bytes of 0x80 and above are no letters).
+      const uint64_t Low = X & ~Highs;
+      const uint64_t Lower = (Low + (0x80 - 'a') * Ones) & ~(Low + (0x80 - 'z' - 1) * Ones) & ~X & Highs;
+      X ^= Lower >> 2;
+    }
+    H = (H ^ X) * 0x9E3779B97F4A7C15ull;
+    H ^= H >> 29;
+  }
+  return size_t(H);
+}
+
 void PrepareRow(TCompletionRow& Row, bool Folded) {
   for (size_t I = 0; I < 16 && I < Row.Insert.size(); ++I)
     Row.Order[I / 8] |= uint64_t(Byte(FoldAscii(Row.Insert[I]))) << (56 - 8 * (I % 8));
-  size_t H = 14695981039346656037ull;
-  for (char C : Row.Display) H = (H ^ Byte(Folded ? FoldAscii(C) : C)) * 1099511628211ull;
-  Row.Key = H;
+  Row.Key = HashText(Row.Display, Folded);
 }
 
 // The list's order: by what a row inserts, letter case ignored, capitals first where names

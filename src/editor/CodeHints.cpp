@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory_resource>
@@ -136,19 +137,28 @@ using TRows = std::vector<TCompletionRow>;
 
 char FoldAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; }
 
+// Eight bytes of S from From on (zeros past its end), as they lie in memory.
+uint64_t EightBytes(std::string_view S, size_t From) {
+  uint64_t X = 0;
+  if (From < S.size()) std::memcpy(&X, S.data() + From, std::min<size_t>(8, S.size() - From));
+  return X;
+}
+
+// Eight bytes with their ASCII small letters made capitals.
+uint64_t FoldEight(uint64_t X) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  // The high bit of each byte from 'a' to 'z' (bytes of 0x80 and above are no letters).
+  const uint64_t Low = X & ~Highs;
+  const uint64_t Lower = (Low + (0x80 - 'a') * Ones) & ~(Low + (0x80 - 'z' - 1) * Ones) & ~X & Highs;
+  return X ^ (Lower >> 2);
+}
+
 // A hash of S, eight bytes at a time; with Folded, ASCII letters hash as their capitals.
 size_t HashText(std::string_view S, bool Folded) {
-  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
   uint64_t H = 14695981039346656037ull ^ S.size();
   for (size_t I = 0; I < S.size(); I += 8) {
-    uint64_t X = 0;
-    std::memcpy(&X, S.data() + I, std::min<size_t>(8, S.size() - I));
-    if (Folded) {
-      // The high bit of each byte from 'a' to 'z' (bytes of 0x80 and above are no letters).
-      const uint64_t Low = X & ~Highs;
-      const uint64_t Lower = (Low + (0x80 - 'a') * Ones) & ~(Low + (0x80 - 'z' - 1) * Ones) & ~X & Highs;
-      X ^= Lower >> 2;
-    }
+    uint64_t X = EightBytes(S, I);
+    if (Folded) X = FoldEight(X);
     H = (H ^ X) * 0x9E3779B97F4A7C15ull;
     H ^= H >> 29;
   }
@@ -156,8 +166,10 @@ size_t HashText(std::string_view S, bool Folded) {
 }
 
 void PrepareRow(TCompletionRow& Row, bool Folded) {
-  for (size_t I = 0; I < 16 && I < Row.Insert.size(); ++I)
-    Row.Order[I / 8] |= uint64_t(Byte(FoldAscii(Row.Insert[I]))) << (56 - 8 * (I % 8));
+  // Big-endian, so that the numbers compare as the bytes do.
+  static_assert(std::endian::native == std::endian::little);
+  Row.Order[0] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert, 0)));
+  Row.Order[1] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert, 8)));
   Row.Key = HashText(Row.Display, Folded);
 }
 

@@ -212,8 +212,8 @@ private:
 };
 
 // The rows of one source made ready to be merged into a list: each row once (the first of those
-// listed alike), in the list's order.
-void SortRows(TRows& Rows, bool Folded) {
+// listed alike), in the list's order; the rows stay where they are.
+std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
   for (TCompletionRow& Row : Rows) PrepareRow(Row, Folded);
   std::vector<const TCompletionRow*> Kept;
   Kept.reserve(Rows.size());
@@ -221,10 +221,7 @@ void SortRows(TRows& Rows, bool Folded) {
   for (const TCompletionRow& Row : Rows)
     if (Seen.Add(&Row)) Kept.push_back(&Row);
   std::stable_sort(Kept.begin(), Kept.end(), RowBefore);
-  TRows Sorted;
-  Sorted.reserve(Kept.size());
-  for (const TCompletionRow* Row : Kept) Sorted.push_back(std::move(const_cast<TCompletionRow&>(*Row)));
-  Rows = std::move(Sorted);
+  return Kept;
 }
 
 }  // namespace
@@ -232,6 +229,7 @@ void SortRows(TRows& Rows, bool Folded) {
 // The rows of one source (a module, the registered names) read and sorted once, kept with it.
 struct TUniCodeHints::TSourceRows {
   TRows Rows;
+  std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
   // For the registered names: the list and its length the rows were read from.
   const TStringList* Globals = nullptr;
   Integer GlobalCount = -1;
@@ -246,7 +244,7 @@ struct TUniCodeHints::TCompletionCache {
   std::vector<std::shared_ptr<TSourceRows>> Sources;
   bool HasList = false;
   std::vector<const TCompletionRow*> List;
-  TRows OwnRows;  // the rows of the structure or the routine the list was made for
+  TSourceRows OwnRows;  // the rows of the structure or the routine the list was made for
 };
 
 TUniCodeHints::TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource) : TCodeHints(ALines, ASource) {
@@ -557,7 +555,8 @@ void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol) {
   AddCompletionItem(N, N, D);
 }
 
-void TUniCodeHints::ReadRows(TRows& Rows, size_t Expected, const std::function<void()>& Read) {
+void TUniCodeHints::ReadRows(TSourceRows& Source, size_t Expected, const std::function<void()>& Read) {
+  TRows& Rows = Source.Rows;
   Rows.clear();
   Rows.reserve(Expected);
   FRows = &Rows;
@@ -566,7 +565,7 @@ void TUniCodeHints::ReadRows(TRows& Rows, size_t Expected, const std::function<v
     ~TDone() { H->FRows = nullptr; }
   } Done{this};
   Read();
-  SortRows(Rows, !CaseSensitive());
+  Source.Sorted = SortRows(Rows, !CaseSensitive());
 }
 
 std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInfo* Module) {
@@ -577,7 +576,7 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInf
   if (Keeper)
     if (auto Kept = std::static_pointer_cast<TSourceRows>(Keeper->Derived.Find(Key))) return Kept;
   auto Rows = std::make_shared<TSourceRows>();
-  ReadRows(Rows->Rows, size_t(Module->GetCount()), [&] {
+  ReadRows(*Rows, size_t(Module->GetCount()), [&] {
     for (Integer I = 0, N = Module->GetCount(); I < N; ++I) AddSymbolItem(Module->GetItem(I).Get());
   });
   if (Keeper) Keeper->Derived.Set(Key, Rows);
@@ -595,7 +594,7 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::GlobalRows(TUniCrossR
   auto Rows = std::make_shared<TSourceRows>();
   Rows->Globals = Globals;
   Rows->GlobalCount = Count;
-  ReadRows(Rows->Rows, size_t(Count), [&] {
+  ReadRows(*Rows, size_t(Count), [&] {
     AnsiString Listed;
     for (Integer I = 0; I < Count; ++I) {
       const AnsiString& E = Globals->Strings(I);
@@ -669,20 +668,20 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
         if (auto* Obj = dynamic_cast<TRoutineInfo*>(Routine.Get()))
           for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get());
       });
-    std::vector<const TRows*> Parts{&C.OwnRows};
-    for (const auto& Source : C.Sources) Parts.push_back(&Source->Rows);
+    std::vector<const std::vector<const TCompletionRow*>*> Parts{&C.OwnRows.Sorted};
+    for (const auto& Source : C.Sources) Parts.push_back(&Source->Sorted);
     // Each row once (the first of those listed alike, sources in order); each source is in the
     // list's order already, so they are merged, pairs of neighbours at a time, keeping the
     // earlier source's row first among equals.
     size_t Total = 0;
-    for (const TRows* Rows : Parts) Total += Rows->size();
+    for (const auto* Rows : Parts) Total += Rows->size();
     TSeenRows Seen(Total, !CaseSensitive());
     std::vector<const TCompletionRow*> Kept;
     Kept.reserve(Total);
     std::vector<size_t> Runs{0};
-    for (const TRows* Rows : Parts) {
-      for (const TCompletionRow& Row : *Rows)
-        if (Seen.Add(&Row)) Kept.push_back(&Row);
+    for (const auto* Rows : Parts) {
+      for (const TCompletionRow* Row : *Rows)
+        if (Seen.Add(Row)) Kept.push_back(Row);
       if (Kept.size() > Runs.back()) Runs.push_back(Kept.size());
     }
     std::vector<const TCompletionRow*> Merged(Kept.size());

@@ -208,7 +208,7 @@ private:
   std::shared_ptr<TCompletionCache> FCompletion;
   struct TSourceRows;
   /// Reads a source's rows through Read (AddCompletionItem, AddSymbolItem) and sorts them.
-  void ReadRows(std::vector<TCompletionRow>& Rows, size_t Expected, const std::function<void()>& Read);
+  void ReadRows(TSourceRows& Source, size_t Expected, const std::function<void()>& Read);
   std::shared_ptr<TSourceRows> ModuleRows(crossinfo::IModuleInfo* Module);
   std::shared_ptr<TSourceRows> GlobalRows(crossinfo::TUniCrossRefInfo* Info);
   // While a source's rows are read: where AddCompletionItem puts them.

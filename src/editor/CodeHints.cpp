@@ -5,10 +5,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <memory_resource>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/InterfaceList.h"
 #include "base/Paths.h"
@@ -189,26 +187,31 @@ bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) 
                  : X == Y);
 }
 
-// The set of rows listed so far, by their listed text; its entries come from one arena, freed
-// at once.
+// The set of rows listed so far, by their listed text: one flat table, open addressing.
 class TSeenRows {
 public:
-  TSeenRows(size_t Expected, bool Folded)
-      : FArena(Expected * 32 + 1024),
-        FSeen(Expected, THash{}, TSame{Folded}, &FArena) {}
+  TSeenRows(size_t Expected, bool Folded) : FFolded(Folded) {
+    size_t N = 16;
+    while (N < Expected + Expected / 2) N <<= 1;
+    FSlots.assign(N, nullptr);
+    FMask = N - 1;
+  }
   /// False when a row listed alike was added before.
-  bool Add(const TCompletionRow* Row) { return FSeen.insert(Row).second; }
+  bool Add(const TCompletionRow* Row) {
+    for (size_t I = Row->Key & FMask;; I = (I + 1) & FMask) {
+      const TCompletionRow* Slot = FSlots[I];
+      if (!Slot) {
+        FSlots[I] = Row;
+        return true;
+      }
+      if (SameDisplay(Slot, Row, FFolded)) return false;
+    }
+  }
 
 private:
-  struct THash {
-    size_t operator()(const TCompletionRow* R) const { return R->Key; }
-  };
-  struct TSame {
-    bool Folded;
-    bool operator()(const TCompletionRow* A, const TCompletionRow* B) const { return SameDisplay(A, B, Folded); }
-  };
-  std::pmr::monotonic_buffer_resource FArena;
-  std::pmr::unordered_set<const TCompletionRow*, THash, TSame> FSeen;
+  std::vector<const TCompletionRow*> FSlots;
+  size_t FMask;
+  bool FFolded;
 };
 
 // The rows of one source made ready to be merged into a list: each row once (the first of those

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "base/InterfaceList.h"
 #include "base/Paths.h"

@@ -159,6 +159,10 @@ size_t HashText(std::string_view S, bool Folded) {
     H = (H ^ X) * 0x9E3779B97F4A7C15ull;
     H ^= H >> 29;
   }
+  // Every byte reaches the low bits, which pick a row's place in a table.
+  H ^= H >> 33;
+  H *= 0xFF51AFD7ED558CCDull;
+  H ^= H >> 33;
   return size_t(H);
 }
 
@@ -192,23 +196,28 @@ public:
   TSeenRows(size_t Expected, bool Folded) : FFolded(Folded) {
     size_t N = 16;
     while (N < Expected + Expected / 2) N <<= 1;
-    FSlots.assign(N, nullptr);
+    FSlots.assign(N, TSlot{});
     FMask = N - 1;
   }
   /// False when a row listed alike was added before.
   bool Add(const TCompletionRow* Row) {
     for (size_t I = Row->Key & FMask;; I = (I + 1) & FMask) {
-      const TCompletionRow* Slot = FSlots[I];
-      if (!Slot) {
-        FSlots[I] = Row;
+      TSlot& Slot = FSlots[I];
+      if (!Slot.Row) {
+        Slot = {Row->Key, Row};
         return true;
       }
-      if (SameDisplay(Slot, Row, FFolded)) return false;
+      if (Slot.Key == Row->Key && SameDisplay(Slot.Row, Row, FFolded)) return false;
     }
   }
 
 private:
-  std::vector<const TCompletionRow*> FSlots;
+  // The key beside the row: a probe passes other rows without reading them.
+  struct TSlot {
+    size_t Key = 0;
+    const TCompletionRow* Row = nullptr;
+  };
+  std::vector<TSlot> FSlots;
   size_t FMask;
   bool FFolded;
 };

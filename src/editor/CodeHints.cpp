@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
-#include <memory_resource>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstring>
+#include <typeinfo>
 
 #include "base/InterfaceList.h"
 #include "base/Paths.h"
@@ -58,6 +58,9 @@ AnsiString EscapeHintRtf(std::string_view S) {
 }
 
 namespace {
+
+// What the list puts before the kind word of a class's routine or variable.
+constexpr std::string_view cClassPrefix = "class ";
 
 // The colours of the kinds in the completion list (R, G, B).
 constexpr unsigned char cKindColors[10][3] = {
@@ -118,28 +121,141 @@ struct TCompletionRow {
   AnsiString Match;    // what a typed prefix is compared with
   AnsiString Insert;   // what choosing the row inserts
   AnsiString Display;  // the row as listed; rows listed alike are listed once
+  // Insert's first 16 bytes in upper case, big-endian, zero-padded: most rows are ordered by
+  // these alone.
+  uint64_t Order[2] = {0, 0};
+  // The hash of Display as rows are told apart (letter case folded unless the language keeps it).
+  size_t Key = 0;
+};
+
+namespace {
+
+using TRows = std::vector<TCompletionRow>;
+
+char FoldAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; }
+
+// Eight bytes of S from From on (zeros past its end), as they lie in memory.
+uint64_t EightBytes(std::string_view S, size_t From) {
+  uint64_t X = 0;
+  if (From < S.size()) std::memcpy(&X, S.data() + From, std::min<size_t>(8, S.size() - From));
+  return X;
+}
+
+// Eight bytes with their ASCII small letters made capitals.
+uint64_t FoldEight(uint64_t X) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  // The high bit of each byte from 'a' to 'z' (bytes of 0x80 and above are no letters).
+  const uint64_t Low = X & ~Highs;
+  const uint64_t Lower = (Low + (0x80 - 'a') * Ones) & ~(Low + (0x80 - 'z' - 1) * Ones) & ~X & Highs;
+  return X ^ (Lower >> 2);
+}
+
+// A hash of S, eight bytes at a time; with Folded, ASCII letters hash as their capitals.
+size_t HashText(std::string_view S, bool Folded) {
+  uint64_t H = 14695981039346656037ull ^ S.size();
+  for (size_t I = 0; I < S.size(); I += 8) {
+    uint64_t X = EightBytes(S, I);
+    if (Folded) X = FoldEight(X);
+    H = (H ^ X) * 0x9E3779B97F4A7C15ull;
+    H ^= H >> 29;
+  }
+  // Every byte reaches the low bits, which pick a row's place in a table.
+  H ^= H >> 33;
+  H *= 0xFF51AFD7ED558CCDull;
+  H ^= H >> 33;
+  return size_t(H);
+}
+
+void PrepareRow(TCompletionRow& Row, bool Folded) {
+  // Big-endian, so that the numbers compare as the bytes do.
+  static_assert(std::endian::native == std::endian::little);
+  Row.Order[0] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert, 0)));
+  Row.Order[1] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert, 8)));
+  Row.Key = HashText(Row.Display, Folded);
+}
+
+// The list's order: by what a row inserts, letter case ignored, capitals first where names
+// differ in letter case only.
+bool RowBefore(const TCompletionRow* A, const TCompletionRow* B) {
+  if (A->Order[0] != B->Order[0]) return A->Order[0] < B->Order[0];
+  if (A->Order[1] != B->Order[1]) return A->Order[1] < B->Order[1];
+  int Order = A->Insert.size() <= 16 && B->Insert.size() <= 16 ? 0 : CompareNames(A->Insert, B->Insert);
+  return Order != 0 ? Order < 0 : A->Insert < B->Insert;
+}
+
+bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) {
+  const AnsiString &X = A->Display, &Y = B->Display;
+  return A->Key == B->Key && X.size() == Y.size() &&
+         (Folded ? std::equal(X.begin(), X.end(), Y.begin(), [](char P, char Q) { return FoldAscii(P) == FoldAscii(Q); })
+                 : X == Y);
+}
+
+// The set of rows listed so far, by their listed text: one flat table, open addressing.
+class TSeenRows {
+public:
+  TSeenRows(size_t Expected, bool Folded) : FFolded(Folded) {
+    size_t N = 16;
+    while (N < Expected + Expected / 2) N <<= 1;
+    FSlots.assign(N, TSlot{});
+    FMask = N - 1;
+  }
+  /// False when a row listed alike was added before.
+  bool Add(const TCompletionRow* Row) {
+    for (size_t I = Row->Key & FMask;; I = (I + 1) & FMask) {
+      TSlot& Slot = FSlots[I];
+      if (!Slot.Row) {
+        Slot = {Row->Key, Row};
+        return true;
+      }
+      if (Slot.Key == Row->Key && SameDisplay(Slot.Row, Row, FFolded)) return false;
+    }
+  }
+
+private:
+  // The key beside the row: a probe passes other rows without reading them.
+  struct TSlot {
+    size_t Key = 0;
+    const TCompletionRow* Row = nullptr;
+  };
+  std::vector<TSlot> FSlots;
+  size_t FMask;
+  bool FFolded;
+};
+
+// The rows of one source made ready to be merged into a list: each row once (the first of those
+// listed alike), in the list's order; the rows stay where they are.
+std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
+  for (TCompletionRow& Row : Rows) PrepareRow(Row, Folded);
+  std::vector<const TCompletionRow*> Kept;
+  Kept.reserve(Rows.size());
+  TSeenRows Seen(Rows.size(), Folded);
+  for (const TCompletionRow& Row : Rows)
+    if (Seen.Add(&Row)) Kept.push_back(&Row);
+  std::stable_sort(Kept.begin(), Kept.end(), RowBefore);
+  return Kept;
+}
+
+}  // namespace
+
+// The rows of one source (a module, the registered names) read and sorted once, kept with it.
+struct TUniCodeHints::TSourceRows {
+  TRows Rows;
+  std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
+  // For the registered names: the list and its length the rows were read from.
+  const TStringList* Globals = nullptr;
+  Integer GlobalCount = -1;
 };
 
 struct TUniCodeHints::TCompletionCache {
-  using TRows = std::vector<TCompletionRow>;
-  // The rows of each module read (held, so that no other module takes its address meanwhile)
-  // and of the registered names.
-  struct TModuleRows {
-    ComPtr<IModuleInfo> Module;
-    TRows Rows;
-  };
-  std::unordered_map<IModuleInfo*, TModuleRows> Modules;
-  TStringList* Globals = nullptr;
-  Integer GlobalCount = -1;
-  TRows GlobalRows;
-
-  // The last list: what it was made of, and its rows in order.
+  // What the last list was made of (held, so that no other object takes an address meanwhile),
+  // and its rows in order.
   ComPtr<IStructInfo> Struct;
   ComPtr<IRoutineInfo> Routine;
-  std::vector<IModuleInfo*> ListModules;
+  std::vector<ComPtr<IModuleInfo>> Modules;
+  std::vector<std::shared_ptr<TSourceRows>> Sources;
   bool HasList = false;
   std::vector<const TCompletionRow*> List;
-  TRows ListOwnRows;  // the rows of the structure or the routine the list was made for
+  TSourceRows OwnRows;  // the rows of the structure or the routine the list was made for
 };
 
 TUniCodeHints::TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource) : TCodeHints(ALines, ASource) {
@@ -176,6 +292,21 @@ const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
     FKindWordsOf = Info;
+    // What a row of each kind starts with, up to its name (without and with "class ").
+    FRowHeads.clear();
+    for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
+      for (Integer K = 0; K <= 9; ++K) {
+        AnsiString Head;
+        if (!Prefix.empty() || !FKindWords[size_t(K)].empty()) {
+          Head += ColorMark(K);
+          Head += Prefix;
+          Head += FKindWords[size_t(K)];
+          Head += cHintReset;
+        }
+        Head += '\t';
+        Head += cHintBold;
+        FRowHeads.push_back(std::move(Head));
+      }
   }
   return FKindWords[size_t(Index)];
 }
@@ -363,6 +494,18 @@ void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiS
 void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest) {
   // Made in one piece: the list formats tens of thousands of rows at once.
   const AnsiString& Word = KindWordRef(Kind);
+  if ((Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty()) {
+    const AnsiString& Head = FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)];
+    size_t N = 0;
+    while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
+    Text.clear();
+    Text.reserve(Head.size() + Rest.size() + 1);
+    Text += Head;
+    Text += Rest.substr(0, N);
+    Text += cHintReset;
+    Text += Rest.substr(N);
+    return;
+  }
   const bool Marked = !Prefix.empty() || !Word.empty();
   size_t N = 0;
   while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
@@ -383,12 +526,14 @@ void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiSt
 
 void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
   // The kind named by the first word (compared in lower case), and the text after that word.
-  auto Split = [this](std::string_view S, std::string_view& Rest) {
+  KindWordRef(0);
+  const bool HasWords = GetCrossInfo() != nullptr;
+  auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
     size_t Blank = S.find(' ');
     std::string_view W = S.substr(0, Blank);
     Rest = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
-    for (Integer K = 1; K <= 9; ++K) {
-      const AnsiString& Word = KindWordRef(K);
+    for (Integer K = 1; K <= 9 && HasWords; ++K) {
+      const AnsiString& Word = FKindWords[size_t(K)];
       if (!Word.empty() && Word.size() == W.size() &&
           std::equal(W.begin(), W.end(), Word.begin(), [](char A, char B) { return (A >= 'A' && A <= 'Z' ? char(A + 32) : A) == B; }))
         return K;
@@ -401,7 +546,7 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
   if (K == kiClass) {
     std::string_view Rest2;
     Integer K2 = Split(Rest, Rest2);
-    if (K2 != 0) return FormatKindItem("class ", K2, Text, Rest2);
+    if (K2 != 0) return FormatKindItem(cClassPrefix, K2, Text, Rest2);
     return FormatKindItem({}, kiClass, Text, Rest);
   }
   FormatKindItem({}, K, Text, Rest);
@@ -415,10 +560,65 @@ void TUniCodeHints::AddCompletionItem(const AnsiString& Match, const AnsiString&
 
 void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol) {
   if (!Symbol) return;
-  AnsiString N = NameOf(Symbol);
-  AnsiString D = Narrow(Symbol->GetDescription());
+  AnsiString N, D;
+  Symbol->GetListTexts(N, D);
   if (IsBlankText(D)) D = N;
   AddCompletionItem(N, N, D);
+}
+
+void TUniCodeHints::ReadRows(TSourceRows& Source, size_t Expected, const std::function<void()>& Read) {
+  TRows& Rows = Source.Rows;
+  Rows.clear();
+  Rows.reserve(Expected);
+  FRows = &Rows;
+  struct TDone {
+    TUniCodeHints* H;
+    ~TDone() { H->FRows = nullptr; }
+  } Done{this};
+  Read();
+  Source.Sorted = SortRows(Rows, !CaseSensitive());
+}
+
+std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInfo* Module) {
+  // Kept with the module for the hints of this class (whose words and colours they carry); a
+  // module parsed again is a new module.
+  auto* Keeper = dynamic_cast<TModuleInfo*>(Module);
+  const void* Key = &typeid(*this);
+  if (Keeper)
+    if (auto Kept = std::static_pointer_cast<TSourceRows>(Keeper->Derived.Find(Key))) return Kept;
+  auto Rows = std::make_shared<TSourceRows>();
+  ReadRows(*Rows, size_t(Module->GetCount()), [&] {
+    for (Integer I = 0, N = Module->GetCount(); I < N; ++I) AddSymbolItem(Module->GetItem(I).Get());
+  });
+  if (Keeper) Keeper->Derived.Set(Key, Rows);
+  return Rows;
+}
+
+std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::GlobalRows(TUniCrossRefInfo* Info) {
+  // Read once for the language: registered names stay as registered. Asking for the list
+  // registers whatever waits to be registered first, so a longer list is read again.
+  TStringList* Globals = Info->GetGlobalNames();
+  const Integer Count = Globals ? Globals->Count() : 0;
+  const void* Key = &typeid(*this);
+  auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key));
+  if (Kept && Kept->Globals == Globals && Kept->GlobalCount == Count) return Kept;
+  auto Rows = std::make_shared<TSourceRows>();
+  Rows->Globals = Globals;
+  Rows->GlobalCount = Count;
+  ReadRows(*Rows, size_t(Count), [&] {
+    AnsiString Listed;
+    for (Integer I = 0; I < Count; ++I) {
+      const AnsiString& E = Globals->Strings(I);
+      size_t Cut = E.find(cAltSeparator);
+      AnsiString N = E.substr(0, Cut);
+      AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
+      if (IsBlankText(D)) D = N;
+      MapGlobalName(N, Listed);
+      AddCompletionItem(N, Listed, D);
+    }
+  });
+  Info->Derived.Set(Key, Rows);
+  return Rows;
 }
 
 void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Prefix, TStrings* InsertTexts,
@@ -427,31 +627,18 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
   DisplayTexts->Clear();
   if (!FCompletion) FCompletion = std::make_shared<TCompletionCache>();
   TCompletionCache& C = *FCompletion;
-  using TRows = TCompletionCache::TRows;
-  // Expected: how many rows the source gives (room is made for them at once).
-  auto ReadRows = [this](TRows& Rows, size_t Expected, const auto& Read) {
-    Rows.clear();
-    Rows.reserve(Expected);
-    FRows = &Rows;
-    struct TDone {
-      TUniCodeHints* H;
-      ~TDone() { H->FRows = nullptr; }
-    } Done{this};
-    Read();
-  };
 
   // Where the rows come from: the members of a structure, or what is visible at the caret (the
   // routine there, the units of the project, the registered names).
   ComPtr<IStructInfo> Struct;
   ComPtr<IRoutineInfo> Routine;
-  std::vector<IModuleInfo*> Modules;
-  std::vector<ComPtr<IModuleInfo>> Held;
-  TStringList* Globals = nullptr;
+  std::vector<ComPtr<IModuleInfo>> Modules;
+  TUniCrossRefInfo* Info = nullptr;
   if (Ref) {
     ComPtr<ISymbolInfo> S = Ref->GetSymbol();
     if (!S || !Supports(S, Struct)) return;
   } else {
-    TUniCrossRefInfo* Info = GetCrossInfo();
+    Info = GetCrossInfo();
     if (!Info) return;
     if (ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName)) Routine = M->FindRoutineAt(CaretPos);
     TUnit* Own = Info->FindUnit(FileName);
@@ -459,30 +646,29 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     for (Integer U = 0; U < Info->GetUnitCount(); ++U) {
       TUnit* Unit = Info->GetUnit(U);
       if (!WideSameText(Unit->ProjectPath, Project)) continue;
-      if (ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName())) {
-        Modules.push_back(UM.Get());
-        Held.push_back(std::move(UM));
-      }
+      if (ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName())) Modules.push_back(std::move(UM));
     }
-    Globals = Info->GetGlobalNames();
   }
-  const Integer GlobalCount = Globals ? Globals->Count() : 0;
+  std::vector<std::shared_ptr<TSourceRows>> Sources;
+  if (Info) {
+    Sources.reserve(Modules.size() + 1);
+    for (const ComPtr<IModuleInfo>& UM : Modules) Sources.push_back(ModuleRows(UM.Get()));
+    Sources.push_back(GlobalRows(Info));
+  }
 
-  if (!C.HasList || C.Struct != Struct || C.Routine != Routine || C.ListModules != Modules ||
-      (!Struct && (C.Globals != Globals || C.GlobalCount != GlobalCount))) {
+  if (!C.HasList || C.Struct != Struct || C.Routine != Routine || C.Modules != Modules || C.Sources != Sources) {
     C.HasList = false;
     C.List.clear();
     C.Struct = Struct;
     C.Routine = Routine;
-    C.ListModules = Modules;
-    std::vector<const TRows*> Sources;
-    if (Struct) {
-      ReadRows(C.ListOwnRows, size_t(Struct->GetCount()), [&] {
+    C.Modules = std::move(Modules);
+    C.Sources = std::move(Sources);
+    if (Struct)
+      ReadRows(C.OwnRows, size_t(Struct->GetCount()), [&] {
         for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get());
       });
-      Sources.push_back(&C.ListOwnRows);
-    } else {
-      ReadRows(C.ListOwnRows, 0, [&] {
+    else
+      ReadRows(C.OwnRows, 0, [&] {
         if (!Routine) return;
         for (Integer I = 0, N = Routine->GetParamCount(); I < N; ++I) AddSymbolItem(Routine->GetParam(I).Get());
         ComPtr<ISymbolList> Items;
@@ -493,68 +679,35 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
         if (auto* Obj = dynamic_cast<TRoutineInfo*>(Routine.Get()))
           for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get());
       });
-      Sources.push_back(&C.ListOwnRows);
-      // A module parsed again is a new module: the rows of those no longer listed go.
-      std::unordered_map<IModuleInfo*, TCompletionCache::TModuleRows> Kept;
-      for (const ComPtr<IModuleInfo>& UM : Held) {
-        auto Was = C.Modules.find(UM.Get());
-        TCompletionCache::TModuleRows& Rows = Kept[UM.Get()];
-        if (Was != C.Modules.end()) Rows = std::move(Was->second);
-        else {
-          Rows.Module = UM;
-          ReadRows(Rows.Rows, size_t(UM->GetCount()), [&] {
-            for (Integer I = 0, N = UM->GetCount(); I < N; ++I) AddSymbolItem(UM->GetItem(I).Get());
-          });
-        }
-      }
-      C.Modules = std::move(Kept);
-      for (IModuleInfo* UM : Modules) Sources.push_back(&C.Modules[UM].Rows);
-      if (C.Globals != Globals || C.GlobalCount != GlobalCount) {
-        C.Globals = Globals;
-        C.GlobalCount = GlobalCount;
-        ReadRows(C.GlobalRows, size_t(GlobalCount), [&] {
-          for (Integer I = 0; I < GlobalCount; ++I) {
-            AnsiString E = Globals->Strings(I);
-            size_t Cut = E.find(cAltSeparator);
-            AnsiString N = E.substr(0, Cut);
-            AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
-            if (IsBlankText(D)) D = N;
-            AnsiString Listed;
-            MapGlobalName(N, Listed);
-            AddCompletionItem(N, Listed, D);
-          }
-        });
-      }
-      Sources.push_back(&C.GlobalRows);
-    }
-    // Each row once (the first of its key), sorted by what it inserts, capitals first where
-    // names differ in letter case only.
+    std::vector<const std::vector<const TCompletionRow*>*> Parts{&C.OwnRows.Sorted};
+    for (const auto& Source : C.Sources) Parts.push_back(&Source->Sorted);
+    // Each row once (the first of those listed alike, sources in order); each source is in the
+    // list's order already, so they are merged, pairs of neighbours at a time, keeping the
+    // earlier source's row first among equals.
     size_t Total = 0;
-    for (const TRows* Rows : Sources) Total += Rows->size();
-    // The set's entries come from one arena, freed at once: no allocation per row.
-    std::pmr::monotonic_buffer_resource Arena(Total * 32 + 1024);
-    // A language whose names keep their letter case keeps rows apart that differ in case only.
-    const bool Folded = !CaseSensitive();
-    auto Fold = [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; };
-    auto Hash = [Folded, Fold](std::string_view S) {
-      size_t H = 14695981039346656037ull;
-      for (char C : S) H = (H ^ (unsigned char)(Folded ? Fold(C) : C)) * 1099511628211ull;
-      return H;
-    };
-    auto Same = [Folded, Fold](std::string_view A, std::string_view B) {
-      return A.size() == B.size() &&
-             (Folded ? std::equal(A.begin(), A.end(), B.begin(), [Fold](char X, char Y) { return Fold(X) == Fold(Y); })
-                     : A == B);
-    };
-    std::pmr::unordered_set<std::string_view, decltype(Hash), decltype(Same)> Seen(Total, Hash, Same, &Arena);
-    C.List.reserve(Total);
-    for (const TRows* Rows : Sources)
-      for (const TCompletionRow& Row : *Rows)
-        if (Seen.insert(Row.Display).second) C.List.push_back(&Row);
-    std::stable_sort(C.List.begin(), C.List.end(), [](const TCompletionRow* A, const TCompletionRow* B) {
-      int Order = CompareNames(A->Insert, B->Insert);
-      return Order != 0 ? Order < 0 : A->Insert < B->Insert;
-    });
+    for (const auto* Rows : Parts) Total += Rows->size();
+    TSeenRows Seen(Total, !CaseSensitive());
+    std::vector<const TCompletionRow*> Kept;
+    Kept.reserve(Total);
+    std::vector<size_t> Runs{0};
+    for (const auto* Rows : Parts) {
+      for (const TCompletionRow* Row : *Rows)
+        if (Seen.Add(Row)) Kept.push_back(Row);
+      if (Kept.size() > Runs.back()) Runs.push_back(Kept.size());
+    }
+    std::vector<const TCompletionRow*> Merged(Kept.size());
+    while (Runs.size() > 2) {
+      std::vector<size_t> Next{0};
+      for (size_t R = 0; R + 1 < Runs.size(); R += 2) {
+        const size_t From = Runs[R], Mid = Runs[R + 1], To = R + 2 < Runs.size() ? Runs[R + 2] : Mid;
+        std::merge(Kept.begin() + From, Kept.begin() + Mid, Kept.begin() + Mid, Kept.begin() + To,
+                   Merged.begin() + From, RowBefore);
+        Next.push_back(To);
+      }
+      Kept.swap(Merged);
+      Runs = std::move(Next);
+    }
+    C.List = std::move(Kept);
     C.HasList = true;
   }
 

@@ -10,6 +10,7 @@
 // every language, each language class giving its cross-reference info and its syntax table.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,8 @@ private:
   // The language's kind words, read from the cross-reference info they came from.
   crossinfo::TUniCrossRefInfo* FKindWordsOf = nullptr;
   std::vector<AnsiString> FKindWords;
+  // The start of a completion row of each kind up to its name; 10 on: with "class " before the word.
+  std::vector<AnsiString> FRowHeads;
 
   ComPtr<crossinfo::ISymbolRefInfo> ResolveTypeNamed(const AnsiString& TypeName, bool ByOwnName, Integer Depth);
   void AddSymbolItem(crossinfo::ISymbolInfo* Symbol);
@@ -203,6 +206,11 @@ private:
   // only filters that list, and a new parse of one unit reads that unit's rows alone again.
   struct TCompletionCache;
   std::shared_ptr<TCompletionCache> FCompletion;
+  struct TSourceRows;
+  /// Reads a source's rows through Read (AddCompletionItem, AddSymbolItem) and sorts them.
+  void ReadRows(TSourceRows& Source, size_t Expected, const std::function<void()>& Read);
+  std::shared_ptr<TSourceRows> ModuleRows(crossinfo::IModuleInfo* Module);
+  std::shared_ptr<TSourceRows> GlobalRows(crossinfo::TUniCrossRefInfo* Info);
   // While a source's rows are read: where AddCompletionItem puts them.
   std::vector<TCompletionRow>* FRows = nullptr;
 };

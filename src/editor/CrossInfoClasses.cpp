@@ -44,7 +44,7 @@ Integer FindSortedIndex(TStrings* Strings, std::string_view Key) {
 // --- Symbols -----------------------------------------------------------------------------------
 
 WideString TSymbolInfo::GetName() { return Utf8ToWide(FName); }
-WideString TSymbolInfo::GetDescription() { return Utf8ToWide(FDescription); }
+WideString TSymbolInfo::GetDescription() { return Utf8ToWide(DeclarationText()); }
 WideString TSymbolInfo::GetScopeName() { return Utf8ToWide(FScopeName); }
 WideString TSymbolInfo::GetTypeName() { return Utf8ToWide(FTypeName); }
 WideString TSymbolInfo::GetTypeText() { return Utf8ToWide(FTypeName); }

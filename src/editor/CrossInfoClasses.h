@@ -38,7 +38,33 @@ Integer FindSortedIndex(TStrings* Strings, std::string_view Key);
   ::qw::WideString GetTypeName() override { return Base::GetTypeName(); }                        \
   ::qw::TPoint GetBlockStart() override { return Base::GetBlockStart(); }                        \
   ::qw::HRESULT SafeGetName(::qw::WideString* Name) override { return Base::SafeGetName(Name); } \
-  ::qw::WideString GetTypeText() override { return Base::GetTypeText(); }
+  ::qw::WideString GetTypeText() override { return Base::GetTypeText(); }                        \
+  void GetListTexts(::qw::AnsiString& Name, ::qw::AnsiString& Description) override {           \
+    Base::GetListTexts(Name, Description);                                                       \
+  }
+
+/// What readers work out from an object once and keep with it while it stands (a module until
+/// it is parsed again), one entry per key; main thread.
+class TDerivedData {
+public:
+  /// The entry of Key, or nil.
+  std::shared_ptr<void> Find(const void* Key) const {
+    for (const auto& [K, Data] : FEntries)
+      if (K == Key) return Data;
+    return nullptr;
+  }
+  void Set(const void* Key, std::shared_ptr<void> Data) {
+    for (auto& [K, Old] : FEntries)
+      if (K == Key) {
+        Old = std::move(Data);
+        return;
+      }
+    FEntries.emplace_back(Key, std::move(Data));
+  }
+
+private:
+  std::vector<std::pair<const void*, std::shared_ptr<void>>> FEntries;
+};
 
 /// A symbol: a name with its declaration text, position and type. The 8-bit accessors serve
 /// the builders; the interface converts.
@@ -56,6 +82,10 @@ public:
   TPoint GetBlockStart() override;
   HRESULT SafeGetName(WideString* Name) override;
   WideString GetTypeText() override;
+  void GetListTexts(AnsiString& Name, AnsiString& Description) override {
+    Name = FName;
+    Description = DeclarationText();
+  }
 
   void SetName(const WideString& Value) override;
   void SetDescription(const WideString& Value) override;
@@ -66,6 +96,9 @@ public:
 
   const AnsiString& Name() const { return FName; }
   const AnsiString& Description() const { return FDescription; }
+  /// The declaration text that lists show (GetDescription without the conversion); a symbol
+  /// class that words its declaration itself answers here.
+  virtual AnsiString DeclarationText() { return FDescription; }
   const AnsiString& ScopeName() const { return FScopeName; }
   const AnsiString& TypeName() const { return FTypeName; }
   const AnsiString& IndexParams() const { return FIndexParams; }
@@ -247,6 +280,8 @@ public:
   void SetName(AnsiString Value) { FName = std::move(Value); }
   const TBlocksList& Blocks() const { return FBlocks; }
   const std::vector<ComPtr<ISymbolInfo>>& Variables() const { return FVariables; }
+  /// Kept with this parse of the unit (the completion list's rows of it).
+  TDerivedData Derived;
 
 protected:
   AnsiString FName;
@@ -379,6 +414,8 @@ public:
   Integer GetUnitCount() const { return Integer(FUnits.size()); }
   Integer IndexOfUnit(std::string_view FileName) const;
   void NotifyChange(TUnit* Unit, Byte Code);
+  /// Kept with the language (the completion list's rows of the registered names).
+  TDerivedData Derived;
 
 private:
   std::vector<TCrossInfoChangeEvent> FChangeHandlers;

@@ -37,6 +37,9 @@ struct ISymbolInfo : IInterface {
   /// GetName for callers outside the module: a failure is a status code, never an exception.
   virtual HRESULT SafeGetName(WideString* Name) = 0;
   virtual WideString GetTypeText() = 0;
+  /// The name and the declaration text in the 8-bit form lists show (GetName and GetDescription
+  /// without their conversions).
+  virtual void GetListTexts(AnsiString& Name, AnsiString& Description) = 0;
 };
 
 struct ISetSymbolInfo : ISymbolInfo {

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* JSKeywords[10] = {"", "function", "function", "var", "", "", "", "", "const", "interface"};
 }  // namespace
 
-WideString TJSVariableInfo::GetDescription() { return Utf8ToWide("var " + FName); }
+AnsiString TJSVariableInfo::DeclarationText() { return "var " + FName; }
 
 WideString TJSModuleInfo::GetCategoryName(ISymbolInfo* Symbol) {
   if (Symbol && Supports(Symbol, IRoutineInfo::IID)) return u"Functions";

@@ -11,14 +11,14 @@ namespace qw::crossinfo {
 class TJSParameterInfo : public TParameterInfo {
   QW_CLASS(TJSParameterInfo, TParameterInfo)
 public:
-  WideString GetDescription() override { return GetName(); }
+  AnsiString DeclarationText() override { return FName; }
 };
 
 /// "var " and its name.
 class TJSVariableInfo : public TVariableInfo {
   QW_CLASS(TJSVariableInfo, TVariableInfo)
 public:
-  WideString GetDescription() override;
+  AnsiString DeclarationText() override;
 };
 
 class TJSModuleInfo : public TScriptModuleInfo {

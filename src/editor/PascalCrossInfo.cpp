@@ -84,10 +84,10 @@ std::span<const Integer> TCompileOnlyRunner::BlockEnds() const {
 
 // --- Symbols -----------------------------------------------------------------------------------
 
-WideString TPasVarInfo::GetDescription() {
+AnsiString TPasVarInfo::DeclarationText() {
   AnsiString Text = FName;
   if (!FTypeName.empty()) Text += " : " + FTypeName;
-  return Utf8ToWide(Text);
+  return Text;
 }
 
 void TPasVarInfo::LoadFromIdent(TIdentList*, TIdentListItem* Entry) {
@@ -96,18 +96,18 @@ void TPasVarInfo::LoadFromIdent(TIdentList*, TIdentListItem* Entry) {
   FTypeName = Entry->TypeName;
 }
 
-WideString TPasPropInfo::GetDescription() {
+AnsiString TPasPropInfo::DeclarationText() {
   AnsiString Text = "property " + FName;
   if (!FIndexParams.empty()) Text += ' ' + FIndexParams;
   if (!FTypeName.empty()) Text += " : " + FTypeName;
-  return Utf8ToWide(Text + ';');
+  return Text + ';';
 }
 
-WideString TPasFuncParamInfo::GetDescription() {
+AnsiString TPasFuncParamInfo::DeclarationText() {
   AnsiString Text = FFlags & pfByRef ? "var " : FFlags & pfOutParam ? "out " : FFlags & pfConstParam ? "const " : "";
   Text += FName;
   if (!FTypeName.empty()) Text += " : " + FTypeName;
-  return Utf8ToWide(Text);
+  return Text;
 }
 
 void TPasFuncParamInfo::LoadFromIdent(TIdentList*, TIdentListItem* Entry) {

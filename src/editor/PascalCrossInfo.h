@@ -75,7 +75,7 @@ class TPasVarInfo : public TVariableInfo, public IPasIdentLoader {
   QW_CLASS(TPasVarInfo, TVariableInfo)
   QW_INTERFACES(TVariableInfo, IPasIdentLoader)
 public:
-  WideString GetDescription() override;
+  AnsiString DeclarationText() override;
   void LoadFromIdent(TIdentList* List, TIdentListItem* Entry) override;
 };
 
@@ -83,7 +83,7 @@ public:
 class TPasPropInfo : public TPasVarInfo {
   QW_CLASS(TPasPropInfo, TPasVarInfo)
 public:
-  WideString GetDescription() override;
+  AnsiString DeclarationText() override;
 };
 
 /// "var ", "out " or "const " by its flags, the name, " : " and the type.
@@ -91,7 +91,7 @@ class TPasFuncParamInfo : public TParameterInfo, public IPasIdentLoader {
   QW_CLASS(TPasFuncParamInfo, TParameterInfo)
   QW_INTERFACES(TParameterInfo, IPasIdentLoader)
 public:
-  WideString GetDescription() override;
+  AnsiString DeclarationText() override;
   void LoadFromIdent(TIdentList* List, TIdentListItem* Entry) override;
 };
 

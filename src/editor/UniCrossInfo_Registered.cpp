@@ -102,9 +102,11 @@ AnsiString TUniCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TM
   Text += Routine->Name();
   if (Routine->GetParamCount() > 0) {
     Text += '(';
+    AnsiString Name, Param;
     for (Integer I = 0; I < Routine->GetParamCount(); ++I) {
       if (I) Text += ", ";
-      Text += WideToUtf8(Routine->GetParam(I)->GetDescription());
+      Routine->GetParam(I)->GetListTexts(Name, Param);
+      Text += Param;
     }
     Text += ')';
   }
@@ -274,8 +276,11 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
   if (TStringList* Routines = GetRegisteredRoutineNames())
     for (Integer I = 0; I < Routines->Count(); ++I) {
       AnsiString Name = Routines->Strings(I);
-      if (const TMethodInfo* M = FindGlobalRoutine(Name))
-        FGlobalNames->Add(Name + '\1' + WideToUtf8(BuildRoutineSymbol(Name, M)->GetDescription()));
+      if (const TMethodInfo* M = FindGlobalRoutine(Name)) {
+        AnsiString Listed, Text;
+        BuildRoutineSymbol(Name, M)->GetListTexts(Listed, Text);
+        FGlobalNames->Add(Name + '\1' + Text);
+      }
     }
   AddNameLines(GetRegisteredClassNames(), kiClass);
   AddNameLines(GetRegisteredInterfaceNames(), kiInterface);

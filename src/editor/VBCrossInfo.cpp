@@ -18,10 +18,10 @@ namespace {
 constexpr const char* VBKeywords[10] = {"", "function", "sub", "dim", "", "", "", "", "const", "interface"};
 }  // namespace
 
-WideString TVBParameterInfo::GetDescription() {
+AnsiString TVBParameterInfo::DeclarationText() {
   AnsiString Text = (FFlags & pfByRef ? "ByRef " : "") + FName;
   if (FFlags & pfArrayParam) Text += "()";
-  return Utf8ToWide(Text);
+  return Text;
 }
 
 WideString TVBModuleInfo::GetCategoryName(ISymbolInfo* Symbol) {

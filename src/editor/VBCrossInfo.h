@@ -13,7 +13,7 @@ namespace qw::crossinfo {
 class TVBParameterInfo : public TParameterInfo {
   QW_CLASS(TVBParameterInfo, TParameterInfo)
 public:
-  WideString GetDescription() override;
+  AnsiString DeclarationText() override;
 };
 
 class TVBModuleInfo : public TScriptModuleInfo {

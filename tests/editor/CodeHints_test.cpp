@@ -147,6 +147,59 @@ TEST_F(CodeHints, TheListFollowsAUnitParsedAgain) {
   EXPECT_EQ(Visible("tw"), (std::vector<AnsiString>{"Twig"}));
 }
 
+// Everything visible is one list in name order, whatever unit a name comes from: names that
+// agree in their first 16 letters are ordered by the rest, capitals first where only the letter
+// case differs, and a row listed alike in an earlier unit hides the later one. A second view of
+// the same project lists the same rows.
+TEST_F(CodeHints, TheWholeListIsInNameOrderAcrossUnits) {
+  struct TCase {
+    const char* Why;
+    std::unique_ptr<TScriptView> (*Open)();
+    std::vector<AnsiString> Rows;  // starting with "alphabeta"
+    std::unique_ptr<TUniCodeHints> (*SecondView)(TScriptView& V);
+  };
+  const TCase Cases[] = {
+      {"Pascal syntax: letter case ignored, the first unit's row kept",
+       [] {
+         return OpenScript<TPasCodeHints, TPascalCrossRefInfo>(
+             "QuillPascal.syn",
+             {{"/o/Main.pas", "/o/P.PrjScr", "var AlphaBetaGammaDeltaZ: Integer;\n    alphabetagammadeltaA: Integer;\n"},
+              {"/o/Tools.pas", "/o/P.PrjScr", "var ALPHABETAGAMMADELTAA: Integer;\n    AlphaBetaGammaDeltaM: Integer;\n"},
+              {"/o/More.pas", "/o/P.PrjScr", "var AlphaBetaGammaDeltaB: Integer;\n"}});
+       },
+       {"alphabetagammadeltaA", "AlphaBetaGammaDeltaB", "AlphaBetaGammaDeltaM", "AlphaBetaGammaDeltaZ"},
+       [](TScriptView& V) -> std::unique_ptr<TUniCodeHints> {
+         return std::make_unique<TTestHints<TPasCodeHints>>(V.Source->Lines(), V.Source.get(), V.Info.get());
+       }},
+      {"JScript: names differing in letter case are two rows, capitals first",
+       [] {
+         return OpenScript<TJSCodeHints, TJSCrossRefInfo>(
+             "JScript.syn",
+             {{"/o/main.js", "/o/P.PrjScr", "var alphabetagammadeltaA;\nvar AlphaBetaGammaDeltaZ;\n"},
+              {"/o/tools.js", "/o/P.PrjScr", "var AlphaBetaGammaDeltaA;\nvar alphabetagammadeltaA;\n"}});
+       },
+       {"AlphaBetaGammaDeltaA", "alphabetagammadeltaA", "AlphaBetaGammaDeltaZ"},
+       [](TScriptView& V) -> std::unique_ptr<TUniCodeHints> {
+         return std::make_unique<TTestHints<TJSCodeHints>>(V.Source->Lines(), V.Source.get(), V.Info.get());
+       }},
+  };
+  for (const TCase& C : Cases) {
+    auto V = C.Open();
+    auto Listed = [&](TUniCodeHints& Hints) {
+      TStringList Insert, Display;
+      Hints.CaretPos = {0, 0};
+      Hints.FillCompletionList(nullptr, "alphabeta", &Insert, &Display);
+      std::vector<AnsiString> Rows;
+      for (Integer I = 0; I < Insert.Count(); ++I) Rows.push_back(Insert.Strings(I));
+      return Rows;
+    };
+    EXPECT_EQ(Listed(*V->Hints), C.Rows) << C.Why;
+    auto Second = C.SecondView(*V);
+    Second->FileName = V->Hints->FileName;
+    EXPECT_EQ(Listed(*Second), C.Rows) << C.Why << " (second view)";
+  }
+}
+
 TEST_F(CodeHints, ALineBreakEndsTheExpressionWhereTheLanguageSaysSo) {
   // VBScript: "TComponent." on the line before does not qualify the word typed here.
   auto VB = VBScript();

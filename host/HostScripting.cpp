@@ -965,20 +965,14 @@ public:
       return BOOL(1);
     });
     // The keys go to the program again: to the control that had them when the run began.
-    if ((FScriptFocus || !Focus) && ProgramFocus && IsWindow(ProgramFocus)) {
-      SetActiveWindow(GetAncestor(ProgramFocus, GA_ROOT));
-      SetFocus(ProgramFocus);
-    }
+    if (FScriptFocus || !Focus) RestoreFocus(ProgramFocus);
   }
   ~TPausedInput() {
     for (HWND H : FEnabled)
       if (IsWindow(H)) EnableWindow(H, false);
     for (HWND H : FDisabled)
       if (IsWindow(H)) EnableWindow(H, true);
-    if (FScriptFocus && IsWindow(FScriptFocus)) {
-      SetActiveWindow(GetAncestor(FScriptFocus, GA_ROOT));
-      if (TWinControl* C = FindControl(FScriptFocus); C && C->CanFocus()) C->SetFocus();
-    }
+    RestoreFocus(FScriptFocus);
   }
   TPausedInput(const TPausedInput&) = delete;
   TPausedInput& operator=(const TPausedInput&) = delete;

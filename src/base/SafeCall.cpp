@@ -1,6 +1,5 @@
 #include "base/SafeCall.h"
 
-
 #include <exception>
 #include <mutex>
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
+#include <utility>
 
 #include "base/Currency.h"
 #include "base/Forward.h"
@@ -269,6 +270,13 @@ inline TVarType VarType(const Variant& V) { return V.Type(); }
 bool VarIsType(const Variant& V, TVarType AVarType);
 bool VarIsType(const Variant& V, std::initializer_list<TVarType> Types);
 inline bool VarIsByRef(const Variant& V) { return (V.Type() & varByRef) != 0; }
+/// The value a by-reference Variant stands for (followed through every level); V itself otherwise.
+inline const Variant& DerefVariant(const Variant& V) {
+  const Variant* P = &V;
+  while (P->Type() == (varByRef | varVariant)) P = static_cast<const Variant*>(P->RawPointer());
+  return *P;
+}
+inline Variant& DerefVariant(Variant& V) { return const_cast<Variant&>(DerefVariant(std::as_const(V))); }
 bool VarIsEmpty(const Variant& V);
 bool VarIsNull(const Variant& V);
 /// Empty, or an interface value holding nil.

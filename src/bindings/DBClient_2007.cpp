@@ -23,25 +23,19 @@ using C = TCustomClientDataSet;
 /// says so.
 class TAppServerDispatch : public TAppServerDispatchBase {
 public:
-  explicit TAppServerDispatch(TCustomRemoteServer* Server) : FServer(Server) {
-    AddFreeNotification(FServer, {&Freed, this});
-  }
-  ~TAppServerDispatch() override {
-    if (FServer) RemoveFreeNotification(FServer, {&Freed, this});
-  }
-  TCustomRemoteServer* Server() const { return FServer; }
+  explicit TAppServerDispatch(TCustomRemoteServer* Server) : FServer(Server) {}
+  TCustomRemoteServer* Server() const { return FServer.Get(); }
 
 protected:
   IAppServer* App() override {
-    if (!FServer) throw EOleError("The connection of this application server has been freed");
-    IAppServer* Server = FServer->GetServer();
+    if (!FServer.Get()) throw EOleError("The connection of this application server has been freed");
+    IAppServer* Server = FServer.Get()->GetServer();
     if (!Server) throw EOleError("The connection has no application server");
     return Server;
   }
 
 private:
-  static void Freed(void* Data, TObject*) { static_cast<TAppServerDispatch*>(Data)->FServer = nullptr; }
-  TCustomRemoteServer* FServer;
+  TWatchedPtr<TCustomRemoteServer> FServer;
 };
 
 Variant AppServerOf(TCustomRemoteServer* Server) {

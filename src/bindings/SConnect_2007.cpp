@@ -43,21 +43,15 @@ Integer InitBlock(IDataBlock* B, SV Data, Integer DataLen, bool CheckLen) {
 class TScriptInterpreter : public TDataBlockInterpreter {
   class TWatchedSender : public ISendDataBlock {
   public:
-    explicit TWatchedSender(TComponent* Connection) : FConnection(Connection) {
-      AddFreeNotification(FConnection, {&Freed, this});
-    }
-    ~TWatchedSender() override {
-      if (FConnection) RemoveFreeNotification(FConnection, {&Freed, this});
-    }
+    explicit TWatchedSender(TComponent* Connection) : FConnection(Connection) {}
     TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override {
-      auto* Sender = dynamic_cast<ISendDataBlock*>(FConnection);
+      auto* Sender = dynamic_cast<ISendDataBlock*>(FConnection.Get());
       if (!Sender) throw EInterpreterError("The connection of this interpreter has been freed");
       return Sender->Send(Data, WaitForResult);
     }
 
   private:
-    static void Freed(void* Data, TObject*) { static_cast<TWatchedSender*>(Data)->FConnection = nullptr; }
-    TComponent* FConnection;
+    TWatchedPtr<TComponent> FConnection;
   };
 
 public:
@@ -125,11 +119,8 @@ Integer ScriptInvoke(TInterpreter* I, Integer DispatchIndex, Integer DispID, con
   const GUID& Interface = RequiredRecordArg<WGuid>(IID);
   Variant& Given = DerefVariant(Params);
   const bool IsArray = VarIsArray(Given);
-  std::vector<Variant> Args = ValuesOf(Given);
-  // Invoke takes them last first, each by reference so that it can write back.
-  std::vector<Variant> Refs;
-  for (size_t At = Args.size(); At-- > 0;) Refs.push_back(VarByRef(Args[At]));
-  DISPPARAMS Call{Refs.data(), nullptr, Cardinal(Refs.size()), 0};
+  std::vector<Variant> Args = ValuesOf(Given), Refs;
+  DISPPARAMS Call = ParamsByReference(Args, Refs);
   Variant Result;
   EXCEPINFO Info;
   Cardinal Err = 0;

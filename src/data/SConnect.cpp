@@ -80,17 +80,6 @@ bool IsString(TVarType T) { return T == varOleStr || T == varString; }
 
 }  // namespace
 
-/// The value a by-reference argument stands for; V itself when it is no reference.
-static Variant& Referred(Variant& V) {
-  Variant* P = &V;
-  while (P->Type() == (varByRef | varVariant)) P = static_cast<Variant*>(P->RawPointer());
-  return *P;
-}
-
-namespace {
-
-}  // namespace
-
 /// The data of a block as a stream; handed over (IgnoreStream), it keeps a copy of its own.
 class TDataBlockStream : public TStream {
 public:
@@ -584,16 +573,22 @@ HRESULT InvokeInCallOrder(DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
   try {
     std::vector<Variant> Args;
     Args.reserve(Params.ArgCount);
-    for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(Referred(Params.Args[I]));
+    for (Cardinal I = Params.ArgCount; I-- > 0;) Args.push_back(DerefVariant(Params.Args[I]));
     Variant Answer = Call(Args);
     for (Cardinal I = 0; I < Params.ArgCount; ++I)
-      if (Variant& Given = Params.Args[Params.ArgCount - 1 - I]; VarIsByRef(Given)) Referred(Given) = Args[I];
+      if (Variant& Given = Params.Args[Params.ArgCount - 1 - I]; VarIsByRef(Given)) DerefVariant(Given) = Args[I];
     if (Result) *Result = Answer;
     return S_OK;
   } catch (const Exception& E) {
     if (Info) Info->Description = Utf8ToWide(E.Message);
     return DISP_E_EXCEPTION;
   }
+}
+
+DISPPARAMS ParamsByReference(std::vector<Variant>& Args, std::vector<Variant>& Refs) {
+  Refs.clear();
+  for (size_t At = Args.size(); At-- > 0;) Refs.push_back(VarByRef(Args[At]));
+  return DISPPARAMS{Refs.data(), nullptr, Cardinal(Refs.size()), 0};
 }
 
 void TCustomDataBlockInterpreter::RegisterServerClass(TServerClass Class) {
@@ -625,8 +620,7 @@ Variant TCustomDataBlockInterpreter::CreateObject(std::string_view Name) {
 }
 
 Integer TCustomDataBlockInterpreter::StoreObject(const Variant& Value) {
-  Variant Given = Value;
-  const Variant& V = Referred(Given);
+  const Variant& V = DerefVariant(Value);
   ComPtr<IDispatch> Object(V.Type() == varDispatch ? static_cast<IDispatch*>(V.AsInterface()) : nullptr);
   if (!Object) throw EInterpreterError("Only an automation object can be kept for the peer");
   std::lock_guard Hold(FObjectsLock);
@@ -964,8 +958,7 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
         for (Integer I = 0; I < Count; ++I) Params.push_back(Data.ReadVariant());
         // Every argument goes by reference, so what the callee writes to it travels back.
         std::vector<Variant> Refs;
-        for (Integer I = Count; I-- > 0;) Refs.push_back(VarByRef(Params[size_t(I)]));
-        DISPPARAMS Args{Refs.data(), nullptr, Cardinal(Count), 0};
+        DISPPARAMS Args = ParamsByReference(Params, Refs);
         Variant Result;
         EXCEPINFO Info;
         TObjectLock Object(*this, Index);

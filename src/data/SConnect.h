@@ -258,11 +258,11 @@ private:
 /// that is no block's.
 TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read);
 
+class TDataDispatch;
+
 /// Both ends of the calls: the client turns calls into blocks and the answers back into values;
 /// the server (InterpretData) runs the calls a block asks for on the objects it made and sends
 /// the answers.
-class TDataDispatch;
-
 class TCustomDataBlockInterpreter : public TObject {
   QW_CLASS(TCustomDataBlockInterpreter, TObject)
 public:
@@ -339,6 +339,10 @@ private:
 /// ones; its answer goes to Result. A failure answers DISP_E_EXCEPTION with its message in Info.
 HRESULT InvokeInCallOrder(DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
                           const std::function<Variant(std::vector<Variant>&)>& Call);
+/// The other way round: Invoke's arguments for Args in call order. Refs gets them last first,
+/// each by reference, so that what the callee writes to them comes back to Args; the answer
+/// points into Refs.
+DISPPARAMS ParamsByReference(std::vector<Variant>& Args, std::vector<Variant>& Refs);
 
 /// An application server as a dispatch object, for serving it: its provider calls (AS_GetRecords,
 /// ...) and its own methods (IServerMethods) by name, by-reference arguments written back.

@@ -83,6 +83,21 @@ const AnsiString& ColorMark(Integer Kind) {
   return Marks[size_t(Kind)];
 }
 
+// What a row of Kind starts with, up to its name: the kind's word in its colour (after Prefix),
+// a tab and the start of the bold name.
+AnsiString RowHead(std::string_view Prefix, Integer Kind, const AnsiString& Word) {
+  AnsiString Head;
+  if (!Prefix.empty() || !Word.empty()) {
+    Head += ColorMark(Kind);
+    Head += Prefix;
+    Head += Word;
+    Head += cHintReset;
+  }
+  Head += '\t';
+  Head += cHintBold;
+  return Head;
+}
+
 /// Removes entries whose descriptions are the same as a later entry's (Same compares them).
 template <class Same>
 void DropRepeatedDescriptions(IInterfaceList* List, Same&& SameDescription) {
@@ -131,8 +146,6 @@ struct TCompletionRow {
 namespace {
 
 using TRows = std::vector<TCompletionRow>;
-
-char FoldAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; }
 
 // Eight bytes of S from From on (zeros past its end), as they lie in memory.
 uint64_t EightBytes(std::string_view S, size_t From) {
@@ -185,9 +198,7 @@ bool RowBefore(const TCompletionRow* A, const TCompletionRow* B) {
 
 bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) {
   const AnsiString &X = A->Display, &Y = B->Display;
-  return A->Key == B->Key && X.size() == Y.size() &&
-         (Folded ? std::equal(X.begin(), X.end(), Y.begin(), [](char P, char Q) { return FoldAscii(P) == FoldAscii(Q); })
-                 : X == Y);
+  return A->Key == B->Key && (Folded ? SameText(X, Y) : X == Y);
 }
 
 // The set of rows listed so far, by their listed text: one flat table, open addressing.
@@ -295,18 +306,7 @@ const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
     // What a row of each kind starts with, up to its name (without and with "class ").
     FRowHeads.clear();
     for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
-      for (Integer K = 0; K <= 9; ++K) {
-        AnsiString Head;
-        if (!Prefix.empty() || !FKindWords[size_t(K)].empty()) {
-          Head += ColorMark(K);
-          Head += Prefix;
-          Head += FKindWords[size_t(K)];
-          Head += cHintReset;
-        }
-        Head += '\t';
-        Head += cHintBold;
-        FRowHeads.push_back(std::move(Head));
-      }
+      for (Integer K = 0; K <= 9; ++K) FRowHeads.push_back(RowHead(Prefix, K, FKindWords[size_t(K)]));
   }
   return FKindWords[size_t(Index)];
 }
@@ -492,33 +492,18 @@ void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiS
 }
 
 void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest) {
-  // Made in one piece: the list formats tens of thousands of rows at once.
+  // Made in one piece: the list formats tens of thousands of rows at once, each starting with one
+  // of the heads made once per kind.
   const AnsiString& Word = KindWordRef(Kind);
-  if ((Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty()) {
-    const AnsiString& Head = FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)];
-    size_t N = 0;
-    while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
-    Text.clear();
-    Text.reserve(Head.size() + Rest.size() + 1);
-    Text += Head;
-    Text += Rest.substr(0, N);
-    Text += cHintReset;
-    Text += Rest.substr(N);
-    return;
-  }
-  const bool Marked = !Prefix.empty() || !Word.empty();
+  AnsiString Made;
+  const bool Kept = (Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty();
+  if (!Kept) Made = RowHead(Prefix, Kind, Word);
+  const AnsiString& Head = Kept ? FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)] : Made;
   size_t N = 0;
   while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
   Text.clear();
-  Text.reserve((Marked ? ColorMark(Kind).size() + Prefix.size() + Word.size() + 1 : 0) + Rest.size() + 3);
-  if (Marked) {
-    Text += ColorMark(Kind);
-    Text += Prefix;
-    Text += Word;
-    Text += cHintReset;
-  }
-  Text += '\t';
-  Text += cHintBold;
+  Text.reserve(Head.size() + Rest.size() + 1);
+  Text += Head;
   Text += Rest.substr(0, N);
   Text += cHintReset;
   Text += Rest.substr(N);

@@ -946,6 +946,11 @@ using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinCon
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);
+/// Gives the keyboard back to the window Wnd: its top-level window is activated, then Wnd takes
+/// the focus, through its control where it is one of this copy's (which keeps its form's active
+/// control in step; not when the control cannot take it), directly otherwise. Nothing for nil or a
+/// window that is gone.
+void RestoreFocus(HWND Wnd);
 /// Whether the window belongs to a control of a class library: of this copy, or of another copy
 /// that shares the window system (a loaded module's, whose forms sit in the program's windows).
 /// Such a window handles the library's control messages (CN_KEYDOWN, ...) itself.

@@ -685,9 +685,8 @@ Integer TCustomForm::ShowModal() {
     if (ActiveWindow && IsWindow(ActiveWindow)) {
       SetActiveWindow(ActiveWindow);
       if (FocusedBefore && IsWindow(FocusedBefore) && GetFocus() != FocusedBefore &&
-          GetAncestor(FocusedBefore, GA_ROOT) == GetAncestor(ActiveWindow, GA_ROOT)) {
-        if (TWinControl* C = FindControl(FocusedBefore); C && C->CanFocus()) C->SetFocus();
-      }
+          GetAncestor(FocusedBefore, GA_ROOT) == GetAncestor(ActiveWindow, GA_ROOT))
+        RestoreFocus(FocusedBefore);
     }
     FFormState.Exclude(fsModal);
     if (Application) Application->ModalFinished();

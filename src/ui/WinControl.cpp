@@ -115,6 +115,16 @@ TWinControl* FindControl(HWND Handle) {
   return It == Controls().Map.end() ? nullptr : It->second;
 }
 
+void RestoreFocus(HWND Wnd) {
+  if (!Wnd || !IsWindow(Wnd)) return;
+  SetActiveWindow(GetAncestor(Wnd, GA_ROOT));
+  if (TWinControl* C = FindControl(Wnd)) {
+    if (C->CanFocus()) C->SetFocus();
+  } else {
+    ::qw::SetFocus(Wnd);
+  }
+}
+
 bool IsLibraryWindow(HWND Handle) {
   return Handle && (FindControl(Handle) || GetProp(Handle, cLibraryWindowProp));
 }

@@ -450,13 +450,6 @@ struct TEventPropertyAccess {
 void SetEventPropertyAccess(const TEventPropertyAccess& Access);
 const TEventPropertyAccess& EventPropertyAccess();
 
-/// The value a by-reference Variant stands for (followed through every level); V itself otherwise.
-inline const Variant& DerefVariant(const Variant& V) {
-  const Variant* P = &V;
-  while (P->Type() == (varByRef | varVariant)) P = static_cast<const Variant*>(P->RawPointer());
-  return *P;
-}
-inline Variant& DerefVariant(Variant& V) { return const_cast<Variant&>(DerefVariant(std::as_const(V))); }
 void VariantToDispatch(const Variant& V, ComPtr<IDispatch>& Disp);
 void VariantToInterface(const Variant& V, ComPtr<IInterface>& Intf);
 TObject* ScriptVariantToObject(const Variant& V);

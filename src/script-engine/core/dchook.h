@@ -285,6 +285,24 @@ void NotifyFree(TObject* Instance);
 /// The number of objects watched.
 size_t WatchedObjectCount();
 
+/// A pointer to an object that reads nil once the object is freed (for a holder that must not
+/// outlive what it points to unknowingly). Neither copied nor moved: its address is the watch's.
+template <class T>
+class TWatchedPtr {
+public:
+  explicit TWatchedPtr(T* Object) : FObject(Object) { AddFreeNotification(FObject, {&Freed, this}); }
+  ~TWatchedPtr() {
+    if (FObject) RemoveFreeNotification(FObject, {&Freed, this});
+  }
+  TWatchedPtr(const TWatchedPtr&) = delete;
+  TWatchedPtr& operator=(const TWatchedPtr&) = delete;
+  T* Get() const { return FObject; }
+
+private:
+  static void Freed(void* Data, TObject*) { static_cast<TWatchedPtr*>(Data)->FObject = nullptr; }
+  T* FObject;
+};
+
 // --- Designer and focus hooks ----------------------------------------------------------------
 
 /// The message a registered designer receives for every message sent to a window of the main

@@ -121,6 +121,9 @@ TEST_F(E2E, SavingAsUnderANameWithoutExtension) {
   S->X.Key("a");
   ASSERT_TRUE(S->WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
       << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(S->Ask("windows"));
+  // The dialog exists before it has the keyboard: what is typed earlier goes to the editor.
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last))
+      << Joined(Last);
   S->X.Key("Ctrl+A");
   S->X.Type(Renamed);
   S->X.Key("Return");

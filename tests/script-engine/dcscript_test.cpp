@@ -910,6 +910,35 @@ TEST_F(Script, DefaultPropertyPutRunsTheMostDerivedSetter) {
   EXPECT_EQ(S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(0)}).AsInteger(), 5);
 }
 
+// A class that registers an ancestor's method name with other parameters keeps the ancestor's
+// form callable: the nearest method taking the arguments given runs.
+TEST_F(Script, AMethodCallFindsTheAncestorsFormThatTakesItsArguments) {
+  RegisterDriver();
+  RegisterMethod(TSubDriver::StaticClass(), "Add", Sig("function(A: Integer; B: Integer; C: Integer): Integer"),
+                 {TE<Integer>(), TE<Integer>(), TE<Integer>(), TE<Integer>()},
+                 [](void*, std::span<Variant> A, Variant& R) {
+                   R = Variant(A[0].AsInteger() + A[1].AsInteger() + A[2].AsInteger() + 100);
+                 });
+  TSubDriver Sub(nullptr);
+  TDriverCall S(GetObjectDispatch(&Sub).Get());
+  struct TCase {
+    std::vector<Variant> Args;
+    HRESULT Status;
+    Integer Result;
+  };
+  const TCase Cases[] = {
+      {{Variant(1), Variant(2), Variant(3)}, S_OK, 106},  // the class's own form
+      {{Variant(1), Variant(2)}, S_OK, 3},                 // the ancestor's
+      {{Variant(1)}, DISP_E_BADPARAMCOUNT, 0},             // neither
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Args.size());
+    Variant R = S.Call("Add", C.Args);
+    EXPECT_EQ(S.Status, C.Status);
+    if (C.Status == S_OK) EXPECT_EQ(R.AsInteger(), C.Result);
+  }
+}
+
 TEST_F(Script, AWrapperOutlivesItsObject) {
   RegisterDriver();
   Variant Held;

@@ -9,6 +9,7 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "components/editor/Search.h"
+#include "editor/TextDocument.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextPrinting.h"
 #include "editor/TextSource.h"
@@ -295,6 +296,13 @@ void TTextWindow::SourceChanged(TObject* Pane, TEasyEditSourceStates States) {
   else if (States.Contains(csPositionChanged)) RemoveObjectHighlights(hkSelect);
 }
 
+bool TTextWindow::Modified() const {
+  // A script form's document is modified by the designer too, without a change of its text.
+  LongBool Result = 0;
+  if (Document && SUCCEEDED(Document->GetModified(&Result))) return Result != 0;
+  return FSource->Modified();
+}
+
 void TTextWindow::UpdateStatus(TTextView* Pane, TEasyEditSourceStates States) {
   if (!Pane || !CurrentDocumentTest || !CurrentDocumentTest()) return;
   TEasyEditSource* S = Pane->EditSource();
@@ -304,7 +312,7 @@ void TTextWindow::UpdateStatus(TTextView* Pane, TEasyEditSourceStates States) {
   }
   AnsiString Mode = EditorOverwriteMode() ? "Overwrite" : "Insert";
   if (S->ReadOnly()) Mode += ", Read Only";
-  else if (S->Modified()) Mode += ", Modified";
+  else if (Modified()) Mode += ", Modified";
   SetStatusBarState(2, Utf8ToWide(Mode));
   if (States.Contains(csModifiedChanged)) BroadcastVerbsChanged();
 }

@@ -61,6 +61,8 @@ public:
 
   // ---- Class hooks
   void UpdateStatusBar() override;
+  /// Whether the document differs from its file: its text, or a script form's design.
+  bool Modified() const;
   /// Gives a pane the window's handlers.
   virtual void AssignViewEvents(TTextView* Pane);
   virtual AnsiString MapFileName(const AnsiString& Extension) { return Extension; }

@@ -431,6 +431,7 @@ HRESULT TScriptDocumentWithDesigner::GetModified(LongBool* Result) {
 void TScriptDocumentWithDesigner::SetDesignModified(bool Value) {
   DesignModified = Value;
   TServerDocument::SetModified(Value || Window()->Source()->Modified() ? -1 : 0);
+  Window()->UpdateStatusBar();
 }
 
 void TScriptDocumentWithDesigner::DesignerChanged(TObject*) {

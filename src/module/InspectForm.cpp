@@ -433,6 +433,16 @@ void TInspectForm::WndProc(TMessage& Message) {
   TServerPanelForm::WndProc(Message);
 }
 
+bool TInspectForm::IsShortCut(TMessage& Message) {
+  if (TServerPanelForm::IsShortCut(Message)) return true;
+  const Word Key = Word(Message.WParam);
+  const bool Ctrl = GetKeyState(VK_CONTROL) < 0, Shift = GetKeyState(VK_SHIFT) < 0;
+  const bool EditingKey = (Ctrl && (Key == 'Z' || Key == 'X' || Key == 'C' || Key == 'V' || Key == 'A' ||
+                                    Key == VK_INSERT)) ||
+                          (Shift && !Ctrl && (Key == VK_INSERT || Key == VK_DELETE));
+  return !EditingKey && ForwardKeyToHost(Key);
+}
+
 // ---- The module's answers
 
 TMyMessageAnswer::TMyMessageAnswer() = default;

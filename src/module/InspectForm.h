@@ -97,6 +97,9 @@ public:
 
 protected:
   void WndProc(TMessage& Message) override;
+  /// The host's shortcuts (Ctrl+S, F9, F12, ...) work while the inspector has the keyboard; its
+  /// edits keep the clipboard, undo and select-all keys.
+  bool IsShortCut(TMessage& Message) override;
 
 private:
   void ShowHelp(TObject* Sender);

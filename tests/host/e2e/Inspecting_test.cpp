@@ -67,6 +67,13 @@ TEST_F(E2E, InspectingAButtonEditsItsPropertiesAndEventsAndUndoesFromTheSurface)
   EXPECT_TRUE(S->WaitFor("dialog Quillwork - " + Unit, [](const TLines& L) { return Contains(L, "TButton Button1 Press me"); },
                          Last))
       << "the form follows at once:\n" << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("status", [](const TLines& L) { return Contains(L, "pane Insert, Modified"); }, Last))
+      << "a change of the form alone makes the document modified:\n" << Joined(Last);
+  // The host's shortcuts work while the inspector has the keyboard.
+  S->X.Key("Ctrl+S");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last))
+      << "Ctrl+S in the inspector saves:\n" << Joined(Last) << Joined(S->Ask("focus"));
+  EXPECT_NE(ReadFileText(Form).find("    Caption = 'Press me'\n"), npos) << ReadFileText(Form);
   S->X.Click(Button);
   EXPECT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "control") == "TScriptForm Form1"; }, Last))
       << "the click gives the designed form the keyboard:\n" << Joined(Last);

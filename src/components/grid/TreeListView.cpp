@@ -760,7 +760,10 @@ void TdxTreeList::WMSetCursor(TMessage& Message) {
 }
 
 void TdxTreeList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (!Focused() && CanFocus() && !(Editing() && FEditor->Control()->Focused())) SetFocus();
+  // The second press of a double click comes after OnDblClick, which may have given the keyboard
+  // to another window (a symbol opened in the editor): the first press took it already.
+  if (!Shift.Contains(ssDouble) && !Focused() && CanFocus() && !(Editing() && FEditor->Control()->Focused()))
+    SetFocus();
   TdxHitInfo Hit = GetHitInfo({X, Y});
   FClickPending = false;
   // A quick second press on the header is a second click: the header has no double click.

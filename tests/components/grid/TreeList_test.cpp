@@ -14,6 +14,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "support/FormTestKit.h"
+#include "ui/StdCtrls.h"
 
 namespace qw::test {
 namespace {
@@ -264,6 +265,28 @@ TEST_F(TreeList, ClicksSelectAndCtrlTogglesShiftExtends) {
   std::string Text = GetClipboardData(CF_TEXT);
   CloseClipboard();
   EXPECT_EQ(std::string(Text.c_str()), "b\r\nd\r\n");
+}
+
+// A double click whose handler gives the keyboard to another control (a symbol opened in the
+// editor) leaves it there: the second press does not take it back.
+TEST_F(TreeList, ADoubleClickThatFocusesAnotherControlLeavesItTheKeyboard) {
+  Columns({"A"});
+  Row({"a"});
+  auto* Other = new TEdit(F.get());
+  Other->SetParent(F.get());
+  Other->SetBounds(10, 260, 100, 24);
+  Integer DoubleClicks = 0;
+  G->OnDblClick = TNotifyEvent([&](TObject*) {
+    ++DoubleClicks;
+    Other->SetFocus();
+  });
+  ShowAndFocus();
+  InjectClick(mbLeft, CellPoint(G->Items(0), 0));
+  InjectClick(mbLeft, CellPoint(G->Items(0), 0));
+  Pump();
+  EXPECT_EQ(DoubleClicks, 1);
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_FALSE(G->Focused());
 }
 
 TEST_F(TreeList, IncrementalSearchMatchesWhatWasTypedUntilAPause) {

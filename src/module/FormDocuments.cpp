@@ -672,6 +672,8 @@ void TScriptFormDocument::LoadRoot(bool FormFileExists) {
     // A new unit gets the form unit's text around the new form.
     if (FCodeDesigner && Window()->GetLineCount() <= 1 && Trim(Window()->GetLineText(0)).empty())
       FCodeDesigner->InitSource(ChangeFileExt(ExtractFileName(FileName()), ""), true, false);
+    // As a loaded form is, the new one is selected: the Object Inspector shows it at once.
+    if (TDCFormDesigner* D = FDesigner->FormDesigner()) D->SelectComponent(Form);
   } else {
     Form->SetName(FDesigner->LoadFromStream(Text));
   }

@@ -294,8 +294,7 @@ TEST_F(E2E, TheCodeExplorerShowsTheUnitsSymbols) {
       << "the tree lists the unit's symbols and has room to show them:\n" << Joined(Last);
 }
 
-// A new form made with File > New runs before it is ever saved: F9 shows it, with the button
-// placed on it in the designer.
+// A new form made with File > New shows in the Object Inspector and runs before it is ever saved.
 TEST_F(E2E, ANewFormRunsBeforeItIsSaved) {
   std::string File = Write("Hello.pas", cCounting);
   auto S = Start({"--open", File}, File);
@@ -313,6 +312,8 @@ TEST_F(E2E, ANewFormRunsBeforeItIsSaved) {
   S->X.Key("Return");
   ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "TForm1 = class(TForm)"); }, Last))
       << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Caption | Form1"); }, Last))
+      << "the Object Inspector shows the new form, as it shows a loaded one:\n" << Joined(Last);
   S->X.Key("F9");
   EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window Form1"); }, Last))
       << "the unsaved form runs:\n" << Joined(Last) << Joined(S->Ask("messages"));

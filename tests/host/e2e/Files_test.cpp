@@ -75,6 +75,8 @@ TEST_F(E2E, PrintingToAPdfFile) {
   S->X.Key("Ctrl+P");
   ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window Print Options"); }, Last))
       << "Ctrl+P opens the print dialog:\n" << Joined(Last);
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Print Options"; }, Last))
+      << Joined(Last);
   // The PDF file printer is the first of the printers and chosen at first.
   S->X.Key("Return");
   ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Print to PDF File"; }, Last))

@@ -4,52 +4,44 @@
 #include <map>
 #include <memory>
 
-#include "Host.h"
-#include "HostOutputs.h"
+#include "HostServices.h"
 #include "base/FileHandles.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "rtl/ClientProcs.h"
-#include "rtl/HostExports.h"
 #include "rtl/VFSAPI.h"
 
 using namespace qw;
 using namespace qw::RT_ClientServerInterface;
 using namespace qw::RT_ThreadSync;
-using qwhost::THost;
+
+qwhost::THostServices qwhost::ExportServices;
 
 namespace {
 
-/// The preferences the host keeps in its own options file (server "Client").
-qwhost::TIniStore& Preferences() {
-  static qwhost::TIniStore Store = [] {
-    qwhost::TIniStore S(THost::Current()->Options.FileOf(u"Client"));
-    S.Load();
-    return S;
-  }();
-  return Store;
-}
+const qwhost::THostServices& Services() { return qwhost::ExportServices; }
 
 Integer ReadPreference(const char* Name, Integer Default) {
-  if (!THost::Current()) return Default;
-  return StrToIntDef(Preferences().Read("Preferences", Name, ""), Default);
+  return Services().ReadPreference ? Services().ReadPreference(Name, Default) : Default;
 }
 
 void WritePreference(const char* Name, Integer Value) {
-  if (!THost::Current()) return;
-  Preferences().Update([&](qwhost::TIniStore& S) { S.Write("Preferences", Name, IntToStr(Value)); });
+  if (Services().WritePreference) Services().WritePreference(Name, Value);
 }
 
 void Report(std::string_view Class, std::string_view Text) {
-  if (THost* Host = THost::Current()) Host->Messages.Add(Class, Text);
+  if (Services().Report) Services().Report(Class, Text);
 }
+
+/// The output generator set while no host serves (under `quillwork run`).
+IInterface* RunningGenerator = nullptr;
 
 }  // namespace
 
 QW_HOST_EXPORT void ClientAPI_GetClientInterface(IClient** AClient) {
-  *AClient = THost::Current() ? ComPtr<IClient>(&THost::Current()->Client).Detach() : nullptr;
+  *AClient = Services().Client ? Services().Client() : nullptr;
 }
 
 // Preferences, kept in the host's options file under the procedure's name without
@@ -107,11 +99,12 @@ QW_HOST_PREFERENCE(Integer, ReloadDocumentsModifiedOutside, coAskFirst)
 
 // The output generator that is running: the one a project's outputer runs.
 QW_HOST_EXPORT void ClientAPI_GetCurrentOutputGenerator(IInterface** Result) {
-  *Result = qwhost::CurrentOutputGenerator();
+  *Result = Services().CurrentOutputGenerator ? Services().CurrentOutputGenerator() : RunningGenerator;
   if (*Result) (*Result)->AddRef();
 }
 QW_HOST_EXPORT void ClientAPI_SetCurrentOutputGenerator(IInterface* Generator) {
-  qwhost::SetCurrentOutputGenerator(Generator);
+  if (Services().SetCurrentOutputGenerator) Services().SetCurrentOutputGenerator(Generator);
+  else RunningGenerator = Generator;
 }
 
 QW_HOST_EXPORT void ClientAPI_AddStartupMessage(const AnsiChar* S) { Report("Startup", S); }
@@ -119,13 +112,13 @@ QW_HOST_EXPORT void ClientAPI_AddShutdownMessage(const AnsiChar* S) { Report("Sh
 
 // The synchronize service: the main thread runs the queue from its loop or when asked.
 QW_HOST_EXPORT void ClientAPI_Synchronize(IThreadSynchronize* ASync) {
-  if (THost* Host = THost::Current()) Host->Synchronize(ASync);
+  if (Services().Synchronize) Services().Synchronize(ASync);
 }
 QW_HOST_EXPORT void ClientAPI_CheckSynchronize() {
-  if (THost* Host = THost::Current()) Host->CheckSynchronize();
+  if (Services().CheckSynchronize) Services().CheckSynchronize();
 }
 QW_HOST_EXPORT void ClientAPI_RemoveSynchronize(IThreadSynchronize* ASync) {
-  if (THost* Host = THost::Current()) Host->RemoveSynchronize(ASync);
+  if (Services().RemoveSynchronize) Services().RemoveSynchronize(ASync);
 }
 
 // File names and files on the disk.
@@ -181,7 +174,7 @@ QW_HOST_EXPORT void ClientAPI_SpecialFolder_VerdaneApplicationData(WideString& R
 }
 
 QW_HOST_EXPORT void ClientAPI_GetOptionsManager(IOptionsManager** Manager) {
-  *Manager = THost::Current() ? ComPtr<IOptionsManager>(&THost::Current()->Options).Detach() : nullptr;
+  *Manager = Services().OptionsManager ? Services().OptionsManager() : nullptr;
 }
 
 // Errors of the module, reported in the messages panel.

@@ -1,16 +1,19 @@
-// The test host: loads the module library and plays the host's part.
+// The test host: loads the module library and plays the host's part. This is the host's library
+// (libQuillworkHost.so), which the program (Program.cpp) loads for every command but `run`.
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include <cstdlib>
 
 #include "Host.h"
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "HostServices.h"
 #include "Inspector.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
@@ -224,7 +227,6 @@ template <class TOpens>
 int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double RunSeconds);
 
 int Main(int argc, char** argv) {
-  if (argc >= 2 && std::string_view(argv[1]) == "run") return RunScriptCommand(argc - 2, argv + 2);
   THost Host(IncludeTrailingPathDelimiter(SettingsFolder()) + "Options/");
   // What the module will find of this program's exports.
   SetAllClientApiProcedures();
@@ -327,7 +329,15 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
 
 }  // namespace qwhost
 
-int main(int argc, char** argv) {
+/// The host library's entry (HostServices.h), which the program calls for every command but `run`.
+extern "C" __attribute__((visibility("default"))) int QuillworkHostMain(int argc, char** argv,
+                                                                       qwhost::THostServices* Services) {
+  static_assert(std::is_same_v<decltype(&QuillworkHostMain), qwhost::THostMain>);
+  *Services = qwhost::ServicesOfHost();
+  struct TEmpty {
+    qwhost::THostServices* Services;
+    ~TEmpty() { *Services = {}; }
+  } Empty{Services};
   try {
     return qwhost::Main(argc, argv);
   } catch (const std::exception& E) {

@@ -38,11 +38,13 @@ std::string ClassKey(const char* Name) {
   return K;
 }
 
-// The module a class belongs to: the instance given, else the module whose code calls.
+// The module a class belongs to: the instance given, else the module whose code calls (where it
+// is loaded). The loader's table of objects answers at once; dladdr would scan the module's
+// symbols for the nearest one.
 const void* ClassModule(HINSTANCE Instance, const void* Caller) {
   if (Instance) return Instance;
-  Dl_info Info;
-  return dladdr(Caller, &Info) ? Info.dli_fbase : nullptr;
+  dl_find_object Found;
+  return _dl_find_object(const_cast<void*>(Caller), &Found) == 0 ? Found.dlfo_map_start : nullptr;
 }
 
 #define QW_CALLER __builtin_return_address(0)

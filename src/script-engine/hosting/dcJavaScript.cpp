@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
 #include "script-engine/hosting/dcAxScript.h"
 #include "script-engine/bridge/dcscript.h"
@@ -22,6 +23,51 @@
 namespace qw {
 
 namespace {
+
+// The interpreter is opened when the first JavaScript engine is made: a run without one does not
+// load it.
+TOnDemandLibrary Duktape(QW_LIBDUKTAPE_SONAME);
+QW_ON_DEMAND(Duktape, duk_compile_raw);
+QW_ON_DEMAND(Duktape, duk_create_heap);
+QW_ON_DEMAND(Duktape, duk_def_prop);
+QW_ON_DEMAND(Duktape, duk_destroy_heap);
+QW_ON_DEMAND(Duktape, duk_error_raw);
+QW_ON_DEMAND(Duktape, duk_eval_raw);
+QW_ON_DEMAND(Duktape, duk_get_boolean);
+QW_ON_DEMAND(Duktape, duk_get_error_code);
+QW_ON_DEMAND(Duktape, duk_get_global_string);
+QW_ON_DEMAND(Duktape, duk_get_int);
+QW_ON_DEMAND(Duktape, duk_get_number);
+QW_ON_DEMAND(Duktape, duk_get_pointer);
+QW_ON_DEMAND(Duktape, duk_get_prop_string);
+QW_ON_DEMAND(Duktape, duk_get_top);
+QW_ON_DEMAND(Duktape, duk_get_type);
+QW_ON_DEMAND(Duktape, duk_has_prop_string);
+QW_ON_DEMAND(Duktape, duk_is_function);
+QW_ON_DEMAND(Duktape, duk_is_object);
+QW_ON_DEMAND(Duktape, duk_is_string);
+QW_ON_DEMAND(Duktape, duk_pcall);
+QW_ON_DEMAND(Duktape, duk_pop);
+QW_ON_DEMAND(Duktape, duk_pop_2);
+QW_ON_DEMAND(Duktape, duk_push_boolean);
+QW_ON_DEMAND(Duktape, duk_push_c_function);
+QW_ON_DEMAND(Duktape, duk_push_current_function);
+QW_ON_DEMAND(Duktape, duk_push_global_object);
+QW_ON_DEMAND(Duktape, duk_push_global_stash);
+QW_ON_DEMAND(Duktape, duk_push_int);
+QW_ON_DEMAND(Duktape, duk_push_lstring);
+QW_ON_DEMAND(Duktape, duk_push_null);
+QW_ON_DEMAND(Duktape, duk_push_number);
+QW_ON_DEMAND(Duktape, duk_push_object);
+QW_ON_DEMAND(Duktape, duk_push_pointer);
+QW_ON_DEMAND(Duktape, duk_push_string);
+QW_ON_DEMAND(Duktape, duk_push_true);
+QW_ON_DEMAND(Duktape, duk_push_undefined);
+QW_ON_DEMAND(Duktape, duk_put_global_string);
+QW_ON_DEMAND(Duktape, duk_put_prop_string);
+QW_ON_DEMAND(Duktape, duk_remove);
+QW_ON_DEMAND(Duktape, duk_safe_to_lstring);
+QW_ON_DEMAND(Duktape, duk_set_finalizer);
 
 constexpr const char* cDispKey =
     "\xFF"
@@ -484,6 +530,7 @@ HRESULT TJSEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispa
 }  // namespace
 
 ComPtr<IInterface> CreateJavaScriptEngine() {
+  if (!Duktape.Open()) throw EScriptError("The JScript script engine cannot be loaded: %s", {AnsiString(Duktape.Error())});
   auto* E = new TJSEngine;
   return ComPtr<IInterface>(static_cast<IActiveScript*>(E));
 }

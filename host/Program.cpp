@@ -1,0 +1,33 @@
+// The program `quillwork`. It holds only what `quillwork run` needs beside the module: the run
+// command and the procedures it exports for the module (HostExports.cpp). Every other command
+// runs in the host's library, loaded from this program's folder, so that a script run does not
+// load and relocate the host's services and its own copy of the engine and the class library.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "HostServices.h"
+#include "RunCommand.h"
+#include "base/Paths.h"
+#include "base/SpecialFolders.h"
+
+int main(int argc, char** argv) {
+  try {
+    if (argc >= 2 && std::string_view(argv[1]) == "run") return qwhost::RunScriptCommand(argc - 2, argv + 2);
+    // Global: the module, loaded later, binds its window-system names to the host's.
+    const std::string Lib = qw::IncludeTrailingPathDelimiter(qw::ProgramFolder()) + qwhost::cHostLibraryName;
+    void* Host = dlopen(Lib.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    auto Main = Host ? reinterpret_cast<qwhost::THostMain>(dlsym(Host, qwhost::cHostMainName)) : nullptr;
+    if (!Main) {
+      std::fprintf(stderr, "quillwork: cannot load %s: %s\n", Lib.c_str(), dlerror());
+      return 2;
+    }
+    return Main(argc, argv, &qwhost::ExportServices);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "quillwork: %s\n", E.what());
+    return 1;
+  }
+}

@@ -26,9 +26,13 @@ TRegistry& Registry() {
 void RegisterClass(TClass AClass) {
   TRegistry& R = Registry();
   std::unique_lock Guard(R.Lock);
+  // A class registered before brought its ancestors: the walk ends at the first one found.
   for (TClass C = AClass; C && C != TObject::StaticClass(); C = C->ClassParent()) {
     auto [It, Added] = R.Classes.emplace(C->ClassName(), C);
-    if (!Added && It->second != C) throw EFilerError("A class named %s already exists", {C->ClassName()});
+    if (!Added) {
+      if (It->second != C) throw EFilerError("A class named %s already exists", {C->ClassName()});
+      break;
+    }
     if (C == TPersistent::StaticClass()) break;
   }
 }

@@ -18,6 +18,7 @@
 #include "components/editor/EditSource.h"
 #include "components/editor/SyntaxParser.h"
 #include "components/editor/SyntaxScheme.h"
+#include "editor/CodeHints.h"
 #include "editor/CodeHintsLanguages.h"
 #include "editor/PascalCrossInfo.h"
 #include "script-engine/Startup.h"
@@ -152,7 +153,7 @@ void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
     const pid_t Child = fork();
     if (Child == 0) {
       TProject P(true);
-      TStringList Insert, Display;
+      TCompletionTexts Insert(false), Display;
       P.Hints->CaretPos = {3, P.Dot.Y};
       const auto Start = std::chrono::steady_clock::now();
       P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
@@ -177,7 +178,7 @@ BENCHMARK(BM_EverythingVisibleFirstOfSession)->UseManualTime()->Iterations(5)->U
 // again outside the timing.
 void BM_MemberCompletion(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   for (auto _ : State) {
     P.Source.Insert(P.Dot, ".");
     ComPtr<ISymbolRefInfo> Ref;
@@ -201,7 +202,7 @@ void BM_FilterByOneLetter(benchmark::State& State) {
   AnsiString Prefix;
   P.Hints->ResolveCompletionContext(false, P.Dot, Ref, Prefix);
   P.Source.Delete(P.Dot, {P.Dot.X + 1, P.Dot.Y});
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   for (auto _ : State) P.Hints->FillCompletionList(Ref.Get(), "C", &Insert, &Display);
   State.counters["rows"] = Insert.Count();
 }
@@ -211,7 +212,7 @@ BENCHMARK(BM_FilterByOneLetter)->Unit(benchmark::kMillisecond);
 void BM_ExplicitCompletion(benchmark::State& State) {
   TProject& P = Project();
   TPoint At{3, P.Dot.Y};
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   Integer Globals = P.Info.GetGlobalNames()->Count();
   for (auto _ : State) {
     P.Hints->CaretPos = At;
@@ -226,7 +227,7 @@ BENCHMARK(BM_ExplicitCompletion)->Unit(benchmark::kMillisecond);
 // visible name of the project and the engine read, formatted and sorted.
 void BM_EverythingVisibleFirstTime(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   std::unique_ptr<TBenchHints> Fresh;
   for (auto _ : State) {
     State.PauseTiming();
@@ -244,7 +245,7 @@ BENCHMARK(BM_EverythingVisibleFirstTime)->Unit(benchmark::kMillisecond);
 // of the other units and the engine are kept.
 void BM_EverythingVisibleAfterAnEdit(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   P.Hints->CaretPos = {3, P.Dot.Y};
   P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
   TUnitText T;
@@ -260,11 +261,10 @@ void BM_EverythingVisibleAfterAnEdit(benchmark::State& State) {
 }
 BENCHMARK(BM_EverythingVisibleAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// Ctrl+Space on a blank again, and each letter typed into the open list: the list read before is
-// filtered.
+// Ctrl+Space on a blank again: the list read before is shown.
 void BM_EverythingVisible(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   for (auto _ : State) {
     P.Hints->CaretPos = {3, P.Dot.Y};
     P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
@@ -272,5 +272,20 @@ void BM_EverythingVisible(benchmark::State& State) {
   State.counters["rows"] = Insert.Count();
 }
 BENCHMARK(BM_EverythingVisible)->Unit(benchmark::kMillisecond);
+
+// The list of everything open, and a name typed into it letter by letter: each letter filters
+// the rows the letters before it kept.
+void BM_EverythingVisibleTyped(benchmark::State& State) {
+  TProject& P = Project();
+  TCompletionTexts Insert(false), Display;
+  const AnsiString Name = "Handler12_3";
+  P.Hints->CaretPos = {3, P.Dot.Y};
+  for (auto _ : State) {
+    P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+    for (size_t N = 1; N <= Name.size(); ++N) P.Hints->FillCompletionList(nullptr, Name.substr(0, N), &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_EverythingVisibleTyped)->Unit(benchmark::kMillisecond);
 
 }  // namespace

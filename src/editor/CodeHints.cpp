@@ -318,8 +318,12 @@ AnsiString TUniCodeHints::KindWord(Integer Index) {
 
 const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
   static const AnsiString None;
+  return ReadKindWords() ? FKindWords[size_t(Index)] : None;
+}
+
+bool TUniCodeHints::ReadKindWords() {
   TUniCrossRefInfo* Info = GetCrossInfo();
-  if (!Info) return None;
+  if (!Info) return false;
   if (Info != FKindWordsOf) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
@@ -329,7 +333,7 @@ const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
     for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
       for (Integer K = 0; K <= 9; ++K) FRowHeads.push_back(RowHead(Prefix, K, FKindWords[size_t(K)]));
   }
-  return FKindWords[size_t(Index)];
+  return true;
 }
 
 void TUniCodeHints::ResetParamHint() {
@@ -514,16 +518,17 @@ void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiS
 
 void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest) {
   Text.clear();
-  AppendKindItem(Prefix, Kind, Text, Rest);
+  AppendKindItem(Prefix, Kind, Text, Rest, ReadKindWords());
 }
 
-void TUniCodeHints::AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest) {
+void TUniCodeHints::AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest,
+                                   bool HasWords) {
   // The list formats tens of thousands of rows at once, each starting with one of the heads made
   // once per kind.
-  const AnsiString& Word = KindWordRef(Kind);
+  static const AnsiString None;
   AnsiString Made;
   const bool Kept = (Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty();
-  if (!Kept) Made = RowHead(Prefix, Kind, Word);
+  if (!Kept) Made = RowHead(Prefix, Kind, HasWords ? FKindWords[size_t(Kind)] : None);
   const AnsiString& Head = Kept ? FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)] : Made;
   size_t N = 0;
   while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
@@ -540,8 +545,7 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
 
 void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out) {
   // The kind named by the first word (compared in lower case), and the text after that word.
-  KindWordRef(0);
-  const bool HasWords = GetCrossInfo() != nullptr;
+  const bool HasWords = ReadKindWords();
   auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
     size_t Blank = S.find(' ');
     std::string_view W = S.substr(0, Blank);
@@ -556,14 +560,14 @@ void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out
   };
   std::string_view Rest;
   Integer K = Split(Description, Rest);
-  if (K == 0) return AppendKindItem({}, 0, Out, Description);
+  if (K == 0) return AppendKindItem({}, 0, Out, Description, HasWords);
   if (K == kiClass) {
     std::string_view Rest2;
     Integer K2 = Split(Rest, Rest2);
-    if (K2 != 0) return AppendKindItem(cClassPrefix, K2, Out, Rest2);
-    return AppendKindItem({}, kiClass, Out, Rest);
+    if (K2 != 0) return AppendKindItem(cClassPrefix, K2, Out, Rest2, HasWords);
+    return AppendKindItem({}, kiClass, Out, Rest, HasWords);
   }
-  AppendKindItem({}, K, Out, Rest);
+  AppendKindItem({}, K, Out, Rest, HasWords);
 }
 
 void TUniCodeHints::AddCompletionItem(std::string_view Match, std::string_view Name, std::string_view Description) {

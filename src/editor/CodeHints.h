@@ -226,6 +226,9 @@ private:
   bool PrefixMatches(std::string_view Name, const AnsiString& Prefix);
   /// KindWord of a kind from 0 to 9, without a copy.
   const AnsiString& KindWordRef(Integer Index);
+  /// Reads the kind words and the rows' heads of the cross-reference info when it changed; false
+  /// without one.
+  bool ReadKindWords();
 
   // The rows of the sources a completion list is made of (each module, the registered names),
   // each kept while its source stands unchanged, and the last list made of them: a typed letter
@@ -240,7 +243,8 @@ private:
   std::shared_ptr<TSourceRows> GlobalRows(crossinfo::TUniCrossRefInfo* Info);
   /// Appends the display text of a row (FormatListItem's) to Out.
   void AppendListItem(std::string_view Description, AnsiString& Out);
-  void AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest);
+  /// HasWords: the language's kind words are read (ReadKindWords).
+  void AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest, bool HasWords);
   // While a source's rows are read: where AddCompletionItem puts them.
   TSourceRows* FRows = nullptr;
 };

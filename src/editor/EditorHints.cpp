@@ -250,7 +250,7 @@ TEditHint::~TEditHint() {
   V->OnAllowHideHintOnKeyPress = nullptr;
   V->OnBeforeContextMenu = nullptr;
   V->OnAfterContextMenu = nullptr;
-  if (V->PopupWindow()->Strings() == FDisplayTexts.get()) V->PopupWindow()->ShowStrings(nullptr);
+  if (ListShown) V->PopupWindow()->ShowStrings(nullptr);  // the rows it shows go with this object
   TEasyHintWindow* W = V->HintWindow();
   W->Transparent = FSavedTransparent;
   W->OnCalcSize = FSavedOnCalcSize;
@@ -292,15 +292,17 @@ void TEditHint::ShowCompletionList(bool Explicit, TStrings* Strings, bool& Allow
   }
   FCodeHints->CaretPos = P;
   FCodeHints->FillCompletionList(Ref.Get(), Prefix, FInsertTexts.get(), FDisplayTexts.get());
+  AllowPopup = FInsertTexts->Count() > 0;
+  if (!AllowPopup) return;
+  TEasyCompletionPopup* List = FView->PopupWindow();
   // The list shows the rows where they are kept: nothing is copied for it.
-  if (Strings == FView->PopupWindow()->Strings()) {
-    FView->PopupWindow()->ShowStrings(FDisplayTexts.get());
+  if (Strings == List->Strings()) {
+    List->ShowStrings(FDisplayTexts.get());
   } else {
     Strings->Clear();
     for (Integer I = 0; I < FDisplayTexts->Count(); ++I) Strings->Add(FDisplayTexts->Strings(I));
   }
-  AllowPopup = FInsertTexts->Count() > 0;
-  if (AllowPopup) FView->PopupWindow()->Position = CandidateIndex >= 0 ? pwpAbove : pwpBelow;
+  List->Position = CandidateIndex >= 0 ? pwpAbove : pwpBelow;
 }
 
 void TEditHint::FindStringInPopup(TObject*, TStrings* Strings, const AnsiString& S, Integer& Index, bool& Handled) {

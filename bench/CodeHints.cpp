@@ -5,6 +5,7 @@
 // two letters, and unfiltered (30,000 names; aim: under 30 ms the first time).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,7 +147,7 @@ TProject& Project() {
 // (every binding unit waiting for the registries' first use), opens the project, and times its
 // first list, registration included where the list is what first needs it.
 void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
-  double Rows = 0;
+  double Rows = 0, Faults = 0;
   for (auto _ : State) {
     int Pipe[2];
     if (pipe(Pipe) != 0) State.SkipWithError("pipe");
@@ -155,22 +156,29 @@ void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
       TProject P(true);
       TCompletionTexts Insert(false), Display;
       P.Hints->CaretPos = {3, P.Dot.Y};
+      rusage Before{}, After{};
+      getrusage(RUSAGE_SELF, &Before);
       const auto Start = std::chrono::steady_clock::now();
       P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
-      const double Took[2] = {std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(),
-                              double(Insert.Count())};
+      const auto End = std::chrono::steady_clock::now();
+      getrusage(RUSAGE_SELF, &After);
+      const double Took[3] = {std::chrono::duration<double>(End - Start).count(), double(Insert.Count()),
+                              double(After.ru_minflt - Before.ru_minflt)};
       (void)!write(Pipe[1], Took, sizeof Took);
       _exit(0);
     }
     close(Pipe[1]);
-    double Took[2] = {0, 0};
+    double Took[3] = {0, 0, 0};
     if (read(Pipe[0], Took, sizeof Took) != sizeof Took) State.SkipWithError("the session failed");
     close(Pipe[0]);
     waitpid(Child, nullptr, 0);
     State.SetIterationTime(Took[0]);
     Rows = Took[1];
+    Faults += Took[2];
   }
   State.counters["rows"] = Rows;
+  // Memory touched for the first time, a page at a time: what rules the wall time here.
+  State.counters["page faults"] = benchmark::Counter(Faults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EverythingVisibleFirstOfSession)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

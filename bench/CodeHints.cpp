@@ -147,7 +147,7 @@ TProject& Project() {
 // (every binding unit waiting for the registries' first use), opens the project, and times its
 // first list, registration included where the list is what first needs it.
 void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
-  double Rows = 0, Faults = 0;
+  double Rows = 0, Faults = 0, Processor = 0;
   for (auto _ : State) {
     int Pipe[2];
     if (pipe(Pipe) != 0) State.SkipWithError("pipe");
@@ -162,23 +162,29 @@ void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
       P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
       const auto End = std::chrono::steady_clock::now();
       getrusage(RUSAGE_SELF, &After);
-      const double Took[3] = {std::chrono::duration<double>(End - Start).count(), double(Insert.Count()),
-                              double(After.ru_minflt - Before.ru_minflt)};
+      auto Seconds = [](const rusage& U) {
+        return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
+      };
+      const double Took[4] = {std::chrono::duration<double>(End - Start).count(), double(Insert.Count()),
+                              double(After.ru_minflt - Before.ru_minflt), Seconds(After) - Seconds(Before)};
       (void)!write(Pipe[1], Took, sizeof Took);
       _exit(0);
     }
     close(Pipe[1]);
-    double Took[3] = {0, 0, 0};
+    double Took[4] = {0, 0, 0, 0};
     if (read(Pipe[0], Took, sizeof Took) != sizeof Took) State.SkipWithError("the session failed");
     close(Pipe[0]);
     waitpid(Child, nullptr, 0);
     State.SetIterationTime(Took[0]);
     Rows = Took[1];
     Faults += Took[2];
+    Processor += Took[3];
   }
   State.counters["rows"] = Rows;
   // Memory touched for the first time, a page at a time: what rules the wall time here.
   State.counters["page faults"] = benchmark::Counter(Faults, benchmark::Counter::kAvgIterations);
+  // The processor time of the list beside its wall time: on a busy machine the two part.
+  State.counters["processor ms"] = benchmark::Counter(Processor * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EverythingVisibleFirstOfSession)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

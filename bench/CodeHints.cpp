@@ -5,6 +5,7 @@
 // two letters, and unfiltered (30,000 names; aim: under 30 ms the first time).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "components/editor/EditSource.h"
 #include "components/editor/SyntaxParser.h"
 #include "components/editor/SyntaxScheme.h"
+#include "editor/CodeHints.h"
 #include "editor/CodeHintsLanguages.h"
 #include "editor/PascalCrossInfo.h"
 #include "script-engine/Startup.h"
@@ -145,31 +147,44 @@ TProject& Project() {
 // (every binding unit waiting for the registries' first use), opens the project, and times its
 // first list, registration included where the list is what first needs it.
 void BM_EverythingVisibleFirstOfSession(benchmark::State& State) {
-  double Rows = 0;
+  double Rows = 0, Faults = 0, Processor = 0;
   for (auto _ : State) {
     int Pipe[2];
     if (pipe(Pipe) != 0) State.SkipWithError("pipe");
     const pid_t Child = fork();
     if (Child == 0) {
       TProject P(true);
-      TStringList Insert, Display;
+      TCompletionTexts Insert(false), Display;
       P.Hints->CaretPos = {3, P.Dot.Y};
+      rusage Before{}, After{};
+      getrusage(RUSAGE_SELF, &Before);
       const auto Start = std::chrono::steady_clock::now();
       P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
-      const double Took[2] = {std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(),
-                              double(Insert.Count())};
+      const auto End = std::chrono::steady_clock::now();
+      getrusage(RUSAGE_SELF, &After);
+      auto Seconds = [](const rusage& U) {
+        return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
+      };
+      const double Took[4] = {std::chrono::duration<double>(End - Start).count(), double(Insert.Count()),
+                              double(After.ru_minflt - Before.ru_minflt), Seconds(After) - Seconds(Before)};
       (void)!write(Pipe[1], Took, sizeof Took);
       _exit(0);
     }
     close(Pipe[1]);
-    double Took[2] = {0, 0};
+    double Took[4] = {0, 0, 0, 0};
     if (read(Pipe[0], Took, sizeof Took) != sizeof Took) State.SkipWithError("the session failed");
     close(Pipe[0]);
     waitpid(Child, nullptr, 0);
     State.SetIterationTime(Took[0]);
     Rows = Took[1];
+    Faults += Took[2];
+    Processor += Took[3];
   }
   State.counters["rows"] = Rows;
+  // Memory touched for the first time, a page at a time: what rules the wall time here.
+  State.counters["page faults"] = benchmark::Counter(Faults, benchmark::Counter::kAvgIterations);
+  // The processor time of the list beside its wall time: on a busy machine the two part.
+  State.counters["processor ms"] = benchmark::Counter(Processor * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EverythingVisibleFirstOfSession)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -177,7 +192,7 @@ BENCHMARK(BM_EverythingVisibleFirstOfSession)->UseManualTime()->Iterations(5)->U
 // again outside the timing.
 void BM_MemberCompletion(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   for (auto _ : State) {
     P.Source.Insert(P.Dot, ".");
     ComPtr<ISymbolRefInfo> Ref;
@@ -201,7 +216,7 @@ void BM_FilterByOneLetter(benchmark::State& State) {
   AnsiString Prefix;
   P.Hints->ResolveCompletionContext(false, P.Dot, Ref, Prefix);
   P.Source.Delete(P.Dot, {P.Dot.X + 1, P.Dot.Y});
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   for (auto _ : State) P.Hints->FillCompletionList(Ref.Get(), "C", &Insert, &Display);
   State.counters["rows"] = Insert.Count();
 }
@@ -211,7 +226,7 @@ BENCHMARK(BM_FilterByOneLetter)->Unit(benchmark::kMillisecond);
 void BM_ExplicitCompletion(benchmark::State& State) {
   TProject& P = Project();
   TPoint At{3, P.Dot.Y};
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   Integer Globals = P.Info.GetGlobalNames()->Count();
   for (auto _ : State) {
     P.Hints->CaretPos = At;
@@ -226,7 +241,7 @@ BENCHMARK(BM_ExplicitCompletion)->Unit(benchmark::kMillisecond);
 // visible name of the project and the engine read, formatted and sorted.
 void BM_EverythingVisibleFirstTime(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   std::unique_ptr<TBenchHints> Fresh;
   for (auto _ : State) {
     State.PauseTiming();
@@ -244,7 +259,7 @@ BENCHMARK(BM_EverythingVisibleFirstTime)->Unit(benchmark::kMillisecond);
 // of the other units and the engine are kept.
 void BM_EverythingVisibleAfterAnEdit(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   P.Hints->CaretPos = {3, P.Dot.Y};
   P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
   TUnitText T;
@@ -260,11 +275,10 @@ void BM_EverythingVisibleAfterAnEdit(benchmark::State& State) {
 }
 BENCHMARK(BM_EverythingVisibleAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// Ctrl+Space on a blank again, and each letter typed into the open list: the list read before is
-// filtered.
+// Ctrl+Space on a blank again: the list read before is shown.
 void BM_EverythingVisible(benchmark::State& State) {
   TProject& P = Project();
-  TStringList Insert, Display;
+  TCompletionTexts Insert(false), Display;
   for (auto _ : State) {
     P.Hints->CaretPos = {3, P.Dot.Y};
     P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
@@ -272,5 +286,20 @@ void BM_EverythingVisible(benchmark::State& State) {
   State.counters["rows"] = Insert.Count();
 }
 BENCHMARK(BM_EverythingVisible)->Unit(benchmark::kMillisecond);
+
+// The list of everything open, and a name typed into it letter by letter: each letter filters
+// the rows the letters before it kept.
+void BM_EverythingVisibleTyped(benchmark::State& State) {
+  TProject& P = Project();
+  TCompletionTexts Insert(false), Display;
+  const AnsiString Name = "Handler12_3";
+  P.Hints->CaretPos = {3, P.Dot.Y};
+  for (auto _ : State) {
+    P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+    for (size_t N = 1; N <= Name.size(); ++N) P.Hints->FillCompletionList(nullptr, Name.substr(0, N), &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_EverythingVisibleTyped)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -132,15 +132,30 @@ void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
 
 // ---- TUniCodeHints
 
+// A row of the completion list. Its three texts lie one after another in the text of the source
+// that read it (the inserted text only when it is not the matched one); rows sit side by side.
 struct TCompletionRow {
-  AnsiString Match;    // what a typed prefix is compared with
-  AnsiString Insert;   // what choosing the row inserts
-  AnsiString Display;  // the row as listed; rows listed alike are listed once
+  const char* Text = nullptr;  // the row's texts, set once its source is read whole
+  uint32_t From = 0;           // where they start in the source's text
+  uint32_t MatchLen = 0, InsertAt = 0, InsertLen = 0, DisplayAt = 0, DisplayLen = 0;
   // Insert's first 16 bytes in upper case, big-endian, zero-padded: most rows are ordered by
   // these alone.
   uint64_t Order[2] = {0, 0};
   // The hash of Display as rows are told apart (letter case folded unless the language keeps it).
   size_t Key = 0;
+
+  /// What a typed prefix is compared with.
+  std::string_view Match() const { return {Text, MatchLen}; }
+  /// What choosing the row inserts.
+  std::string_view Insert() const { return {Text + InsertAt, InsertLen}; }
+  /// The row as listed; rows listed alike are listed once.
+  std::string_view Display() const { return {Text + DisplayAt, DisplayLen}; }
+};
+
+// A completion list: its rows in order, and the sources that keep them.
+struct TCompletionRowList {
+  std::vector<std::shared_ptr<const void>> Keep;
+  std::vector<const TCompletionRow*> Rows;
 };
 
 namespace {
@@ -182,9 +197,9 @@ size_t HashText(std::string_view S, bool Folded) {
 void PrepareRow(TCompletionRow& Row, bool Folded) {
   // Big-endian, so that the numbers compare as the bytes do.
   static_assert(std::endian::native == std::endian::little);
-  Row.Order[0] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert, 0)));
-  Row.Order[1] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert, 8)));
-  Row.Key = HashText(Row.Display, Folded);
+  Row.Order[0] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert(), 0)));
+  Row.Order[1] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert(), 8)));
+  Row.Key = HashText(Row.Display(), Folded);
 }
 
 // The list's order: by what a row inserts, letter case ignored, capitals first where names
@@ -192,12 +207,13 @@ void PrepareRow(TCompletionRow& Row, bool Folded) {
 bool RowBefore(const TCompletionRow* A, const TCompletionRow* B) {
   if (A->Order[0] != B->Order[0]) return A->Order[0] < B->Order[0];
   if (A->Order[1] != B->Order[1]) return A->Order[1] < B->Order[1];
-  int Order = A->Insert.size() <= 16 && B->Insert.size() <= 16 ? 0 : CompareNames(A->Insert, B->Insert);
-  return Order != 0 ? Order < 0 : A->Insert < B->Insert;
+  const std::string_view X = A->Insert(), Y = B->Insert();
+  int Order = X.size() <= 16 && Y.size() <= 16 ? 0 : CompareNames(X, Y);
+  return Order != 0 ? Order < 0 : X < Y;
 }
 
 bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) {
-  const AnsiString &X = A->Display, &Y = B->Display;
+  const std::string_view X = A->Display(), Y = B->Display();
   return A->Key == B->Key && (Folded ? SameText(X, Y) : X == Y);
 }
 
@@ -250,6 +266,8 @@ std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
 
 // The rows of one source (a module, the registered names) read and sorted once, kept with it.
 struct TUniCodeHints::TSourceRows {
+  AnsiString Text;  // the rows' texts
+  AnsiString Name, Description;  // while the rows are read: a symbol's texts
   TRows Rows;
   std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
   // For the registered names: the list and its length the rows were read from.
@@ -264,10 +282,13 @@ struct TUniCodeHints::TCompletionCache {
   ComPtr<IRoutineInfo> Routine;
   std::vector<ComPtr<IModuleInfo>> Modules;
   std::vector<std::shared_ptr<TSourceRows>> Sources;
-  bool HasList = false;
-  std::vector<const TCompletionRow*> List;
-  TSourceRows OwnRows;  // the rows of the structure or the routine the list was made for
+  std::shared_ptr<TSourceRows> OwnRows;  // the rows of the structure or the routine the list was made for
+  std::shared_ptr<const TCompletionRowList> List;
+  // The rows of List that the last typed letters kept: a letter more looks at these only.
+  std::shared_ptr<const TCompletionRowList> Narrowed;
+  AnsiString NarrowedBy;
 };
+
 
 TUniCodeHints::TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource) : TCodeHints(ALines, ASource) {
   ResetParamHint();
@@ -297,8 +318,12 @@ AnsiString TUniCodeHints::KindWord(Integer Index) {
 
 const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
   static const AnsiString None;
+  return ReadKindWords() ? FKindWords[size_t(Index)] : None;
+}
+
+bool TUniCodeHints::ReadKindWords() {
   TUniCrossRefInfo* Info = GetCrossInfo();
-  if (!Info) return None;
+  if (!Info) return false;
   if (Info != FKindWordsOf) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
@@ -308,7 +333,7 @@ const AnsiString& TUniCodeHints::KindWordRef(Integer Index) {
     for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
       for (Integer K = 0; K <= 9; ++K) FRowHeads.push_back(RowHead(Prefix, K, FKindWords[size_t(K)]));
   }
-  return FKindWords[size_t(Index)];
+  return true;
 }
 
 void TUniCodeHints::ResetParamHint() {
@@ -488,31 +513,39 @@ bool TUniCodeHints::PrefixMatches(std::string_view Name, const AnsiString& Prefi
 }
 
 void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiString& Text, const AnsiString& Rest) {
-  FormatKindItem(Prefix, Kind, Text, std::string_view(Rest));
+  FormatKindItem(std::string_view(Prefix), Kind, Text, std::string_view(Rest));
 }
 
 void TUniCodeHints::FormatKindItem(std::string_view Prefix, Integer Kind, AnsiString& Text, std::string_view Rest) {
-  // Made in one piece: the list formats tens of thousands of rows at once, each starting with one
-  // of the heads made once per kind.
-  const AnsiString& Word = KindWordRef(Kind);
+  Text.clear();
+  AppendKindItem(Prefix, Kind, Text, Rest, ReadKindWords());
+}
+
+void TUniCodeHints::AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest,
+                                   bool HasWords) {
+  // The list formats tens of thousands of rows at once, each starting with one of the heads made
+  // once per kind.
+  static const AnsiString None;
   AnsiString Made;
   const bool Kept = (Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty();
-  if (!Kept) Made = RowHead(Prefix, Kind, Word);
+  if (!Kept) Made = RowHead(Prefix, Kind, HasWords ? FKindWords[size_t(Kind)] : None);
   const AnsiString& Head = Kept ? FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)] : Made;
   size_t N = 0;
   while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
-  Text.clear();
-  Text.reserve(Head.size() + Rest.size() + 1);
-  Text += Head;
-  Text += Rest.substr(0, N);
-  Text += cHintReset;
-  Text += Rest.substr(N);
+  Out += Head;
+  Out += Rest.substr(0, N);
+  Out += cHintReset;
+  Out += Rest.substr(N);
 }
 
 void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
+  Text.clear();
+  AppendListItem(Description, Text);
+}
+
+void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out) {
   // The kind named by the first word (compared in lower case), and the text after that word.
-  KindWordRef(0);
-  const bool HasWords = GetCrossInfo() != nullptr;
+  const bool HasWords = ReadKindWords();
   auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
     size_t Blank = S.find(' ');
     std::string_view W = S.substr(0, Blank);
@@ -527,41 +560,57 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
   };
   std::string_view Rest;
   Integer K = Split(Description, Rest);
-  if (K == 0) return FormatKindItem({}, 0, Text, std::string_view(Description));
+  if (K == 0) return AppendKindItem({}, 0, Out, Description, HasWords);
   if (K == kiClass) {
     std::string_view Rest2;
     Integer K2 = Split(Rest, Rest2);
-    if (K2 != 0) return FormatKindItem(cClassPrefix, K2, Text, Rest2);
-    return FormatKindItem({}, kiClass, Text, Rest);
+    if (K2 != 0) return AppendKindItem(cClassPrefix, K2, Out, Rest2, HasWords);
+    return AppendKindItem({}, kiClass, Out, Rest, HasWords);
   }
-  FormatKindItem({}, K, Text, Rest);
+  AppendKindItem({}, K, Out, Rest, HasWords);
 }
 
-void TUniCodeHints::AddCompletionItem(const AnsiString& Match, const AnsiString& Name, const AnsiString& Description) {
-  AnsiString X;
-  FormatListItem(Description, X);
-  FRows->push_back({Match, Name, std::move(X)});
+void TUniCodeHints::AddCompletionItem(std::string_view Match, std::string_view Name, std::string_view Description) {
+  // The row's texts go to the end of its source's text, the inserted one only where it differs.
+  AnsiString& Text = FRows->Text;
+  TCompletionRow Row;
+  Row.From = uint32_t(Text.size());
+  Text += Match;
+  Row.MatchLen = uint32_t(Match.size());
+  Row.InsertLen = uint32_t(Name.size());
+  if (Name != Match) {
+    Row.InsertAt = uint32_t(Text.size()) - Row.From;
+    Text += Name;
+  }
+  Row.DisplayAt = uint32_t(Text.size()) - Row.From;
+  AppendListItem(Description, Text);
+  Row.DisplayLen = uint32_t(Text.size()) - Row.From - Row.DisplayAt;
+  FRows->Rows.push_back(Row);
 }
 
 void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol) {
   if (!Symbol) return;
-  AnsiString N, D;
+  // The texts are copied to the rows' own text: the same two strings serve every symbol.
+  AnsiString &N = FRows->Name, &D = FRows->Description;
   Symbol->GetListTexts(N, D);
-  if (IsBlankText(D)) D = N;
-  AddCompletionItem(N, N, D);
+  AddCompletionItem(N, N, IsBlankText(D) ? std::string_view(N) : std::string_view(D));
 }
 
-void TUniCodeHints::ReadRows(TSourceRows& Source, size_t Expected, const std::function<void()>& Read) {
-  TRows& Rows = Source.Rows;
-  Rows.clear();
-  Rows.reserve(Expected);
-  FRows = &Rows;
+std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ReadRows(size_t Expected, const std::function<void()>& Read) {
+  auto Source = std::make_shared<TSourceRows>();
+  Source->Rows.reserve(Expected);
+  Source->Text.reserve(Expected * 64);
+  FRows = Source.get();
   struct TDone {
     TUniCodeHints* H;
     ~TDone() { H->FRows = nullptr; }
   } Done{this};
   Read();
-  Source.Sorted = SortRows(Rows, !CaseSensitive());
+  Source->Name = AnsiString();
+  Source->Description = AnsiString();
+  for (TCompletionRow& Row : Source->Rows) Row.Text = Source->Text.data() + Row.From;
+  Source->Sorted = SortRows(Source->Rows, !CaseSensitive());
+  return Source;
 }
 
 std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInfo* Module) {
@@ -571,8 +620,7 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInf
   const void* Key = &typeid(*this);
   if (Keeper)
     if (auto Kept = std::static_pointer_cast<TSourceRows>(Keeper->Derived.Find(Key))) return Kept;
-  auto Rows = std::make_shared<TSourceRows>();
-  ReadRows(*Rows, size_t(Module->GetCount()), [&] {
+  auto Rows = ReadRows(size_t(Module->GetCount()), [&] {
     for (Integer I = 0, N = Module->GetCount(); I < N; ++I) AddSymbolItem(Module->GetItem(I).Get());
   });
   if (Keeper) Keeper->Derived.Set(Key, Rows);
@@ -587,21 +635,21 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::GlobalRows(TUniCrossR
   const void* Key = &typeid(*this);
   auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key));
   if (Kept && Kept->Globals == Globals && Kept->GlobalCount == Count) return Kept;
-  auto Rows = std::make_shared<TSourceRows>();
-  Rows->Globals = Globals;
-  Rows->GlobalCount = Count;
-  ReadRows(*Rows, size_t(Count), [&] {
-    AnsiString Listed;
+  auto Rows = ReadRows(size_t(Count), [&] {
+    AnsiString Name, Listed;
     for (Integer I = 0; I < Count; ++I) {
-      const AnsiString& E = Globals->Strings(I);
-      size_t Cut = E.find(cAltSeparator);
-      AnsiString N = E.substr(0, Cut);
-      AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
-      if (IsBlankText(D)) D = N;
-      MapGlobalName(N, Listed);
-      AddCompletionItem(N, Listed, D);
+      const AnsiString Entry = Globals->Strings(I);
+      const std::string_view E = Entry;
+      const size_t Cut = E.find(cAltSeparator);
+      Name.assign(E.substr(0, Cut));
+      std::string_view D = Cut == std::string_view::npos ? std::string_view(Name) : E.substr(Cut + 1);
+      if (IsBlankText(D)) D = Name;
+      MapGlobalName(Name, Listed);
+      AddCompletionItem(Name, Listed, D);
     }
   });
+  Rows->Globals = Globals;
+  Rows->GlobalCount = Count;
   Info->Derived.Set(Key, Rows);
   return Rows;
 }
@@ -641,19 +689,19 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     Sources.push_back(GlobalRows(Info));
   }
 
-  if (!C.HasList || C.Struct != Struct || C.Routine != Routine || C.Modules != Modules || C.Sources != Sources) {
-    C.HasList = false;
-    C.List.clear();
+  if (!C.List || C.Struct != Struct || C.Routine != Routine || C.Modules != Modules || C.Sources != Sources) {
+    C.List = nullptr;
+    C.Narrowed = nullptr;
     C.Struct = Struct;
     C.Routine = Routine;
     C.Modules = std::move(Modules);
     C.Sources = std::move(Sources);
     if (Struct)
-      ReadRows(C.OwnRows, size_t(Struct->GetCount()), [&] {
+      C.OwnRows = ReadRows(size_t(Struct->GetCount()), [&] {
         for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get());
       });
     else
-      ReadRows(C.OwnRows, 0, [&] {
+      C.OwnRows = ReadRows(0, [&] {
         if (!Routine) return;
         for (Integer I = 0, N = Routine->GetParamCount(); I < N; ++I) AddSymbolItem(Routine->GetParam(I).Get());
         ComPtr<ISymbolList> Items;
@@ -664,8 +712,13 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
         if (auto* Obj = dynamic_cast<TRoutineInfo*>(Routine.Get()))
           for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get());
       });
-    std::vector<const std::vector<const TCompletionRow*>*> Parts{&C.OwnRows.Sorted};
-    for (const auto& Source : C.Sources) Parts.push_back(&Source->Sorted);
+    auto List = std::make_shared<TCompletionRowList>();
+    List->Keep.push_back(C.OwnRows);
+    std::vector<const std::vector<const TCompletionRow*>*> Parts{&C.OwnRows->Sorted};
+    for (const auto& Source : C.Sources) {
+      Parts.push_back(&Source->Sorted);
+      List->Keep.push_back(Source);
+    }
     // Each row once (the first of those listed alike, sources in order); each source is in the
     // list's order already, so they are merged, pairs of neighbours at a time, keeping the
     // earlier source's row first among equals.
@@ -692,23 +745,65 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
       Kept.swap(Merged);
       Runs = std::move(Next);
     }
-    C.List = std::move(Kept);
-    C.HasList = true;
+    List->Rows = std::move(Kept);
+    C.List = std::move(List);
   }
 
-  InsertTexts->BeginUpdate();
-  DisplayTexts->BeginUpdate();
-  if (Prefix.empty())
-    for (TStrings* Texts : {InsertTexts, DisplayTexts})
-      if (Texts->Capacity() < Integer(C.List.size())) Texts->SetCapacity(Integer(C.List.size()));
-  for (const TCompletionRow* Row : C.List)
-    if (PrefixMatches(Row->Match, Prefix)) {
-      InsertTexts->Add(Row->Insert);
-      DisplayTexts->Add(Row->Display);
+  // The rows the prefix keeps: those kept for the prefix's start when it was typed letter by
+  // letter, else those of the whole list.
+  std::shared_ptr<const TCompletionRowList> Shown = C.List;
+  if (!Prefix.empty()) {
+    const bool Narrows = C.Narrowed && PrefixMatches(Prefix, C.NarrowedBy);
+    const TCompletionRowList& From = Narrows ? *C.Narrowed : *C.List;
+    auto Kept = std::make_shared<TCompletionRowList>();
+    Kept->Keep = C.List->Keep;
+    for (const TCompletionRow* Row : From.Rows)
+      if (PrefixMatches(Row->Match(), Prefix)) Kept->Rows.push_back(Row);
+    C.Narrowed = Kept;
+    C.NarrowedBy = Prefix;
+    Shown = std::move(Kept);
+  }
+
+  // A list of the rows' own texts takes them as they are; any other gets copies.
+  for (TStrings* Texts : {InsertTexts, DisplayTexts}) {
+    if (auto* Own = dynamic_cast<TCompletionTexts*>(Texts)) {
+      Own->FList = Shown;
+      continue;
     }
-  DisplayTexts->EndUpdate();
-  InsertTexts->EndUpdate();
+    const bool Display = Texts == DisplayTexts;
+    Texts->BeginUpdate();
+    if (Texts->Capacity() < Integer(Shown->Rows.size())) Texts->SetCapacity(Integer(Shown->Rows.size()));
+    for (const TCompletionRow* Row : Shown->Rows) Texts->Add(AnsiString(Display ? Row->Display() : Row->Insert()));
+    Texts->EndUpdate();
+  }
 }
+
+// ---- The texts of a completion list
+
+QW_CLASS_IMPL(TCompletionTexts, "CodeHints")
+
+TCompletionTexts::TCompletionTexts(bool Display) : FDisplay(Display) {}
+
+TCompletionTexts::~TCompletionTexts() = default;
+
+void TCompletionTexts::Clear() { FList = nullptr; }
+
+void TCompletionTexts::Delete(Integer Index) { Error("A completion list cannot be edited", Index); }
+
+void TCompletionTexts::Insert(Integer Index, const AnsiString&) { Error("A completion list cannot be edited", Index); }
+
+std::string_view TCompletionTexts::Text(Integer Index) const {
+  if (!FList || Index < 0 || size_t(Index) >= FList->Rows.size()) return {};
+  const TCompletionRow* Row = FList->Rows[size_t(Index)];
+  return FDisplay ? Row->Display() : Row->Insert();
+}
+
+AnsiString TCompletionTexts::Get(Integer Index) {
+  if (Index < 0 || Index >= GetCount()) Error("List index out of bounds (%d)", Index);
+  return AnsiString(Text(Index));
+}
+
+Integer TCompletionTexts::GetCount() { return FList ? Integer(FList->Rows.size()) : 0; }
 
 // ---- Parameter hints
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/StringList.h"
 #include "editor/CrossInfoInterfaces.h"
 
 namespace qw {
@@ -102,6 +103,31 @@ using TCodeHintsClass = TCodeHints* (*)(TStrings* Lines, TEasyEditSource* Source
 
 class TBackTokenizer;
 struct TCompletionRow;
+struct TCompletionRowList;
+
+/// The insert or the display texts of a completion list, read where the list's rows are kept:
+/// FillCompletionList hands such a list its rows without copying a text, and a row's text is made
+/// only when asked for (the rows in view). It cannot be edited, only cleared.
+class TCompletionTexts : public TStrings {
+  QW_CLASS(TCompletionTexts, TStrings)
+public:
+  explicit TCompletionTexts(bool Display = true);
+  ~TCompletionTexts() override;
+  void Clear() override;
+  void Delete(Integer Index) override;
+  void Insert(Integer Index, const AnsiString& S) override;
+  /// Row Index's text, without a copy.
+  std::string_view Text(Integer Index) const;
+
+protected:
+  AnsiString Get(Integer Index) override;
+  Integer GetCount() override;
+
+private:
+  friend class TUniCodeHints;
+  std::shared_ptr<const TCompletionRowList> FList;
+  bool FDisplay;
+};
 
 /// The engine for every script language; each language gives its cross-reference info and syntax
 /// table.
@@ -183,7 +209,7 @@ public:
   void FindDeclarations(const AnsiString& Name, const TPoint& Pos, IInterfaceList* Candidates);
   /// Adds a row to the list being built; Match is the name a typed prefix is compared with
   /// (the listed Name may differ from it, see MapGlobalName).
-  void AddCompletionItem(const AnsiString& Match, const AnsiString& Name, const AnsiString& Description);
+  void AddCompletionItem(std::string_view Match, std::string_view Name, std::string_view Description);
 
   /// Whether Text is one entry of a list of alternatives.
   static bool IsOneOf(std::string_view Text, std::string_view List);
@@ -200,19 +226,27 @@ private:
   bool PrefixMatches(std::string_view Name, const AnsiString& Prefix);
   /// KindWord of a kind from 0 to 9, without a copy.
   const AnsiString& KindWordRef(Integer Index);
+  /// Reads the kind words and the rows' heads of the cross-reference info when it changed; false
+  /// without one.
+  bool ReadKindWords();
 
   // The rows of the sources a completion list is made of (each module, the registered names),
   // each kept while its source stands unchanged, and the last list made of them: a typed letter
-  // only filters that list, and a new parse of one unit reads that unit's rows alone again.
+  // only narrows the rows listed for the letters before it, and a new parse of one unit reads
+  // that unit's rows alone again.
   struct TCompletionCache;
   std::shared_ptr<TCompletionCache> FCompletion;
   struct TSourceRows;
   /// Reads a source's rows through Read (AddCompletionItem, AddSymbolItem) and sorts them.
-  void ReadRows(TSourceRows& Source, size_t Expected, const std::function<void()>& Read);
+  std::shared_ptr<TSourceRows> ReadRows(size_t Expected, const std::function<void()>& Read);
   std::shared_ptr<TSourceRows> ModuleRows(crossinfo::IModuleInfo* Module);
   std::shared_ptr<TSourceRows> GlobalRows(crossinfo::TUniCrossRefInfo* Info);
+  /// Appends the display text of a row (FormatListItem's) to Out.
+  void AppendListItem(std::string_view Description, AnsiString& Out);
+  /// HasWords: the language's kind words are read (ReadKindWords).
+  void AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest, bool HasWords);
   // While a source's rows are read: where AddCompletionItem puts them.
-  std::vector<TCompletionRow>* FRows = nullptr;
+  TSourceRows* FRows = nullptr;
 };
 
 /// A backslash before every backslash, "{" and "}": the text shows literally in a hint.

@@ -180,7 +180,8 @@ void OpenTextDocumentAtPosition(const AnsiString& FileName, const TPoint& Positi
 // ---- TEditHint
 
 TEditHint::TEditHint(TEasyEdit* AView, const AnsiString& FileName)
-    : FView(AView), FCandidates(new TInterfaceList), FInsertTexts(std::make_unique<TStringList>()) {
+    : FView(AView), FCandidates(new TInterfaceList), FInsertTexts(std::make_unique<TCompletionTexts>(false)),
+      FDisplayTexts(std::make_unique<TCompletionTexts>(true)) {
   if (!CtrlDown) CtrlDown = &DefaultCtrlDown;
   if (!MousePos) MousePos = &DefaultMousePos;
   TEasyEdit* V = FView;
@@ -249,6 +250,7 @@ TEditHint::~TEditHint() {
   V->OnAllowHideHintOnKeyPress = nullptr;
   V->OnBeforeContextMenu = nullptr;
   V->OnAfterContextMenu = nullptr;
+  if (ListShown) V->PopupWindow()->ShowStrings(nullptr);  // the rows it shows go with this object
   TEasyHintWindow* W = V->HintWindow();
   W->Transparent = FSavedTransparent;
   W->OnCalcSize = FSavedOnCalcSize;
@@ -289,21 +291,31 @@ void TEditHint::ShowCompletionList(bool Explicit, TStrings* Strings, bool& Allow
     return;
   }
   FCodeHints->CaretPos = P;
-  FCodeHints->FillCompletionList(Ref.Get(), Prefix, FInsertTexts.get(), Strings);
+  FCodeHints->FillCompletionList(Ref.Get(), Prefix, FInsertTexts.get(), FDisplayTexts.get());
   AllowPopup = FInsertTexts->Count() > 0;
-  if (AllowPopup) FView->PopupWindow()->Position = CandidateIndex >= 0 ? pwpAbove : pwpBelow;
+  if (!AllowPopup) return;
+  TEasyCompletionPopup* List = FView->PopupWindow();
+  // The list shows the rows where they are kept: nothing is copied for it.
+  if (Strings == List->Strings()) {
+    List->ShowStrings(FDisplayTexts.get());
+  } else {
+    Strings->Clear();
+    for (Integer I = 0; I < FDisplayTexts->Count(); ++I) Strings->Add(FDisplayTexts->Strings(I));
+  }
+  List->Position = CandidateIndex >= 0 ? pwpAbove : pwpBelow;
 }
 
 void TEditHint::FindStringInPopup(TObject*, TStrings* Strings, const AnsiString& S, Integer& Index, bool& Handled) {
   if (!ListShown) return;
-  FCodeHints->FillCompletionList(FCompletionRef.Get(), S, FInsertTexts.get(), Strings);
+  FCodeHints->FillCompletionList(FCompletionRef.Get(), S, FInsertTexts.get(),
+                                 Strings == FView->PopupWindow()->Strings() ? FDisplayTexts.get() : Strings);
   Index = 0;
   if (S.empty()) {
     Handled = true;
     return;
   }
   for (Integer I = 0; I < FInsertTexts->Count(); ++I)
-    if (CompareText(FInsertTexts->Strings(I), S) >= 0) {
+    if (CompareText(FInsertTexts->Text(I), S) >= 0) {
       Index = I;
       Handled = true;
       return;
@@ -348,6 +360,8 @@ void TEditHint::PopupClosed(TObject*) {
   FOldWindowProc = nullptr;
   SetFocusLock(false);
   FInsertTexts->Clear();
+  FDisplayTexts->Clear();
+  FView->PopupWindow()->ShowStrings(nullptr);
   FCompletionRef = nullptr;
   ListShown = false;
   if (ReopenParamHint) ShowParamHint();

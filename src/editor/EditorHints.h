@@ -116,7 +116,8 @@ private:
   std::unique_ptr<TCodeHints> FCodeHints;
   ComPtr<IInterfaceList> FCandidates;
   ComPtr<crossinfo::ISymbolRefInfo> FCompletionRef;
-  std::unique_ptr<TStringList> FInsertTexts;
+  // The open list's rows, read where code insight keeps them (the list shows FDisplayTexts).
+  std::unique_ptr<TCompletionTexts> FInsertTexts, FDisplayTexts;
   TSourceChangedEvent FPrevSourceChanged;
   TMouseMoveEvent FPrevMouseMove;
   TWndMethod FPrevViewProc;

@@ -245,21 +245,24 @@ TScriptCrossRefInfo::~TScriptCrossRefInfo() = default;
 
 void TScriptCrossRefInfo::AddNameLines(TStringList* Names, Integer KeywordIndex) {
   if (!Names) return;
-  AnsiString Keyword = GetKeyword(KeywordIndex);
+  const AnsiString Keyword = GetKeyword(KeywordIndex);
+  // Each line made in the same string: thousands of names are listed at once.
+  AnsiString Line;
   for (Integer I = 0; I < Names->Count(); ++I) {
-    AnsiString Name = Names->Strings(I);
-    FGlobalNames->Add(Name + '\1' + Keyword + ' ' + Name + ';');
+    const AnsiString Name = Names->Strings(I);
+    Line.assign(Name).append(1, '\1').append(Keyword).append(1, ' ').append(Name).append(1, ';');
+    FGlobalNames->Add(Line);
   }
 }
 
 TStringList* TScriptCrossRefInfo::GetGlobalNames() {
   if (FGlobalNames) return FGlobalNames.get();
   FGlobalNames = std::make_unique<TStringList>();
+  AnsiString Line;
   if (TStringList* Consts = GetRegisteredConstantNames()) {
-    AnsiString Keyword = GetKeyword(kiConstant);
+    const AnsiString Keyword = GetKeyword(kiConstant);
     for (Integer I = 0; I < Consts->Count(); ++I) {
-      AnsiString Name = Consts->Strings(I);
-      AnsiString Text = Keyword.empty() ? Name : Keyword + ' ' + Name;
+      const AnsiString Name = Consts->Strings(I);
       AnsiString Value;
       try {
         Variant V;
@@ -268,8 +271,12 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
       } catch (const std::exception&) {
         Value.clear();  // a value without a text form shows no value
       }
-      if (!Value.empty()) Text += " = " + Value;
-      FGlobalNames->Add(Name + '\1' + Text + ';');
+      Line.assign(Name).append(1, '\1');
+      if (!Keyword.empty()) Line.append(Keyword).append(1, ' ');
+      Line.append(Name);
+      if (!Value.empty()) Line.append(" = ").append(Value);
+      Line.append(1, ';');
+      FGlobalNames->Add(Line);
     }
   }
   AddNameLines(GetRegisteredVariableNames(), kiVariable);
@@ -279,7 +286,8 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
       if (const TMethodInfo* M = FindGlobalRoutine(Name)) {
         AnsiString Listed, Text;
         BuildRoutineSymbol(Name, M)->GetListTexts(Listed, Text);
-        FGlobalNames->Add(Name + '\1' + Text);
+        Line.assign(Name).append(1, '\1').append(Text);
+        FGlobalNames->Add(Line);
       }
     }
   AddNameLines(GetRegisteredClassNames(), kiClass);

@@ -147,6 +147,50 @@ TEST_F(CodeHints, TheListFollowsAUnitParsedAgain) {
   EXPECT_EQ(Visible("tw"), (std::vector<AnsiString>{"Twig"}));
 }
 
+// Each typed letter filters the rows kept for the letters before it; a list given the rows where
+// they are kept (as the editor's list is) shows what a list of copies shows, for every step of
+// typing, taking back and retyping, and keeps its rows after the unit they came from is parsed
+// again.
+TEST_F(CodeHints, TypedLettersNarrowTheListKeptForTheLettersBefore) {
+  auto V = PascalScript();
+  V->Hints->CaretPos = V->Before(2);
+  auto Copied = [&](const AnsiString& Prefix) {
+    // A second engine of the same view, asked once: no list of its own to narrow.
+    TTestHints<TPasCodeHints> Fresh(V->Source->Lines(), V->Source.get(), V->Info.get());
+    Fresh.FileName = V->Hints->FileName;
+    Fresh.CaretPos = V->Hints->CaretPos;
+    TStringList Insert, Display;
+    Fresh.FillCompletionList(nullptr, Prefix, &Insert, &Display);
+    std::vector<std::pair<AnsiString, AnsiString>> Rows;
+    for (Integer I = 0; I < Insert.Count(); ++I) Rows.emplace_back(Insert.Strings(I), Display.Strings(I));
+    return Rows;
+  };
+  auto Shown = [](TCompletionTexts& Insert, TCompletionTexts& Display) {
+    EXPECT_EQ(Insert.Count(), Display.Count());
+    std::vector<std::pair<AnsiString, AnsiString>> Rows;
+    for (Integer I = 0; I < Insert.Count(); ++I) Rows.emplace_back(Insert.Strings(I), Display.Strings(I));
+    return Rows;
+  };
+  TCompletionTexts Insert(false), Display;
+  // Typing "twi", taking letters back, a letter that keeps nothing, the same letters in capitals.
+  const char* Steps[] = {"", "t", "tw", "twi", "tw", "twx", "t", "TW", "TwI", "", "c"};
+  for (const char* Prefix : Steps) {
+    V->Hints->FillCompletionList(nullptr, Prefix, &Insert, &Display);
+    EXPECT_EQ(Shown(Insert, Display), Copied(Prefix)) << "typed: " << Prefix;
+  }
+  V->Hints->FillCompletionList(nullptr, "tw", &Insert, &Display);
+  const auto Before = Shown(Insert, Display);
+  ASSERT_FALSE(Before.empty());
+  TUnitText T;
+  T.FileName = "/proj/Tools.pas";
+  T.Text = "var Total: Integer;\nfunction Thrice(X: Integer): Integer;\nbegin\n  Result := X * 3;\nend;\n";
+  V->Info->FindUnit(T.FileName)->Parse(T);
+  EXPECT_EQ(Shown(Insert, Display), Before) << "the rows shown stay until the list is filled again";
+  V->Hints->FillCompletionList(nullptr, "tw", &Insert, &Display);
+  EXPECT_EQ(Shown(Insert, Display), Copied("tw"));
+  EXPECT_THROW(Insert.Delete(0), EStringListError);
+}
+
 // Everything visible is one list in name order, whatever unit a name comes from: names that
 // agree in their first 16 letters are ordered by the rest, capitals first where only the letter
 // case differs, and a row listed alike in an earlier unit hides the later one. A second view of

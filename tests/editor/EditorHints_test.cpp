@@ -12,6 +12,7 @@
 #include "base/Clock.h"
 #include "base/Modules.h"
 #include "base/StringList.h"
+#include "components/editor/CodeTemplates.h"
 #include "editor/CodeHintsScripting.h"
 #include "editor/EditorHints.h"
 #include "editor/SelectSymbol.h"
@@ -468,6 +469,48 @@ TEST_F(EditorHints, TypingWhatNoRowBeginsClosesTheList) {
   EXPECT_FALSE(Hint->ListShown);
   EXPECT_EQ(Locks, (std::vector<LongBool>{true, false}));
   EXPECT_NE(Script->Source->Text().find("Comp.Owq"), AnsiString::npos) << "what was typed stays";
+}
+
+// The pop-up shows code insight's rows where they are kept, and its own rows again for the code
+// templates: the two lists take turns in it, each listed and accepted whole.
+TEST_F(EditorHints, CodeTemplatesAndCompletionTakeTurnsInTheList) {
+  TManualClockScope Time;
+  Open(&PascalScript, "/proj/Main.pas");
+  Pump();
+  View->SetFocus();
+  View->CodeTemplates()->LoadFromText("template forb \"for with a block\"\n|for |\ntemplate fora \"for\"\n|for\n");
+  TEasyCompletionPopup* List = View->PopupWindow();
+  auto Complete = [&] {
+    Caret(Script->Mark(1));  // after "Comp."
+    View->StartCompletion('.');
+    Time->Advance(10);
+    Pump();
+  };
+  for (int Round = 0; Round < 2; ++Round) {
+    Complete();
+    ASSERT_TRUE(List->Visible()) << Round;
+    ASSERT_EQ(List->Strings()->Count(), Hint->InsertTexts()->Count());
+    EXPECT_EQ(List->Strings()->Count(), 5) << Round;
+    EXPECT_NE(List->Strings()->Strings(4).find("Tag"), AnsiString::npos) << List->Strings()->Strings(4);
+    InjectKeyStroke(VK_ESCAPE);
+    Pump();
+    ASSERT_FALSE(List->Visible());
+
+    Caret(Script->Mark(1));
+    View->ShowCodeTemplates("fo");
+    ASSERT_TRUE(List->Visible()) << Round;
+    ASSERT_EQ(List->Strings()->Count(), 2);
+    EXPECT_NE(dynamic_cast<TEasyCodeTemplate*>(List->Strings()->Objects(0)), nullptr) << "a template's row";
+    InjectKeyStroke(VK_ESCAPE);
+    Pump();
+    ASSERT_FALSE(List->Visible());
+  }
+  Complete();
+  InjectKeyStroke(VK_DOWN);
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(List->Visible());
+  EXPECT_NE(Script->Source->Text().find("Comp.Make("), AnsiString::npos) << "the second row went in";
 }
 
 // The picture of the documentation: the completion list open over a Pascal-syntax script after

@@ -180,6 +180,7 @@ void TEasyEdit::StartCompletion(WideChar AKey) {
 void TEasyEdit::CompletionTimer() {
   if (FPopup && FPopup->Visible()) return;
   TEasyCompletionPopup* P = PopupWindow();
+  P->ShowStrings(nullptr);
   P->Strings()->Clear();
   P->SetTag(0);
   bool Allow = false;
@@ -329,6 +330,7 @@ void TEasyEdit::ShowCodeTemplates(const AnsiString& Prefix) {
     return;
   }
   TEasyCompletionPopup* P = PopupWindow();
+  P->ShowStrings(nullptr);
   P->Strings()->Clear();
   for (TEasyCodeTemplate* T : Found) P->Strings()->AddObject(CodeTemplates()->EntryText(*T), T);
   P->SetTag(1);

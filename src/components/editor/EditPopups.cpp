@@ -211,12 +211,14 @@ TEasyCompletionPopup::TEasyCompletionPopup(TComponent* AOwner)
 
 TEasyCompletionPopup::~TEasyCompletionPopup() = default;
 
-TStrings* TEasyCompletionPopup::Strings() const { return FStrings.get(); }
+TStrings* TEasyCompletionPopup::Strings() const { return FShown ? FShown : FStrings.get(); }
+
+void TEasyCompletionPopup::ShowStrings(TStrings* Rows) { FShown = Rows; }
 
 Integer TEasyCompletionPopup::RowHeight() { return std::max(ScreenTextMetrics(FFont->Handle()).tmHeight + 2, 8); }
 
 void TEasyCompletionPopup::SetItemIndex(Integer Value) {
-  Integer N = FStrings->Count();
+  Integer N = Strings()->Count();
   Value = N == 0 ? -1 : std::clamp(Value, 0, N - 1);
   FItemIndex = Value;
   if (Value >= 0) FTopIndex = ScrollToShow(Value, FTopIndex, DropDownCount);
@@ -227,15 +229,15 @@ void TEasyCompletionPopup::SetItemIndex(Integer Value) {
 void TEasyCompletionPopup::MoveSelection(Integer Delta) { SetItemIndex(std::max(FItemIndex, 0) + Delta); }
 
 Integer TEasyCompletionPopup::FindPrefix(const AnsiString& Text) const {
-  for (Integer I = 0; I < FStrings->Count(); ++I) {
-    AnsiString S = FStrings->Strings(I);
+  for (Integer I = 0; I < Strings()->Count(); ++I) {
+    AnsiString S = Strings()->Strings(I);
     if (S.size() >= Text.size() && SameText(std::string_view(S).substr(0, Text.size()), Text)) return I;
   }
   return -1;
 }
 
 void TEasyCompletionPopup::ShowFor(TEasyEdit* Edit, TRect CaretRect, bool LineUpTabs) {
-  Integer Rows = std::clamp(FStrings->Count(), 1, std::max(DropDownCount, 1));
+  Integer Rows = std::clamp(Strings()->Count(), 1, std::max(DropDownCount, 1));
   Integer H = Rows * RowHeight() + 2;
   Integer W = DropDownWidth;
   const bool Fit = W <= 0;
@@ -251,14 +253,14 @@ void TEasyCompletionPopup::ShowFor(TEasyEdit* Edit, TRect CaretRect, bool LineUp
       return Sz.cx;
     };
     Integer Head = 0;
-    for (Integer I = 0; I < FStrings->Count(); ++I) {
-      const AnsiString S = FStrings->Strings(I);
+    for (Integer I = 0; I < Strings()->Count(); ++I) {
+      const AnsiString S = Strings()->Strings(I);
       if (size_t Tab = S.find('\t'); Tab != AnsiString::npos)
         Head = std::max(Head, Width(std::string_view(S).substr(0, Tab)));
     }
     FTabColumn = std::max(cTabColumn, 4 + Head + 16);
-    for (Integer I = 0; Fit && I < FStrings->Count(); ++I) {
-      const AnsiString Row = FStrings->Strings(I);
+    for (Integer I = 0; Fit && I < Strings()->Count(); ++I) {
+      const AnsiString Row = Strings()->Strings(I);
       const std::string_view S = Row;
       const size_t Tab = S.find('\t');
       W = std::max(W, (Tab == S.npos ? Width(S) : FTabColumn + Width(S.substr(Tab + 1))) + 8);
@@ -276,13 +278,13 @@ void TEasyCompletionPopup::ShowFor(TEasyEdit* Edit, TRect CaretRect, bool LineUp
 
 void TEasyCompletionPopup::UpdateScroll() {
   if (!HandleAllocated()) return;
-  SetScrollBar(FHandle, SB_VERT, std::max(FStrings->Count() - 1, 0), DropDownCount, FTopIndex);
+  SetScrollBar(FHandle, SB_VERT, std::max(Strings()->Count() - 1, 0), DropDownCount, FTopIndex);
 }
 
 void TEasyCompletionPopup::WMVScroll(TMessage& Message) {
   Integer Top = FTopIndex;
-  if (!ScrollRequest(Message, Top, 1, DropDownCount, FStrings->Count())) return;
-  FTopIndex = std::clamp(Top, 0, std::max(FStrings->Count() - DropDownCount, 0));
+  if (!ScrollRequest(Message, Top, 1, DropDownCount, Strings()->Count())) return;
+  FTopIndex = std::clamp(Top, 0, std::max(Strings()->Count() - DropDownCount, 0));
   UpdateScroll();
   Invalidate();
 }
@@ -303,8 +305,8 @@ void TEasyCompletionPopup::Paint() {
     bool Sel = I == FItemIndex;
     SetBkColor(DC, Sel ? SelBack : Back);
     ExtTextOut(DC, 0, 0, ETO_OPAQUE, &RR, nullptr, 0, nullptr);
-    if (I >= FStrings->Count()) continue;
-    AnsiString S = FStrings->Strings(I);
+    if (I >= Strings()->Count()) continue;
+    AnsiString S = Strings()->Strings(I);
     SetTextColor(DC, Sel ? SelText : Text);
     SetBkMode(DC, TRANSPARENT);
     // A row is drawn in parts: a tab moves to the next tab column, characters 2 and 1
@@ -346,7 +348,7 @@ void TEasyCompletionPopup::MouseDown(TMouseButton Button, TShiftState Shift, Int
   TEasyPopup::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   Integer I = FTopIndex + Y / RowHeight();
-  if (I < FStrings->Count()) SetItemIndex(I);
+  if (I < Strings()->Count()) SetItemIndex(I);
   if (CloseOnSingleClick && OnAccept) OnAccept(this);
 }
 
@@ -357,7 +359,7 @@ void TEasyCompletionPopup::WMLButtonDblClk(TMessage& Message) {
 
 bool TEasyCompletionPopup::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   if (TEasyPopup::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  FTopIndex = std::clamp(FTopIndex - WheelDelta / WHEEL_DELTA, 0, std::max(FStrings->Count() - DropDownCount, 0));
+  FTopIndex = std::clamp(FTopIndex - WheelDelta / WHEEL_DELTA, 0, std::max(Strings()->Count() - DropDownCount, 0));
   UpdateScroll();
   Invalidate();
   return true;

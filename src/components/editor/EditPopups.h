@@ -73,7 +73,11 @@ public:
   explicit TEasyCompletionPopup(TComponent* AOwner);
   ~TEasyCompletionPopup() override;
 
+  /// The rows: the list's own, or those it was given to show.
   TStrings* Strings() const;
+  /// Shows Rows (kept by the caller while the list shows them) instead of the list's own; nil
+  /// goes back to its own. The list reads only the rows in view.
+  void ShowStrings(TStrings* Rows);
   Integer ItemIndex() const { return FItemIndex; }
   void SetItemIndex(Integer Value);
   /// The row of a text: the first that starts with it (letter case ignored), or -1.
@@ -105,6 +109,7 @@ private:
   static constexpr Integer cTabColumn = 120;
   Integer FTabColumn = cTabColumn;
   std::unique_ptr<TStringList> FStrings;
+  TStrings* FShown = nullptr;  // the rows shown instead of FStrings
   Integer FItemIndex = -1;
   Integer FTopIndex = 0;
 };

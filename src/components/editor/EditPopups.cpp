@@ -12,7 +12,7 @@
 
 namespace qw {
 
-QW_CLASS_IMPL(TEasyPopup, "EasyEdit")
+QW_PUBLISHED(TEasyPopup, "EasyEdit", Message(WM_MOUSEACTIVATE, &TEasyPopup::WMMouseActivate))
 QW_PUBLISHED(TEasyHintWindow, "EasyEdit", Message(WM_NCHITTEST, &TEasyHintWindow::WMNCHitTest))
 QW_PUBLISHED(TEasyCompletionPopup, "EasyEdit", Message(WM_VSCROLL, &TEasyCompletionPopup::WMVScroll),
              Message(WM_LBUTTONDBLCLK, &TEasyCompletionPopup::WMLButtonDblClk))
@@ -34,6 +34,10 @@ void TEasyPopup::CreateParams(TCreateParams& Params) {
   Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
   Params.WndParent = 0;
 }
+
+// A click on the pop-up leaves the editor active and with the keyboard: the editor closes its
+// pop-ups when it loses the keyboard, which would take the click's row away.
+void TEasyPopup::WMMouseActivate(TMessage& Message) { Message.Result = MA_NOACTIVATE; }
 
 void TEasyPopup::Popup(TRect R) {
   TRect Desk = Screen ? Screen->DesktopRect() : R;

@@ -23,6 +23,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+
+private:
+  void WMMouseActivate(TMessage& Message);
 };
 
 /// The size a hint needs, step by step (hsBefore, each line with hsBeforeLine and hsAfterLine and

@@ -210,6 +210,20 @@ TEST_F(Insight, CodeTemplatesExpandAtTheCaret) {
   InjectKeyStroke(VK_RETURN);
   Pump();
   EXPECT_EQ(S->Text(), "for  := 0 to  do");
+
+  // A list closed by a single click takes the clicked row; the editor keeps the keyboard.
+  S->SetText("fo");
+  S->SetCaret({2, 0});
+  TEasyCompletionPopup* P = Edit->PopupWindow();
+  P->CloseOnSingleClick = true;
+  Edit->ExecuteCommand(ecCodeTemplates);
+  ASSERT_TRUE(P->Visible());
+  InjectClick(mbLeft, P->Handle(), {10, P->RowHeight() + P->RowHeight() / 2});
+  Pump();
+  EXPECT_FALSE(P->Visible());
+  EXPECT_EQ(S->Text(), "for  := 0 to  do");
+  EXPECT_TRUE(Edit->Focused());
+  P->CloseOnSingleClick = false;
 }
 
 // A list sized to its rows lines up what follows a tab past the widest part before one (the

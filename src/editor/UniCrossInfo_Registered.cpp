@@ -255,6 +255,20 @@ void TScriptCrossRefInfo::AddNameLines(TStringList* Names, Integer KeywordIndex)
   }
 }
 
+namespace {
+
+/// A constant's value as a list row shows it: a control character as #n, since the rows mark their
+/// bold and coloured parts with characters 1, 2 and 5.
+AnsiString ShownValue(const AnsiString& Value) {
+  AnsiString Shown;
+  for (char C : Value)
+    if (static_cast<unsigned char>(C) < 32) Shown.append(1, '#').append(IntToStr(static_cast<unsigned char>(C)));
+    else Shown.append(1, C);
+  return Shown;
+}
+
+}  // namespace
+
 TStringList* TScriptCrossRefInfo::GetGlobalNames() {
   if (FGlobalNames) return FGlobalNames.get();
   FGlobalNames = std::make_unique<TStringList>();
@@ -267,7 +281,7 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
       try {
         Variant V;
         GetRegisteredConstantValue(Name, V);
-        Value = VarToStr(V);
+        Value = ShownValue(VarToStr(V));
       } catch (const std::exception&) {
         Value.clear();  // a value without a text form shows no value
       }

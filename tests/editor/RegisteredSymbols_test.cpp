@@ -73,6 +73,7 @@ protected:
     RegisterInterfaceProperty(IID_IList, "Items", 1, true, "GetItem", "", "Integer");
     RegisterConstant("Answer", Variant(42));
     RegisterConstant("Nothing", Variant());
+    RegisterConstant("Marker", Variant(AnsiString("\5a\r\n")));
     RegisterDelphiRunner();  // the Pascal-syntax runner's built-in routines
   }
   static void TearDownTestSuite() { Finalize_dcscript(); }
@@ -168,14 +169,16 @@ TEST_F(RegisteredNames, KindsAndTheGlobalNames) {
   for (Integer I = 0; I < Names->Count(); ++I) {
     AnsiString L = Names->Strings(I);
     // The engine's own script routines are registered too: only this test's names are compared.
-    static const std::set<AnsiString> Ours{"Answer",     "Nothing",     "Bump",  "Max",
+    static const std::set<AnsiString> Ours{"Answer",     "Nothing",     "Marker", "Bump",  "Max",
                                            "TComponent", "TPersistent", "IBase", "IList"};
     if (!Ours.contains(L.substr(0, L.find('\1')))) continue;
     std::replace(L.begin(), L.end(), '\1', '|');
     Lines.push_back(L);
   }
   EXPECT_EQ(Lines,
-            (std::vector<AnsiString>{"Answer|const Answer = 42;", "Nothing|const Nothing;",
+            // A control character shows as #n: the list marks its bold and coloured parts with some.
+            (std::vector<AnsiString>{"Answer|const Answer = 42;", "Marker|const Marker = #5a#13#10;",
+                                     "Nothing|const Nothing;",
                                      "Bump|sub Bump(ByRef Count)", "Max|function Max(A, B)", "TComponent| TComponent;",
                                      "TPersistent| TPersistent;", "IBase|interface IBase;", "IList|interface IList;"}));
   EXPECT_EQ(VB.GetGlobalNames(), Names) << "built once";

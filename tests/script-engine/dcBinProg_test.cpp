@@ -472,6 +472,8 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
     } Outcome[2];
     for (bool Debug : {false, true}) {
       TBinProg P(C.Program());
+      // Compiled code is always proven, so that the run outside the debugger is the fused one.
+      EXPECT_TRUE(P.SlotsProven()) << Body;
       P.DebugMode = Debug;
       TOutcome& O = Outcome[Debug];
       try {
@@ -492,6 +494,65 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
         EXPECT_TRUE(VarCompareOp(Fused, Plain, opCmpEQ))
             << Body << " global " << G << ": " << Fused.AsString() << " / " << Plain.AsString();
       }
+    }
+  }
+}
+
+// The fused code reads frame slots unchecked where the load proved they fit their frames. An
+// image it cannot prove runs the checked plain code, and a frame made where the slots under it
+// would fall below the stack's bottom is refused when it is made: no run reads outside the stack
+// (slot 999999 lies far past the committed part, -3 under the first slot).
+TEST(BinProg, FrameSlotsOutsideTheProofAreChecked) {
+  constexpr Integer Far = 999999;
+  struct TCase {
+    const char* Name;
+    std::vector<TProgItem> Code;
+    bool Proven;
+    const char* Error;  // nullptr: the run ends normally
+  } Cases[] = {
+      {"a slot past the frame", {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, Far, 1), Ins(ocHalt)}, false,
+       "Range check error"},
+      {"a jump into another routine's body",
+       {Ins(ocJump, 4), Ins(ocEnter, Far, 0), Ins(ocLoadInteger, Far, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocJump, 2), Ins(ocHalt)},
+       false, "Range check error"},
+      {"a call into a routine's body",
+       {Ins(ocJump, 4), Ins(ocEnter, Far, 0), Ins(ocLoadInteger, Far, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocCall, 2), Ins(ocHalt)},
+       false, "Range check error"},
+      {"a handler in another routine",
+       {Ins(ocJump, 4), Ins(ocEnter, Far, 0), Ins(ocLoadInteger, Far, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocTry, 2, 1), Ins(ocRaise, -1), Ins(ocHalt)},
+       false, "Range check error"},
+      {"a skip onto the next routine's Enter",
+       {Ins(ocEnter, 0, -1), Ins(ocSkipLessImm, G0, 1), Ins(ocHalt), Ins(ocEnter, 1, 0), Ins(ocLoadInteger, 1, 1),
+        Ins(ocHalt)},
+       false, nullptr},
+      {"falling into the next routine's Enter",
+       {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 1), Ins(ocEnter, 1, 0), Ins(ocLoadInteger, 1, 2), Ins(ocHalt)},
+       false, nullptr},
+      {"a slot operand before the first Enter", {Ins(ocLoadInteger, 0, 1), Ins(ocEnter, 0, -1), Ins(ocHalt)}, false,
+       nullptr},
+      {"a frame whose routine reads under the stack's first slot",
+       {Ins(ocJump, 4), Ins(ocEnter, 0, 0), Ins(ocLoadInteger, -3, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocCall, 1), Ins(ocHalt)},
+       true, "Range check error"},
+      {"routines that keep to their frames",
+       {Ins(ocJump, 5), Ins(ocEnter, 1, 0), Ins(ocAssign, 1, -1), Ins(ocAssign, -2, 1), Ins(ocReturn),
+        Ins(ocEnter, 0, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0), Ins(ocHalt)},
+       true, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    TAsm A;
+    A.Code = C.Code;
+    A.Consts = {7};
+    TBinProg P(A.Image());
+    EXPECT_EQ(P.SlotsProven(), C.Proven) << C.Name;
+    try {
+      P.RunProgram();
+      EXPECT_EQ(C.Error, nullptr) << C.Name << ": no error";
+    } catch (const Exception& E) {
+      EXPECT_STREQ(E.Message.c_str(), C.Error ? C.Error : "") << C.Name;
     }
   }
 }

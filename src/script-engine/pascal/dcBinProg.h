@@ -298,6 +298,9 @@ public:
   Integer GetStackCount() const { return FStack.Count(); }
   bool InProtectedBlock() const { return !FTries.empty(); }
   const TProgramImage& Image() const { return FImage; }
+  /// Whether the load proved that every frame-slot operand fits its frame, so that runs outside
+  /// the debugger take the fused code (FrameSlotsProven).
+  bool SlotsProven() const { return FSlotsProven; }
 
   Integer IP = -1;
   /// The instruction at which the last unhandled error arose; -1 when none.
@@ -337,6 +340,9 @@ private:
   bool Return();
   void Enter(Integer Locals, Integer Routine, Integer Params);
   Integer ParamCount(Integer Routine) const;
+  /// Whether a run starting at Entry makes the frames its code reads (it starts at an Enter, or
+  /// before the first, or past the code).
+  bool EntryKeepsFrames(Integer Entry) const;
   void LeaveFrame();
   void PushTry(Integer Handler, bool IsFinally);
   void DropTry();
@@ -405,7 +411,8 @@ private:
   /// FCode with the machine's fused operations in place of the first instruction of each run
   /// they stand for: what the dispatch loop runs outside the debugger.
   std::vector<TProgItem> FFused;
-  void Fuse();
+  /// Below: the slots under each frame that its routine reads, by its Enter (FrameSlotsProven).
+  void Fuse(const std::vector<Integer>& Below);
   TBinProgSite* FSite;
   std::vector<Variant> FGlobals;
   /// Which slots of the code start an instruction (the others hold data words).
@@ -414,6 +421,12 @@ private:
   std::vector<Integer> FExtent;
   /// Parameter count of each routine by identifier-table index.
   std::vector<Integer> FParamCounts;
+  /// Whether every frame-slot operand is known to fit its frame (FrameSlotsProven), so that the
+  /// fused code reads frame slots unchecked; otherwise runs take the checked plain code. A call
+  /// into the middle of a routine takes it too.
+  bool FSlotsProven = false;
+  /// The first Enter of the code (its size when there is none).
+  Integer FFirstEnter = 0;
   /// Native call records by name number, resolved when the image is loaded.
   std::vector<TNativeCall> FNatives;
   TSlotStack FStack;

@@ -454,6 +454,11 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 0; b := 0; while True do begin try b := b + 1; if b > 3 then break; finally a := a + 1; end; end;",
       "a := 10; b := 0; while a > 0 do begin b := b + a; a := a - 3; end; c := 0; while c < 4 do Inc(c);",
       "a := 1; b := 0; while b < 3 do begin b := b + 1; a := a - 'x'; end;",
+      // Constants written over elements that own a text and over plain ones; Boolean elements as
+      // conditions.
+      "d[1] := 'x'; b := 1; d[b] := True; a := 0; if d[b] then a := 1; d[b] := False; if not d[b] then c := 2;",
+      "d[2] := 'y'; b := 2; d[b] := 7; c := d[b]; a := 0; d[1] := True; while d[1] do begin a := a + 1; "
+      "if a > 2 then d[1] := False; end;",
   };
   for (const char* Body : Programs) {
     THalCompiler C(AnsiString("var a, b, c;\nvar d: array[1..3] of Integer;\n"

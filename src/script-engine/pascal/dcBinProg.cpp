@@ -1489,7 +1489,10 @@ bool TBinProg::Execute() {
       At = Ip;                                                                          \
       if (Variant* E = VarArrayElementForWrite(Target(Var(I->Column)), Index.RawInteger())) { \
         if (T) arith::PutPlain(*T, Value);                                              \
-        *E = Variant(Value);                                                            \
+        if (E->Type() < varOleStr) /* the numbers, Empty and Null own nothing */        \
+          arith::PutPlain(*E, Value);                                                   \
+        else                                                                            \
+          *E = Variant(Value);                                                          \
         Ip += 2;                                                                        \
         QW_NEXT;                                                                        \
       }                                                                                 \
@@ -1769,7 +1772,7 @@ bool TBinProg::Execute() {
     QW_SKIP_IMM(<, opCmpLT)
   L_JumpIfNot : {
     const Variant& C = Var(I->A);
-    if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) {
+    if (C.Type() == varBoolean ? !arith::BooleanTrue(C) : VarUnaryOp(C, opNot).AsBoolean()) {
       Ip = I->B;
       QW_POLL
     }
@@ -1777,12 +1780,12 @@ bool TBinProg::Execute() {
   }
   L_JumpIfTrue : {
     const Variant& C = Var(I->A);
-    if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
+    if (C.Type() == varBoolean ? arith::BooleanTrue(C) : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
     QW_NEXT;
   }
   L_JumpIfFalse : {
     const Variant& C = Var(I->A);
-    if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
+    if (C.Type() == varBoolean ? !arith::BooleanTrue(C) : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
     QW_NEXT;
   }
   L_LoadConst : {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string_view>
@@ -189,7 +190,7 @@ public:
     for (Variant* P = FData + FCount; P != Low;) {
       --P;
       if (OwnsNothing(*P)) [[likely]] {
-        ::new (static_cast<void*>(P)) Variant();
+        std::memset(static_cast<void*>(P), 0, sizeof(Variant));  // Empty, in one store
       } else {
         FCount = Integer(P - FData) + 1;
         *P = Variant();

@@ -1288,6 +1288,8 @@ bool TBinProg::Execute() {
   Integer Ip = IP;
   Integer At = Ip;  // the instruction being executed, where an error is positioned
   Integer Base = FFrameBase;
+  // The frame's first slot, which the fused code indexes frame slots from.
+  Variant* Frame = Slots + Base;
   // With a memory bound every jump looks, so that a loop cannot run far past the bound.
   const Integer Interval = MemoryLimit > 0 ? 1 : PollInterval;
   Integer PollCount = Interval;
@@ -1313,8 +1315,10 @@ bool TBinProg::Execute() {
 #define Slot(Index)                                                                                          \
   (*(Debug && static_cast<unsigned>(Index) >= static_cast<unsigned>(FStack.Count()) ? BadSlotPtr() \
                                                                                      : &Slots[Index]))
-#define Var(V) \
-  (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V)-GlobalBase] : &RefTarget((V), Base)))
+#define Var(V)                                                                             \
+  (*((V) < RefParamBase ? (Debug ? &Slot(Base + (V)) : &Frame[V])                           \
+     : (V) >= GlobalBase ? &Globals[(V)-GlobalBase]                                        \
+                         : &RefTarget((V), Base)))
 // After an instruction that called out of the script: the callee may have stopped the machine.
 #define QW_CALLED_OUT                    \
   if (Stop) QW_LEAVE(true)               \
@@ -1616,6 +1620,7 @@ bool TBinProg::Execute() {
     if (FStack.Count() < E.Column) BadSlot(); \
     Enter(E.A, E.B, E.Line);                 \
     Base = FFrameBase;                       \
+    Frame = Slots + Base;                    \
     QW_NEXT;                                 \
   }
   F_CallEnter:
@@ -1651,6 +1656,7 @@ bool TBinProg::Execute() {
         ::new (static_cast<void*>(&Slots[Top + 1])) Variant(Value);  // over an Empty slot
         FStack.Take(2 + Made);
         Base = FFrameBase = Top + 2;
+        Frame = Slots + Base;
         At = Entry;
         Ip = Entry + 1;
         QW_NEXT;
@@ -1901,6 +1907,7 @@ bool TBinProg::Execute() {
     if (!Debug && FStack.Count() < I->Column) BadSlot();
     Enter(I->A, I->B, Debug ? ParamCount(I->B) : I->Line);
     Base = FFrameBase;
+    Frame = Slots + Base;
     QW_NEXT;
   L_Return:
     // The common case inline: no protected block of this frame open, back to a caller.
@@ -1909,6 +1916,7 @@ bool TBinProg::Execute() {
       const TFrame F = FFrames.back();
       FFrames.pop_back();
       Base = FFrameBase = F.CallerBase;
+      Frame = Slots + Base;
       Ip = FReturns.back();
       FReturns.pop_back();
       // A function's result taken into a frame slot of the caller: moved there at once.
@@ -1926,6 +1934,7 @@ bool TBinProg::Execute() {
     if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
     Ip = IP;
     Base = FFrameBase;
+    Frame = Slots + Base;
     QW_NEXT;
   L_Halt:
     IP = Ip;
@@ -1968,6 +1977,7 @@ bool TBinProg::Execute() {
     }
     Ip = IP;
     Base = FFrameBase;
+    Frame = Slots + Base;
     QW_NEXT;
   }
   L_Raise:

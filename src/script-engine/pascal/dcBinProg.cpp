@@ -1493,7 +1493,7 @@ bool TBinProg::Execute() {
       At = Ip;                                                                          \
       if (Variant* E = VarArrayElementForWrite(Target(Var(I->Column)), Index.RawInteger())) { \
         if (T) arith::PutPlain(*T, Value);                                              \
-        if (E->Type() < varOleStr) /* the numbers, Empty and Null own nothing */        \
+        if (OwnsNothing(*E))                                                            \
           arith::PutPlain(*E, Value);                                                   \
         else                                                                            \
           *E = Variant(Value);                                                          \

@@ -159,6 +159,15 @@ struct TBinProgState {
 Int64 SetScriptStackLimit(Int64 Bytes);
 Int64 ScriptStackLimit();
 
+/// Whether a Variant holds nothing that its release would free: a number, Empty, Null, a Boolean
+/// or a reference; such a value may be stored over without the general assignment.
+inline bool OwnsNothing(const Variant& V) {
+  const TVarType T = V.Type();
+  if (T < varOleStr) [[likely]]  // the numbers, Empty and Null: the common case, at one test
+    return true;
+  return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
+}
+
 /// The machine's Variant stack: one reserved range of address space committed as it grows, so
 /// slots never move and a frame slot is plain indexing. Slots not in use are Empty.
 class TSlotStack {
@@ -224,12 +233,6 @@ public:
   }
 
 private:
-  static bool OwnsNothing(const Variant& V) {
-    const TVarType T = V.Type();
-    if (T < varOleStr) [[likely]]  // the numbers, Empty and Null: the common case, at one test
-      return true;
-    return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
-  }
   [[noreturn]] static void Underflow();
   void Grow(Integer N);
   Variant* FData = nullptr;

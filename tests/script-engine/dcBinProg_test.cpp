@@ -538,6 +538,8 @@ TEST(BinProg, FrameSlotsOutsideTheProofAreChecked) {
        false, nullptr},
       {"a slot operand before the first Enter", {Ins(ocLoadInteger, 0, 1), Ins(ocEnter, 0, -1), Ins(ocHalt)}, false,
        nullptr},
+      // A nested run entering here would leave the outer run's frame.
+      {"a return before the first Enter", {Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocHalt)}, false, "Stack is empty"},
       {"a frame whose routine reads under the stack's first slot",
        {Ins(ocJump, 4), Ins(ocEnter, 0, 0), Ins(ocLoadInteger, -3, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
         Ins(ocCall, 1), Ins(ocHalt)},

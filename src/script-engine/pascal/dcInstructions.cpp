@@ -274,6 +274,11 @@ bool FrameSlotsProven(const std::vector<TProgItem>& Code, std::vector<Integer>& 
         break;
       case ocReturn:
       case ocHalt:
+        // Code before the first Enter has no frame of its own to leave: it would leave one that
+        // an outer run made.
+        if (Routine[At] < 0) return false;
+        Falls = false;
+        break;
       case ocRaise: Falls = false; break;
       default:
         // A skip passes over the one-slot instruction after it.

@@ -258,7 +258,7 @@ void ValidateEntryPoints(const TProgramImage& Image, TIdentList& Identifiers);
 /// routines, each starting at its Enter and reaching only its own instructions (jumps, skips,
 /// handlers and falling through never enter another routine or its Enter; calls go to an Enter),
 /// whose frame-slot operands reach at most its last local; code before the first Enter has no
-/// frame-slot operand. Below gets, by each Enter, how many slots under the frame its routine's
+/// frame-slot operand and leaves no frame (no Return or Halt). Below gets, by each Enter, how many slots under the frame its routine's
 /// code reads (its result slot and parameters): what a run must find on the stack when it makes
 /// the frame.
 bool FrameSlotsProven(const std::vector<TProgItem>& Code, std::vector<Integer>& Below);

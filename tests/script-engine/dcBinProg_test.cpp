@@ -503,6 +503,30 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
   }
 }
 
+// Whatever shape a script has, its compiled code is proven, so that it runs the fused code.
+TEST(BinProg, CompiledCodeOfEveryShapeIsProven) {
+  const char* Sources[] = {
+      "begin end.",
+      "var x; begin x := 1 end.",
+      "procedure P; begin end; begin P end.",
+      "procedure P(var a; b); begin a := b; end; var x; begin P(x, 2) end.",
+      "function F(a, b, c): Integer; var t; begin t := a; try Result := t + b + c; finally t := 0; end; end;\n"
+      "var g: array[0..3] of Integer; begin g[1] := F(1, 2, 3) end.",
+      "var x; begin x := 0; try while x < 3 do begin x := x + 1; if x = 2 then break; end; "
+      "except x := -1; end; end.",
+      "procedure Q; forward;\nprocedure P; var l: array[0..1, 2..4] of Integer; begin l[0, 2] := 1; Q end;\n"
+      "procedure Q; begin end;\nbegin P end.",
+      "label L;\nvar a;\nbegin goto L; a := 1; L: a := 2 end.",
+      "unit U;\ninterface\nvar Shared;\nprocedure Q(a, b = 2);\nbegin\n  Shared := a + b;\nend;\nimplementation\nend.",
+  };
+  for (const char* Source : Sources) {
+    THalCompiler C(Source, "", nullptr, nullptr);
+    C.Compile();
+    TBinProg P(C.Program());
+    EXPECT_TRUE(P.SlotsProven()) << Source << "\n" << Disassemble(C.Code());
+  }
+}
+
 // The fused code reads frame slots unchecked where the load proved they fit their frames. An
 // image it cannot prove runs the checked plain code, and a frame made where the slots under it
 // would fall below the stack's bottom is refused when it is made: no run reads outside the stack

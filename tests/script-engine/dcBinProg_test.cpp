@@ -454,6 +454,11 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 0; b := 0; while True do begin try b := b + 1; if b > 3 then break; finally a := a + 1; end; end;",
       "a := 10; b := 0; while a > 0 do begin b := b + a; a := a - 3; end; c := 0; while c < 4 do Inc(c);",
       "a := 1; b := 0; while b < 3 do begin b := b + 1; a := a - 'x'; end;",
+      // Constants written over elements that own a text and over plain ones; Boolean elements as
+      // conditions.
+      "d[1] := 'x'; b := 1; d[b] := True; a := 0; if d[b] then a := 1; d[b] := False; if not d[b] then c := 2;",
+      "d[2] := 'y'; b := 2; d[b] := 7; c := d[b]; a := 0; d[1] := True; while d[1] do begin a := a + 1; "
+      "if a > 2 then d[1] := False; end;",
   };
   for (const char* Body : Programs) {
     THalCompiler C(AnsiString("var a, b, c;\nvar d: array[1..3] of Integer;\n"
@@ -472,6 +477,8 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
     } Outcome[2];
     for (bool Debug : {false, true}) {
       TBinProg P(C.Program());
+      // Compiled code is always proven, so that the run outside the debugger is the fused one.
+      EXPECT_TRUE(P.SlotsProven()) << Body;
       P.DebugMode = Debug;
       TOutcome& O = Outcome[Debug];
       try {
@@ -492,6 +499,91 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
         EXPECT_TRUE(VarCompareOp(Fused, Plain, opCmpEQ))
             << Body << " global " << G << ": " << Fused.AsString() << " / " << Plain.AsString();
       }
+    }
+  }
+}
+
+// Whatever shape a script has, its compiled code is proven, so that it runs the fused code.
+TEST(BinProg, CompiledCodeOfEveryShapeIsProven) {
+  const char* Sources[] = {
+      "begin end.",
+      "var x; begin x := 1 end.",
+      "procedure P; begin end; begin P end.",
+      "procedure P(var a; b); begin a := b; end; var x; begin P(x, 2) end.",
+      "function F(a, b, c): Integer; var t; begin t := a; try Result := t + b + c; finally t := 0; end; end;\n"
+      "var g: array[0..3] of Integer; begin g[1] := F(1, 2, 3) end.",
+      "var x; begin x := 0; try while x < 3 do begin x := x + 1; if x = 2 then break; end; "
+      "except x := -1; end; end.",
+      "procedure Q; forward;\nprocedure P; var l: array[0..1, 2..4] of Integer; begin l[0, 2] := 1; Q end;\n"
+      "procedure Q; begin end;\nbegin P end.",
+      "label L;\nvar a;\nbegin goto L; a := 1; L: a := 2 end.",
+      "unit U;\ninterface\nvar Shared;\nprocedure Q(a, b = 2);\nbegin\n  Shared := a + b;\nend;\nimplementation\nend.",
+  };
+  for (const char* Source : Sources) {
+    THalCompiler C(Source, "", nullptr, nullptr);
+    C.Compile();
+    TBinProg P(C.Program());
+    EXPECT_TRUE(P.SlotsProven()) << Source << "\n" << Disassemble(C.Code());
+  }
+}
+
+// The fused code reads frame slots unchecked where the load proved they fit their frames. An
+// image it cannot prove runs the checked plain code, and a frame made where the slots under it
+// would fall below the stack's bottom is refused when it is made: no run reads outside the stack
+// (slot 999999 lies far past the committed part, -3 under the first slot).
+TEST(BinProg, FrameSlotsOutsideTheProofAreChecked) {
+  constexpr Integer Far = 999999;
+  struct TCase {
+    const char* Name;
+    std::vector<TProgItem> Code;
+    bool Proven;
+    const char* Error;  // nullptr: the run ends normally
+  } Cases[] = {
+      {"a slot past the frame", {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, Far, 1), Ins(ocHalt)}, false,
+       "Range check error"},
+      {"a jump into another routine's body",
+       {Ins(ocJump, 4), Ins(ocEnter, Far, 0), Ins(ocLoadInteger, Far, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocJump, 2), Ins(ocHalt)},
+       false, "Range check error"},
+      {"a call into a routine's body",
+       {Ins(ocJump, 4), Ins(ocEnter, Far, 0), Ins(ocLoadInteger, Far, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocCall, 2), Ins(ocHalt)},
+       false, "Range check error"},
+      {"a handler in another routine",
+       {Ins(ocJump, 4), Ins(ocEnter, Far, 0), Ins(ocLoadInteger, Far, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocTry, 2, 1), Ins(ocRaise, -1), Ins(ocHalt)},
+       false, "Range check error"},
+      {"a skip onto the next routine's Enter",
+       {Ins(ocEnter, 0, -1), Ins(ocSkipLessImm, G0, 1), Ins(ocHalt), Ins(ocEnter, 1, 0), Ins(ocLoadInteger, 1, 1),
+        Ins(ocHalt)},
+       false, nullptr},
+      {"falling into the next routine's Enter",
+       {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 1), Ins(ocEnter, 1, 0), Ins(ocLoadInteger, 1, 2), Ins(ocHalt)},
+       false, nullptr},
+      {"a slot operand before the first Enter", {Ins(ocLoadInteger, 0, 1), Ins(ocEnter, 0, -1), Ins(ocHalt)}, false,
+       nullptr},
+      // A nested run entering here would leave the outer run's frame.
+      {"a return before the first Enter", {Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocHalt)}, false, "Stack is empty"},
+      {"a frame whose routine reads under the stack's first slot",
+       {Ins(ocJump, 4), Ins(ocEnter, 0, 0), Ins(ocLoadInteger, -3, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+        Ins(ocCall, 1), Ins(ocHalt)},
+       true, "Range check error"},
+      {"routines that keep to their frames",
+       {Ins(ocJump, 5), Ins(ocEnter, 1, 0), Ins(ocAssign, 1, -1), Ins(ocAssign, -2, 1), Ins(ocReturn),
+        Ins(ocEnter, 0, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0), Ins(ocHalt)},
+       true, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    TAsm A;
+    A.Code = C.Code;
+    A.Consts = {7};
+    TBinProg P(A.Image());
+    EXPECT_EQ(P.SlotsProven(), C.Proven) << C.Name;
+    try {
+      P.RunProgram();
+      EXPECT_EQ(C.Error, nullptr) << C.Name << ": no error";
+    } catch (const Exception& E) {
+      EXPECT_STREQ(E.Message.c_str(), C.Error ? C.Error : "") << C.Name;
     }
   }
 }

@@ -24,6 +24,8 @@ namespace arith {
 
 [[gnu::always_inline]] inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
 [[gnu::always_inline]] inline bool BothInt(const Variant& A, const Variant& B) { return IsInt(A) && IsInt(B); }
+/// The truth of a Boolean, read from its 16-bit word (what AsBoolean answers for one).
+[[gnu::always_inline]] inline bool BooleanTrue(const Variant& V) { return static_cast<uint16_t>(V.RawInt64()) != 0; }
 [[gnu::always_inline]] inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
 /// Stores over a variable known to own nothing (an Integer, on the fast paths) without the general
 /// assignment.

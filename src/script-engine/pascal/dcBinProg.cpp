@@ -329,15 +329,23 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site)
       FParamCounts.push_back(Idents->Items(I) ? Integer(Idents->Items(I)->Parameters.size()) : 0);
   }
   FGlobals.resize(static_cast<size_t>(FImage.GlobalCount));
+  FFirstEnter = Integer(Code.size());
+  for (size_t At = 0; At < Code.size(); At += size_t(FExtent[At]))
+    if (Code[At].Op == ocEnter) {
+      FFirstEnter = Integer(At);
+      break;
+    }
+  std::vector<Integer> Below;
+  FSlotsProven = FrameSlotsProven(Code, Below) && EntryKeepsFrames(FImage.InitBlock);
   FCode = FImage.Code;
   FCode.push_back({0, 0, EndOfCode});
   FCode.push_back({0, 0, EndOfCode});
-  Fuse();
+  Fuse(Below);
   FStack.Push(Variant());
   DebugMode = FSite->GetDebugger() != nullptr;
 }
 
-void TBinProg::Fuse() {
+void TBinProg::Fuse(const std::vector<Integer>& Below) {
   FFused = FCode;
   const auto& Code = FImage.Code;
   const size_t Size = Code.size();
@@ -477,6 +485,9 @@ void TBinProg::Fuse() {
   // take their position from the image's code), so that a call looks nothing up.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Line = ParamCount(Code[At].B);
+  // Where the column stands, the slots under the frame that its routine reads (see Below).
+  for (size_t At = 0; At < Size; ++At)
+    if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Column = Below[At];
   // A call by name whose result's object nothing reads leaves none on the object stack; where
   // the line stands it holds the first argument's slot when the arguments take consecutive
   // slots, else NoArgumentRun.
@@ -548,6 +559,10 @@ Variant& TBinProg::HandleVar(Integer H) {
 }
 
 Variant& TBinProg::RefTarget(Integer V, Integer Base) { return HandleVar(Handle(V, Base)); }
+
+bool TBinProg::EntryKeepsFrames(Integer Entry) const {
+  return Entry < FFirstEnter || size_t(Entry) >= FImage.Code.size() || FImage.Code[size_t(Entry)].Op == ocEnter;
+}
 
 Integer TBinProg::ParamCount(Integer Routine) const {
   return Routine >= 0 && static_cast<size_t>(Routine) < FParamCounts.size() ? FParamCounts[size_t(Routine)] : 0;
@@ -719,6 +734,9 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   if (Entry < 0 || size_t(Entry) >= FStarts.size() || !FStarts[size_t(Entry)])
     throw EScriptError("Invalid operation code");
   TBinProgState Saved = SaveState();
+  // A call into the middle of a routine runs on a frame that is not that routine's.
+  const bool Proven0 = FSlotsProven;
+  FSlotsProven = Proven0 && EntryKeepsFrames(Entry);
   // The stacks as the outer run left them: cut back to this after the call, also after an error,
   // so that the outer run goes on (or unwinds) from a sound state.
   const Integer Stack0 = FStack.Count(), Base0 = FFrameBase;
@@ -766,6 +784,7 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
     if (FFrames.size() > Frames0) FFrames.resize(Frames0);
     FFrameBase = Base0;
     FDebugAt = DebugAt0;
+    FSlotsProven = Proven0;
     if (!FDestroying && !Terminated()) RestoreState(std::move(Saved));
   };
   try {
@@ -826,7 +845,7 @@ void TBinProg::Run() {
     if (IP < 0) IP = 0;
     try {
       try {
-        bool Going = D || DebugMode ? Execute<true>() : Execute<false>();
+        bool Going = D || DebugMode || !FSlotsProven ? Execute<true>() : Execute<false>();
         if (!Going) IP = -1;
         return;
       } catch (const std::bad_alloc&) {
@@ -1269,6 +1288,8 @@ bool TBinProg::Execute() {
   Integer Ip = IP;
   Integer At = Ip;  // the instruction being executed, where an error is positioned
   Integer Base = FFrameBase;
+  // The frame's first slot, which the fused code indexes frame slots from.
+  Variant* Frame = Slots + Base;
   // With a memory bound every jump looks, so that a loop cannot run far past the bound.
   const Integer Interval = MemoryLimit > 0 ? 1 : PollInterval;
   Integer PollCount = Interval;
@@ -1288,11 +1309,16 @@ bool TBinProg::Execute() {
   }
   if (static_cast<unsigned>(Ip) > static_cast<unsigned>(Count)) QW_LEAVE(false)
   try {
-    // A frame slot, checked; frame slots first, then globals, reference parameters out of line.
-#define Slot(Index) \
-  (*(static_cast<unsigned>(Index) < static_cast<unsigned>(FStack.Count()) ? &Slots[Index] : BadSlotPtr()))
-#define Var(V) \
-  (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V)-GlobalBase] : &RefTarget((V), Base)))
+    // A frame slot: checked in the plain code, not in the fused code, which runs only where every
+    // frame-slot operand is known to fit its frame (FSlotsProven); frame slots first, then
+    // globals, reference parameters out of line.
+#define Slot(Index)                                                                                          \
+  (*(Debug && static_cast<unsigned>(Index) >= static_cast<unsigned>(FStack.Count()) ? BadSlotPtr() \
+                                                                                     : &Slots[Index]))
+#define Var(V)                                                                             \
+  (*((V) < RefParamBase ? (Debug ? &Slot(Base + (V)) : &Frame[V])                           \
+     : (V) >= GlobalBase ? &Globals[(V)-GlobalBase]                                        \
+                         : &RefTarget((V), Base)))
 // After an instruction that called out of the script: the callee may have stopped the machine.
 #define QW_CALLED_OUT                    \
   if (Stop) QW_LEAVE(true)               \
@@ -1467,7 +1493,10 @@ bool TBinProg::Execute() {
       At = Ip;                                                                          \
       if (Variant* E = VarArrayElementForWrite(Target(Var(I->Column)), Index.RawInteger())) { \
         if (T) arith::PutPlain(*T, Value);                                              \
-        *E = Variant(Value);                                                            \
+        if (OwnsNothing(*E))                                                            \
+          arith::PutPlain(*E, Value);                                                   \
+        else                                                                            \
+          *E = Variant(Value);                                                          \
         Ip += 2;                                                                        \
         QW_NEXT;                                                                        \
       }                                                                                 \
@@ -1588,8 +1617,10 @@ bool TBinProg::Execute() {
     const TProgItem& E = Code[Callee];       \
     At = Callee;                             \
     Ip = Callee + 1;                         \
+    if (FStack.Count() < E.Column) BadSlot(); \
     Enter(E.A, E.B, E.Line);                 \
     Base = FFrameBase;                       \
+    Frame = Slots + Base;                    \
     QW_NEXT;                                 \
   }
   F_CallEnter:
@@ -1616,6 +1647,7 @@ bool TBinProg::Execute() {
       const Integer Entry = I->Line;
       const TProgItem& E = Code[Entry];
       const Integer Made = FrameSlotsMade(E.A);
+      if (FStack.Count() + 2 < E.Column) BadSlot();  // the slots under the frame it reads
       if (FStack.HasRoom(2 + Made)) {
         // The result's slot, the argument and the frame taken at once: one change of the count.
         const Integer Top = FStack.Count();
@@ -1624,6 +1656,7 @@ bool TBinProg::Execute() {
         ::new (static_cast<void*>(&Slots[Top + 1])) Variant(Value);  // over an Empty slot
         FStack.Take(2 + Made);
         Base = FFrameBase = Top + 2;
+        Frame = Slots + Base;
         At = Entry;
         Ip = Entry + 1;
         QW_NEXT;
@@ -1745,7 +1778,7 @@ bool TBinProg::Execute() {
     QW_SKIP_IMM(<, opCmpLT)
   L_JumpIfNot : {
     const Variant& C = Var(I->A);
-    if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) {
+    if (C.Type() == varBoolean ? !arith::BooleanTrue(C) : VarUnaryOp(C, opNot).AsBoolean()) {
       Ip = I->B;
       QW_POLL
     }
@@ -1753,12 +1786,12 @@ bool TBinProg::Execute() {
   }
   L_JumpIfTrue : {
     const Variant& C = Var(I->A);
-    if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
+    if (C.Type() == varBoolean ? arith::BooleanTrue(C) : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
     QW_NEXT;
   }
   L_JumpIfFalse : {
     const Variant& C = Var(I->A);
-    if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
+    if (C.Type() == varBoolean ? !arith::BooleanTrue(C) : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
     QW_NEXT;
   }
   L_LoadConst : {
@@ -1870,8 +1903,11 @@ bool TBinProg::Execute() {
     QW_NEXT;
   L_Enter:
     IP = Ip;
+    // The slots under the frame that its routine reads stand above the stack's bottom.
+    if (!Debug && FStack.Count() < I->Column) BadSlot();
     Enter(I->A, I->B, Debug ? ParamCount(I->B) : I->Line);
     Base = FFrameBase;
+    Frame = Slots + Base;
     QW_NEXT;
   L_Return:
     // The common case inline: no protected block of this frame open, back to a caller.
@@ -1880,6 +1916,7 @@ bool TBinProg::Execute() {
       const TFrame F = FFrames.back();
       FFrames.pop_back();
       Base = FFrameBase = F.CallerBase;
+      Frame = Slots + Base;
       Ip = FReturns.back();
       FReturns.pop_back();
       // A function's result taken into a frame slot of the caller: moved there at once.
@@ -1897,6 +1934,7 @@ bool TBinProg::Execute() {
     if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
     Ip = IP;
     Base = FFrameBase;
+    Frame = Slots + Base;
     QW_NEXT;
   L_Halt:
     IP = Ip;
@@ -1939,6 +1977,7 @@ bool TBinProg::Execute() {
     }
     Ip = IP;
     Base = FFrameBase;
+    Frame = Slots + Base;
     QW_NEXT;
   }
   L_Raise:

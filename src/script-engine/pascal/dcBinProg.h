@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string_view>
@@ -158,6 +159,15 @@ struct TBinProgState {
 Int64 SetScriptStackLimit(Int64 Bytes);
 Int64 ScriptStackLimit();
 
+/// Whether a Variant holds nothing that its release would free: a number, Empty, Null, a Boolean
+/// or a reference; such a value may be stored over without the general assignment.
+inline bool OwnsNothing(const Variant& V) {
+  const TVarType T = V.Type();
+  if (T < varOleStr) [[likely]]  // the numbers, Empty and Null: the common case, at one test
+    return true;
+  return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
+}
+
 /// The machine's Variant stack: one reserved range of address space committed as it grows, so
 /// slots never move and a frame slot is plain indexing. Slots not in use are Empty.
 class TSlotStack {
@@ -189,7 +199,7 @@ public:
     for (Variant* P = FData + FCount; P != Low;) {
       --P;
       if (OwnsNothing(*P)) [[likely]] {
-        ::new (static_cast<void*>(P)) Variant();
+        std::memset(static_cast<void*>(P), 0, sizeof(Variant));  // Empty, in one store
       } else {
         FCount = Integer(P - FData) + 1;
         *P = Variant();
@@ -223,12 +233,6 @@ public:
   }
 
 private:
-  static bool OwnsNothing(const Variant& V) {
-    const TVarType T = V.Type();
-    if (T < varOleStr) [[likely]]  // the numbers, Empty and Null: the common case, at one test
-      return true;
-    return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
-  }
   [[noreturn]] static void Underflow();
   void Grow(Integer N);
   Variant* FData = nullptr;
@@ -298,6 +302,9 @@ public:
   Integer GetStackCount() const { return FStack.Count(); }
   bool InProtectedBlock() const { return !FTries.empty(); }
   const TProgramImage& Image() const { return FImage; }
+  /// Whether the load proved that every frame-slot operand fits its frame, so that runs outside
+  /// the debugger take the fused code (FrameSlotsProven).
+  bool SlotsProven() const { return FSlotsProven; }
 
   Integer IP = -1;
   /// The instruction at which the last unhandled error arose; -1 when none.
@@ -337,6 +344,9 @@ private:
   bool Return();
   void Enter(Integer Locals, Integer Routine, Integer Params);
   Integer ParamCount(Integer Routine) const;
+  /// Whether a run starting at Entry makes the frames its code reads (it starts at an Enter, or
+  /// before the first, or past the code).
+  bool EntryKeepsFrames(Integer Entry) const;
   void LeaveFrame();
   void PushTry(Integer Handler, bool IsFinally);
   void DropTry();
@@ -405,7 +415,8 @@ private:
   /// FCode with the machine's fused operations in place of the first instruction of each run
   /// they stand for: what the dispatch loop runs outside the debugger.
   std::vector<TProgItem> FFused;
-  void Fuse();
+  /// Below: the slots under each frame that its routine reads, by its Enter (FrameSlotsProven).
+  void Fuse(const std::vector<Integer>& Below);
   TBinProgSite* FSite;
   std::vector<Variant> FGlobals;
   /// Which slots of the code start an instruction (the others hold data words).
@@ -414,6 +425,12 @@ private:
   std::vector<Integer> FExtent;
   /// Parameter count of each routine by identifier-table index.
   std::vector<Integer> FParamCounts;
+  /// Whether every frame-slot operand is known to fit its frame (FrameSlotsProven), so that the
+  /// fused code reads frame slots unchecked; otherwise runs take the checked plain code. A call
+  /// into the middle of a routine takes it too.
+  bool FSlotsProven = false;
+  /// The first Enter of the code (its size when there is none).
+  Integer FFirstEnter = 0;
   /// Native call records by name number, resolved when the image is loaded.
   std::vector<TNativeCall> FNatives;
   TSlotStack FStack;

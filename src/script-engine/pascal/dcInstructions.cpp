@@ -1,5 +1,6 @@
 #include "script-engine/pascal/dcInstructions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -216,6 +217,78 @@ void ValidateEntryPoints(const TProgramImage& Image, TIdentList& Identifiers) {
       throw EProgramImageError("Invalid program image: routine " + Identifiers.Strings(I) + " starts at " +
                                std::to_string(Item->Value) + ", not at an instruction");
   }
+}
+
+bool FrameSlotsProven(const std::vector<TProgItem>& Code, std::vector<Integer>& Below) {
+  const size_t N = Code.size();
+  Below.assign(N, 0);
+  // The Enter that each instruction falls under (-1 before the first).
+  std::vector<Integer> Routine(N, -1);
+  std::vector<bool> Start(N, false);
+  Integer Current = -1;
+  for (size_t At = 0; At < N; At += size_t(InstructionSlots(Code, At))) {
+    Start[At] = true;
+    if (Code[At].Op == ocEnter) Current = Integer(At);
+    Routine[At] = Current;
+  }
+  auto IsEnter = [&](Int64 T) { return T >= 0 && size_t(T) < N && Start[size_t(T)] && Code[size_t(T)].Op == ocEnter; };
+  // Whether control may go from At to To: the end of the code, or an instruction of At's own
+  // routine other than its Enter; code before the first Enter may also go to an Enter.
+  auto Reaches = [&](size_t At, Int64 To) {
+    if (To == Int64(N)) return true;
+    if (To < 0 || To > Int64(N) || !Start[size_t(To)]) return false;
+    if (Routine[At] < 0) return Routine[size_t(To)] < 0 || IsEnter(To);
+    return Routine[size_t(To)] == Routine[At] && To != Routine[At];
+  };
+  for (size_t At = 0; At < N; At += size_t(InstructionSlots(Code, At))) {
+    const TProgItem& I = Code[At];
+    const TOpInfo& Info = OpInfo(I.Op);
+    // A frame slot up to the routine's last local; one under the frame is counted in Below.
+    auto Fits = [&](K Kind, Integer V) {
+      if ((Kind != K::Variable && !(Kind == K::VarOrNone && V != -1)) || V >= RefParamBase) return true;
+      if (Routine[At] < 0 || V > Code[size_t(Routine[At])].A || V < -MaxFrameSlots) return false;
+      Integer& Under = Below[size_t(Routine[At])];
+      Under = std::max(Under, -V);
+      return true;
+    };
+    if (!Fits(Info.A, I.A) || !Fits(Info.B, I.B)) return false;
+    if (Info.Data != D::ArraySlot)
+      for (Integer W = 0, Words = DataWordCount(Code, At); W < Words; ++W)
+        if (!Fits(DataWordKind(Info.Data, W), DataWord(Code, At, size_t(W)))) return false;
+    const size_t Next = At + size_t(InstructionSlots(Code, At));
+    const Integer Op = BaseOpcode(I.Op);
+    bool Falls = true;
+    switch (Op) {
+      case ocJump:
+      case ocLeaveJump: Falls = false; [[fallthrough]];
+      case ocTry:
+        if (!Reaches(At, I.A)) return false;
+        break;
+      case ocJumpIfNot:
+      case ocJumpIfTrue:
+      case ocJumpIfFalse:
+        if (!Reaches(At, I.B)) return false;
+        break;
+      case ocCall:
+        if (!IsEnter(I.A)) return false;
+        break;
+      case ocReturn:
+      case ocHalt:
+        // Code before the first Enter has no frame of its own to leave: it would leave one that
+        // an outer run made.
+        if (Routine[At] < 0) return false;
+        Falls = false;
+        break;
+      case ocRaise: Falls = false; break;
+      default:
+        // A skip passes over the one-slot instruction after it.
+        if (((Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm)) &&
+            Next < N && !Reaches(At, Int64(Next) + InstructionSlots(Code, Next)))
+          return false;
+    }
+    if (Falls && !Reaches(At, Int64(Next))) return false;
+  }
+  return true;
 }
 
 // --- Program image ----------------------------------------------------------------------------

@@ -253,6 +253,15 @@ void ValidateProgram(const TProgramImage& Image);
 /// Checks that every routine of the identifier table starts at an instruction of Image (or has no
 /// code: a routine declared forward and never given a body), so that no call runs data words.
 void ValidateEntryPoints(const TProgramImage& Image, TIdentList& Identifiers);
+/// Whether every frame-slot operand of Code is known at load to lie inside the frame it is read in,
+/// so that a machine may index frame slots without a check. It holds when the code falls into
+/// routines, each starting at its Enter and reaching only its own instructions (jumps, skips,
+/// handlers and falling through never enter another routine or its Enter; calls go to an Enter),
+/// whose frame-slot operands reach at most its last local; code before the first Enter has no
+/// frame-slot operand and leaves no frame (no Return or Halt). Below gets, by each Enter, how many slots under the frame its routine's
+/// code reads (its result slot and parameters): what a run must find on the stack when it makes
+/// the frame.
+bool FrameSlotsProven(const std::vector<TProgItem>& Code, std::vector<Integer>& Below);
 
 void WriteCompilerState(TWriter& Writer, const TCompilerStateImage& State);
 void ReadCompilerState(TReader& Reader, TCompilerStateImage& State);

@@ -158,7 +158,7 @@ TVarArray* detail::CloneArray(const TVarArray* Arr) {
   Copy->Bounds = Arr->Bounds;
   Copy->Count = Arr->Count;
   try {
-    Copy->Data = AllocateElements(Arr->ElementType, Arr->Count, Arr->Data, Arr->Count);
+    Copy->SetData(AllocateElements(Arr->ElementType, Arr->Count, Arr->Data, Arr->Count));
   } catch (...) {
     delete Copy;
     throw;
@@ -210,7 +210,7 @@ Variant VarArrayCreate(std::span<const Integer> Bounds, TVarType AVarType) {
   }
   Arr->Count = Integer(Count);
   try {
-    Arr->Data = AllocateElements(AVarType, Arr->Count, nullptr, 0);
+    Arr->SetData(AllocateElements(AVarType, Arr->Count, nullptr, 0));
   } catch (...) {
     delete Arr;
     throw;
@@ -264,26 +264,9 @@ Variant VarArrayGet(const Variant& V, std::span<const Integer> Indices) {
   }
 }
 
-namespace {
-/// The offset of Index in a one-dimensional array of Variants; -1 when it is none or outside.
-Int64 VariantOffset(const TVarArray* Arr, Integer Index) noexcept {
-  if (Arr->ElementType != varVariant || Arr->Bounds.size() != 1) return -1;
-  const Int64 I = Int64(Index) - Arr->Bounds[0].LowBound;
-  return I >= 0 && I < Arr->Bounds[0].ElementCount ? I : -1;
-}
-}  // namespace
-
-const Variant* VarArrayElement(const Variant& V, Integer Index) noexcept {
-  if (V.Type() != (varArray | varVariant)) return nullptr;
-  const TVarArray* Arr = A::ArrayOf(V);
-  const Int64 I = VariantOffset(Arr, Index);
-  return I < 0 ? nullptr : Elements<Variant>(Arr) + I;
-}
-
-Variant* VarArrayElementForWrite(Variant& V, Integer Index) {
-  if (V.Type() != (varArray | varVariant)) return nullptr;
-  const Int64 I = VariantOffset(A::ArrayOf(V), Index);
-  return I < 0 ? nullptr : Elements<Variant>(Unique(A::ArraySlot(V))) + I;
+Variant* detail::VarArrayElementForWriteShared(Variant& V, Integer Index) {
+  if (!VariantElement(A::ArrayOf(V), Index)) return nullptr;
+  return VariantElement(Unique(A::ArraySlot(V)), Index);
 }
 
 void VarArrayPut(Variant& V, const Variant& Value, std::span<const Integer> Indices) {
@@ -342,7 +325,7 @@ void VarArrayRedim(Variant& V, Integer HighBound) {
   Arr->Bounds.back().ElementCount = Integer(NewLast);
   Arr->Count = Integer(NewCount);
   try {
-    Arr->Data = AllocateElements(Arr->ElementType, Arr->Count, Old->Data, std::min(Arr->Count, Old->Count));
+    Arr->SetData(AllocateElements(Arr->ElementType, Arr->Count, Old->Data, std::min(Arr->Count, Old->Count)));
   } catch (...) {
     delete Arr;
     throw;

@@ -2,9 +2,55 @@
 // (varVariant holds any value). Copies share the elements until one of them changes.
 #pragma once
 
+#include <atomic>
+#include <vector>
+
 #include "base/Variant.h"
 
 namespace qw {
+
+namespace detail {
+
+struct TVarBound {
+  Integer ElementCount;
+  Integer LowBound;
+};
+
+/// A shared, counted block of array elements.
+struct TVarArray {
+  std::atomic<Integer> Refs{1};
+  Integer LockCount = 0;
+  TVarType ElementType = varVariant;
+  Word ElementSize = 0;
+  std::vector<TVarBound> Bounds;  // the first dimension first
+  Integer Count = 0;              // elements in all
+  void* Data = nullptr;
+  // For a one-dimensional array of Variants, what an element's read needs in one place: its
+  // elements, low bound and length (Variants is nil for any other array).
+  Variant* Variants = nullptr;
+  Integer Low = 0;
+  Integer Length = 0;
+
+  /// Takes the elements, once the type and bounds are set.
+  void SetData(void* P) {
+    Data = P;
+    const bool Plain = ElementType == varVariant && Bounds.size() == 1;
+    Variants = Plain ? static_cast<Variant*>(P) : nullptr;
+    Low = Plain ? Bounds[0].LowBound : 0;
+    Length = Plain ? Bounds[0].ElementCount : 0;
+  }
+};
+
+/// The element of a one-dimensional array of Variants, or nil (see VarArrayElement).
+inline Variant* VariantElement(const TVarArray* Arr, Integer Index) noexcept {
+  const Int64 I = Int64(Index) - Arr->Low;
+  return Arr->Variants && UInt64(I) < UInt64(Arr->Length) ? Arr->Variants + I
+                                                                                                      : nullptr;
+}
+
+Variant* VarArrayElementForWriteShared(Variant& A, Integer Index);
+
+}  // namespace detail
 
 /// A new array; Bounds holds a low and a high bound per dimension ({0, 9} is ten elements).
 /// Raises EVariantArrayCreateError for an odd bound list, bad bounds or a bad element type.
@@ -36,9 +82,16 @@ inline Variant VarArrayGet(const Variant& A, std::initializer_list<Integer> Indi
 /// The element at Index of a one-dimensional array of Variants held directly (not by reference);
 /// nil when A is no such array or Index is outside it, and the caller takes the general path.
 /// Element reads and writes of interpreters go this way.
-const Variant* VarArrayElement(const Variant& A, Integer Index) noexcept;
+inline const Variant* VarArrayElement(const Variant& A, Integer Index) noexcept {
+  return A.Type() == (varArray | varVariant) ? detail::VariantElement(A.ArrayBlock(), Index) : nullptr;
+}
 /// As VarArrayElement, for a change: the array is made A's own first (copy on write).
-Variant* VarArrayElementForWrite(Variant& A, Integer Index);
+inline Variant* VarArrayElementForWrite(Variant& A, Integer Index) {
+  if (A.Type() != (varArray | varVariant)) return nullptr;
+  const detail::TVarArray* Arr = A.ArrayBlock();
+  if (Arr->Refs.load(std::memory_order_acquire) == 1) return detail::VariantElement(Arr, Index);
+  return detail::VarArrayElementForWriteShared(A, Index);
+}
 /// Stores Value, converted to the element type, at Indices.
 void VarArrayPut(Variant& A, const Variant& Value, std::span<const Integer> Indices);
 inline void VarArrayPut(Variant& A, const Variant& Value, std::initializer_list<Integer> Indices) {

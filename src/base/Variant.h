@@ -167,6 +167,9 @@ public:
   static Variant FromRaw(TVarType Type, Int64 Raw) noexcept { return Variant(Type, Raw); }
 
   TVarType Type() const noexcept { return FType; }
+  /// The element block of an array held directly (Type has varArray without varByRef); for the
+  /// element access of base/VarArray.h.
+  const detail::TVarArray* ArrayBlock() const noexcept { return FArray; }
 
   // Conversions: each follows the class library's rules and raises EVariantTypeCastError when
   // the value cannot convert, EVariantOverflowError when it does not fit.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "base/VarArray.h"
 #include "base/Variant.h"
 
 namespace qw {
@@ -25,21 +26,6 @@ struct TVarWide : TVarStrRec<WideString> {
   using TVarStrRec::TVarStrRec;
 };
 
-struct TVarBound {
-  Integer ElementCount;
-  Integer LowBound;
-};
-
-/// A shared, counted block of array elements.
-struct TVarArray {
-  std::atomic<Integer> Refs{1};
-  Integer LockCount = 0;
-  TVarType ElementType = varVariant;
-  Word ElementSize = 0;
-  std::vector<TVarBound> Bounds;  // the first dimension first
-  Integer Count = 0;              // elements in all
-  void* Data = nullptr;
-};
 
 void AddRefArray(TVarArray* A) noexcept;
 void ReleaseArray(TVarArray* A) noexcept;

@@ -185,10 +185,16 @@ void RegisterScriptBindings() {
 
 }  // namespace
 
-// Some thousands of names: the engine registers them when a script first looks a name up (or
-// anything registers after them), not at start, so that a script that needs none of them does
-// not wait for them; every script still sees the same names in the same order.
-void Initialize_ScriptBindings() { RegisterOnFirstUse(&RegisterScriptBindings); }
+/// The names the units register, by kind: a table the build makes by registering them all once
+/// (BindingNames.cpp of the build folder). The program that makes it goes without.
+[[gnu::weak]] const TRegisteredNameIndex* BindingUnitNames();
+
+// Some thousands of names: the engine registers them when a script first looks up a name of
+// theirs (or anything registers after them), not at start, so that a script that needs none of
+// them does not wait for them; every script still sees the same names in the same order.
+void Initialize_ScriptBindings() {
+  RegisterOnFirstUse(&RegisterScriptBindings, BindingUnitNames ? BindingUnitNames() : nullptr);
+}
 
 void Finalize_ScriptBindings() {
   DropFirstUse(&RegisterScriptBindings);

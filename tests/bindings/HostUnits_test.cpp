@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "HostFixture.h"
+#include "base/NameMap.h"
+#include "script-engine/bridge/dcscript.h"
 #include "script-engine/bridge/FirstUse.h"
 
-namespace qw::test {
+namespace qw {
+
+const TRegisteredNameIndex* BindingUnitNames();
+
+namespace test {
 
 namespace {
 
@@ -15,6 +24,8 @@ namespace {
 // theirs tells whether they ran (it runs with them), without asking the registries.
 int PendingRuns = 0;
 void CountPendingRun() { ++PendingRuns; }
+// It registers nothing, so only a look-up of a name of the units runs it.
+constexpr TRegisteredNameIndex NoNames{};
 
 class PendingBindings : public HostBindingTest {
 protected:
@@ -22,7 +33,12 @@ protected:
     HostBindingTest::SetUp();
     Initialize_ScriptBindings();
     PendingRuns = 0;
-    RegisterOnFirstUse(&CountPendingRun);
+    RegisterOnFirstUse(&CountPendingRun, &NoNames);
+  }
+  /// A fresh engine with the units pending, as the module starts.
+  void Restart() {
+    TearDown();
+    SetUp();
   }
 };
 
@@ -42,6 +58,61 @@ TEST_F(PendingBindings, TheLanguagesOwnRoutinesRunWithoutTheUnits) {
   EXPECT_EQ(PendingRuns, 1);
 }
 
+// A name is looked up before the units came, in a fresh engine: a name of theirs brings them all
+// first, any other is answered at once; either way it means exactly what it means once they all
+// registered.
+TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
+  const struct {
+    const char* Expression;
+    bool BringsTheUnits;
+  } Cases[] = {
+      {"Length('abcd')", false},                // the language's (a unit has a property of that name)
+      {"Copy('abcdef', 2, 3)", false},          // the language's (units have methods of that name)
+      {"NoUnitHasThisName", false},             // an error before and after
+      {"IntToStr(eLibIdentifierKind_FullPath)", true},  // a constant a host unit registers by code
+      {"IntToStr(soHorizontal)", true},         // two units register it: the earlier one's value
+      {"IntToStr(dsNormal)", true},             // three units, the first with another value
+      {"TButton.ClassName", true},              // its ancestors are the control units'
+      {"IntToStr(crHourGlass)", true},
+      {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", true},  // a member of the class, its default
+  };
+  for (const auto& C : Cases) {
+    Restart();
+    const std::string Cold = Eval(C.Expression);
+    EXPECT_EQ(PendingRuns, C.BringsTheUnits ? 1 : 0) << C.Expression;
+    Restart();
+    ASSERT_NE(GetRegisteredConstantNames(), nullptr);  // every unit, as code insight asks
+    EXPECT_EQ(PendingRuns, 1);
+    EXPECT_EQ(Eval(C.Expression), Cold) << C.Expression;
+  }
+}
+
+// The table of the units' names, made when the program is built, holds every name of every kind
+// that the units add to the registries (a name it missed would be answered as unknown).
+TEST_F(PendingBindings, TheUnitsTableListsEveryNameTheyAdd) {
+  const TRegisteredNameIndex* Table = BindingUnitNames();
+  ASSERT_NE(Table, nullptr);
+  Finalize_ScriptBindings();  // the units never run: what the registries hold without them
+  std::vector<std::vector<AnsiString>> Before;
+  for (int Kind = 0; Kind < rnKindCount; ++Kind) Before.push_back(RegisteredNamesOf(TRegisteredNameKind(Kind)));
+  EXPECT_EQ(PendingRuns, 1);
+  Restart();
+  for (int Kind = 0; Kind < rnKindCount; ++Kind) {
+    const std::vector<AnsiString> After = RegisteredNamesOf(TRegisteredNameKind(Kind));
+    EXPECT_GE(After.size(), Before[size_t(Kind)].size());
+    for (const AnsiString& Name : After)
+      if (!std::ranges::binary_search(Before[size_t(Kind)], Name, [](const AnsiString& A, const AnsiString& B) {
+            return CompareNames(A, B) < 0;
+          }) &&
+          !Table->Has(TRegisteredNameKind(Kind), Name))
+        ADD_FAILURE() << Name << " (kind " << Kind << ") is not in the table";
+  }
+  // The class library's and the host's units add thousands of constants, classes and routines.
+  EXPECT_GT(RegisteredNamesOf(rnConstant).size(), Before[rnConstant].size() + 5000);
+}
+
 }  // namespace
 
-}  // namespace qw::test
+}  // namespace test
+
+}  // namespace qw

@@ -338,6 +338,7 @@ void RegisterDeferred() {
   ++DeferredRuns;
   RegisterConstant("Deferred", Variant(1));
 }
+void RegisterDeferred2() { ++DeferredRuns; }
 
 TEST_F(Script, PutOffRegistrationRunsOnceBeforeTheFirstUse) {
   DeferredRuns = 0;
@@ -371,6 +372,44 @@ TEST_F(Script, DroppedRegistrationNeverRuns) {
   DropFirstUse(&RegisterDeferred);
   EXPECT_FALSE(IsRegisteredConstant("Deferred"));
   EXPECT_EQ(DeferredRuns, 0);
+}
+
+// A put-off registration that lists the names it registers runs only for a look-up of one of them
+// as a name of its kind; any other look-up answers as it would after it.
+TEST_F(Script, ListedRegistrationRunsOnlyForALookupOfANameItLists) {
+  static constexpr std::string_view Constants[] = {"Alpha", "Deferred", "Zeta"};
+  static constexpr TRegisteredNameIndex Listed{{Constants}};
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred, &Listed);
+  const struct {
+    const char* Name;
+    bool (*LookUp)(std::string_view);
+    bool Found;
+    int RunsAfter;
+  } Cases[] = {
+      {"Other", IsRegisteredConstant, false, 0},
+      {"Deferre", IsRegisteredConstant, false, 0},     // a prefix of a listed name
+      {"Deferredd", IsRegisteredConstant, false, 0},   // a listed name is a prefix of it
+      {"Deferred", IsRegisteredClassName, false, 0},   // listed, as a constant only
+      {"Deferred", IsRegisteredVariable, false, 0},
+      {"Deferred", IsRegisteredRoutine, false, 0},
+      {"Zeta", IsRegisteredName, false, 1},            // listed (never registered): runs it
+      {"DEFERRED", IsRegisteredConstant, true, 1},
+      {"Other", IsRegisteredConstant, false, 1},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(C.LookUp(C.Name), C.Found) << C.Name;
+    EXPECT_EQ(DeferredRuns, C.RunsAfter) << C.Name;
+  }
+}
+
+TEST_F(Script, AnUnlistedRegistrationRunsForAnyLookup) {
+  static constexpr TRegisteredNameIndex Nothing{};
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred, &Nothing);
+  RegisterOnFirstUse(&RegisterDeferred2);
+  EXPECT_FALSE(IsRegisteredClassName("Other"));
+  EXPECT_EQ(DeferredRuns, 2);
 }
 
 // A runner's own routines, the language's, are answered before the pending registration runs

@@ -7,14 +7,11 @@
 
 #include "HostFixture.h"
 #include "base/NameMap.h"
+#include "bindings/ScriptBindingUnits.h"
 #include "script-engine/bridge/dcscript.h"
 #include "script-engine/bridge/FirstUse.h"
 
-namespace qw {
-
-const TRegisteredNameIndex* BindingUnitNames();
-
-namespace test {
+namespace qw::test {
 
 namespace {
 
@@ -44,7 +41,7 @@ protected:
 
 TEST_F(PendingBindings, TheLanguagesOwnRoutinesRunWithoutTheUnits) {
   EXPECT_EQ(RunProgram("function Test;\nbegin\n  Randomize;\nend;\nbegin\nend."), "");
-  EXPECT_EQ(PendingRuns, 0);
+  EXPECT_EQ(ScriptBindingUnitsDone(), 0u);
   // A name of the units brings them, and the language's routine still answers as before.
   const struct {
     const char* Expression;
@@ -55,34 +52,40 @@ TEST_F(PendingBindings, TheLanguagesOwnRoutinesRunWithoutTheUnits) {
       {"IntToStr(Length('abc'))", "3"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Expected) << C.Expression;
-  EXPECT_EQ(PendingRuns, 1);
+  EXPECT_GT(ScriptBindingUnitsDone(), 0u);
 }
 
-// A name is looked up before the units came, in a fresh engine: a name of theirs brings them all
-// first, any other is answered at once; either way it means exactly what it means once they all
-// registered.
+// A name is looked up before the units came, in a fresh engine: a constant, variable or global
+// routine of theirs brings the units up to the first that registers it, a class every unit (its
+// members may come from any), any other name none; either way it means exactly what it means once
+// they all registered.
 TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
+  enum TUnits { None, Some, All };
   const struct {
     const char* Expression;
-    bool BringsTheUnits;
+    TUnits Units;
   } Cases[] = {
-      {"Length('abcd')", false},                // the language's (a unit has a property of that name)
-      {"Copy('abcdef', 2, 3)", false},          // the language's (units have methods of that name)
-      {"NoUnitHasThisName", false},             // an error before and after
-      {"IntToStr(eLibIdentifierKind_FullPath)", true},  // a constant a host unit registers by code
-      {"IntToStr(soHorizontal)", true},         // two units register it: the earlier one's value
-      {"IntToStr(dsNormal)", true},             // three units, the first with another value
-      {"TButton.ClassName", true},              // its ancestors are the control units'
-      {"IntToStr(crHourGlass)", true},
-      {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", true},  // a member of the class, its default
+      {"Length('abcd')", None},                 // the language's (a unit has a property of that name)
+      {"Copy('abcdef', 2, 3)", None},           // the language's (units have methods of that name)
+      {"NoUnitHasThisName", None},              // an error before and after
+      {"IntToStr(soHorizontal)", Some},         // two units register it: the earlier one's value
+      {"IntToStr(dsNormal)", Some},             // three units, the first with another value
+      {"IntToStr(crHourGlass)", Some},
+      {"FormatFloat('0.0', 2.5)", Some},        // a global routine of the class library
+      {"IntToStr(eLibIdentifierKind_FullPath)", Some},  // a constant a host unit registers by code
+      {"TButton.ClassName", All},               // its ancestors are the control units'
+      {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", All},  // a member of the class, its default
   };
   for (const auto& C : Cases) {
     Restart();
     const std::string Cold = Eval(C.Expression);
-    EXPECT_EQ(PendingRuns, C.BringsTheUnits ? 1 : 0) << C.Expression;
+    const unsigned Done = ScriptBindingUnitsDone();
+    EXPECT_EQ(Done == 0, C.Units == None) << C.Expression;
+    EXPECT_EQ(Done == ScriptBindingUnitCount(), C.Units == All) << C.Expression;
+    EXPECT_EQ(PendingRuns, C.Units == All ? 1 : 0) << C.Expression;
     Restart();
     ASSERT_NE(GetRegisteredConstantNames(), nullptr);  // every unit, as code insight asks
-    EXPECT_EQ(PendingRuns, 1);
+    EXPECT_EQ(ScriptBindingUnitsDone(), ScriptBindingUnitCount());
     EXPECT_EQ(Eval(C.Expression), Cold) << C.Expression;
   }
 }
@@ -104,7 +107,7 @@ TEST_F(PendingBindings, TheUnitsTableListsEveryNameTheyAdd) {
       if (!std::ranges::binary_search(Before[size_t(Kind)], Name, [](const AnsiString& A, const AnsiString& B) {
             return CompareNames(A, B) < 0;
           }) &&
-          !Table->Has(TRegisteredNameKind(Kind), Name))
+          Table->StepOf(TRegisteredNameKind(Kind), Name) == 0)
         ADD_FAILURE() << Name << " (kind " << Kind << ") is not in the table";
   }
   // The class library's and the host's units add thousands of constants, classes and routines.
@@ -113,6 +116,4 @@ TEST_F(PendingBindings, TheUnitsTableListsEveryNameTheyAdd) {
 
 }  // namespace
 
-}  // namespace test
-
-}  // namespace qw
+}  // namespace qw::test

@@ -377,8 +377,8 @@ TEST_F(Script, DroppedRegistrationNeverRuns) {
 // A put-off registration that lists the names it registers runs only for a look-up of one of them
 // as a name of its kind; any other look-up answers as it would after it.
 TEST_F(Script, ListedRegistrationRunsOnlyForALookupOfANameItLists) {
-  static constexpr std::string_view Constants[] = {"Alpha", "Deferred", "Zeta"};
-  static constexpr TRegisteredNameIndex Listed{{Constants}};
+  static constexpr TIndexedName Constants[] = {{0, 5, 1}, {5, 8, 1}, {13, 4, 1}};
+  static constexpr TRegisteredNameIndex Listed{"AlphaDeferredZeta", {Constants}};
   DeferredRuns = 0;
   RegisterOnFirstUse(&RegisterDeferred, &Listed);
   const struct {

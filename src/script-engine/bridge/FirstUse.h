@@ -1,6 +1,7 @@
 // Registration put off until the engine's registries are first used.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,12 +23,27 @@ enum TRegisteredNameKind {
   rnKindCount
 };
 
+/// A name of a TRegisteredNameIndex: its place in the index's text and the number of the first
+/// step of the registration that registers it (from 1).
+struct TIndexedName {
+  uint32_t Offset;
+  uint16_t Length;
+  uint16_t Step;
+};
+
 /// Every name, by kind, that a put-off registration registers, each list in the order of
 /// CompareNames (ASCII letters folded) and without repeats. A look-up of a name that is not
-/// listed for its kind is answered without running the registration.
+/// listed for its kind is answered without running the registration. A registration made of steps
+/// run in turn (units) may run only the first few: up to the one that registers the name looked up,
+/// when the first registration of a name is final for that kind (constants, variables, members of
+/// no class, routine and property names).
 struct TRegisteredNameIndex {
-  std::span<const std::string_view> Names[rnKindCount];
-  bool Has(TRegisteredNameKind Kind, std::string_view Name) const;
+  const char* Text = nullptr;
+  std::span<const TIndexedName> Names[rnKindCount];
+  /// Runs the first Steps steps that have not run yet; nullptr: the registration runs whole.
+  void (*RunSteps)(unsigned Steps) = nullptr;
+  /// The step that first registers Name as a name of Kind, 0 when none does.
+  unsigned StepOf(TRegisteredNameKind Kind, std::string_view Name) const;
 };
 
 /// Puts Start off until the registries are first used, read or written: it then runs once, on

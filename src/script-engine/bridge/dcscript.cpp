@@ -233,9 +233,20 @@ bool TRegistriesRef::HoldPending(std::unique_lock<std::mutex>& Hold) const {
   return FPending.load(std::memory_order_relaxed);
 }
 
-bool TRegistriesRef::MayRegister(TRegisteredNameKind Kind, std::string_view Name) const {
-  return std::ranges::any_of(PendingStarts,
-                             [&](const TPendingStart& P) { return !P.Names || P.Names->Has(Kind, Name); });
+bool TRegistriesRef::ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const {
+  // The first registration of such a name is final: the steps up to the one that makes it suffice.
+  const bool FirstIsFinal = Kind != rnClass && Kind != rnInterface && Kind != rnRunner;
+  for (size_t I = 0; I < PendingStarts.size(); ++I) {
+    const TRegisteredNameIndex* Names = PendingStarts[I].Names;
+    const unsigned Step = Names ? Names->StepOf(Kind, Name) : 1;
+    if (Step == 0) continue;
+    // Only the first in line may run a part of itself: what follows it comes after all of it.
+    if (I > 0 || !FirstIsFinal || !Names || !Names->RunSteps) return false;
+    FRunner.store(ThisThread(), std::memory_order_relaxed);
+    TScopeExit Done([this] { FRunner.store(nullptr, std::memory_order_relaxed); });
+    Names->RunSteps(Step);
+  }
+  return true;
 }
 
 void TRegistriesRef::Cancel() {
@@ -246,11 +257,13 @@ void TRegistriesRef::Cancel() {
 
 }  // namespace se
 
-bool TRegisteredNameIndex::Has(TRegisteredNameKind Kind, std::string_view Name) const {
-  const std::span<const std::string_view> List = Names[Kind];
-  auto It = std::lower_bound(List.begin(), List.end(), Name,
-                             [](std::string_view A, std::string_view B) { return CompareNames(A, B) < 0; });
-  return It != List.end() && SameName(*It, Name);
+unsigned TRegisteredNameIndex::StepOf(TRegisteredNameKind Kind, std::string_view Name) const {
+  const std::span<const TIndexedName> List = Names[Kind];
+  auto Text = [this](const TIndexedName& N) { return std::string_view(this->Text + N.Offset, N.Length); };
+  auto It = std::lower_bound(List.begin(), List.end(), Name, [&](const TIndexedName& N, std::string_view Key) {
+    return CompareNames(Text(N), Key) < 0;
+  });
+  return It != List.end() && SameName(Text(*It), Name) ? It->Step : 0;
 }
 
 void RegisterOnFirstUse(void (*Start)(), const TRegisteredNameIndex* Names) {
@@ -667,7 +680,7 @@ TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name) {
   if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold)) {
     if (TRegisteredClassInfo* E = FindEntryNoAdd(RunnerClass, Regs.Raw()->RunnerClasses))
       if (auto It = E->Methods.find(Name); It != E->Methods.end()) return It->second;
-    if (!Regs.MayRegister(rnRunner, Name))
+    if (Regs.ReadyFor(rnRunner, Name))
       return FindInChain<TMethodInfo>(RunnerClass, Name, Regs.Raw()->RunnerClasses, &TRegisteredClassInfo::Methods);
   }
   return FindInChain<TMethodInfo>(RunnerClass, Name, Regs->RunnerClasses, &TRegisteredClassInfo::Methods);

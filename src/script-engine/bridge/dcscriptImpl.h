@@ -130,8 +130,10 @@ public:
   /// True while registration is pending and another thread's use would run it: Hold then keeps
   /// it from running, so that Raw() may be read as it is, before what is pending.
   bool HoldPending(std::unique_lock<std::mutex>& Hold) const;
-  /// Whether what is pending may register Name as a name of Kind; asked under HoldPending's hold.
-  bool MayRegister(TRegisteredNameKind Kind, std::string_view Name) const;
+  /// Whether Raw() answers a look-up of Name as a name of Kind as the registries would after what is
+  /// pending: nothing pending registers such a name, or the first steps that do have now run.
+  /// Asked under HoldPending's hold.
+  bool ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const;
 
 private:
   // The thread's own pointer names it at the cost of a register read (a thread variable of a
@@ -147,12 +149,11 @@ private:
 extern TRegistriesRef Regs;
 
 /// Answer(Registries) for a look-up of Name as a name of Kind: from the registries as they are,
-/// the pending registration held off meanwhile, when it registers no such name (the answer is
-/// then the same before and after it); else after it. Answer reads only the registries it is
-/// given.
+/// the pending registration held off meanwhile, when that answer is the one they give after it;
+/// else after it. Answer reads only the registries it is given.
 template <class F>
 auto LookUp(TRegisteredNameKind Kind, std::string_view Name, F Answer) {
-  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && !Regs.MayRegister(Kind, Name))
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Regs.ReadyFor(Kind, Name))
     return Answer(*Regs.Raw());
   return Answer(*Regs);
 }

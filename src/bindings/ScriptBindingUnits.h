@@ -13,7 +13,8 @@ unsigned ScriptBindingUnitCount();
 unsigned ScriptBindingUnitsDone();
 /// The names the units register, by kind, with the number of the unit that first registers each:
 /// a table the build makes by registering them one by one (BindingNames.cpp of the build folder).
-/// The program that makes it goes without (nullptr).
-[[gnu::weak]] const TRegisteredNameIndex* BindingUnitNames();
+/// The program that makes it, and the host program's own copy of the engine, go without (nullptr);
+/// hidden, so that a program without it asks the loader nothing for it.
+[[gnu::weak, gnu::visibility("hidden")]] const TRegisteredNameIndex* BindingUnitNames();
 
 }  // namespace qw

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -410,6 +411,65 @@ TEST_F(Script, AnUnlistedRegistrationRunsForAnyLookup) {
   RegisterOnFirstUse(&RegisterDeferred2);
   EXPECT_FALSE(IsRegisteredClassName("Other"));
   EXPECT_EQ(DeferredRuns, 2);
+}
+
+// A registration in steps runs, for a look-up of a name whose first registration is final, only up
+// to the step that first registers it; a class by name, or any use that is not such a look-up, runs
+// the rest. Step 2 registers First again (the first value stays) and a class.
+unsigned StepsDone = 0;
+void RunDeferredSteps(unsigned Steps) {
+  for (; StepsDone < std::min(Steps, 2u); ++StepsDone)
+    if (StepsDone == 0) {
+      RegisterConstant("First", Variant(1));
+    } else {
+      RegisterConstant("First", Variant(2));
+      RegisterConstant("Second", Variant(2));
+      RegisterScriptClass(TDriver::StaticClass());
+    }
+}
+void RunAllDeferredSteps() { RunDeferredSteps(2); }
+
+TEST_F(Script, ARegistrationInStepsRunsAsFarAsALookupNeeds) {
+  static constexpr TIndexedName Constants[] = {{0, 5, 1}, {5, 6, 2}};
+  static constexpr TIndexedName Classes[] = {{11, 7, 2}};
+  static constexpr TRegisteredNameIndex Steps{"FirstSecondTDriver", {Constants, {}, Classes}, &RunDeferredSteps};
+  StepsDone = 0;
+  RegisterOnFirstUse(&RunAllDeferredSteps, &Steps);
+  const struct {
+    const char* Name;
+    bool (*LookUp)(std::string_view);
+    bool Found;
+    unsigned StepsAfter;
+  } Cases[] = {
+      {"Other", IsRegisteredConstant, false, 0},
+      {"first", IsRegisteredConstant, true, 1},
+      {"Second", IsRegisteredVariable, false, 1},  // listed as a constant only
+      {"Second", IsRegisteredConstant, true, 2},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(C.LookUp(C.Name), C.Found) << C.Name;
+    EXPECT_EQ(StepsDone, C.StepsAfter) << C.Name;
+  }
+  Variant Value;
+  GetRegisteredConstantValue("First", Value);
+  EXPECT_EQ(Value.AsInteger(), 1);
+}
+
+TEST_F(Script, AClassLookedUpByNameRunsEveryStep) {
+  static constexpr TIndexedName Constants[] = {{0, 5, 1}, {5, 6, 2}};
+  static constexpr TIndexedName Classes[] = {{11, 7, 2}};
+  static constexpr TRegisteredNameIndex Steps{"FirstSecondTDriver", {Constants, {}, Classes}, &RunDeferredSteps};
+  StepsDone = 0;
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RunAllDeferredSteps, &Steps);
+  static constexpr TRegisteredNameIndex Nothing{};
+  RegisterOnFirstUse(&RegisterDeferred2, &Nothing);  // after it: waits while a part of the first runs
+  EXPECT_TRUE(IsRegisteredConstant("First"));
+  EXPECT_EQ(StepsDone, 1u);
+  EXPECT_EQ(DeferredRuns, 0);
+  EXPECT_TRUE(IsRegisteredClassName("TDriver"));
+  EXPECT_EQ(StepsDone, 2u);
+  EXPECT_EQ(DeferredRuns, 1);
 }
 
 // A runner's own routines, the language's, are answered before the pending registration runs

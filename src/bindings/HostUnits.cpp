@@ -179,7 +179,7 @@ constexpr void (*const ScriptBindingUnits[])() = {
     // Device families, component libraries, configurators, the workbench and suppliers.
     Initialize_RT_ComponentConfigurator_imp, Initialize_Rt_TesselWorkspace_imp,
     Initialize_RT_IntegratedLibrary_imp, Initialize_RT_DeviceFamilies_imp, Initialize_RT_Library_imp,
-    Initialize_Rt_VerdaneLibrary_imp, Initialize_Rt_Supplier_imp,Initialize_Rt_SupplierManager_imp};
+    Initialize_Rt_VerdaneLibrary_imp, Initialize_Rt_Supplier_imp, Initialize_Rt_SupplierManager_imp};
 
 /// How many of ScriptBindingUnits have registered since the engine's registries were made.
 unsigned UnitsDone = 0;
@@ -205,8 +205,9 @@ void RegisterScriptBindings() { RegisterScriptBindingUnits(ScriptBindingUnitCoun
 }  // namespace
 
 // Some thousands of names: the engine registers them when a script first looks up a name of
-// theirs (or anything registers after them), not at start, so that a script that needs none of
-// them does not wait for them; every script still sees the same names in the same order.
+// theirs (or anything registers after them), not at start, and with the table of their names only
+// the units up to the first that registers the name looked up, so that a script does not wait for
+// the units it does not use; every script still sees the same names in the same order.
 void Initialize_ScriptBindings() {
   UnitsDone = 0;
   RegisterOnFirstUse(&RegisterScriptBindings, BindingUnitNames ? BindingUnitNames() : nullptr);

@@ -49,7 +49,8 @@ struct TRegisteredNameIndex {
 /// Puts Start off until the registries are first used, read or written: it then runs once, on
 /// the thread that uses them first, before that use, so that what it registers comes before
 /// whatever was registered after this call. A process that never looks a name up never runs it.
-/// With Names, a look-up of a name Start does not register is answered without it.
+/// With Names, a look-up of a name Start does not register is answered without it, and one of a
+/// name it registers may run only its first steps (TRegisteredNameIndex::RunSteps).
 void RegisterOnFirstUse(void (*Start)(), const TRegisteredNameIndex* Names = nullptr);
 /// Forgets Start if it has not run yet (its unit ends before anything used the registries).
 void DropFirstUse(void (*Start)());

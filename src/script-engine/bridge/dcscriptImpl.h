@@ -131,8 +131,8 @@ public:
   /// it from running, so that Raw() may be read as it is, before what is pending.
   bool HoldPending(std::unique_lock<std::mutex>& Hold) const;
   /// Whether Raw() answers a look-up of Name as a name of Kind as the registries would after what is
-  /// pending: nothing pending registers such a name, or the first steps that do have now run.
-  /// Asked under HoldPending's hold.
+  /// pending: nothing pending registers such a name, or it does in the first pending registration's
+  /// steps, which this runs as far as the one that registers it. Asked under HoldPending's hold.
   bool ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const;
 
 private:

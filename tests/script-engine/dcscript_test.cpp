@@ -375,6 +375,23 @@ TEST_F(Script, DroppedRegistrationNeverRuns) {
   EXPECT_EQ(DeferredRuns, 0);
 }
 
+// Look-ups made in turn while registration is pending: what each finds, and how far the pending
+// registration has run (Runs) after it.
+struct TPendingLookup {
+  const char* Name;
+  bool (*LookUp)(std::string_view);
+  bool Found;
+  int RunsAfter;
+};
+
+template <class Count>
+void ExpectLookups(std::initializer_list<TPendingLookup> Cases, const Count& Runs) {
+  for (const TPendingLookup& C : Cases) {
+    EXPECT_EQ(C.LookUp(C.Name), C.Found) << C.Name;
+    EXPECT_EQ(int(Runs), C.RunsAfter) << C.Name;
+  }
+}
+
 // A put-off registration that lists the names it registers runs only for a look-up of one of them
 // as a name of its kind; any other look-up answers as it would after it.
 TEST_F(Script, ListedRegistrationRunsOnlyForALookupOfANameItLists) {
@@ -382,12 +399,7 @@ TEST_F(Script, ListedRegistrationRunsOnlyForALookupOfANameItLists) {
   static constexpr TRegisteredNameIndex Listed{"AlphaDeferredZeta", {Constants}};
   DeferredRuns = 0;
   RegisterOnFirstUse(&RegisterDeferred, &Listed);
-  const struct {
-    const char* Name;
-    bool (*LookUp)(std::string_view);
-    bool Found;
-    int RunsAfter;
-  } Cases[] = {
+  ExpectLookups({
       {"Other", IsRegisteredConstant, false, 0},
       {"Deferre", IsRegisteredConstant, false, 0},     // a prefix of a listed name
       {"Deferredd", IsRegisteredConstant, false, 0},   // a listed name is a prefix of it
@@ -397,11 +409,7 @@ TEST_F(Script, ListedRegistrationRunsOnlyForALookupOfANameItLists) {
       {"Zeta", IsRegisteredName, false, 1},            // listed (never registered): runs it
       {"DEFERRED", IsRegisteredConstant, true, 1},
       {"Other", IsRegisteredConstant, false, 1},
-  };
-  for (const auto& C : Cases) {
-    EXPECT_EQ(C.LookUp(C.Name), C.Found) << C.Name;
-    EXPECT_EQ(DeferredRuns, C.RunsAfter) << C.Name;
-  }
+  }, DeferredRuns);
 }
 
 TEST_F(Script, AnUnlistedRegistrationRunsForAnyLookup) {
@@ -428,40 +436,28 @@ void RunDeferredSteps(unsigned Steps) {
     }
 }
 void RunAllDeferredSteps() { RunDeferredSteps(2); }
+constexpr TIndexedName StepConstants[] = {{0, 5, 1}, {5, 6, 2}};
+constexpr TIndexedName StepClasses[] = {{11, 7, 2}};
+constexpr TRegisteredNameIndex StepNames{"FirstSecondTDriver", {StepConstants, {}, StepClasses}, &RunDeferredSteps};
 
 TEST_F(Script, ARegistrationInStepsRunsAsFarAsALookupNeeds) {
-  static constexpr TIndexedName Constants[] = {{0, 5, 1}, {5, 6, 2}};
-  static constexpr TIndexedName Classes[] = {{11, 7, 2}};
-  static constexpr TRegisteredNameIndex Steps{"FirstSecondTDriver", {Constants, {}, Classes}, &RunDeferredSteps};
   StepsDone = 0;
-  RegisterOnFirstUse(&RunAllDeferredSteps, &Steps);
-  const struct {
-    const char* Name;
-    bool (*LookUp)(std::string_view);
-    bool Found;
-    unsigned StepsAfter;
-  } Cases[] = {
+  RegisterOnFirstUse(&RunAllDeferredSteps, &StepNames);
+  ExpectLookups({
       {"Other", IsRegisteredConstant, false, 0},
       {"first", IsRegisteredConstant, true, 1},
       {"Second", IsRegisteredVariable, false, 1},  // listed as a constant only
       {"Second", IsRegisteredConstant, true, 2},
-  };
-  for (const auto& C : Cases) {
-    EXPECT_EQ(C.LookUp(C.Name), C.Found) << C.Name;
-    EXPECT_EQ(StepsDone, C.StepsAfter) << C.Name;
-  }
+  }, StepsDone);
   Variant Value;
   GetRegisteredConstantValue("First", Value);
   EXPECT_EQ(Value.AsInteger(), 1);
 }
 
 TEST_F(Script, AClassLookedUpByNameRunsEveryStep) {
-  static constexpr TIndexedName Constants[] = {{0, 5, 1}, {5, 6, 2}};
-  static constexpr TIndexedName Classes[] = {{11, 7, 2}};
-  static constexpr TRegisteredNameIndex Steps{"FirstSecondTDriver", {Constants, {}, Classes}, &RunDeferredSteps};
   StepsDone = 0;
   DeferredRuns = 0;
-  RegisterOnFirstUse(&RunAllDeferredSteps, &Steps);
+  RegisterOnFirstUse(&RunAllDeferredSteps, &StepNames);
   static constexpr TRegisteredNameIndex Nothing{};
   RegisterOnFirstUse(&RegisterDeferred2, &Nothing);  // after it: waits while a part of the first runs
   EXPECT_TRUE(IsRegisteredConstant("First"));

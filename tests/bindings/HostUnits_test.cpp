@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "HostFixture.h"
+#include "base/NameMap.h"
+#include "bindings/ScriptBindingUnits.h"
+#include "script-engine/bridge/dcscript.h"
 #include "script-engine/bridge/FirstUse.h"
 
 namespace qw::test {
@@ -15,6 +21,8 @@ namespace {
 // theirs tells whether they ran (it runs with them), without asking the registries.
 int PendingRuns = 0;
 void CountPendingRun() { ++PendingRuns; }
+// It registers nothing, so only a look-up of a name of the units runs it.
+constexpr TRegisteredNameIndex NoNames{};
 
 class PendingBindings : public HostBindingTest {
 protected:
@@ -22,13 +30,18 @@ protected:
     HostBindingTest::SetUp();
     Initialize_ScriptBindings();
     PendingRuns = 0;
-    RegisterOnFirstUse(&CountPendingRun);
+    RegisterOnFirstUse(&CountPendingRun, &NoNames);
+  }
+  /// A fresh engine with the units pending, as the module starts.
+  void Restart() {
+    TearDown();
+    SetUp();
   }
 };
 
 TEST_F(PendingBindings, TheLanguagesOwnRoutinesRunWithoutTheUnits) {
   EXPECT_EQ(RunProgram("function Test;\nbegin\n  Randomize;\nend;\nbegin\nend."), "");
-  EXPECT_EQ(PendingRuns, 0);
+  EXPECT_EQ(ScriptBindingUnitsDone(), 0u);
   // A name of the units brings them, and the language's routine still answers as before.
   const struct {
     const char* Expression;
@@ -39,7 +52,66 @@ TEST_F(PendingBindings, TheLanguagesOwnRoutinesRunWithoutTheUnits) {
       {"IntToStr(Length('abc'))", "3"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Expected) << C.Expression;
+  EXPECT_GT(ScriptBindingUnitsDone(), 0u);
+}
+
+// A name is looked up before the units came, in a fresh engine: a constant, variable or global
+// routine of theirs brings the units up to the first that registers it, a class every unit (its
+// members may come from any), any other name none; either way it means exactly what it means once
+// they all registered.
+TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
+  enum TUnits { None, Some, All };
+  const struct {
+    const char* Expression;
+    TUnits Units;
+  } Cases[] = {
+      {"Length('abcd')", None},                 // the language's (a unit has a property of that name)
+      {"Copy('abcdef', 2, 3)", None},           // the language's (units have methods of that name)
+      {"NoUnitHasThisName", None},              // an error before and after
+      {"IntToStr(soHorizontal)", Some},         // two units register it: the earlier one's value
+      {"IntToStr(dsNormal)", Some},             // three units, the first with another value
+      {"IntToStr(crHourGlass)", Some},
+      {"FormatFloat('0.0', 2.5)", Some},        // a global routine of the class library
+      {"IntToStr(eLibIdentifierKind_FullPath)", Some},  // a constant a host unit registers by code
+      {"TButton.ClassName", All},               // its ancestors are the control units'
+      {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", All},  // a member of the class, its default
+  };
+  for (const auto& C : Cases) {
+    Restart();
+    const std::string Cold = Eval(C.Expression);
+    const unsigned Done = ScriptBindingUnitsDone();
+    EXPECT_EQ(Done == 0, C.Units == None) << C.Expression;
+    EXPECT_EQ(Done == ScriptBindingUnitCount(), C.Units == All) << C.Expression;
+    EXPECT_EQ(PendingRuns, C.Units == All ? 1 : 0) << C.Expression;
+    Restart();
+    ASSERT_NE(GetRegisteredConstantNames(), nullptr);  // every unit, as code insight asks
+    EXPECT_EQ(ScriptBindingUnitsDone(), ScriptBindingUnitCount());
+    EXPECT_EQ(Eval(C.Expression), Cold) << C.Expression;
+  }
+}
+
+// The table of the units' names, made when the program is built, holds every name of every kind
+// that the units add to the registries (a name it missed would be answered as unknown).
+TEST_F(PendingBindings, TheUnitsTableListsEveryNameTheyAdd) {
+  const TRegisteredNameIndex* Table = BindingUnitNames();
+  ASSERT_NE(Table, nullptr);
+  Finalize_ScriptBindings();  // the units never run: what the registries hold without them
+  std::vector<std::vector<AnsiString>> Before;
+  for (int Kind = 0; Kind < rnKindCount; ++Kind) Before.push_back(RegisteredNamesOf(TRegisteredNameKind(Kind)));
   EXPECT_EQ(PendingRuns, 1);
+  Restart();
+  for (int Kind = 0; Kind < rnKindCount; ++Kind) {
+    const std::vector<AnsiString> After = RegisteredNamesOf(TRegisteredNameKind(Kind));
+    EXPECT_GE(After.size(), Before[size_t(Kind)].size());
+    for (const AnsiString& Name : After)
+      if (!std::ranges::binary_search(Before[size_t(Kind)], Name, [](const AnsiString& A, const AnsiString& B) {
+            return CompareNames(A, B) < 0;
+          }) &&
+          Table->StepOf(TRegisteredNameKind(Kind), Name) == 0)
+        ADD_FAILURE() << Name << " (kind " << Kind << ") is not in the table";
+  }
+  // The class library's and the host's units add thousands of constants, classes and routines.
+  EXPECT_GT(RegisteredNamesOf(rnConstant).size(), Before[rnConstant].size() + 5000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -338,6 +339,7 @@ void RegisterDeferred() {
   ++DeferredRuns;
   RegisterConstant("Deferred", Variant(1));
 }
+void RegisterDeferred2() { ++DeferredRuns; }
 
 TEST_F(Script, PutOffRegistrationRunsOnceBeforeTheFirstUse) {
   DeferredRuns = 0;
@@ -371,6 +373,99 @@ TEST_F(Script, DroppedRegistrationNeverRuns) {
   DropFirstUse(&RegisterDeferred);
   EXPECT_FALSE(IsRegisteredConstant("Deferred"));
   EXPECT_EQ(DeferredRuns, 0);
+}
+
+// Look-ups made in turn while registration is pending: what each finds, and how far the pending
+// registration has run (Runs) after it.
+struct TPendingLookup {
+  const char* Name;
+  bool (*LookUp)(std::string_view);
+  bool Found;
+  int RunsAfter;
+};
+
+template <class Count>
+void ExpectLookups(std::initializer_list<TPendingLookup> Cases, const Count& Runs) {
+  for (const TPendingLookup& C : Cases) {
+    EXPECT_EQ(C.LookUp(C.Name), C.Found) << C.Name;
+    EXPECT_EQ(int(Runs), C.RunsAfter) << C.Name;
+  }
+}
+
+// A put-off registration that lists the names it registers runs only for a look-up of one of them
+// as a name of its kind; any other look-up answers as it would after it.
+TEST_F(Script, ListedRegistrationRunsOnlyForALookupOfANameItLists) {
+  static constexpr TIndexedName Constants[] = {{0, 5, 1}, {5, 8, 1}, {13, 4, 1}};
+  static constexpr TRegisteredNameIndex Listed{"AlphaDeferredZeta", {Constants}};
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred, &Listed);
+  ExpectLookups({
+      {"Other", IsRegisteredConstant, false, 0},
+      {"Deferre", IsRegisteredConstant, false, 0},     // a prefix of a listed name
+      {"Deferredd", IsRegisteredConstant, false, 0},   // a listed name is a prefix of it
+      {"Deferred", IsRegisteredClassName, false, 0},   // listed, as a constant only
+      {"Deferred", IsRegisteredVariable, false, 0},
+      {"Deferred", IsRegisteredRoutine, false, 0},
+      {"Zeta", IsRegisteredName, false, 1},            // listed (never registered): runs it
+      {"DEFERRED", IsRegisteredConstant, true, 1},
+      {"Other", IsRegisteredConstant, false, 1},
+  }, DeferredRuns);
+}
+
+TEST_F(Script, AnUnlistedRegistrationRunsForAnyLookup) {
+  static constexpr TRegisteredNameIndex Nothing{};
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RegisterDeferred, &Nothing);
+  RegisterOnFirstUse(&RegisterDeferred2);
+  EXPECT_FALSE(IsRegisteredClassName("Other"));
+  EXPECT_EQ(DeferredRuns, 2);
+}
+
+// A registration in steps runs, for a look-up of a name whose first registration is final, only up
+// to the step that first registers it; a class by name, or any use that is not such a look-up, runs
+// the rest. Step 2 registers First again (the first value stays) and a class.
+unsigned StepsDone = 0;
+void RunDeferredSteps(unsigned Steps) {
+  for (; StepsDone < std::min(Steps, 2u); ++StepsDone)
+    if (StepsDone == 0) {
+      RegisterConstant("First", Variant(1));
+    } else {
+      RegisterConstant("First", Variant(2));
+      RegisterConstant("Second", Variant(2));
+      RegisterScriptClass(TDriver::StaticClass());
+    }
+}
+void RunAllDeferredSteps() { RunDeferredSteps(2); }
+constexpr TIndexedName StepConstants[] = {{0, 5, 1}, {5, 6, 2}};
+constexpr TIndexedName StepClasses[] = {{11, 7, 2}};
+constexpr TRegisteredNameIndex StepNames{"FirstSecondTDriver", {StepConstants, {}, StepClasses}, &RunDeferredSteps};
+
+TEST_F(Script, ARegistrationInStepsRunsAsFarAsALookupNeeds) {
+  StepsDone = 0;
+  RegisterOnFirstUse(&RunAllDeferredSteps, &StepNames);
+  ExpectLookups({
+      {"Other", IsRegisteredConstant, false, 0},
+      {"first", IsRegisteredConstant, true, 1},
+      {"Second", IsRegisteredVariable, false, 1},  // listed as a constant only
+      {"Second", IsRegisteredConstant, true, 2},
+  }, StepsDone);
+  Variant Value;
+  GetRegisteredConstantValue("First", Value);
+  EXPECT_EQ(Value.AsInteger(), 1);
+}
+
+TEST_F(Script, AClassLookedUpByNameRunsEveryStep) {
+  StepsDone = 0;
+  DeferredRuns = 0;
+  RegisterOnFirstUse(&RunAllDeferredSteps, &StepNames);
+  static constexpr TRegisteredNameIndex Nothing{};
+  RegisterOnFirstUse(&RegisterDeferred2, &Nothing);  // after it: waits while a part of the first runs
+  EXPECT_TRUE(IsRegisteredConstant("First"));
+  EXPECT_EQ(StepsDone, 1u);
+  EXPECT_EQ(DeferredRuns, 0);
+  EXPECT_TRUE(IsRegisteredClassName("TDriver"));
+  EXPECT_EQ(StepsDone, 2u);
+  EXPECT_EQ(DeferredRuns, 1);
 }
 
 // A runner's own routines, the language's, are answered before the pending registration runs

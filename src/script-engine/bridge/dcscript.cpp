@@ -191,15 +191,20 @@ namespace se {
 
 namespace {
 
-// What waits for the registries' first use, in the order it was put off.
+// What waits for the registries' first use, in the order it was put off, with the names each
+// registers when it says them.
+struct TPendingStart {
+  void (*Start)();
+  const TRegisteredNameIndex* Names;
+};
 std::mutex PendingLock;
-std::vector<void (*)()> PendingStarts;
+std::vector<TPendingStart> PendingStarts;
 
 }  // namespace
 
-void TRegistriesRef::Defer(void (*Start)()) {
+void TRegistriesRef::Defer(void (*Start)(), const TRegisteredNameIndex* Names) {
   std::lock_guard Lock(PendingLock);
-  PendingStarts.push_back(Start);
+  PendingStarts.push_back({Start, Names});
   FPending.store(true, std::memory_order_release);
 }
 
@@ -216,8 +221,8 @@ void TRegistriesRef::RunPending() const {
   } Done{*this};
   // A start may put off another: that runs in turn, still before the use that waits.
   while (!PendingStarts.empty()) {
-    const std::vector<void (*)()> Starts = std::exchange(PendingStarts, {});
-    for (void (*Start)() : Starts) Start();
+    const std::vector<TPendingStart> Starts = std::exchange(PendingStarts, {});
+    for (const TPendingStart& P : Starts) P.Start();
   }
 }
 
@@ -228,6 +233,22 @@ bool TRegistriesRef::HoldPending(std::unique_lock<std::mutex>& Hold) const {
   return FPending.load(std::memory_order_relaxed);
 }
 
+bool TRegistriesRef::ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const {
+  // The first registration of such a name is final: the steps up to the one that makes it suffice.
+  const bool FirstIsFinal = Kind != rnClass && Kind != rnInterface && Kind != rnRunner;
+  for (size_t I = 0; I < PendingStarts.size(); ++I) {
+    const TRegisteredNameIndex* Names = PendingStarts[I].Names;
+    const unsigned Step = Names ? Names->StepOf(Kind, Name) : 1;
+    if (Step == 0) continue;
+    // Only the first in line may run a part of itself: what follows it comes after all of it.
+    if (I > 0 || !FirstIsFinal || !Names || !Names->RunSteps) return false;
+    FRunner.store(ThisThread(), std::memory_order_relaxed);
+    TScopeExit Done([this] { FRunner.store(nullptr, std::memory_order_relaxed); });
+    Names->RunSteps(Step);
+  }
+  return true;
+}
+
 void TRegistriesRef::Cancel() {
   std::lock_guard Lock(PendingLock);
   PendingStarts.clear();
@@ -236,14 +257,23 @@ void TRegistriesRef::Cancel() {
 
 }  // namespace se
 
-void RegisterOnFirstUse(void (*Start)()) {
+unsigned TRegisteredNameIndex::StepOf(TRegisteredNameKind Kind, std::string_view Name) const {
+  const std::span<const TIndexedName> List = Names[Kind];
+  auto Text = [this](const TIndexedName& N) { return std::string_view(this->Text + N.Offset, N.Length); };
+  auto It = std::lower_bound(List.begin(), List.end(), Name, [&](const TIndexedName& N, std::string_view Key) {
+    return CompareNames(Text(N), Key) < 0;
+  });
+  return It != List.end() && SameName(Text(*It), Name) ? It->Step : 0;
+}
+
+void RegisterOnFirstUse(void (*Start)(), const TRegisteredNameIndex* Names) {
   if (!Regs) RaiseNotRegistered();
-  Regs.Defer(Start);
+  Regs.Defer(Start, Names);
 }
 
 void DropFirstUse(void (*Start)()) {
   std::lock_guard Lock(se::PendingLock);
-  std::erase(se::PendingStarts, Start);
+  std::erase_if(se::PendingStarts, [Start](const se::TPendingStart& P) { return P.Start == Start; });
 }
 
 Integer GetClassEntryIndex(TClass Class) {
@@ -626,8 +656,20 @@ TTypeEntry RegisterDynArrayType(const TTypeInfo* ArrayType) {
 
 // --- Lookups -----------------------------------------------------------------------------------
 
+namespace {
+
+/// The member Name of Class's chain; a member of no class (a global one) is looked for as such.
+template <class T, class Member>
+T* FindMember(TClass Class, std::string_view Name, Member M) {
+  if (!Regs) return nullptr;
+  auto Find = [&](TRegistries& R) { return FindInChain<T>(Class, Name, R.Classes, M); };
+  return Class ? Find(*Regs) : LookUp(rnGlobal, Name, Find);
+}
+
+}  // namespace
+
 TMethodInfo* FindClassMethod(TClass Class, std::string_view Name) {
-  return Regs ? FindInChain<TMethodInfo>(Class, Name, Regs->Classes, &TRegisteredClassInfo::Methods) : nullptr;
+  return FindMember<TMethodInfo>(Class, Name, &TRegisteredClassInfo::Methods);
 }
 
 TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name) {
@@ -635,18 +677,21 @@ TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name) {
   // An entry keeps the first descriptor of a name, and all the registries hold while registration
   // is pending was registered before it: a routine of the runner's own class (the language's own
   // routines) means the same after the pending units, so a script using only those needs none.
-  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold))
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold)) {
     if (TRegisteredClassInfo* E = FindEntryNoAdd(RunnerClass, Regs.Raw()->RunnerClasses))
       if (auto It = E->Methods.find(Name); It != E->Methods.end()) return It->second;
+    if (Regs.ReadyFor(rnRunner, Name))
+      return FindInChain<TMethodInfo>(RunnerClass, Name, Regs.Raw()->RunnerClasses, &TRegisteredClassInfo::Methods);
+  }
   return FindInChain<TMethodInfo>(RunnerClass, Name, Regs->RunnerClasses, &TRegisteredClassInfo::Methods);
 }
 
 TPropertyInfo* FindClassProperty(TClass Class, std::string_view Name) {
-  return Regs ? FindInChain<TPropertyInfo>(Class, Name, Regs->Classes, &TRegisteredClassInfo::Properties) : nullptr;
+  return FindMember<TPropertyInfo>(Class, Name, &TRegisteredClassInfo::Properties);
 }
 
 TFieldInfo* FindClassField(TClass Class, std::string_view Name) {
-  return Regs ? FindInChain<TFieldInfo>(Class, Name, Regs->Classes, &TRegisteredClassInfo::Fields) : nullptr;
+  return FindMember<TFieldInfo>(Class, Name, &TRegisteredClassInfo::Fields);
 }
 
 bool IsRegisteredClassRef(const void* P) {
@@ -664,23 +709,82 @@ TStringList* GetRegisteredConstantNames() { return Regs ? Regs->ConstNames.List(
 TStringList* GetRegisteredVariableNames() { return Regs ? Regs->VarNames.List() : nullptr; }
 TStringList* GetRegisteredRoutineNames() { return Regs ? Regs->RoutineNames.List() : nullptr; }
 
+namespace {
+
+/// What Map holds for Name, looked up as a name of Kind; nullptr when it holds nothing.
+template <class Member>
+auto FindNamed(TRegisteredNameKind Kind, std::string_view Name, Member M) {
+  using T = typename std::remove_reference_t<decltype(std::declval<TRegistries&>().*M)>::mapped_type;
+  if (!Regs) return T(nullptr);
+  return LookUp(Kind, Name, [&](TRegistries& R) {
+    auto It = (R.*M).find(Name);
+    return It == (R.*M).end() ? T(nullptr) : It->second;
+  });
+}
+
+bool HasName(TRegisteredNameKind Kind, std::string_view Name, TRegisteredNames TRegistries::*M) {
+  return Regs && LookUp(Kind, Name, [&](TRegistries& R) { return (R.*M).Contains(Name); });
+}
+
+}  // namespace
+
 TRegisteredClassInfo* FindRegisteredClass(std::string_view Name) {
-  if (!Regs) return nullptr;
-  auto It = Regs->ClassByName.find(Name);
-  return It == Regs->ClassByName.end() ? nullptr : It->second;
+  return FindNamed(rnClass, Name, &TRegistries::ClassByName);
 }
 
 TRegisteredIntfInfo* FindRegisteredInterfaceByName(std::string_view Name) {
-  if (!Regs) return nullptr;
-  auto It = Regs->IntfByName.find(Name);
-  return It == Regs->IntfByName.end() ? nullptr : It->second;
+  return FindNamed(rnInterface, Name, &TRegistries::IntfByName);
 }
 
-bool IsRegisteredRoutine(std::string_view Name) { return Regs && Regs->RoutineNames.Contains(Name); }
-bool IsRegisteredVariable(std::string_view Name) { return Regs && Regs->Vars.contains(Name); }
-bool IsRegisteredConstant(std::string_view Name) { return Regs && Regs->Consts.contains(Name); }
-bool IsRegisteredClassName(std::string_view Name) { return Regs && Regs->ClassByName.contains(Name); }
-bool IsRegisteredPropertyName(std::string_view Name) { return Regs && Regs->PropNames.Contains(Name); }
+namespace se {
+
+TRegisteredConstInfo* FindRegisteredConstant(std::string_view Name) {
+  return FindNamed(rnConstant, Name, &TRegistries::Consts);
+}
+
+TVarInfo* FindRegisteredVariable(std::string_view Name) { return FindNamed(rnVariable, Name, &TRegistries::Vars); }
+
+}  // namespace se
+
+bool IsRegisteredRoutine(std::string_view Name) { return HasName(rnRoutine, Name, &TRegistries::RoutineNames); }
+bool IsRegisteredVariable(std::string_view Name) { return FindRegisteredVariable(Name) != nullptr; }
+bool IsRegisteredConstant(std::string_view Name) { return FindRegisteredConstant(Name) != nullptr; }
+bool IsRegisteredClassName(std::string_view Name) { return FindRegisteredClass(Name) != nullptr; }
+bool IsRegisteredPropertyName(std::string_view Name) { return HasName(rnProperty, Name, &TRegistries::PropNames); }
+
+std::vector<AnsiString> RegisteredNamesOf(TRegisteredNameKind Kind) {
+  std::vector<AnsiString> Out;
+  if (!Regs) return Out;
+  TRegistries& R = *Regs;
+  auto Add = [&](std::string_view Name) { Out.emplace_back(Name); };
+  auto AddKeys = [&](const auto& Map) {
+    for (const auto& Entry : Map) Add(Entry.first);
+  };
+  auto AddMembers = [&](const TRegisteredClassInfo& E) {
+    AddKeys(E.Methods);
+    AddKeys(E.Properties);
+    AddKeys(E.Fields);
+  };
+  switch (Kind) {
+    case rnConstant: AddKeys(R.Consts); break;
+    case rnVariable: AddKeys(R.Vars); break;
+    case rnClass: AddKeys(R.ClassByName); break;
+    case rnInterface: AddKeys(R.IntfByName); break;
+    case rnGlobal:
+      if (TRegisteredClassInfo* E = FindEntryNoAdd(nullptr, R.Classes)) AddMembers(*E);
+      break;
+    case rnRunner:
+      for (TRegisteredClassInfo* E : R.RunnerClasses) AddKeys(E->Methods);
+      break;
+    case rnRoutine: R.RoutineNames.ForEachName(Add); break;
+    case rnProperty: R.PropNames.ForEachName(Add); break;
+    case rnKindCount: break;
+  }
+  std::ranges::sort(Out, [](const AnsiString& A, const AnsiString& B) { return CompareNames(A, B) < 0; });
+  Out.erase(std::unique(Out.begin(), Out.end(), [](const AnsiString& A, const AnsiString& B) { return SameName(A, B); }),
+            Out.end());
+  return Out;
+}
 
 bool IsRegisteredName(std::string_view Name) {
   return IsRegisteredRoutine(Name) || IsRegisteredVariable(Name) || IsRegisteredConstant(Name) ||
@@ -688,12 +792,9 @@ bool IsRegisteredName(std::string_view Name) {
 }
 
 void GetRegisteredConstantValue(std::string_view Name, Variant& Value) {
-  if (Regs) {
-    auto It = Regs->Consts.find(Name);
-    if (It != Regs->Consts.end()) {
-      Value = It->second->Value;
-      return;
-    }
+  if (TRegisteredConstInfo* C = FindRegisteredConstant(Name)) {
+    Value = C->Value;
+    return;
   }
   VarClear(Value);
 }

@@ -9,6 +9,7 @@
 
 #include "base/NameMap.h"
 #include "base/StringList.h"
+#include "script-engine/bridge/FirstUse.h"
 #include "script-engine/bridge/dcscript.h"
 
 namespace qw {
@@ -51,6 +52,10 @@ public:
   /// Counts one more registration of Name.
   void Count(std::string_view Name);
   bool Contains(std::string_view Name) const { return FNames.contains(Name); }
+  template <class F>
+  void ForEachName(F Fn) const {
+    for (const auto& Entry : FNames) Fn(Entry.first);
+  }
   void Reserve(size_t More) { FNames.reserve(FNames.size() + More); }
   /// The names in the order of a sorted string list that ignores case, with their objects or
   /// counts; made again after names were added.
@@ -117,7 +122,7 @@ public:
   }
   /// The registries without running what is pending (the start and the end of the engine).
   TRegistries* Raw() const { return FRegs; }
-  void Defer(void (*Start)());
+  void Defer(void (*Start)(), const TRegisteredNameIndex* Names);
   /// Runs what is pending now.
   void RunPending() const;
   /// Forgets what is pending (the engine ends before anything used the registries).
@@ -125,6 +130,10 @@ public:
   /// True while registration is pending and another thread's use would run it: Hold then keeps
   /// it from running, so that Raw() may be read as it is, before what is pending.
   bool HoldPending(std::unique_lock<std::mutex>& Hold) const;
+  /// Whether Raw() answers a look-up of Name as a name of Kind as the registries would after what is
+  /// pending: nothing pending registers such a name, or it does in the first pending registration's
+  /// steps, which this runs as far as the one that registers it. Asked under HoldPending's hold.
+  bool ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const;
 
 private:
   // The thread's own pointer names it at the cost of a register read (a thread variable of a
@@ -138,11 +147,23 @@ private:
 };
 
 extern TRegistriesRef Regs;
+
+/// Answer(Registries) for a look-up of Name as a name of Kind: from the registries as they are,
+/// the pending registration held off meanwhile, when that answer is the one they give after it;
+/// else after it. Answer reads only the registries it is given.
+template <class F>
+auto LookUp(TRegisteredNameKind Kind, std::string_view Name, F Answer) {
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Regs.ReadyFor(Kind, Name))
+    return Answer(*Regs.Raw());
+  return Answer(*Regs);
+}
 /// Counts Initialize_dcscript calls, so that the registries are made and freed once.
 extern Cardinal StartCount;
 /// See NameRegistryVersion.
 extern Cardinal NamesVersion;
 
+TRegisteredConstInfo* FindRegisteredConstant(std::string_view Name);
+TVarInfo* FindRegisteredVariable(std::string_view Name);
 DISPID AddDispEntry(TEntryKind Kind, const void* Ptr);
 /// The identifier of a class reference or published property, made on first use.
 DISPID ExtraDispID(TEntryKind Kind, const void* Ptr);

@@ -361,8 +361,8 @@ DISPID TDCompWrapper::FindName(std::string_view Name, bool& Lasting) {
   if (FObject)
     if (const TPropInfo* P = GetPropInfo(FObject->ClassType(), Name)) return ExtraDispID(ekPublished, P);
   if (TRegisteredClassInfo* E = FindRegisteredClass(Name)) return ExtraDispID(ekClassRef, E->RegClass);
-  if (auto It = Regs->Consts.find(Name); It != Regs->Consts.end()) return It->second->DispID;
-  if (auto It = Regs->Vars.find(Name); It != Regs->Vars.end()) return It->second->DispID;
+  if (TRegisteredConstInfo* C = FindRegisteredConstant(Name)) return C->DispID;
+  if (TVarInfo* V = FindRegisteredVariable(Name)) return V->DispID;
   if (TFieldInfo* F = FindClassField(Cls, Name)) return F->DispID;
   return DISPID_UNKNOWN;
 }

@@ -28,12 +28,14 @@ TEST_F(E2E, ABoardScriptFromTheScriptMenuChangesTheSavedBoard) {
   TLines Last;
   ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Run"); }, Last)) << Joined(Last);
   S->X.Key("r");
-  EXPECT_TRUE(PollUntil([&] { return std::filesystem::exists(Report); }, 15000))
-      << "the script wrote its report:\n" << S->Output();
-  EXPECT_EQ(ReadFileText(Report),
-            "U1 SOT223 has 3 pads\nJ1 HDR1X2 has 2 pads\nvia moved to 12100000\nvia moved to 18100000\n"
-            "track width 250000\nafter undo 100000\nbottom layer tracks and arcs 2\n"
-            "clearance of the VCC track Clearance 100000\nclearance of a GND via GroundClearance 150000\n");
+  // The report is written line by line: it is read once the script has written its last line.
+  const std::string Expected =
+      "U1 SOT223 has 3 pads\nJ1 HDR1X2 has 2 pads\nvia moved to 12100000\nvia moved to 18100000\n"
+      "track width 250000\nafter undo 100000\nbottom layer tracks and arcs 2\n"
+      "clearance of the VCC track Clearance 100000\nclearance of a GND via GroundClearance 150000\n";
+  std::string Written;
+  PollUntil([&] { return std::filesystem::exists(Report) && (Written = ReadFileText(Report)) == Expected; }, 15000);
+  EXPECT_EQ(Written, Expected) << "the script wrote its report:\n" << S->Output();
 
   // Closing the window ends the host, which writes the board back.
   S->X.Close(S->Window());

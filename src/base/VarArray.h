@@ -44,8 +44,7 @@ struct TVarArray {
 /// The element of a one-dimensional array of Variants, or nil (see VarArrayElement).
 inline Variant* VariantElement(const TVarArray* Arr, Integer Index) noexcept {
   const Int64 I = Int64(Index) - Arr->Low;
-  return Arr->Variants && UInt64(I) < UInt64(Arr->Length) ? Arr->Variants + I
-                                                                                                      : nullptr;
+  return Arr->Variants && UInt64(I) < UInt64(Arr->Length) ? Arr->Variants + I : nullptr;
 }
 
 Variant* VarArrayElementForWriteShared(Variant& A, Integer Index);

@@ -439,11 +439,10 @@ HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, std::span<Variant> Args,
   // A class may register a method of an ancestor's name with other parameters (a connection's
   // Open with a user name and password beside the plain Open): the nearest one that takes these
   // arguments is the one the script calls.
-  for (TClass C = M->OwnerClass; Integer(Args.size()) != M->ParamCount;) {
-    C = C ? C->ClassParent() : nullptr;
-    M = C ? FindClassMethod(C, M->Name) : nullptr;
+  while (Integer(Args.size()) != M->ParamCount) {
+    const TClass Parent = M->OwnerClass ? M->OwnerClass->ClassParent() : nullptr;
+    M = Parent ? FindClassMethod(Parent, M->Name) : nullptr;
     if (!M || M->Kind == mkiRoutineAdapter || M->Kind == mkiMethodAdapter) return DISP_E_BADPARAMCOUNT;
-    C = M->OwnerClass;
   }
   InvokeRegisteredMethod(FObject, FObject ? nullptr : FClassRef, M, Args, Result);
   return S_OK;

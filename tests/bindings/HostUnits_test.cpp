@@ -56,9 +56,10 @@ TEST_F(PendingBindings, TheLanguagesOwnRoutinesRunWithoutTheUnits) {
 }
 
 // A name is looked up before the units came, in a fresh engine: a constant, variable or global
-// routine of theirs brings the units up to the first that registers it, a class every unit (its
-// members may come from any), any other name none; either way it means exactly what it means once
-// they all registered.
+// routine of theirs brings the units up to the first that registers it, a class (and what is then
+// asked of it or of its objects) the units up to the last that adds to it, to an ancestor or to an
+// interface its objects implement, any other name none; either way it means exactly what it means
+// once they all registered.
 TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
   enum TUnits { None, Some, All };
   const struct {
@@ -73,8 +74,13 @@ TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
       {"IntToStr(crHourGlass)", Some},
       {"FormatFloat('0.0', 2.5)", Some},        // a global routine of the class library
       {"IntToStr(eLibIdentifierKind_FullPath)", Some},  // a constant a host unit registers by code
-      {"TButton.ClassName", All},               // its ancestors are the control units'
-      {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", All},  // a member of the class, its default
+      {"TButton.ClassName", Some},              // its ancestors are the control units'
+      {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", Some},  // a later unit registers its ancestor
+      {"TStringList.Create.ClassName", Some},    // a later unit adds the members of its root
+      {"IntToStr(TStringList.Create.Count)", Some},      // a property, asked after the interfaces
+      {"TStringList.Create.Text", Some},
+      {"TCoordRect.Right", Some},               // two units' classes of one name, each a member
+      {"TStringList.Create.NoSuchMember", Some}, // an error before and after
   };
   for (const auto& C : Cases) {
     Restart();

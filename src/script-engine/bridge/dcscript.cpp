@@ -87,12 +87,15 @@ DISPID AddDispEntry(TEntryKind Kind, const void* Ptr) {
 
 /// The identifier of a class reference or published property, made on first use.
 DISPID ExtraDispID(TEntryKind Kind, const void* Ptr) {
-  auto [It, Added] = Regs->ExtraIDs.emplace(Ptr, 0);
-  if (Added) {
-    Regs->DispTable.push_back({Kind, Ptr});
-    It->second = cFirstEntryDispID + DISPID(Regs->DispTable.size() - 1);
-  }
-  return It->second;
+  // Made on first use and never taken back, whatever registration is pending.
+  return BesidePending([&](TRegistries& R) {
+    auto [It, Added] = R.ExtraIDs.emplace(Ptr, 0);
+    if (Added) {
+      R.DispTable.push_back({Kind, Ptr});
+      It->second = cFirstEntryDispID + DISPID(R.DispTable.size() - 1);
+    }
+    return It->second;
+  });
 }
 
 const TDispEntry* EntryOf(DISPID ID) {
@@ -233,20 +236,34 @@ bool TRegistriesRef::HoldPending(std::unique_lock<std::mutex>& Hold) const {
   return FPending.load(std::memory_order_relaxed);
 }
 
-bool TRegistriesRef::ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const {
-  // The first registration of such a name is final: the steps up to the one that makes it suffice.
-  const bool FirstIsFinal = Kind != rnClass && Kind != rnInterface && Kind != rnRunner;
+template <class F>
+bool TRegistriesRef::RunStepsFor(F Needed, bool InSteps) const {
   for (size_t I = 0; I < PendingStarts.size(); ++I) {
     const TRegisteredNameIndex* Names = PendingStarts[I].Names;
-    const unsigned Step = Names ? Names->StepOf(Kind, Name) : 1;
+    const unsigned Step = Names ? Needed(*Names) : 1;
     if (Step == 0) continue;
     // Only the first in line may run a part of itself: what follows it comes after all of it.
-    if (I > 0 || !FirstIsFinal || !Names || !Names->RunSteps) return false;
+    if (I > 0 || !InSteps || !Names || !Names->RunSteps) return false;
     FRunner.store(ThisThread(), std::memory_order_relaxed);
     TScopeExit Done([this] { FRunner.store(nullptr, std::memory_order_relaxed); });
     Names->RunSteps(Step);
   }
   return true;
+}
+
+bool TRegistriesRef::ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const {
+  // The first registration of such a name is final, and a class or an interface is listed with the
+  // last step that changes it: the steps up to the listed one suffice. A runner's routine is not
+  // final (a later one of its class, or of a class between it and an ancestor's, may shadow it).
+  return RunStepsFor([&](const TRegisteredNameIndex& Names) { return Names.StepOf(Kind, Name); }, Kind != rnRunner);
+}
+
+bool TRegistriesRef::ReadyForClass(TClass Class) const {
+  return RunStepsFor([&](const TRegisteredNameIndex& Names) { return Names.StepOfClass(Class); }, true);
+}
+
+bool TRegistriesRef::ReadyForObject(TObject* Object) const {
+  return RunStepsFor([&](const TRegisteredNameIndex& Names) { return Names.StepOfObject(Object); }, true);
 }
 
 void TRegistriesRef::Cancel() {
@@ -264,6 +281,21 @@ unsigned TRegisteredNameIndex::StepOf(TRegisteredNameKind Kind, std::string_view
     return CompareNames(Text(N), Key) < 0;
   });
   return It != List.end() && SameName(Text(*It), Name) ? It->Step : 0;
+}
+
+unsigned TRegisteredNameIndex::StepOfClass(TClass Class) const {
+  // Every class of the chain: one of another class's name may stand between it and its ancestors.
+  unsigned Last = 0;
+  for (TClass C = Class; C; C = C->ClassParent()) Last = std::max(Last, StepOf(rnClass, C->ClassName()));
+  return Last;
+}
+
+unsigned TRegisteredNameIndex::StepOfObject(TObject* Object) const {
+  if (!Object) return 0;
+  unsigned Last = StepOfClass(Object->ClassType());
+  for (const TIndexedInterface& I : Interfaces)
+    if (I.Step > Last && Object->FindInterface(I.IID)) Last = I.Step;
+  return Last;
 }
 
 void RegisterOnFirstUse(void (*Start)(), const TRegisteredNameIndex* Names) {
@@ -663,7 +695,7 @@ template <class T, class Member>
 T* FindMember(TClass Class, std::string_view Name, Member M) {
   if (!Regs) return nullptr;
   auto Find = [&](TRegistries& R) { return FindInChain<T>(Class, Name, R.Classes, M); };
-  return Class ? Find(*Regs) : LookUp(rnGlobal, Name, Find);
+  return Class ? LookUpInClass(Class, Find) : LookUp(rnGlobal, Name, Find);
 }
 
 }  // namespace
@@ -695,7 +727,9 @@ TFieldInfo* FindClassField(TClass Class, std::string_view Name) {
 }
 
 bool IsRegisteredClassRef(const void* P) {
-  return P && Regs && FindEntryNoAdd(static_cast<TClass>(P), Regs->Classes) != nullptr;
+  const TClass Class = static_cast<TClass>(P);
+  return P && Regs &&
+         LookUpInClass(Class, [&](TRegistries& R) { return FindEntryNoAdd(Class, R.Classes) != nullptr; });
 }
 
 std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces() {

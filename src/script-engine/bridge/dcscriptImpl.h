@@ -134,8 +134,30 @@ public:
   /// pending: nothing pending registers such a name, or it does in the first pending registration's
   /// steps, which this runs as far as the one that registers it. Asked under HoldPending's hold.
   bool ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const;
+  /// The same for a look-up in Class's entries and its ancestors'.
+  bool ReadyForClass(TClass Class) const;
+  /// The same for a look-up in Object's class's entries and those of the interfaces it implements.
+  bool ReadyForObject(TObject* Object) const;
+
+  /// While it lives, this thread reads the registries as they are, what is pending left pending:
+  /// a look-up that ReadyFor vouched for reaches them through the bridge's usual paths.
+  class TReadAsIs {
+  public:
+    explicit TReadAsIs(const TRegistriesRef& Ref) : FRef(Ref) { FRef.FRunner.store(ThisThread(), std::memory_order_relaxed); }
+    ~TReadAsIs() { FRef.FRunner.store(nullptr, std::memory_order_relaxed); }
+    TReadAsIs(const TReadAsIs&) = delete;
+    TReadAsIs& operator=(const TReadAsIs&) = delete;
+
+  private:
+    const TRegistriesRef& FRef;
+  };
 
 private:
+  /// Runs the first pending registration's steps up to Needed(its index) when only they can change
+  /// the answer (InSteps: the steps up to that one decide it); false when all of it must run.
+  template <class F>
+  bool RunStepsFor(F Needed, bool InSteps) const;
+
   // The thread's own pointer names it at the cost of a register read (a thread variable of a
   // loaded library costs a call on every use).
   static const void* ThisThread() { return __builtin_thread_pointer(); }
@@ -148,14 +170,37 @@ private:
 
 extern TRegistriesRef Regs;
 
-/// Answer(Registries) for a look-up of Name as a name of Kind: from the registries as they are,
-/// the pending registration held off meanwhile, when that answer is the one they give after it;
-/// else after it. Answer reads only the registries it is given.
+/// Answer(Registries): from the registries as they are, the pending registration held off meanwhile,
+/// when Ready() (asked under the hold) says that the answer is the one they give after it; else
+/// after it. Answer reads only what Ready vouched for.
+template <class R, class F>
+auto LookUpWhen(R Ready, F Answer) {
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Ready()) {
+    TRegistriesRef::TReadAsIs AsIs(Regs);
+    return Answer(*Regs.Raw());
+  }
+  return Answer(*Regs);
+}
+/// Answer(Registries) for what the pending registration leaves as it is (identifiers handed out).
+template <class F>
+auto BesidePending(F Answer) {
+  return LookUpWhen([] { return true; }, Answer);
+}
+/// Answer(Registries) for a look-up of Name as a name of Kind.
 template <class F>
 auto LookUp(TRegisteredNameKind Kind, std::string_view Name, F Answer) {
-  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Regs.ReadyFor(Kind, Name))
-    return Answer(*Regs.Raw());
-  return Answer(*Regs);
+  return LookUpWhen([&] { return Regs.ReadyFor(Kind, Name); }, Answer);
+}
+/// Answer(Registries) for a look-up in Class's entries or its ancestors'.
+template <class F>
+auto LookUpInClass(TClass Class, F Answer) {
+  return LookUpWhen([&] { return Regs.ReadyForClass(Class); }, Answer);
+}
+/// Answer(Registries) for a look-up in the entries of Object's class, its ancestors' and those of
+/// the interfaces it implements.
+template <class F>
+auto LookUpInObject(TObject* Object, F Answer) {
+  return LookUpWhen([&] { return Regs.ReadyForObject(Object); }, Answer);
 }
 /// Counts Initialize_dcscript calls, so that the registries are made and freed once.
 extern Cardinal StartCount;

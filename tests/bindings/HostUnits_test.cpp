@@ -7,6 +7,7 @@
 
 #include "HostFixture.h"
 #include "base/NameMap.h"
+#include "base/StringList.h"
 #include "bindings/ScriptBindingUnits.h"
 #include "script-engine/bridge/dcscript.h"
 #include "script-engine/bridge/FirstUse.h"
@@ -118,6 +119,55 @@ TEST_F(PendingBindings, TheUnitsTableListsEveryNameTheyAdd) {
   }
   // The class library's and the host's units add thousands of constants, classes and routines.
   EXPECT_GT(RegisteredNamesOf(rnConstant).size(), Before[rnConstant].size() + 5000);
+}
+
+// The lists of names come in the order of a sorted string list that ignores case, the units'
+// names from their table's order and those registered by code (before the units or after them)
+// merged in: each list is the same as the one a sort of the names it holds makes, objects included.
+TEST_F(PendingBindings, ListsOfNamesAreInTheOrderOfASort) {
+  // Before and after the units, among their names: an underscore sorts before the letters here.
+  RegisterConstant("zz_ByCode", Variant(1));
+  RegisterVariable("A_ByCode", nullptr, nullptr);
+  ASSERT_NE(BindingUnitNames(), nullptr);
+  ASSERT_NE(GetRegisteredConstantNames(), nullptr);  // every unit registers
+  RegisterConstant("crHourGlass_", Variant(2));
+  RegisterConstant("CRHOURGLAS", Variant(3));
+  RegisterConstant("_First", Variant(4));
+  RegisterRoutine(nullptr, "IntToStr_", mkiRoutine, NewMethodTypeInfo("", "procedure"), {},
+                  [](void*, std::span<Variant>, Variant&) {}, ccRegister);
+  RegisterScriptClass(TStringList::StaticClass());  // a second registration of a listed name
+  const struct {
+    const char* Kind;
+    TRegisteredNameKind Names;
+    TStringList* (*List)();
+    size_t AtLeast;
+  } Lists[] = {{"constants", rnConstant, GetRegisteredConstantNames, 5000},
+               {"variables", rnVariable, GetRegisteredVariableNames, 1},
+               {"classes", rnClass, GetRegisteredClassNames, 500},
+               {"interfaces", rnInterface, GetRegisteredInterfaceNames, 100},
+               {"routines", rnRoutine, GetRegisteredRoutineNames, 1000}};
+  for (const auto& L : Lists) {
+    TStringList* Listed = L.List();
+    TStringList Sorted;  // the lines last first, then sorted
+    for (Integer I = Listed->Count() - 1; I >= 0; --I) Sorted.AddObject(Listed->Strings(I), Listed->Objects(I));
+    Sorted.Sort();
+    EXPECT_EQ(size_t(Listed->Count()), RegisteredNamesOf(L.Names).size()) << L.Kind;
+    EXPECT_TRUE(Listed->Sorted()) << L.Kind;
+    EXPECT_GE(size_t(Listed->Count()), L.AtLeast) << L.Kind;
+    ASSERT_EQ(Listed->Count(), Sorted.Count()) << L.Kind;
+    for (Integer I = 0; I < Listed->Count(); ++I) {
+      ASSERT_EQ(Listed->Strings(I), Sorted.Strings(I)) << L.Kind << " line " << I;
+      ASSERT_EQ(Listed->Objects(I), Sorted.Objects(I)) << L.Kind << " line " << I;
+    }
+    // A listed list finds its lines as a sorted list does.
+    Integer At = -1;
+    EXPECT_TRUE(Listed->Find(Sorted.Strings(Sorted.Count() / 2), At)) << L.Kind;
+    EXPECT_EQ(At, Sorted.Count() / 2) << L.Kind;
+  }
+  for (const char* Name : {"zz_ByCode", "crHourGlass_", "CRHOURGLAS", "_First"})
+    EXPECT_GE(GetRegisteredConstantNames()->IndexOf(Name), 0) << Name;
+  EXPECT_GE(GetRegisteredVariableNames()->IndexOf("A_ByCode"), 0);
+  EXPECT_GE(GetRegisteredRoutineNames()->IndexOf("IntToStr_"), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "base/Guid.h"
 #include "base/NameMap.h"
+#include "base/StringList.h"
 #include "bindings/ScriptBindingUnits.h"
 #include "script-engine/Startup.h"
 #include "script-engine/bridge/dcscript.h"
@@ -118,6 +119,26 @@ int main(int ArgCount, char** Args) {
       Unit = std::max(Unit, Last);
     }
   }
+  // The lists of names, in their order, as places among each kind's names of the table.
+  const struct {
+    TRegisteredNameKind Kind;
+    TStringList* (*List)();
+  } Lists[] = {{rnConstant, GetRegisteredConstantNames}, {rnVariable, GetRegisteredVariableNames},
+               {rnClass, GetRegisteredClassNames},       {rnInterface, GetRegisteredInterfaceNames},
+               {rnRoutine, GetRegisteredRoutineNames}};
+  std::vector<unsigned> ListOrder[rnKindCount];
+  for (const auto& L : Lists) {
+    std::map<AnsiString, unsigned, TNameOrder> Places;
+    for (const auto& [Name, Unit] : Found[L.Kind])
+      if (Unit > 0) Places.emplace(Name, unsigned(Places.size()));
+    if (Places.size() > 0xFFFF) {
+      std::fprintf(stderr, "%s: too many names of one kind\n", Args[0]);
+      return 1;
+    }
+    TStringList* Names = L.List();
+    for (Integer I = 0; I < Names->Count(); ++I)
+      if (auto It = Places.find(Names->Strings(I)); It != Places.end()) ListOrder[L.Kind].push_back(It->second);
+  }
   std::ostringstream Out;
   std::string Text;
   Out << "// Made by qw_binding_names from the binding units' registrations; not to be edited.\n"
@@ -146,13 +167,26 @@ int main(int ArgCount, char** Args) {
       Out << "), " << Unit << "},\n";
     }
   Out << "    {}};\n";
+  for (const auto& L : Lists) {
+    Out << "\nconstexpr uint16_t " << KindNames[L.Kind] << "Order[] = {";
+    for (size_t I = 0; I < ListOrder[L.Kind].size(); ++I)
+      Out << (I % 16 ? " " : "\n    ") << ListOrder[L.Kind][I] << ",";
+    Out << "\n    0};\n";  // not a place: it keeps the list from being empty
+  }
   Out << "\nconstexpr char Text[] =";
   for (size_t At = 0; At < Text.size(); At += 100) Out << "\n    " << Quoted(Text.substr(At, 100));
   Out << ";\n\nconstexpr TRegisteredNameIndex Index{Text,\n                                      {";
   for (int Kind = 0; Kind < rnKindCount; ++Kind)
     Out << (Kind ? ", " : "") << "std::span(" << KindNames[Kind] << ", std::size(" << KindNames[Kind] << ") - 1)";
   Out << "},\n                                      &RegisterScriptBindingUnits,\n"
-         "                                      std::span(InterfaceSteps, std::size(InterfaceSteps) - 1)};\n\n}  // namespace\n\n"
+         "                                      std::span(InterfaceSteps, std::size(InterfaceSteps) - 1),\n"
+         "                                      {";
+  for (int Kind = 0; Kind < rnKindCount; ++Kind) {
+    Out << (Kind ? ", " : "");
+    if (ListOrder[Kind].empty()) Out << "{}";
+    else Out << "std::span(" << KindNames[Kind] << "Order, std::size(" << KindNames[Kind] << "Order) - 1)";
+  }
+  Out << "}};\n\n}  // namespace\n\n"
          "const TRegisteredNameIndex* BindingUnitNames() { return &Index; }\n\n}  // namespace qw\n";
   // Written only when it changed, so that what includes it is not built again for nothing.
   const std::string Source = Out.str();

@@ -55,6 +55,10 @@ struct TRegisteredNameIndex {
   void (*RunSteps)(unsigned Steps) = nullptr;
   /// Every interface entry the steps make or change, found by identifier (an object's interfaces).
   std::span<const TIndexedInterface> Interfaces;
+  /// For each kind that the registries list (constants, variables, classes, interfaces, routines),
+  /// the places in Names of its names in the lists' order (a sorted string list's, which ignores
+  /// case), so that a list needs no sort; empty: the list sorts them.
+  std::span<const uint16_t> ListOrder[rnKindCount];
   /// The step that first registers Name as a name of Kind, 0 when none does; for a class or an
   /// interface, the last that changes it.
   unsigned StepOf(TRegisteredNameKind Kind, std::string_view Name) const;

@@ -53,29 +53,90 @@ TRegistriesRef Regs;
 Cardinal StartCount = 0;
 Cardinal NamesVersion = 0;  // see NameRegistryVersion
 
-TRegisteredNames::TRegisteredNames() : FList(CreateSortedStringList()) { FList->SetDuplicates(dupIgnore); }
+/// A sorted list that can take lines known to come in its order without searching for their place.
+class TRegisteredNames::TNameList : public TStringList {
+public:
+  TNameList() {
+    SetSorted(true);
+    SetDuplicates(dupIgnore);
+  }
+  /// Adds Name after every line, where its order puts it.
+  void Append(std::string_view Name, TObject* Object) {
+    FAppending = true;
+    TScopeExit Done([this] { FAppending = false; });
+    AddObject(AnsiString(Name), Object);
+  }
+  bool Find(std::string_view S, Integer& Index) override {
+    if (!FAppending) return TStringList::Find(S, Index);
+    Index = Count();
+    return false;
+  }
+  /// The list's order of two names.
+  int Order(std::string_view A, std::string_view B) { return CompareStrings(A, B); }
+
+private:
+  bool FAppending = false;
+};
+
+TRegisteredNames::TRegisteredNames() : FList(std::make_unique<TNameList>()) {}
+TRegisteredNames::~TRegisteredNames() = default;
 
 void TRegisteredNames::Add(std::string_view Name, TObject* Object) {
-  if (FNames.try_emplace(Name, Object).second) FStale = true;
+  if (FNames.try_emplace(Name, TEntry{Object}).second) FStale = true;
 }
 
 void TRegisteredNames::Count(std::string_view Name) {
-  auto It = FNames.try_emplace(Name, nullptr).first;
-  It->second = reinterpret_cast<TObject*>(reinterpret_cast<NativeInt>(It->second) + 1);
+  TObject*& Count = FNames.try_emplace(Name, TEntry{nullptr}).first->second.Object;
+  Count = reinterpret_cast<TObject*>(reinterpret_cast<NativeInt>(Count) + 1);
   FStale = true;
 }
 
-TStringList* TRegisteredNames::List() {
+TStringList* TRegisteredNames::List(const TRegisteredNameIndex* Listed, TRegisteredNameKind Kind) {
   std::lock_guard<std::mutex> Guard(FLock);
   if (!FStale) return FList.get();
+  FStale = false;
+  if (Listed && Kind < rnKindCount && !Listed->ListOrder[Kind].empty() && MergeListed(*Listed, Kind))
+    return FList.get();
   // All lines at once and one sort: the list sorts them as it would have placed them one by one.
   FList->SetSorted(false);
   FList->Clear();
   FList->SetCapacity(Integer(FNames.size()));
-  for (const auto& [Name, Object] : FNames) FList->AddObject(AnsiString(Name), Object);
+  for (const auto& [Name, Entry] : FNames) FList->AddObject(AnsiString(Name), Entry.Object);
   FList->SetSorted(true);
-  FStale = false;
   return FList.get();
+}
+
+bool TRegisteredNames::MergeListed(const TRegisteredNameIndex& Listed, TRegisteredNameKind Kind) {
+  using TLine = std::pair<std::string_view, TObject*>;
+  const std::span<const TIndexedName> Names = Listed.Names[Kind];
+  std::vector<TLine> InOrder;
+  InOrder.reserve(Listed.ListOrder[Kind].size());
+  ++FMark;
+  for (const uint16_t At : Listed.ListOrder[Kind]) {
+    const TIndexedName& N = Names[At];
+    const auto It = FNames.find(std::string_view(Listed.Text + N.Offset, N.Length));
+    if (It == FNames.end()) return false;
+    It->second.Mark = FMark;
+    InOrder.emplace_back(It->first, It->second.Object);
+  }
+  // The names the table does not list (registered before it or by code since) are few: sorted
+  // apart, each goes before the first listed one that comes after it.
+  std::vector<TLine> Others;
+  for (const auto& [Name, Entry] : FNames)
+    if (Entry.Mark != FMark) Others.emplace_back(Name, Entry.Object);
+  TNameList& L = *FList;
+  auto Before = [&L](const TLine& A, const TLine& B) { return L.Order(A.first, B.first) < 0; };
+  std::ranges::sort(Others, Before);
+  L.Clear();
+  L.SetCapacity(Integer(FNames.size()));
+  auto Next = InOrder.begin();
+  for (const TLine& Other : Others) {
+    const auto Place = std::lower_bound(Next, InOrder.end(), Other, Before);
+    for (; Next != Place; ++Next) L.Append(Next->first, Next->second);
+    L.Append(Other.first, Other.second);
+  }
+  for (; Next != InOrder.end(); ++Next) L.Append(Next->first, Next->second);
+  return true;
 }
 
 DISPID AddDispEntry(TEntryKind Kind, const void* Ptr) {
@@ -225,7 +286,11 @@ void TRegistriesRef::RunPending() const {
   // A start may put off another: that runs in turn, still before the use that waits.
   while (!PendingStarts.empty()) {
     const std::vector<TPendingStart> Starts = std::exchange(PendingStarts, {});
-    for (const TPendingStart& P : Starts) P.Start();
+    for (const TPendingStart& P : Starts) {
+      P.Start();
+      if (P.Names && !FRegs->Listed && std::ranges::any_of(P.Names->ListOrder, [](auto L) { return !L.empty(); }))
+        FRegs->Listed = P.Names;
+    }
   }
 }
 
@@ -737,11 +802,22 @@ std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces() {
   return Regs->Interfaces;
 }
 
-TStringList* GetRegisteredClassNames() { return Regs ? Regs->ClassNames.List() : nullptr; }
-TStringList* GetRegisteredInterfaceNames() { return Regs ? Regs->IntfNames.List() : nullptr; }
-TStringList* GetRegisteredConstantNames() { return Regs ? Regs->ConstNames.List() : nullptr; }
-TStringList* GetRegisteredVariableNames() { return Regs ? Regs->VarNames.List() : nullptr; }
-TStringList* GetRegisteredRoutineNames() { return Regs ? Regs->RoutineNames.List() : nullptr; }
+namespace {
+
+/// The registries' list of the names of Kind, in the order of a sorted string list.
+TStringList* NameList(TRegisteredNames TRegistries::*M, TRegisteredNameKind Kind) {
+  if (!Regs) return nullptr;
+  TRegistries& R = *Regs;
+  return (R.*M).List(R.Listed, Kind);
+}
+
+}  // namespace
+
+TStringList* GetRegisteredClassNames() { return NameList(&TRegistries::ClassNames, rnClass); }
+TStringList* GetRegisteredInterfaceNames() { return NameList(&TRegistries::IntfNames, rnInterface); }
+TStringList* GetRegisteredConstantNames() { return NameList(&TRegistries::ConstNames, rnConstant); }
+TStringList* GetRegisteredVariableNames() { return NameList(&TRegistries::VarNames, rnVariable); }
+TStringList* GetRegisteredRoutineNames() { return NameList(&TRegistries::RoutineNames, rnRoutine); }
 
 namespace {
 
@@ -834,7 +910,7 @@ void GetRegisteredConstantValue(std::string_view Name, Variant& Value) {
 }
 
 void GetRegisteredConstantByIndex(Integer Index, Variant& Value) {
-  TStringList* Names = Regs ? Regs->ConstNames.List() : nullptr;
+  TStringList* Names = GetRegisteredConstantNames();
   if (Names && Index >= 0 && Index < Names->Count()) {
     Value = static_cast<TRegisteredConstInfo*>(Names->Objects(Index))->Value;
     return;

@@ -41,12 +41,14 @@ struct TClassFactory {
 
 /// A sorted list of registered names whose lines are made when it is read. Start-up registers
 /// thousands of names; putting each into its sorted place as it came cost more than the rest of
-/// registration. Each name keeps the object of its first registration, or for a counted list the
-/// number of registrations (as IncNameCount keeps it). Names are views: the registered thing owns
-/// its name and lives as long as the registries.
+/// registration, and sorting them all when first listed most of the first full completion list.
+/// Each name keeps the object of its first registration, or for a counted list the number of
+/// registrations (as IncNameCount keeps it). Names are views: the registered thing owns its name and
+/// lives as long as the registries.
 class TRegisteredNames {
 public:
   TRegisteredNames();
+  ~TRegisteredNames();
   /// Adds Name with Object unless it is there.
   void Add(std::string_view Name, TObject* Object);
   /// Counts one more registration of Name.
@@ -58,14 +60,25 @@ public:
   }
   void Reserve(size_t More) { FNames.reserve(FNames.size() + More); }
   /// The names in the order of a sorted string list that ignores case, with their objects or
-  /// counts; made again after names were added.
-  TStringList* List();
+  /// counts; made again after names were added. Listed, when given, holds most of them already in
+  /// that order (a registration's table of its names, Kind's list): the rest are merged in.
+  TStringList* List(const TRegisteredNameIndex* Listed = nullptr, TRegisteredNameKind Kind = rnKindCount);
 
 private:
-  TNameMap<TObject*> FNames;
-  std::unique_ptr<TStringList> FList;
+  struct TEntry {
+    TObject* Object;
+    Cardinal Mark = 0;  // the List that found it in Listed
+  };
+  class TNameList;
+  /// Fills the list from Listed's names in order and the others merged in; false (the list
+  /// cleared) when Listed names one this list lacks.
+  bool MergeListed(const TRegisteredNameIndex& Listed, TRegisteredNameKind Kind);
+
+  TNameMap<TEntry> FNames;
+  std::unique_ptr<TNameList> FList;
   std::mutex FLock;  // readers on other threads may ask for the list at once
   bool FStale = false;
+  Cardinal FMark = 0;
 };
 
 struct TRegistries {
@@ -84,6 +97,9 @@ struct TRegistries {
   std::deque<TDispEntry> DispTable;
   std::unordered_map<const void*, DISPID> ExtraIDs;  // class references, published properties
   TRegisteredNames RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
+  /// The table of names of the first put-off registration that ran whole and has one: the lists
+  /// of names take its order.
+  const TRegisteredNameIndex* Listed = nullptr;
   TNameMap<TRegisteredConstInfo*> Consts;
   TNameMap<TVarInfo*> Vars;
   TNameMap<TRegisteredClassInfo*> ClassByName;

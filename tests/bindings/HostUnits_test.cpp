@@ -97,6 +97,32 @@ TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
   }
 }
 
+// A script's routine handling an object's event, before the units came: its class and the event
+// type bring the units up to the last that changes them, and it runs as once they all registered.
+TEST_F(PendingBindings, AnEventHandledColdRunsAsAfterEveryUnit) {
+  const char* const Programs[] = {
+      "var Clicks;\n"
+      "procedure Clicked(Sender: TObject); begin Clicks := Clicks + Sender.Caption end;\n"
+      "function Test; var B; begin Clicks := ''; B := TButton.Create(nil); B.Caption := 'Go';"
+      " B.OnClick := Clicked; B.Click; B.OnClick := nil; B.Click; Result := Clicks; B.Free end;\nbegin\nend.",
+      "var Clicks;\n"
+      "procedure Clicked(Sender: TObject); begin Clicks := Clicks + Sender.Caption end;\n"
+      "function Test; var A; begin Clicks := ''; A := TMenuItem.Create(nil); A.Caption := 'Save';"
+      " A.OnClick := Clicked; A.Click; A.Click; Result := Clicks; A.Free end;\nbegin\nend.",
+  };
+  for (const char* Program : Programs) {
+    Restart();
+    const std::string Cold = RunProgram(Program);
+    EXPECT_TRUE(Cold == "Go" || Cold == "SaveSave") << Cold;
+    EXPECT_GT(ScriptBindingUnitsDone(), 0u) << Program;
+    EXPECT_LT(ScriptBindingUnitsDone(), ScriptBindingUnitCount()) << Program;
+    EXPECT_EQ(PendingRuns, 0) << Program;
+    Restart();
+    ASSERT_NE(GetRegisteredConstantNames(), nullptr);
+    EXPECT_EQ(RunProgram(Program), Cold) << Program;
+  }
+}
+
 // The table of the units' names, made when the program is built, holds every name of every kind
 // that the units add to the registries (a name it missed would be answered as unknown).
 TEST_F(PendingBindings, TheUnitsTableListsEveryNameTheyAdd) {

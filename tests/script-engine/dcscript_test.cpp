@@ -471,28 +471,38 @@ TEST_F(Script, AClassLookedUpByNameRunsTheStepsUpToItsOwn) {
 
 // A look-up in a class, by name or through its objects, runs the steps up to the last that changes
 // the class or an ancestor (a member, a default), and for an object also those of the interfaces
-// it implements. Step 1 adds to TDriver, 2 to its descendant TSubDriver, 3 to TDriver again, 4
-// registers an interface TDriver implements, 5 a constant.
+// it implements; an event type's, up to the last that registers it. Step 1 adds to TDriver, 2 to
+// its descendant TSubDriver, 3 to TDriver again, 4 registers an interface TDriver implements, 5 an
+// event type, 6 a constant.
 unsigned ClassStepsDone = 0;
+const TMethodTypeInfo* StepEvent() {
+  static const TMethodTypeInfo* const Type = NewMethodTypeInfo("TStepEvent", "procedure(Sender: TObject)");
+  return Type;
+}
 void RunClassSteps(unsigned Steps) {
   auto Nop = [](void*, std::span<Variant>, Variant&) {};
   const TMethodTypeInfo* P = NewMethodTypeInfo("", "procedure");
-  for (; ClassStepsDone < std::min(Steps, 5u); ++ClassStepsDone) switch (ClassStepsDone) {
+  for (; ClassStepsDone < std::min(Steps, 6u); ++ClassStepsDone) switch (ClassStepsDone) {
       case 0: RegisterMethod(TDriver::StaticClass(), "Run", P, {}, Nop); break;
       case 1: RegisterMethod(TSubDriver::StaticClass(), "Sub", P, {}, Nop); break;
       case 2: RegisterMethod(TDriver::StaticClass(), "Late", P, {}, Nop); break;
       case 3: RegisterInterface(IShape::IID, static_cast<const TInterfaceTypeInfo*>(IShape::TypeInfo())); break;
-      default: RegisterConstant("Last", Variant(5));
+      case 4: RegisterEvent(StepEvent(), {TE(TObject::StaticClass())}); break;
+      default: RegisterConstant("Last", Variant(6));
     }
 }
-void RunAllClassSteps() { RunClassSteps(5); }
+void RunAllClassSteps() { RunClassSteps(6); }
 // The table as the build makes it, but for TSubDriver, left out so that its ancestor's listing is
 // what a look-up in it must find.
-constexpr TIndexedName ClassStepConstants[] = {{7, 4, 5}};
+constexpr TIndexedName ClassStepConstants[] = {{7, 4, 6}};
 constexpr TIndexedName ClassStepClasses[] = {{0, 7, 3}};
+constexpr TIndexedName ClassStepEvents[] = {{11, 10, 5}};
 constexpr TIndexedInterface ClassStepInterfaces[] = {{IShape::IID, 4}};
 constexpr TRegisteredNameIndex ClassStepNames{
-    "TDriverLast", {ClassStepConstants, {}, ClassStepClasses}, &RunClassSteps, ClassStepInterfaces};
+    "TDriverLastTStepEvent",
+    {ClassStepConstants, {}, ClassStepClasses, {}, {}, {}, {}, {}, ClassStepEvents},
+    &RunClassSteps,
+    ClassStepInterfaces};
 
 TEST_F(Script, ALookupInAClassRunsTheStepsThatChangeItsAnswers) {
   ClassStepsDone = 0;
@@ -509,8 +519,12 @@ TEST_F(Script, ALookupInAClassRunsTheStepsThatChangeItsAnswers) {
   Variant Result;
   EXPECT_EQ(DefaultPropertyGet(&Solid, {}, Result), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(ClassStepsDone, 4u);
-  EXPECT_TRUE(IsRegisteredConstant("Last"));
+  const TEventInfo* Event = FindEventInfo(StepEvent());
+  ASSERT_NE(Event, nullptr);
+  EXPECT_NE(Event->Info, nullptr);
   EXPECT_EQ(ClassStepsDone, 5u);
+  EXPECT_TRUE(IsRegisteredConstant("Last"));
+  EXPECT_EQ(ClassStepsDone, 6u);
 }
 
 // A runner's own routines, the language's, are answered before the pending registration runs

@@ -17,6 +17,7 @@
 #include "bindings/ScriptBindingUnits.h"
 #include "script-engine/Startup.h"
 #include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/dcscriptImpl.h"
 #include "script-engine/bridge/FirstUse.h"
 
 namespace {
@@ -25,8 +26,8 @@ struct TNameOrder {
   bool operator()(const qw::AnsiString& A, const qw::AnsiString& B) const { return qw::CompareNames(A, B) < 0; }
 };
 
-const char* const KindNames[qw::rnKindCount] = {"Constants", "Variables",      "Classes",  "Interfaces",
-                                                 "Globals",   "RunnerRoutines", "Routines", "Properties"};
+const char* const KindNames[qw::rnKindCount] = {"Constants", "Variables",      "Classes",    "Interfaces", "Globals",
+                                                 "RunnerRoutines", "Routines", "Properties", "Events"};
 
 /// What an entry of a class or an interface answers, as far as a unit can change it.
 struct TEntryShape {
@@ -35,10 +36,11 @@ struct TEntryShape {
   bool operator==(const TEntryShape&) const = default;
 };
 
-/// The last unit that made or changed each class's and interface's entry.
+/// The last unit that made or changed each class's and interface's entry and each event type's.
 struct TEntryChanges {
   std::map<const void*, std::pair<TEntryShape, unsigned>> Classes;  // by class
   std::map<qw::GUID, std::pair<TEntryShape, unsigned>> Interfaces;  // by interface identifier
+  std::map<const qw::TMethodTypeInfo*, std::pair<TEntryShape, unsigned>> Events;  // by event type
 
   template <class Map, class Key>
   static void Note(Map& Entries, const Key& K, const TEntryShape& Shape,
@@ -53,6 +55,9 @@ struct TEntryChanges {
              {E->Methods.size(), E->Properties.size(), E->Fields.size(), E->DefaultProperty}, Unit);
     for (const qw::TRegisteredIntfInfo* E : qw::GetRegisteredInterfaces())
       Note(Interfaces, E->IID, {E->Methods.size(), E->Properties.size(), 0, E->TypeInfo}, Unit);
+    // A registration of an event type replaces its handler's descriptor; the bridge lists them
+    // nowhere else.
+    for (const auto& [Type, E] : qw::se::Regs.Raw()->Events) Note(Events, Type, {0, 0, 0, E->Info.get()}, Unit);
   }
   /// The last unit that changed the class's entry or an ancestor's.
   unsigned OfClass(qw::TClass Class) const {
@@ -109,6 +114,12 @@ int main(int ArgCount, char** Args) {
       unsigned& Unit = Found[rnClass][AnsiString(E->RegClass->ClassName())];
       Unit = std::max(Unit, Changes.OfClass(E->RegClass));
     }
+  // An event type by name: the last unit that registers one of that name.
+  for (auto& [Name, Unit] : Found[rnEvent]) Unit = 0;
+  for (const auto& [Type, Change] : Changes.Events) {
+    unsigned& Unit = Found[rnEvent][AnsiString(Type->Name)];
+    Unit = std::max(Unit, Change.second);
+  }
   std::map<GUID, unsigned> ByIdentifier;
   for (auto& [Name, Unit] : Found[rnInterface]) Unit = 0;
   for (const TRegisteredIntfInfo* E : GetRegisteredInterfaces()) {

@@ -22,6 +22,7 @@ enum TRegisteredNameKind {
   rnRunner,     // a routine of a runner class
   rnRoutine,    // a routine of any kind, a class's method included
   rnProperty,   // a property of any class
+  rnEvent,      // an event type a script's routine may handle
   rnKindCount
 };
 
@@ -46,8 +47,8 @@ struct TIndexedInterface {
 /// run in turn (units) may run only the first few: up to the one that registers the name looked up,
 /// when the first registration of a name is final for that kind (constants, variables, members of
 /// no class, routine and property names). A class or an interface is listed with the last step that
-/// changes what it answers (it or an ancestor gains a member or a default), so that the steps up to
-/// it answer every look-up in it.
+/// changes what it answers (it or an ancestor gains a member or a default), and an event type with
+/// the last that registers it, so that the steps up to it answer every look-up in it.
 struct TRegisteredNameIndex {
   const char* Text = nullptr;
   std::span<const TIndexedName> Names[rnKindCount];
@@ -59,8 +60,8 @@ struct TRegisteredNameIndex {
   /// the places in Names of its names in the lists' order (a sorted string list's, which ignores
   /// case), so that a list needs no sort; empty: the list sorts them.
   std::span<const uint16_t> ListOrder[rnKindCount];
-  /// The step that first registers Name as a name of Kind, 0 when none does; for a class or an
-  /// interface, the last that changes it.
+  /// The step that first registers Name as a name of Kind, 0 when none does; for a class, an
+  /// interface or an event type, the last that changes it.
   unsigned StepOf(TRegisteredNameKind Kind, std::string_view Name) const;
   /// The last step that changes what Class's entries answer, its ancestors' included; 0 for none.
   unsigned StepOfClass(TClass Class) const;

@@ -605,9 +605,11 @@ void RegisterEvent(const TMethodTypeInfo* EventType, TTypeList Types) {
 }
 
 TEventInfo* FindEventInfo(const TMethodTypeInfo* EventType) {
-  if (!Regs) return nullptr;
-  auto It = Regs->Events.find(EventType);
-  return It == Regs->Events.end() ? nullptr : It->second;
+  if (!Regs || !EventType) return nullptr;
+  return LookUp(rnEvent, EventType->Name, [&](TRegistries& R) {
+    auto It = R.Events.find(EventType);
+    return It == R.Events.end() ? nullptr : It->second;
+  });
 }
 
 TRegisteredIntfInfo* FindRegisteredInterface(const GUID& IID) {
@@ -888,6 +890,9 @@ std::vector<AnsiString> RegisteredNamesOf(TRegisteredNameKind Kind) {
       break;
     case rnRoutine: R.RoutineNames.ForEachName(Add); break;
     case rnProperty: R.PropNames.ForEachName(Add); break;
+    case rnEvent:
+      for (const auto& [Type, Event] : R.Events) Add(Type->Name);
+      break;
     case rnKindCount: break;
   }
   std::ranges::sort(Out, [](const AnsiString& A, const AnsiString& B) { return CompareNames(A, B) < 0; });

@@ -6,6 +6,7 @@
 #include <deque>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -328,7 +329,16 @@ bool TRegistriesRef::ReadyForClass(TClass Class) const {
 }
 
 bool TRegistriesRef::ReadyForObject(TObject* Object) const {
-  return RunStepsFor([&](const TRegisteredNameIndex& Names) { return Names.StepOfObject(Object); }, true);
+  // Asking an object for each listed interface is slow beside the use it precedes (an element
+  // read through a default property): what a class needs is kept, as the interfaces' lists are.
+  static std::map<std::pair<const TRegisteredNameIndex*, TClass>, unsigned> Needs;  // under PendingLock
+  return RunStepsFor(
+      [&](const TRegisteredNameIndex& Names) {
+        auto [It, Added] = Needs.try_emplace({&Names, Object->ClassType()}, 0);
+        if (Added) It->second = Names.StepOfObject(Object);
+        return It->second;
+      },
+      true);
 }
 
 void TRegistriesRef::Cancel() {
@@ -794,9 +804,11 @@ TFieldInfo* FindClassField(TClass Class, std::string_view Name) {
 }
 
 bool IsRegisteredClassRef(const void* P) {
-  const TClass Class = static_cast<TClass>(P);
-  return P && Regs &&
-         LookUpInClass(Class, [&](TRegistries& R) { return FindEntryNoAdd(Class, R.Classes) != nullptr; });
+  if (!P || !Regs) return false;
+  // P may be no class at all, so its chain is not read: an entry made before what is pending stays,
+  // one that is not there yet may come with it.
+  auto Has = [P](TRegistries& R) { return FindEntryNoAdd(static_cast<TClass>(P), R.Classes) != nullptr; };
+  return BesidePending(Has) || Has(*Regs);
 }
 
 std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces() {

@@ -67,21 +67,21 @@ TEST_F(PendingBindings, NamesLookedUpColdMeanWhatTheyMeanAfterEveryUnit) {
     const char* Expression;
     TUnits Units;
   } Cases[] = {
-      {"Length('abcd')", None},                 // the language's (a unit has a property of that name)
-      {"Copy('abcdef', 2, 3)", None},           // the language's (units have methods of that name)
-      {"NoUnitHasThisName", None},              // an error before and after
-      {"IntToStr(soHorizontal)", Some},         // two units register it: the earlier one's value
-      {"IntToStr(dsNormal)", Some},             // three units, the first with another value
+      {"Length('abcd')", None},          // the language's (a unit has a property of that name)
+      {"Copy('abcdef', 2, 3)", None},    // the language's (units have methods of that name)
+      {"NoUnitHasThisName", None},       // an error before and after
+      {"IntToStr(soHorizontal)", Some},  // two units register it: the earlier one's value
+      {"IntToStr(dsNormal)", Some},      // three units, the first with another value
       {"IntToStr(crHourGlass)", Some},
-      {"FormatFloat('0.0', 2.5)", Some},        // a global routine of the class library
-      {"IntToStr(eLibIdentifierKind_FullPath)", Some},  // a constant a host unit registers by code
-      {"TButton.ClassName", Some},              // its ancestors are the control units'
+      {"FormatFloat('0.0', 2.5)", Some},                  // a global routine of the class library
+      {"IntToStr(eLibIdentifierKind_FullPath)", Some},    // a constant a host unit registers by code
+      {"TButton.ClassName", Some},                        // its ancestors are the control units'
       {"IntToStr(Ord(TBitBtn.Create(nil).Kind))", Some},  // a later unit registers its ancestor
-      {"TStringList.Create.ClassName", Some},    // a later unit adds the members of its root
-      {"IntToStr(TStringList.Create.Count)", Some},      // a property, asked after the interfaces
+      {"TStringList.Create.ClassName", Some},             // a later unit adds the members of its root
+      {"IntToStr(TStringList.Create.Count)", Some},       // a property, asked after the interfaces
       {"TStringList.Create.Text", Some},
-      {"TCoordRect.Right", Some},               // two units' classes of one name, each a member
-      {"TStringList.Create.NoSuchMember", Some}, // an error before and after
+      {"TCoordRect.Right", Some},                 // two units' classes of one name, each a member
+      {"TStringList.Create.NoSuchMember", Some},  // an error before and after
   };
   for (const auto& C : Cases) {
     Restart();
@@ -159,8 +159,9 @@ TEST_F(PendingBindings, ListsOfNamesAreInTheOrderOfASort) {
   RegisterConstant("crHourGlass_", Variant(2));
   RegisterConstant("CRHOURGLAS", Variant(3));
   RegisterConstant("_First", Variant(4));
-  RegisterRoutine(nullptr, "IntToStr_", mkiRoutine, NewMethodTypeInfo("", "procedure"), {},
-                  [](void*, std::span<Variant>, Variant&) {}, ccRegister);
+  RegisterRoutine(
+      nullptr, "IntToStr_", mkiRoutine, NewMethodTypeInfo("", "procedure"), {},
+      [](void*, std::span<Variant>, Variant&) {}, ccRegister);
   RegisterScriptClass(TStringList::StaticClass());  // a second registration of a listed name
   const struct {
     const char* Kind;

@@ -508,13 +508,17 @@ TEST_F(Script, ALookupInAClassRunsTheStepsThatChangeItsAnswers) {
   ClassStepsDone = 0;
   RegisterOnFirstUse(&RunAllClassSteps, &ClassStepNames);
   TDriver Solid(nullptr);
-  ExpectLookups({
-      {"Run", [](std::string_view N) { return FindClassMethod(TComponent::StaticClass(), N) != nullptr; }, false, 0},
-      {"TSubDriver", IsRegisteredClassName, false, 0},  // not listed: as before the steps
-      {"Sub", [](std::string_view N) { return FindClassMethod(TSubDriver::StaticClass(), N) != nullptr; }, true, 3},
-      {"late", [](std::string_view N) { return FindClassProperty(TSubDriver::StaticClass(), N) != nullptr; }, false, 3},
-      {"Late", [](std::string_view N) { return FindClassMethod(TDriver::StaticClass(), N) != nullptr; }, true, 3},
-  }, ClassStepsDone);
+  ExpectLookups(
+      {
+          {"Run", [](std::string_view N) { return FindClassMethod(TComponent::StaticClass(), N) != nullptr; }, false,
+           0},
+          {"TSubDriver", IsRegisteredClassName, false, 0},  // not listed: as before the steps
+          {"Sub", [](std::string_view N) { return FindClassMethod(TSubDriver::StaticClass(), N) != nullptr; }, true, 3},
+          {"late", [](std::string_view N) { return FindClassProperty(TSubDriver::StaticClass(), N) != nullptr; }, false,
+           3},
+          {"Late", [](std::string_view N) { return FindClassMethod(TDriver::StaticClass(), N) != nullptr; }, true, 3},
+      },
+      ClassStepsDone);
   // An object's class needs three steps, the interface it implements the fourth.
   Variant Result;
   EXPECT_EQ(DefaultPropertyGet(&Solid, {}, Result), DISP_E_BADPARAMCOUNT);

@@ -26,8 +26,8 @@ struct TNameOrder {
   bool operator()(const qw::AnsiString& A, const qw::AnsiString& B) const { return qw::CompareNames(A, B) < 0; }
 };
 
-const char* const KindNames[qw::rnKindCount] = {"Constants", "Variables",      "Classes",    "Interfaces", "Globals",
-                                                 "RunnerRoutines", "Routines", "Properties", "Events"};
+const char* const KindNames[qw::rnKindCount] = {"Constants",      "Variables", "Classes",    "Interfaces", "Globals",
+                                                "RunnerRoutines", "Routines",  "Properties", "Events"};
 
 /// What an entry of a class or an interface answers, as far as a unit can change it.
 struct TEntryShape {
@@ -38,13 +38,12 @@ struct TEntryShape {
 
 /// The last unit that made or changed each class's and interface's entry and each event type's.
 struct TEntryChanges {
-  std::map<const void*, std::pair<TEntryShape, unsigned>> Classes;  // by class
-  std::map<qw::GUID, std::pair<TEntryShape, unsigned>> Interfaces;  // by interface identifier
+  std::map<const void*, std::pair<TEntryShape, unsigned>> Classes;                // by class
+  std::map<qw::GUID, std::pair<TEntryShape, unsigned>> Interfaces;                // by interface identifier
   std::map<const qw::TMethodTypeInfo*, std::pair<TEntryShape, unsigned>> Events;  // by event type
 
   template <class Map, class Key>
-  static void Note(Map& Entries, const Key& K, const TEntryShape& Shape,
-                   unsigned Unit) {
+  static void Note(Map& Entries, const Key& K, const TEntryShape& Shape, unsigned Unit) {
     auto [It, Added] = Entries.try_emplace(K, Shape, Unit);
     if (!Added && It->second.first != Shape) It->second = {Shape, Unit};
   }
@@ -134,8 +133,10 @@ int main(int ArgCount, char** Args) {
   const struct {
     TRegisteredNameKind Kind;
     TStringList* (*List)();
-  } Lists[] = {{rnConstant, GetRegisteredConstantNames}, {rnVariable, GetRegisteredVariableNames},
-               {rnClass, GetRegisteredClassNames},       {rnInterface, GetRegisteredInterfaceNames},
+  } Lists[] = {{rnConstant, GetRegisteredConstantNames},
+               {rnVariable, GetRegisteredVariableNames},
+               {rnClass, GetRegisteredClassNames},
+               {rnInterface, GetRegisteredInterfaceNames},
                {rnRoutine, GetRegisteredRoutineNames}};
   std::vector<unsigned> ListOrder[rnKindCount];
   for (const auto& L : Lists) {
@@ -171,8 +172,7 @@ int main(int ArgCount, char** Args) {
   }
   Out << "\nconstexpr TIndexedInterface InterfaceSteps[] = {\n";
   for (const auto& [IID, Unit] : ByIdentifier)
-    if (Unit > 0)
-    {
+    if (Unit > 0) {
       Out << "    {GUID(" << IID.D1 << "u, " << IID.D2 << ", " << IID.D3;
       for (Byte B : IID.D4) Out << ", " << unsigned(B);
       Out << "), " << Unit << "},\n";

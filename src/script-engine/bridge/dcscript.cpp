@@ -165,9 +165,8 @@ const TDispEntry* EntryOf(DISPID ID) {
   size_t Index = size_t(ID - cFirstEntryDispID);
   // Identifiers are handed out in turn and never taken back: one handed out has its entry,
   // whatever registration is still pending.
-  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Index < Regs.Raw()->DispTable.size())
-    return &Regs.Raw()->DispTable[Index];
-  return Index < Regs->DispTable.size() ? &Regs->DispTable[Index] : nullptr;
+  return LookUpWhen([Index] { return Index < Regs.Raw()->DispTable.size(); },
+                    [Index](TRegistries& R) { return Index < R.DispTable.size() ? &R.DispTable[Index] : nullptr; });
 }
 
 Integer FindOrAddClassEntry(TClass Class, std::vector<TRegisteredClassInfo*>& List) {

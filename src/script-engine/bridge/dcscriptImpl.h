@@ -159,7 +159,9 @@ public:
   /// a look-up that ReadyFor vouched for reaches them through the bridge's usual paths.
   class TReadAsIs {
   public:
-    explicit TReadAsIs(const TRegistriesRef& Ref) : FRef(Ref) { FRef.FRunner.store(ThisThread(), std::memory_order_relaxed); }
+    explicit TReadAsIs(const TRegistriesRef& Ref) : FRef(Ref) {
+      FRef.FRunner.store(ThisThread(), std::memory_order_relaxed);
+    }
     ~TReadAsIs() { FRef.FRunner.store(nullptr, std::memory_order_relaxed); }
     TReadAsIs(const TReadAsIs&) = delete;
     TReadAsIs& operator=(const TReadAsIs&) = delete;

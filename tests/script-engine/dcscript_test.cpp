@@ -454,7 +454,7 @@ TEST_F(Script, ARegistrationInStepsRunsAsFarAsALookupNeeds) {
   EXPECT_EQ(Value.AsInteger(), 1);
 }
 
-TEST_F(Script, AClassLookedUpByNameRunsEveryStep) {
+TEST_F(Script, AClassLookedUpByNameRunsTheStepsUpToItsOwn) {
   StepsDone = 0;
   DeferredRuns = 0;
   RegisterOnFirstUse(&RunAllDeferredSteps, &StepNames);
@@ -462,10 +462,73 @@ TEST_F(Script, AClassLookedUpByNameRunsEveryStep) {
   RegisterOnFirstUse(&RegisterDeferred2, &Nothing);  // after it: waits while a part of the first runs
   EXPECT_TRUE(IsRegisteredConstant("First"));
   EXPECT_EQ(StepsDone, 1u);
-  EXPECT_EQ(DeferredRuns, 0);
   EXPECT_TRUE(IsRegisteredClassName("TDriver"));
   EXPECT_EQ(StepsDone, 2u);
+  EXPECT_EQ(DeferredRuns, 0);
+  ASSERT_NE(GetRegisteredClassNames(), nullptr);  // a listing runs everything
   EXPECT_EQ(DeferredRuns, 1);
+}
+
+// A look-up in a class, by name or through its objects, runs the steps up to the last that changes
+// the class or an ancestor (a member, a default), and for an object also those of the interfaces
+// it implements; an event type's, up to the last that registers it. Step 1 adds to TDriver, 2 to
+// its descendant TSubDriver, 3 to TDriver again, 4 registers an interface TDriver implements, 5 an
+// event type, 6 a constant.
+unsigned ClassStepsDone = 0;
+const TMethodTypeInfo* StepEvent() {
+  static const TMethodTypeInfo* const Type = NewMethodTypeInfo("TStepEvent", "procedure(Sender: TObject)");
+  return Type;
+}
+void RunClassSteps(unsigned Steps) {
+  auto Nop = [](void*, std::span<Variant>, Variant&) {};
+  const TMethodTypeInfo* P = NewMethodTypeInfo("", "procedure");
+  for (; ClassStepsDone < std::min(Steps, 6u); ++ClassStepsDone) switch (ClassStepsDone) {
+      case 0: RegisterMethod(TDriver::StaticClass(), "Run", P, {}, Nop); break;
+      case 1: RegisterMethod(TSubDriver::StaticClass(), "Sub", P, {}, Nop); break;
+      case 2: RegisterMethod(TDriver::StaticClass(), "Late", P, {}, Nop); break;
+      case 3: RegisterInterface(IShape::IID, static_cast<const TInterfaceTypeInfo*>(IShape::TypeInfo())); break;
+      case 4: RegisterEvent(StepEvent(), {TE(TObject::StaticClass())}); break;
+      default: RegisterConstant("Last", Variant(6));
+    }
+}
+void RunAllClassSteps() { RunClassSteps(6); }
+// The table as the build makes it, but for TSubDriver, left out so that its ancestor's listing is
+// what a look-up in it must find.
+constexpr TIndexedName ClassStepConstants[] = {{7, 4, 6}};
+constexpr TIndexedName ClassStepClasses[] = {{0, 7, 3}};
+constexpr TIndexedName ClassStepEvents[] = {{11, 10, 5}};
+constexpr TIndexedInterface ClassStepInterfaces[] = {{IShape::IID, 4}};
+constexpr TRegisteredNameIndex ClassStepNames{
+    "TDriverLastTStepEvent",
+    {ClassStepConstants, {}, ClassStepClasses, {}, {}, {}, {}, {}, ClassStepEvents},
+    &RunClassSteps,
+    ClassStepInterfaces};
+
+TEST_F(Script, ALookupInAClassRunsTheStepsThatChangeItsAnswers) {
+  ClassStepsDone = 0;
+  RegisterOnFirstUse(&RunAllClassSteps, &ClassStepNames);
+  TDriver Solid(nullptr);
+  ExpectLookups(
+      {
+          {"Run", [](std::string_view N) { return FindClassMethod(TComponent::StaticClass(), N) != nullptr; }, false,
+           0},
+          {"TSubDriver", IsRegisteredClassName, false, 0},  // not listed: as before the steps
+          {"Sub", [](std::string_view N) { return FindClassMethod(TSubDriver::StaticClass(), N) != nullptr; }, true, 3},
+          {"late", [](std::string_view N) { return FindClassProperty(TSubDriver::StaticClass(), N) != nullptr; }, false,
+           3},
+          {"Late", [](std::string_view N) { return FindClassMethod(TDriver::StaticClass(), N) != nullptr; }, true, 3},
+      },
+      ClassStepsDone);
+  // An object's class needs three steps, the interface it implements the fourth.
+  Variant Result;
+  EXPECT_EQ(DefaultPropertyGet(&Solid, {}, Result), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(ClassStepsDone, 4u);
+  const TEventInfo* Event = FindEventInfo(StepEvent());
+  ASSERT_NE(Event, nullptr);
+  EXPECT_NE(Event->Info, nullptr);
+  EXPECT_EQ(ClassStepsDone, 5u);
+  EXPECT_TRUE(IsRegisteredConstant("Last"));
+  EXPECT_EQ(ClassStepsDone, 6u);
 }
 
 // A runner's own routines, the language's, are answered before the pending registration runs

@@ -6,6 +6,7 @@
 #include <deque>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -53,29 +54,90 @@ TRegistriesRef Regs;
 Cardinal StartCount = 0;
 Cardinal NamesVersion = 0;  // see NameRegistryVersion
 
-TRegisteredNames::TRegisteredNames() : FList(CreateSortedStringList()) { FList->SetDuplicates(dupIgnore); }
+/// A sorted list that can take lines known to come in its order without searching for their place.
+class TRegisteredNames::TNameList : public TStringList {
+public:
+  TNameList() {
+    SetSorted(true);
+    SetDuplicates(dupIgnore);
+  }
+  /// Adds Name after every line, where its order puts it.
+  void Append(std::string_view Name, TObject* Object) {
+    FAppending = true;
+    TScopeExit Done([this] { FAppending = false; });
+    AddObject(AnsiString(Name), Object);
+  }
+  bool Find(std::string_view S, Integer& Index) override {
+    if (!FAppending) return TStringList::Find(S, Index);
+    Index = Count();
+    return false;
+  }
+  /// The list's order of two names.
+  int Order(std::string_view A, std::string_view B) { return CompareStrings(A, B); }
+
+private:
+  bool FAppending = false;
+};
+
+TRegisteredNames::TRegisteredNames() : FList(std::make_unique<TNameList>()) {}
+TRegisteredNames::~TRegisteredNames() = default;
 
 void TRegisteredNames::Add(std::string_view Name, TObject* Object) {
-  if (FNames.try_emplace(Name, Object).second) FStale = true;
+  if (FNames.try_emplace(Name, TEntry{Object}).second) FStale = true;
 }
 
 void TRegisteredNames::Count(std::string_view Name) {
-  auto It = FNames.try_emplace(Name, nullptr).first;
-  It->second = reinterpret_cast<TObject*>(reinterpret_cast<NativeInt>(It->second) + 1);
+  TObject*& Count = FNames.try_emplace(Name, TEntry{nullptr}).first->second.Object;
+  Count = reinterpret_cast<TObject*>(reinterpret_cast<NativeInt>(Count) + 1);
   FStale = true;
 }
 
-TStringList* TRegisteredNames::List() {
+TStringList* TRegisteredNames::List(const TRegisteredNameIndex* Listed, TRegisteredNameKind Kind) {
   std::lock_guard<std::mutex> Guard(FLock);
   if (!FStale) return FList.get();
+  FStale = false;
+  if (Listed && Kind < rnKindCount && !Listed->ListOrder[Kind].empty() && MergeListed(*Listed, Kind))
+    return FList.get();
   // All lines at once and one sort: the list sorts them as it would have placed them one by one.
   FList->SetSorted(false);
   FList->Clear();
   FList->SetCapacity(Integer(FNames.size()));
-  for (const auto& [Name, Object] : FNames) FList->AddObject(AnsiString(Name), Object);
+  for (const auto& [Name, Entry] : FNames) FList->AddObject(AnsiString(Name), Entry.Object);
   FList->SetSorted(true);
-  FStale = false;
   return FList.get();
+}
+
+bool TRegisteredNames::MergeListed(const TRegisteredNameIndex& Listed, TRegisteredNameKind Kind) {
+  using TLine = std::pair<std::string_view, TObject*>;
+  const std::span<const TIndexedName> Names = Listed.Names[Kind];
+  std::vector<TLine> InOrder;
+  InOrder.reserve(Listed.ListOrder[Kind].size());
+  ++FMark;
+  for (const uint16_t At : Listed.ListOrder[Kind]) {
+    const TIndexedName& N = Names[At];
+    const auto It = FNames.find(std::string_view(Listed.Text + N.Offset, N.Length));
+    if (It == FNames.end()) return false;
+    It->second.Mark = FMark;
+    InOrder.emplace_back(It->first, It->second.Object);
+  }
+  // The names the table does not list (registered before it or by code since) are few: sorted
+  // apart, each goes before the first listed one that comes after it.
+  std::vector<TLine> Others;
+  for (const auto& [Name, Entry] : FNames)
+    if (Entry.Mark != FMark) Others.emplace_back(Name, Entry.Object);
+  TNameList& L = *FList;
+  auto Before = [&L](const TLine& A, const TLine& B) { return L.Order(A.first, B.first) < 0; };
+  std::ranges::sort(Others, Before);
+  L.Clear();
+  L.SetCapacity(Integer(FNames.size()));
+  auto Next = InOrder.begin();
+  for (const TLine& Other : Others) {
+    const auto Place = std::lower_bound(Next, InOrder.end(), Other, Before);
+    for (; Next != Place; ++Next) L.Append(Next->first, Next->second);
+    L.Append(Other.first, Other.second);
+  }
+  for (; Next != InOrder.end(); ++Next) L.Append(Next->first, Next->second);
+  return true;
 }
 
 DISPID AddDispEntry(TEntryKind Kind, const void* Ptr) {
@@ -87,12 +149,15 @@ DISPID AddDispEntry(TEntryKind Kind, const void* Ptr) {
 
 /// The identifier of a class reference or published property, made on first use.
 DISPID ExtraDispID(TEntryKind Kind, const void* Ptr) {
-  auto [It, Added] = Regs->ExtraIDs.emplace(Ptr, 0);
-  if (Added) {
-    Regs->DispTable.push_back({Kind, Ptr});
-    It->second = cFirstEntryDispID + DISPID(Regs->DispTable.size() - 1);
-  }
-  return It->second;
+  // Made on first use and never taken back, whatever registration is pending.
+  return BesidePending([&](TRegistries& R) {
+    auto [It, Added] = R.ExtraIDs.emplace(Ptr, 0);
+    if (Added) {
+      R.DispTable.push_back({Kind, Ptr});
+      It->second = cFirstEntryDispID + DISPID(R.DispTable.size() - 1);
+    }
+    return It->second;
+  });
 }
 
 const TDispEntry* EntryOf(DISPID ID) {
@@ -100,9 +165,8 @@ const TDispEntry* EntryOf(DISPID ID) {
   size_t Index = size_t(ID - cFirstEntryDispID);
   // Identifiers are handed out in turn and never taken back: one handed out has its entry,
   // whatever registration is still pending.
-  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Index < Regs.Raw()->DispTable.size())
-    return &Regs.Raw()->DispTable[Index];
-  return Index < Regs->DispTable.size() ? &Regs->DispTable[Index] : nullptr;
+  return LookUpWhen([Index] { return Index < Regs.Raw()->DispTable.size(); },
+                    [Index](TRegistries& R) { return Index < R.DispTable.size() ? &R.DispTable[Index] : nullptr; });
 }
 
 Integer FindOrAddClassEntry(TClass Class, std::vector<TRegisteredClassInfo*>& List) {
@@ -222,7 +286,11 @@ void TRegistriesRef::RunPending() const {
   // A start may put off another: that runs in turn, still before the use that waits.
   while (!PendingStarts.empty()) {
     const std::vector<TPendingStart> Starts = std::exchange(PendingStarts, {});
-    for (const TPendingStart& P : Starts) P.Start();
+    for (const TPendingStart& P : Starts) {
+      P.Start();
+      if (P.Names && !FRegs->Listed && std::ranges::any_of(P.Names->ListOrder, [](auto L) { return !L.empty(); }))
+        FRegs->Listed = P.Names;
+    }
   }
 }
 
@@ -233,20 +301,43 @@ bool TRegistriesRef::HoldPending(std::unique_lock<std::mutex>& Hold) const {
   return FPending.load(std::memory_order_relaxed);
 }
 
-bool TRegistriesRef::ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const {
-  // The first registration of such a name is final: the steps up to the one that makes it suffice.
-  const bool FirstIsFinal = Kind != rnClass && Kind != rnInterface && Kind != rnRunner;
+template <class F>
+bool TRegistriesRef::RunStepsFor(F Needed, bool InSteps) const {
   for (size_t I = 0; I < PendingStarts.size(); ++I) {
     const TRegisteredNameIndex* Names = PendingStarts[I].Names;
-    const unsigned Step = Names ? Names->StepOf(Kind, Name) : 1;
+    const unsigned Step = Names ? Needed(*Names) : 1;
     if (Step == 0) continue;
     // Only the first in line may run a part of itself: what follows it comes after all of it.
-    if (I > 0 || !FirstIsFinal || !Names || !Names->RunSteps) return false;
+    if (I > 0 || !InSteps || !Names || !Names->RunSteps) return false;
     FRunner.store(ThisThread(), std::memory_order_relaxed);
     TScopeExit Done([this] { FRunner.store(nullptr, std::memory_order_relaxed); });
     Names->RunSteps(Step);
   }
   return true;
+}
+
+bool TRegistriesRef::ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const {
+  // The first registration of such a name is final, and a class or an interface is listed with the
+  // last step that changes it: the steps up to the listed one suffice. A runner's routine is not
+  // final (a later one of its class, or of a class between it and an ancestor's, may shadow it).
+  return RunStepsFor([&](const TRegisteredNameIndex& Names) { return Names.StepOf(Kind, Name); }, Kind != rnRunner);
+}
+
+bool TRegistriesRef::ReadyForClass(TClass Class) const {
+  return RunStepsFor([&](const TRegisteredNameIndex& Names) { return Names.StepOfClass(Class); }, true);
+}
+
+bool TRegistriesRef::ReadyForObject(TObject* Object) const {
+  // Asking an object for each listed interface is slow beside the use it precedes (an element
+  // read through a default property): what a class needs is kept, as the interfaces' lists are.
+  static std::map<std::pair<const TRegisteredNameIndex*, TClass>, unsigned> Needs;  // under PendingLock
+  return RunStepsFor(
+      [&](const TRegisteredNameIndex& Names) {
+        auto [It, Added] = Needs.try_emplace({&Names, Object->ClassType()}, 0);
+        if (Added) It->second = Names.StepOfObject(Object);
+        return It->second;
+      },
+      true);
 }
 
 void TRegistriesRef::Cancel() {
@@ -264,6 +355,21 @@ unsigned TRegisteredNameIndex::StepOf(TRegisteredNameKind Kind, std::string_view
     return CompareNames(Text(N), Key) < 0;
   });
   return It != List.end() && SameName(Text(*It), Name) ? It->Step : 0;
+}
+
+unsigned TRegisteredNameIndex::StepOfClass(TClass Class) const {
+  // Every class of the chain: one of another class's name may stand between it and its ancestors.
+  unsigned Last = 0;
+  for (TClass C = Class; C; C = C->ClassParent()) Last = std::max(Last, StepOf(rnClass, C->ClassName()));
+  return Last;
+}
+
+unsigned TRegisteredNameIndex::StepOfObject(TObject* Object) const {
+  if (!Object) return 0;
+  unsigned Last = StepOfClass(Object->ClassType());
+  for (const TIndexedInterface& I : Interfaces)
+    if (I.Step > Last && Object->FindInterface(I.IID)) Last = I.Step;
+  return Last;
 }
 
 void RegisterOnFirstUse(void (*Start)(), const TRegisteredNameIndex* Names) {
@@ -508,9 +614,11 @@ void RegisterEvent(const TMethodTypeInfo* EventType, TTypeList Types) {
 }
 
 TEventInfo* FindEventInfo(const TMethodTypeInfo* EventType) {
-  if (!Regs) return nullptr;
-  auto It = Regs->Events.find(EventType);
-  return It == Regs->Events.end() ? nullptr : It->second;
+  if (!Regs || !EventType) return nullptr;
+  return LookUp(rnEvent, EventType->Name, [&](TRegistries& R) {
+    auto It = R.Events.find(EventType);
+    return It == R.Events.end() ? nullptr : It->second;
+  });
 }
 
 TRegisteredIntfInfo* FindRegisteredInterface(const GUID& IID) {
@@ -663,7 +771,7 @@ template <class T, class Member>
 T* FindMember(TClass Class, std::string_view Name, Member M) {
   if (!Regs) return nullptr;
   auto Find = [&](TRegistries& R) { return FindInChain<T>(Class, Name, R.Classes, M); };
-  return Class ? Find(*Regs) : LookUp(rnGlobal, Name, Find);
+  return Class ? LookUpInClass(Class, Find) : LookUp(rnGlobal, Name, Find);
 }
 
 }  // namespace
@@ -695,7 +803,11 @@ TFieldInfo* FindClassField(TClass Class, std::string_view Name) {
 }
 
 bool IsRegisteredClassRef(const void* P) {
-  return P && Regs && FindEntryNoAdd(static_cast<TClass>(P), Regs->Classes) != nullptr;
+  if (!P || !Regs) return false;
+  // P may be no class at all, so its chain is not read: an entry made before what is pending stays,
+  // one that is not there yet may come with it.
+  auto Has = [P](TRegistries& R) { return FindEntryNoAdd(static_cast<TClass>(P), R.Classes) != nullptr; };
+  return BesidePending(Has) || Has(*Regs);
 }
 
 std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces() {
@@ -703,11 +815,22 @@ std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces() {
   return Regs->Interfaces;
 }
 
-TStringList* GetRegisteredClassNames() { return Regs ? Regs->ClassNames.List() : nullptr; }
-TStringList* GetRegisteredInterfaceNames() { return Regs ? Regs->IntfNames.List() : nullptr; }
-TStringList* GetRegisteredConstantNames() { return Regs ? Regs->ConstNames.List() : nullptr; }
-TStringList* GetRegisteredVariableNames() { return Regs ? Regs->VarNames.List() : nullptr; }
-TStringList* GetRegisteredRoutineNames() { return Regs ? Regs->RoutineNames.List() : nullptr; }
+namespace {
+
+/// The registries' list of the names of Kind, in the order of a sorted string list.
+TStringList* NameList(TRegisteredNames TRegistries::*M, TRegisteredNameKind Kind) {
+  if (!Regs) return nullptr;
+  TRegistries& R = *Regs;
+  return (R.*M).List(R.Listed, Kind);
+}
+
+}  // namespace
+
+TStringList* GetRegisteredClassNames() { return NameList(&TRegistries::ClassNames, rnClass); }
+TStringList* GetRegisteredInterfaceNames() { return NameList(&TRegistries::IntfNames, rnInterface); }
+TStringList* GetRegisteredConstantNames() { return NameList(&TRegistries::ConstNames, rnConstant); }
+TStringList* GetRegisteredVariableNames() { return NameList(&TRegistries::VarNames, rnVariable); }
+TStringList* GetRegisteredRoutineNames() { return NameList(&TRegistries::RoutineNames, rnRoutine); }
 
 namespace {
 
@@ -778,6 +901,9 @@ std::vector<AnsiString> RegisteredNamesOf(TRegisteredNameKind Kind) {
       break;
     case rnRoutine: R.RoutineNames.ForEachName(Add); break;
     case rnProperty: R.PropNames.ForEachName(Add); break;
+    case rnEvent:
+      for (const auto& [Type, Event] : R.Events) Add(Type->Name);
+      break;
     case rnKindCount: break;
   }
   std::ranges::sort(Out, [](const AnsiString& A, const AnsiString& B) { return CompareNames(A, B) < 0; });
@@ -800,7 +926,7 @@ void GetRegisteredConstantValue(std::string_view Name, Variant& Value) {
 }
 
 void GetRegisteredConstantByIndex(Integer Index, Variant& Value) {
-  TStringList* Names = Regs ? Regs->ConstNames.List() : nullptr;
+  TStringList* Names = GetRegisteredConstantNames();
   if (Names && Index >= 0 && Index < Names->Count()) {
     Value = static_cast<TRegisteredConstInfo*>(Names->Objects(Index))->Value;
     return;

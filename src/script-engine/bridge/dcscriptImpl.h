@@ -41,12 +41,14 @@ struct TClassFactory {
 
 /// A sorted list of registered names whose lines are made when it is read. Start-up registers
 /// thousands of names; putting each into its sorted place as it came cost more than the rest of
-/// registration. Each name keeps the object of its first registration, or for a counted list the
-/// number of registrations (as IncNameCount keeps it). Names are views: the registered thing owns
-/// its name and lives as long as the registries.
+/// registration, and sorting them all when first listed most of the first full completion list.
+/// Each name keeps the object of its first registration, or for a counted list the number of
+/// registrations (as IncNameCount keeps it). Names are views: the registered thing owns its name and
+/// lives as long as the registries.
 class TRegisteredNames {
 public:
   TRegisteredNames();
+  ~TRegisteredNames();
   /// Adds Name with Object unless it is there.
   void Add(std::string_view Name, TObject* Object);
   /// Counts one more registration of Name.
@@ -58,14 +60,25 @@ public:
   }
   void Reserve(size_t More) { FNames.reserve(FNames.size() + More); }
   /// The names in the order of a sorted string list that ignores case, with their objects or
-  /// counts; made again after names were added.
-  TStringList* List();
+  /// counts; made again after names were added. Listed, when given, holds most of them already in
+  /// that order (a registration's table of its names, Kind's list): the rest are merged in.
+  TStringList* List(const TRegisteredNameIndex* Listed = nullptr, TRegisteredNameKind Kind = rnKindCount);
 
 private:
-  TNameMap<TObject*> FNames;
-  std::unique_ptr<TStringList> FList;
+  struct TEntry {
+    TObject* Object;
+    Cardinal Mark = 0;  // the List that found it in Listed
+  };
+  class TNameList;
+  /// Fills the list from Listed's names in order and the others merged in; false (the list
+  /// cleared) when Listed names one this list lacks.
+  bool MergeListed(const TRegisteredNameIndex& Listed, TRegisteredNameKind Kind);
+
+  TNameMap<TEntry> FNames;
+  std::unique_ptr<TNameList> FList;
   std::mutex FLock;  // readers on other threads may ask for the list at once
   bool FStale = false;
+  Cardinal FMark = 0;
 };
 
 struct TRegistries {
@@ -84,6 +97,9 @@ struct TRegistries {
   std::deque<TDispEntry> DispTable;
   std::unordered_map<const void*, DISPID> ExtraIDs;  // class references, published properties
   TRegisteredNames RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
+  /// The table of names of the first put-off registration that ran whole and has one: the lists
+  /// of names take its order.
+  const TRegisteredNameIndex* Listed = nullptr;
   TNameMap<TRegisteredConstInfo*> Consts;
   TNameMap<TVarInfo*> Vars;
   TNameMap<TRegisteredClassInfo*> ClassByName;
@@ -134,8 +150,32 @@ public:
   /// pending: nothing pending registers such a name, or it does in the first pending registration's
   /// steps, which this runs as far as the one that registers it. Asked under HoldPending's hold.
   bool ReadyFor(TRegisteredNameKind Kind, std::string_view Name) const;
+  /// The same for a look-up in Class's entries and its ancestors'.
+  bool ReadyForClass(TClass Class) const;
+  /// The same for a look-up in Object's class's entries and those of the interfaces it implements.
+  bool ReadyForObject(TObject* Object) const;
+
+  /// While it lives, this thread reads the registries as they are, what is pending left pending:
+  /// a look-up that ReadyFor vouched for reaches them through the bridge's usual paths.
+  class TReadAsIs {
+  public:
+    explicit TReadAsIs(const TRegistriesRef& Ref) : FRef(Ref) {
+      FRef.FRunner.store(ThisThread(), std::memory_order_relaxed);
+    }
+    ~TReadAsIs() { FRef.FRunner.store(nullptr, std::memory_order_relaxed); }
+    TReadAsIs(const TReadAsIs&) = delete;
+    TReadAsIs& operator=(const TReadAsIs&) = delete;
+
+  private:
+    const TRegistriesRef& FRef;
+  };
 
 private:
+  /// Runs the first pending registration's steps up to Needed(its index) when only they can change
+  /// the answer (InSteps: the steps up to that one decide it); false when all of it must run.
+  template <class F>
+  bool RunStepsFor(F Needed, bool InSteps) const;
+
   // The thread's own pointer names it at the cost of a register read (a thread variable of a
   // loaded library costs a call on every use).
   static const void* ThisThread() { return __builtin_thread_pointer(); }
@@ -148,14 +188,37 @@ private:
 
 extern TRegistriesRef Regs;
 
-/// Answer(Registries) for a look-up of Name as a name of Kind: from the registries as they are,
-/// the pending registration held off meanwhile, when that answer is the one they give after it;
-/// else after it. Answer reads only the registries it is given.
+/// Answer(Registries): from the registries as they are, the pending registration held off meanwhile,
+/// when Ready() (asked under the hold) says that the answer is the one they give after it; else
+/// after it. Answer reads only what Ready vouched for.
+template <class R, class F>
+auto LookUpWhen(R Ready, F Answer) {
+  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Ready()) {
+    TRegistriesRef::TReadAsIs AsIs(Regs);
+    return Answer(*Regs.Raw());
+  }
+  return Answer(*Regs);
+}
+/// Answer(Registries) for what the pending registration leaves as it is (identifiers handed out).
+template <class F>
+auto BesidePending(F Answer) {
+  return LookUpWhen([] { return true; }, Answer);
+}
+/// Answer(Registries) for a look-up of Name as a name of Kind.
 template <class F>
 auto LookUp(TRegisteredNameKind Kind, std::string_view Name, F Answer) {
-  if (std::unique_lock<std::mutex> Hold; Regs.HoldPending(Hold) && Regs.ReadyFor(Kind, Name))
-    return Answer(*Regs.Raw());
-  return Answer(*Regs);
+  return LookUpWhen([&] { return Regs.ReadyFor(Kind, Name); }, Answer);
+}
+/// Answer(Registries) for a look-up in Class's entries or its ancestors'.
+template <class F>
+auto LookUpInClass(TClass Class, F Answer) {
+  return LookUpWhen([&] { return Regs.ReadyForClass(Class); }, Answer);
+}
+/// Answer(Registries) for a look-up in the entries of Object's class, its ancestors' and those of
+/// the interfaces it implements.
+template <class F>
+auto LookUpInObject(TObject* Object, F Answer) {
+  return LookUpWhen([&] { return Regs.ReadyForObject(Object); }, Answer);
 }
 /// Counts Initialize_dcscript calls, so that the registries are made and freed once.
 extern Cardinal StartCount;

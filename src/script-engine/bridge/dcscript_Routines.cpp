@@ -155,11 +155,13 @@ void CreateObject(std::span<Variant> Args, Variant& Result) {
   VariantToDispatch(Args[0], D);
   TClass Class = GetWrappedClass(D.Get());
   if (!Class) return;
-  TMethodInfo* Ctor = nullptr;
-  for (TClass C = Class; C && !Ctor; C = C->ClassParent())
-    if (TRegisteredClassInfo* E = FindEntryNoAdd(C, Regs->Classes))
-      if (auto It = E->Methods.find("Create"); It != E->Methods.end() && It->second->Kind == mkiConstructor)
-        Ctor = It->second;
+  TMethodInfo* const Ctor = LookUpInClass(Class, [&](TRegistries& R) -> TMethodInfo* {
+    for (TClass C = Class; C; C = C->ClassParent())
+      if (TRegisteredClassInfo* E = FindEntryNoAdd(C, R.Classes))
+        if (auto It = E->Methods.find("Create"); It != E->Methods.end() && It->second->Kind == mkiConstructor)
+          return It->second;
+    return nullptr;
+  });
   if (!Ctor) return;
   // The constructor's invoker reads as many arguments as it declares.
   if (Integer(Args.size()) - 1 != Ctor->ParamCount)

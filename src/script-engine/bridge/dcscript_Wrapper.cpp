@@ -216,8 +216,10 @@ TDCompWrapper::~TDCompWrapper() {
 void TDCompWrapper::Unlist() {
   if (!FListed || !Regs) return;
   FListed = false;
-  std::lock_guard Guard(Regs->WrapperLock);
-  auto& Map = FInSecondList ? Regs->SecondWrappers : Regs->MainWrappers;
+  // The wrapper lists are the bridge's own: a pending registration leaves them as they are.
+  TRegistries& R = *Regs.Raw();
+  std::lock_guard Guard(R.WrapperLock);
+  auto& Map = FInSecondList ? R.SecondWrappers : R.MainWrappers;
   auto It = Map.find(FObject);
   if (It != Map.end() && It->second == this) Map.erase(It);
 }
@@ -310,11 +312,22 @@ void TDCompWrapper::BindRunner(TClass RunnerClass, IScriptHostVars* HostVars, TO
 
 TClass TDCompWrapper::LookupClass() const { return FObject ? FObject->ClassType() : FClassRef; }
 
-const std::vector<TRegisteredIntfInfo*>& TDCompWrapper::Interfaces() {
-  if (!FObject || !Regs || Regs->Interfaces.empty()) return NoInterfaces;
-  auto [It, Added] = Regs->ClassInterfaces.try_emplace(FObject->ClassType());
-  if (Added) CollectInterfaces(FObject, It->second);
+namespace {
+
+/// The registered interfaces Obj implements, with their parents (see CollectInterfaces), kept per
+/// class until an interface registers. Asked from a look-up in Obj (LookUpInObject).
+const std::vector<TRegisteredIntfInfo*>& InterfacesOf(TObject* Obj) {
+  if (Regs->Interfaces.empty()) return NoInterfaces;
+  auto [It, Added] = Regs->ClassInterfaces.try_emplace(Obj->ClassType());
+  if (Added) CollectInterfaces(Obj, It->second);
   return It->second;
+}
+
+}  // namespace
+
+const std::vector<TRegisteredIntfInfo*>& TDCompWrapper::Interfaces() {
+  if (!FObject || !Regs) return NoInterfaces;
+  return *LookUpInObject(FObject, [&](TRegistries&) { return &InterfacesOf(FObject); });
 }
 
 DISPID TDCompWrapper::FindName(std::string_view Name) {
@@ -607,50 +620,57 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
 
 namespace {
 
-/// The default property of an interface that Obj implements and that takes IndexCount indexes
-/// (the class's own default property comes first).
-const TIntfPropInfo* InterfaceDefaultProperty(TObject* Obj, Integer IndexCount) {
-  if (Regs->IntfDefaults.empty()) return nullptr;
-  auto [It, Added] = Regs->ClassInterfaces.try_emplace(Obj->ClassType());
-  if (Added) CollectInterfaces(Obj, It->second);
-  for (const TRegisteredIntfInfo* E : It->second)
-    if (auto D = Regs->IntfDefaults.find(E); D != Regs->IntfDefaults.end() && D->second.second == IndexCount)
-      return D->second.first;
-  return nullptr;
+/// The default property of Obj that takes IndexCount indexes and can be read (Put: written): the
+/// most derived one of its class's chain, else one of an interface it implements.
+struct TDefaultProperty {
+  const TPropertyInfo* OfClass = nullptr;
+  const TIntfPropInfo* OfInterface = nullptr;
+};
+
+TDefaultProperty FindDefaultProperty(TObject* Obj, Integer IndexCount, bool Put) {
+  return LookUpInObject(Obj, [&](TRegistries& R) {
+    for (TClass C = Obj->ClassType(); C; C = C->ClassParent())
+      if (TRegisteredClassInfo* E = FindEntryNoAdd(C, R.Classes))
+        if (const TPropertyInfo* P = E->DefaultProperty;
+            P && P->IndexCount == IndexCount && (Put ? P->Setter : P->Getter))
+          return TDefaultProperty{P, nullptr};
+    if (!R.IntfDefaults.empty())
+      for (const TRegisteredIntfInfo* E : InterfacesOf(Obj))
+        if (auto D = R.IntfDefaults.find(E); D != R.IntfDefaults.end() && D->second.second == IndexCount) {
+          const TIntfPropInfo* P = D->second.first;
+          return TDefaultProperty{nullptr, (Put ? P->Setter : P->Getter) ? P : nullptr};
+        }
+    return TDefaultProperty{};
+  });
 }
 
 }  // namespace
 
 HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Result) {
-  const Integer ArgCount = Integer(Args.size());
   if (!Obj || !Regs) return DISP_E_BADPARAMCOUNT;
-  for (TClass C = Obj->ClassType(); C; C = C->ClassParent())
-    if (TRegisteredClassInfo* E = FindEntryNoAdd(C, Regs->Classes))
-      if (E->DefaultProperty && E->DefaultProperty->IndexCount == ArgCount && E->DefaultProperty->Getter) {
-        E->DefaultProperty->Getter(Obj, Args, Result);
-        return S_OK;
-      }
-  if (const TIntfPropInfo* P = InterfaceDefaultProperty(Obj, ArgCount); P && P->Getter) {
-    InvokeRegisteredMethod(Obj, nullptr, P->Getter, Args, Result);
+  const TDefaultProperty P = FindDefaultProperty(Obj, Integer(Args.size()), false);
+  if (P.OfClass) {
+    P.OfClass->Getter(Obj, Args, Result);
+    return S_OK;
+  }
+  if (P.OfInterface) {
+    InvokeRegisteredMethod(Obj, nullptr, P.OfInterface->Getter, Args, Result);
     return S_OK;
   }
   return DISP_E_BADPARAMCOUNT;
 }
 
 HRESULT DefaultPropertyPut(TObject* Obj, std::span<Variant> Args) {
-  const Integer ArgCount = Integer(Args.size());
   if (!Obj || !Regs) return DISP_E_BADPARAMCOUNT;
   // The most derived default property that takes these arguments is the one the script means.
-  for (TClass C = Obj->ClassType(); C; C = C->ClassParent())
-    if (TRegisteredClassInfo* E = FindEntryNoAdd(C, Regs->Classes))
-      if (E->DefaultProperty && E->DefaultProperty->IndexCount + 1 == ArgCount && E->DefaultProperty->Setter) {
-        Variant Ignored;
-        E->DefaultProperty->Setter(Obj, Args, Ignored);
-        return S_OK;
-      }
-  if (const TIntfPropInfo* P = InterfaceDefaultProperty(Obj, ArgCount - 1); P && P->Setter) {
-    Variant Ignored;
-    InvokeRegisteredMethod(Obj, nullptr, P->Setter, Args, Ignored);
+  const TDefaultProperty P = FindDefaultProperty(Obj, Integer(Args.size()) - 1, true);
+  Variant Ignored;
+  if (P.OfClass) {
+    P.OfClass->Setter(Obj, Args, Ignored);
+    return S_OK;
+  }
+  if (P.OfInterface) {
+    InvokeRegisteredMethod(Obj, nullptr, P.OfInterface->Setter, Args, Ignored);
     return S_OK;
   }
   return DISP_E_BADPARAMCOUNT;
@@ -742,8 +762,10 @@ ComPtr<IDispatch> GetClassDispatch(TClass Class) {
 }
 
 namespace {
+/// The wrapper lists are the bridge's own: a pending registration leaves them as they are, and
+/// WrapperLock guards them.
 TDCompWrapper* FindListed(TObject* Obj, bool InSecond) {
-  auto& Map = InSecond ? Regs->SecondWrappers : Regs->MainWrappers;
+  auto& Map = InSecond ? Regs.Raw()->SecondWrappers : Regs.Raw()->MainWrappers;
   auto It = Map.find(Obj);
   if (It == Map.end() || It->second->ObjectClass() != Obj->ClassType()) return nullptr;
   return It->second;
@@ -752,18 +774,18 @@ TDCompWrapper* FindListed(TObject* Obj, bool InSecond) {
 
 TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond) {
   if (!Regs || !Obj) return nullptr;
-  std::lock_guard Guard(Regs->WrapperLock);
+  std::lock_guard Guard(Regs.Raw()->WrapperLock);
   return FindListed(Obj, InSecond);
 }
 
 TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary) {
   if (!Regs) RaiseNotRegistered();
-  std::lock_guard Guard(Regs->WrapperLock);
+  std::lock_guard Guard(Regs.Raw()->WrapperLock);
   if (TDCompWrapper* W = FindListed(Obj, Temporary)) return W;
   auto* W = new TDCompWrapper;
   W->SetWrappedObject(Obj);
   W->FInSecondList = Temporary;
-  (Temporary ? Regs->SecondWrappers : Regs->MainWrappers)[Obj] = W;
+  (Temporary ? Regs.Raw()->SecondWrappers : Regs.Raw()->MainWrappers)[Obj] = W;
   W->FListed = true;
   return W;
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "base/Exceptions.h"
+
 namespace qw {
 
 TOnDemandFunctionBase::TOnDemandFunctionBase(TOnDemandLibrary& Library, const char* Name)
@@ -27,7 +29,22 @@ bool TOnDemandLibrary::Load() {
       FError = std::string("the library ") + FFileName + " has no function " + F->FName + " (too old a version?)";
       return false;
     }
+  for (unsigned I = 0; I < FCount; ++I) {
+    void* P = dlsym(Handle, FNames[I]);
+    if (!P) {
+      FError = std::string("the library ") + FFileName + " has no function " + FNames[I] + " (too old a version?)";
+      return false;
+    }
+    FAddresses[I].store(P, std::memory_order_release);
+  }
   return true;
+}
+
+void* TOnDemandLibrary::Resolve(unsigned Index) {
+  if (!Open())
+    throw Exception(AnsiString(FPurpose ? FPurpose : "This feature") + " cannot work here: " + FError +
+                    ". Install the library with the system's package manager.");
+  return FAddresses[Index].load(std::memory_order_acquire);
 }
 
 }  // namespace qw

@@ -1,7 +1,6 @@
 #include "editor/InFilesSearch.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "base/RegexLibrary.h"
 
 #include <algorithm>
 #include <cstring>

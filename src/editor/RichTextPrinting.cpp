@@ -1,6 +1,6 @@
 // Printing a rich edit: its text laid out in pages in its own fonts, colours and alignment, and
 // written as a PDF file through cairo, which the module's printers then print.
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // resources either in the library's compressed alpha format (RCDATA) or as bitmaps (BITMAP).
 #include "instruments/InstrumentArt.h"
 
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <cmath>
 #include <map>

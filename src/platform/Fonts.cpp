@@ -1,10 +1,6 @@
 #include "platform/Fonts.h"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
+#include "platform/DrawingLibraries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/ImageFile.h"
 
-#include <png.h>
+#include "platform/DrawingLibraries.h"
 
 #include <atomic>
 #include <cstring>

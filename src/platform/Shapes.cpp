@@ -1,7 +1,7 @@
 // Lines, shapes and fills. Outlines of one-pixel pens are walked pixel by pixel (so styles and
 // mixes work as on the platform); wide pens and curved fills are rasterised by cairo into a
 // coverage mask without antialiasing, then painted with the DC's mix.
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <cmath>
 #include <functional>

@@ -36,8 +36,56 @@ namespace qw::ws {
 
 namespace {
 
-// The keyboard's and the cursors' libraries are opened with the first display, not with the
-// program: a run without one (a script on the command line) does not load them.
+// The X client library, the keyboard's and the cursors' are opened with the first display, not
+// with the program: a run without one (a script on the command line) does not load them.
+#define QW_XCB_FUNCTIONS(X, L) \
+  X(L, xcb_change_property) \
+  X(L, xcb_change_window_attributes) \
+  X(L, xcb_configure_window) \
+  X(L, xcb_connect) \
+  X(L, xcb_connection_has_error) \
+  X(L, xcb_convert_selection) \
+  X(L, xcb_create_gc) \
+  X(L, xcb_create_window) \
+  X(L, xcb_depth_next) \
+  X(L, xcb_depth_visuals_iterator) \
+  X(L, xcb_destroy_window) \
+  X(L, xcb_disconnect) \
+  X(L, xcb_flush) \
+  X(L, xcb_format_next) \
+  X(L, xcb_generate_id) \
+  X(L, xcb_get_file_descriptor) \
+  X(L, xcb_get_input_focus) \
+  X(L, xcb_get_input_focus_reply) \
+  X(L, xcb_get_maximum_request_length) \
+  X(L, xcb_get_property) \
+  X(L, xcb_get_property_reply) \
+  X(L, xcb_get_property_value) \
+  X(L, xcb_get_property_value_length) \
+  X(L, xcb_get_selection_owner) \
+  X(L, xcb_get_selection_owner_reply) \
+  X(L, xcb_get_setup) \
+  X(L, xcb_grab_pointer) \
+  X(L, xcb_grab_pointer_reply) \
+  X(L, xcb_intern_atom) \
+  X(L, xcb_intern_atom_reply) \
+  X(L, xcb_map_window) \
+  X(L, xcb_poll_for_event) \
+  X(L, xcb_put_image) \
+  X(L, xcb_screen_allowed_depths_iterator) \
+  X(L, xcb_send_event) \
+  X(L, xcb_set_input_focus) \
+  X(L, xcb_set_selection_owner) \
+  X(L, xcb_setup_pixmap_formats_iterator) \
+  X(L, xcb_setup_roots_iterator) \
+  X(L, xcb_translate_coordinates) \
+  X(L, xcb_translate_coordinates_reply) \
+  X(L, xcb_ungrab_pointer) \
+  X(L, xcb_unmap_window) \
+  X(L, xcb_visualtype_next)
+extern TOnDemandLibrary LibXcb;
+QW_ON_DEMAND_TABLE(LibXcb, QW_XCB_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibXcb, QW_XCB_FUNCTIONS, QW_LIBXCB_SONAME, "The display")
 TOnDemandLibrary LibXkb(QW_LIBXKBCOMMON_SONAME);
 QW_ON_DEMAND(LibXkb, xkb_context_new);
 QW_ON_DEMAND(LibXkb, xkb_context_unref);
@@ -993,6 +1041,10 @@ void TXDisplay::AnswerSelection(const xcb_selection_request_event_t& R) {
 }  // namespace
 
 std::unique_ptr<TDisplayBackend> OpenXDisplay() {
+  if (!LibXcb.Open()) {
+    std::fprintf(stderr, "No display: %s\n", LibXcb.Error().c_str());
+    return nullptr;
+  }
   xcb_connection_t* C = xcb_connect(nullptr, nullptr);
   if (!C || xcb_connection_has_error(C)) {
     if (C) xcb_disconnect(C);

@@ -1,6 +1,6 @@
 #include "rtl/Rt_Util_Streams.h"
 
-#include <zlib.h>
+#include "base/ZlibLibrary.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,6 @@
 #include "ui/Printers.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 // Printing: laying a source out in pages, drawing a page through the GDI and writing the pages
 // as PDF through cairo. Both draw the same laid-out runs.
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <algorithm>
 #include <cmath>

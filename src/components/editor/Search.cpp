@@ -1,8 +1,7 @@
 // Search: the shared settings, PCRE2 expressions and text search over the buffer and over lines.
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include "components/editor/Search.h"
 
-#include <pcre2.h>
+#include "base/RegexLibrary.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "rtl/xp/AlphaImage.h"
 
-#include <zlib.h>
+#include "base/ZlibLibrary.h"
 
 #include <algorithm>
 #include <cstring>

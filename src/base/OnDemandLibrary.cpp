@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <vector>
+
 #include "base/Exceptions.h"
 
 namespace qw {
@@ -29,14 +31,15 @@ bool TOnDemandLibrary::Load() {
       FError = std::string("the library ") + FFileName + " has no function " + F->FName + " (too old a version?)";
       return false;
     }
-  for (unsigned I = 0; I < FCount; ++I) {
-    void* P = dlsym(Handle, FNames[I]);
-    if (!P) {
+  // The table's addresses are filled only once every name is found: a call finds its address
+  // set or opens the library (and fails the same way each time it cannot).
+  std::vector<void*> Found(FCount);
+  for (unsigned I = 0; I < FCount; ++I)
+    if (!(Found[I] = dlsym(Handle, FNames[I]))) {
       FError = std::string("the library ") + FFileName + " has no function " + FNames[I] + " (too old a version?)";
       return false;
     }
-    FAddresses[I].store(P, std::memory_order_release);
-  }
+  for (unsigned I = 0; I < FCount; ++I) FAddresses[I].store(Found[I], std::memory_order_release);
   return true;
 }
 

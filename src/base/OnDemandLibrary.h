@@ -110,13 +110,13 @@ struct TOnDemandEntry<Library, Index, T> {
   T* operator&() const { return static_cast<T*>(Library.Address(Index)); }
 };
 
-template <TOnDemandLibrary& Library, unsigned Index, class R, class... A>
-struct TOnDemandEntry<Library, Index, R(A...)> {
+template <TOnDemandLibrary& Library, unsigned Index, class R, bool NoExcept, class... A>
+struct TOnDemandEntry<Library, Index, R(A...) noexcept(NoExcept)> {
   R operator()(A... Args) const { return reinterpret_cast<R (*)(A...)>(Library.Address(Index))(Args...); }
 };
 
-template <TOnDemandLibrary& Library, unsigned Index, class R, class... A>
-struct TOnDemandEntry<Library, Index, R(A..., ...)> {
+template <TOnDemandLibrary& Library, unsigned Index, class R, bool NoExcept, class... A>
+struct TOnDemandEntry<Library, Index, R(A..., ...) noexcept(NoExcept)> {
   template <class... V>
   R operator()(A... Args, V... More) const {
     return reinterpret_cast<R (*)(A..., ...)>(Library.Address(Index))(Args..., More...);

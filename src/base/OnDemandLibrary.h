@@ -18,7 +18,7 @@ public:
   constexpr explicit TOnDemandLibrary(const char* FileName) : FFileName(FileName) {}
   /// A library whose functions are a table: Names[i] is resolved into Addresses[i] when it opens,
   /// on the first call of any of them (TOnDemandEntry, QW_ON_DEMAND_TABLE). Purpose says what
-  /// fails without the library ("Windows and drawing"), for the error of a call that cannot open it.
+  /// fails without the library ("Drawing"), for the error of a call that cannot open it.
   constexpr TOnDemandLibrary(const char* FileName, const char* Purpose, const char* const* Names,
                              std::atomic<void*>* Addresses, unsigned Count)
       : FFileName(FileName), FPurpose(Purpose), FNames(Names), FAddresses(Addresses), FCount(Count) {}
@@ -137,8 +137,11 @@ struct TOnDemandEntry<Library, Index, R(A..., ...) noexcept(NoExcept)> {
   }                                                                 \
   List(QW_ON_DEMAND_ENTRY_, Library)
 #define QW_ON_DEMAND_INDEX_(Library, F) F,
-#define QW_ON_DEMAND_ENTRY_(Library, F) \
-  constexpr ::qw::TOnDemandEntry<Library, Library##Index::F, decltype(::F)> F{};
+// (A function's attributes, such as the sentinel of a variable argument list, are not the entry's.)
+#define QW_ON_DEMAND_ENTRY_(Library, F)                                             \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wignored-attributes\"") \
+  constexpr ::qw::TOnDemandEntry<Library, Library##Index::F, decltype(::F)> F{};    \
+  _Pragma("GCC diagnostic pop")
 
 /// Defines the library Library of QW_ON_DEMAND_TABLE (in one source file, in the same namespace),
 /// found by its file name FileName; Purpose names what fails without it.

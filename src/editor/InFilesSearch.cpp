@@ -1,12 +1,11 @@
 #include "editor/InFilesSearch.h"
 
-#include "base/RegexLibrary.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/RegexLibrary.h"
 
 namespace qw {
 

@@ -3,12 +3,11 @@
 // the picture goes back into the device context through its clipping.
 #include "instruments/SmoothGraphics.h"
 
-#include "platform/DrawingLibraries.h"
-
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "platform/DrawingLibraries.h"
 #include "ui/Graphics.h"
 
 namespace qw {

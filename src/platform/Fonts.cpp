@@ -1,7 +1,5 @@
 #include "platform/Fonts.h"
 
-#include "platform/DrawingLibraries.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,6 +8,7 @@
 
 #include "base/Utf16.h"
 #include "base/Utf8.h"
+#include "platform/DrawingLibraries.h"
 #include "platform/GdiObjects.h"
 
 namespace qw {

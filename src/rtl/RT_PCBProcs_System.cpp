@@ -1,5 +1,4 @@
 // Locale, code page and font providers of RT_PCBProcs and the routines built on them.
-#include "platform/DrawingLibraries.h"
 
 #include <cstdlib>
 #include <memory>
@@ -8,6 +7,7 @@
 #include "base/Environment.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
+#include "platform/DrawingLibraries.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_Strings.h"

@@ -1,10 +1,9 @@
 // Search: the shared settings, PCRE2 expressions and text search over the buffer and over lines.
 #include "components/editor/Search.h"
 
-#include "base/RegexLibrary.h"
-
 #include <cstring>
 
+#include "base/RegexLibrary.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "components/editor/TextBuffer.h"

@@ -86,25 +86,32 @@ namespace {
 extern TOnDemandLibrary LibXcb;
 QW_ON_DEMAND_TABLE(LibXcb, QW_XCB_FUNCTIONS)
 QW_ON_DEMAND_LIBRARY(LibXcb, QW_XCB_FUNCTIONS, QW_LIBXCB_SONAME, "The display")
-TOnDemandLibrary LibXkb(QW_LIBXKBCOMMON_SONAME);
-QW_ON_DEMAND(LibXkb, xkb_context_new);
-QW_ON_DEMAND(LibXkb, xkb_context_unref);
-QW_ON_DEMAND(LibXkb, xkb_keymap_key_get_syms_by_level);
-QW_ON_DEMAND(LibXkb, xkb_keymap_unref);
-QW_ON_DEMAND(LibXkb, xkb_state_key_get_layout);
-QW_ON_DEMAND(LibXkb, xkb_state_key_get_one_sym);
-QW_ON_DEMAND(LibXkb, xkb_state_key_get_utf32);
-QW_ON_DEMAND(LibXkb, xkb_state_new);
-QW_ON_DEMAND(LibXkb, xkb_state_unref);
-QW_ON_DEMAND(LibXkb, xkb_state_update_mask);
-TOnDemandLibrary LibXkbX11(QW_LIBXKBCOMMON_X11_SONAME);
-QW_ON_DEMAND(LibXkbX11, xkb_x11_get_core_keyboard_device_id);
-QW_ON_DEMAND(LibXkbX11, xkb_x11_keymap_new_from_device);
-QW_ON_DEMAND(LibXkbX11, xkb_x11_setup_xkb_extension);
-TOnDemandLibrary LibXcbCursor(QW_LIBXCB_CURSOR_SONAME);
-QW_ON_DEMAND(LibXcbCursor, xcb_cursor_context_free);
-QW_ON_DEMAND(LibXcbCursor, xcb_cursor_context_new);
-QW_ON_DEMAND(LibXcbCursor, xcb_cursor_load_cursor);
+#define QW_XKB_FUNCTIONS(X, L) \
+  X(L, xkb_context_new) \
+  X(L, xkb_context_unref) \
+  X(L, xkb_keymap_key_get_syms_by_level) \
+  X(L, xkb_keymap_unref) \
+  X(L, xkb_state_key_get_layout) \
+  X(L, xkb_state_key_get_one_sym) \
+  X(L, xkb_state_key_get_utf32) \
+  X(L, xkb_state_new) \
+  X(L, xkb_state_unref) \
+  X(L, xkb_state_update_mask)
+#define QW_XKB_X11_FUNCTIONS(X, L) \
+  X(L, xkb_x11_get_core_keyboard_device_id) \
+  X(L, xkb_x11_keymap_new_from_device) \
+  X(L, xkb_x11_setup_xkb_extension)
+#define QW_XCB_CURSOR_FUNCTIONS(X, L) \
+  X(L, xcb_cursor_context_free) \
+  X(L, xcb_cursor_context_new) \
+  X(L, xcb_cursor_load_cursor)
+extern TOnDemandLibrary LibXkb, LibXkbX11, LibXcbCursor;
+QW_ON_DEMAND_TABLE(LibXkb, QW_XKB_FUNCTIONS)
+QW_ON_DEMAND_TABLE(LibXkbX11, QW_XKB_X11_FUNCTIONS)
+QW_ON_DEMAND_TABLE(LibXcbCursor, QW_XCB_CURSOR_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibXkb, QW_XKB_FUNCTIONS, QW_LIBXKBCOMMON_SONAME, "The keyboard")
+QW_ON_DEMAND_LIBRARY(LibXkbX11, QW_XKB_X11_FUNCTIONS, QW_LIBXKBCOMMON_X11_SONAME, "The keyboard")
+QW_ON_DEMAND_LIBRARY(LibXcbCursor, QW_XCB_CURSOR_FUNCTIONS, QW_LIBXCB_CURSOR_SONAME, "The display's cursors")
 
 constexpr WPARAM VK_PROCESSKEY = 0xE5;  // a key whose character the layout gives, not the key
 

@@ -1,13 +1,11 @@
 #include "editor/InFilesSearch.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/RegexLibrary.h"
 
 namespace qw {
 

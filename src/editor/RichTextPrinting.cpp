@@ -1,6 +1,5 @@
 // Printing a rich edit: its text laid out in pages in its own fonts, colours and alignment, and
 // written as a PDF file through cairo, which the module's printers then print.
-#include <cairo.h>
 
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include "components/editor/EasyEdit.h"
 #include "components/editor/Print.h"
 #include "editor/TextPrinting.h"
+#include "platform/DrawingLibraries.h"
 #include "ui/ComCtrls.h"
 #include "ui/Graphics.h"
 

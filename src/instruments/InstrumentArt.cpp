@@ -2,8 +2,6 @@
 // resources either in the library's compressed alpha format (RCDATA) or as bitmaps (BITMAP).
 #include "instruments/InstrumentArt.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <map>
 #include <memory>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "base/Streams.h"
+#include "platform/DrawingLibraries.h"
 #include "rtl/xp/AlphaImage.h"
 
 namespace qw {

@@ -3,12 +3,11 @@
 // the picture goes back into the device context through its clipping.
 #include "instruments/SmoothGraphics.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "platform/DrawingLibraries.h"
 #include "ui/Graphics.h"
 
 namespace qw {
@@ -44,7 +43,11 @@ struct TSmoothGraphics::TImpl {
   }
   void Path(std::span<const TSinglePoint> Points) {
     cairo_new_path(CR);
-    for (size_t I = 0; I < Points.size(); ++I) (I ? cairo_line_to : cairo_move_to)(CR, Points[I].X, Points[I].Y);
+    for (size_t I = 0; I < Points.size(); ++I)
+      if (I)
+        cairo_line_to(CR, Points[I].X, Points[I].Y);
+      else
+        cairo_move_to(CR, Points[I].X, Points[I].Y);
     cairo_close_path(CR);
   }
   void Stroke() {

@@ -1,11 +1,5 @@
 #include "platform/Fonts.h"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -14,6 +8,7 @@
 
 #include "base/Utf16.h"
 #include "base/Utf8.h"
+#include "platform/DrawingLibraries.h"
 #include "platform/GdiObjects.h"
 
 namespace qw {

@@ -2,7 +2,7 @@
 // installed DejaVu families, and cached glyph metrics. Private to src/ui/.
 #pragma once
 
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <mutex>
 #include <string>

@@ -3,7 +3,7 @@
 // into the page's pixels as usual.
 #pragma once
 
-#include <cairo.h>
+#include "platform/DrawingLibraries.h"
 
 #include <functional>
 #include <vector>

@@ -1,13 +1,12 @@
 #include "platform/ImageFile.h"
 
-#include <png.h>
-
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/DrawingLibraries.h"
 #include "platform/GdiObjects.h"
 
 namespace qw {

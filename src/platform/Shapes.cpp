@@ -1,11 +1,11 @@
 // Lines, shapes and fills. Outlines of one-pixel pens are walked pixel by pixel (so styles and
 // mixes work as on the platform); wide pens and curved fills are rasterised by cairo into a
 // coverage mask without antialiasing, then painted with the DC's mix.
-#include <cairo.h>
 
 #include <cmath>
 #include <functional>
 
+#include "platform/DrawingLibraries.h"
 #include "platform/GdiObjects.h"
 #include "platform/Window.h"
 

@@ -36,27 +36,82 @@ namespace qw::ws {
 
 namespace {
 
-// The keyboard's and the cursors' libraries are opened with the first display, not with the
-// program: a run without one (a script on the command line) does not load them.
-TOnDemandLibrary LibXkb(QW_LIBXKBCOMMON_SONAME);
-QW_ON_DEMAND(LibXkb, xkb_context_new);
-QW_ON_DEMAND(LibXkb, xkb_context_unref);
-QW_ON_DEMAND(LibXkb, xkb_keymap_key_get_syms_by_level);
-QW_ON_DEMAND(LibXkb, xkb_keymap_unref);
-QW_ON_DEMAND(LibXkb, xkb_state_key_get_layout);
-QW_ON_DEMAND(LibXkb, xkb_state_key_get_one_sym);
-QW_ON_DEMAND(LibXkb, xkb_state_key_get_utf32);
-QW_ON_DEMAND(LibXkb, xkb_state_new);
-QW_ON_DEMAND(LibXkb, xkb_state_unref);
-QW_ON_DEMAND(LibXkb, xkb_state_update_mask);
-TOnDemandLibrary LibXkbX11(QW_LIBXKBCOMMON_X11_SONAME);
-QW_ON_DEMAND(LibXkbX11, xkb_x11_get_core_keyboard_device_id);
-QW_ON_DEMAND(LibXkbX11, xkb_x11_keymap_new_from_device);
-QW_ON_DEMAND(LibXkbX11, xkb_x11_setup_xkb_extension);
-TOnDemandLibrary LibXcbCursor(QW_LIBXCB_CURSOR_SONAME);
-QW_ON_DEMAND(LibXcbCursor, xcb_cursor_context_free);
-QW_ON_DEMAND(LibXcbCursor, xcb_cursor_context_new);
-QW_ON_DEMAND(LibXcbCursor, xcb_cursor_load_cursor);
+// The X client library, the keyboard's and the cursors' are opened with the first display, not
+// with the program: a run without one (a script on the command line) does not load them.
+#define QW_XCB_FUNCTIONS(X, L) \
+  X(L, xcb_change_property) \
+  X(L, xcb_change_window_attributes) \
+  X(L, xcb_configure_window) \
+  X(L, xcb_connect) \
+  X(L, xcb_connection_has_error) \
+  X(L, xcb_convert_selection) \
+  X(L, xcb_create_gc) \
+  X(L, xcb_create_window) \
+  X(L, xcb_depth_next) \
+  X(L, xcb_depth_visuals_iterator) \
+  X(L, xcb_destroy_window) \
+  X(L, xcb_disconnect) \
+  X(L, xcb_flush) \
+  X(L, xcb_format_next) \
+  X(L, xcb_generate_id) \
+  X(L, xcb_get_file_descriptor) \
+  X(L, xcb_get_input_focus) \
+  X(L, xcb_get_input_focus_reply) \
+  X(L, xcb_get_maximum_request_length) \
+  X(L, xcb_get_property) \
+  X(L, xcb_get_property_reply) \
+  X(L, xcb_get_property_value) \
+  X(L, xcb_get_property_value_length) \
+  X(L, xcb_get_selection_owner) \
+  X(L, xcb_get_selection_owner_reply) \
+  X(L, xcb_get_setup) \
+  X(L, xcb_grab_pointer) \
+  X(L, xcb_grab_pointer_reply) \
+  X(L, xcb_intern_atom) \
+  X(L, xcb_intern_atom_reply) \
+  X(L, xcb_map_window) \
+  X(L, xcb_poll_for_event) \
+  X(L, xcb_put_image) \
+  X(L, xcb_screen_allowed_depths_iterator) \
+  X(L, xcb_send_event) \
+  X(L, xcb_set_input_focus) \
+  X(L, xcb_set_selection_owner) \
+  X(L, xcb_setup_pixmap_formats_iterator) \
+  X(L, xcb_setup_roots_iterator) \
+  X(L, xcb_translate_coordinates) \
+  X(L, xcb_translate_coordinates_reply) \
+  X(L, xcb_ungrab_pointer) \
+  X(L, xcb_unmap_window) \
+  X(L, xcb_visualtype_next)
+extern TOnDemandLibrary LibXcb;
+QW_ON_DEMAND_TABLE(LibXcb, QW_XCB_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibXcb, QW_XCB_FUNCTIONS, QW_LIBXCB_SONAME, "The display")
+#define QW_XKB_FUNCTIONS(X, L) \
+  X(L, xkb_context_new) \
+  X(L, xkb_context_unref) \
+  X(L, xkb_keymap_key_get_syms_by_level) \
+  X(L, xkb_keymap_unref) \
+  X(L, xkb_state_key_get_layout) \
+  X(L, xkb_state_key_get_one_sym) \
+  X(L, xkb_state_key_get_utf32) \
+  X(L, xkb_state_new) \
+  X(L, xkb_state_unref) \
+  X(L, xkb_state_update_mask)
+#define QW_XKB_X11_FUNCTIONS(X, L) \
+  X(L, xkb_x11_get_core_keyboard_device_id) \
+  X(L, xkb_x11_keymap_new_from_device) \
+  X(L, xkb_x11_setup_xkb_extension)
+#define QW_XCB_CURSOR_FUNCTIONS(X, L) \
+  X(L, xcb_cursor_context_free) \
+  X(L, xcb_cursor_context_new) \
+  X(L, xcb_cursor_load_cursor)
+extern TOnDemandLibrary LibXkb, LibXkbX11, LibXcbCursor;
+QW_ON_DEMAND_TABLE(LibXkb, QW_XKB_FUNCTIONS)
+QW_ON_DEMAND_TABLE(LibXkbX11, QW_XKB_X11_FUNCTIONS)
+QW_ON_DEMAND_TABLE(LibXcbCursor, QW_XCB_CURSOR_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibXkb, QW_XKB_FUNCTIONS, QW_LIBXKBCOMMON_SONAME, "The keyboard")
+QW_ON_DEMAND_LIBRARY(LibXkbX11, QW_XKB_X11_FUNCTIONS, QW_LIBXKBCOMMON_X11_SONAME, "The keyboard")
+QW_ON_DEMAND_LIBRARY(LibXcbCursor, QW_XCB_CURSOR_FUNCTIONS, QW_LIBXCB_CURSOR_SONAME, "The display's cursors")
 
 constexpr WPARAM VK_PROCESSKEY = 0xE5;  // a key whose character the layout gives, not the key
 
@@ -993,6 +1048,10 @@ void TXDisplay::AnswerSelection(const xcb_selection_request_event_t& R) {
 }  // namespace
 
 std::unique_ptr<TDisplayBackend> OpenXDisplay() {
+  if (!LibXcb.Open()) {
+    std::fprintf(stderr, "No display: %s\n", LibXcb.Error().c_str());
+    return nullptr;
+  }
   xcb_connection_t* C = xcb_connect(nullptr, nullptr);
   if (!C || xcb_connection_has_error(C)) {
     if (C) xcb_disconnect(C);

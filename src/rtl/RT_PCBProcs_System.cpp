@@ -1,5 +1,4 @@
 // Locale, code page and font providers of RT_PCBProcs and the routines built on them.
-#include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
 #include <memory>
@@ -8,6 +7,7 @@
 #include "base/Environment.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
+#include "platform/DrawingLibraries.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_Strings.h"
@@ -95,14 +95,14 @@ class TFontconfigFonts : public TFontProvider {
 public:
   bool TrueTypeFaces(std::u16string_view Family, std::vector<WideString>& Faces) override {
     if (!FcInit()) return false;
-    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> Pattern(FcPatternCreate(), &FcPatternDestroy);
+    std::unique_ptr<FcPattern, void (*)(FcPattern*)> Pattern(FcPatternCreate(), [](FcPattern* P) { FcPatternDestroy(P); });
     AnsiString Utf8Family = WideToUtf8(Family);
     if (!Family.empty())
       FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Utf8Family.c_str()));
-    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> Objects(
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FONTFORMAT, nullptr), &FcObjectSetDestroy);
-    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> Set(FcFontList(nullptr, Pattern.get(), Objects.get()),
-                                                                &FcFontSetDestroy);
+    std::unique_ptr<FcObjectSet, void (*)(FcObjectSet*)> Objects(
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FONTFORMAT, nullptr), [](FcObjectSet* P) { FcObjectSetDestroy(P); });
+    std::unique_ptr<FcFontSet, void (*)(FcFontSet*)> Set(FcFontList(nullptr, Pattern.get(), Objects.get()),
+                                                                [](FcFontSet* P) { FcFontSetDestroy(P); });
     if (!Set) return false;
     AnsiString Lang = LocaleProvider().LocaleData(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME);
     for (int I = 0; I < Set->nfont; ++I) {

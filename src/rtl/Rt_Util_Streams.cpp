@@ -1,7 +1,5 @@
 #include "rtl/Rt_Util_Streams.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +9,7 @@
 #include "base/Exceptions.h"
 #include "base/InterfaceList.h"
 #include "base/StringList.h"
+#include "base/ZlibLibrary.h"
 
 namespace qw {
 

@@ -1,13 +1,11 @@
 #include "ui/Printers.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "base/Files.h"
 #include "base/SpecialFolders.h"
+#include "platform/DrawingLibraries.h"
 #include "platform/Gdi.h"
 #include "platform/GlyphSink.h"
 #include "ui/Dialogs.h"

@@ -25,19 +25,20 @@ begin
 end.
 """
 
-# Libraries that a script which does not use them must not have loaded: the database engines, the
-# logins' cryptography, HTTP, the media framework, printing, zip files, the keyboard and cursors of a
-# display, the JavaScript interpreter. Each is opened on first use. Nor does a run load the host's
-# library (the host's services and its own copy of the engine), which only the host's commands use.
-ON_DEMAND = ('libsqlite3.so', 'libodbc.so', 'libcrypto.so', 'libcurl.so', 'libgstreamer-1.0.so', 'libcups.so',
-             'libzip.so', 'libxkbcommon.so', 'libxkbcommon-x11.so', 'libxcb-cursor.so', 'libduktape.so',
-             'libQuillworkHost.so')
+# The only system libraries that a script which draws nothing, matches no regular expression and
+# calls no outside routine may have loaded: the C and C++ runtimes. Every other one (drawing, the
+# display, regular expressions, compression, outside calls, the database engines, the logins'
+# cryptography, HTTP, the media framework, printing, zip files, the JavaScript interpreter) is
+# opened on first use. Nor does a run load the host's library (the host's services and its own
+# copy of the engine), which only the host's commands use.
+RUNTIME = ('ld-linux-x86-64.so', 'libc.so', 'libm.so', 'libgcc_s.so', 'libstdc++.so')
+HOST_LIBRARY = 'libQuillworkHost.so'
 
 
 def loaded_libraries(pid):
-    """The file names of the shared libraries mapped into the process."""
+    """The paths of the shared libraries mapped into the process."""
     with open(f'/proc/{pid}/maps') as maps:
-        return {os.path.basename(line.split()[-1]) for line in maps if '/' in line}
+        return {line.split()[-1] for line in maps if '/' in line and '.so' in line}
 
 
 def check(what, got, expected):
@@ -66,8 +67,12 @@ def main(program):
         finally:
             if child.poll() is None:
                 child.kill()
-        failures += check('libraries loaded for a script that uses none of them',
-                          sorted(f for f in loaded if f.startswith(ON_DEMAND)), [])
+        program_folder = os.path.dirname(os.path.realpath(program))
+        failures += check('system libraries loaded for a script that uses none of them',
+                          sorted(f for f in loaded if os.path.dirname(os.path.realpath(f)) != program_folder
+                                 and not os.path.basename(f).startswith(RUNTIME)), [])
+        failures += check("the host's library loaded for a script",
+                          [f for f in loaded if os.path.basename(f) == HOST_LIBRARY], [])
         failures += check('Ctrl+C: output', first + rest, b'running\ncleaned up\n')
         failures += check('Ctrl+C: error', err, b'Stopped\n')
         failures += check('Ctrl+C: exit code', child.returncode, 130)

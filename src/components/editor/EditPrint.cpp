@@ -1,7 +1,5 @@
 // Printing: laying a source out in pages, drawing a page through the GDI and writing the pages
 // as PDF through cairo. Both draw the same laid-out runs.
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "components/editor/Print.h"
 #include "components/editor/SyntaxParser.h"
 #include "components/editor/TextBuffer.h"
+#include "platform/DrawingLibraries.h"
 #include "platform/Gdi.h"
 #include "ui/Graphics.h"
 

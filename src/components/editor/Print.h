@@ -14,6 +14,9 @@
 #include "base/TypInfo.h"
 #include "platform/Geometry.h"
 
+struct _cairo;          // cairo_t
+struct _cairo_surface;  // cairo_surface_t
+
 namespace qw {
 
 class TEasyEditSource;

@@ -1,11 +1,9 @@
 // Search: the shared settings, PCRE2 expressions and text search over the buffer and over lines.
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include "components/editor/Search.h"
-
-#include <pcre2.h>
 
 #include <cstring>
 
+#include "base/RegexLibrary.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "components/editor/TextBuffer.h"

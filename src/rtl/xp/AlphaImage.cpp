@@ -1,7 +1,5 @@
 #include "rtl/xp/AlphaImage.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
+#include "base/ZlibLibrary.h"
 #include "rtl/xp/XPGraphics.h"
 #include "rtl/xp/Startup.h"
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/Exceptions.h"
+#include "base/OnDemandLibrary.h"
 #include "base/Format.h"
 #include "base/Modules.h"
 #include "base/StringList.h"
@@ -21,9 +22,29 @@ QW_CLASS_IMPL(TDCExternalProcLauncher, "dcExternal")
 
 bool ScriptExternalCalls = true;
 
-// --- Type names --------------------------------------------------------------------------------
-
 namespace {
+
+// libffi, opened by the first call of an external routine (or the first that is prepared).
+#define QW_FFI_FUNCTIONS(X, L) \
+  X(L, ffi_call) \
+  X(L, ffi_prep_cif) \
+  X(L, ffi_type_double) \
+  X(L, ffi_type_float) \
+  X(L, ffi_type_pointer) \
+  X(L, ffi_type_sint16) \
+  X(L, ffi_type_sint32) \
+  X(L, ffi_type_sint64) \
+  X(L, ffi_type_sint8) \
+  X(L, ffi_type_uint16) \
+  X(L, ffi_type_uint32) \
+  X(L, ffi_type_uint64) \
+  X(L, ffi_type_uint8) \
+  X(L, ffi_type_void)
+extern TOnDemandLibrary LibFfi;
+QW_ON_DEMAND_TABLE(LibFfi, QW_FFI_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibFfi, QW_FFI_FUNCTIONS, QW_LIBFFI_SONAME, "Calls of external routines")
+
+// --- Type names --------------------------------------------------------------------------------
 
 struct TExternalType {
   TTypeEntry Entry;

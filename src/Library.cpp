@@ -1,4 +1,5 @@
-// The module's shared library: what the host sees when it loads libquillwork.so.
+// The module's entries: what the host sees when it loads libquillwork.so, and what the run program,
+// which links the same objects, calls itself (built with QW_RUN_PROGRAM).
 #include <iterator>
 #include <utility>
 #include <string>
@@ -112,20 +113,30 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_DelayedCalls},
 };
 
-__attribute__((constructor)) void StartUnits() {
+bool Started = false;
+bool Stopped = false;
+
+void StartUnits() {
+  if (std::exchange(Started, true)) return;
   for (const TUnitStart& U : cUnits)
     if (U.Initialize) U.Initialize();
 }
 
-bool Stopped = false;
+#ifndef QW_RUN_PROGRAM
+// The library starts its units when it is loaded. The run program, which holds them for its one
+// command, starts them when it runs a script (QuillworkStartUnits), not for every command.
+__attribute__((constructor)) void StartModule() { StartUnits(); }
+#endif
 
 __attribute__((destructor)) void StopUnits() {
-  if (std::exchange(Stopped, true)) return;
+  if (!Started || std::exchange(Stopped, true)) return;
   for (auto U = std::rbegin(cUnits); U != std::rend(cUnits); ++U)
     if (U->Finalize) U->Finalize();
 }
 
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) void QuillworkStartUnits() { StartUnits(); }
 
 // Stops the units while the host is still whole. Unloading the library does not run its ending:
 // its C++ names of unique binding keep it loaded until the process ends, when the host's own

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 
@@ -12,13 +13,23 @@ using namespace qw;
 
 namespace qwhost {
 
+namespace {
+
+// The soft-device library (without it the module finds no JTAG port), its workbench library,
+// whose simulated port holds a digital IO instrument, and the integrated-library service, whose
+// supplier manager answers searches from a local table.
+constexpr const char* cHostLibraries[] = {"libSoftDevices.so", "libFPGAFlow.so", "libIntegratedLibrary.so"};
+
+}  // namespace
+
 void OpenHostLibraries() {
   const std::string Folder = IncludeTrailingPathDelimiter(ProgramFolder());
-  // The soft-device library (without it the module finds no JTAG port), its workbench library,
-  // whose simulated port holds a digital IO instrument, and the integrated-library service, whose
-  // supplier manager answers searches from a local table.
-  for (const char* Name : {"libSoftDevices.so", "libFPGAFlow.so", "libIntegratedLibrary.so"})
-    dlopen((Folder + Name).c_str(), RTLD_NOW | RTLD_LOCAL);
+  for (const char* Name : cHostLibraries) dlopen((Folder + Name).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void OfferHostLibraries() {
+  const std::string Folder = IncludeTrailingPathDelimiter(ProgramFolder());
+  for (const char* Name : cHostLibraries) OfferLibrary(Name, Folder + Name);
 }
 
 void* LoadModule(const char* Who) {

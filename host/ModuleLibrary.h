@@ -4,10 +4,13 @@
 
 namespace qwhost {
 
-/// Opens the host's soft-device, workbench and integrated-library libraries from this program's
-/// folder, where the module looks for them among the loaded libraries; they stay loaded for the
-/// process. One that is missing leaves the module without that service.
+/// The host's soft-device, workbench and integrated-library libraries in this program's folder,
+/// which the module looks for among the loaded libraries; one that is missing leaves the module
+/// without that service. Opens them (they stay loaded for the process).
 void OpenHostLibraries();
+/// Offers them to the module (base/Modules.h, OfferLibrary): each is opened when the module
+/// first asks for it, and a run that uses none of them opens none.
+void OfferHostLibraries();
 
 /// Loads libquillwork.so from this program's folder (the host's libraries first); on failure
 /// prints "Who: cannot load ..." to standard error and answers nullptr.

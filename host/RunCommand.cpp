@@ -128,7 +128,7 @@ int RunScriptCommand(int ArgCount, char** Args) {
   int Code;
   {
     TInterruptWatch Watch;
-    OpenHostLibraries();
+    OfferHostLibraries();
     // The Python and Perl engines' libraries lie beside this program.
     SetScriptEngineFolder(ProgramFolder());
     QuillworkStartUnits();

@@ -27,12 +27,14 @@ end.
 
 # Libraries that a script which does not use them must not have loaded: the database engines, the
 # logins' cryptography, HTTP, the media framework, printing, zip files, the keyboard and cursors of a
-# display, the JavaScript interpreter. Each is opened on first use. Nor does a run load the host's
-# library (the host's services and its own copy of the engine), which only the host's commands use,
-# or the module's library, whose engine the program holds itself.
+# display, the JavaScript interpreter, the host's soft-device, workbench and integrated-library
+# libraries. Each is opened on first use. Nor does a run load the host's library (the host's
+# services and its own copy of the engine), which only the host's commands use, or the module's
+# library, whose engine the program holds itself.
 ON_DEMAND = ('libsqlite3.so', 'libodbc.so', 'libcrypto.so', 'libcurl.so', 'libgstreamer-1.0.so', 'libcups.so',
              'libzip.so', 'libxkbcommon.so', 'libxkbcommon-x11.so', 'libxcb-cursor.so', 'libduktape.so',
-             'libQuillworkHost.so', 'libquillwork.so')
+             'libSoftDevices.so', 'libFPGAFlow.so', 'libIntegratedLibrary.so', 'libQuillworkHost.so',
+             'libquillwork.so')
 
 
 def loaded_libraries(pid):

@@ -8,7 +8,11 @@ the module is loaded (some fourteen hundred look-ups, each through forty librari
 holds the one copy its code uses, so the references can be bound when it is linked. Those that a
 library opened beside the module names (the script engines bind to the module's copies) stay open.
 
-Usage: module_local_symbols.py NM OUTPUT ARCHIVE... --keep LIBRARY...
+With --exports, it also writes the dynamic list of every name those libraries leave for the
+module's objects to define: the run program, which links the same objects, exports those and
+nothing else of them.
+
+Usage: module_local_symbols.py NM OUTPUT ARCHIVE... --keep LIBRARY... [--exports LIST]
 """
 import subprocess
 import sys
@@ -32,10 +36,20 @@ def names(nm, files, options):
 def main():
     nm, output = sys.argv[1:3]
     rest = sys.argv[3:]
+    exports = None
+    if "--exports" in rest:
+        at = rest.index("--exports")
+        exports = rest[at + 1]
+        rest = rest[:at] + rest[at + 2:]
     split = rest.index("--keep") if "--keep" in rest else len(rest)
     archives, keep = rest[:split], rest[split + 1:]
-    unique = {name for name, kind in names(nm, archives, ["--defined-only", "-g"]) if kind == "u"}
+    defined = names(nm, archives, ["--defined-only", "-g"])
+    unique = {name for name, kind in defined if kind == "u"}
     unique -= {name for name, _ in names(nm, keep, ["-D"])}
+    if exports:
+        wanted = {name for name, _ in names(nm, keep, ["-D", "--undefined-only"])}
+        with open(exports, "w") as f:
+            f.write("{\n" + "".join(f"  {s};\n" for s in sorted(wanted & {n for n, _ in defined})) + "};\n")
     # Written every time: the module is linked again whenever one of its archives changes anyway.
     with open(output, "w") as f:
         f.write("{\n  local:\n" + "".join(f"    {s};\n" for s in sorted(unique)) + "};\n")

@@ -1,6 +1,6 @@
 // What the program's exported procedures (HostExports.cpp) ask of the host's services. The
-// program itself is small: `quillwork run` loads only the module, and every other command loads
-// the host's library (libQuillworkHost.so), whose entry fills this table while the host lives.
+// program holds only the module's engine for `quillwork run`, and every other command loads the
+// host's library (libQuillworkHost.so), whose entry fills this table while the host lives.
 // An empty entry answers as the host does when it has no host object: the defaults.
 #pragma once
 

@@ -1,7 +1,8 @@
-// The program `quillwork`. It holds only what `quillwork run` needs beside the module: the run
-// command and the procedures it exports for the module (HostExports.cpp). Every other command
-// runs in the host's library, loaded from this program's folder, so that a script run does not
-// load and relocate the host's services and its own copy of the engine and the class library.
+// The program `quillwork`. It holds what `quillwork run` needs: the module's engine (its objects,
+// linked in), the run command and the procedures it exports for the module (HostExports.cpp).
+// Every other command runs in the host's library, loaded from this program's folder, so that a
+// script run does not load and relocate the host's services and its own copy of the engine and
+// the class library.
 #include <dlfcn.h>
 
 #include <cstdio>

@@ -1,6 +1,5 @@
 #include "RunCommand.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -12,6 +11,16 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
+#include "ModuleLibrary.h"
+#include "script-engine/hosting/dcAxScript.h"
+
+// The module's entries for `quillwork run` (src/Library.cpp), linked into this program.
+extern "C" {
+void QuillworkStartUnits();
+int QuillworkRunScript(const char* File, const char* Proc, int ArgCount, const char* const* Args);
+void QuillworkStopScript();
+void QuillworkUnload();
+}
 
 using namespace qw;
 
@@ -19,8 +28,6 @@ namespace qwhost {
 
 namespace {
 
-/// What the module exports for `quillwork run`.
-using TRunScript = int (*)(const char* File, const char* Proc, int ArgCount, const char* const* Args);
 using TStopScript = void (*)();
 
 void PrintRunHelp() {
@@ -31,8 +38,8 @@ void PrintRunHelp() {
       "module knows (the class library's and the host's), and runs its main block, or with --proc\n"
       "the routine NAME with ARGS as its string arguments. Write and Writeln without a file write to\n"
       "standard output. A file whose extension names another language the engine hosts (.js, .py,\n"
-      ".pl) runs in that language's engine. The script runs in the module (libquillwork.so beside\n"
-      "this program), as the host runs it. A routine that shows a window (ShowMessage, MessageDlg,\n"
+      ".pl) runs in that language's engine. The script runs in the module's engine, which this\n"
+      "program holds, as the host runs it. A routine that shows a window (ShowMessage, MessageDlg,\n"
       "InputBox) shows it on the display DISPLAY names, and fails saying so without one.\n"
       "\n"
       "An error prints to standard error the file with the line and column as an editor counts\n"
@@ -44,9 +51,9 @@ void PrintRunHelp() {
 }
 
 /// Waits for Ctrl+C on a thread of its own and stops the script then; SIGUSR2 ends the watch.
-/// Both signals are blocked from its making on, before the module is loaded, so that every thread
-/// the module starts inherits the mask and only the watch takes them; a Ctrl+C before the watch
-/// starts waits for it.
+/// Both signals are blocked from its making on, before the module's units start, so that every
+/// thread the module starts inherits the mask and only the watch takes them; a Ctrl+C before the
+/// watch starts waits for it.
 class TInterruptWatch {
 public:
   TInterruptWatch() {
@@ -119,45 +126,18 @@ int RunScriptCommand(int ArgCount, char** Args) {
   const std::string Path = ExpandFileName(File);
 
   int Code;
-  void* Module;
   {
     TInterruptWatch Watch;
-    Module = LoadModule("quillwork run");
-    if (!Module) return 2;
-    auto Run = reinterpret_cast<TRunScript>(dlsym(Module, "QuillworkRunScript"));
-    auto Stop = reinterpret_cast<TStopScript>(dlsym(Module, "QuillworkStopScript"));
-    if (!Run || !Stop) {
-      std::fprintf(stderr, "quillwork run: the module (libquillwork.so) runs no scripts\n");
-      UnloadModule(Module);
-      return 2;
-    }
-    Watch.Start(Stop);
-    Code = Run(Path.c_str(), Proc.c_str(), int(ProcArgs.size()), ProcArgs.data());
+    OfferHostLibraries();
+    // The Python and Perl engines' libraries lie beside this program.
+    SetScriptEngineFolder(ProgramFolder());
+    QuillworkStartUnits();
+    Watch.Start(&QuillworkStopScript);
+    Code = QuillworkRunScript(Path.c_str(), Proc.c_str(), int(ProcArgs.size()), ProcArgs.data());
   }
   std::fflush(stdout);
-  UnloadModule(Module);
+  QuillworkUnload();
   return Code;
-}
-
-void* LoadModule(const char* Who) {
-  // The host's soft-device library first, where the module looks for it among the loaded
-  // libraries; it stays loaded for the process. Without it the module finds no JTAG port.
-  dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libSoftDevices.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  // Its workbench library too, whose simulated port holds a digital IO instrument.
-  dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libFPGAFlow.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  // Its integrated-library service, whose supplier manager answers searches from a local table.
-  dlopen((IncludeTrailingPathDelimiter(ProgramFolder()) + "libIntegratedLibrary.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
-  // Calls into other libraries are bound on first use: binding all of them up front (the module's
-  // and those of every library it brings in) costs each start thousands of look-ups.
-  void* Module = dlopen(Lib.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!Module) std::fprintf(stderr, "%s: cannot load %s: %s\n", Who, Lib.c_str(), dlerror());
-  return Module;
-}
-
-void UnloadModule(void* Module) {
-  if (auto Unload = reinterpret_cast<void (*)()>(dlsym(Module, "QuillworkUnload"))) Unload();
-  dlclose(Module);
 }
 
 }  // namespace qwhost

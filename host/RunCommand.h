@@ -1,5 +1,5 @@
-// `quillwork run`: compiles a script file with the module's engine, which knows what every script
-// of the module knows, and runs its main block or one of its routines.
+// `quillwork run`: compiles a script file with the engine the program holds, which knows what
+// every script of the module knows, and runs its main block or one of its routines.
 #pragma once
 
 namespace qwhost {
@@ -7,12 +7,5 @@ namespace qwhost {
 /// Args are the command line after "run". Answers the process exit code: 0 when the script ran,
 /// 1 for a compile or run-time error (its text on standard error), 2 for a usage error.
 int RunScriptCommand(int ArgCount, char** Args);
-
-/// Loads libquillwork.so from this program's folder; on failure prints "Who: cannot load ..." to
-/// standard error and answers nullptr.
-void* LoadModule(const char* Who);
-/// Unloads libquillwork.so, stopping its units first while this program is whole (unloading
-/// alone leaves them to the process's end).
-void UnloadModule(void* Module);
 
 }  // namespace qwhost

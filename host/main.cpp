@@ -15,7 +15,7 @@
 #include "HostScripting.h"
 #include "HostServices.h"
 #include "Inspector.h"
-#include "RunCommand.h"
+#include "ModuleLibrary.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
 #include "base/Files.h"

@@ -1,4 +1,5 @@
-// The module's shared library: what the host sees when it loads libquillwork.so.
+// The module's entries: what the host sees when it loads libquillwork.so, and what the run program,
+// which links the same objects, calls itself (built with QW_RUN_PROGRAM).
 #include <iterator>
 #include <utility>
 #include <string>
@@ -44,9 +45,12 @@ void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetP
 // window (gone before the window system stops). They stop in reverse order. A unit that plugs
 // hooks into a lower layer installs its table in its start-up and puts the previous one back in
 // its shut-down, so the tables nest as the units do (base/Hooks.h).
+// Code insight (the languages' symbol information with its parse thread, and code hints) serves
+// the editor alone: the run program, which has none, leaves those units out.
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
+  bool CodeInsight = false;
 };
 
 constexpr TUnitStart cUnits[] = {
@@ -99,11 +103,11 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_dcRunner},
     {nullptr, qw::Finalize_Syntax},
     {nullptr, qw::Finalize_GlobalCrossInfo},
-    {qw::Initialize_PascalCrossInfo, qw::Finalize_PascalCrossInfo},
-    {qw::Initialize_VBCrossInfo, qw::Finalize_VBCrossInfo},
-    {qw::Initialize_JSCrossInfo, qw::Finalize_JSCrossInfo},
-    {qw::Initialize_TclCrossInfo, qw::Finalize_TclCrossInfo},
-    {qw::Initialize_CodeHints, qw::Finalize_CodeHints},
+    {qw::Initialize_PascalCrossInfo, qw::Finalize_PascalCrossInfo, true},
+    {qw::Initialize_VBCrossInfo, qw::Finalize_VBCrossInfo, true},
+    {qw::Initialize_JSCrossInfo, qw::Finalize_JSCrossInfo, true},
+    {qw::Initialize_TclCrossInfo, qw::Finalize_TclCrossInfo, true},
+    {qw::Initialize_CodeHints, qw::Finalize_CodeHints, true},
     {qw::Initialize_TextEditor, qw::Finalize_TextEditor},
     {qw::Initialize_CodeDesigners, nullptr},
     {qw::Initialize_FormDesigner, qw::Finalize_FormDesigner},
@@ -112,20 +116,36 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_DelayedCalls},
 };
 
-__attribute__((constructor)) void StartUnits() {
-  for (const TUnitStart& U : cUnits)
-    if (U.Initialize) U.Initialize();
-}
+#ifdef QW_RUN_PROGRAM
+constexpr bool cCodeInsight = false;
+#else
+constexpr bool cCodeInsight = true;
+#endif
 
+bool Started = false;
 bool Stopped = false;
 
+void StartUnits() {
+  if (std::exchange(Started, true)) return;
+  for (const TUnitStart& U : cUnits)
+    if (U.Initialize && (cCodeInsight || !U.CodeInsight)) U.Initialize();
+}
+
+#ifndef QW_RUN_PROGRAM
+// The library starts its units when it is loaded. The run program, which holds them for its one
+// command, starts them when it runs a script (QuillworkStartUnits), not for every command.
+__attribute__((constructor)) void StartModule() { StartUnits(); }
+#endif
+
 __attribute__((destructor)) void StopUnits() {
-  if (std::exchange(Stopped, true)) return;
+  if (!Started || std::exchange(Stopped, true)) return;
   for (auto U = std::rbegin(cUnits); U != std::rend(cUnits); ++U)
-    if (U->Finalize) U->Finalize();
+    if (U->Finalize && (cCodeInsight || !U->CodeInsight)) U->Finalize();
 }
 
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) void QuillworkStartUnits() { StartUnits(); }
 
 // Stops the units while the host is still whole. Unloading the library does not run its ending:
 // its C++ names of unique binding keep it loaded until the process ends, when the host's own

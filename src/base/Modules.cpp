@@ -29,6 +29,7 @@ struct TModuleTable {
   std::list<TModuleRecord> Records;  // stable addresses: they are the handles
   std::list<std::pair<AnsiString, TSymbolTable>> InProcess;
   std::map<AnsiString, void*> ProgramSymbols;
+  std::map<AnsiString, AnsiString> Offered;  // name -> path, until first asked for
   TModuleRecord Main;
   link_map* MainMap = nullptr;
 
@@ -130,14 +131,32 @@ void* GetProcAddress(HMODULE Module, std::string_view ProcName) {
   return dlsym(Module->Dl, Name.c_str());
 }
 
+void OfferLibrary(std::string_view Name, const AnsiString& Path) {
+  TModuleTable& R = Modules();
+  std::lock_guard<std::mutex> G(R.Mutex);
+  R.Offered[AnsiString(Name)] = Path;
+}
+
 HMODULE GetModuleHandle(const char* ModuleName) {
   TModuleTable& R = Modules();
   if (!ModuleName) return &R.Main;
-  std::lock_guard<std::mutex> G(R.Mutex);
+  std::unique_lock<std::mutex> G(R.Mutex);
   if (const TSymbolTable* Table = FindInProcess(R, ModuleName, nullptr))
     return FindRecord(R, nullptr, Table);  // only when loaded
   void* Dl = dlopen(ModuleName, RTLD_NOW | RTLD_NOLOAD);
-  if (!Dl) return nullptr;
+  if (!Dl) {
+    auto Offer = R.Offered.find(ModuleName);
+    if (Offer == R.Offered.end()) return nullptr;
+    const AnsiString Path = std::move(Offer->second);
+    R.Offered.erase(Offer);
+    // Opened without the lock: the library's start-up may ask for modules itself. Its reference is
+    // kept, so that it stays loaded as if the program had loaded it.
+    G.unlock();
+    if (!dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL)) return nullptr;
+    G.lock();
+    Dl = dlopen(ModuleName, RTLD_NOW | RTLD_NOLOAD);
+    if (!Dl) return nullptr;
+  }
   TModuleRecord* M = FindRecord(R, Dl, nullptr);
   dlclose(Dl);  // the lookup took a reference; the module stays loaded by whoever loaded it
   if (!M) {

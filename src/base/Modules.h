@@ -18,6 +18,10 @@ bool FreeLibrary(HMODULE Module);
 void* GetProcAddress(HMODULE Module, std::string_view ProcName);
 /// A module that is already loaded, without loading it; nullptr (the name) for the main program.
 HMODULE GetModuleHandle(const char* ModuleName);
+/// Names a library that GetModuleHandle opens from Path (with its own names local, once, loaded
+/// for the rest of the process) when it is first asked for Name and finds it not loaded: a
+/// library the program offers its modules without loading it at every start.
+void OfferLibrary(std::string_view Name, const AnsiString& Path);
 /// The file of a module (nullptr: of the main program).
 AnsiString GetModuleFileName(HMODULE Module);
 /// The file of the loaded object (the program or a shared library) that holds Address; empty when

@@ -1,6 +1,6 @@
 #include "rtl/Rt_Util_Dialogs.h"
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -20,7 +20,8 @@ constexpr std::string_view ProductDisplayName = "Quillwork";
 /// In unattended mode every box ends the process with its text on the standard output.
 void EndWhenUnattended(std::string_view Title, std::string_view Message) {
   if (!InTestMode()) return;
-  std::cout << "ShowDialogWithCaption with" << Title << " " << Message << std::endl;
+  std::printf("ShowDialogWithCaption with%.*s %.*s\n", int(Title.size()), Title.data(), int(Message.size()),
+              Message.data());
   TerminateWithExitCode(1);
 }
 

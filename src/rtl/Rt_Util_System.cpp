@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 #include <vector>
 
 #include "base/Clock.h"
@@ -384,9 +383,6 @@ bool ProcessUserAbortMessages() {
 void WaitMS(LongWord Ms) { WaitMilliSecondDelay(Ms); }
 
 void TerminateWithExitCode(Integer ExitCode) {
-  try {
-    std::cout.flush();
-  } catch (...) {}
   std::fflush(stdout);
   std::_Exit(ExitCode);
 }

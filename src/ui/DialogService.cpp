@@ -1,7 +1,6 @@
 // The dialog service: interactive, scripted by a test, or unattended.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 
 #include "base/Published.h"
@@ -27,8 +26,8 @@ TServiceState& State() {
 
 /// Ends the process the way unattended runs end: the line, then exit code 1.
 [[noreturn]] void EndUnattended(const AnsiString& Line) {
-  std::cout << Line << std::endl;
-  std::cout.flush();
+  std::fwrite(Line.data(), 1, Line.size(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
   std::_Exit(1);
 }

@@ -29,10 +29,11 @@ end.
 # calls no outside routine may have loaded: the C and C++ runtimes. Every other one (drawing, the
 # display, regular expressions, compression, outside calls, the database engines, the logins'
 # cryptography, HTTP, the media framework, printing, zip files, the JavaScript interpreter) is
-# opened on first use. Nor does a run load the host's library (the host's services and its own
-# copy of the engine), which only the host's commands use.
+# opened on first use. Nor does a run load any of the program's own libraries: not the host's
+# library (the host's services and its own copy of the engine), which only the host's commands use,
+# nor the module's, whose engine the program holds itself, nor the host's soft-device, workbench
+# and integrated-library libraries, which the module opens when a script first asks for them.
 RUNTIME = ('ld-linux-x86-64.so', 'libc.so', 'libm.so', 'libgcc_s.so', 'libstdc++.so')
-HOST_LIBRARY = 'libQuillworkHost.so'
 
 
 def loaded_libraries(pid):
@@ -71,8 +72,9 @@ def main(program):
         failures += check('system libraries loaded for a script that uses none of them',
                           sorted(f for f in loaded if os.path.dirname(os.path.realpath(f)) != program_folder
                                  and not os.path.basename(f).startswith(RUNTIME)), [])
-        failures += check("the host's library loaded for a script",
-                          [f for f in loaded if os.path.basename(f) == HOST_LIBRARY], [])
+        failures += check("the program's own libraries loaded for a script that uses none of them",
+                          sorted(os.path.basename(f) for f in loaded
+                                 if os.path.dirname(os.path.realpath(f)) == program_folder), [])
         failures += check('Ctrl+C: output', first + rest, b'running\ncleaned up\n')
         failures += check('Ctrl+C: error', err, b'Stopped\n')
         failures += check('Ctrl+C: exit code', child.returncode, 130)

@@ -740,7 +740,7 @@ void InvokeOptional(void*, std::span<Variant> Args, Variant& Out) {
 /// A routine over a host procedure's wrapper: F, its parameters as the declarations type them;
 /// with Fill, the parameters from Required on may be left out.
 template <auto F, size_t Required = declared::TRoutine<F>::Count, declared::TFill Fill = nullptr>
-TEntry HostRoutine(const char* Name, const char* Heading) {
+constexpr TEntry HostRoutine(const char* Name, const char* Heading) {
   using S = declared::TRoutine<F>;
   TEntry E{TKind::Routine, Name, Heading};
   E.Invoker = &S::Invoke;
@@ -756,7 +756,7 @@ TEntry HostRoutine(const char* Name, const char* Heading) {
 /// A constructor of class C for scripts that answers the new object as an interface (F returns
 /// the script value): the object counts its references, which scripts then hold.
 template <class C, auto F>
-TEntry HostConstructor(const char* Name, const char* Heading) {
+constexpr TEntry HostConstructor(const char* Name, const char* Heading) {
   TEntry E = HostRoutine<F>(Name, Heading);
   E.Kind = TKind::Member;
   E.Owner = &C::StaticClass;

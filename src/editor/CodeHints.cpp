@@ -165,7 +165,9 @@ using TRows = std::vector<TCompletionRow>;
 // Eight bytes of S from From on (zeros past its end), as they lie in memory.
 uint64_t EightBytes(std::string_view S, size_t From) {
   uint64_t X = 0;
-  if (From < S.size()) std::memcpy(&X, S.data() + From, std::min<size_t>(8, S.size() - From));
+  // A whole word is one load; a call of memcpy for a few bytes costs more than the rest of a row.
+  if (From + 8 <= S.size()) std::memcpy(&X, S.data() + From, 8);
+  else if (From < S.size()) std::memcpy(&X, S.data() + From, S.size() - From);
   return X;
 }
 
@@ -268,6 +270,7 @@ std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
 struct TUniCodeHints::TSourceRows {
   AnsiString Text;  // the rows' texts
   AnsiString Name, Description;  // while the rows are read: a symbol's texts
+  bool HasWords = false;  // while the rows are read: the language's kind words are read
   TRows Rows;
   std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
   // For the registered names: the list and its length the rows were read from.
@@ -545,7 +548,8 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
 
 void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out) {
   // The kind named by the first word (compared in lower case), and the text after that word.
-  const bool HasWords = ReadKindWords();
+  // While a source's rows are read the words were read once for all of them.
+  const bool HasWords = FRows ? FRows->HasWords : ReadKindWords();
   auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
     size_t Blank = S.find(' ');
     std::string_view W = S.substr(0, Blank);
@@ -600,6 +604,7 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ReadRows(size_t Expec
   auto Source = std::make_shared<TSourceRows>();
   Source->Rows.reserve(Expected);
   Source->Text.reserve(Expected * 64);
+  Source->HasWords = ReadKindWords();
   FRows = Source.get();
   struct TDone {
     TUniCodeHints* H;

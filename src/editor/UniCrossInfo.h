@@ -14,6 +14,7 @@
 
 namespace qw {
 class TMethodInfo;
+struct TParamInfo;
 class TStringList;
 class TRegisteredClassInfo;
 class TRegisteredIntfInfo;
@@ -69,8 +70,12 @@ public:
   virtual TParameterInfo* NewParameterInfo() { return new TParameterInfo; }
   virtual TVariableInfo* NewVariableInfo() { return new TVariableInfo; }
   virtual TSetRoutineInfo* NewRoutineInfo() { return new TSetRoutineInfo; }
-  /// The declaration text of a registered routine.
-  virtual AnsiString FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry);
+  /// The declaration text of the registered routine Entry listed as Name, made from its
+  /// registration (the routine's symbol carries the same text).
+  virtual AnsiString FormatRoutineHeader(std::string_view Name, const TMethodInfo* Entry);
+  /// Appends a registered routine's parameter as its heading shows it (as the language's
+  /// parameter class words it): its name here.
+  virtual void AppendParameterText(const TParamInfo& Param, AnsiString& Out);
   /// The language's word for a role (see the keyword indices below); empty here.
   virtual AnsiString GetKeyword(Integer) { return {}; }
   /// Every unit's symbols named Name (after its pending parse), then the registered routine

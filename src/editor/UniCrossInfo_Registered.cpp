@@ -85,10 +85,12 @@ void TUniCrossRefInfo::FillRoutine(const TMethodInfo* Entry, TRoutineInfo* Routi
       Obj->SetTypeName(AnsiString(P.TypeName));
       Setter->AddParam(Param.Get());
     }
-  Routine->SetDescription(FormatRoutineHeader(Routine, Entry));
+  Routine->SetDescription(FormatRoutineHeader(Routine->Name(), Entry));
 }
 
-AnsiString TUniCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) {
+void TUniCrossRefInfo::AppendParameterText(const TParamInfo& Param, AnsiString& Out) { Out += Param.Name; }
+
+AnsiString TUniCrossRefInfo::FormatRoutineHeader(std::string_view Name, const TMethodInfo* Entry) {
   AnsiString Text = GetKeyword(Entry->ResultType == teNone ? kiProcedure : kiFunction);
   switch (Entry->Kind) {
     case mkiClassMethod:
@@ -99,14 +101,14 @@ AnsiString TUniCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TM
     default: break;
   }
   if (!Text.empty()) Text += ' ';
-  Text += Routine->Name();
-  if (Routine->GetParamCount() > 0) {
+  Text += Name;
+  if (Entry->TypeData && !Entry->TypeData->Params.empty()) {
     Text += '(';
-    AnsiString Name, Param;
-    for (Integer I = 0; I < Routine->GetParamCount(); ++I) {
-      if (I) Text += ", ";
-      Routine->GetParam(I)->GetListTexts(Name, Param);
-      Text += Param;
+    bool First = true;
+    for (const TParamInfo& P : Entry->TypeData->Params) {
+      if (!First) Text += ", ";
+      First = false;
+      AppendParameterText(P, Text);
     }
     Text += ')';
   }
@@ -272,8 +274,16 @@ AnsiString ShownValue(const AnsiString& Value) {
 TStringList* TScriptCrossRefInfo::GetGlobalNames() {
   if (FGlobalNames) return FGlobalNames.get();
   FGlobalNames = std::make_unique<TStringList>();
+  TStringList* const Consts = GetRegisteredConstantNames();
+  TStringList* const Variables = GetRegisteredVariableNames();
+  TStringList* const Routines = GetRegisteredRoutineNames();
+  TStringList* const Classes = GetRegisteredClassNames();
+  TStringList* const Interfaces = GetRegisteredInterfaceNames();
+  Integer Total = 0;
+  for (TStringList* Names : {Consts, Variables, Routines, Classes, Interfaces}) Total += Names ? Names->Count() : 0;
+  FGlobalNames->SetCapacity(Total);
   AnsiString Line;
-  if (TStringList* Consts = GetRegisteredConstantNames()) {
+  if (Consts) {
     const AnsiString Keyword = GetKeyword(kiConstant);
     for (Integer I = 0; I < Consts->Count(); ++I) {
       const AnsiString Name = Consts->Strings(I);
@@ -293,19 +303,18 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
       FGlobalNames->Add(Line);
     }
   }
-  AddNameLines(GetRegisteredVariableNames(), kiVariable);
-  if (TStringList* Routines = GetRegisteredRoutineNames())
+  AddNameLines(Variables, kiVariable);
+  if (Routines)
     for (Integer I = 0; I < Routines->Count(); ++I) {
       AnsiString Name = Routines->Strings(I);
+      // The heading straight from the registration: no symbol object per routine.
       if (const TMethodInfo* M = FindGlobalRoutine(Name)) {
-        AnsiString Listed, Text;
-        BuildRoutineSymbol(Name, M)->GetListTexts(Listed, Text);
-        Line.assign(Name).append(1, '\1').append(Text);
+        Line.assign(Name).append(1, '\1').append(FormatRoutineHeader(Name, M));
         FGlobalNames->Add(Line);
       }
     }
-  AddNameLines(GetRegisteredClassNames(), kiClass);
-  AddNameLines(GetRegisteredInterfaceNames(), kiInterface);
+  AddNameLines(Classes, kiClass);
+  AddNameLines(Interfaces, kiInterface);
   return FGlobalNames.get();
 }
 

@@ -98,6 +98,17 @@ AnsiString RowHead(std::string_view Prefix, Integer Kind, const AnsiString& Word
   return Head;
 }
 
+// Appends a row as listed: its head, its name in bold (up to the first character that is no
+// identifier's), then the rest of its declaration.
+void AppendRow(const AnsiString& Head, std::string_view Rest, AnsiString& Out) {
+  size_t N = 0;
+  while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
+  Out += Head;
+  Out += Rest.substr(0, N);
+  Out += cHintReset;
+  Out += Rest.substr(N);
+}
+
 /// Removes entries whose descriptions are the same as a later entry's (Same compares them).
 template <class Same>
 void DropRepeatedDescriptions(IInterfaceList* List, Same&& SameDescription) {
@@ -134,22 +145,33 @@ void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
 
 // A row of the completion list. Its three texts lie one after another in the text of the source
 // that read it (the inserted text only when it is not the matched one); rows sit side by side.
+// The row as listed is made only when it is shown: the head of its kind (its source's), then its
+// declaration after the kind words.
 struct TCompletionRow {
   const char* Text = nullptr;  // the row's texts, set once its source is read whole
+  const AnsiString* Head = nullptr;
   uint32_t From = 0;           // where they start in the source's text
-  uint32_t MatchLen = 0, InsertAt = 0, InsertLen = 0, DisplayAt = 0, DisplayLen = 0;
+  uint32_t MatchLen = 0, InsertAt = 0, InsertLen = 0, RestAt = 0, RestLen = 0;
   // Insert's first 16 bytes in upper case, big-endian, zero-padded: most rows are ordered by
   // these alone.
   uint64_t Order[2] = {0, 0};
-  // The hash of Display as rows are told apart (letter case folded unless the language keeps it).
+  // The hash of the row as listed, as rows are told apart (letter case folded unless the
+  // language keeps it): of its head and its rest, which make the listed text.
   size_t Key = 0;
 
   /// What a typed prefix is compared with.
   std::string_view Match() const { return {Text, MatchLen}; }
   /// What choosing the row inserts.
   std::string_view Insert() const { return {Text + InsertAt, InsertLen}; }
-  /// The row as listed; rows listed alike are listed once.
-  std::string_view Display() const { return {Text + DisplayAt, DisplayLen}; }
+  /// The declaration after its kind words.
+  std::string_view Rest() const { return {Text + RestAt, RestLen}; }
+  /// Appends the row as listed; rows listed alike are listed once.
+  void AppendDisplay(AnsiString& Out) const { AppendRow(*Head, Rest(), Out); }
+  AnsiString Display() const {
+    AnsiString Out;
+    AppendDisplay(Out);
+    return Out;
+  }
 };
 
 // A completion list: its rows in order, and the sources that keep them.
@@ -196,12 +218,11 @@ size_t HashText(std::string_view S, bool Folded) {
   return size_t(H);
 }
 
-void PrepareRow(TCompletionRow& Row, bool Folded) {
+void PrepareRow(TCompletionRow& Row) {
   // Big-endian, so that the numbers compare as the bytes do.
   static_assert(std::endian::native == std::endian::little);
   Row.Order[0] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert(), 0)));
   Row.Order[1] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert(), 8)));
-  Row.Key = HashText(Row.Display(), Folded);
 }
 
 // The list's order: by what a row inserts, letter case ignored, capitals first where names
@@ -214,9 +235,12 @@ bool RowBefore(const TCompletionRow* A, const TCompletionRow* B) {
   return Order != 0 ? Order < 0 : X < Y;
 }
 
+// Rows are listed alike when their heads and their rests are alike: a head holds no identifier
+// after its last control character and the name ends at the first character that is no
+// identifier's, so the listed texts cannot be alike otherwise.
 bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) {
-  const std::string_view X = A->Display(), Y = B->Display();
-  return A->Key == B->Key && (Folded ? SameText(X, Y) : X == Y);
+  auto Same = [Folded](std::string_view X, std::string_view Y) { return Folded ? SameText(X, Y) : X == Y; };
+  return A->Key == B->Key && (A->Head == B->Head || Same(*A->Head, *B->Head)) && Same(A->Rest(), B->Rest());
 }
 
 // The set of rows listed so far, by their listed text: one flat table, open addressing.
@@ -254,7 +278,7 @@ private:
 // The rows of one source made ready to be merged into a list: each row once (the first of those
 // listed alike), in the list's order; the rows stay where they are.
 std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
-  for (TCompletionRow& Row : Rows) PrepareRow(Row, Folded);
+  for (TCompletionRow& Row : Rows) PrepareRow(Row);
   std::vector<const TCompletionRow*> Kept;
   Kept.reserve(Rows.size());
   TSeenRows Seen(Rows.size(), Folded);
@@ -271,6 +295,10 @@ struct TUniCodeHints::TSourceRows {
   AnsiString Text;  // the rows' texts
   AnsiString Name, Description;  // while the rows are read: a symbol's texts
   bool HasWords = false;  // while the rows are read: the language's kind words are read
+  bool Folded = false;    // rows listed alike compared without letter case
+  // The head of each kind (see TUniCodeHints::FRowHeads) and its hash.
+  std::vector<AnsiString> Heads;
+  std::vector<size_t> HeadKeys;
   TRows Rows;
   std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
   // For the registered names: the list and its length the rows were read from.
@@ -533,12 +561,7 @@ void TUniCodeHints::AppendKindItem(std::string_view Prefix, Integer Kind, AnsiSt
   const bool Kept = (Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty();
   if (!Kept) Made = RowHead(Prefix, Kind, HasWords ? FKindWords[size_t(Kind)] : None);
   const AnsiString& Head = Kept ? FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)] : Made;
-  size_t N = 0;
-  while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
-  Out += Head;
-  Out += Rest.substr(0, N);
-  Out += cHintReset;
-  Out += Rest.substr(N);
+  AppendRow(Head, Rest, Out);
 }
 
 void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
@@ -547,13 +570,18 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
 }
 
 void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out) {
+  const bool HasWords = ReadKindWords();
+  std::string_view Rest;
+  const Integer Head = ListItemHead(Description, HasWords, Rest);
+  AppendKindItem(Head >= 10 ? cClassPrefix : std::string_view(), Head % 10, Out, Rest, HasWords);
+}
+
+Integer TUniCodeHints::ListItemHead(std::string_view Description, bool HasWords, std::string_view& Rest) {
   // The kind named by the first word (compared in lower case), and the text after that word.
-  // While a source's rows are read the words were read once for all of them.
-  const bool HasWords = FRows ? FRows->HasWords : ReadKindWords();
-  auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
+  auto Split = [this, HasWords](std::string_view S, std::string_view& After) {
     size_t Blank = S.find(' ');
     std::string_view W = S.substr(0, Blank);
-    Rest = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
+    After = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
     for (Integer K = 1; K <= 9 && HasWords; ++K) {
       const AnsiString& Word = FKindWords[size_t(K)];
       if (!Word.empty() && Word.size() == W.size() &&
@@ -562,16 +590,19 @@ void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out
     }
     return Integer(0);
   };
-  std::string_view Rest;
-  Integer K = Split(Description, Rest);
-  if (K == 0) return AppendKindItem({}, 0, Out, Description, HasWords);
+  const Integer K = Split(Description, Rest);
+  if (K == 0) {
+    Rest = Description;
+    return 0;
+  }
   if (K == kiClass) {
     std::string_view Rest2;
-    Integer K2 = Split(Rest, Rest2);
-    if (K2 != 0) return AppendKindItem(cClassPrefix, K2, Out, Rest2, HasWords);
-    return AppendKindItem({}, kiClass, Out, Rest, HasWords);
+    if (const Integer K2 = Split(Rest, Rest2); K2 != 0) {
+      Rest = Rest2;
+      return 10 + K2;
+    }
   }
-  AppendKindItem({}, K, Out, Rest, HasWords);
+  return K;
 }
 
 void TUniCodeHints::AddCompletionItem(std::string_view Match, std::string_view Name, std::string_view Description) {
@@ -586,9 +617,14 @@ void TUniCodeHints::AddCompletionItem(std::string_view Match, std::string_view N
     Row.InsertAt = uint32_t(Text.size()) - Row.From;
     Text += Name;
   }
-  Row.DisplayAt = uint32_t(Text.size()) - Row.From;
-  AppendListItem(Description, Text);
-  Row.DisplayLen = uint32_t(Text.size()) - Row.From - Row.DisplayAt;
+  // Only the declaration after its kind words is kept: the row as listed is made when shown.
+  std::string_view Rest;
+  const Integer Head = ListItemHead(Description, FRows->HasWords, Rest);
+  Row.Head = &FRows->Heads[size_t(Head)];
+  Row.RestAt = uint32_t(Text.size()) - Row.From;
+  Text += Rest;
+  Row.RestLen = uint32_t(Rest.size());
+  Row.Key = HashText(Rest, FRows->Folded) ^ FRows->HeadKeys[size_t(Head)];
   FRows->Rows.push_back(Row);
 }
 
@@ -605,6 +641,13 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ReadRows(size_t Expec
   Source->Rows.reserve(Expected);
   Source->Text.reserve(Expected * 64);
   Source->HasWords = ReadKindWords();
+  Source->Folded = !CaseSensitive();
+  // The heads AppendKindItem starts rows with (kind words read or none).
+  if (!FRowHeads.empty()) Source->Heads = FRowHeads;
+  else
+    for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
+      for (Integer K = 0; K <= 9; ++K) Source->Heads.push_back(RowHead(Prefix, K, AnsiString()));
+  for (const AnsiString& Head : Source->Heads) Source->HeadKeys.push_back(std::rotl(HashText(Head, Source->Folded), 17));
   FRows = Source.get();
   struct TDone {
     TUniCodeHints* H;
@@ -614,7 +657,7 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ReadRows(size_t Expec
   Source->Name = AnsiString();
   Source->Description = AnsiString();
   for (TCompletionRow& Row : Source->Rows) Row.Text = Source->Text.data() + Row.From;
-  Source->Sorted = SortRows(Source->Rows, !CaseSensitive());
+  Source->Sorted = SortRows(Source->Rows, Source->Folded);
   return Source;
 }
 
@@ -778,7 +821,7 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     const bool Display = Texts == DisplayTexts;
     Texts->BeginUpdate();
     if (Texts->Capacity() < Integer(Shown->Rows.size())) Texts->SetCapacity(Integer(Shown->Rows.size()));
-    for (const TCompletionRow* Row : Shown->Rows) Texts->Add(AnsiString(Display ? Row->Display() : Row->Insert()));
+    for (const TCompletionRow* Row : Shown->Rows) Texts->Add(Display ? Row->Display() : AnsiString(Row->Insert()));
     Texts->EndUpdate();
   }
 }
@@ -800,7 +843,10 @@ void TCompletionTexts::Insert(Integer Index, const AnsiString&) { Error("A compl
 std::string_view TCompletionTexts::Text(Integer Index) const {
   if (!FList || Index < 0 || size_t(Index) >= FList->Rows.size()) return {};
   const TCompletionRow* Row = FList->Rows[size_t(Index)];
-  return FDisplay ? Row->Display() : Row->Insert();
+  if (!FDisplay) return Row->Insert();
+  FShown.clear();
+  Row->AppendDisplay(FShown);
+  return FShown;
 }
 
 AnsiString TCompletionTexts::Get(Integer Index) {

@@ -187,9 +187,19 @@ using TRows = std::vector<TCompletionRow>;
 // Eight bytes of S from From on (zeros past its end), as they lie in memory.
 uint64_t EightBytes(std::string_view S, size_t From) {
   uint64_t X = 0;
-  // A whole word is one load; a call of memcpy for a few bytes costs more than the rest of a row.
-  if (From + 8 <= S.size()) std::memcpy(&X, S.data() + From, 8);
-  else if (From < S.size()) std::memcpy(&X, S.data() + From, S.size() - From);
+  // A word is one load (a call of memcpy for a few bytes costs more than the rest of a row): the
+  // last bytes of a text of eight or more are the high end of the word that ends with it.
+  if (From + 8 <= S.size()) {
+    std::memcpy(&X, S.data() + From, 8);
+  } else if (From < S.size()) {
+    const size_t Left = S.size() - From;
+    if (S.size() >= 8) {
+      std::memcpy(&X, S.data() + S.size() - 8, 8);
+      X >>= 8 * (8 - Left);
+    } else {
+      for (size_t I = 0; I < Left; ++I) X |= uint64_t(static_cast<unsigned char>(S[From + I])) << (8 * I);
+    }
+  }
   return X;
 }
 
@@ -358,6 +368,13 @@ bool TUniCodeHints::ReadKindWords() {
   if (Info != FKindWordsOf) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
+    FKindWordMax = 0;
+    FKindWordLengths = 0;
+    for (const AnsiString& Word : FKindWords)
+      if (!Word.empty()) {
+        FKindWordMax = std::max(FKindWordMax, Word.size());
+        FKindWordLengths |= Word.size() < 64 ? uint64_t(1) << Word.size() : ~uint64_t(0);
+      }
     FKindWordsOf = Info;
     // What a row of each kind starts with, up to its name (without and with "class ").
     FRowHeads.clear();
@@ -579,10 +596,16 @@ void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out
 Integer TUniCodeHints::ListItemHead(std::string_view Description, bool HasWords, std::string_view& Rest) {
   // The kind named by the first word (compared in lower case), and the text after that word.
   auto Split = [this, HasWords](std::string_view S, std::string_view& After) {
-    size_t Blank = S.find(' ');
+    if (!HasWords) return Integer(0);
+    // Only a first word as long as a kind word can be one.
+    const size_t Limit = std::min(S.size(), FKindWordMax + 1);
+    size_t Blank = 0;
+    while (Blank < Limit && S[Blank] != ' ') ++Blank;
+    if (Blank == Limit && Limit < S.size()) return Integer(0);
+    if (Blank < 64 && !(FKindWordLengths >> Blank & 1)) return Integer(0);
     std::string_view W = S.substr(0, Blank);
-    After = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
-    for (Integer K = 1; K <= 9 && HasWords; ++K) {
+    After = Blank < S.size() ? S.substr(Blank + 1) : std::string_view();
+    for (Integer K = 1; K <= 9; ++K) {
       const AnsiString& Word = FKindWords[size_t(K)];
       if (!Word.empty() && Word.size() == W.size() &&
           std::equal(W.begin(), W.end(), Word.begin(), [](char A, char B) { return (A >= 'A' && A <= 'Z' ? char(A + 32) : A) == B; }))

@@ -220,6 +220,10 @@ private:
   // The language's kind words, read from the cross-reference info they came from.
   crossinfo::TUniCrossRefInfo* FKindWordsOf = nullptr;
   std::vector<AnsiString> FKindWords;
+  // The longest kind word's length, and a bit for the length of each (all bits with a word of
+  // 64 letters or more).
+  size_t FKindWordMax = 0;
+  uint64_t FKindWordLengths = 0;
   // The start of a completion row of each kind up to its name; 10 on: with "class " before the word.
   std::vector<AnsiString> FRowHeads;
 

@@ -317,7 +317,8 @@ AnsiString TPascalCrossRefInfo::FormatRoutineHeader(std::string_view Name, const
   AnsiString Text = TScriptCrossRefInfo::FormatRoutineHeader(Name, Entry);
   if (Entry->Kind != mkiConstructor && Entry->Kind != mkiDestructor)
     if (const AnsiString Type = ResultTypeName(Entry); !Type.empty()) Text.append(" : ").append(Type);
-  return Text + ';';
+  Text += ';';
+  return Text;
 }
 
 void TPascalCrossRefInfo::AppendParameterText(const TParamInfo& Param, AnsiString& Out) {

@@ -100,6 +100,8 @@ AnsiString TUniCrossRefInfo::FormatRoutineHeader(std::string_view Name, const TM
     case mkiDestructor: Text = GetKeyword(kiDestructor); break;
     default: break;
   }
+  // Made whole in one block: thousands of headings are made at once.
+  Text.reserve(Text.size() + Name.size() + 40 + (Entry->TypeData ? 32 * Entry->TypeData->Params.size() : 0));
   if (!Text.empty()) Text += ' ';
   Text += Name;
   if (Entry->TypeData && !Entry->TypeData->Params.empty()) {

@@ -144,14 +144,19 @@ void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
 // ---- TUniCodeHints
 
 // A row of the completion list. Its three texts lie one after another in the text of the source
-// that read it (the inserted text only when it is not the matched one); rows sit side by side.
-// The row as listed is made only when it is shown: the head of its kind (its source's), then its
-// declaration after the kind words.
+// that read it (the inserted text only when it is not the matched one, the matched one only when
+// the declaration does not start with it); rows sit side by side. The row as listed is made only
+// when it is shown: the head of its kind (its source's), then its declaration after the kind
+// words.
 struct TCompletionRow {
   const char* Text = nullptr;  // the row's texts, set once its source is read whole
   const AnsiString* Head = nullptr;
   uint32_t From = 0;           // where they start in the source's text
-  uint32_t MatchLen = 0, InsertAt = 0, InsertLen = 0, RestAt = 0, RestLen = 0;
+  uint32_t MatchLen = 0;
+  uint32_t InsertLen : 31 = 0;
+  uint32_t OwnInsert : 1 = 0;  // the inserted text follows the matched one (else it is that one)
+  uint32_t RestLen : 31 = 0;
+  uint32_t RestFirst : 1 = 0;  // the declaration comes first and starts with the matched text
   // Insert's first 16 bytes in upper case, big-endian, zero-padded: most rows are ordered by
   // these alone.
   uint64_t Order[2] = {0, 0};
@@ -162,9 +167,11 @@ struct TCompletionRow {
   /// What a typed prefix is compared with.
   std::string_view Match() const { return {Text, MatchLen}; }
   /// What choosing the row inserts.
-  std::string_view Insert() const { return {Text + InsertAt, InsertLen}; }
+  std::string_view Insert() const { return {OwnInsert ? Text + MatchLen : Text, InsertLen}; }
   /// The declaration after its kind words.
-  std::string_view Rest() const { return {Text + RestAt, RestLen}; }
+  std::string_view Rest() const {
+    return {RestFirst ? Text : Text + MatchLen + (OwnInsert ? InsertLen : 0), RestLen};
+  }
   /// Appends the row as listed; rows listed alike are listed once.
   void AppendDisplay(AnsiString& Out) const { AppendRow(*Head, Rest(), Out); }
   AnsiString Display() const {
@@ -253,7 +260,8 @@ bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) 
   return A->Key == B->Key && (A->Head == B->Head || Same(*A->Head, *B->Head)) && Same(A->Rest(), B->Rest());
 }
 
-// The set of rows listed so far, by their listed text: one flat table, open addressing.
+// The rows listed so far, each the first of those listed alike, in the order they came: one
+// flat table of them by their listed text, open addressing.
 class TSeenRows {
 public:
   TSeenRows(size_t Expected, bool Folded) : FFolded(Folded) {
@@ -261,26 +269,33 @@ public:
     while (N < Expected + Expected / 2) N <<= 1;
     FSlots.assign(N, TSlot{});
     FMask = N - 1;
+    FKept.reserve(Expected);
   }
   /// False when a row listed alike was added before.
   bool Add(const TCompletionRow* Row) {
+    const uint32_t Tag = uint32_t(uint64_t(Row->Key) >> 32);
     for (size_t I = Row->Key & FMask;; I = (I + 1) & FMask) {
       TSlot& Slot = FSlots[I];
-      if (!Slot.Row) {
-        Slot = {Row->Key, Row};
+      if (Slot.Index == 0) {
+        FKept.push_back(Row);
+        Slot = {Tag, uint32_t(FKept.size())};
         return true;
       }
-      if (Slot.Key == Row->Key && SameDisplay(Slot.Row, Row, FFolded)) return false;
+      if (Slot.Tag == Tag && SameDisplay(FKept[Slot.Index - 1], Row, FFolded)) return false;
     }
   }
+  std::vector<const TCompletionRow*>& Kept() { return FKept; }
 
 private:
-  // The key beside the row: a probe passes other rows without reading them.
+  // The high half of the key beside the row's place in Kept (from 1; 0: a free slot): a probe
+  // passes other rows without reading them, and the table is half the size of one of keys and
+  // rows (a list's table is fresh memory, taken a page at a time).
   struct TSlot {
-    size_t Key = 0;
-    const TCompletionRow* Row = nullptr;
+    uint32_t Tag = 0;
+    uint32_t Index = 0;
   };
   std::vector<TSlot> FSlots;
+  std::vector<const TCompletionRow*> FKept;
   size_t FMask;
   bool FFolded;
 };
@@ -289,11 +304,9 @@ private:
 // listed alike), in the list's order; the rows stay where they are.
 std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
   for (TCompletionRow& Row : Rows) PrepareRow(Row);
-  std::vector<const TCompletionRow*> Kept;
-  Kept.reserve(Rows.size());
   TSeenRows Seen(Rows.size(), Folded);
-  for (const TCompletionRow& Row : Rows)
-    if (Seen.Add(&Row)) Kept.push_back(&Row);
+  for (const TCompletionRow& Row : Rows) Seen.Add(&Row);
+  std::vector<const TCompletionRow*> Kept = std::move(Seen.Kept());
   std::stable_sort(Kept.begin(), Kept.end(), RowBefore);
   return Kept;
 }
@@ -630,23 +643,24 @@ Integer TUniCodeHints::ListItemHead(std::string_view Description, bool HasWords,
 
 void TUniCodeHints::AddCompletionItem(std::string_view Match, std::string_view Name, std::string_view Description) {
   // The row's texts go to the end of its source's text, the inserted one only where it differs.
+  // Only the declaration after its kind words is kept: the row as listed is made when shown. It
+  // mostly starts with the name, which is then not kept twice.
   AnsiString& Text = FRows->Text;
   TCompletionRow Row;
   Row.From = uint32_t(Text.size());
-  Text += Match;
   Row.MatchLen = uint32_t(Match.size());
-  Row.InsertLen = uint32_t(Name.size());
-  if (Name != Match) {
-    Row.InsertAt = uint32_t(Text.size()) - Row.From;
-    Text += Name;
-  }
-  // Only the declaration after its kind words is kept: the row as listed is made when shown.
+  Row.InsertLen = uint32_t(Name.size()) & 0x7FFFFFFF;
+  Row.OwnInsert = Name != Match;
   std::string_view Rest;
   const Integer Head = ListItemHead(Description, FRows->HasWords, Rest);
   Row.Head = &FRows->Heads[size_t(Head)];
-  Row.RestAt = uint32_t(Text.size()) - Row.From;
+  Row.RestLen = uint32_t(Rest.size()) & 0x7FFFFFFF;
+  Row.RestFirst = !Row.OwnInsert && Rest.starts_with(Match);
+  if (!Row.RestFirst) {
+    Text += Match;
+    if (Row.OwnInsert) Text += Name;
+  }
   Text += Rest;
-  Row.RestLen = uint32_t(Rest.size());
   Row.Key = HashText(Rest, FRows->Folded) ^ FRows->HeadKeys[size_t(Head)];
   FRows->Rows.push_back(Row);
 }
@@ -796,14 +810,12 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     size_t Total = 0;
     for (const auto* Rows : Parts) Total += Rows->size();
     TSeenRows Seen(Total, !CaseSensitive());
-    std::vector<const TCompletionRow*> Kept;
-    Kept.reserve(Total);
     std::vector<size_t> Runs{0};
     for (const auto* Rows : Parts) {
-      for (const TCompletionRow* Row : *Rows)
-        if (Seen.Add(Row)) Kept.push_back(Row);
-      if (Kept.size() > Runs.back()) Runs.push_back(Kept.size());
+      for (const TCompletionRow* Row : *Rows) Seen.Add(Row);
+      if (Seen.Kept().size() > Runs.back()) Runs.push_back(Seen.Kept().size());
     }
+    std::vector<const TCompletionRow*> Kept = std::move(Seen.Kept());
     std::vector<const TCompletionRow*> Merged(Kept.size());
     while (Runs.size() > 2) {
       std::vector<size_t> Next{0};

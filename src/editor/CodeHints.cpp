@@ -324,9 +324,6 @@ struct TUniCodeHints::TSourceRows {
   std::vector<size_t> HeadKeys;
   TRows Rows;
   std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
-  // For the registered names: the list and its length the rows were read from.
-  const TStringList* Globals = nullptr;
-  Integer GlobalCount = -1;
 };
 
 struct TUniCodeHints::TCompletionCache {
@@ -713,28 +710,25 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInf
 }
 
 std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::GlobalRows(TUniCrossRefInfo* Info) {
-  // Read once for the language: registered names stay as registered. Asking for the list
-  // registers whatever waits to be registered first, so a longer list is read again.
-  TStringList* Globals = Info->GetGlobalNames();
-  const Integer Count = Globals ? Globals->Count() : 0;
+  // Read once for the language, straight from the registries (asking them registers whatever
+  // waits to be registered first): registered names stay as registered.
   const void* Key = &typeid(*this);
-  auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key));
-  if (Kept && Kept->Globals == Globals && Kept->GlobalCount == Count) return Kept;
-  auto Rows = ReadRows(size_t(Count), [&] {
+  if (auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key))) return Kept;
+  struct TReader : TUniCrossRefInfo::TGlobalNameVisitor {
+    TUniCodeHints* Hints;
     AnsiString Name, Listed;
-    for (Integer I = 0; I < Count; ++I) {
-      const AnsiString Entry = Globals->Strings(I);
-      const std::string_view E = Entry;
-      const size_t Cut = E.find(cAltSeparator);
-      Name.assign(E.substr(0, Cut));
-      std::string_view D = Cut == std::string_view::npos ? std::string_view(Name) : E.substr(Cut + 1);
-      if (IsBlankText(D)) D = Name;
-      MapGlobalName(Name, Listed);
-      AddCompletionItem(Name, Listed, D);
+    explicit TReader(TUniCodeHints* H) : Hints(H) {}
+    void Expect(size_t Count) override {
+      Hints->FRows->Rows.reserve(Count);
+      Hints->FRows->Text.reserve(Count * 48);
     }
-  });
-  Rows->Globals = Globals;
-  Rows->GlobalCount = Count;
+    void Visit(std::string_view N, std::string_view Text) override {
+      Name.assign(N);
+      Hints->MapGlobalName(Name, Listed);
+      Hints->AddCompletionItem(Name, Listed, IsBlankText(Text) ? std::string_view(Name) : Text);
+    }
+  } Reader(this);
+  auto Rows = ReadRows(0, [&] { Info->VisitGlobalNames(Reader); });
   Info->Derived.Set(Key, Rows);
   return Rows;
 }

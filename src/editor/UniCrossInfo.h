@@ -83,7 +83,17 @@ public:
   virtual void FindSymbols(const WideString& Name, IInterfaceList* List);
   virtual void FindRoutines(const WideString& Name, IInterfaceList* List);
   virtual void FindVariables(const WideString& Name, IInterfaceList* List);
-  /// Every registered global name with its declaration (Name #1 Text); nil here.
+  /// Receives the registered global names with their declarations.
+  struct TGlobalNameVisitor {
+    virtual ~TGlobalNameVisitor() = default;
+    /// About how many names follow (an upper bound).
+    virtual void Expect(size_t) {}
+    virtual void Visit(std::string_view Name, std::string_view Text) = 0;
+  };
+  /// Every registered global name with its declaration, read from the registries each time; none
+  /// here.
+  virtual void VisitGlobalNames(TGlobalNameVisitor&) {}
+  /// The same as lines (Name #1 Text); nil here.
   virtual TStringList* GetGlobalNames() { return nullptr; }
   /// The engine's runner of the language, whose built-in routines (Write, Writeln, ...) its
   /// scripts call like global ones; nil here.
@@ -138,11 +148,13 @@ class TScriptCrossRefInfo : public TUniCrossRefInfo {
 public:
   TScriptCrossRefInfo();
   ~TScriptCrossRefInfo() override;
-  /// Built on the first call and kept: constants, variables, routines, classes, interfaces.
+  /// Constants, variables, routines, classes, interfaces.
+  void VisitGlobalNames(TGlobalNameVisitor& Visitor) override;
+  /// Built on the first call and kept.
   TStringList* GetGlobalNames() override;
 
 private:
-  void AddNameLines(TStringList* Names, Integer KeywordIndex);
+  void VisitNames(TStringList* Names, Integer KeywordIndex, TGlobalNameVisitor& Visitor);
   std::unique_ptr<TStringList> FGlobalNames;
 };
 

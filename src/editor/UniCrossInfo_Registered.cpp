@@ -247,18 +247,6 @@ bool RegisteredKind(std::string_view Name, Integer& Kind) {
 TScriptCrossRefInfo::TScriptCrossRefInfo() = default;
 TScriptCrossRefInfo::~TScriptCrossRefInfo() = default;
 
-void TScriptCrossRefInfo::AddNameLines(TStringList* Names, Integer KeywordIndex) {
-  if (!Names) return;
-  const AnsiString Keyword = GetKeyword(KeywordIndex);
-  // Each line made in the same string: thousands of names are listed at once.
-  AnsiString Line;
-  for (Integer I = 0; I < Names->Count(); ++I) {
-    const AnsiString Name = Names->Strings(I);
-    Line.assign(Name).append(1, '\1').append(Keyword).append(1, ' ').append(Name).append(1, ';');
-    FGlobalNames->Add(Line);
-  }
-}
-
 namespace {
 
 /// A constant's value as a list row shows it: a control character as #n, since the rows mark their
@@ -273,18 +261,28 @@ AnsiString ShownValue(const AnsiString& Value) {
 
 }  // namespace
 
-TStringList* TScriptCrossRefInfo::GetGlobalNames() {
-  if (FGlobalNames) return FGlobalNames.get();
-  FGlobalNames = std::make_unique<TStringList>();
+void TScriptCrossRefInfo::VisitNames(TStringList* Names, Integer KeywordIndex, TGlobalNameVisitor& Visitor) {
+  if (!Names) return;
+  const AnsiString Keyword = GetKeyword(KeywordIndex);
+  // Each text made in the same string: thousands of names are listed at once.
+  AnsiString Text;
+  for (Integer I = 0; I < Names->Count(); ++I) {
+    const AnsiString Name = Names->Strings(I);
+    Text.assign(Keyword).append(1, ' ').append(Name).append(1, ';');
+    Visitor.Visit(Name, Text);
+  }
+}
+
+void TScriptCrossRefInfo::VisitGlobalNames(TGlobalNameVisitor& Visitor) {
   TStringList* const Consts = GetRegisteredConstantNames();
   TStringList* const Variables = GetRegisteredVariableNames();
   TStringList* const Routines = GetRegisteredRoutineNames();
   TStringList* const Classes = GetRegisteredClassNames();
   TStringList* const Interfaces = GetRegisteredInterfaceNames();
-  Integer Total = 0;
-  for (TStringList* Names : {Consts, Variables, Routines, Classes, Interfaces}) Total += Names ? Names->Count() : 0;
-  FGlobalNames->SetCapacity(Total);
-  AnsiString Line;
+  size_t Total = 0;
+  for (TStringList* Names : {Consts, Variables, Routines, Classes, Interfaces}) Total += Names ? size_t(Names->Count()) : 0;
+  Visitor.Expect(Total);
+  AnsiString Text;
   if (Consts) {
     const AnsiString Keyword = GetKeyword(kiConstant);
     for (Integer I = 0; I < Consts->Count(); ++I) {
@@ -297,26 +295,38 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
       } catch (const std::exception&) {
         Value.clear();  // a value without a text form shows no value
       }
-      Line.assign(Name).append(1, '\1');
-      if (!Keyword.empty()) Line.append(Keyword).append(1, ' ');
-      Line.append(Name);
-      if (!Value.empty()) Line.append(" = ").append(Value);
-      Line.append(1, ';');
-      FGlobalNames->Add(Line);
+      Text.clear();
+      if (!Keyword.empty()) Text.append(Keyword).append(1, ' ');
+      Text.append(Name);
+      if (!Value.empty()) Text.append(" = ").append(Value);
+      Text.append(1, ';');
+      Visitor.Visit(Name, Text);
     }
   }
-  AddNameLines(Variables, kiVariable);
+  VisitNames(Variables, kiVariable, Visitor);
   if (Routines)
     for (Integer I = 0; I < Routines->Count(); ++I) {
-      AnsiString Name = Routines->Strings(I);
+      const AnsiString Name = Routines->Strings(I);
       // The heading straight from the registration: no symbol object per routine.
-      if (const TMethodInfo* M = FindGlobalRoutine(Name)) {
-        Line.assign(Name).append(1, '\1').append(FormatRoutineHeader(Name, M));
-        FGlobalNames->Add(Line);
-      }
+      if (const TMethodInfo* M = FindGlobalRoutine(Name)) Visitor.Visit(Name, FormatRoutineHeader(Name, M));
     }
-  AddNameLines(Classes, kiClass);
-  AddNameLines(Interfaces, kiInterface);
+  VisitNames(Classes, kiClass, Visitor);
+  VisitNames(Interfaces, kiInterface, Visitor);
+}
+
+TStringList* TScriptCrossRefInfo::GetGlobalNames() {
+  if (FGlobalNames) return FGlobalNames.get();
+  FGlobalNames = std::make_unique<TStringList>();
+  struct TLines : TGlobalNameVisitor {
+    TStringList* Lines;
+    AnsiString Line;
+    explicit TLines(TStringList* L) : Lines(L) {}
+    void Expect(size_t Count) override { Lines->SetCapacity(Integer(Count)); }
+    void Visit(std::string_view Name, std::string_view Text) override {
+      Lines->Add(Line.assign(Name).append(1, '\1').append(Text));
+    }
+  } Lines(FGlobalNames.get());
+  VisitGlobalNames(Lines);
   return FGlobalNames.get();
 }
 

@@ -260,8 +260,7 @@ bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) 
   return A->Key == B->Key && (A->Head == B->Head || Same(*A->Head, *B->Head)) && Same(A->Rest(), B->Rest());
 }
 
-// The rows listed so far, each the first of those listed alike, in the order they came: one
-// flat table of them by their listed text, open addressing.
+// The set of rows listed so far, by their listed text: one flat table, open addressing.
 class TSeenRows {
 public:
   TSeenRows(size_t Expected, bool Folded) : FFolded(Folded) {
@@ -269,33 +268,26 @@ public:
     while (N < Expected + Expected / 2) N <<= 1;
     FSlots.assign(N, TSlot{});
     FMask = N - 1;
-    FKept.reserve(Expected);
   }
   /// False when a row listed alike was added before.
   bool Add(const TCompletionRow* Row) {
-    const uint32_t Tag = uint32_t(uint64_t(Row->Key) >> 32);
     for (size_t I = Row->Key & FMask;; I = (I + 1) & FMask) {
       TSlot& Slot = FSlots[I];
-      if (Slot.Index == 0) {
-        FKept.push_back(Row);
-        Slot = {Tag, uint32_t(FKept.size())};
+      if (!Slot.Row) {
+        Slot = {Row->Key, Row};
         return true;
       }
-      if (Slot.Tag == Tag && SameDisplay(FKept[Slot.Index - 1], Row, FFolded)) return false;
+      if (Slot.Key == Row->Key && SameDisplay(Slot.Row, Row, FFolded)) return false;
     }
   }
-  std::vector<const TCompletionRow*>& Kept() { return FKept; }
 
 private:
-  // The high half of the key beside the row's place in Kept (from 1; 0: a free slot): a probe
-  // passes other rows without reading them, and the table is half the size of one of keys and
-  // rows (a list's table is fresh memory, taken a page at a time).
+  // The key beside the row: a probe passes other rows without reading them.
   struct TSlot {
-    uint32_t Tag = 0;
-    uint32_t Index = 0;
+    size_t Key = 0;
+    const TCompletionRow* Row = nullptr;
   };
   std::vector<TSlot> FSlots;
-  std::vector<const TCompletionRow*> FKept;
   size_t FMask;
   bool FFolded;
 };
@@ -304,9 +296,11 @@ private:
 // listed alike), in the list's order; the rows stay where they are.
 std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
   for (TCompletionRow& Row : Rows) PrepareRow(Row);
+  std::vector<const TCompletionRow*> Kept;
+  Kept.reserve(Rows.size());
   TSeenRows Seen(Rows.size(), Folded);
-  for (const TCompletionRow& Row : Rows) Seen.Add(&Row);
-  std::vector<const TCompletionRow*> Kept = std::move(Seen.Kept());
+  for (const TCompletionRow& Row : Rows)
+    if (Seen.Add(&Row)) Kept.push_back(&Row);
   std::stable_sort(Kept.begin(), Kept.end(), RowBefore);
   return Kept;
 }
@@ -804,12 +798,14 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     size_t Total = 0;
     for (const auto* Rows : Parts) Total += Rows->size();
     TSeenRows Seen(Total, !CaseSensitive());
+    std::vector<const TCompletionRow*> Kept;
+    Kept.reserve(Total);
     std::vector<size_t> Runs{0};
     for (const auto* Rows : Parts) {
-      for (const TCompletionRow* Row : *Rows) Seen.Add(Row);
-      if (Seen.Kept().size() > Runs.back()) Runs.push_back(Seen.Kept().size());
+      for (const TCompletionRow* Row : *Rows)
+        if (Seen.Add(Row)) Kept.push_back(Row);
+      if (Kept.size() > Runs.back()) Runs.push_back(Kept.size());
     }
-    std::vector<const TCompletionRow*> Kept = std::move(Seen.Kept());
     std::vector<const TCompletionRow*> Merged(Kept.size());
     while (Runs.size() > 2) {
       std::vector<size_t> Next{0};

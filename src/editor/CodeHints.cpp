@@ -98,6 +98,17 @@ AnsiString RowHead(std::string_view Prefix, Integer Kind, const AnsiString& Word
   return Head;
 }
 
+// Appends a row as listed: its head, its name in bold (up to the first character that is no
+// identifier's), then the rest of its declaration.
+void AppendRow(const AnsiString& Head, std::string_view Rest, AnsiString& Out) {
+  size_t N = 0;
+  while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
+  Out += Head;
+  Out += Rest.substr(0, N);
+  Out += cHintReset;
+  Out += Rest.substr(N);
+}
+
 /// Removes entries whose descriptions are the same as a later entry's (Same compares them).
 template <class Same>
 void DropRepeatedDescriptions(IInterfaceList* List, Same&& SameDescription) {
@@ -133,23 +144,41 @@ void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
 // ---- TUniCodeHints
 
 // A row of the completion list. Its three texts lie one after another in the text of the source
-// that read it (the inserted text only when it is not the matched one); rows sit side by side.
+// that read it (the inserted text only when it is not the matched one, the matched one only when
+// the declaration does not start with it); rows sit side by side. The row as listed is made only
+// when it is shown: the head of its kind (its source's), then its declaration after the kind
+// words.
 struct TCompletionRow {
   const char* Text = nullptr;  // the row's texts, set once its source is read whole
+  const AnsiString* Head = nullptr;
   uint32_t From = 0;           // where they start in the source's text
-  uint32_t MatchLen = 0, InsertAt = 0, InsertLen = 0, DisplayAt = 0, DisplayLen = 0;
+  uint32_t MatchLen = 0;
+  uint32_t InsertLen : 31 = 0;
+  uint32_t OwnInsert : 1 = 0;  // the inserted text follows the matched one (else it is that one)
+  uint32_t RestLen : 31 = 0;
+  uint32_t RestFirst : 1 = 0;  // the declaration comes first and starts with the matched text
   // Insert's first 16 bytes in upper case, big-endian, zero-padded: most rows are ordered by
   // these alone.
   uint64_t Order[2] = {0, 0};
-  // The hash of Display as rows are told apart (letter case folded unless the language keeps it).
+  // The hash of the row as listed, as rows are told apart (letter case folded unless the
+  // language keeps it): of its head and its rest, which make the listed text.
   size_t Key = 0;
 
   /// What a typed prefix is compared with.
   std::string_view Match() const { return {Text, MatchLen}; }
   /// What choosing the row inserts.
-  std::string_view Insert() const { return {Text + InsertAt, InsertLen}; }
-  /// The row as listed; rows listed alike are listed once.
-  std::string_view Display() const { return {Text + DisplayAt, DisplayLen}; }
+  std::string_view Insert() const { return {OwnInsert ? Text + MatchLen : Text, InsertLen}; }
+  /// The declaration after its kind words.
+  std::string_view Rest() const {
+    return {RestFirst ? Text : Text + MatchLen + (OwnInsert ? InsertLen : 0), RestLen};
+  }
+  /// Appends the row as listed; rows listed alike are listed once.
+  void AppendDisplay(AnsiString& Out) const { AppendRow(*Head, Rest(), Out); }
+  AnsiString Display() const {
+    AnsiString Out;
+    AppendDisplay(Out);
+    return Out;
+  }
 };
 
 // A completion list: its rows in order, and the sources that keep them.
@@ -165,7 +194,19 @@ using TRows = std::vector<TCompletionRow>;
 // Eight bytes of S from From on (zeros past its end), as they lie in memory.
 uint64_t EightBytes(std::string_view S, size_t From) {
   uint64_t X = 0;
-  if (From < S.size()) std::memcpy(&X, S.data() + From, std::min<size_t>(8, S.size() - From));
+  // A word is one load (a call of memcpy for a few bytes costs more than the rest of a row): the
+  // last bytes of a text of eight or more are the high end of the word that ends with it.
+  if (From + 8 <= S.size()) {
+    std::memcpy(&X, S.data() + From, 8);
+  } else if (From < S.size()) {
+    const size_t Left = S.size() - From;
+    if (S.size() >= 8) {
+      std::memcpy(&X, S.data() + S.size() - 8, 8);
+      X >>= 8 * (8 - Left);
+    } else {
+      for (size_t I = 0; I < Left; ++I) X |= uint64_t(static_cast<unsigned char>(S[From + I])) << (8 * I);
+    }
+  }
   return X;
 }
 
@@ -194,12 +235,11 @@ size_t HashText(std::string_view S, bool Folded) {
   return size_t(H);
 }
 
-void PrepareRow(TCompletionRow& Row, bool Folded) {
+void PrepareRow(TCompletionRow& Row) {
   // Big-endian, so that the numbers compare as the bytes do.
   static_assert(std::endian::native == std::endian::little);
   Row.Order[0] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert(), 0)));
   Row.Order[1] = __builtin_bswap64(FoldEight(EightBytes(Row.Insert(), 8)));
-  Row.Key = HashText(Row.Display(), Folded);
 }
 
 // The list's order: by what a row inserts, letter case ignored, capitals first where names
@@ -212,9 +252,12 @@ bool RowBefore(const TCompletionRow* A, const TCompletionRow* B) {
   return Order != 0 ? Order < 0 : X < Y;
 }
 
+// Rows are listed alike when their heads and their rests are alike: a head holds no identifier
+// after its last control character and the name ends at the first character that is no
+// identifier's, so the listed texts cannot be alike otherwise.
 bool SameDisplay(const TCompletionRow* A, const TCompletionRow* B, bool Folded) {
-  const std::string_view X = A->Display(), Y = B->Display();
-  return A->Key == B->Key && (Folded ? SameText(X, Y) : X == Y);
+  auto Same = [Folded](std::string_view X, std::string_view Y) { return Folded ? SameText(X, Y) : X == Y; };
+  return A->Key == B->Key && (A->Head == B->Head || Same(*A->Head, *B->Head)) && Same(A->Rest(), B->Rest());
 }
 
 // The set of rows listed so far, by their listed text: one flat table, open addressing.
@@ -252,7 +295,7 @@ private:
 // The rows of one source made ready to be merged into a list: each row once (the first of those
 // listed alike), in the list's order; the rows stay where they are.
 std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
-  for (TCompletionRow& Row : Rows) PrepareRow(Row, Folded);
+  for (TCompletionRow& Row : Rows) PrepareRow(Row);
   std::vector<const TCompletionRow*> Kept;
   Kept.reserve(Rows.size());
   TSeenRows Seen(Rows.size(), Folded);
@@ -268,11 +311,13 @@ std::vector<const TCompletionRow*> SortRows(TRows& Rows, bool Folded) {
 struct TUniCodeHints::TSourceRows {
   AnsiString Text;  // the rows' texts
   AnsiString Name, Description;  // while the rows are read: a symbol's texts
+  bool HasWords = false;  // while the rows are read: the language's kind words are read
+  bool Folded = false;    // rows listed alike compared without letter case
+  // The head of each kind (see TUniCodeHints::FRowHeads) and its hash.
+  std::vector<AnsiString> Heads;
+  std::vector<size_t> HeadKeys;
   TRows Rows;
   std::vector<const TCompletionRow*> Sorted;  // each row once, in the list's order
-  // For the registered names: the list and its length the rows were read from.
-  const TStringList* Globals = nullptr;
-  Integer GlobalCount = -1;
 };
 
 struct TUniCodeHints::TCompletionCache {
@@ -327,6 +372,13 @@ bool TUniCodeHints::ReadKindWords() {
   if (Info != FKindWordsOf) {
     FKindWords.clear();
     for (Integer K = 0; K <= 9; ++K) FKindWords.push_back(Info->GetKeyword(K));
+    FKindWordMax = 0;
+    FKindWordLengths = 0;
+    for (const AnsiString& Word : FKindWords)
+      if (!Word.empty()) {
+        FKindWordMax = std::max(FKindWordMax, Word.size());
+        FKindWordLengths |= Word.size() < 64 ? uint64_t(1) << Word.size() : ~uint64_t(0);
+      }
     FKindWordsOf = Info;
     // What a row of each kind starts with, up to its name (without and with "class ").
     FRowHeads.clear();
@@ -530,12 +582,7 @@ void TUniCodeHints::AppendKindItem(std::string_view Prefix, Integer Kind, AnsiSt
   const bool Kept = (Prefix.empty() || Prefix == cClassPrefix) && !FRowHeads.empty();
   if (!Kept) Made = RowHead(Prefix, Kind, HasWords ? FKindWords[size_t(Kind)] : None);
   const AnsiString& Head = Kept ? FRowHeads[size_t(Kind) + (Prefix.empty() ? 0 : 10)] : Made;
-  size_t N = 0;
-  while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
-  Out += Head;
-  Out += Rest.substr(0, N);
-  Out += cHintReset;
-  Out += Rest.substr(N);
+  AppendRow(Head, Rest, Out);
 }
 
 void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
@@ -544,13 +591,25 @@ void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Te
 }
 
 void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out) {
-  // The kind named by the first word (compared in lower case), and the text after that word.
   const bool HasWords = ReadKindWords();
-  auto Split = [this, HasWords](std::string_view S, std::string_view& Rest) {
-    size_t Blank = S.find(' ');
+  std::string_view Rest;
+  const Integer Head = ListItemHead(Description, HasWords, Rest);
+  AppendKindItem(Head >= 10 ? cClassPrefix : std::string_view(), Head % 10, Out, Rest, HasWords);
+}
+
+Integer TUniCodeHints::ListItemHead(std::string_view Description, bool HasWords, std::string_view& Rest) {
+  // The kind named by the first word (compared in lower case), and the text after that word.
+  auto Split = [this, HasWords](std::string_view S, std::string_view& After) {
+    if (!HasWords) return Integer(0);
+    // Only a first word as long as a kind word can be one.
+    const size_t Limit = std::min(S.size(), FKindWordMax + 1);
+    size_t Blank = 0;
+    while (Blank < Limit && S[Blank] != ' ') ++Blank;
+    if (Blank == Limit && Limit < S.size()) return Integer(0);
+    if (Blank < 64 && !(FKindWordLengths >> Blank & 1)) return Integer(0);
     std::string_view W = S.substr(0, Blank);
-    Rest = Blank == std::string_view::npos ? std::string_view() : S.substr(Blank + 1);
-    for (Integer K = 1; K <= 9 && HasWords; ++K) {
+    After = Blank < S.size() ? S.substr(Blank + 1) : std::string_view();
+    for (Integer K = 1; K <= 9; ++K) {
       const AnsiString& Word = FKindWords[size_t(K)];
       if (!Word.empty() && Word.size() == W.size() &&
           std::equal(W.begin(), W.end(), Word.begin(), [](char A, char B) { return (A >= 'A' && A <= 'Z' ? char(A + 32) : A) == B; }))
@@ -558,33 +617,42 @@ void TUniCodeHints::AppendListItem(std::string_view Description, AnsiString& Out
     }
     return Integer(0);
   };
-  std::string_view Rest;
-  Integer K = Split(Description, Rest);
-  if (K == 0) return AppendKindItem({}, 0, Out, Description, HasWords);
+  const Integer K = Split(Description, Rest);
+  if (K == 0) {
+    Rest = Description;
+    return 0;
+  }
   if (K == kiClass) {
     std::string_view Rest2;
-    Integer K2 = Split(Rest, Rest2);
-    if (K2 != 0) return AppendKindItem(cClassPrefix, K2, Out, Rest2, HasWords);
-    return AppendKindItem({}, kiClass, Out, Rest, HasWords);
+    if (const Integer K2 = Split(Rest, Rest2); K2 != 0) {
+      Rest = Rest2;
+      return 10 + K2;
+    }
   }
-  AppendKindItem({}, K, Out, Rest, HasWords);
+  return K;
 }
 
 void TUniCodeHints::AddCompletionItem(std::string_view Match, std::string_view Name, std::string_view Description) {
   // The row's texts go to the end of its source's text, the inserted one only where it differs.
+  // Only the declaration after its kind words is kept: the row as listed is made when shown. It
+  // mostly starts with the name, which is then not kept twice.
   AnsiString& Text = FRows->Text;
   TCompletionRow Row;
   Row.From = uint32_t(Text.size());
-  Text += Match;
   Row.MatchLen = uint32_t(Match.size());
-  Row.InsertLen = uint32_t(Name.size());
-  if (Name != Match) {
-    Row.InsertAt = uint32_t(Text.size()) - Row.From;
-    Text += Name;
+  Row.InsertLen = uint32_t(Name.size()) & 0x7FFFFFFF;
+  Row.OwnInsert = Name != Match;
+  std::string_view Rest;
+  const Integer Head = ListItemHead(Description, FRows->HasWords, Rest);
+  Row.Head = &FRows->Heads[size_t(Head)];
+  Row.RestLen = uint32_t(Rest.size()) & 0x7FFFFFFF;
+  Row.RestFirst = !Row.OwnInsert && Rest.starts_with(Match);
+  if (!Row.RestFirst) {
+    Text += Match;
+    if (Row.OwnInsert) Text += Name;
   }
-  Row.DisplayAt = uint32_t(Text.size()) - Row.From;
-  AppendListItem(Description, Text);
-  Row.DisplayLen = uint32_t(Text.size()) - Row.From - Row.DisplayAt;
+  Text += Rest;
+  Row.Key = HashText(Rest, FRows->Folded) ^ FRows->HeadKeys[size_t(Head)];
   FRows->Rows.push_back(Row);
 }
 
@@ -600,6 +668,14 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ReadRows(size_t Expec
   auto Source = std::make_shared<TSourceRows>();
   Source->Rows.reserve(Expected);
   Source->Text.reserve(Expected * 64);
+  Source->HasWords = ReadKindWords();
+  Source->Folded = !CaseSensitive();
+  // The heads AppendKindItem starts rows with (kind words read or none).
+  if (!FRowHeads.empty()) Source->Heads = FRowHeads;
+  else
+    for (std::string_view Prefix : {std::string_view(), std::string_view(cClassPrefix)})
+      for (Integer K = 0; K <= 9; ++K) Source->Heads.push_back(RowHead(Prefix, K, AnsiString()));
+  for (const AnsiString& Head : Source->Heads) Source->HeadKeys.push_back(std::rotl(HashText(Head, Source->Folded), 17));
   FRows = Source.get();
   struct TDone {
     TUniCodeHints* H;
@@ -609,7 +685,7 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ReadRows(size_t Expec
   Source->Name = AnsiString();
   Source->Description = AnsiString();
   for (TCompletionRow& Row : Source->Rows) Row.Text = Source->Text.data() + Row.From;
-  Source->Sorted = SortRows(Source->Rows, !CaseSensitive());
+  Source->Sorted = SortRows(Source->Rows, Source->Folded);
   return Source;
 }
 
@@ -628,28 +704,25 @@ std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::ModuleRows(IModuleInf
 }
 
 std::shared_ptr<TUniCodeHints::TSourceRows> TUniCodeHints::GlobalRows(TUniCrossRefInfo* Info) {
-  // Read once for the language: registered names stay as registered. Asking for the list
-  // registers whatever waits to be registered first, so a longer list is read again.
-  TStringList* Globals = Info->GetGlobalNames();
-  const Integer Count = Globals ? Globals->Count() : 0;
+  // Read once for the language, straight from the registries (asking them registers whatever
+  // waits to be registered first): registered names stay as registered.
   const void* Key = &typeid(*this);
-  auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key));
-  if (Kept && Kept->Globals == Globals && Kept->GlobalCount == Count) return Kept;
-  auto Rows = ReadRows(size_t(Count), [&] {
+  if (auto Kept = std::static_pointer_cast<TSourceRows>(Info->Derived.Find(Key))) return Kept;
+  struct TReader : TUniCrossRefInfo::TGlobalNameVisitor {
+    TUniCodeHints* Hints;
     AnsiString Name, Listed;
-    for (Integer I = 0; I < Count; ++I) {
-      const AnsiString Entry = Globals->Strings(I);
-      const std::string_view E = Entry;
-      const size_t Cut = E.find(cAltSeparator);
-      Name.assign(E.substr(0, Cut));
-      std::string_view D = Cut == std::string_view::npos ? std::string_view(Name) : E.substr(Cut + 1);
-      if (IsBlankText(D)) D = Name;
-      MapGlobalName(Name, Listed);
-      AddCompletionItem(Name, Listed, D);
+    explicit TReader(TUniCodeHints* H) : Hints(H) {}
+    void Expect(size_t Count) override {
+      Hints->FRows->Rows.reserve(Count);
+      Hints->FRows->Text.reserve(Count * 48);
     }
-  });
-  Rows->Globals = Globals;
-  Rows->GlobalCount = Count;
+    void Visit(std::string_view N, std::string_view Text) override {
+      Name.assign(N);
+      Hints->MapGlobalName(Name, Listed);
+      Hints->AddCompletionItem(Name, Listed, IsBlankText(Text) ? std::string_view(Name) : Text);
+    }
+  } Reader(this);
+  auto Rows = ReadRows(0, [&] { Info->VisitGlobalNames(Reader); });
   Info->Derived.Set(Key, Rows);
   return Rows;
 }
@@ -773,7 +846,7 @@ void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Pr
     const bool Display = Texts == DisplayTexts;
     Texts->BeginUpdate();
     if (Texts->Capacity() < Integer(Shown->Rows.size())) Texts->SetCapacity(Integer(Shown->Rows.size()));
-    for (const TCompletionRow* Row : Shown->Rows) Texts->Add(AnsiString(Display ? Row->Display() : Row->Insert()));
+    for (const TCompletionRow* Row : Shown->Rows) Texts->Add(Display ? Row->Display() : AnsiString(Row->Insert()));
     Texts->EndUpdate();
   }
 }
@@ -795,7 +868,10 @@ void TCompletionTexts::Insert(Integer Index, const AnsiString&) { Error("A compl
 std::string_view TCompletionTexts::Text(Integer Index) const {
   if (!FList || Index < 0 || size_t(Index) >= FList->Rows.size()) return {};
   const TCompletionRow* Row = FList->Rows[size_t(Index)];
-  return FDisplay ? Row->Display() : Row->Insert();
+  if (!FDisplay) return Row->Insert();
+  FShown.clear();
+  Row->AppendDisplay(FShown);
+  return FShown;
 }
 
 AnsiString TCompletionTexts::Get(Integer Index) {

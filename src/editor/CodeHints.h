@@ -116,7 +116,8 @@ public:
   void Clear() override;
   void Delete(Integer Index) override;
   void Insert(Integer Index, const AnsiString& S) override;
-  /// Row Index's text, without a copy.
+  /// Row Index's text: an insert text without a copy; a display text is made for the call and
+  /// stands until the next.
   std::string_view Text(Integer Index) const;
 
 protected:
@@ -127,6 +128,7 @@ private:
   friend class TUniCodeHints;
   std::shared_ptr<const TCompletionRowList> FList;
   bool FDisplay;
+  mutable AnsiString FShown;  // the display text Text made last
 };
 
 /// The engine for every script language; each language gives its cross-reference info and syntax
@@ -218,6 +220,10 @@ private:
   // The language's kind words, read from the cross-reference info they came from.
   crossinfo::TUniCrossRefInfo* FKindWordsOf = nullptr;
   std::vector<AnsiString> FKindWords;
+  // The longest kind word's length, and a bit for the length of each (all bits with a word of
+  // 64 letters or more).
+  size_t FKindWordMax = 0;
+  uint64_t FKindWordLengths = 0;
   // The start of a completion row of each kind up to its name; 10 on: with "class " before the word.
   std::vector<AnsiString> FRowHeads;
 
@@ -243,6 +249,9 @@ private:
   std::shared_ptr<TSourceRows> GlobalRows(crossinfo::TUniCrossRefInfo* Info);
   /// Appends the display text of a row (FormatListItem's) to Out.
   void AppendListItem(std::string_view Description, AnsiString& Out);
+  /// The head of a row's declaration (its index in FRowHeads: the kind, 10 more after "class ")
+  /// and in Rest the text after its kind words. HasWords: the language's kind words are read.
+  Integer ListItemHead(std::string_view Description, bool HasWords, std::string_view& Rest);
   /// HasWords: the language's kind words are read (ReadKindWords).
   void AppendKindItem(std::string_view Prefix, Integer Kind, AnsiString& Out, std::string_view Rest, bool HasWords);
   // While a source's rows are read: where AddCompletionItem puts them.

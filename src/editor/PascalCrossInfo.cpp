@@ -103,10 +103,15 @@ AnsiString TPasPropInfo::DeclarationText() {
   return Text + ';';
 }
 
+void AppendPascalParameter(Byte Flags, std::string_view Name, std::string_view TypeName, AnsiString& Out) {
+  Out += Flags & pfByRef ? "var " : Flags & pfOutParam ? "out " : Flags & pfConstParam ? "const " : "";
+  Out += Name;
+  if (!TypeName.empty()) Out.append(" : ").append(TypeName);
+}
+
 AnsiString TPasFuncParamInfo::DeclarationText() {
-  AnsiString Text = FFlags & pfByRef ? "var " : FFlags & pfOutParam ? "out " : FFlags & pfConstParam ? "const " : "";
-  Text += FName;
-  if (!FTypeName.empty()) Text += " : " + FTypeName;
+  AnsiString Text;
+  AppendPascalParameter(FFlags, FName, FTypeName, Text);
   return Text;
 }
 
@@ -308,11 +313,16 @@ AnsiString TPascalCrossRefInfo::GetKeyword(Integer Index) {
 
 TClass TPascalCrossRefInfo::RunnerClass() { return TDelphiRunner::StaticClass(); }
 
-AnsiString TPascalCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) {
-  AnsiString Text = TScriptCrossRefInfo::FormatRoutineHeader(Routine, Entry);
-  if (Entry->Kind != mkiConstructor && Entry->Kind != mkiDestructor && !Routine->TypeName().empty())
-    Text += " : " + Routine->TypeName();
-  return Text + ';';
+AnsiString TPascalCrossRefInfo::FormatRoutineHeader(std::string_view Name, const TMethodInfo* Entry) {
+  AnsiString Text = TScriptCrossRefInfo::FormatRoutineHeader(Name, Entry);
+  if (Entry->Kind != mkiConstructor && Entry->Kind != mkiDestructor)
+    if (const AnsiString Type = ResultTypeName(Entry); !Type.empty()) Text.append(" : ").append(Type);
+  Text += ';';
+  return Text;
+}
+
+void TPascalCrossRefInfo::AppendParameterText(const TParamInfo& Param, AnsiString& Out) {
+  AppendPascalParameter(Param.Flags, Param.Name, Param.TypeName, Out);
 }
 
 bool TPascalCrossRefInfo::HasRoutineName(std::string_view Name) const { return FRoutineNames.contains(Folded(Name)); }

@@ -86,6 +86,9 @@ public:
   AnsiString DeclarationText() override;
 };
 
+/// Appends "var ", "out " or "const " by Flags, the name, and " : " and the type when given.
+void AppendPascalParameter(Byte Flags, std::string_view Name, std::string_view TypeName, AnsiString& Out);
+
 /// "var ", "out " or "const " by its flags, the name, " : " and the type.
 class TPasFuncParamInfo : public TParameterInfo, public IPasIdentLoader {
   QW_CLASS(TPasFuncParamInfo, TParameterInfo)
@@ -186,7 +189,8 @@ public:
   TVariableInfo* NewVariableInfo() override { return new TPasPropInfo; }
   TSetRoutineInfo* NewRoutineInfo() override { return new TPasFuncInfo; }
   /// The base text; then " : " and the type unless a constructor or destructor; then ";".
-  AnsiString FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) override;
+  AnsiString FormatRoutineHeader(std::string_view Name, const TMethodInfo* Entry) override;
+  void AppendParameterText(const TParamInfo& Param, AnsiString& Out) override;
   AnsiString GetKeyword(Integer Index) override;
   /// The Pascal-syntax runner: Write, Writeln and the other built-in routines.
   TClass RunnerClass() override;

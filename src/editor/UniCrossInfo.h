@@ -14,6 +14,7 @@
 
 namespace qw {
 class TMethodInfo;
+struct TParamInfo;
 class TStringList;
 class TRegisteredClassInfo;
 class TRegisteredIntfInfo;
@@ -69,8 +70,12 @@ public:
   virtual TParameterInfo* NewParameterInfo() { return new TParameterInfo; }
   virtual TVariableInfo* NewVariableInfo() { return new TVariableInfo; }
   virtual TSetRoutineInfo* NewRoutineInfo() { return new TSetRoutineInfo; }
-  /// The declaration text of a registered routine.
-  virtual AnsiString FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry);
+  /// The declaration text of the registered routine Entry listed as Name, made from its
+  /// registration (the routine's symbol carries the same text).
+  virtual AnsiString FormatRoutineHeader(std::string_view Name, const TMethodInfo* Entry);
+  /// Appends a registered routine's parameter as its heading shows it (as the language's
+  /// parameter class words it): its name here.
+  virtual void AppendParameterText(const TParamInfo& Param, AnsiString& Out);
   /// The language's word for a role (see the keyword indices below); empty here.
   virtual AnsiString GetKeyword(Integer) { return {}; }
   /// Every unit's symbols named Name (after its pending parse), then the registered routine
@@ -78,7 +83,17 @@ public:
   virtual void FindSymbols(const WideString& Name, IInterfaceList* List);
   virtual void FindRoutines(const WideString& Name, IInterfaceList* List);
   virtual void FindVariables(const WideString& Name, IInterfaceList* List);
-  /// Every registered global name with its declaration (Name #1 Text); nil here.
+  /// Receives the registered global names with their declarations.
+  struct TGlobalNameVisitor {
+    virtual ~TGlobalNameVisitor() = default;
+    /// About how many names follow (an upper bound).
+    virtual void Expect(size_t) {}
+    virtual void Visit(std::string_view Name, std::string_view Text) = 0;
+  };
+  /// Every registered global name with its declaration, read from the registries each time; none
+  /// here.
+  virtual void VisitGlobalNames(TGlobalNameVisitor&) {}
+  /// The same as lines (Name #1 Text); nil here.
   virtual TStringList* GetGlobalNames() { return nullptr; }
   /// The engine's runner of the language, whose built-in routines (Write, Writeln, ...) its
   /// scripts call like global ones; nil here.
@@ -133,11 +148,13 @@ class TScriptCrossRefInfo : public TUniCrossRefInfo {
 public:
   TScriptCrossRefInfo();
   ~TScriptCrossRefInfo() override;
-  /// Built on the first call and kept: constants, variables, routines, classes, interfaces.
+  /// Constants, variables, routines, classes, interfaces.
+  void VisitGlobalNames(TGlobalNameVisitor& Visitor) override;
+  /// Built on the first call and kept.
   TStringList* GetGlobalNames() override;
 
 private:
-  void AddNameLines(TStringList* Names, Integer KeywordIndex);
+  void VisitNames(TStringList* Names, Integer KeywordIndex, TGlobalNameVisitor& Visitor);
   std::unique_ptr<TStringList> FGlobalNames;
 };
 

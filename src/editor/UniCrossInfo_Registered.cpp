@@ -85,10 +85,12 @@ void TUniCrossRefInfo::FillRoutine(const TMethodInfo* Entry, TRoutineInfo* Routi
       Obj->SetTypeName(AnsiString(P.TypeName));
       Setter->AddParam(Param.Get());
     }
-  Routine->SetDescription(FormatRoutineHeader(Routine, Entry));
+  Routine->SetDescription(FormatRoutineHeader(Routine->Name(), Entry));
 }
 
-AnsiString TUniCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) {
+void TUniCrossRefInfo::AppendParameterText(const TParamInfo& Param, AnsiString& Out) { Out += Param.Name; }
+
+AnsiString TUniCrossRefInfo::FormatRoutineHeader(std::string_view Name, const TMethodInfo* Entry) {
   AnsiString Text = GetKeyword(Entry->ResultType == teNone ? kiProcedure : kiFunction);
   switch (Entry->Kind) {
     case mkiClassMethod:
@@ -98,15 +100,17 @@ AnsiString TUniCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TM
     case mkiDestructor: Text = GetKeyword(kiDestructor); break;
     default: break;
   }
+  // Made whole in one block: thousands of headings are made at once.
+  Text.reserve(Text.size() + Name.size() + 40 + (Entry->TypeData ? 32 * Entry->TypeData->Params.size() : 0));
   if (!Text.empty()) Text += ' ';
-  Text += Routine->Name();
-  if (Routine->GetParamCount() > 0) {
+  Text += Name;
+  if (Entry->TypeData && !Entry->TypeData->Params.empty()) {
     Text += '(';
-    AnsiString Name, Param;
-    for (Integer I = 0; I < Routine->GetParamCount(); ++I) {
-      if (I) Text += ", ";
-      Routine->GetParam(I)->GetListTexts(Name, Param);
-      Text += Param;
+    bool First = true;
+    for (const TParamInfo& P : Entry->TypeData->Params) {
+      if (!First) Text += ", ";
+      First = false;
+      AppendParameterText(P, Text);
     }
     Text += ')';
   }
@@ -243,18 +247,6 @@ bool RegisteredKind(std::string_view Name, Integer& Kind) {
 TScriptCrossRefInfo::TScriptCrossRefInfo() = default;
 TScriptCrossRefInfo::~TScriptCrossRefInfo() = default;
 
-void TScriptCrossRefInfo::AddNameLines(TStringList* Names, Integer KeywordIndex) {
-  if (!Names) return;
-  const AnsiString Keyword = GetKeyword(KeywordIndex);
-  // Each line made in the same string: thousands of names are listed at once.
-  AnsiString Line;
-  for (Integer I = 0; I < Names->Count(); ++I) {
-    const AnsiString Name = Names->Strings(I);
-    Line.assign(Name).append(1, '\1').append(Keyword).append(1, ' ').append(Name).append(1, ';');
-    FGlobalNames->Add(Line);
-  }
-}
-
 namespace {
 
 /// A constant's value as a list row shows it: a control character as #n, since the rows mark their
@@ -269,11 +261,29 @@ AnsiString ShownValue(const AnsiString& Value) {
 
 }  // namespace
 
-TStringList* TScriptCrossRefInfo::GetGlobalNames() {
-  if (FGlobalNames) return FGlobalNames.get();
-  FGlobalNames = std::make_unique<TStringList>();
-  AnsiString Line;
-  if (TStringList* Consts = GetRegisteredConstantNames()) {
+void TScriptCrossRefInfo::VisitNames(TStringList* Names, Integer KeywordIndex, TGlobalNameVisitor& Visitor) {
+  if (!Names) return;
+  const AnsiString Keyword = GetKeyword(KeywordIndex);
+  // Each text made in the same string: thousands of names are listed at once.
+  AnsiString Text;
+  for (Integer I = 0; I < Names->Count(); ++I) {
+    const AnsiString Name = Names->Strings(I);
+    Text.assign(Keyword).append(1, ' ').append(Name).append(1, ';');
+    Visitor.Visit(Name, Text);
+  }
+}
+
+void TScriptCrossRefInfo::VisitGlobalNames(TGlobalNameVisitor& Visitor) {
+  TStringList* const Consts = GetRegisteredConstantNames();
+  TStringList* const Variables = GetRegisteredVariableNames();
+  TStringList* const Routines = GetRegisteredRoutineNames();
+  TStringList* const Classes = GetRegisteredClassNames();
+  TStringList* const Interfaces = GetRegisteredInterfaceNames();
+  size_t Total = 0;
+  for (TStringList* Names : {Consts, Variables, Routines, Classes, Interfaces}) Total += Names ? size_t(Names->Count()) : 0;
+  Visitor.Expect(Total);
+  AnsiString Text;
+  if (Consts) {
     const AnsiString Keyword = GetKeyword(kiConstant);
     for (Integer I = 0; I < Consts->Count(); ++I) {
       const AnsiString Name = Consts->Strings(I);
@@ -285,27 +295,38 @@ TStringList* TScriptCrossRefInfo::GetGlobalNames() {
       } catch (const std::exception&) {
         Value.clear();  // a value without a text form shows no value
       }
-      Line.assign(Name).append(1, '\1');
-      if (!Keyword.empty()) Line.append(Keyword).append(1, ' ');
-      Line.append(Name);
-      if (!Value.empty()) Line.append(" = ").append(Value);
-      Line.append(1, ';');
-      FGlobalNames->Add(Line);
+      Text.clear();
+      if (!Keyword.empty()) Text.append(Keyword).append(1, ' ');
+      Text.append(Name);
+      if (!Value.empty()) Text.append(" = ").append(Value);
+      Text.append(1, ';');
+      Visitor.Visit(Name, Text);
     }
   }
-  AddNameLines(GetRegisteredVariableNames(), kiVariable);
-  if (TStringList* Routines = GetRegisteredRoutineNames())
+  VisitNames(Variables, kiVariable, Visitor);
+  if (Routines)
     for (Integer I = 0; I < Routines->Count(); ++I) {
-      AnsiString Name = Routines->Strings(I);
-      if (const TMethodInfo* M = FindGlobalRoutine(Name)) {
-        AnsiString Listed, Text;
-        BuildRoutineSymbol(Name, M)->GetListTexts(Listed, Text);
-        Line.assign(Name).append(1, '\1').append(Text);
-        FGlobalNames->Add(Line);
-      }
+      const AnsiString Name = Routines->Strings(I);
+      // The heading straight from the registration: no symbol object per routine.
+      if (const TMethodInfo* M = FindGlobalRoutine(Name)) Visitor.Visit(Name, FormatRoutineHeader(Name, M));
     }
-  AddNameLines(GetRegisteredClassNames(), kiClass);
-  AddNameLines(GetRegisteredInterfaceNames(), kiInterface);
+  VisitNames(Classes, kiClass, Visitor);
+  VisitNames(Interfaces, kiInterface, Visitor);
+}
+
+TStringList* TScriptCrossRefInfo::GetGlobalNames() {
+  if (FGlobalNames) return FGlobalNames.get();
+  FGlobalNames = std::make_unique<TStringList>();
+  struct TLines : TGlobalNameVisitor {
+    TStringList* Lines;
+    AnsiString Line;
+    explicit TLines(TStringList* L) : Lines(L) {}
+    void Expect(size_t Count) override { Lines->SetCapacity(Integer(Count)); }
+    void Visit(std::string_view Name, std::string_view Text) override {
+      Lines->Add(Line.assign(Name).append(1, '\1').append(Text));
+    }
+  } Lines(FGlobalNames.get());
+  VisitGlobalNames(Lines);
   return FGlobalNames.get();
 }
 

@@ -18,10 +18,20 @@ namespace {
 constexpr const char* VBKeywords[10] = {"", "function", "sub", "dim", "", "", "", "", "const", "interface"};
 }  // namespace
 
+void AppendVBParameter(Byte Flags, std::string_view Name, AnsiString& Out) {
+  if (Flags & pfByRef) Out += "ByRef ";
+  Out += Name;
+  if (Flags & pfArrayParam) Out += "()";
+}
+
 AnsiString TVBParameterInfo::DeclarationText() {
-  AnsiString Text = (FFlags & pfByRef ? "ByRef " : "") + FName;
-  if (FFlags & pfArrayParam) Text += "()";
+  AnsiString Text;
+  AppendVBParameter(FFlags, FName, Text);
   return Text;
+}
+
+void TVBCrossRefInfo::AppendParameterText(const TParamInfo& Param, AnsiString& Out) {
+  AppendVBParameter(Param.Flags, Param.Name, Out);
 }
 
 WideString TVBModuleInfo::GetCategoryName(ISymbolInfo* Symbol) {

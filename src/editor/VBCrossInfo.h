@@ -9,6 +9,9 @@
 
 namespace qw::crossinfo {
 
+/// Appends "ByRef " when Flags pass by reference, the name, and "()" for an array.
+void AppendVBParameter(Byte Flags, std::string_view Name, AnsiString& Out);
+
 /// "ByRef " before the name when passed by reference, "()" after it for an array.
 class TVBParameterInfo : public TParameterInfo {
   QW_CLASS(TVBParameterInfo, TParameterInfo)
@@ -58,6 +61,7 @@ class TVBCrossRefInfo : public TVBCrossRefInfoBase {
 public:
   TVBCrossRefInfo();
   TParameterInfo* NewParameterInfo() override { return new TVBParameterInfo; }
+  void AppendParameterText(const TParamInfo& Param, AnsiString& Out) override;
 };
 
 }  // namespace qw::crossinfo

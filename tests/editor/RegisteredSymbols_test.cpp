@@ -9,6 +9,7 @@
 #include "base/InterfaceList.h"
 #include "base/StringList.h"
 #include "base/TypInfo.h"
+#include "editor/JSCrossInfo.h"
 #include "editor/PascalCrossInfo.h"
 #include "editor/TclCrossInfo.h"
 #include "editor/VBCrossInfo.h"
@@ -52,6 +53,15 @@ protected:
   static inline const TMethodTypeInfo Create = Signature({{0, "AOwner", "TComponent"}});
   static inline const TMethodTypeInfo NoArgs = Signature({});
   static inline const TMethodTypeInfo GetItem = Signature({{ParamFlag(pfConst), "Index", "Integer"}}, "Integer");
+  // Every way of passing a parameter, and an untyped one.
+  static inline const TMethodTypeInfo Pick = Signature({{ParamFlag(pfConst), "Index", "Integer"},
+                                                        {ParamFlag(pfOut), "Found", "Boolean"},
+                                                        {ParamFlag(pfVar), "List", "TStrings"},
+                                                        {ParamFlag(pfArray), "Items", "array of Variant"},
+                                                        {0, "Data", ""}},
+                                                       "Integer");
+  static inline const TMethodTypeInfo Ticks = Signature({}, "Integer");
+  static inline const TMethodTypeInfo Limit = Signature({{0, "Low", "Integer"}});
   static inline const TInterfaceTypeInfo IBase = IntfInfo("IBase", IID_IBase, nullptr);
   static inline const TInterfaceTypeInfo IList = IntfInfo("IList", IID_IList, &IBase);
 
@@ -60,6 +70,11 @@ protected:
     TTypeEntry Int = TE<Integer>();
     RegisterRoutine(nullptr, "Max", mkiRoutine, &Max, {Int, Int, Int}, &Nop, ccRegister);
     RegisterRoutine(nullptr, "Bump", mkiRoutine, &Bump, {Int}, &Nop, ccRegister);
+    RegisterRoutine(nullptr, "Pick", mkiRoutine, &Pick, {Int, Int, Int, Int, Int, Int}, &Nop, ccRegister);
+    RegisterRoutine(nullptr, "Ticks", mkiRoutine, &Ticks, {Int}, &Nop, ccRegister);
+    RegisterRoutine(nullptr, "Limit", mkiRoutine, &Limit, {Int}, &Nop, ccRegister);
+    // A name of one of the runner's built-in routines with another signature: this one is listed.
+    RegisterRoutine(nullptr, "Trunc", mkiRoutine, &Limit, {Int}, &Nop, ccRegister);
     TClass Persistent = TPersistent::StaticClass(), Component = TComponent::StaticClass();
     RegisterScriptClasses({Persistent, Component});
     RegisterRoutine(Persistent, "Reset", mkiMethod, &NoArgs, {}, &Nop, ccRegister);
@@ -113,6 +128,74 @@ TEST_F(RegisteredNames, RoutineHeadersInEachLanguage) {
     EXPECT_EQ(WideToUtf8(VB.BuildRoutineSymbol(C.Name, Entry)->GetDescription()), C.VB);
     EXPECT_EQ(WideToUtf8(Tcl.BuildRoutineSymbol(C.Name, Entry)->GetDescription()), C.Tcl);
   }
+}
+
+// The list of registered names takes a routine's heading from its registration, with no symbol
+// object: it must read as the heading of the routine's symbol, whose parameters word themselves.
+TEST_F(RegisteredNames, HeadingsFromTheRegistrationReadAsTheSymbols) {
+  TPascalCrossRefInfo Pascal;
+  TVBCrossRefInfo VB;
+  TJSCrossRefInfo JS;
+  TTclCrossRefInfo Tcl;
+  const TMethodInfo* Getter = FindInterfaceMethod(FindRegisteredInterface(IID_IList), "GetItem");
+  ASSERT_TRUE(Getter);
+  const struct {
+    const char* Name;
+    const TMethodInfo* Entry;
+    const char *Pascal, *VB;
+  } Cases[] = {
+      {"Pick", FindClassMethod(nullptr, "Pick"),
+       "function Pick(const Index : Integer, out Found : Boolean, var List : TStrings, Items : array of Variant, "
+       "Data) : Integer;",
+       "function Pick(Index, Found, ByRef List, Items(), Data)"},
+      {"Ticks", FindClassMethod(nullptr, "Ticks"), "function Ticks : Integer;", "function Ticks"},
+      {"Limit", FindClassMethod(nullptr, "Limit"), "procedure Limit(Low : Integer);", "sub Limit(Low)"},
+      {"Trunc", Pascal.FindGlobalRoutine("Trunc"), "procedure Trunc(Low : Integer);", "sub Trunc(Low)"},
+      {"Trunc", FindRunnerMethod(TDelphiRunner::StaticClass(), "Trunc"), "function Trunc(p0 : Extended) : Integer;",
+       "function Trunc(p0)"},
+      {"Create", FindClassMethod(TComponent::StaticClass(), "Create"), "constructor Create(AOwner : TComponent);",
+       "Create(AOwner)"},
+      {"GetItem", Getter, "function GetItem(const Index : Integer) : Integer;", "function GetItem(Index)"},
+      {"Copy", FindRunnerMethod(TDelphiRunner::StaticClass(), "Copy"),
+       "function Copy(const p0 : string, p1 : Integer, p2 : Integer) : string;", "function Copy(p0, p1, p2)"},
+  };
+  TUniCrossRefInfo* const Languages[] = {&Pascal, &VB, &JS, &Tcl};
+  for (const auto& C : Cases) {
+    ASSERT_TRUE(C.Entry) << C.Name;
+    EXPECT_EQ(Pascal.FormatRoutineHeader(C.Name, C.Entry), C.Pascal);
+    EXPECT_EQ(VB.FormatRoutineHeader(C.Name, C.Entry), C.VB);
+    for (TUniCrossRefInfo* Language : Languages) {
+      const AnsiString Heading = Language->FormatRoutineHeader(C.Name, C.Entry);
+      ComPtr<IRoutineInfo> Symbol = Language->BuildRoutineSymbol(C.Name, C.Entry);
+      AnsiString Name, Listed;
+      static_cast<ISymbolInfo*>(Symbol.Get())->GetListTexts(Name, Listed);
+      EXPECT_EQ(Heading, Listed) << C.Name;
+      // The parameters as their objects word them, in the heading's brackets.
+      AnsiString Params;
+      for (Integer I = 0; I < Symbol->GetParamCount(); ++I)
+        Params += (I ? ", " : "") + WideToUtf8(Symbol->GetParam(I)->GetDescription());
+      if (!Params.empty()) EXPECT_NE(Heading.find("(" + Params + ")"), AnsiString::npos) << Heading << " / " << Params;
+    }
+  }
+  // Every routine of the list, the engine's own and the runner's included.
+  for (TUniCrossRefInfo* Language : Languages) {
+    TStringList* Names = Language->GetGlobalNames();
+    ASSERT_TRUE(Names);
+    Integer Routines = 0;
+    for (Integer I = 0; I < Names->Count(); ++I) {
+      const AnsiString Line = Names->Strings(I);
+      const AnsiString Name = Line.substr(0, Line.find('\1'));
+      const TMethodInfo* Entry = Language->FindGlobalRoutine(Name);
+      if (!Entry) continue;
+      ++Routines;
+      AnsiString Listed, Text;
+      static_cast<ISymbolInfo*>(Language->BuildRoutineSymbol(Name, Entry).Get())->GetListTexts(Listed, Text);
+      EXPECT_EQ(Line, Name + '\1' + Text);
+    }
+    EXPECT_GE(Routines, 5);
+  }
+  TStringList* Names = Pascal.GetGlobalNames();
+  EXPECT_EQ(Names->IndexOf(AnsiString("Trunc\1procedure Trunc(Low : Integer);")) >= 0, true) << "the registered one";
 }
 
 TEST_F(RegisteredNames, ClassesListTheirMembersUpTheRegisteredAncestors) {

@@ -200,6 +200,13 @@ public:
   WideString AsWideString() const;
   /// The interface of a varUnknown or varDispatch (no reference added); Empty gives nil.
   IInterface* AsInterface() const;
+  /// The text a varString holds, without a copy; nil for any other type. It stays as it is while
+  /// this Variant holds it unchanged and another Variant shares it (only += of a string held
+  /// alone changes the text in place).
+  const AnsiString* StringIfHeld() const noexcept;
+  /// As *this = Variant(std::move(S)); a string this Variant alone holds takes the new text in
+  /// its place, without a new payload.
+  void SetString(AnsiString&& S);
 
   /// Raw payload access for code that has checked Type() (the interpreter's fast paths).
   Integer RawInteger() const noexcept { return FInteger; }

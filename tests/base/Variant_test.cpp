@@ -74,6 +74,50 @@ TEST(Variant, CopiesAreIndependentValuesAndInterfacesAreCounted) {
   EXPECT_EQ(Obj->RefCount(), 1);
 }
 
+// SetString reuses the payload of a string only its own Variant holds; a shared one, and any
+// other value, is let go, and whoever shared it keeps the old text.
+TEST(Variant, SetStringLeavesSharersTheirTextAndReadsNoOtherType) {
+  const struct {
+    Variant Before;
+    bool Shared;
+    const char* Text;
+  } Cases[] = {
+      {Variant("old"), false, "new text"},
+      {Variant("old"), true, "new"},
+      {Variant("a longer text than fits in the string itself"), false, ""},
+      {Variant("a longer text than fits in the string itself"), true, "x"},
+      {Variant(""), false, "a longer text than fits in the string itself"},
+      {Variant(7), false, "seven"},
+      {Variant(u"wide"), false, "narrow"},
+      {Null(), false, ""},
+  };
+  for (const auto& C : Cases) {
+    Variant V = C.Before;  // Before and V share a string payload
+    Variant Alone;
+    if (!C.Shared && V.Type() == varString) {
+      Alone = Variant(V.AsString() + "");  // a payload of its own
+      V = Unassigned();
+      std::swap(V, Alone);
+    }
+    const AnsiString Old = VarToStr(C.Before);
+    const AnsiString* Payload = V.StringIfHeld();
+    V.SetString(AnsiString(C.Text));
+    EXPECT_EQ(Show(V), AnsiString("String ") + C.Text) << C.Text;
+    ASSERT_NE(V.StringIfHeld(), nullptr);
+    EXPECT_EQ(*V.StringIfHeld(), C.Text);
+    // Held alone: the same payload takes the text; shared: the sharer's stays its own.
+    if (Payload && !C.Shared) EXPECT_EQ(V.StringIfHeld(), Payload) << C.Text;
+    if (C.Shared) EXPECT_NE(V.StringIfHeld(), C.Before.StringIfHeld()) << C.Text;
+    EXPECT_EQ(VarToStr(C.Before), Old) << C.Text;
+  }
+  EXPECT_EQ(Variant(5).StringIfHeld(), nullptr);
+  EXPECT_EQ(Variant(u"wide").StringIfHeld(), nullptr);
+  EXPECT_EQ(Variant().StringIfHeld(), nullptr);
+  // A by-reference value is not the string it points at.
+  Variant Target("t");
+  EXPECT_EQ(VarByRef(Target).StringIfHeld(), nullptr);
+}
+
 TEST(Variant, ConversionsFollowTheClassLibraryRules) {
   ComPtr<IInterface> Intf(static_cast<IInterface*>(new TCounted));
   struct Case {

@@ -553,13 +553,6 @@ AnsiString Variant::AsString() const {
   return ToText(*this, varString);
 }
 
-const AnsiString* Variant::StringIfHeld() const noexcept { return FType == varString ? &FAnsi->Value : nullptr; }
-
-void Variant::SetString(AnsiString&& S) {
-  if (FType == varString && FAnsi->Refs.load(std::memory_order_acquire) == 1) FAnsi->Value = std::move(S);
-  else *this = Variant(std::move(S));
-}
-
 WideString Variant::AsWideString() const {
   if (FType == varOleStr) return FWide->Value;
   return Utf8ToWide(ToText(*this, varOleStr));

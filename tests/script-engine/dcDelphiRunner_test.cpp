@@ -354,6 +354,11 @@ TEST_F(DelphiRunner, KeptBuiltInCallsAgreeWithThePlainCode) {
       {"var r, i, s;\nbegin\n  s := 'abcdefgh';\n  for i := 1 to 3 do s := Copy(s, 2, Length(s));\n"
        "  r := s + Copy('0123', Pos(s, s) + 1, 1) + Copy(12345, 2, 3);\nend.",
        "defgh1234", "", -1},
+      // Arguments in global variables and in a routine's parameters, under its frame; the result
+      // into a global.
+      {"var a, b, r, i;\nfunction F(x, y): Integer;\nbegin\n  Result := Pos(x, y);\nend;\nbegin\n  a := 'cd';\n"
+       "  b := 'abcd';\n  for i := 1 to 2 do r := Pos(a, b);\n  r := r * 10 + F(b, a) + F('b', b);\nend.",
+       "32", "", -1},
       // Declared after the routine that calls it: that call keeps reaching the built-in.
       {"var r;\nprocedure P;\nbegin\n  r := r * 100 + Length('abc');\nend;\n"
        "function Length(S): Integer;\nbegin\n  Result := 99;\nend;\n"

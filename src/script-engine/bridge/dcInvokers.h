@@ -126,16 +126,15 @@ struct TParam<const Variant&> {
 /// the variable it came from; any other value converted.
 template <>
 struct TParam<const AnsiString&> {
-  Variant Held;
+  THeldString Held;
   AnsiString Converted;
-  const AnsiString* Value;
-  explicit TParam(Variant& Arg) : Held(DerefVariant(Arg)), Value(Held.StringIfHeld()) {
-    if (!Value) {
-      Converted = Held.AsString();
-      Value = &Converted;
-    }
+  explicit TParam(Variant& Arg) : Held(DerefVariant(Arg)) {
+    if (!Held.Text()) Converted = DerefVariant(Arg).AsString();
   }
-  const AnsiString& Get() { return *Value; }
+  const AnsiString& Get() {
+    const AnsiString* Text = Held.Text();
+    return Text ? *Text : Converted;
+  }
   void WriteBack(Variant&) {}
 };
 

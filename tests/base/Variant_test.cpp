@@ -75,8 +75,9 @@ TEST(Variant, CopiesAreIndependentValuesAndInterfacesAreCounted) {
 }
 
 // SetString reuses the payload of a string only its own Variant holds; a shared one, and any
-// other value, is let go, and whoever shared it keeps the old text.
-TEST(Variant, SetStringLeavesSharersTheirTextAndReadsNoOtherType) {
+// other value, is let go, and whoever shared it keeps the old text. A held text outlives the
+// Variant's change.
+TEST(Variant, SetStringAndHeldStringsLeaveSharersTheirText) {
   const struct {
     Variant Before;
     bool Shared;
@@ -92,13 +93,8 @@ TEST(Variant, SetStringLeavesSharersTheirTextAndReadsNoOtherType) {
       {Null(), false, ""},
   };
   for (const auto& C : Cases) {
-    Variant V = C.Before;  // Before and V share a string payload
-    Variant Alone;
-    if (!C.Shared && V.Type() == varString) {
-      Alone = Variant(V.AsString() + "");  // a payload of its own
-      V = Unassigned();
-      std::swap(V, Alone);
-    }
+    Variant V = C.Before;                                               // shares Before's payload
+    if (!C.Shared && V.Type() == varString) V = Variant(V.AsString());  // a payload of its own
     const AnsiString Old = VarToStr(C.Before);
     const AnsiString* Payload = V.StringIfHeld();
     V.SetString(AnsiString(C.Text));
@@ -106,8 +102,12 @@ TEST(Variant, SetStringLeavesSharersTheirTextAndReadsNoOtherType) {
     ASSERT_NE(V.StringIfHeld(), nullptr);
     EXPECT_EQ(*V.StringIfHeld(), C.Text);
     // Held alone: the same payload takes the text; shared: the sharer's stays its own.
-    if (Payload && !C.Shared) EXPECT_EQ(V.StringIfHeld(), Payload) << C.Text;
-    if (C.Shared) EXPECT_NE(V.StringIfHeld(), C.Before.StringIfHeld()) << C.Text;
+    if (Payload && !C.Shared) {
+      EXPECT_EQ(V.StringIfHeld(), Payload) << C.Text;
+    }
+    if (C.Shared) {
+      EXPECT_NE(V.StringIfHeld(), C.Before.StringIfHeld()) << C.Text;
+    }
     EXPECT_EQ(VarToStr(C.Before), Old) << C.Text;
   }
   EXPECT_EQ(Variant(5).StringIfHeld(), nullptr);
@@ -116,6 +116,13 @@ TEST(Variant, SetStringLeavesSharersTheirTextAndReadsNoOtherType) {
   // A by-reference value is not the string it points at.
   Variant Target("t");
   EXPECT_EQ(VarByRef(Target).StringIfHeld(), nullptr);
+
+  Variant Source(AnsiString(40, 'h'));
+  THeldString Held(Source);
+  Source = 1;
+  ASSERT_NE(Held.Text(), nullptr);
+  EXPECT_EQ(*Held.Text(), AnsiString(40, 'h'));
+  EXPECT_EQ(THeldString(Source).Text(), nullptr);
 }
 
 TEST(Variant, ConversionsFollowTheClassLibraryRules) {

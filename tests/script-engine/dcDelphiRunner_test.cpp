@@ -346,7 +346,8 @@ TEST_F(DelphiRunner, KeptBuiltInCallsAgreeWithThePlainCode) {
       // A result kept in a variable while the next call's result takes its slot, and an argument
       // whose variable changes after the call.
       {"var r, i, x, y, t;\nbegin\n  r := '';\n  x := '';\n  t := 'abc';\n  for i := 1 to 3 do begin\n    y := x;\n"
-       "    x := Copy('abcdef', i, 2);\n    r := r + y + x + Copy(t, i, 1) + ',';\n    t := t + Copy('123', i, 1);\n  end;\n"
+       "    x := Copy('abcdef', i, 2);\n    r := r + y + x + Copy(t, i, 1) + ',';\n    t := t + Copy('123', i, 1);\n  "
+       "end;\n"
        "  r := r + x + t;\nend.",
        "aba,abbcb,bccdc,cdabc123", "", -1},
       // A result written to the argument's own variable; both arguments one variable; a number

@@ -79,7 +79,8 @@ void ToScript(Variant& Result, T&& Value) {
     ScriptObjectToVariant(const_cast<TObject*>(static_cast<const TObject*>(Value)), Result);
   else if constexpr (std::is_same_v<U, IDispatch*>) Result = Variant(Value);
   else if constexpr (std::is_same_v<U, void*>) PointerToVariant(Value, Result);
-  else if constexpr (std::is_same_v<U, AnsiString> && !std::is_lvalue_reference_v<T>) Result.SetString(std::move(Value));
+  else if constexpr (std::is_same_v<U, AnsiString> && !std::is_lvalue_reference_v<T>)
+    Result.SetString(std::move(Value));
   else Result = Variant(std::forward<T>(Value));
 }
 

@@ -218,9 +218,11 @@ public:
   /// alone changes the text in place).
   const AnsiString* StringIfHeld() const noexcept { return FType == varString ? &FAnsi->Value : nullptr; }
   /// As *this = Variant(std::move(S)); a string this Variant alone holds takes the new text in
-  /// its place, without a new payload.
+  /// its place, without a new payload, where it keeps no more room than S brings.
   void SetString(AnsiString&& S) {
-    if (FType == varString && FAnsi->Refs.load(std::memory_order_acquire) == 1) FAnsi->Value = std::move(S);
+    if (FType == varString && FAnsi->Refs.load(std::memory_order_acquire) == 1 &&
+        FAnsi->Value.capacity() <= S.capacity())
+      FAnsi->Value = std::move(S);
     else *this = Variant(std::move(S));
   }
 

@@ -4,6 +4,7 @@
 // with a reference.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstring>
 #include <initializer_list>
@@ -84,8 +85,20 @@ extern TBooleanToStringRule BooleanToStringRule;  // bsrAsIs: "True" / "False"
 extern bool OleVariantInt64AsDouble;              // false; kept for scripts, no effect here
 
 namespace detail {
-struct TVarAnsi;
-struct TVarWide;
+/// A string payload, shared by the Variants that hold it. Its text changes only while one
+/// Variant holds it (Refs is 1): appending then keeps the string's spare capacity.
+template <class S>
+struct TVarStrRec {
+  explicit TVarStrRec(S&& V) : Value(std::move(V)) {}
+  std::atomic<Integer> Refs{1};
+  S Value;
+};
+struct TVarAnsi : TVarStrRec<AnsiString> {
+  using TVarStrRec::TVarStrRec;
+};
+struct TVarWide : TVarStrRec<WideString> {
+  using TVarStrRec::TVarStrRec;
+};
 struct TVarArray;
 }  // namespace detail
 
@@ -200,6 +213,18 @@ public:
   WideString AsWideString() const;
   /// The interface of a varUnknown or varDispatch (no reference added); Empty gives nil.
   IInterface* AsInterface() const;
+  /// The text a varString holds, without a copy; nil for any other type. It stays as it is while
+  /// this Variant holds it unchanged and another Variant shares it (only += of a string held
+  /// alone changes the text in place).
+  const AnsiString* StringIfHeld() const noexcept { return FType == varString ? &FAnsi->Value : nullptr; }
+  /// As *this = Variant(std::move(S)); a string this Variant alone holds takes the new text in
+  /// its place, without a new payload, where it keeps no more room than S brings.
+  void SetString(AnsiString&& S) {
+    if (FType == varString && FAnsi->Refs.load(std::memory_order_acquire) == 1 &&
+        FAnsi->Value.capacity() <= S.capacity())
+      FAnsi->Value = std::move(S);
+    else *this = Variant(std::move(S));
+  }
 
   /// Raw payload access for code that has checked Type() (the interpreter's fast paths).
   Integer RawInteger() const noexcept { return FInteger; }
@@ -215,6 +240,7 @@ public:
 
 private:
   friend struct VariantAccess;
+  friend class THeldString;
 
   Variant(TVarType Type, Int64 Raw) noexcept : FType(Type) { FInt64 = Raw; }
 
@@ -260,6 +286,25 @@ private:
 };
 
 static_assert(sizeof(Variant) == 16);
+
+/// The text of a string value, held by one reference more while this lives, so that it stays as
+/// it is whatever then happens to the Variant it came from; nil for any other value.
+class THeldString {
+public:
+  explicit THeldString(const Variant& V) noexcept : FRec(V.FType == varString ? V.FAnsi : nullptr) {
+    if (FRec) FRec->Refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  THeldString(THeldString&& H) noexcept : FRec(std::exchange(H.FRec, nullptr)) {}
+  THeldString(const THeldString&) = delete;
+  THeldString& operator=(const THeldString&) = delete;
+  ~THeldString() {
+    if (FRec && FRec->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FRec;
+  }
+  const AnsiString* Text() const noexcept { return FRec ? &FRec->Value : nullptr; }
+
+private:
+  detail::TVarAnsi* FRec;
+};
 
 /// The unassigned (Empty) and Null values.
 inline Variant Unassigned() { return Variant(); }

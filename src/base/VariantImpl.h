@@ -11,22 +11,6 @@ namespace qw {
 
 namespace detail {
 
-/// A string payload, shared by the Variants that hold it. Its text changes only while one
-/// Variant holds it (Refs is 1): appending then keeps the string's spare capacity.
-template <class S>
-struct TVarStrRec {
-  explicit TVarStrRec(S&& V) : Value(std::move(V)) {}
-  std::atomic<Integer> Refs{1};
-  S Value;
-};
-struct TVarAnsi : TVarStrRec<AnsiString> {
-  using TVarStrRec::TVarStrRec;
-};
-struct TVarWide : TVarStrRec<WideString> {
-  using TVarStrRec::TVarStrRec;
-};
-
-
 void AddRefArray(TVarArray* A) noexcept;
 void ReleaseArray(TVarArray* A) noexcept;
 /// A copy of the block with its own elements (unlocked, one reference).

@@ -74,6 +74,57 @@ TEST(Variant, CopiesAreIndependentValuesAndInterfacesAreCounted) {
   EXPECT_EQ(Obj->RefCount(), 1);
 }
 
+// SetString reuses the payload of a string only its own Variant holds, where the payload keeps no
+// more room than the new text brings; a shared one, and any other value, is let go, and whoever
+// shared it keeps the old text. A held text outlives the Variant's change.
+TEST(Variant, SetStringAndHeldStringsLeaveSharersTheirText) {
+  const AnsiString Long = "a longer text than fits in the string itself";
+  const struct {
+    const char* What;
+    Variant Before;
+    bool Shared;
+    AnsiString Text;
+    bool Reused;
+  } Cases[] = {
+      {"a short text held alone", Variant("old"), false, "new text", true},
+      {"a short text shared", Variant("old"), true, "new", false},
+      {"an empty text, then a long one", Variant(""), false, Long, true},
+      {"a long text, then a longer one", Variant(Long), false, Long + Long, true},
+      {"a long text, then a short one: its room is not kept", Variant(Long), false, "", false},
+      {"a long text shared", Variant(Long), true, "x", false},
+      {"a number", Variant(7), false, "seven", false},
+      {"a wide string", Variant(u"wide"), false, "narrow", false},
+      {"Null", Null(), false, "", false},
+  };
+  for (const auto& C : Cases) {
+    Variant V = C.Before;                                               // shares Before's payload
+    if (!C.Shared && V.Type() == varString) V = Variant(V.AsString());  // a payload of its own
+    const AnsiString Old = VarToStr(C.Before);
+    const AnsiString* Payload = V.StringIfHeld();
+    V.SetString(AnsiString(C.Text));
+    EXPECT_EQ(Show(V), "String " + C.Text) << C.What;
+    ASSERT_NE(V.StringIfHeld(), nullptr) << C.What;
+    EXPECT_EQ(*V.StringIfHeld(), C.Text) << C.What;
+    if (Payload) {
+      EXPECT_EQ(V.StringIfHeld() == Payload, C.Reused) << C.What;
+    }
+    EXPECT_EQ(VarToStr(C.Before), Old) << C.What;
+  }
+  EXPECT_EQ(Variant(5).StringIfHeld(), nullptr);
+  EXPECT_EQ(Variant(u"wide").StringIfHeld(), nullptr);
+  EXPECT_EQ(Variant().StringIfHeld(), nullptr);
+  // A by-reference value is not the string it points at.
+  Variant Target("t");
+  EXPECT_EQ(VarByRef(Target).StringIfHeld(), nullptr);
+
+  Variant Source(AnsiString(40, 'h'));
+  THeldString Held(Source);
+  Source = 1;
+  ASSERT_NE(Held.Text(), nullptr);
+  EXPECT_EQ(*Held.Text(), AnsiString(40, 'h'));
+  EXPECT_EQ(THeldString(Source).Text(), nullptr);
+}
+
 TEST(Variant, ConversionsFollowTheClassLibraryRules) {
   ComPtr<IInterface> Intf(static_cast<IInterface*>(new TCounted));
   struct Case {

@@ -339,6 +339,27 @@ TEST_F(DelphiRunner, KeptBuiltInCallsAgreeWithThePlainCode) {
       {"var r, i;\nbegin\n  r := 0;\n  for i := 1 to 5 do r := r + Length(Copy('abcdef', i, 3));\nend.", "14", "", -1},
       {"var r, i, s;\nbegin\n  s := 'ab';\n  r := '';\n  for i := 1 to 3 do r := r + Copy(s + s, i, 2);\nend.",
        "abbaab", "", -1},
+      // Empty texts: an empty argument, and results past the end that are empty.
+      {"var r, i;\nbegin\n  r := '';\n  for i := 1 to 4 do r := r + '[' + Copy('', i, 2) + Copy('abc', i, 1) + "
+       "Copy('xyz', 1, Length(Copy('ab', i, 5))) + ']';\nend.",
+       "[axy][bx][c][]", "", -1},
+      // A result kept in a variable while the next call's result takes its slot, and an argument
+      // whose variable changes after the call.
+      {"var r, i, x, y, t;\nbegin\n  r := '';\n  x := '';\n  t := 'abc';\n  for i := 1 to 3 do begin\n    y := x;\n"
+       "    x := Copy('abcdef', i, 2);\n    r := r + y + x + Copy(t, i, 1) + ',';\n    t := t + Copy('123', i, 1);\n  "
+       "end;\n"
+       "  r := r + x + t;\nend.",
+       "aba,abbcb,bccdc,cdabc123", "", -1},
+      // A result written to the argument's own variable; both arguments one variable; a number
+      // taken as a text.
+      {"var r, i, s;\nbegin\n  s := 'abcdefgh';\n  for i := 1 to 3 do s := Copy(s, 2, Length(s));\n"
+       "  r := s + Copy('0123', Pos(s, s) + 1, 1) + Copy(12345, 2, 3);\nend.",
+       "defgh1234", "", -1},
+      // Arguments in global variables and in a routine's parameters, under its frame; the result
+      // into a global.
+      {"var a, b, r, i;\nfunction F(x, y): Integer;\nbegin\n  Result := Pos(x, y);\nend;\nbegin\n  a := 'cd';\n"
+       "  b := 'abcd';\n  for i := 1 to 2 do r := Pos(a, b);\n  r := r * 10 + F(b, a) + F('b', b);\nend.",
+       "32", "", -1},
       // Declared after the routine that calls it: that call keeps reaching the built-in.
       {"var r;\nprocedure P;\nbegin\n  r := r * 100 + Length('abc');\nend;\n"
        "function Length(S): Integer;\nbegin\n  Result := 99;\nend;\n"

@@ -74,8 +74,10 @@ public:
   /// Changes the script's variable Clobbered before it reads its arguments, as a script the
   /// call runs might; the arguments keep the values they came with.
   static inline Variant* Clobbered = nullptr;
+  static inline Variant* ClobberedText = nullptr;
   AnsiString Joined(const Variant& V, const AnsiString& S, Integer N) {
     if (Clobbered) *Clobbered = Variant("clobbered");
+    if (ClobberedText) *ClobberedText = Variant("clobbered too");
     return VarToStr(V) + S + IntToStr(N);
   }
   Integer Doubled() const { return Count * 2; }
@@ -835,11 +837,15 @@ TEST_F(Script, ADriverReachesAnObjectThroughDispatchOnly) {
   EXPECT_EQ(S.Call("Echo", {VarByRef(Kept)}).AsString(), "echo");
   EXPECT_EQ(Kept.AsString(), "kept");
   // Value parameters read through references in place still hold the values they came with.
-  Variant V = "v", Str = "s", N = 4;
+  // A string too: its text is read where it is, held for the call.
+  const AnsiString Long(40, 's');
+  Variant V = "v", Str = Long, N = 4;
   TDriver::Clobbered = &V;
-  EXPECT_EQ(S.Call("Joined", {VarByRef(V), VarByRef(Str), VarByRef(N)}).AsString(), "vs4");
-  TDriver::Clobbered = nullptr;
+  TDriver::ClobberedText = &Str;
+  EXPECT_EQ(S.Call("Joined", {VarByRef(V), VarByRef(Str), VarByRef(N)}).AsString(), "v" + Long + "4");
+  TDriver::Clobbered = TDriver::ClobberedText = nullptr;
   EXPECT_EQ(V.AsString(), "clobbered");
+  EXPECT_EQ(Str.AsString(), "clobbered too");
   EXPECT_EQ(S.Call("Joined", {Variant(1.5), Variant("t"), Variant(2.0)}).AsString(), "1.5t2");
 
   // Registered properties, published properties, fields.

@@ -79,6 +79,8 @@ void ToScript(Variant& Result, T&& Value) {
     ScriptObjectToVariant(const_cast<TObject*>(static_cast<const TObject*>(Value)), Result);
   else if constexpr (std::is_same_v<U, IDispatch*>) Result = Variant(Value);
   else if constexpr (std::is_same_v<U, void*>) PointerToVariant(Value, Result);
+  else if constexpr (std::is_same_v<U, AnsiString> && !std::is_lvalue_reference_v<T>)
+    Result.SetString(std::move(Value));
   else Result = Variant(std::forward<T>(Value));
 }
 
@@ -117,6 +119,23 @@ struct TParam<const Variant&> {
     }
   }
   const Variant& Get() { return Value ? *Value : Held; }
+  void WriteBack(Variant&) {}
+};
+
+/// A string read where it is: the text of the string value, held for the call (one reference
+/// more, never a copy of the text), so that it lives on whatever the script does meanwhile with
+/// the variable it came from; any other value converted.
+template <>
+struct TParam<const AnsiString&> {
+  THeldString Held;
+  AnsiString Converted;
+  explicit TParam(Variant& Arg) : Held(DerefVariant(Arg)) {
+    if (!Held.Text()) Converted = DerefVariant(Arg).AsString();
+  }
+  const AnsiString& Get() {
+    const AnsiString* Text = Held.Text();
+    return Text ? *Text : Converted;
+  }
   void WriteBack(Variant&) {}
 };
 

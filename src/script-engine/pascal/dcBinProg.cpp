@@ -489,17 +489,18 @@ void TBinProg::Fuse(const std::vector<Integer>& Below) {
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Column = Below[At];
   // A call by name whose result's object nothing reads leaves none on the object stack; where
-  // the line stands it holds the first argument's slot when the arguments take consecutive
-  // slots, else NoArgumentRun.
+  // the line stands it holds the first argument's slot when the arguments and the result are
+  // frame slots and the arguments take consecutive ones, else NoArgumentRun.
   for (size_t At = 0; At < Size; ++At) {
     const size_t Next = At + size_t(FExtent[At]);
     if (!FStarts[At] || Code[At].Op != ocCallName || Next >= Size || !FStarts[Next] || Code[Next].Op != ocPopObject)
       continue;
     FFused[At].Op = ocFusedCallNamePop;
     const Integer Low = Code[At].B > 0 ? DataWord(Code, At, 1) : 0;
-    FFused[At].Line = Low;
+    FFused[At].Line = Code[At].A < RefParamBase ? Low : NoArgumentRun;
     for (Integer K = 1; K < Code[At].B; ++K)
       if (DataWord(Code, At, size_t(1 + K)) != Low + K) FFused[At].Line = NoArgumentRun;
+    if (Code[At].B > 0 && Int64(Low) + Code[At].B > RefParamBase) FFused[At].Line = NoArgumentRun;
   }
   // A call whose routine starts by making its frame (every compiled routine does) makes it too.
   for (size_t At = 0; At < Size; ++At)
@@ -1150,8 +1151,9 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
   const TMethodInfo* const Method = Kept.Method;
   const size_t Count = size_t(I.B);
   if (!Kept.Direct || size_t(Method->ParamCount) != Count) return false;
+  // Frame slots (see the fused call's line), which fit their frame: only the fused code, which
+  // runs where every frame-slot operand is proven to, calls here.
   const Int64 First = Int64(Base) + Low, Result = Int64(Base) + I.A;
-  if (First < 0 || First + Int64(Count) > FStack.Count() || Result < 0 || Result >= FStack.Count()) return false;
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
   const TNameHit* Hit = KeptNameHit(NameIndex, Name);
   if (!Hit) return false;

@@ -218,7 +218,7 @@ void DoSetLength(AnsiString& S, Integer N) {
 }
 void DoNew(Variant& Block) { Block = Variant(0); }
 Integer DoLength(const Variant& V) {
-  if (V.Type() == varString) return Integer(V.AsString().size());
+  if (const AnsiString* S = V.StringIfHeld()) return Integer(S->size());
   if (VarIsArray(V)) return VarArrayHighBound(V, 1) - VarArrayLowBound(V, 1) + 1;
   if (V.Type() == varOleStr) return Integer(V.AsWideString().size());
   return Integer(V.AsString().size());

@@ -1,6 +1,6 @@
 // What list views and tree views share: the order of their captions, when they keep their items
 // sorted, the look of a selected item, deleting items whose handlers change the list, editing a
-// caption in place, custom drawing, hit tests outside the view and the wheel. Private to src/ui/.
+// caption in place, hit tests outside the view and the wheel. Private to src/ui/.
 #pragma once
 
 #include <algorithm>
@@ -79,24 +79,6 @@ TItem* EndItemEdit(TComponent* View, TItemEditor* Editor, TItem*& Edited, bool A
   if (!Item) return nullptr;
   Editor->Close();
   return Accept && !View->ComponentState().Contains(csDestroying) ? Item : nullptr;
-}
-
-/// Whether the view-wide custom-draw events run at Stage: the simple one before the painting
-/// only, the advanced one at every stage.
-template <class TSimple, class TAdvanced>
-bool DrawsCustom(const TSimple& OnCustomDraw, const TAdvanced& OnAdvancedCustomDraw, TControlDrawStage Stage) {
-  return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
-}
-
-/// Runs the view-wide custom-draw events for Stage over R; false when a handler took the
-/// painting over.
-template <class TView, class TSimple, class TAdvanced>
-bool RunCustomDraw(TView* View, const TSimple& OnCustomDraw, const TAdvanced& OnAdvancedCustomDraw, const TRect& R,
-                   TControlDrawStage Stage) {
-  bool Default = true;
-  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(View, R, Default);
-  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(View, R, Stage, Default);
-  return Default;
 }
 
 /// The hit-test bits of a point outside the client area Client; 0 when it lies inside.

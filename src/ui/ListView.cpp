@@ -9,6 +9,7 @@
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
+#include "ui/CustomDraw.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/ItemEditor.h"
@@ -119,6 +120,7 @@ constexpr Integer cCheckSize = 13;
 
 }  // namespace
 
+using namespace customdraw;
 using namespace itemviews;
 using namespace streamdata;
 
@@ -1489,10 +1491,10 @@ bool TCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage 
   // The simple events run before the painting only; the advanced ones at every stage.
   switch (Target) {
     case dtControl: return DrawsCustom(OnCustomDraw, OnAdvancedCustomDraw, Stage);
-    case dtItem:
-      return (Stage == cdPrePaint && (OnCustomDrawItem || OnCustomDrawSubItem)) || OnAdvancedCustomDrawItem ||
-             OnAdvancedCustomDrawSubItem;
-    case dtSubItem: return (Stage == cdPrePaint && OnCustomDrawSubItem) || OnAdvancedCustomDrawSubItem;
+    case dtItem:  // also where only its sub-items are drawn custom
+      return DrawsCustom(OnCustomDrawItem, OnAdvancedCustomDrawItem, Stage) ||
+             DrawsCustom(OnCustomDrawSubItem, OnAdvancedCustomDrawSubItem, Stage);
+    case dtSubItem: return DrawsCustom(OnCustomDrawSubItem, OnAdvancedCustomDrawSubItem, Stage);
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
+#include "ui/CustomDraw.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/ItemEditor.h"
@@ -94,6 +95,7 @@ void SortNodes(std::vector<TTreeNode*>& Nodes, TCustomTreeView* T) {
 
 }  // namespace
 
+using namespace customdraw;
 using namespace itemviews;
 using namespace streamdata;
 

@@ -277,7 +277,7 @@ AnsiString TFlowStage_Xilinx_Build::ConstraintParameters() {
 }
 
 std::vector<AnsiString> TFlowStage_Xilinx_Build::ProjectFileLines() {
-  const AnsiString Base = ChangeFileExt(ExtractFileName(BasePath()), "");
+  const AnsiString Base = ProjectName();
   return {"JDF G",
           "PROJECT " + Base,
           "DESIGN " + Base,

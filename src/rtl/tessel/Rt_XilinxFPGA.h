@@ -47,14 +47,12 @@ public:
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
   AnsiString InputFile() override;
   AnsiString OutputFile() override;
-  AnsiString DefaultOptionsFileName() override { return FOptionsFile; }
 
   /// The part names from the driver's device (empty without one).
   AnsiString FPGAPartName();
   AnsiString CPLDPartName();
 
 protected:
-  AnsiString FOptionsFile;
   /// Names that start with "_" follow the base path without extension.
   AnsiString DerivedFile(const AnsiString& Ext);
   AnsiString FInputOverride, FOutputOverrideExt;

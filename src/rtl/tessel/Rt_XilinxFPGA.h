@@ -55,6 +55,8 @@ public:
 protected:
   /// Names that start with "_" follow the base path without extension.
   AnsiString DerivedFile(const AnsiString& Ext);
+  /// The physical constraints the map stage writes, as a command-line word.
+  AnsiString MappedConstraintParameters();
   AnsiString FInputOverride, FOutputOverrideExt;
   AnsiString DriverText(HRESULT (RT_SoftDevices::IDeviceInformation::*Get)(WideString*));
   /// The value of an option; empty when it is missing.

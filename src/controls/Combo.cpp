@@ -17,37 +17,6 @@
 
 namespace qw {
 
-namespace {
-
-TXPPopupListBox* GActivePopup = nullptr;
-HHOOK GPopupMouseHook = 0;
-
-/// Every mouse message of the thread while a list is open: a press or release outside the list
-/// closes it, noting whether it fell in the combo's window.
-LRESULT PopupMouseProc(int Code, WPARAM W, LPARAM L) {
-  const HHOOK Hook = GPopupMouseHook;
-  if (Code >= 0 && GActivePopup) {
-    const auto* M = reinterpret_cast<const MOUSEHOOKSTRUCT*>(L);
-    const bool Button = W == WM_LBUTTONDOWN || W == WM_LBUTTONUP || W == WM_NCLBUTTONDOWN || W == WM_NCLBUTTONUP;
-    TRect ListRect;
-    GetWindowRect(GActivePopup->Handle(), &ListRect);
-    if (Button && !ListRect.Contains(M->pt)) {
-      TXPPopupListBox* List = GActivePopup;
-      TXPCustomComboBox* Combo = List->Combo();
-      TRect ComboRect;
-      GetWindowRect(Combo->Handle(), &ComboRect);
-      List->Close(false);
-      // Only a press on what opens the list (the button; all of a list-style combo) may turn the
-      // click that follows into a close; a press elsewhere in the combo leaves the next one free.
-      Combo->NoteClosingClick(ComboRect.Contains(M->pt) && Combo->OpensList(Combo->ScreenToClient(M->pt)));
-    }
-  }
-  // The next hook always hears of the message.
-  return CallNextHookEx(Hook, Code, W, L);
-}
-
-}  // namespace
-
 /// The edit of the editable style; in a transparent combo it lets the parent show through.
 class TXPComboEdit : public TEdit {
 public:
@@ -186,22 +155,17 @@ QW_PUBLISHED(TXPPopupListBox, "XPCombo", Message(WM_LBUTTONDOWN, &TXPPopupListBo
 
 // ---- The popping list
 
-TXPPopupListBox::TXPPopupListBox(TXPCustomComboBox* ACombo) : TCustomXPListBox(ACombo), FCombo(ACombo) {
-  FControlStyle.Include(csNoDesignVisible);
-  SetVisible(false);
-  SetTabStop(false);
-  SetFrameColor(clWindowFrame);
-}
+TXPPopupListBox::TXPPopupListBox(TXPCustomComboBox* ACombo) : TXPCustomPopupListBox(ACombo), FCombo(ACombo) {}
 
 TXPPopupListBox::~TXPPopupListBox() {
-  if (GActivePopup == this) Close(false);
+  if (IsOpenList()) Close(false);
 }
 
-void TXPPopupListBox::CreateParams(TCreateParams& Params) {
-  TCustomXPListBox::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
-  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  Params.WndParent = FCombo->Handle();
+void TXPPopupListBox::PressedOutside(TPoint ScreenPoint, bool InCombo) {
+  Close(false);
+  // Only a press on what opens the list (the button; all of a list-style combo) may turn the
+  // click that follows into a close; a press elsewhere in the combo leaves the next one free.
+  FCombo->NoteClosingClick(InCombo && FCombo->OpensList(FCombo->ScreenToClient(ScreenPoint)));
 }
 
 void TXPPopupListBox::Popup(Integer X, Integer Y) {
@@ -222,30 +186,14 @@ void TXPPopupListBox::Popup(Integer X, Integer Y) {
     Widest += 2 * (GetSystemMetrics(SM_CXBORDER) + (Classic ? 2 : 3));
     W = std::max(std::min(Widest, 400), C->Width());
   }
-  const Integer Rows = std::max(std::min(C->FDropDownCount, Count()), 1);
-  Integer H = 2 * (GetSystemMetrics(SM_CYBORDER) + (Classic ? 0 : 1)) + RowHeight() * Rows;
-  if (HorzScrollBar()->Parent()->Visible()) H += HorzScrollBar()->Height();
-  // Kept on the monitor: moved left and up by what would reach past its edges.
-  MONITORINFO Info;
-  GetMonitorInfo(MonitorFromPoint({X, Y}, 2), &Info);
-  X -= std::max(X + W - Info.rcMonitor.Right, 0);
-  Y -= std::max(Y + H - Info.rcMonitor.Bottom, 0);
-  SetBounds(X, Y, W, H);
-  SetWindowPos(Handle(), HWND_TOPMOST, X, Y, W, H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  SetTopIndex(ItemIndex());
-  SetVisible(true);
+  // Kept on the whole monitor.
+  ShowAt(X, Y, W, C->FDropDownCount, Classic ? 0 : 1, false);
   SetItemIndexQuietly(C->FindExact(C->Text()));
-  GActivePopup = this;
-  if (!GPopupMouseHook) GPopupMouseHook = SetWindowsHookEx(WH_MOUSE, PopupMouseProc, 0, GetCurrentThreadId());
+  StartWatching();
 }
 
 void TXPPopupListBox::Close(bool Accept) {
-  if (GActivePopup == this) {
-    GActivePopup = nullptr;
-    if (GPopupMouseHook) UnhookWindowsHookEx(GPopupMouseHook);
-    GPopupMouseHook = 0;
-    if (HWND Capture = GetCapture()) SendMessage(Capture, WM_CANCELMODE, 0, 0);
-  }
+  StopWatching();
   if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
   SetVisible(false);
   TXPCustomComboBox* C = FCombo;
@@ -343,7 +291,7 @@ void TXPCustomComboBox::AfterConstruction() {
 }
 
 TXPCustomComboBox::~TXPCustomComboBox() {
-  if (GActivePopup == FPopupList) FPopupList->Close(false);
+  if (FPopupList->IsOpenList()) FPopupList->Close(false);
   FEdit->OnChange = nullptr;
 }
 

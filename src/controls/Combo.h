@@ -18,8 +18,8 @@ QW_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imH
 
 /// The list that pops up under a combo box; while it is open it takes the combo's keys and
 /// watches the thread's mouse clicks.
-class TXPPopupListBox : public TCustomXPListBox {
-  QW_CLASS(TXPPopupListBox, TCustomXPListBox)
+class TXPPopupListBox : public TXPCustomPopupListBox {
+  QW_CLASS(TXPPopupListBox, TXPCustomPopupListBox)
 public:
   using TCreateArg = TXPCustomComboBox*;
   explicit TXPPopupListBox(TXPCustomComboBox* ACombo);
@@ -34,7 +34,9 @@ public:
   void KeyDown(Word& Key, TShiftState Shift) override;
 
 protected:
-  void CreateParams(TCreateParams& Params) override;
+  /// Closes the list; a press on what opens it (see TXPCustomComboBox::OpensList) may turn the
+  /// click that follows into a close.
+  void PressedOutside(TPoint ScreenPoint, bool InCombo) override;
   void WMLButtonDown(TMessage& Message);
   void WMLButtonUp(TMessage& Message);
   void WMMouseMove(TMessage& Message);

@@ -34,33 +34,8 @@ QW_CLASS_IMPL(TdxInplaceTreeListPickEditW, "XPDXCombo")
 
 namespace {
 
-// One list is open in the module at a time; its mouse hook lives as long as it is open.
-TXPDXPopupListBox* GOpenList = nullptr;
-HHOOK GMouseHook = 0;
 // A list-style combo starts a new search when keys come further apart than this.
 constexpr DWORD cSearchRestart = 499;
-
-LRESULT PopupMouseProc(int Code, WPARAM W, LPARAM L) {
-  const HHOOK Hook = GMouseHook;
-  if (Code >= 0 && GOpenList) {
-    const auto* M = reinterpret_cast<const MOUSEHOOKSTRUCT*>(L);
-    const bool Button = W == WM_LBUTTONDOWN || W == WM_LBUTTONUP || W == WM_NCLBUTTONDOWN || W == WM_NCLBUTTONUP;
-    TRect ListRect;
-    GetWindowRect(GOpenList->Handle(), &ListRect);
-    if (Button && !ListRect.Contains(M->pt)) {
-      TXPDXCustomComboBox* Combo = GOpenList->Combo();
-      TRect ComboRect;
-      GetWindowRect(Combo->Handle(), &ComboRect);
-      GOpenList->CloseUp(false);
-      // The press on the combo closed the list: the drop-down request its release makes is
-      // dropped, so the button toggles the list.
-      Combo->NoteClosingClick(ComboRect.Contains(M->pt));
-    } else if (W == WM_MOUSEMOVE && !ListRect.Contains(M->pt)) {
-      return CallNextHookEx(Hook, Code, W, L);
-    }
-  }
-  return CallNextHookEx(Hook, Code, W, L);
-}
 
 bool StartsWithNoCase(const WideString& Item, const WideString& Prefix) {
   return Item.size() >= Prefix.size() && WideCompareText(Item.substr(0, Prefix.size()), Prefix) == 0;
@@ -70,23 +45,20 @@ bool StartsWithNoCase(const WideString& Item, const WideString& Prefix) {
 
 // ---- The pop-up list
 
-TXPDXPopupListBox::TXPDXPopupListBox(TXPDXCustomComboBox* ACombo) : TCustomXPListBox(ACombo), FCombo(ACombo) {
-  FControlStyle.Include(csNoDesignVisible);
-  SetVisible(false);
-  SetTabStop(false);
-  SetFrameColor(clWindowFrame);
-}
+TXPDXPopupListBox::TXPDXPopupListBox(TXPDXCustomComboBox* ACombo) : TXPCustomPopupListBox(ACombo), FCombo(ACombo) {}
 
 TXPDXPopupListBox::~TXPDXPopupListBox() {
-  if (GOpenList == this) CloseUp(false);
+  if (IsOpenList()) CloseUp(false);
 }
 
 void TXPDXPopupListBox::CreateParams(TCreateParams& Params) {
-  TCustomXPListBox::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
-  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  Params.WndParent = FCombo->Handle();
+  TXPCustomPopupListBox::CreateParams(Params);
   Params.WindowClass.style |= CS_SAVEBITS;
+}
+
+void TXPDXPopupListBox::PressedOutside(TPoint, bool InCombo) {
+  CloseUp(false);
+  FCombo->NoteClosingClick(InCombo);
 }
 
 void TXPDXPopupListBox::Popup(Integer X, Integer Y) {
@@ -111,32 +83,14 @@ void TXPDXPopupListBox::Popup(Integer X, Integer Y) {
     Widest += 2 * GetSystemMetrics(SM_CXBORDER) + 4;
     W = std::max(std::min(Widest, 400), C->Width()) + 8;
   }
-  const Integer Rows = std::max(std::min(C->FDropDownCount, Count()), 1);
-  Integer H = 2 * GetSystemMetrics(SM_CYBORDER) + RowHeight() * Rows;
-  if (HorzScrollBar() && HorzScrollBar()->Parent() && HorzScrollBar()->Parent()->Visible())
-    H += HorzScrollBar()->Height();
-  // Kept inside the work area of the monitor that holds the point: moved left and up, never
-  // flipped above the combo.
-  MONITORINFO Info;
-  GetMonitorInfo(MonitorFromPoint({X, Y}, 2), &Info);
-  X -= std::max(X + W - Info.rcWork.Right, 0);
-  Y -= std::max(Y + H - Info.rcWork.Bottom, 0);
-  SetBounds(X, Y, W, H);
-  SetWindowPos(Handle(), HWND_TOPMOST, X, Y, W, H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  SetTopIndex(ItemIndex());
-  SetVisible(true);
+  // Kept inside the work area of the monitor that holds the point.
+  ShowAt(X, Y, W, C->FDropDownCount, 0, true);
   SetItemIndexQuietly(C->IndexOfText());
-  GOpenList = this;
-  if (!GMouseHook) GMouseHook = SetWindowsHookEx(WH_MOUSE, PopupMouseProc, 0, GetCurrentThreadId());
+  StartWatching();
 }
 
 void TXPDXPopupListBox::CloseUp(bool Accept) {
-  if (GOpenList == this) {
-    GOpenList = nullptr;
-    if (HWND Capture = GetCapture()) SendMessage(Capture, WM_CANCELMODE, 0, 0);
-    if (GMouseHook) UnhookWindowsHookEx(GMouseHook);
-    GMouseHook = 0;
-  }
+  StopWatching();
   if (HandleAllocated())
     SetWindowPos(Handle(), 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   SetVisible(false);
@@ -248,7 +202,7 @@ TXPDXCustomComboBox::TXPDXCustomComboBox(TComponent* AOwner) : TXPDXCustomButton
 }
 
 TXPDXCustomComboBox::~TXPDXCustomComboBox() {
-  if (GOpenList == FList) FList->CloseUp(false);
+  if (FList->IsOpenList()) FList->CloseUp(false);
 }
 
 bool TXPDXCustomComboBox::CaseSensitive() const { return FList->Items()->CaseSensitive(); }
@@ -421,7 +375,7 @@ void TXPDXCustomComboBox::SetDroppedDown(bool Value) {
     const TPoint P = ClientToScreen({0, Height()});
     FList->Popup(P.X, P.Y - (GetSystemMetrics(SM_CYEDGE) + 1));
   } else {
-    if (GOpenList == FList) FList->CloseUp(false);
+    if (FList->IsOpenList()) FList->CloseUp(false);
     FList->SetTabStop(false);
     if (CanFocus() && IsWindowVisible(Handle())) SetFocus();
   }

@@ -12,8 +12,8 @@ namespace qw {
 class TXPDXCustomComboBox;
 
 /// The list that drops down under a combo.
-class TXPDXPopupListBox : public TCustomXPListBox {
-  QW_CLASS(TXPDXPopupListBox, TCustomXPListBox)
+class TXPDXPopupListBox : public TXPCustomPopupListBox {
+  QW_CLASS(TXPDXPopupListBox, TXPCustomPopupListBox)
 public:
   explicit TXPDXPopupListBox(TXPDXCustomComboBox* ACombo);
   ~TXPDXPopupListBox() override;
@@ -29,6 +29,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  /// Closes the list; a press on the combo drops the drop-down request its release makes, so
+  /// the button toggles the list.
+  void PressedOutside(TPoint ScreenPoint, bool InCombo) override;
   void WMLButtonDown(TMessage& Message);
   void WMMouseMove(TMessage& Message);
   void WMKeyDown(TMessage& Message);

@@ -7,6 +7,7 @@
 #include "base/Published.h"
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
+#include "base/Threads.h"
 #include "platform/Window.h"
 #include "controls/Startup.h"
 #include "controls/StrUtils.h"
@@ -1133,5 +1134,81 @@ void TCustomXPListBox::KeyPress(WideChar& Key) {
 }
 
 void Initialize_XPLists() { RegisterClasses({TXPListBox::StaticClass()}); }
+
+// ---- The list that pops up under a combo
+
+namespace {
+TXPCustomPopupListBox* GOpenList = nullptr;
+HHOOK GMouseHook = 0;
+}  // namespace
+
+struct TPopupListHook {
+  /// Every mouse message of the thread while a list is open: a left press or release outside
+  /// the list closes it.
+  static LRESULT MouseProc(int Code, WPARAM W, LPARAM L) {
+    const HHOOK Hook = GMouseHook;
+    if (Code >= 0 && GOpenList) {
+      const auto* M = reinterpret_cast<const MOUSEHOOKSTRUCT*>(L);
+      const bool Button = W == WM_LBUTTONDOWN || W == WM_LBUTTONUP || W == WM_NCLBUTTONDOWN || W == WM_NCLBUTTONUP;
+      TRect ListRect;
+      GetWindowRect(GOpenList->Handle(), &ListRect);
+      if (Button && !ListRect.Contains(M->pt)) {
+        TRect ComboRect;
+        GetWindowRect(GOpenList->FComboControl->Handle(), &ComboRect);
+        GOpenList->PressedOutside(M->pt, ComboRect.Contains(M->pt));
+      }
+    }
+    // The next hook always hears of the message.
+    return CallNextHookEx(Hook, Code, W, L);
+  }
+};
+
+TXPCustomPopupListBox::TXPCustomPopupListBox(TWinControl* ACombo) : TCustomXPListBox(ACombo), FComboControl(ACombo) {
+  FControlStyle.Include(csNoDesignVisible);
+  SetVisible(false);
+  SetTabStop(false);
+  SetFrameColor(clWindowFrame);
+}
+
+TXPCustomPopupListBox::~TXPCustomPopupListBox() { StopWatching(); }
+
+bool TXPCustomPopupListBox::IsOpenList() const { return GOpenList == this; }
+
+void TXPCustomPopupListBox::CreateParams(TCreateParams& Params) {
+  TCustomXPListBox::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
+  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  Params.WndParent = FComboControl->Handle();
+}
+
+void TXPCustomPopupListBox::ShowAt(Integer X, Integer Y, Integer W, Integer DropDownCount, Integer ExtraBorder,
+                                   bool InWorkArea) {
+  const Integer Rows = std::max(std::min(DropDownCount, Count()), 1);
+  Integer H = 2 * (GetSystemMetrics(SM_CYBORDER) + ExtraBorder) + RowHeight() * Rows;
+  if (HorzScrollBar() && HorzScrollBar()->Parent() && HorzScrollBar()->Parent()->Visible())
+    H += HorzScrollBar()->Height();
+  MONITORINFO Info;
+  GetMonitorInfo(MonitorFromPoint({X, Y}, 2), &Info);
+  const TRect& Area = InWorkArea ? Info.rcWork : Info.rcMonitor;
+  X -= std::max(X + W - Area.Right, 0);
+  Y -= std::max(Y + H - Area.Bottom, 0);
+  SetBounds(X, Y, W, H);
+  SetWindowPos(Handle(), HWND_TOPMOST, X, Y, W, H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetTopIndex(ItemIndex());
+  SetVisible(true);
+}
+
+void TXPCustomPopupListBox::StartWatching() {
+  GOpenList = this;
+  if (!GMouseHook) GMouseHook = SetWindowsHookEx(WH_MOUSE, TPopupListHook::MouseProc, 0, GetCurrentThreadId());
+}
+
+void TXPCustomPopupListBox::StopWatching() {
+  if (GOpenList != this) return;
+  GOpenList = nullptr;
+  if (GMouseHook) UnhookWindowsHookEx(GMouseHook);
+  GMouseHook = 0;
+  if (HWND Capture = GetCapture()) SendMessage(Capture, WM_CANCELMODE, 0, 0);
+}
 
 }  // namespace qw

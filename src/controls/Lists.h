@@ -283,4 +283,38 @@ public:
   explicit TXPListBox(TComponent* AOwner) : TCustomXPListBox(AOwner) {}
 };
 
+/// The list that pops up under a combo box as a top-most tool window of the combo. One list is
+/// open in the module at a time; while it is, a thread mouse hook watches the presses and hands
+/// one outside the list to PressedOutside. It has no class reference of its own: to scripts and
+/// form files the combos' lists stay direct descendants of TCustomXPListBox.
+class TXPCustomPopupListBox : public TCustomXPListBox {
+public:
+  ~TXPCustomPopupListBox() override;
+
+  /// Whether this is the open list the mouse hook watches.
+  bool IsOpenList() const;
+
+protected:
+  explicit TXPCustomPopupListBox(TWinControl* ACombo);
+  void CreateParams(TCreateParams& Params) override;
+  /// Sizes the list W wide and DropDownCount rows high (at least one; the frame ExtraBorder more
+  /// on each side), moves it left and up by what would reach past the monitor (its work area
+  /// with InWorkArea, never flipped above the point), shows it at the screen point without
+  /// activating it and scrolls the current item to the top.
+  void ShowAt(Integer X, Integer Y, Integer W, Integer DropDownCount, Integer ExtraBorder, bool InWorkArea);
+  /// Makes this the open list and hooks the thread's mouse.
+  void StartWatching();
+  /// Unhooks the mouse and ends any capture when this is the open list.
+  void StopWatching();
+  /// A left press or release outside the open list; InCombo when it fell in the combo's window.
+  virtual void PressedOutside(TPoint ScreenPoint, bool InCombo) {
+    (void)ScreenPoint;
+    (void)InCombo;
+  }
+
+private:
+  friend struct TPopupListHook;
+  TWinControl* FComboControl;
+};
+
 }  // namespace qw

@@ -224,6 +224,7 @@ TReportLevel TFlowStage_VendorProcess::ProcessReportLine(const AnsiString& S) {
   return eReportLevelNoReport;
 }
 
+AnsiString TFlowStage_VendorProcess::ProjectName() const { return ChangeFileExt(ExtractFileName(BasePath()), ""); }
 AnsiString TFlowStage_VendorProcess::InputFile() { return ChangeFileExt(BasePath(), FInputExt); }
 AnsiString TFlowStage_VendorProcess::OutputFile() { return ChangeFileExt(BasePath(), FOutputExt); }
 AnsiString TFlowStage_VendorProcess::ConstraintsFile_Merged() { return ChangeFileExt(BasePath(), FConstraintsExt); }

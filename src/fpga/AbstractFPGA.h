@@ -82,7 +82,8 @@ public:
   virtual AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target);
   virtual AnsiString GetStartupClock() { return {}; }
   virtual AnsiString GetUserID() { return "0xFFFFFFFF"; }
-  virtual AnsiString DefaultOptionsFileName() { return {}; }
+  /// The file of the stage's default options (empty: none).
+  virtual AnsiString DefaultOptionsFileName() { return FOptionsFile; }
   virtual AnsiString ConstraintsFile_Merged();
   virtual AnsiString ConstraintsFile_Build();
   virtual void LoadDefaultOptions();
@@ -97,6 +98,8 @@ public:
   AnsiString DeviceName();
   const AnsiString& ApplicationName() const { return FApplicationName; }
   const AnsiString& ApplicationPath() const { return FApplicationPath; }
+  /// The base path's file name without its extension: the project name the tools are given.
+  AnsiString ProjectName() const;
   bool ErrorsFound() const { return FErrorsFound; }
 
 protected:
@@ -105,6 +108,7 @@ protected:
   AnsiString FInputExt;
   AnsiString FOutputExt;
   AnsiString FConstraintsExt;
+  AnsiString FOptionsFile;
   std::vector<AnsiString> FReportExts;
   ComPtr<ITesselDriver> FDriver;
   std::unique_ptr<TFPGAOptions> FOptions;

@@ -180,16 +180,13 @@ TFlowStage_ACTEL_VendorProcess::TFlowStage_ACTEL_VendorProcess(
     std::string_view AOptionsFile, TACTELDesignState AState1, TACTELDesignState AState2)
     : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription, AnApplicationName,
                                AnApplicationPath, ADriver),
-      FOptionsFileName(AOptionsFile),
       FDesignState1(AState1),
       FDesignState2(AState2),
-      FStageWord(AStageWord) {}
+      FStageWord(AStageWord) {
+  FOptionsFile = AOptionsFile;
+}
 
 AnsiString TFlowStage_ACTEL_VendorProcess::ExtractName(const AnsiString& Path) { return ExtractFileName(Path); }
-
-AnsiString TFlowStage_ACTEL_VendorProcess::ProjectName() const {
-  return ChangeFileExt(ExtractFileName(BasePath()), "");
-}
 
 AnsiString TFlowStage_ACTEL_VendorProcess::FamilyName() {
   return FDriver

@@ -72,14 +72,11 @@ public:
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
   /// The placeholders of the stage's lines and their values, quoted for Target.
   virtual std::vector<TPlaceholder> Placeholders(TLineTarget Target);
-  AnsiString DefaultOptionsFileName() override { return FOptionsFileName; }
-  AnsiString ProjectName() const;
   AnsiString DesignerFamilyName();
   AnsiString FamilyName();
 
 protected:
   AnsiString FTCLScriptFileName;
-  AnsiString FOptionsFileName;
   TACTELDesignState FDesignState1, FDesignState2;
   AnsiString FStageWord;
 

@@ -242,7 +242,6 @@ TFlowStage_Altera_Abstract::TFlowStage_Altera_Abstract(std::string_view AInputEx
 
 bool TFlowStage_Altera_Abstract::OldRelease() const { return IsOldRelease(FQuartusVersion); }
 
-AnsiString TFlowStage_Altera_Abstract::ProjectName() const { return ChangeFileExt(ExtractFileName(BasePath()), ""); }
 
 AnsiString TFlowStage_Altera_Abstract::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
   ComPtr<RT_Workspace::IProject> Project = GetFlowProject(this);

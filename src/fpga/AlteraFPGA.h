@@ -49,17 +49,14 @@ public:
                              std::string_view AName, std::string_view ACaption, std::string_view ADescription,
                              std::string_view AnApplicationName, ITesselDriver* ADriver, bool ReadVersion = true);
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
-  AnsiString DefaultOptionsFileName() override { return FOptionsFile; }
   /// Whether the project is synthesized by Quartus itself (never without a project).
   bool UsesQuartusSynthesizer();
   bool OldRelease() const;
   const AnsiString& QuartusVersion() const { return FQuartusVersion; }
-  AnsiString ProjectName() const;
 
 protected:
   AnsiString FQuartusVersion;
   bool FPLDFlow = false;
-  AnsiString FOptionsFile;
 };
 
 class TFlowStage_Altera_MakeScriptFile : public TFlowStage_Altera_Abstract {

@@ -39,12 +39,16 @@ AnsiString JoinComma(const std::vector<AnsiString>& List) {
   return L.CommaText();
 }
 
-std::vector<AnsiString> TextLines(std::string_view Text) {
-  TStringList L;
-  L.SetText(Text);
+std::vector<AnsiString> ItemsOf(TStringList& L) {
   std::vector<AnsiString> R;
   for (Integer I = 0; I < L.Count(); ++I) R.push_back(L[I]);
   return R;
+}
+
+std::vector<AnsiString> TextLines(std::string_view Text) {
+  TStringList L;
+  L.SetText(Text);
+  return ItemsOf(L);
 }
 
 AnsiString ReplaceAllText(std::string_view S, std::string_view From, std::string_view To) {
@@ -56,9 +60,7 @@ AnsiString ReplaceAllText(std::string_view S, std::string_view From, std::string
 std::vector<AnsiString> CommaTextItems(std::string_view Text) {
   TStringList L;
   L.SetCommaText(Text);
-  std::vector<AnsiString> R;
-  for (Integer I = 0; I < L.Count(); ++I) R.push_back(L[I]);
-  return R;
+  return ItemsOf(L);
 }
 
 bool MatchesFilter(const std::vector<AnsiString>& List, std::string_view Value) {

@@ -191,6 +191,10 @@ AnsiString TFlowStage_Xilinx_Abstract::DerivedFile(const AnsiString& Ext) {
   return ChangeFileExt(BasePath(), Ext);
 }
 
+AnsiString TFlowStage_Xilinx_Abstract::MappedConstraintParameters() {
+  return QuoteForCommandLine(DerivedFile("_map.pcf"), true);
+}
+
 AnsiString TFlowStage_Xilinx_Abstract::InputFile() { return DerivedFile(FInputExt); }
 AnsiString TFlowStage_Xilinx_Abstract::OutputFile() { return DerivedFile(FOutputExt); }
 
@@ -277,7 +281,7 @@ AnsiString TFlowStage_Xilinx_Build::ConstraintParameters() {
 }
 
 std::vector<AnsiString> TFlowStage_Xilinx_Build::ProjectFileLines() {
-  const AnsiString Base = ChangeFileExt(ExtractFileName(BasePath()), "");
+  const AnsiString Base = ProjectName();
   return {"JDF G",
           "PROJECT " + Base,
           "DESIGN " + Base,
@@ -349,9 +353,7 @@ TFlowStage_Xilinx_PlaceAndRoute::TFlowStage_Xilinx_PlaceAndRoute(ITesselDriver* 
   FOptionsFile = "DefaultOptions_Xilinx_PAR.xml";
 }
 
-AnsiString TFlowStage_Xilinx_PlaceAndRoute::ConstraintParameters() {
-  return QuoteForCommandLine(ChangeFileExt(BasePath(), "") + "_map.pcf", true);
-}
+AnsiString TFlowStage_Xilinx_PlaceAndRoute::ConstraintParameters() { return MappedConstraintParameters(); }
 
 TFlowStage_Xilinx_Trace::TFlowStage_Xilinx_Trace(ITesselDriver* ATesselDriver)
     : TFlowStage_Xilinx_Abstract(".ncd", ".TWR", ".TWR", "Timing Analysis", "Timing &Analysis", "Timing Analysis",
@@ -360,9 +362,7 @@ TFlowStage_Xilinx_Trace::TFlowStage_Xilinx_Trace(ITesselDriver* ATesselDriver)
   FOptionsFile = "DefaultOptions_Xilinx_Trace.xml";
 }
 
-AnsiString TFlowStage_Xilinx_Trace::ConstraintParameters() {
-  return QuoteForCommandLine(ChangeFileExt(BasePath(), "") + "_map.pcf", true);
-}
+AnsiString TFlowStage_Xilinx_Trace::ConstraintParameters() { return MappedConstraintParameters(); }
 
 bool TFlowStage_Xilinx_Trace::NodeCanRun() { return TimingAnalysisWanted(); }
 

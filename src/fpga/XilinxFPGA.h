@@ -47,16 +47,16 @@ public:
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
   AnsiString InputFile() override;
   AnsiString OutputFile() override;
-  AnsiString DefaultOptionsFileName() override { return FOptionsFile; }
 
   /// The part names from the driver's device (empty without one).
   AnsiString FPGAPartName();
   AnsiString CPLDPartName();
 
 protected:
-  AnsiString FOptionsFile;
   /// Names that start with "_" follow the base path without extension.
   AnsiString DerivedFile(const AnsiString& Ext);
+  /// The physical constraints the map stage writes, as a command-line word.
+  AnsiString MappedConstraintParameters();
   AnsiString FInputOverride, FOutputOverrideExt;
   AnsiString DriverText(HRESULT (RT_SoftDevices::IDeviceInformation::*Get)(WideString*));
   /// The value of an option; empty when it is missing.

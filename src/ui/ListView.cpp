@@ -9,6 +9,7 @@
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
+#include "ui/CustomDraw.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/ItemEditor.h"
@@ -119,6 +120,7 @@ constexpr Integer cCheckSize = 13;
 
 }  // namespace
 
+using namespace customdraw;
 using namespace itemviews;
 using namespace streamdata;
 
@@ -775,12 +777,7 @@ void TCustomListView::SelectionChanged(TListItem* Item, bool Selected) {
 }
 
 bool TCustomListView::AlphaSort() {
-  std::stable_sort(FItems->FItems.begin(), FItems->FItems.end(), [&](TListItem* A, TListItem* B) {
-    Integer R = 0;
-    if (OnCompare) OnCompare(this, A, B, 0, R);
-    else R = CompareCaptions(A->FCaption, B->FCaption);
-    return R < 0;
-  });
+  SortItems(FItems->FItems, this, &OnCompare, [](const TListItem* I) -> const AnsiString& { return I->FCaption; });
   FAnchor = FFocused ? FFocused->Index() : -1;
   Invalidate();
   return true;
@@ -1239,11 +1236,7 @@ void TCustomListView::WMVScroll(TMessage& Message) {
 
 void TCustomListView::WMMouseWheel(TMessage& Message) {
   if (MouseWheelHandled(Message)) return;
-  SmallInt Delta = SmallInt(Message.WParamHi());
-  for (Integer I = 0; I < 3; ++I) {
-    TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
-    WMVScroll(M);
-  }
+  ScrollByWheel(Message, [this](TMessage& M) { WMVScroll(M); });
 }
 
 void TCustomListView::WMSize(TMessage& Message) {
@@ -1440,13 +1433,7 @@ TListItem* TCustomListView::FindData(Integer StartIndex, Pointer Value, bool Inc
 }
 
 Integer TCustomListView::GetHitTestInfoAt(Integer X, Integer Y) {
-  const TRect Client = ClientRect();
-  Integer Hits = 0;
-  if (Y < 0) Hits |= HitBit(THitTest::htAbove);
-  if (Y >= Client.Bottom) Hits |= HitBit(THitTest::htBelow);
-  if (X < 0) Hits |= HitBit(THitTest::htToLeft);
-  if (X >= Client.Right) Hits |= HitBit(THitTest::htToRight);
-  if (Hits) return Hits;
+  if (const Integer Hits = OutsideHits(ClientRect(), X, Y)) return Hits;
   TListItem* Item = GetItemAt(X, Y);
   if (!Item) return HitBit(THitTest::htNowhere);
   const TRect R = ItemRect(Item->Index());
@@ -1503,20 +1490,17 @@ TCustomDrawState TCustomListView::DrawStateOf(TListItem* Item) {
 bool TCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage) {
   // The simple events run before the painting only; the advanced ones at every stage.
   switch (Target) {
-    case dtControl: return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
-    case dtItem:
-      return (Stage == cdPrePaint && (OnCustomDrawItem || OnCustomDrawSubItem)) || OnAdvancedCustomDrawItem ||
-             OnAdvancedCustomDrawSubItem;
-    case dtSubItem: return (Stage == cdPrePaint && OnCustomDrawSubItem) || OnAdvancedCustomDrawSubItem;
+    case dtControl: return DrawsCustom(OnCustomDraw, OnAdvancedCustomDraw, Stage);
+    case dtItem:  // also where only its sub-items are drawn custom
+      return DrawsCustom(OnCustomDrawItem, OnAdvancedCustomDrawItem, Stage) ||
+             DrawsCustom(OnCustomDrawSubItem, OnAdvancedCustomDrawSubItem, Stage);
+    case dtSubItem: return DrawsCustom(OnCustomDrawSubItem, OnAdvancedCustomDrawSubItem, Stage);
   }
   return false;
 }
 
 bool TCustomListView::CustomDraw(const TRect& ARect, TControlDrawStage Stage) {
-  bool Default = true;
-  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, Default);
-  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, Default);
-  return Default;
+  return RunCustomDraw(this, OnCustomDraw, OnAdvancedCustomDraw, ARect, Stage);
 }
 
 bool TCustomListView::CustomDrawItem(TListItem* Item, TCustomDrawState State, TControlDrawStage Stage) {
@@ -1557,26 +1541,16 @@ bool TCustomListView::BeginEdit(TListItem* Item) {
   if (FEditItem) FinishEdit(true);
   const Integer Index = Item->Index();
   MakeItemVisible(Index);
-  if (!FEditor) {
-    FEditor = new TItemEditor(this);
-    FEditor->OnDone = [this](bool Accept) { FinishEdit(Accept); };
-  }
   TRect R = ItemRect(Index);
   if (FViewStyle == vsReport && FColumns->Count()) R.Right = R.Left + FColumns->Items(0)->Width();
   if (FViewStyle == vsIcon) R.Top = R.Bottom - RowHeight() - 4;
   else R.Left += (FCheckboxes ? cCheckSize + 3 : 0) + (FSmallImages ? FSmallImages->Width() + 2 : 0);
-  FEditItem = Item;
-  FEditor->SetFont(FFont.get());
-  FEditor->Start(R, Item->FCaption);
+  StartItemEdit(this, FEditor, FEditItem, Item, R, Item->FCaption, [this](bool Accept) { FinishEdit(Accept); });
   return true;
 }
 
 void TCustomListView::FinishEdit(bool Accept) {
-  TListItem* Item = FEditItem;
-  if (!Item) return;
-  FEditItem = nullptr;
-  FEditor->Close();
-  if (Accept && !ComponentState().Contains(csDestroying)) Edit(Item, FEditor->Text());
+  if (TListItem* Item = EndItemEdit(this, FEditor, FEditItem, Accept)) Edit(Item, FEditor->Text());
 }
 
 void TCustomListView::Edit(TListItem* Item, AnsiString S) {

@@ -6,6 +6,7 @@
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
+#include "ui/CustomDraw.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
@@ -632,18 +633,15 @@ void TToolBar::SetGradientEndColor(TColor Value) {
 bool TToolBar::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage) {
   // The simple events run before the painting only; the advanced ones at every stage.
   switch (Target) {
-    case dtControl: return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
-    case dtItem: return (Stage == cdPrePaint && OnCustomDrawButton) || OnAdvancedCustomDrawButton;
+    case dtControl: return customdraw::DrawsCustom(OnCustomDraw, OnAdvancedCustomDraw, Stage);
+    case dtItem: return customdraw::DrawsCustom(OnCustomDrawButton, OnAdvancedCustomDrawButton, Stage);
     case dtSubItem: return false;
   }
   return false;
 }
 
 bool TToolBar::CustomDraw(const TRect& ARect, TControlDrawStage Stage) {
-  bool Default = true;
-  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, Default);
-  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, Default);
-  return Default;
+  return customdraw::RunCustomDraw(this, OnCustomDraw, OnAdvancedCustomDraw, ARect, Stage);
 }
 
 bool TToolBar::CustomDrawButton(TToolButton* Button, TCustomDrawState State, TControlDrawStage Stage,

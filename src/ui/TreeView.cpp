@@ -11,6 +11,7 @@
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
+#include "ui/CustomDraw.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/ItemEditor.h"
@@ -88,16 +89,13 @@ constexpr Integer cNodeFixed = 6 * 4;
 
 /// Puts sibling nodes in the tree view's order: by its OnCompare handler, else by text.
 void SortNodes(std::vector<TTreeNode*>& Nodes, TCustomTreeView* T) {
-  std::stable_sort(Nodes.begin(), Nodes.end(), [T](TTreeNode* A, TTreeNode* B) {
-    Integer R = 0;
-    if (T && T->OnCompare) T->OnCompare(T, A, B, 0, R);
-    else R = itemviews::CompareCaptions(A->Text(), B->Text());
-    return R < 0;
-  });
+  itemviews::SortItems(Nodes, T, T ? &T->OnCompare : nullptr,
+                       [](const TTreeNode* N) -> const AnsiString& { return N->Text(); });
 }
 
 }  // namespace
 
+using namespace customdraw;
 using namespace itemviews;
 using namespace streamdata;
 
@@ -838,13 +836,7 @@ void TCustomTreeView::SetDropTarget(TTreeNode* Value) {
 }
 
 Integer TCustomTreeView::GetHitTestInfoAt(Integer X, Integer Y) {
-  const TRect Client = ClientRect();
-  Integer Hits = 0;
-  if (Y < 0) Hits |= HitBit(THitTest::htAbove);
-  if (Y >= Client.Bottom) Hits |= HitBit(THitTest::htBelow);
-  if (X < 0) Hits |= HitBit(THitTest::htToLeft);
-  if (X >= Client.Right) Hits |= HitBit(THitTest::htToRight);
-  if (Hits) return Hits;
+  if (const Integer Hits = OutsideHits(ClientRect(), X, Y)) return Hits;
   TTreeNode* N = GetNodeAt(X, Y);
   if (!N) return HitBit(THitTest::htNowhere);
   // Left to right: the indent (with the button in its last step), the state image, the image,
@@ -1098,11 +1090,7 @@ void TCustomTreeView::WMVScroll(TMessage& Message) {
 
 void TCustomTreeView::WMMouseWheel(TMessage& Message) {
   if (MouseWheelHandled(Message)) return;
-  SmallInt Delta = SmallInt(Message.WParamHi());
-  for (Integer I = 0; I < 3; ++I) {
-    TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
-    WMVScroll(M);
-  }
+  ScrollByWheel(Message, [this](TMessage& M) { WMVScroll(M); });
 }
 
 void TCustomTreeView::WMSize(TMessage& Message) {
@@ -1125,18 +1113,15 @@ void TCustomTreeView::WMKillFocus(TMessage& Message) {
 bool TCustomTreeView::IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage) {
   // The simple events run before the painting only; the advanced ones at every stage.
   switch (Target) {
-    case dtControl: return (Stage == cdPrePaint && OnCustomDraw) || OnAdvancedCustomDraw;
-    case dtItem: return (Stage == cdPrePaint && OnCustomDrawItem) || OnAdvancedCustomDrawItem;
+    case dtControl: return DrawsCustom(OnCustomDraw, OnAdvancedCustomDraw, Stage);
+    case dtItem: return DrawsCustom(OnCustomDrawItem, OnAdvancedCustomDrawItem, Stage);
     case dtSubItem: return false;
   }
   return false;
 }
 
 bool TCustomTreeView::CustomDraw(const TRect& ARect, TControlDrawStage Stage) {
-  bool Default = true;
-  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, Default);
-  if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, Default);
-  return Default;
+  return RunCustomDraw(this, OnCustomDraw, OnAdvancedCustomDraw, ARect, Stage);
 }
 
 bool TCustomTreeView::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TControlDrawStage Stage,
@@ -1166,24 +1151,14 @@ bool TCustomTreeView::BeginEdit(TTreeNode* Node) {
   if (!Node || Node->TreeView() != this || !CanEdit(Node)) return false;
   if (FEditNode) FinishEdit(true);
   Node->MakeVisible();
-  if (!FEditor) {
-    FEditor = new TItemEditor(this);
-    FEditor->OnDone = [this](bool Accept) { FinishEdit(Accept); };
-  }
   TRect R = Node->DisplayRect(true);
   R.Right = std::max(R.Right, R.Left + 60);
-  FEditNode = Node;
-  FEditor->SetFont(FFont.get());
-  FEditor->Start(R, Node->FText);
+  StartItemEdit(this, FEditor, FEditNode, Node, R, Node->FText, [this](bool Accept) { FinishEdit(Accept); });
   return true;
 }
 
 void TCustomTreeView::FinishEdit(bool Accept) {
-  TTreeNode* Node = FEditNode;
-  if (!Node) return;
-  FEditNode = nullptr;
-  FEditor->Close();
-  if (Accept && !ComponentState().Contains(csDestroying)) Edit(Node, FEditor->Text());
+  if (TTreeNode* Node = EndItemEdit(this, FEditor, FEditNode, Accept)) Edit(Node, FEditor->Text());
 }
 
 void TCustomTreeView::Edit(TTreeNode* Node, AnsiString S) {

@@ -1,5 +1,5 @@
-// The grid's Unicode drop-down combo on its own: the button toggles the list, Escape gives back the
-// selection that matches the text, the list's size and place, and searches in a list style that
+// The grid's Unicode drop-down combo on its own: the button toggles the list, a press elsewhere
+// closes it, Escape gives back the selection that matches the text, the list's size and place, and searches in a list style that
 // start again after a pause.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "controls/Startup.h"
+#include "controls/Combo.h"
 #include "controls/GridCombo.h"
 #include "ControlsTestKit.h"
 
@@ -67,6 +68,28 @@ TEST_F(XPDXComboTest, TheButtonTogglesTheListAndEscapeGivesBackTheSelectionOfThe
   EXPECT_FALSE(C->DroppedDown());
   EXPECT_EQ(C->UnicodeText(), u"abx");
   EXPECT_EQ(L->ItemIndex(), 1);
+}
+
+TEST_F(XPDXComboTest, APressOffTheComboClosesTheListAndLeavesTheNextButtonClickFree) {
+  ClickAt(DropButton());
+  ASSERT_TRUE(C->DroppedDown());
+  ClickAt(Form->ClientToScreen({300, 200}));
+  EXPECT_FALSE(C->DroppedDown()) << "a press outside the list and the combo closes the list";
+  ClickAt(DropButton());
+  EXPECT_TRUE(C->DroppedDown()) << "only a press on the combo turns the next button click into a close";
+  // Closed by the program, the list no longer watches the mouse: a press elsewhere changes nothing.
+  C->SetDroppedDown(false);
+  ClickAt(Form->ClientToScreen({300, 200}));
+  ClickAt(DropButton());
+  EXPECT_TRUE(C->DroppedDown());
+  C->SetDroppedDown(false);
+}
+
+// Scripts and the editor's member lists walk the registered parent classes: the combos' lists
+// must reach the list box's members.
+TEST(XPComboLists, AreListBoxesToScripts) {
+  for (TClass List : {TXPPopupListBox::StaticClass(), TXPDXPopupListBox::StaticClass()})
+    EXPECT_EQ(List->ClassParent(), TCustomXPListBox::StaticClass()) << List->ClassName();
 }
 
 TEST_F(XPDXComboTest, TheListIsAsHighAsItsRowsAndAsWideAsItsWidestItemWithinLimits) {

@@ -1,9 +1,11 @@
-// List and tree views drawn by their custom-draw events, captions edited in place, list views
-// whose items their owner keeps, items placed by hand, typing to find an item, hot tracking.
+// List and tree views drawn by their custom-draw events, captions edited in place, items kept in
+// the order of an OnCompare handler, list views whose items their owner keeps, items placed by
+// hand, typing to find an item, hot tracking.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/Strings.h"
 #include "support/FormTestKit.h"
 #include "platform/Gdi.h"
 #include "platform/Input.h"
@@ -195,6 +197,34 @@ TEST_F(ItemViews, TreeNodesAreEditedInPlace) {
   EXPECT_EQ(T->Items()->Item(0)->Text(), "top");
   T->SetReadOnly(true);
   EXPECT_FALSE(Leaf->EditText());
+}
+
+TEST_F(ItemViews, ViewsSortedByDataFollowTheirCompareHandler) {
+  // The handler orders by caption backwards, so an order by caption would show as a fault.
+  std::vector<TObject*> Senders;
+  TListView* L = MakeList(3);
+  L->OnCompare = TLVCompareEvent([&](TObject* Sender, TListItem* A, TListItem* B, Integer, Integer& R) {
+    Senders.push_back(Sender);
+    R = -AnsiCompareStr(A->Caption(), B->Caption());
+  });
+  L->SetSortType(stData);
+  const char* Listed[] = {"a2", "a1", "a0"};
+  for (Integer I = 0; I < 3; ++I) EXPECT_EQ(L->Items()->Item(I)->Caption(), Listed[I]);
+
+  TTreeView* T = MakeTree();
+  T->Items()->Add(nullptr, "stem");
+  T->OnCompare = TTVCompareEvent([&](TObject* Sender, TTreeNode* A, TTreeNode* B, Integer, Integer& R) {
+    Senders.push_back(Sender);
+    R = -AnsiCompareStr(A->Text(), B->Text());
+  });
+  T->SetSortType(stData);
+  T->Items()->AddChild(T->Items()->GetFirstNode(), "bud");
+  T->Items()->AddChild(T->Items()->Item(2), "twig");
+  EXPECT_EQ(T->Items()->TextOf(), "stem\r\n\tbud\r\nroot\r\n\ttwig\r\n\tleaf\r\n");
+  ASSERT_FALSE(Senders.empty());
+  for (TObject* S : Senders) EXPECT_TRUE(S == L || S == T);
+  EXPECT_EQ(Senders.front(), L);
+  EXPECT_EQ(Senders.back(), T);
 }
 
 TEST_F(ItemViews, OwnerDataListsAskTheirOwnerForWhatTheyShow) {

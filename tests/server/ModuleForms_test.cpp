@@ -484,10 +484,10 @@ TEST_F(HelpForms, WhatsThisHelpNamesTheControlWithinItsFormOrItsParent) {
     TEdit* Control;
     const char* Shown;
   } Cases[] = {
-      {Edit("TabWidth", Editor), "tests_rtlwth.hlp 77 at 5,6"},    // "Dlg_" + form name + "_" + control name
-      {Edit("Undo", Editor), "tests_rtlwth.hlp 78 at 5,6"},        // the parent's name
-      {Edit("Fonts", Editor), "tests_rtlwth.hlp 79 at 5,6"},       // the form's class name without its T
-      {Edit("Margins", Form.get()), "tests_rtlwth.hlp 0 at 5,6"},  // shown also without a topic
+      {Edit("TabWidth", Editor), "tests_serverwth.hlp 77 at 5,6"},    // "Dlg_" + form name + "_" + control name
+      {Edit("Undo", Editor), "tests_serverwth.hlp 78 at 5,6"},        // the parent's name
+      {Edit("Fonts", Editor), "tests_serverwth.hlp 79 at 5,6"},       // the form's class name without its T
+      {Edit("Margins", Form.get()), "tests_serverwth.hlp 0 at 5,6"},  // shown also without a topic
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Shown);

@@ -1,4 +1,4 @@
-// Runs the suite's helper program (child/RtlChild.cpp) in the unattended test mode: the machine's
+// Runs the suite's helper program (child/ServerChild.cpp) in the unattended test mode: the machine's
 // settings of a fresh home folder hold the test-mode key.
 #pragma once
 

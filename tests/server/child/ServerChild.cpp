@@ -1,4 +1,4 @@
-// A helper program the runtime-library tests start as a child process: it shows one message box of
+// A helper program the runtime and server tests start as a child process: it shows one message box of
 // the runtime (or a modal base dialog), named by its first argument, with the second as its text. Dialogs that reach the
 // dialog service find an empty script there, so a box that ignores the unattended mode comes back
 // at once instead of waiting for a user.

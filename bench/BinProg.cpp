@@ -3,8 +3,8 @@
 // them beside CPython running the same programs.
 #include <benchmark/benchmark.h>
 
-#include "script-engine/pascal/dcBinProg.h"
-#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/BinProg.h"
+#include "script-engine/pascal/IdentList.h"
 
 namespace qw {
 namespace {

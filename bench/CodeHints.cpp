@@ -23,7 +23,7 @@
 #include "editor/CodeHintsLanguages.h"
 #include "editor/PascalCrossInfo.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/PascalRunner.h"
 #include "ui/Startup.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/Dispatch.h"
-#include "script-engine/pascal/dcCompiler.h"
-#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/Compiler.h"
+#include "script-engine/pascal/IdentList.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "instruments/InstrumentComms.h"
 #include "instruments/InstrumentGraphics.h"
 #include "instruments/FakeSoftDevice.h"
-#include "rtl/xp/Startup.h"
+#include "controls/Startup.h"
 #include "platform/Window.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"

@@ -12,8 +12,8 @@
 #include "bindings/Binding.h"
 #include "bindings/HostUnits.h"
 #include "bindings/Units.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 namespace {

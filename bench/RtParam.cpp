@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "rtl/Rt_Param.h"
-#include "rtl/Rt_Util_Paths.h"
+#include "runtime/Param.h"
+#include "runtime/Paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/Component.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw {
 namespace {

@@ -12,8 +12,8 @@
 #include "base/Component.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
-#include "script-engine/hosting/dcAxScript.h"
+#include "script-engine/bridge/Bridge.h"
+#include "script-engine/hosting/ActiveScript.h"
 
 namespace qw {
 namespace {

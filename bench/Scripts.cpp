@@ -10,9 +10,9 @@
 #include <memory>
 #include <set>
 
-#include "script-engine/pascal/dcBinProg.h"
-#include "script-engine/pascal/dcCompiler.h"
-#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/BinProg.h"
+#include "script-engine/pascal/Compiler.h"
+#include "script-engine/pascal/IdentList.h"
 
 namespace qw {
 namespace {

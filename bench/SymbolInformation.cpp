@@ -12,7 +12,7 @@
 #include "editor/TclCrossInfo.h"
 #include "editor/VBCrossInfo.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/PascalRunner.h"
 #include "ui/Startup.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/StringList.h"
-#include "script-engine/parser/dcModuleParser.h"
-#include "script-engine/parser/dcParserLanguages.h"
+#include "script-engine/parser/ModuleParser.h"
+#include "script-engine/parser/ParserLanguages.h"
 
 namespace {
 

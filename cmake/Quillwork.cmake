@@ -16,7 +16,7 @@ endfunction()
 # qw_library(<target> <folder> [DEPS libs...])
 # One static library from the .cpp files directly inside <folder> (relative to the calling
 # CMakeLists.txt; not its sub-folders, which are libraries of their own). Its headers are included
-# by the folder's path under src/ ("rtl/X.h", "rtl/xp/X.h") by itself and by what links it. Every
+# by the folder's path under src/ ("design/X.h", "script-engine/core/X.h") by itself and by what links it. Every
 # library is recorded in the global property QW_LIBRARIES, which the module library links whole,
 # and keeps its source folder and include name in the target properties QW_FOLDER and
 # QW_INCLUDE_NAME (the header check in tests/layers reads them). A folder with headers only (one

@@ -8,7 +8,7 @@
 # <fakes-target>, by default the static library <target>_fakes (made on first use and linked to
 # <target>). Generated files go to gen/<target>/ in the build folder, which <target> exposes to
 # what links it; their include paths are relative to SOURCE_ROOT (default: src/), so
-# src/rtl/X.qwidl is included as "rtl/X.idl.h". Units named by `uses` are found under
+# src/design/X.qwidl is included as "design/X.idl.h". Units named by `uses` are found under
 # SOURCE_ROOT; the depfile the compiler writes makes a change to them rebuild the user. The
 # include names of the declaration headers are listed in <target>'s property QW_IDL_HEADERS, so
 # that they are known at configure time, before they are made.

@@ -15,10 +15,10 @@
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/Rt_Param.h"
-#include "rtl/Rt_Util_Numbers.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientProcs.h"
+#include "runtime/Param.h"
+#include "runtime/Numbers.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qwhost {
 

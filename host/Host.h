@@ -14,8 +14,8 @@
 #include "HostNavigation.h"
 #include "HostOptions.h"
 #include "HostWorkspace.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ThreadSync.idl.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_ThreadSync.idl.h"
 
 namespace qwhost {
 

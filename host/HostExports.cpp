@@ -10,8 +10,8 @@
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/VFSAPI.h"
+#include "host-contract/ClientProcs.h"
+#include "host-contract/VFSAPI.h"
 
 using namespace qw;
 using namespace qw::RT_ClientServerInterface;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 
 namespace qw {
 class TForm;

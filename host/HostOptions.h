@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 
 namespace qwhost {
 

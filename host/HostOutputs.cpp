@@ -11,7 +11,7 @@
 #include "base/SafeCall.h"
 #include "base/AtomicFile.h"
 #include "base/Strings.h"
-#include "rtl/Rt_Param.h"
+#include "runtime/Param.h"
 
 namespace qwhost {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "rtl/RT_OutputGenerator.h"
-#include "rtl/RT_Workspace.fakes.h"
+#include "design/OutputGenerator.h"
+#include "host-contract/RT_Workspace.fakes.h"
 
 namespace qwhost {
 

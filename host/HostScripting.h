@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Forward.h"
-#include "rtl/RT_ScriptingSystem.fakes.h"
+#include "server/RT_ScriptingSystem.fakes.h"
 
 namespace qw {
 class TComponent;

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "rtl/HostExports.h"
+#include "host-contract/HostExports.h"
 
 namespace qwhost {
 

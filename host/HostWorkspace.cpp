@@ -11,8 +11,8 @@
 #include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/Rt_Param.h"
+#include "host-contract/Workspace.h"
+#include "runtime/Param.h"
 
 namespace qwhost {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HostOutputs.h"
-#include "rtl/RT_Workspace.fakes.h"
+#include "host-contract/RT_Workspace.fakes.h"
 
 namespace qwhost {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/RT_PCB.idl.h"
+#include "design/RT_PCB.idl.h"
 
 namespace qwhost {
 

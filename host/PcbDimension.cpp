@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "PcbBoard.h"
-#include "rtl/RT_PCBProcs.h"
+#include "design/PCBProcs.h"
 
 namespace qwhost {
 

@@ -13,13 +13,13 @@
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_PCB.defaults.h"
-#include "rtl/RT_PCB.h"
-#include "rtl/RT_PCB_Objects.defaults.h"
-#include "rtl/RT_PCB_Rules.defaults.h"
-#include "rtl/RT_Workspace.idl.h"
-#include "rtl/Rt_Param.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "design/RT_PCB.defaults.h"
+#include "design/PCB.h"
+#include "design/RT_PCB_Objects.defaults.h"
+#include "design/RT_PCB_Rules.defaults.h"
+#include "host-contract/RT_Workspace.idl.h"
+#include "runtime/Param.h"
 
 namespace qwhost {
 

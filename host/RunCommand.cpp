@@ -12,7 +12,7 @@
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 #include "ModuleLibrary.h"
-#include "script-engine/hosting/dcAxScript.h"
+#include "script-engine/hosting/ActiveScript.h"
 
 // The module's entries for `quillwork run` (src/Library.cpp), linked into this program.
 extern "C" {

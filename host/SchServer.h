@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_Sch.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "design/RT_Sch.fakes.h"
 
 namespace qwhost {
 

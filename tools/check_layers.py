@@ -11,10 +11,11 @@ breaks the rules below as "file:line: what and why"; exits 1 when there is any.
     own. A helper's level is the highest layer it includes, following the helpers it includes
     and the code file of the same name beside it. A test never includes another suite's files.
   - host/ and tests/host include any layer.
-  - A generated header ("rtl/X.idl.h") counts as its folder's layer; a folder that is not a
+  - A generated header ("design/X.idl.h") counts as its folder's layer; a folder that is not a
     layer is an error.
-  - Inside a layer whose sub-folders are ordered (SUBLAYERS), a file of one sub-folder includes
-    only the sub-folders at or below its own; tests of the layer include any of them.
+  - Inside a layer whose folders are ordered (SUBLAYERS: the script engine's sub-folders, and the
+    folders that share the floor of the host contract), a file of one folder includes only the
+    folders at or below its own; tests of the layer include any of them.
   - A header whose opening comment says "Private to src/X/." (or "Private to src/X/ and src/Y/.")
     is included only from its own folder and the folders named (with their sub-folders), and
     from tests; never from host/ or any other src folder.
@@ -28,7 +29,10 @@ import os
 import re
 import sys
 
-# Lowest first. Folders in one entry share a level: rtl/xp, rtl/tessel and rtl/jtag belong to rtl.
+# Lowest first. Folders in one entry share a level: components/editor belongs to components, and
+# the host contract, the runtime routines, the server framework, design data, the control library,
+# soft devices and the FPGA flows stand side by side on one floor (their order among themselves is
+# in SUBLAYERS).
 LAYERS = [
     ("base",),
     ("platform",),
@@ -36,7 +40,7 @@ LAYERS = [
     ("ui",),
     ("dbui",),
     ("components", "components/editor", "components/grid", "components/designer"),
-    ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
+    ("host-contract", "runtime", "server", "design", "controls", "softdevices", "fpga"),
     ("script-engine", "script-engine/core", "script-engine/parser", "script-engine/bridge",
      "script-engine/pascal", "script-engine/hosting", "script-engine/scripter"),
     ("editor",),
@@ -48,6 +52,12 @@ LAYERS = [
 # The libraries of one layer, lowest first; folders in one entry share a place. The script engine's
 # folder itself holds only its start-up header.
 SUBLAYERS = [
+    ("host-contract",),
+    ("runtime",),
+    ("server",),
+    ("design", "controls"),
+    ("softdevices",),
+    ("fpga",),
     ("script-engine", "script-engine/core"),
     ("script-engine/parser",),
     ("script-engine/bridge",),
@@ -75,8 +85,18 @@ DOC = "docs/architecture.md"
 DOC_SENTENCE = "Layers, lowest first:"
 
 
-def level_name(level):
-    return "the host" if level >= TOP else LAYERS[level][0]
+def level_name(level, folder=None):
+    """The layer's name; on a floor of several folders, the folder's own (when it is known)."""
+    if level >= TOP:
+        return "the host"
+    if folder and len(tops(level)) > 1:
+        return folder.split("/")[0]
+    return " + ".join(tops(level))
+
+
+def tops(level):
+    """The folders of a layer directly under src/ (its sub-folders belong to them)."""
+    return [f for f in LAYERS[level] if "/" not in f]
 
 
 class Checker:
@@ -232,11 +252,12 @@ class Checker:
                             '(shared helpers go to tests/support)')
                 return
         if LEVEL[folder] > own_level:
-            where = f"the {suite} suite" if suite is not None else level_name(own_level)
-            self.report(path, line, f'"{name}" is in {level_name(LEVEL[folder])}, '
+            where = f"the {suite} suite" if suite is not None else level_name(own_level, own_folder)
+            self.report(path, line, f'"{name}" is in {level_name(LEVEL[folder], folder)}, '
                         f'above {where}: a lower folder never includes a higher one')
             return
-        if own_folder in SUBLEVEL and folder in SUBLEVEL and SUBLEVEL[folder] > SUBLEVEL[own_folder]:
+        if (own_folder in SUBLEVEL and folder in SUBLEVEL and LEVEL[folder] == own_level
+                and SUBLEVEL[folder] > SUBLEVEL[own_folder]):
             self.report(path, line, f'"{name}" is in src/{folder}, above src/{own_folder}: '
                         'a lower library never includes a higher one')
 
@@ -305,7 +326,7 @@ class Checker:
             if text.startswith(DOC_SENTENCE):
                 stated = [name.strip() for name in
                           text[len(DOC_SENTENCE):].strip().rstrip(".").split(",")]
-                known = [group[0] for group in LAYERS]
+                known = [level_name(level) for level in range(len(LAYERS))]
                 if stated != known:
                     self.report(path, number, f'states the layers as {", ".join(stated)}; '
                                 f'tools/check_layers.py enforces {", ".join(known)}: '

@@ -6,7 +6,7 @@
              [--only IFoo... --as NAME]
              --source-root src --out-root build/gen FILE.qwidl...
 
-For src/rtl/X.qwidl it writes build/gen/rtl/X.idl.h (declarations), X.idl.cpp (metadata table)
+For src/design/X.qwidl it writes build/gen/design/X.idl.h (declarations), X.idl.cpp (metadata table)
 and X.fakes.h/.cpp (recording fakes); with --bindings only X.bind.h/.cpp (script registrations). Units named by `uses` are found by file name under the
 source root. Errors name the file, line and column and end the run with exit code 1.
 """

@@ -8,8 +8,8 @@
 
 #include "base/Com.h"
 #include "instruments/RT_Digital_IO.defaults.h"
-#include "rtl/RT_SoftDevices.defaults.h"
-#include "rtl/RT_SoftDevices_Workbench.defaults.h"
+#include "softdevices/RT_SoftDevices.defaults.h"
+#include "softdevices/RT_SoftDevices_Workbench.defaults.h"
 #include "SimulatedLibraries.h"
 
 namespace {

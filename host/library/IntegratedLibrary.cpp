@@ -8,8 +8,8 @@
 
 #include "base/Com.h"
 #include "SimulatedLibraries.h"
-#include "rtl/RT_Supplier.defaults.h"
-#include "rtl/RT_SupplierManager.defaults.h"
+#include "design/RT_Supplier.defaults.h"
+#include "design/RT_SupplierManager.defaults.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcRunner.h"
-#include "script-engine/core/dchook.h"
-#include "script-engine/hosting/dcAxScript.h"
-#include "script-engine/scripter/dcRunVerbs.h"
-#include "script-engine/scripter/dcScripter.h"
+#include "script-engine/bridge/Runner.h"
+#include "script-engine/core/Hub.h"
+#include "script-engine/hosting/ActiveScript.h"
+#include "script-engine/scripter/RunVerbs.h"
+#include "script-engine/scripter/Scripter.h"
 
 using namespace qw;
 

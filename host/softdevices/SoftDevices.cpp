@@ -9,7 +9,7 @@
 
 #include "base/Com.h"
 #include "SimulatedLibraries.h"
-#include "rtl/RT_SoftDevices.defaults.h"
+#include "softdevices/RT_SoftDevices.defaults.h"
 
 namespace {
 

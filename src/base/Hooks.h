@@ -1,6 +1,6 @@
 // The procedures through which higher layers plug into this library. Every layer that a higher
 // one must call back gathers them in one table: TBaseHooks here, TUiHooks (ui/Hooks.h) for the
-// class library, TRtlHooks (rtl/Hooks.h) for the runtime library. A table is read through its
+// class library, TRtlHooks (host-contract/Hooks.h) for the runtime library. A table is read through its
 // accessor (BaseHooks()) and changed only as a whole: InstallHooks puts a complete table in place
 // and answers the one it replaced. A unit that plugs in copies the table in force, fills its
 // entries, installs the copy in its start-up and puts the previous table back in its shut-down;

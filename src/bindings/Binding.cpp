@@ -7,7 +7,7 @@
 #include "base/Currency.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
-#include "script-engine/core/dchook.h"
+#include "script-engine/core/Hub.h"
 
 namespace qw::bind {
 

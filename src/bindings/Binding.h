@@ -14,7 +14,7 @@
 //       bind::Variable<&GetDecimalSeparator, &SetDecimalSeparator>("DecimalSeparator"),
 //   };
 //
-// The invokers come from the C++ signatures (script-engine/bridge/dcInvokers.h): a line names a
+// The invokers come from the C++ signatures (script-engine/bridge/Invokers.h): a line names a
 // function and the Pascal heading scripts see, nothing else. A function whose first parameter is
 // a pointer to the owner class serves as a method of that class (the instance comes first), so an
 // adapter is a lambda in the line. Overloads and parameters the invokers do not convert
@@ -31,7 +31,7 @@
 
 #include "base/Set.h"
 #include "base/Variant.h"
-#include "script-engine/bridge/dcInvokers.h"
+#include "script-engine/bridge/Invokers.h"
 
 namespace qw::bind {
 

@@ -20,7 +20,7 @@
 #include "bindings/SystemRecords.h"
 #include "platform/Geometry.h"
 #include "platform/Messages.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw {
 struct IDockManager;

@@ -44,7 +44,7 @@
 #include "base/Set.h"
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
-#include "script-engine/bridge/dcInvokers.h"
+#include "script-engine/bridge/Invokers.h"
 
 namespace qw::bind {
 

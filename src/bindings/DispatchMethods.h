@@ -8,7 +8,7 @@
 
 #include "base/Dispatch.h"
 #include "base/Strings.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw::bind {
 

@@ -8,7 +8,7 @@
 
 #include "bindings/Binding.h"
 #include "bindings/SystemRecords.h"
-#include "script-engine/scripter/dcEvents.h"
+#include "script-engine/scripter/Events.h"
 
 namespace qw::bind {
 

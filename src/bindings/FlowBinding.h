@@ -5,7 +5,7 @@
 
 #include "base/SafeCall.h"
 #include "bindings/DeclaredBinding.h"
-#include "rtl/RT_SoftDevices.idl.h"
+#include "softdevices/RT_SoftDevices.idl.h"
 
 namespace qw::bind::flow {
 

@@ -12,7 +12,7 @@
 #include "base/Streams.h"
 #include "base/TypInfo.h"
 #include "script-engine/bridge/FirstUse.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw {
 

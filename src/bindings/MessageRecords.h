@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/Types.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw {
 

@@ -13,7 +13,7 @@
 #include "base/Idl.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw {
 

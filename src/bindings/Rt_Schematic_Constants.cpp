@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "bindings/HostUnits.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw {
 

@@ -7,8 +7,8 @@
 #include "editor/InputDialogKit.h"
 #include "editor/SingleLineDialog.h"
 #include "platform/Window.h"
-#include "rtl/xp/WinXPButtons.h"
-#include "rtl/xp/XPLists.h"
+#include "controls/PushButtons.h"
+#include "controls/Lists.h"
 
 namespace qw {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

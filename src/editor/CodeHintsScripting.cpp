@@ -5,8 +5,8 @@
 
 #include "base/SafeCall.h"
 #include "base/Strings.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/RT_ScriptingSystem.idl.h"
+#include "server/ScriptingSystem.h"
+#include "server/RT_ScriptingSystem.idl.h"
 
 namespace qw {
 

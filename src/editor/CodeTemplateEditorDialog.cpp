@@ -12,11 +12,11 @@
 #include "editor/DualLineDialog.h"
 #include "editor/InputDialogKit.h"
 #include "platform/Window.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/Rt_Util_Text.h"
-#include "rtl/rt_StrUtils.h"
-#include "rtl/xp/WinXPButtons.h"
-#include "rtl/xp/XPGroups.h"
+#include "runtime/Dialogs.h"
+#include "runtime/Text.h"
+#include "runtime/StrUtils.h"
+#include "controls/PushButtons.h"
+#include "controls/Groups.h"
 #include "ui/ComCtrls.h"
 
 namespace qw {

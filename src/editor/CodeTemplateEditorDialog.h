@@ -2,7 +2,7 @@
 // its text, which shows highlighted by the language's own scheme. The list is edited in place.
 #pragma once
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

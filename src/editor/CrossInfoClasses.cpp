@@ -10,7 +10,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "editor/TextDocumentIntf.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw::crossinfo {
 

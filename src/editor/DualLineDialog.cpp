@@ -1,7 +1,7 @@
 #include "editor/DualLineDialog.h"
 
-#include "rtl/xp/XPEdits.h"
-#include "rtl/xp/XPLabels.h"
+#include "controls/Edits.h"
+#include "controls/Labels.h"
 
 namespace qw {
 

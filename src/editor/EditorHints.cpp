@@ -17,7 +17,7 @@
 #include "editor/Startup.h"
 #include "editor/TextDocumentIntf.h"
 #include "platform/Window.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 #include "ui/Forms.h"
 #include "ui/Graphics.h"
 

@@ -10,7 +10,7 @@
 #include "editor/InFilesThread.h"
 #include "editor/InputDialogKit.h"
 #include "platform/Messages.h"
-#include "rtl/Rt_Util_SpecialFolders.h"
+#include "runtime/SpecialFolders.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"

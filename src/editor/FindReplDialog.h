@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/SearchSettings.h"
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {

@@ -12,9 +12,9 @@
 #include "editor/InFilesThread.h"
 #include "editor/SearchPopups.h"
 #include "editor/SearchSettings.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/Rt_Param.h"
+#include "host-contract/ClientServerInterface.h"
+#include "host-contract/Workspace.h"
+#include "runtime/Param.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
 

@@ -13,8 +13,8 @@
 
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/RT_ThreadSync.h"
+#include "host-contract/ClientProcs.h"
+#include "host-contract/ThreadSync.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw::crossinfo {

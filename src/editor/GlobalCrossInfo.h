@@ -16,7 +16,7 @@
 #include "base/Clock.h"
 #include "base/Threads.h"
 #include "editor/CrossInfoClasses.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 class TTimer;

@@ -1,9 +1,9 @@
 #include "editor/GotoLine.h"
 
 #include "base/Strings.h"
-#include "rtl/Rt_Util_Numbers.h"
-#include "rtl/xp/XPEdits.h"
-#include "rtl/xp/XPLabels.h"
+#include "runtime/Numbers.h"
+#include "controls/Edits.h"
+#include "controls/Labels.h"
 
 namespace qw {
 

@@ -23,7 +23,7 @@
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "editor/InFilesDocument.h"
-#include "rtl/RT_FileOwnership.h"
+#include "server/FileOwnership.h"
 
 namespace qw {
 

@@ -2,9 +2,9 @@
 
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "rtl/xp/WinXPButtons.h"
-#include "rtl/xp/XPEdits.h"
-#include "rtl/xp/XPLabels.h"
+#include "controls/PushButtons.h"
+#include "controls/Edits.h"
+#include "controls/Labels.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {

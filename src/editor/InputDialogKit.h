@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

@@ -3,7 +3,7 @@
 // change goes to the manager and the language files at once; the caller saves "Languages.ini".
 #pragma once
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

@@ -2,9 +2,9 @@
 
 #include <tuple>
 
-#include "rtl/xp/WinXPButtons.h"
-#include "rtl/xp/XPEdits.h"
-#include "rtl/xp/XPLabels.h"
+#include "controls/PushButtons.h"
+#include "controls/Edits.h"
+#include "controls/Labels.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 

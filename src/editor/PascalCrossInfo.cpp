@@ -12,9 +12,9 @@
 #include "components/designer/LiteDesigner.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Startup.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
-#include "script-engine/pascal/dcIdentList.h"
+#include "host-contract/ClientServerInterface.h"
+#include "script-engine/pascal/PascalRunner.h"
+#include "script-engine/pascal/IdentList.h"
 
 namespace qw::crossinfo {
 

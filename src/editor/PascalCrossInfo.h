@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "editor/UniCrossInfo.h"
-#include "script-engine/pascal/dcCompiler.h"
+#include "script-engine/pascal/Compiler.h"
 
 namespace qw {
 class TComponent;

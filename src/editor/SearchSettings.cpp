@@ -3,9 +3,9 @@
 #include <variant>
 
 #include "base/Strings.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 #include "base/SafeCall.h"
-#include "rtl/Rt_Util_System.h"
+#include "runtime/System.h"
 
 namespace qw {
 

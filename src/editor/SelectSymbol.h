@@ -2,7 +2,7 @@
 // answers the one the user picks.
 #pragma once
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

@@ -13,8 +13,8 @@
 #include "base/Strings.h"
 #include "components/editor/SyntaxScheme.h"
 #include "editor/Startup.h"
-#include "rtl/Rt_Util_SpecialFolders.h"
-#include "rtl/Rt_Util_Text.h"
+#include "runtime/SpecialFolders.h"
+#include "runtime/Text.h"
 
 namespace qw {
 

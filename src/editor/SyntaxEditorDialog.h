@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "editor/SyntaxEditorModel.h"
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

@@ -9,7 +9,7 @@
 #include "base/StringList.h"
 #include "components/editor/SyntaxScheme.h"
 #include "editor/Syntax.h"
-#include "rtl/Rt_Util_Text.h"
+#include "runtime/Text.h"
 
 namespace qw {
 

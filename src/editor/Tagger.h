@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/CrossInfoClasses.h"
-#include "script-engine/parser/dcParser.h"
+#include "script-engine/parser/Parser.h"
 
 namespace qw {
 class TStringList;

@@ -4,7 +4,7 @@
 #include "base/Strings.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Startup.h"
-#include "script-engine/parser/dcParserChars.h"
+#include "script-engine/parser/ParserChars.h"
 
 namespace qw::crossinfo {
 

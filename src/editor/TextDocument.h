@@ -11,8 +11,8 @@
 #include "editor/TextDebugger.h"
 #include "components/editor/EasyEdit.h"
 #include "editor/TextDocumentIntf.h"
-#include "rtl/RT_ServerImplementation.h"
-#include "rtl/RT_ServerImplementation_Views.h"
+#include "server/ServerImplementation.h"
+#include "server/ServerImplementation_Views.h"
 
 namespace qw {
 

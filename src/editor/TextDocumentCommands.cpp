@@ -10,7 +10,7 @@
 #include "editor/TextSource.h"
 #include "editor/TextWindow.h"
 #include "platform/Window.h"
-#include "rtl/Rt_Param.h"
+#include "runtime/Param.h"
 
 namespace qw {
 

@@ -9,8 +9,8 @@
 #include "editor/TextSource.h"
 #include "editor/TextView.h"
 #include "platform/Gdi.h"
-#include "rtl/Rt_Param.h"
-#include "rtl/Rt_Util_System.h"
+#include "runtime/Param.h"
+#include "runtime/System.h"
 
 namespace qw {
 

@@ -8,10 +8,10 @@
 #include "editor/TextDocument.h"
 #include "editor/TextSource.h"
 #include "editor/TextWindow.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/Rt_Param.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/rt_StrUtils.h"
+#include "host-contract/Workspace.h"
+#include "runtime/Param.h"
+#include "runtime/Dialogs.h"
+#include "runtime/StrUtils.h"
 
 namespace qw {
 

@@ -6,10 +6,10 @@
 #include "base/IniFiles.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/Rt_forms_Hooks.h"
+#include "host-contract/ClientProcs.h"
+#include "host-contract/ClientServerInterface.h"
+#include "server/ScriptingSystem.h"
+#include "server/FormHooks.h"
 #include "ui/Graphics.h"
 
 namespace qw {

@@ -3,7 +3,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "editor/TextDocumentIntf.h"
-#include "rtl/RT_Workspace.h"
+#include "host-contract/Workspace.h"
 
 namespace qw {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "rtl/RT_Highlighter.h"
+#include "design/Highlighter.h"
 
 namespace qw {
 

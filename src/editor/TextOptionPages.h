@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "rtl/RT_ServerImplementation_Options.h"
+#include "server/ServerImplementation_Options.h"
 
 namespace qw {
 

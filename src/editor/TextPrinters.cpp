@@ -7,8 +7,8 @@
 
 #include "base/Strings.h"
 #include "components/editor/Print.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/Rt_Util_System.h"
+#include "runtime/Dialogs.h"
+#include "runtime/System.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"

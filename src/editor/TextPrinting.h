@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

@@ -23,9 +23,9 @@
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextPrinting.h"
 #include "editor/TextSource.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/Rt_Util_System.h"
+#include "host-contract/ClientServerInterface.h"
+#include "runtime/Dialogs.h"
+#include "runtime/System.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Graphics.h"
 

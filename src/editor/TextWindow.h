@@ -12,8 +12,8 @@
 #include "components/editor/EditorCommands.h"
 #include "components/editor/SyntaxParser.h"
 #include "editor/TextView.h"
-#include "rtl/RT_ServerImplementation.h"
-#include "rtl/RT_ServerImplementation_Views.h"
+#include "server/ServerImplementation.h"
+#include "server/ServerImplementation_Views.h"
 
 namespace qw {
 

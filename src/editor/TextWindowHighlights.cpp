@@ -11,8 +11,8 @@
 #include "editor/TextWindow.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
-#include "rtl/RT_NavigationPanel.h"
-#include "rtl/RT_Workspace.h"
+#include "design/NavigationPanel.h"
+#include "host-contract/Workspace.h"
 #include "ui/Graphics.h"
 
 namespace qw {

@@ -11,11 +11,11 @@
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextSource.h"
 #include "editor/TextWindow.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/Rt_Param.h"
-#include "rtl/Rt_Util_Numbers.h"
-#include "rtl/Rt_Util_System.h"
-#include "rtl/Rt_Util_Text.h"
+#include "host-contract/ClientProcs.h"
+#include "runtime/Param.h"
+#include "runtime/Numbers.h"
+#include "runtime/System.h"
+#include "runtime/Text.h"
 
 namespace qw {
 

@@ -11,7 +11,7 @@
 #include "base/TypInfo.h"
 #include "base/Variant.h"
 #include "editor/UniCrossInfo.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw::crossinfo {
 

@@ -4,7 +4,7 @@
 #include "base/Strings.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Startup.h"
-#include "script-engine/parser/dcParserLanguages.h"
+#include "script-engine/parser/ParserLanguages.h"
 
 namespace qw::crossinfo {
 

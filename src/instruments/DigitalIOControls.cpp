@@ -8,7 +8,7 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentProps.h"
-#include "rtl/RT_DIOSignalBase.h"
+#include "softdevices/DIOSignalBase.h"
 
 namespace qw::dio {
 

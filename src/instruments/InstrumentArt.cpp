@@ -10,7 +10,7 @@
 
 #include "base/Streams.h"
 #include "platform/DrawingLibraries.h"
-#include "rtl/xp/AlphaImage.h"
+#include "controls/AlphaImage.h"
 
 namespace qw {
 

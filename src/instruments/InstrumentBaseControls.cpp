@@ -2,7 +2,7 @@
 #include "instruments/InstrumentBaseControls.h"
 
 #include "base/Published.h"
-#include "rtl/xp/XPBitmapUtils.h"
+#include "controls/BitmapUtils.h"
 
 namespace qw {
 

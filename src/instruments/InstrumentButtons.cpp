@@ -5,9 +5,9 @@
 
 #include "base/Published.h"
 #include "instruments/InstrumentProps.h"
-#include "rtl/xp/AlphaImage.h"
-#include "rtl/xp/XPBitmapUtils.h"
-#include "rtl/xp/XPGraphics.h"
+#include "controls/AlphaImage.h"
+#include "controls/BitmapUtils.h"
+#include "controls/Graphics.h"
 
 namespace qw {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "instruments/InstrumentPanels.h"
-#include "rtl/xp/XPSpeedButtons.h"
+#include "controls/SpeedButtons.h"
 
 namespace qw {
 

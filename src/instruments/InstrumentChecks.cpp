@@ -9,9 +9,9 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentArt.h"
-#include "rtl/xp/AlphaImage.h"
-#include "rtl/xp/XPBitmapUtils.h"
-#include "rtl/xp/XPUtils.h"
+#include "controls/AlphaImage.h"
+#include "controls/BitmapUtils.h"
+#include "controls/Utils.h"
 
 namespace qw {
 

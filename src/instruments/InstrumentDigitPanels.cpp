@@ -6,7 +6,7 @@
 #include "base/Published.h"
 #include "instruments/InstrumentProps.h"
 #include "instruments/InstrumentChecks.h"
-#include "rtl/xp/AlphaImage.h"
+#include "controls/AlphaImage.h"
 
 namespace qw {
 

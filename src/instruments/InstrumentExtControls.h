@@ -4,7 +4,7 @@
 
 #include "instruments/InstrumentBaseControls.h"
 #include "instruments/InstrumentButtons.h"
-#include "rtl/xp/XPEdits.h"
+#include "controls/Edits.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {

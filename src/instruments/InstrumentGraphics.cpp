@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/Strings.h"
-#include "rtl/xp/XPBitmapUtils.h"
-#include "rtl/xp/XPGraphics.h"
+#include "controls/BitmapUtils.h"
+#include "controls/Graphics.h"
 
 namespace qw {
 

@@ -5,7 +5,7 @@
 
 #include "base/Published.h"
 #include "instruments/InstrumentProps.h"
-#include "rtl/Rt_Util_Windows.h"
+#include "runtime/Windows.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {

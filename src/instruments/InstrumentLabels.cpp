@@ -8,8 +8,8 @@
 #include "instruments/InstrumentProps.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentArt.h"
-#include "rtl/xp/XPBitmapUtils.h"
-#include "rtl/xp/XPUtils.h"
+#include "controls/BitmapUtils.h"
+#include "controls/Utils.h"
 
 namespace qw {
 

@@ -6,9 +6,9 @@
 #include "instruments/InstrumentChecks.h"
 #include "instruments/InstrumentProps.h"
 #include "instruments/InstrumentScrolls.h"
-#include "rtl/xp/AlphaImage.h"
-#include "rtl/xp/XPGraphics.h"
-#include "rtl/xp/XPUtils.h"
+#include "controls/AlphaImage.h"
+#include "controls/Graphics.h"
+#include "controls/Utils.h"
 
 namespace qw {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "instruments/InstrumentPanels.h"
-#include "rtl/xp/XPLists.h"
+#include "controls/Lists.h"
 
 namespace qw {
 

@@ -9,7 +9,7 @@
 #include "instruments/InstrumentArt.h"
 #include "instruments/InstrumentChecks.h"
 #include "instruments/InstrumentLabels.h"
-#include "rtl/xp/XPBitmapUtils.h"
+#include "controls/BitmapUtils.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {

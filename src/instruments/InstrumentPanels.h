@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "instruments/InstrumentGraphics.h"
-#include "rtl/xp/XPPanels.h"
+#include "controls/Panels.h"
 
 namespace qw {
 

@@ -6,7 +6,7 @@
 #include "base/Published.h"
 #include "instruments/InstrumentProps.h"
 #include "instruments/InstrumentDigitPanels.h"
-#include "rtl/xp/XPBitmapUtils.h"
+#include "controls/BitmapUtils.h"
 
 namespace qw {
 

@@ -20,7 +20,7 @@
 #include "instruments/RT_CustomInstrument.h"
 #include "instruments/SignalLinkEditorForms.h"
 #include "instruments/Startup.h"
-#include "rtl/xp/XPReg.h"
+#include "controls/Registration.h"
 #include "ui/ActnList.h"
 #include "ui/Graphics.h"
 #include "ui/Menus.h"

@@ -3,7 +3,7 @@
 
 #include "base/Published.h"
 #include "instruments/InstrumentProps.h"
-#include "rtl/xp/XPGraphics.h"
+#include "controls/Graphics.h"
 
 namespace qw {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "instruments/InstrumentPanels.h"
-#include "rtl/xp/XPScrolls.h"
+#include "controls/Scrolls.h"
 
 namespace qw {
 

@@ -12,9 +12,9 @@
 #include "instruments/InstrumentArt.h"
 #include "instruments/InstrumentClasses.h"
 #include "instruments/SmoothGraphics.h"
-#include "rtl/xp/AlphaImage.h"
-#include "rtl/xp/XPBitmapUtils.h"
-#include "rtl/xp/XPUtils.h"
+#include "controls/AlphaImage.h"
+#include "controls/BitmapUtils.h"
+#include "controls/Utils.h"
 
 namespace qw {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "instruments/InstrumentPanels.h"
-#include "rtl/xp/XPTrack.h"
+#include "controls/Track.h"
 
 namespace qw {
 

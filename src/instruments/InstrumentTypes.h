@@ -6,7 +6,7 @@
 #include "base/Events.h"
 #include "base/Set.h"
 #include "base/TypInfo.h"
-#include "rtl/xp/XPEdits.h"
+#include "controls/Edits.h"
 #include "ui/Controls.h"
 
 namespace qw {

@@ -5,8 +5,8 @@
 
 #include "base/SafeCall.h"
 #include "base/Strings.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_SoftDeviceWorkbench.h"
+#include "host-contract/ClientServerInterface.h"
+#include "softdevices/SoftDeviceWorkbench.h"
 
 namespace qw {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "instruments/RT_Digital_IO.idl.h"
-#include "rtl/RT_ClientServerInterface.idl.h"
-#include "rtl/RT_SoftDevices_Workbench.idl.h"
+#include "host-contract/RT_ClientServerInterface.idl.h"
+#include "softdevices/RT_SoftDevices_Workbench.idl.h"
 
 namespace qw {
 

@@ -10,7 +10,7 @@
 #include "base/TypInfo.h"
 #include "instruments/InstrumentPanels.h"
 #include "instruments/RT_Digital_IO.h"
-#include "rtl/xp/XPUtils.h"
+#include "controls/Utils.h"
 
 namespace qw {
 

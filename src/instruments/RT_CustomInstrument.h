@@ -10,7 +10,7 @@
 #include "base/Com.h"
 #include "base/Persistent.h"
 #include "instruments/InstrumentTypes.h"
-#include "rtl/RT_DIOSignalBase.h"
+#include "softdevices/DIOSignalBase.h"
 #include "ui/Forms.h"
 
 namespace qw {

@@ -9,7 +9,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/TypInfo.h"
-#include "rtl/RT_DIOSignalBase.h"
+#include "softdevices/DIOSignalBase.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {

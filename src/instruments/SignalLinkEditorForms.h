@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "instruments/SignalLinkEditors.h"
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 #include "ui/Forms.h"
 
 namespace qw {

@@ -5,8 +5,8 @@
 
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "rtl/RT_DIOSignalBase.h"
-#include "rtl/Rt_Param.h"
+#include "softdevices/DIOSignalBase.h"
+#include "runtime/Param.h"
 
 namespace qw {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/Gdi.h"
-#include "rtl/xp/XPGraphics.h"
+#include "controls/Graphics.h"
 
 namespace qw {
 

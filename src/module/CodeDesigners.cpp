@@ -12,8 +12,8 @@
 #include "base/TypInfo.h"
 #include "module/PascalCodeDesigners.h"
 #include "module/Startup.h"
-#include "script-engine/core/dclarklib.h"
-#include "script-engine/parser/dcParserLanguages.h"
+#include "script-engine/core/EngineRoutines.h"
+#include "script-engine/parser/ParserLanguages.h"
 
 namespace qw {
 

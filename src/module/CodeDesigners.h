@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
-#include "script-engine/core/dchook.h"
+#include "script-engine/core/Hub.h"
 
 namespace qw {
 

@@ -8,8 +8,8 @@
 
 #include "base/Com.h"
 #include "editor/CrossInfoInterfaces.h"
-#include "rtl/RT_ServerImplementation_Views.h"
-#include "rtl/xp/XPTreeList.h"
+#include "server/ServerImplementation_Views.h"
+#include "controls/TreeList.h"
 
 namespace qw {
 

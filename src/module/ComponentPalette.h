@@ -5,8 +5,8 @@
 // options store.
 #pragma once
 
-#include "rtl/RT_ServerImplementation_Views.h"
-#include "rtl/xp/XPPalette.h"
+#include "server/ServerImplementation_Views.h"
+#include "controls/Palette.h"
 
 namespace qw {
 

@@ -11,10 +11,10 @@
 #include "module/PascalCodeDesigners.h"
 #include "module/ScriptingServices.h"
 #include "platform/Messages.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/Rt_Util_Windows.h"
-#include "script-engine/core/dchook.h"
-#include "script-engine/scripter/dccommon.h"
+#include "runtime/Dialogs.h"
+#include "runtime/Windows.h"
+#include "script-engine/core/Hub.h"
+#include "script-engine/scripter/ScriptForms.h"
 #include "ui/Forms.h"
 
 namespace qw {

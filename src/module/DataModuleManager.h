@@ -12,8 +12,8 @@
 #include "base/Com.h"
 #include "base/Exceptions.h"
 #include "platform/Forward.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_Workspace.h"
+#include "host-contract/ClientServerInterface.h"
+#include "host-contract/Workspace.h"
 
 namespace qw {
 

@@ -9,7 +9,7 @@
 
 #include "base/Com.h"
 #include "editor/InputDialogKit.h"
-#include "rtl/RT_ClientServerInterface.idl.h"
+#include "host-contract/RT_ClientServerInterface.idl.h"
 
 namespace qw {
 

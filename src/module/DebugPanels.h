@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/Com.h"
-#include "rtl/RT_ScriptingSystem.idl.h"
-#include "rtl/RT_ServerImplementation_Views.h"
+#include "server/RT_ScriptingSystem.idl.h"
+#include "server/ServerImplementation_Views.h"
 
 namespace qw {
 

@@ -10,7 +10,7 @@
 
 #include "base/Persistent.h"
 #include "components/designer/DesignEditors.h"
-#include "script-engine/core/dchook.h"
+#include "script-engine/core/Hub.h"
 
 namespace qw {
 

@@ -4,7 +4,7 @@
 
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/DesignerBus.h"
-#include "script-engine/core/dchook.h"
+#include "script-engine/core/Hub.h"
 
 namespace qw {
 

@@ -10,8 +10,8 @@
 
 #include "base/Strings.h"
 #include "platform/Geometry.h"
-#include "rtl/RT_ServerImplementation_Views.h"
-#include "script-engine/core/dchook.h"
+#include "server/ServerImplementation_Views.h"
+#include "script-engine/core/Hub.h"
 
 namespace qw {
 

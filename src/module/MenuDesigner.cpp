@@ -2,8 +2,8 @@
 
 #include "base/TypInfo.h"
 #include "components/designer/DesignRegistry.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientProcs.h"
+#include "host-contract/ClientServerInterface.h"
 #include "ui/ComCtrls.h"
 #include "ui/Menus.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "editor/InputDialogKit.h"
-#include "rtl/xp/WinXPButtons.h"
+#include "controls/PushButtons.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Graphics.h"

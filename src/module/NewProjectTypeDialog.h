@@ -2,7 +2,7 @@
 // without naming a kind the module knows. It answers a row of the module's new-document table.
 #pragma once
 
-#include "rtl/Rt_forms_Help.h"
+#include "server/ModuleForms.h"
 
 namespace qw {
 

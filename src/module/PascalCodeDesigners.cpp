@@ -8,8 +8,8 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/TypInfo.h"
-#include "script-engine/core/dclarklib.h"
-#include "script-engine/parser/dcParserLanguages.h"
+#include "script-engine/core/EngineRoutines.h"
+#include "script-engine/parser/ParserLanguages.h"
 
 namespace qw {
 

@@ -16,10 +16,10 @@
 #include "module/FormDocuments.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
-#include "rtl/RT_ServerImplementation_Views.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "script-engine/scripter/dccommon.h"
+#include "server/ServerImplementation_Views.h"
+#include "host-contract/Workspace.h"
+#include "runtime/Dialogs.h"
+#include "script-engine/scripter/ScriptForms.h"
 
 namespace qw {
 

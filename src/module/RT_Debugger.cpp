@@ -7,7 +7,7 @@
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 

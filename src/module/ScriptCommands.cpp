@@ -2,8 +2,8 @@
 
 #include "base/SafeCall.h"
 #include "module/ScriptModule.idl.h"
-#include "rtl/RT_ServerImplementation.h"
-#include "rtl/Rt_Util_Dialogs.h"
+#include "server/ServerImplementation.h"
+#include "runtime/Dialogs.h"
 
 namespace qw {
 

@@ -11,10 +11,10 @@
 #include "module/ScriptDocuments.h"
 #include "module/ScriptEditors.h"
 #include "module/ScriptingServices.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/Rt_forms.h"
+#include "host-contract/Workspace.h"
+#include "server/ScriptingSystem.h"
+#include "runtime/Dialogs.h"
+#include "runtime/StatusBar.h"
 
 namespace qw {
 

@@ -12,9 +12,9 @@
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
 #include "module/ScriptEditors.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/Rt_forms_Help.h"
+#include "host-contract/Workspace.h"
+#include "host-contract/ClientProcs.h"
+#include "server/ModuleForms.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {

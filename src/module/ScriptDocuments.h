@@ -5,7 +5,7 @@
 
 #include "editor/TextDocument.h"
 #include "module/ScriptModule.idl.h"
-#include "rtl/RT_ScriptingSystem.idl.h"
+#include "server/RT_ScriptingSystem.idl.h"
 
 namespace qw {
 

@@ -22,11 +22,11 @@
 #include "editor/TextDocumentIntf.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/RT_Workspace.h"
-#include "rtl/Rt_Util_Dialogs.h"
-#include "rtl/XCeedApi.h"
+#include "host-contract/ClientServerInterface.h"
+#include "server/ScriptingSystem.h"
+#include "host-contract/Workspace.h"
+#include "runtime/Dialogs.h"
+#include "runtime/ZipWrapper.h"
 
 namespace qw {
 

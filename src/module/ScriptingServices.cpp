@@ -7,7 +7,7 @@
 #include "base/SafeCall.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
-#include "rtl/RT_ScriptingSystem.h"
+#include "server/ScriptingSystem.h"
 
 namespace qw {
 

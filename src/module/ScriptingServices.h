@@ -7,7 +7,7 @@
 #include "base/Com.h"
 #include "base/Forward.h"
 #include "base/Exceptions.h"
-#include "rtl/RT_ScriptingSystem.idl.h"
+#include "server/RT_ScriptingSystem.idl.h"
 
 namespace qw {
 

@@ -7,9 +7,9 @@
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextOptionPages.h"
 #include "editor/TextView.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/Rt_Param.h"
-#include "rtl/Rt_Util_Dialogs.h"
+#include "host-contract/ClientProcs.h"
+#include "runtime/Param.h"
+#include "runtime/Dialogs.h"
 
 namespace qw {
 

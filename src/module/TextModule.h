@@ -3,7 +3,7 @@
 // document notifications on to the views of the module's documents.
 #pragma once
 
-#include "rtl/RT_ServerImplementation.h"
+#include "server/ServerImplementation.h"
 
 namespace qw {
 

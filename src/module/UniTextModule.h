@@ -5,7 +5,7 @@
 #pragma once
 
 #include "module/TextModule.h"
-#include "rtl/RT_Workspace.h"
+#include "host-contract/Workspace.h"
 
 namespace qw {
 

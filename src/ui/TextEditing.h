@@ -1,6 +1,6 @@
 // The editing engine of edits, memos and combo boxes: text as code points, caret and selection,
 // the edits a person makes, one level of undo, and the layout of the text in rows. Private to
-// src/ui/ and src/rtl/xp/ (the themed combo box lays out its text with it).
+// src/ui/ and src/controls/ (the themed combo box lays out its text with it).
 #pragma once
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "ControlFixture.h"
 #include "base/TypInfo.h"
 #include "bindings/Units.h"
-#include "script-engine/scripter/dcEvents.h"
+#include "script-engine/scripter/Events.h"
 #include "ui/CheckLst.h"
 #include "ui/ComCtrls.h"
 

@@ -9,7 +9,7 @@
 #include "base/NameMap.h"
 #include "base/StringList.h"
 #include "bindings/ScriptBindingUnits.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 #include "script-engine/bridge/FirstUse.h"
 
 namespace qw::test {

@@ -7,7 +7,7 @@
 
 #include "ControlFixture.h"
 #include "platform/Input.h"
-#include "script-engine/scripter/dcScripter.h"
+#include "script-engine/scripter/Scripter.h"
 #include "support/WindowShot.h"
 #include "ui/CheckLst.h"
 #include "ui/ComCtrls.h"

@@ -12,9 +12,9 @@
 #include "bindings/Startup.h"
 #include "bindings/Units.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
-#include "script-engine/pascal/dcBuiltins.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/bridge/Bridge.h"
+#include "script-engine/pascal/Builtins.h"
+#include "script-engine/pascal/PascalRunner.h"
 
 namespace qw::test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
-#include "script-engine/scripter/dcEvents.h"
+#include "script-engine/scripter/Events.h"
 #include "ui/Buttons.h"
 #include "ui/CheckLst.h"
 #include "ui/TabNotBk.h"

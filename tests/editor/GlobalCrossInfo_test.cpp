@@ -16,8 +16,8 @@
 #include "base/Clock.h"
 #include "editor/UniCrossInfo.h"
 #include "ui/ExtCtrls.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientProcs.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 
 namespace qw::crossinfo {
 namespace {

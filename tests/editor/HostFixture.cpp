@@ -6,13 +6,13 @@
 
 #include "base/Strings.h"
 #include "support/TextDocumentStub.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/HostExports.h"
-#include "rtl/RT_ThreadSync.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/Startup.h"
+#include "host-contract/ClientProcs.h"
+#include "host-contract/HostExports.h"
+#include "host-contract/ThreadSync.h"
+#include "host-contract/ClientServerInterface.h"
+#include "host-contract/Startup.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/PascalRunner.h"
 
 namespace {
 std::mutex QueueLock;

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 #include "support/FormTestKit.h"
 
 namespace qw::test {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "base/Strings.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 
 namespace qw::test {
 

@@ -5,7 +5,7 @@
 #include "SymbolText.h"
 #include "base/InterfaceList.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/PascalRunner.h"
 
 namespace qw::crossinfo {
 namespace {

@@ -14,8 +14,8 @@
 #include "editor/TclCrossInfo.h"
 #include "editor/VBCrossInfo.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/bridge/Bridge.h"
+#include "script-engine/pascal/PascalRunner.h"
 
 namespace qw::crossinfo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "base/Strings.h"
 #include "editor/SearchSettings.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 namespace {

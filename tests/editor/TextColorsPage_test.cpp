@@ -9,10 +9,10 @@
 #include "editor/TextColorsPage.h"
 #include "editor/TextEditorPreferences.h"
 #include "base/SafeCall.h"
-#include "rtl/xp/WinXPButtons.h"
-#include "rtl/xp/XPButton.h"
-#include "rtl/xp/XPCombo.h"
-#include "rtl/xp/XPLists.h"
+#include "controls/PushButtons.h"
+#include "controls/FlatButtons.h"
+#include "controls/Combo.h"
+#include "controls/Lists.h"
 #include "ui/Dialogs.h"
 
 namespace qw::test {

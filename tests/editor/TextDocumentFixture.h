@@ -13,7 +13,7 @@
 #include "editor/TextDocument.h"
 #include "editor/TextSource.h"
 #include "editor/TextWindow.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 #include "support/FormTestKit.h"
 #include "support/LocalFileSystem.h"
 #include "support/TestSupport.h"

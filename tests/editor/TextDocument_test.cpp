@@ -3,7 +3,7 @@
 #include "TextDocumentFixture.h"
 #include "components/editor/Search.h"
 #include "editor/TextEditorPreferences.h"
-#include "rtl/Rt_Param.h"
+#include "runtime/Param.h"
 #include "platform/Window.h"
 #include "ui/Dialogs.h"
 

@@ -1,5 +1,5 @@
 #include "TextDocumentFixture.h"
-#include "rtl/RT_Workspace.fakes.h"
+#include "host-contract/RT_Workspace.fakes.h"
 
 namespace qw::test {
 namespace {

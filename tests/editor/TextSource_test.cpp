@@ -10,7 +10,7 @@
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
-#include "rtl/xp/XPEdits.h"
+#include "controls/Edits.h"
 
 namespace qw::test {
 namespace {

@@ -10,8 +10,8 @@
 #include "editor/TextSource.h"
 #include "editor/TextView.h"
 #include "platform/Messages.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 #include "support/FormTestKit.h"
 #include "ui/Forms.h"
 

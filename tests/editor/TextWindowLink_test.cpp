@@ -1,7 +1,7 @@
 // The link protocol and the parameter-string commands under hostile requests: replies that do
 // not fit the caller's buffer, places far outside the text, texts that would add lines.
 #include "TextDocumentFixture.h"
-#include "rtl/Rt_Param.h"
+#include "runtime/Param.h"
 
 namespace qw::test {
 namespace {

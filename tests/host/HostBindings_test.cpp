@@ -21,14 +21,14 @@
 #include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
 #include "bindings/Units.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_IntegratedLibrary.defaults.h"
-#include "rtl/RT_Sch.idl.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/VFSAPI.h"
-#include "rtl/Startup.h"
+#include "host-contract/ClientServerInterface.h"
+#include "design/RT_IntegratedLibrary.defaults.h"
+#include "design/RT_Sch.idl.h"
+#include "server/ScriptingSystem.h"
+#include "host-contract/VFSAPI.h"
+#include "runtime/Startup.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qwhost {
 namespace {

@@ -27,10 +27,10 @@
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "rtl/RT_FileOwnership.h"
-#include "rtl/Rt_Util_System.h"
-#include "rtl/RT_ServerImplementation.h"
-#include "rtl/RT_Workspace.h"
+#include "server/FileOwnership.h"
+#include "runtime/System.h"
+#include "server/ServerImplementation.h"
+#include "host-contract/Workspace.h"
 
 namespace qwhost {
 namespace {

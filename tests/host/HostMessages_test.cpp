@@ -4,7 +4,7 @@
 
 #include "Host.h"
 #include "HostWorkspace.h"
-#include "rtl/Rt_Param.h"
+#include "runtime/Param.h"
 
 namespace qwhost {
 namespace {

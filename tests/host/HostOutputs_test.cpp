@@ -11,7 +11,7 @@
 #include "SchServer.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
-#include "rtl/VFSAPI.h"
+#include "host-contract/VFSAPI.h"
 #include "support/TestSupport.h"
 
 namespace qwhost {

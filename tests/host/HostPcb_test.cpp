@@ -18,13 +18,13 @@
 #include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
 #include "bindings/Units.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_PCB.h"
-#include "rtl/RT_PCB_Objects.idl.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/RT_Workspace.fakes.h"
+#include "host-contract/ClientServerInterface.h"
+#include "design/PCB.h"
+#include "design/RT_PCB_Objects.idl.h"
+#include "server/ScriptingSystem.h"
+#include "host-contract/RT_Workspace.fakes.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qwhost {
 namespace {

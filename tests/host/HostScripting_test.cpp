@@ -11,8 +11,8 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "module/ScriptModule.idl.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "script-engine/hosting/dcAxScript.h"
+#include "host-contract/ClientServerInterface.h"
+#include "script-engine/hosting/ActiveScript.h"
 
 namespace qwhost {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/Clock.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qwhost {
 namespace {

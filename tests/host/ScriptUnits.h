@@ -6,9 +6,9 @@
 #include "HostScripting.h"
 #include "base/Modules.h"
 #include "editor/Startup.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/RT_ScriptingSystem.h"
-#include "rtl/RT_Workspace.h"
+#include "host-contract/ClientProcs.h"
+#include "server/ScriptingSystem.h"
+#include "host-contract/Workspace.h"
 
 namespace qwhost::fixtures {
 

@@ -6,7 +6,7 @@
 #include "instruments/InstrumentExtControls.h"
 #include "instruments/InstrumentLists.h"
 #include "instruments/InstrumentScrolls.h"
-#include "rtl/xp/AlphaImage.h"
+#include "controls/AlphaImage.h"
 #include "support/WindowShot.h"
 #include "InstrumentTestKit.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "instruments/RT_AbstractInstrumentManager.h"
-#include "rtl/RT_SoftDeviceWorkbench.h"
-#include "rtl/RT_SoftDevices.fakes.h"
-#include "rtl/RT_SoftDevices_Workbench.fakes.h"
+#include "softdevices/SoftDeviceWorkbench.h"
+#include "softdevices/RT_SoftDevices.fakes.h"
+#include "softdevices/RT_SoftDevices_Workbench.fakes.h"
 
 namespace qw::test {
 namespace {

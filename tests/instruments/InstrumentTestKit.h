@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "instruments/InstrumentGraphics.h"
-#include "rtl/xp/Startup.h"
-#include "rtl/xp/XPBitmapUtils.h"
+#include "controls/Startup.h"
+#include "controls/BitmapUtils.h"
 #include "support/FormTestKit.h"
 #include "ui/Forms.h"
 

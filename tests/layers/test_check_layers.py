@@ -27,14 +27,15 @@ class FixtureTree(unittest.TestCase):
     # test, any layer from the host), so it must not be reported.
     EXPECTED = [
         ("src/base/Clock.h:3", "is in platform, above base"),
+        ("src/runtime/Paths.h:3", "is in src/design, above src/runtime"),  # one floor, in order
         ("src/script-engine/core/Hook.h:3",                              # ordered libraries
          "is in src/script-engine/parser, above src/script-engine/core"),
         ("src/script-engine/parser/Parser.h:4",                          # private headers
-         "is private to src/ui/ and src/rtl/xp/; src/script-engine/parser does not"),
+         "is private to src/ui/ and src/controls/; src/script-engine/parser does not"),
         ("src/ui/Edits.h:3", "is private to src/platform/; src/ui does not"),
-        ("src/ui/Forms.h:3", "is in rtl, above ui"),                     # a generated header
+        ("src/ui/Forms.h:3", "is in host-contract, above ui"),                     # a generated header
         ("src/ui/Forms.h:4", '"widgets" is not a layer folder'),
-        ("host/Main.cpp:1", "is private to src/ui/ and src/rtl/xp/; the host does not"),
+        ("host/Main.cpp:1", "is private to src/ui/ and src/controls/; the host does not"),
         ("host/Main.cpp:2", "is private to src/platform/; the host does not"),
         ("tests/base/Lists_test.cpp:3",                                  # through its .cpp
          "platform-level helper (support/WindowKit.h -> support/WindowKit.cpp -> "
@@ -43,7 +44,7 @@ class FixtureTree(unittest.TestCase):
          "ui-level helper (support/FormKit.h -> ui/Forms.h), above the platform suite"),
         ("tests/platform/Window_test.cpp:4", "steps out of its folder"),
         ("tests/platform/Window_test.cpp:5", "the base suite's own file"),
-        ("tests/ui/Forms_test.cpp:3", "is in rtl, above the ui suite"),
+        ("tests/ui/Forms_test.cpp:3", "is in host-contract, above the ui suite"),
     ]
 
     def test_reports_each_fault_and_nothing_else(self):

@@ -6,8 +6,8 @@
 #include "base/SafeCall.h"
 #include "editor/CrossInfoClasses.h"
 #include "editor/Startup.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 #include "support/FormTestKit.h"
 #include "ui/Menus.h"
 

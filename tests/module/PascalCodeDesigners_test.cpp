@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "base/Exceptions.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/PascalRunner.h"
 
 #include "DesignerTesting.h"
 

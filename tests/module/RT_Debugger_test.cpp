@@ -5,8 +5,8 @@
 #include "base/Exceptions.h"
 #include "base/SafeCall.h"
 #include "module/RT_Debugger.fakes.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "base/SafeCall.h"
 #include "module/ScriptModule.fakes.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ServerImplementation.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "server/ServerImplementation.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 

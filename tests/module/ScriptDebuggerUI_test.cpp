@@ -4,8 +4,8 @@
 
 #include "base/SafeCall.h"
 #include "module/ScriptModule.fakes.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 namespace {

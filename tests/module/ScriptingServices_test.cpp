@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Modules.h"
-#include "rtl/RT_ScriptingSystem.fakes.h"
-#include "rtl/RT_ScriptingSystem.h"
+#include "server/RT_ScriptingSystem.fakes.h"
+#include "server/ScriptingSystem.h"
 
 namespace qw {
 namespace {

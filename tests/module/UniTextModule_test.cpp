@@ -10,8 +10,8 @@
 #include "editor/CrossInfoClasses.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Startup.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/ClientServerInterface.h"
 #include "support/FormTestKit.h"
 #include "support/WorkspaceFixture.h"
 

@@ -8,9 +8,9 @@
 
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcBuiltins.h"
-#include "script-engine/bridge/dcRunner.h"
-#include "script-engine/bridge/dcscript.h"
+#include "script-engine/pascal/Builtins.h"
+#include "script-engine/bridge/Runner.h"
+#include "script-engine/bridge/Bridge.h"
 
 namespace qw::test {
 

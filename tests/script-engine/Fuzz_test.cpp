@@ -16,12 +16,12 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
-#include "script-engine/pascal/dcExprParser.h"
-#include "script-engine/pascal/dcIdentList.h"
-#include "script-engine/parser/dcModuleParser.h"
-#include "script-engine/parser/dcParserLanguages.h"
-#include "script-engine/core/dclarklib.h"
+#include "script-engine/pascal/PascalRunner.h"
+#include "script-engine/pascal/ExprParser.h"
+#include "script-engine/pascal/IdentList.h"
+#include "script-engine/parser/ModuleParser.h"
+#include "script-engine/parser/ParserLanguages.h"
+#include "script-engine/core/EngineRoutines.h"
 
 using namespace qw;
 using qw::test::ReferenceWildcardMatch;

@@ -6,9 +6,9 @@
 #include "base/Component.h"
 #include "base/Published.h"
 #include "script-engine/Startup.h"
-#include "script-engine/pascal/dcBuiltins.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
-#include "script-engine/scripter/dcEvents.h"
+#include "script-engine/pascal/Builtins.h"
+#include "script-engine/pascal/PascalRunner.h"
+#include "script-engine/scripter/Events.h"
 
 namespace qw {
 

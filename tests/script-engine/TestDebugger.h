@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "script-engine/pascal/dcBinProg.h"
-#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/BinProg.h"
+#include "script-engine/pascal/IdentList.h"
 
 namespace qw {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/StringList.h"
-#include "script-engine/parser/dcParser.h"
+#include "script-engine/parser/Parser.h"
 
 namespace qw::test {
 

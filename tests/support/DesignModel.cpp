@@ -1,7 +1,7 @@
 // The fake design-data model: builders that wire the host's relations both ways.
 #include "support/DesignModel.h"
 
-#include "rtl/RT_ClientServerInterface.h"
+#include "host-contract/ClientServerInterface.h"
 
 namespace qw {
 

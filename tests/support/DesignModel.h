@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_Workspace.fakes.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
+#include "host-contract/RT_Workspace.fakes.h"
 #include "support/WorkspaceFixture.h"
 
 namespace qw {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "base/Strings.h"
-#include "rtl/Rt_Util_Numbers.h"
+#include "runtime/Numbers.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "rtl/RT_SoftDevices.fakes.h"
-#include "rtl/jtag/JtagPort.h"
+#include "softdevices/RT_SoftDevices.fakes.h"
+#include "softdevices/JtagPort.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"

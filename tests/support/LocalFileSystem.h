@@ -9,8 +9,8 @@
 #include "base/FileHandles.h"
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "rtl/RT_ServerImplementation.h"
-#include "rtl/VFSAPI.h"
+#include "server/ServerImplementation.h"
+#include "host-contract/VFSAPI.h"
 
 namespace qw::test {
 

@@ -2,7 +2,7 @@
 // controls do (changed since the last reset; reset on request), for tests of option pages.
 #pragma once
 
-#include "rtl/RT_ServerImplementation_Options.h"
+#include "server/ServerImplementation_Options.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/Modules.h"
-#include "rtl/RT_Workspace.fakes.h"
-#include "rtl/RT_Workspace.h"
+#include "host-contract/RT_Workspace.fakes.h"
+#include "host-contract/Workspace.h"
 
 namespace qw {
 

@@ -16,8 +16,8 @@
 #include "base/StringList.h"
 #include "bindings/ScriptBindingUnits.h"
 #include "script-engine/Startup.h"
-#include "script-engine/bridge/dcscript.h"
-#include "script-engine/bridge/dcscriptImpl.h"
+#include "script-engine/bridge/Bridge.h"
+#include "script-engine/bridge/BridgeImpl.h"
 #include "script-engine/bridge/FirstUse.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
-#include "script-engine/bridge/dcRunner.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
-#include "script-engine/pascal/dcRuntime.h"
-#include "script-engine/scripter/dcScripter.h"
+#include "script-engine/bridge/Runner.h"
+#include "script-engine/pascal/PascalRunner.h"
+#include "script-engine/pascal/Runtime.h"
+#include "script-engine/scripter/Scripter.h"
 
 namespace qw {
 

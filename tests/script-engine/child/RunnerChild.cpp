@@ -11,7 +11,7 @@
 #include "base/NamedObjects.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "script-engine/scripter/dcRunVerbs.h"
+#include "script-engine/scripter/RunVerbs.h"
 
 using namespace qw;
 

@@ -8,11 +8,6 @@
 
 namespace qw {
 
-TOnDemandFunctionBase::TOnDemandFunctionBase(TOnDemandLibrary& Library, const char* Name)
-    : FName(Name), FNext(Library.FFunctions) {
-  Library.FFunctions = this;
-}
-
 bool TOnDemandLibrary::Open() {
   std::call_once(FOnce, [this] { FLoaded = Load(); });
   return FLoaded;
@@ -26,11 +21,6 @@ bool TOnDemandLibrary::Load() {
     FError = std::string("the library ") + FFileName + " cannot be loaded" + (Why ? std::string(": ") + Why : "");
     return false;
   }
-  for (TOnDemandFunctionBase* F = FFunctions; F; F = F->FNext)
-    if (!(F->FAddress = dlsym(Handle, F->FName))) {
-      FError = std::string("the library ") + FFileName + " has no function " + F->FName + " (too old a version?)";
-      return false;
-    }
   // The table's addresses are filled only once every name is found: a call finds its address
   // set or opens the library (and fails the same way each time it cannot).
   std::vector<void*> Found(FCount);

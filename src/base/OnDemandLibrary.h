@@ -10,23 +10,20 @@
 
 namespace qw {
 
-class TOnDemandFunctionBase;
-
-/// A shared library opened on first use, by its file name (the library's "soname").
+/// A shared library opened on first use, by its file name (the library's "soname"), whose
+/// functions are a table: Names[i] is resolved into Addresses[i] when it opens, on the first call
+/// of any of them (TOnDemandEntry, QW_ON_DEMAND_TABLE) or on Open. Purpose says what fails without
+/// the library ("Drawing"), for the error of a call that cannot open it.
 class TOnDemandLibrary {
 public:
-  constexpr explicit TOnDemandLibrary(const char* FileName) : FFileName(FileName) {}
-  /// A library whose functions are a table: Names[i] is resolved into Addresses[i] when it opens,
-  /// on the first call of any of them (TOnDemandEntry, QW_ON_DEMAND_TABLE). Purpose says what
-  /// fails without the library ("Drawing"), for the error of a call that cannot open it.
   constexpr TOnDemandLibrary(const char* FileName, const char* Purpose, const char* const* Names,
                              std::atomic<void*>* Addresses, unsigned Count)
       : FFileName(FileName), FPurpose(Purpose), FNames(Names), FAddresses(Addresses), FCount(Count) {}
   TOnDemandLibrary(const TOnDemandLibrary&) = delete;
   TOnDemandLibrary& operator=(const TOnDemandLibrary&) = delete;
 
-  /// Opens the library once and resolves every function declared on it; false when the library
-  /// or one of the functions is missing (then none of them may be called). Safe on any thread.
+  /// Opens the library once and resolves every function of its table; false when the library or
+  /// one of the functions is missing (then none of them may be called). Safe on any thread.
   bool Open();
   const char* FileName() const { return FFileName; }
   /// Why the last Open failed, in words a user can act on ("the library libx.so.1 cannot be
@@ -41,7 +38,6 @@ public:
   }
 
 private:
-  friend class TOnDemandFunctionBase;
   bool Load();
   [[gnu::noinline, gnu::cold]] void* Resolve(unsigned Index);
 
@@ -50,51 +46,9 @@ private:
   const char* const* FNames = nullptr;
   std::atomic<void*>* FAddresses = nullptr;
   unsigned FCount = 0;
-  TOnDemandFunctionBase* FFunctions = nullptr;  // those declared on the library, last first
   std::once_flag FOnce;
   bool FLoaded = false;
   std::string FError;
-};
-
-class TOnDemandFunctionBase {
-protected:
-  TOnDemandFunctionBase(TOnDemandLibrary& Library, const char* Name);
-  void* FAddress = nullptr;
-
-private:
-  friend class TOnDemandLibrary;
-  const char* FName;
-  TOnDemandFunctionBase* FNext;
-};
-
-template <class F>
-class TOnDemandFunction;
-
-/// A function of an on-demand library, called as the function itself once its library's Open
-/// has succeeded. Declared at namespace scope with the function's own name, it stands in for
-/// the library's declaration in the code that calls it:
-///     TOnDemandLibrary Library("libexample.so.1");
-///     const TOnDemandFunction<decltype(::example_open)> example_open{Library, "example_open"};
-template <class R, class... A>
-class TOnDemandFunction<R(A...)> : public TOnDemandFunctionBase {
-public:
-  TOnDemandFunction(TOnDemandLibrary& Library, const char* Name) : TOnDemandFunctionBase(Library, Name) {}
-  R operator()(A... Args) const { return reinterpret_cast<R (*)(A...)>(FAddress)(Args...); }
-};
-
-/// Declares the function F of the on-demand library Library under F's own name (at namespace scope,
-/// in the code that calls it), so that the calls read as they would with the library linked.
-#define QW_ON_DEMAND(Library, F) const ::qw::TOnDemandFunction<decltype(::F)> F{Library, #F}
-
-/// A function with a variable argument list (after its fixed ones).
-template <class R, class... A>
-class TOnDemandFunction<R(A..., ...)> : public TOnDemandFunctionBase {
-public:
-  TOnDemandFunction(TOnDemandLibrary& Library, const char* Name) : TOnDemandFunctionBase(Library, Name) {}
-  template <class... V>
-  R operator()(A... Args, V... More) const {
-    return reinterpret_cast<R (*)(A..., ...)>(FAddress)(Args..., More...);
-  }
 };
 
 /// A function of a library's table, called as the function itself: the first call of any of the

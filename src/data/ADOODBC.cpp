@@ -13,31 +13,34 @@ namespace qw::ado {
 namespace {
 
 // The driver manager is opened by the first connection through it, not with the program.
-TOnDemandLibrary LibODBC(QW_LIBODBC_SONAME);
-QW_ON_DEMAND(LibODBC, SQLAllocHandle);
-QW_ON_DEMAND(LibODBC, SQLBindParameter);
-QW_ON_DEMAND(LibODBC, SQLColAttribute);
-QW_ON_DEMAND(LibODBC, SQLColumns);
-QW_ON_DEMAND(LibODBC, SQLDescribeCol);
-QW_ON_DEMAND(LibODBC, SQLDisconnect);
-QW_ON_DEMAND(LibODBC, SQLDriverConnect);
-QW_ON_DEMAND(LibODBC, SQLEndTran);
-QW_ON_DEMAND(LibODBC, SQLExecute);
-QW_ON_DEMAND(LibODBC, SQLFetch);
-QW_ON_DEMAND(LibODBC, SQLFreeHandle);
-QW_ON_DEMAND(LibODBC, SQLGetData);
-QW_ON_DEMAND(LibODBC, SQLGetDiagRec);
-QW_ON_DEMAND(LibODBC, SQLGetInfo);
-QW_ON_DEMAND(LibODBC, SQLNumParams);
-QW_ON_DEMAND(LibODBC, SQLNumResultCols);
-QW_ON_DEMAND(LibODBC, SQLPrepare);
-QW_ON_DEMAND(LibODBC, SQLPrimaryKeys);
-QW_ON_DEMAND(LibODBC, SQLProcedures);
-QW_ON_DEMAND(LibODBC, SQLRowCount);
-QW_ON_DEMAND(LibODBC, SQLSetConnectAttr);
-QW_ON_DEMAND(LibODBC, SQLSetEnvAttr);
-QW_ON_DEMAND(LibODBC, SQLStatistics);
-QW_ON_DEMAND(LibODBC, SQLTables);
+#define QW_ODBC_FUNCTIONS(X, L) \
+  X(L, SQLAllocHandle) \
+  X(L, SQLBindParameter) \
+  X(L, SQLColAttribute) \
+  X(L, SQLColumns) \
+  X(L, SQLDescribeCol) \
+  X(L, SQLDisconnect) \
+  X(L, SQLDriverConnect) \
+  X(L, SQLEndTran) \
+  X(L, SQLExecute) \
+  X(L, SQLFetch) \
+  X(L, SQLFreeHandle) \
+  X(L, SQLGetData) \
+  X(L, SQLGetDiagRec) \
+  X(L, SQLGetInfo) \
+  X(L, SQLNumParams) \
+  X(L, SQLNumResultCols) \
+  X(L, SQLPrepare) \
+  X(L, SQLPrimaryKeys) \
+  X(L, SQLProcedures) \
+  X(L, SQLRowCount) \
+  X(L, SQLSetConnectAttr) \
+  X(L, SQLSetEnvAttr) \
+  X(L, SQLStatistics) \
+  X(L, SQLTables)
+extern TOnDemandLibrary LibODBC;
+QW_ON_DEMAND_TABLE(LibODBC, QW_ODBC_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibODBC, QW_ODBC_FUNCTIONS, QW_LIBODBC_SONAME, "ODBC connections")
 
 
 /// The diagnostic records of a handle, joined.

@@ -12,42 +12,45 @@ namespace qw::ado {
 namespace {
 
 // The engine's library is opened by the first connection to a database, not with the program.
-TOnDemandLibrary LibSQLite(QW_LIBSQLITE_SONAME);
-QW_ON_DEMAND(LibSQLite, sqlite3_bind_double);
-QW_ON_DEMAND(LibSQLite, sqlite3_bind_int);
-QW_ON_DEMAND(LibSQLite, sqlite3_bind_int64);
-QW_ON_DEMAND(LibSQLite, sqlite3_bind_null);
-QW_ON_DEMAND(LibSQLite, sqlite3_bind_parameter_count);
-QW_ON_DEMAND(LibSQLite, sqlite3_bind_text);
-QW_ON_DEMAND(LibSQLite, sqlite3_busy_timeout);
-QW_ON_DEMAND(LibSQLite, sqlite3_close_v2);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_bytes);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_count);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_database_name);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_decltype);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_int);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_name);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_origin_name);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_table_name);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_text);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_type);
-QW_ON_DEMAND(LibSQLite, sqlite3_column_value);
-QW_ON_DEMAND(LibSQLite, sqlite3_errmsg);
-QW_ON_DEMAND(LibSQLite, sqlite3_exec);
-QW_ON_DEMAND(LibSQLite, sqlite3_finalize);
-QW_ON_DEMAND(LibSQLite, sqlite3_free);
-QW_ON_DEMAND(LibSQLite, sqlite3_last_insert_rowid);
-QW_ON_DEMAND(LibSQLite, sqlite3_libversion);
-QW_ON_DEMAND(LibSQLite, sqlite3_open_v2);
-QW_ON_DEMAND(LibSQLite, sqlite3_prepare_v2);
-QW_ON_DEMAND(LibSQLite, sqlite3_step);
-QW_ON_DEMAND(LibSQLite, sqlite3_table_column_metadata);
-QW_ON_DEMAND(LibSQLite, sqlite3_total_changes64);
-QW_ON_DEMAND(LibSQLite, sqlite3_value_blob);
-QW_ON_DEMAND(LibSQLite, sqlite3_value_bytes);
-QW_ON_DEMAND(LibSQLite, sqlite3_value_double);
-QW_ON_DEMAND(LibSQLite, sqlite3_value_int64);
-QW_ON_DEMAND(LibSQLite, sqlite3_value_type);
+#define QW_SQLITE_FUNCTIONS(X, L) \
+  X(L, sqlite3_bind_double) \
+  X(L, sqlite3_bind_int) \
+  X(L, sqlite3_bind_int64) \
+  X(L, sqlite3_bind_null) \
+  X(L, sqlite3_bind_parameter_count) \
+  X(L, sqlite3_bind_text) \
+  X(L, sqlite3_busy_timeout) \
+  X(L, sqlite3_close_v2) \
+  X(L, sqlite3_column_bytes) \
+  X(L, sqlite3_column_count) \
+  X(L, sqlite3_column_database_name) \
+  X(L, sqlite3_column_decltype) \
+  X(L, sqlite3_column_int) \
+  X(L, sqlite3_column_name) \
+  X(L, sqlite3_column_origin_name) \
+  X(L, sqlite3_column_table_name) \
+  X(L, sqlite3_column_text) \
+  X(L, sqlite3_column_type) \
+  X(L, sqlite3_column_value) \
+  X(L, sqlite3_errmsg) \
+  X(L, sqlite3_exec) \
+  X(L, sqlite3_finalize) \
+  X(L, sqlite3_free) \
+  X(L, sqlite3_last_insert_rowid) \
+  X(L, sqlite3_libversion) \
+  X(L, sqlite3_open_v2) \
+  X(L, sqlite3_prepare_v2) \
+  X(L, sqlite3_step) \
+  X(L, sqlite3_table_column_metadata) \
+  X(L, sqlite3_total_changes64) \
+  X(L, sqlite3_value_blob) \
+  X(L, sqlite3_value_bytes) \
+  X(L, sqlite3_value_double) \
+  X(L, sqlite3_value_int64) \
+  X(L, sqlite3_value_type)
+extern TOnDemandLibrary LibSQLite;
+QW_ON_DEMAND_TABLE(LibSQLite, QW_SQLITE_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibSQLite, QW_SQLITE_FUNCTIONS, QW_LIBSQLITE_SONAME, "SQLite databases")
 
 
 class TStatement {

@@ -27,22 +27,28 @@ namespace {
 
 // The libraries of the logins and of HTTP are opened by the first connection that needs them,
 // not with the program: few runs use either, and HTTP's brings in some thirty others.
-TOnDemandLibrary LibCrypto(QW_LIBCRYPTO_SONAME);
-QW_ON_DEMAND(LibCrypto, CRYPTO_memcmp);
-QW_ON_DEMAND(LibCrypto, EVP_sha256);
-QW_ON_DEMAND(LibCrypto, HMAC);
-QW_ON_DEMAND(LibCrypto, RAND_bytes);
+#define QW_CRYPTO_FUNCTIONS(X, L) \
+  X(L, CRYPTO_memcmp) \
+  X(L, EVP_sha256) \
+  X(L, HMAC) \
+  X(L, RAND_bytes)
+extern TOnDemandLibrary LibCrypto;
+QW_ON_DEMAND_TABLE(LibCrypto, QW_CRYPTO_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibCrypto, QW_CRYPTO_FUNCTIONS, QW_LIBCRYPTO_SONAME, "Logins to application servers")
 
-TOnDemandLibrary LibCurl(QW_LIBCURL_SONAME);
-QW_ON_DEMAND(LibCurl, curl_easy_cleanup);
-QW_ON_DEMAND(LibCurl, curl_easy_getinfo);
-QW_ON_DEMAND(LibCurl, curl_easy_init);
-QW_ON_DEMAND(LibCurl, curl_easy_perform);
-QW_ON_DEMAND(LibCurl, curl_easy_setopt);
-QW_ON_DEMAND(LibCurl, curl_easy_strerror);
-QW_ON_DEMAND(LibCurl, curl_global_init);
-QW_ON_DEMAND(LibCurl, curl_slist_append);
-QW_ON_DEMAND(LibCurl, curl_slist_free_all);
+#define QW_CURL_FUNCTIONS(X, L) \
+  X(L, curl_easy_cleanup) \
+  X(L, curl_easy_getinfo) \
+  X(L, curl_easy_init) \
+  X(L, curl_easy_perform) \
+  X(L, curl_easy_setopt) \
+  X(L, curl_easy_strerror) \
+  X(L, curl_global_init) \
+  X(L, curl_slist_append) \
+  X(L, curl_slist_free_all)
+extern TOnDemandLibrary LibCurl;
+QW_ON_DEMAND_TABLE(LibCurl, QW_CURL_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibCurl, QW_CURL_FUNCTIONS, QW_LIBCURL_SONAME, "HTTP connections")
 
 }  // namespace
 

@@ -31,29 +31,30 @@ namespace {
 
 // The zip library is opened on the first zip operation: loading it with the module, with the
 // libraries it brings in, would cost every start of the module.
-TOnDemandLibrary LibZip(QW_LIBZIP_SONAME);
-#define QW_LIBZIP(Name) TOnDemandFunction<decltype(::Name)> Name{LibZip, #Name};
-QW_LIBZIP(zip_close)
-QW_LIBZIP(zip_discard)
-QW_LIBZIP(zip_error_code_zip)
-QW_LIBZIP(zip_fclose)
-QW_LIBZIP(zip_file_add)
-QW_LIBZIP(zip_file_get_error)
-QW_LIBZIP(zip_file_set_encryption)
-QW_LIBZIP(zip_fopen_index_encrypted)
-QW_LIBZIP(zip_fread)
-QW_LIBZIP(zip_get_error)
-QW_LIBZIP(zip_get_name)
-QW_LIBZIP(zip_get_num_entries)
-QW_LIBZIP(zip_name_locate)
-QW_LIBZIP(zip_open)
-QW_LIBZIP(zip_register_cancel_callback_with_state)
-QW_LIBZIP(zip_register_progress_callback_with_state)
-QW_LIBZIP(zip_set_file_compression)
-QW_LIBZIP(zip_source_file_create)
-QW_LIBZIP(zip_source_free)
-QW_LIBZIP(zip_stat_index)
-#undef QW_LIBZIP
+#define QW_LIBZIP_FUNCTIONS(X, L) \
+  X(L, zip_close) \
+  X(L, zip_discard) \
+  X(L, zip_error_code_zip) \
+  X(L, zip_fclose) \
+  X(L, zip_file_add) \
+  X(L, zip_file_get_error) \
+  X(L, zip_file_set_encryption) \
+  X(L, zip_fopen_index_encrypted) \
+  X(L, zip_fread) \
+  X(L, zip_get_error) \
+  X(L, zip_get_name) \
+  X(L, zip_get_num_entries) \
+  X(L, zip_name_locate) \
+  X(L, zip_open) \
+  X(L, zip_register_cancel_callback_with_state) \
+  X(L, zip_register_progress_callback_with_state) \
+  X(L, zip_set_file_compression) \
+  X(L, zip_source_file_create) \
+  X(L, zip_source_free) \
+  X(L, zip_stat_index)
+extern TOnDemandLibrary LibZip;
+QW_ON_DEMAND_TABLE(LibZip, QW_LIBZIP_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibZip, QW_LIBZIP_FUNCTIONS, QW_LIBZIP_SONAME, "Zip archives")
 
 struct TZipObject {
   AnsiString ZipFileName, BasePath, Password, TempFolder, UnzipToFolder;

@@ -69,28 +69,30 @@ namespace {
 
 // The media framework is opened by the first file a player opens, not with the program (it brings
 // in a dozen libraries). The object-system functions come through its own dependencies.
-TOnDemandLibrary LibGStreamer(QW_LIBGSTREAMER_SONAME);
-QW_ON_DEMAND(LibGStreamer, g_error_free);
-QW_ON_DEMAND(LibGStreamer, g_free);
-QW_ON_DEMAND(LibGStreamer, g_object_class_find_property);
-// (Written out: the type of its declaration carries an attribute a template argument drops.)
-const TOnDemandFunction<void(gpointer, const gchar*, ...)> g_object_set{LibGStreamer, "g_object_set"};
-QW_ON_DEMAND(LibGStreamer, gst_bus_pop_filtered);
-QW_ON_DEMAND(LibGStreamer, gst_bus_timed_pop_filtered);
-QW_ON_DEMAND(LibGStreamer, gst_element_factory_make);
-QW_ON_DEMAND(LibGStreamer, gst_element_get_bus);
-QW_ON_DEMAND(LibGStreamer, gst_element_get_state);
-QW_ON_DEMAND(LibGStreamer, gst_element_query_duration);
-QW_ON_DEMAND(LibGStreamer, gst_element_query_position);
-QW_ON_DEMAND(LibGStreamer, gst_element_seek);
-QW_ON_DEMAND(LibGStreamer, gst_element_seek_simple);
-QW_ON_DEMAND(LibGStreamer, gst_element_set_state);
-QW_ON_DEMAND(LibGStreamer, gst_filename_to_uri);
-QW_ON_DEMAND(LibGStreamer, gst_init_check);
-QW_ON_DEMAND(LibGStreamer, gst_message_parse_error);
-QW_ON_DEMAND(LibGStreamer, gst_message_unref);
-QW_ON_DEMAND(LibGStreamer, gst_object_ref_sink);
-QW_ON_DEMAND(LibGStreamer, gst_object_unref);
+#define QW_GSTREAMER_FUNCTIONS(X, L) \
+  X(L, g_error_free) \
+  X(L, g_free) \
+  X(L, g_object_class_find_property) \
+  X(L, gst_bus_pop_filtered) \
+  X(L, gst_bus_timed_pop_filtered) \
+  X(L, gst_element_factory_make) \
+  X(L, gst_element_get_bus) \
+  X(L, gst_element_get_state) \
+  X(L, gst_element_query_duration) \
+  X(L, gst_element_query_position) \
+  X(L, gst_element_seek) \
+  X(L, gst_element_seek_simple) \
+  X(L, gst_element_set_state) \
+  X(L, gst_filename_to_uri) \
+  X(L, gst_init_check) \
+  X(L, gst_message_parse_error) \
+  X(L, gst_message_unref) \
+  X(L, gst_object_ref_sink) \
+  X(L, gst_object_unref) \
+  X(L, g_object_set)
+extern TOnDemandLibrary LibGStreamer;
+QW_ON_DEMAND_TABLE(LibGStreamer, QW_GSTREAMER_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibGStreamer, QW_GSTREAMER_FUNCTIONS, QW_LIBGSTREAMER_SONAME, "Media playback")
 
 }  // namespace
 

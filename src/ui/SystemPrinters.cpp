@@ -13,15 +13,18 @@ namespace {
 
 // The printing system's library is opened when printers are first listed or printed to: loading
 // it with the module, with the many libraries it brings in, would cost every start of the module.
-TOnDemandLibrary LibCups(QW_LIBCUPS_SONAME);
-TOnDemandFunction<decltype(::cupsGetDests2)> cupsGetDests2{LibCups, "cupsGetDests2"};
-TOnDemandFunction<decltype(::cupsFreeDests)> cupsFreeDests{LibCups, "cupsFreeDests"};
-TOnDemandFunction<decltype(::cupsPrintFile2)> cupsPrintFile2{LibCups, "cupsPrintFile2"};
-TOnDemandFunction<decltype(::cupsLastErrorString)> cupsLastErrorString{LibCups, "cupsLastErrorString"};
-TOnDemandFunction<decltype(::cupsGetDest)> cupsGetDest{LibCups, "cupsGetDest"};
-TOnDemandFunction<decltype(::cupsGetOption)> cupsGetOption{LibCups, "cupsGetOption"};
-TOnDemandFunction<decltype(::cupsAddOption)> cupsAddOption{LibCups, "cupsAddOption"};
-TOnDemandFunction<decltype(::cupsFreeOptions)> cupsFreeOptions{LibCups, "cupsFreeOptions"};
+#define QW_CUPS_FUNCTIONS(X, L) \
+  X(L, cupsGetDests2) \
+  X(L, cupsFreeDests) \
+  X(L, cupsPrintFile2) \
+  X(L, cupsLastErrorString) \
+  X(L, cupsGetDest) \
+  X(L, cupsGetOption) \
+  X(L, cupsAddOption) \
+  X(L, cupsFreeOptions)
+extern TOnDemandLibrary LibCups;
+QW_ON_DEMAND_TABLE(LibCups, QW_CUPS_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(LibCups, QW_CUPS_FUNCTIONS, QW_LIBCUPS_SONAME, "Printing")
 
 }  // namespace
 

@@ -26,48 +26,51 @@ namespace {
 
 // The interpreter is opened when the first JavaScript engine is made: a run without one does not
 // load it.
-TOnDemandLibrary Duktape(QW_LIBDUKTAPE_SONAME);
-QW_ON_DEMAND(Duktape, duk_compile_raw);
-QW_ON_DEMAND(Duktape, duk_create_heap);
-QW_ON_DEMAND(Duktape, duk_def_prop);
-QW_ON_DEMAND(Duktape, duk_destroy_heap);
-QW_ON_DEMAND(Duktape, duk_error_raw);
-QW_ON_DEMAND(Duktape, duk_eval_raw);
-QW_ON_DEMAND(Duktape, duk_get_boolean);
-QW_ON_DEMAND(Duktape, duk_get_error_code);
-QW_ON_DEMAND(Duktape, duk_get_global_string);
-QW_ON_DEMAND(Duktape, duk_get_int);
-QW_ON_DEMAND(Duktape, duk_get_number);
-QW_ON_DEMAND(Duktape, duk_get_pointer);
-QW_ON_DEMAND(Duktape, duk_get_prop_string);
-QW_ON_DEMAND(Duktape, duk_get_top);
-QW_ON_DEMAND(Duktape, duk_get_type);
-QW_ON_DEMAND(Duktape, duk_has_prop_string);
-QW_ON_DEMAND(Duktape, duk_is_function);
-QW_ON_DEMAND(Duktape, duk_is_object);
-QW_ON_DEMAND(Duktape, duk_is_string);
-QW_ON_DEMAND(Duktape, duk_pcall);
-QW_ON_DEMAND(Duktape, duk_pop);
-QW_ON_DEMAND(Duktape, duk_pop_2);
-QW_ON_DEMAND(Duktape, duk_push_boolean);
-QW_ON_DEMAND(Duktape, duk_push_c_function);
-QW_ON_DEMAND(Duktape, duk_push_current_function);
-QW_ON_DEMAND(Duktape, duk_push_global_object);
-QW_ON_DEMAND(Duktape, duk_push_global_stash);
-QW_ON_DEMAND(Duktape, duk_push_int);
-QW_ON_DEMAND(Duktape, duk_push_lstring);
-QW_ON_DEMAND(Duktape, duk_push_null);
-QW_ON_DEMAND(Duktape, duk_push_number);
-QW_ON_DEMAND(Duktape, duk_push_object);
-QW_ON_DEMAND(Duktape, duk_push_pointer);
-QW_ON_DEMAND(Duktape, duk_push_string);
-QW_ON_DEMAND(Duktape, duk_push_true);
-QW_ON_DEMAND(Duktape, duk_push_undefined);
-QW_ON_DEMAND(Duktape, duk_put_global_string);
-QW_ON_DEMAND(Duktape, duk_put_prop_string);
-QW_ON_DEMAND(Duktape, duk_remove);
-QW_ON_DEMAND(Duktape, duk_safe_to_lstring);
-QW_ON_DEMAND(Duktape, duk_set_finalizer);
+#define QW_DUKTAPE_FUNCTIONS(X, L) \
+  X(L, duk_compile_raw) \
+  X(L, duk_create_heap) \
+  X(L, duk_def_prop) \
+  X(L, duk_destroy_heap) \
+  X(L, duk_error_raw) \
+  X(L, duk_eval_raw) \
+  X(L, duk_get_boolean) \
+  X(L, duk_get_error_code) \
+  X(L, duk_get_global_string) \
+  X(L, duk_get_int) \
+  X(L, duk_get_number) \
+  X(L, duk_get_pointer) \
+  X(L, duk_get_prop_string) \
+  X(L, duk_get_top) \
+  X(L, duk_get_type) \
+  X(L, duk_has_prop_string) \
+  X(L, duk_is_function) \
+  X(L, duk_is_object) \
+  X(L, duk_is_string) \
+  X(L, duk_pcall) \
+  X(L, duk_pop) \
+  X(L, duk_pop_2) \
+  X(L, duk_push_boolean) \
+  X(L, duk_push_c_function) \
+  X(L, duk_push_current_function) \
+  X(L, duk_push_global_object) \
+  X(L, duk_push_global_stash) \
+  X(L, duk_push_int) \
+  X(L, duk_push_lstring) \
+  X(L, duk_push_null) \
+  X(L, duk_push_number) \
+  X(L, duk_push_object) \
+  X(L, duk_push_pointer) \
+  X(L, duk_push_string) \
+  X(L, duk_push_true) \
+  X(L, duk_push_undefined) \
+  X(L, duk_put_global_string) \
+  X(L, duk_put_prop_string) \
+  X(L, duk_remove) \
+  X(L, duk_safe_to_lstring) \
+  X(L, duk_set_finalizer)
+extern TOnDemandLibrary Duktape;
+QW_ON_DEMAND_TABLE(Duktape, QW_DUKTAPE_FUNCTIONS)
+QW_ON_DEMAND_LIBRARY(Duktape, QW_DUKTAPE_FUNCTIONS, QW_LIBDUKTAPE_SONAME, "JavaScript")
 
 constexpr const char* cDispKey =
     "\xFF"

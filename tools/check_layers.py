@@ -29,10 +29,10 @@ import os
 import re
 import sys
 
-# Lowest first. Folders in one entry share a level: components/editor belongs to components, and
-# the host contract, the runtime routines, the server framework, design data, the control library,
-# soft devices and the FPGA flows stand side by side on one floor (their order among themselves is
-# in SUBLAYERS).
+# Lowest first. Folders in one entry share a level: components/editor belongs to components and
+# bindings/controls to bindings, and the host contract, the runtime routines, the server framework,
+# design data, the control library, soft devices and the FPGA flows stand side by side on one floor
+# (their order among themselves is in SUBLAYERS).
 LAYERS = [
     ("base",),
     ("platform",),
@@ -46,7 +46,7 @@ LAYERS = [
     ("editor",),
     ("instruments",),
     ("module",),
-    ("bindings",),
+    ("bindings", "bindings/controls"),
 ]
 
 # The libraries of one layer, lowest first; folders in one entry share a place. The script engine's

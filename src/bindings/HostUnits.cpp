@@ -8,7 +8,7 @@
 #include "bindings/DeviceLibraryUnits.h"
 #include "bindings/ScriptBindingUnits.h"
 #include "bindings/Startup.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
 #include "script-engine/bridge/FirstUse.h"

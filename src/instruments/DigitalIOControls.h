@@ -20,7 +20,7 @@
 #include "instruments/InstrumentProgress.h"
 #include "instruments/InstrumentScrolls.h"
 #include "instruments/InstrumentSliders.h"
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 
 namespace qw::dio {
 

@@ -17,7 +17,7 @@
 #include "instruments/InstrumentPanels.h"
 #include "instruments/InstrumentProgress.h"
 #include "instruments/InstrumentSliders.h"
-#include "instruments/RT_CustomInstrument.h"
+#include "instruments/CustomInstrument.h"
 #include "instruments/SignalLinkEditorForms.h"
 #include "instruments/Startup.h"
 #include "controls/Registration.h"

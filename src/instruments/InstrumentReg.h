@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "components/designer/DesignEditors.h"
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 
 namespace qw {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 
 namespace qw {
 

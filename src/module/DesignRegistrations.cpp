@@ -7,7 +7,7 @@
 #include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "instruments/InstrumentReg.h"
-#include "instruments/RT_CustomInstrument.h"
+#include "instruments/CustomInstrument.h"
 #include "module/CollectionEditor.h"
 #include "module/ComponentPalette.h"
 #include "script-engine/core/Hub.h"

@@ -153,7 +153,7 @@ TEST_F(XPButtonEdits, GalleryInBothLooks) {
     Edits[1]->Button()->Perform(CM_MOUSEENTER, 0, 0);
     Pressed->Button()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 5 | (5 << 16));
     Pump();
-    SaveGallery("xp-buttonedits");
+    SaveGallery("controls-buttonedits");
     TWindowShot Shot(Form->Handle());
     ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };

@@ -729,7 +729,8 @@ TEST_F(XPCombo, GalleryInBothLooks) {
     G->Show();
     List->SetFocus();
     Pump();
-    const std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-combo-themed.png" : "/xp-combo-classic.png");
+    const std::string Png =
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-combo-themed.png" : "/controls-combo-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     auto Pixel = [&](const char* Name, TPoint P) { return Shot.At(static_cast<TControl*>(G->FindComponent(Name)), P); };

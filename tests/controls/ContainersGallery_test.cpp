@@ -1,6 +1,6 @@
 // The containers and small controls in their normal, hot, pressed, focused and disabled looks, in
 // the classic look, the library's own look (whose gallery form wears the library's frame) and the
-// themed look: written to docs/images/xp-containers-*.png and checked by sampled pixels, cell
+// themed look: written to docs/images/controls-containers-*.png and checked by sampled pixels, cell
 // against cell and against the colours each look draws with.
 #include <gtest/gtest.h>
 
@@ -345,7 +345,7 @@ TEST_F(XPContainersGallery, EveryControlInEveryLook) {
     SCOPED_TRACE(cModeNames[int(M)]);
     Build(M);
     std::unique_ptr<TWindowShot> P = Picture();
-    ASSERT_TRUE(P->SaveToPNG(std::string(QW_DOCS_IMAGES) + "/xp-containers-" + cModeNames[int(M)] + ".png"));
+    ASSERT_TRUE(P->SaveToPNG(std::string(QW_DOCS_IMAGES) + "/controls-containers-" + cModeNames[int(M)] + ".png"));
     const COLORREF Face = SysRGB(Form->Color());
     for (size_t R = 0; R < Cells.size(); ++R) {
       const TRowKind& K = Kinds[R];

@@ -130,7 +130,7 @@ TEST_F(XPDoubleRect, GalleryInBothLooks) {
     G->Show();
     Pump();
     const std::string Png =
-        std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-connector-themed.png" : "/xp-connector-classic.png");
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-connector-themed.png" : "/controls-connector-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     auto Pixel = [&](int I, TPoint P) {

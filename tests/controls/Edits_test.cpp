@@ -605,7 +605,7 @@ TEST_F(XPEdits, GalleryInBothLooks) {
     Focused->SetSelStart(0);
     Focused->SetSelLength(8);
     Pump();
-    SaveGallery("xp-edits");
+    SaveGallery("controls-edits");
     TWindowShot Shot(Form->Handle());
     ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };

@@ -222,7 +222,7 @@ TEST_F(XPExtCtrls, GalleryInBothLooks) {
     F->Show();
     Pump();
     const std::string Png =
-        std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-extctrls-themed.png" : "/xp-extctrls-classic.png");
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-extctrls-themed.png" : "/controls-extctrls-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
     const TWindowShot Shot(F->Handle());
     auto Count = [&](const char* Name, COLORREF Wanted, int Tolerance) {

@@ -1,5 +1,5 @@
 // One form with every control of the library in its normal, hot, pressed, focused and disabled
-// looks, in the classic and the themed look: written to docs/images/xp-gallery-*.png and checked by
+// looks, in the classic and the themed look: written to docs/images/controls-gallery-*.png and checked by
 // sampled pixels, cell against cell.
 #include <gtest/gtest.h>
 
@@ -376,8 +376,8 @@ TEST_F(XPGallery, EveryControlInEveryLook) {
     SCOPED_TRACE(Themed ? "themed" : "classic");
     Build(Themed);
     std::unique_ptr<TWindowShot> P = Picture();
-    ASSERT_TRUE(
-        P->SaveToPNG(std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-gallery-themed.png" : "/xp-gallery-classic.png")));
+    ASSERT_TRUE(P->SaveToPNG(std::string(QW_DOCS_IMAGES) +
+                             (Themed ? "/controls-gallery-themed.png" : "/controls-gallery-classic.png")));
     const COLORREF Face = SysRGB(clBtnFace);
     for (size_t R = 0; R < Cells.size(); ++R) {
       const TRowKind& K = cRows[R];

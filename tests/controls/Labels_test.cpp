@@ -267,7 +267,8 @@ std::unique_ptr<TForm> LabelGallery(bool Themed, void (*Pump)()) {
 TEST_F(XPLabels, GalleryInBothLooks) {
   for (bool Themed : {false, true}) {
     std::unique_ptr<TForm> F = LabelGallery(Themed, &FormTest::Pump);
-    std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-labels-themed.png" : "/xp-labels-classic.png");
+    std::string Png =
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-labels-themed.png" : "/controls-labels-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
     TWindowShot Shot(F->Handle());
     ASSERT_TRUE(Shot.Valid());

@@ -468,7 +468,8 @@ TEST_F(XPLists, GalleryInBothLooks) {
     G->Show();
     Plain->SetFocus();
     Pump();
-    const std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-lists-themed.png" : "/xp-lists-classic.png");
+    const std::string Png =
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-lists-themed.png" : "/controls-lists-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     auto Pixel = [&](const char* Name, TPoint P) { return Shot.At(static_cast<TControl*>(G->FindComponent(Name)), P); };

@@ -394,7 +394,7 @@ TEST_F(WinXPButtons, GalleryInBothLooks) {
   for (bool Themed : {false, true}) {
     std::unique_ptr<TForm> G = ButtonGallery(Themed, &FormTest::Pump);
     const std::string Png =
-        std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-buttons-themed.png" : "/xp-buttons-classic.png");
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-buttons-themed.png" : "/controls-buttons-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     ASSERT_TRUE(Shot.Valid());

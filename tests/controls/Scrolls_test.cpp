@@ -246,7 +246,7 @@ TEST_F(XPScrolls, GalleryInBothLooks) {
     InjectMouseDown(mbLeft, Pressed->ClientToScreen({Thumb.Left + 3, 5}));
     FormTest::Pump();
     const std::string Png =
-        std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-scrollbars-themed.png" : "/xp-scrollbars-classic.png");
+        std::string(QW_DOCS_IMAGES) + (Themed ? "/controls-scrollbars-themed.png" : "/controls-scrollbars-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     auto Pixel = [&](const char* Name, TPoint P) { return Shot.At(static_cast<TControl*>(G->FindComponent(Name)), P); };

@@ -302,7 +302,7 @@ TEST_F(XPSpeedButtons, GalleryInBothLooks) {
     Find("Hot")->Perform(CM_MOUSEENTER, CMouseMsgSignature, 0);
     Find("Pressed")->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 5 | (5 << 16));
     Pump();
-    SaveGallery("xp-speedbuttons");
+    SaveGallery("controls-speedbuttons");
     TWindowShot Shot(Form->Handle());
     ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };

@@ -344,7 +344,7 @@ TEST_F(XPSpinEdits, GalleryInBothLooks) {
       Faces[Flat][2]->Perform(WM_LBUTTONDOWN, MK_LBUTTON, Point);
     }
     Pump();
-    SaveGallery("xp-spinedits");
+    SaveGallery("controls-spinedits");
     TWindowShot Shot(Form->Handle());
     ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };

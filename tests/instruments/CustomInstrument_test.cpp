@@ -14,7 +14,7 @@
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "instruments/InstrumentPanels.h"
-#include "instruments/RT_CustomInstrument.h"
+#include "instruments/CustomInstrument.h"
 #include "InstrumentTestKit.h"
 
 namespace qw {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Strings.h"
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 
 namespace qw::test {
 

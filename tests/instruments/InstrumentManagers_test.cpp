@@ -2,7 +2,7 @@
 // chains change read through what the notification says it carries.
 #include <gtest/gtest.h>
 
-#include "instruments/RT_AbstractInstrumentManager.h"
+#include "instruments/AbstractInstrumentManager.h"
 #include "softdevices/SoftDeviceWorkbench.h"
 #include "softdevices/RT_SoftDevices.fakes.h"
 #include "softdevices/RT_SoftDevices_Workbench.fakes.h"

@@ -1,5 +1,5 @@
 // Instrument managers and byte arrays.
-#include "instruments/RT_AbstractInstrumentManager.h"
+#include "instruments/AbstractInstrumentManager.h"
 
 #include <map>
 

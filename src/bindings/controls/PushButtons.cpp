@@ -1,7 +1,7 @@
 // The library's push buttons, glyph buttons, check boxes and radio buttons for scripts.
 #include "bindings/Binding.h"
 #include "bindings/SystemRecords.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/AlphaImage.h"
 #include "controls/PushButtons.h"
 

@@ -2,7 +2,7 @@
 #include "bindings/Binding.h"
 #include "controls/Status.h"
 #include "ui/ExtCtrls.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

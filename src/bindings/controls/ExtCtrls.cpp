@@ -2,7 +2,7 @@
 // browser for scripts.
 #include "bindings/Binding.h"
 #include "bindings/SystemRecords.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/AlphaImage.h"
 #include "controls/DoubleRect.h"
 #include "controls/ExtCtrls.h"

@@ -2,7 +2,7 @@
 #include "bindings/Binding.h"
 #include "bindings/EventBinding.h"
 #include "controls/ButtonSet.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

@@ -1,7 +1,7 @@
 // The library's scroll bars for scripts.
 #include "bindings/Binding.h"
 #include "bindings/SystemRecords.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/Scrolls.h"
 
 namespace qw {

@@ -1,7 +1,7 @@
 // The track bar for scripts.
 #include "bindings/Binding.h"
 #include "controls/Track.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

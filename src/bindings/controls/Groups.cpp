@@ -1,6 +1,6 @@
 // The group boxes and radio groups for scripts.
 #include "bindings/Binding.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/Groups.h"
 
 namespace qw {

@@ -1,6 +1,6 @@
 // The combo box and its pop-up list for scripts.
 #include "bindings/Binding.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/Combo.h"
 
 namespace qw {

@@ -1,7 +1,7 @@
 // The split button for scripts, and the unit's plain windowed control.
 #include "bindings/Binding.h"
 #include "controls/SplitButton.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

@@ -1,6 +1,6 @@
 // The library's extended panels for scripts.
 #include "bindings/Binding.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/Panels.h"
 
 namespace qw {

@@ -1,5 +1,5 @@
 // Designed instrument panels, their options, and the custom signals pushed into their controls.
-#include "instruments/RT_CustomInstrument.h"
+#include "instruments/CustomInstrument.h"
 
 #include "base/ClassRegistry.h"
 #include "base/Exceptions.h"
@@ -9,7 +9,7 @@
 #include "base/Strings.h"
 #include "base/TypInfo.h"
 #include "instruments/InstrumentPanels.h"
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 #include "controls/Utils.h"
 
 namespace qw {

@@ -6,7 +6,7 @@
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
 #include "module/RT_Debugger.bind.h"
-#include "module/RT_Debugger.h"
+#include "module/Debugger.h"
 #include "design/PCB.h"
 #include "design/RT_PCB_Rules.idl.h"
 #include "host-contract/Workspace.h"

@@ -1,7 +1,7 @@
 // The progress bar for scripts.
 #include "bindings/Binding.h"
 #include "controls/Progress.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

@@ -1,6 +1,6 @@
 // The check-box set for scripts: its boxes by index and its item collection.
 #include "bindings/Binding.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/CheckSet.h"
 
 namespace qw {

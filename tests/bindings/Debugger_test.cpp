@@ -6,7 +6,7 @@
 
 #include "HostFixture.h"
 #include "bindings/DeclaredBinding.h"
-#include "module/RT_Debugger.h"
+#include "module/Debugger.h"
 #include "design/PCB.h"
 #include "script-engine/bridge/Bridge.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // The compressed bitmap and image list for scripts.
 #include "bindings/Binding.h"
 #include "controls/Images.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

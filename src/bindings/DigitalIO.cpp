@@ -7,10 +7,10 @@
 #include "bindings/DeclaredBinding.h"
 #include "bindings/EventBinding.h"
 #include "bindings/HostUnits.h"
-#include "instruments/RT_AbstractInstrumentManager.h"
-#include "instruments/RT_CustomInstrument.h"
+#include "instruments/AbstractInstrumentManager.h"
+#include "instruments/CustomInstrument.h"
 #include "instruments/RT_Digital_IO.bind.h"
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 #include "softdevices/DIOSignalBase.h"
 
 namespace qw {

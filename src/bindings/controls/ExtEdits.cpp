@@ -1,6 +1,6 @@
 // The button, directory, file-name and history edits for scripts.
 #include "bindings/Binding.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/ExtEdits.h"
 
 namespace qw {

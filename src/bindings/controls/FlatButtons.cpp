@@ -2,7 +2,7 @@
 #include "bindings/Binding.h"
 #include "bindings/EventBinding.h"
 #include "bindings/SystemRecords.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/FlatButtons.h"
 
 namespace qw {

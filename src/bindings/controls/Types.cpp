@@ -1,6 +1,6 @@
 // The library's shared types for scripts: the single-precision point, radixes and number types.
 #include "bindings/Binding.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/Edits.h"
 
 namespace qw {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "ControlFixture.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/FlatButtons.h"
 #include "controls/ButtonEdits.h"
 #include "controls/CheckSet.h"

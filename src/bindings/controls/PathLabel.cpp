@@ -1,7 +1,7 @@
 // The path label for scripts.
 #include "bindings/Binding.h"
 #include "controls/PathLabel.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 
 #include "bindings/Binding.h"
 

@@ -6,7 +6,7 @@
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/SystemRecords.h"
-#include "bindings/XPUnits.h"
+#include "bindings/controls/Units.h"
 #include "controls/PushButtons.h"
 #include "controls/ButtonEdits.h"
 #include "controls/SpinEdits.h"

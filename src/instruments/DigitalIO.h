@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "instruments/InstrumentTypes.h"
-#include "instruments/RT_AbstractInstrumentManager.h"
+#include "instruments/AbstractInstrumentManager.h"
 
 namespace qw {
 

@@ -1,5 +1,5 @@
 // Signal instruments, signal links and link managers.
-#include "instruments/RT_Digital_IO.h"
+#include "instruments/DigitalIO.h"
 
 #include <algorithm>
 

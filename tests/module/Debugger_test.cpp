@@ -1,4 +1,4 @@
-#include "module/RT_Debugger.h"
+#include "module/Debugger.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,8 @@ endfunction()
 
 # qw_library(<target> <folder> [DEPS libs...])
 # One static library from the .cpp files directly inside <folder> (relative to the calling
-# CMakeLists.txt; not its sub-folders, which are libraries of their own). Its headers are included
+# CMakeLists.txt; not its sub-folders, which are libraries of their own unless the folder's
+# CMakeLists.txt adds them to it, as bindings/ does with bindings/controls/). Its headers are included
 # by the folder's path under src/ ("design/X.h", "script-engine/core/X.h") by itself and by what links it. Every
 # library is recorded in the global property QW_LIBRARIES, which the module library links whole,
 # and keeps its source folder and include name in the target properties QW_FOLDER and

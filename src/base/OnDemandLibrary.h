@@ -42,10 +42,10 @@ private:
   [[gnu::noinline, gnu::cold]] void* Resolve(unsigned Index);
 
   const char* FFileName;
-  const char* FPurpose = nullptr;
-  const char* const* FNames = nullptr;
-  std::atomic<void*>* FAddresses = nullptr;
-  unsigned FCount = 0;
+  const char* FPurpose;
+  const char* const* FNames;
+  std::atomic<void*>* FAddresses;
+  unsigned FCount;
   std::once_flag FOnce;
   bool FLoaded = false;
   std::string FError;

@@ -307,10 +307,7 @@ protected:
   /// Unhooks the mouse and ends any capture when this is the open list.
   void StopWatching();
   /// A left press or release outside the open list; InCombo when it fell in the combo's window.
-  virtual void PressedOutside(TPoint ScreenPoint, bool InCombo) {
-    (void)ScreenPoint;
-    (void)InCombo;
-  }
+  virtual void PressedOutside(TPoint ScreenPoint, bool InCombo) = 0;
 
 private:
   friend struct TPopupListHook;

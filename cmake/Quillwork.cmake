@@ -62,7 +62,7 @@ function(qw_tests label folder)
   endif()
   set(target tests_${label})
   add_executable(${target} ${sources})
-  target_compile_options(${target} PRIVATE ${QW_WARNINGS})
+  target_compile_options(${target} PRIVATE ${QW_WARNINGS} ${QW_TESTS_COMPILE_OPTIONS})
   qw_include_root(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support support)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE

@@ -33,7 +33,9 @@ end.
 # library (the host's services and its own copy of the engine), which only the host's commands use,
 # nor the module's, whose engine the program holds itself, nor the host's soft-device, workbench
 # and integrated-library libraries, which the module opens when a script first asks for them.
-RUNTIME = ('ld-linux-x86-64.so', 'libc.so', 'libm.so', 'libgcc_s.so', 'libstdc++.so')
+# A build with the sanitizers maps their runtimes too, from the program's start.
+RUNTIME = ('ld-linux-x86-64.so', 'libc.so', 'libm.so', 'libgcc_s.so', 'libstdc++.so',
+           'libasan.so', 'libubsan.so', 'libtsan.so')
 
 
 def loaded_libraries(pid):

@@ -73,20 +73,19 @@ TEST(VHDLUnits, RegisterTheirInterfacesRoutinesVariablesAndConstants) {
   EXPECT_EQ(4 + EnumValues(*Rt_VHDL_Declared().Unit) + 40, 106u);
 }
 
-// The tool libraries, played by the test: the simulator answers a watch at its declared slot.
+// The libraries, played by the test: each entry hands out its fake.
 Rt_VHDL::TFakeISimulator Simulator;
 Rt_VHDL::TFakeISimWatch Watch;
-HRESULT GetSimulator(Rt_VHDL::ISimulator** Result) {
-  *Result = &Simulator;
-  Simulator.AddRef();
-  return S_OK;
-}
 Rt_VHDL::TFakeIAnalyzer Analyzer;
-HRESULT GetAnalyzer(Rt_VHDL::IAnalyzer** Result) {
-  *Result = &Analyzer;
-  Analyzer.AddRef();
+RT_VHDLSynthesis::TFakeIVHDLSynthesizer Synthesizer;
+template <class I, auto& Fake>
+HRESULT HandOut(I** Result) {
+  Fake.AddRef();
+  *Result = &Fake;
   return S_OK;
 }
+template <class I, auto& Fake>
+void* const cEntry = reinterpret_cast<void*>(&HandOut<I, Fake>);
 
 class VHDL_Script : public HostBindingTest {
 protected:
@@ -194,7 +193,7 @@ TEST_F(VHDL_Script, TheLibraryIndexListsItsUnitsInAListThatOwnsThem) {
 TEST_F(VHDL_Script, ToolsAnswerNilWithoutTheirLibrariesAndTheirHandlesAreReadOnly) {
   EXPECT_EQ(Eval("BoolToStr(VarIsNull(VHDLAnalyzer), True) + ' ' + IntToStr(FAnalyzerHandle)"), "True 0");
   RegisterInProcessModule(cVHDLAnalyzerLibraryName,
-                          {{"AnaApi_GetAnalyzerInterface", reinterpret_cast<void*>(&GetAnalyzer)}});
+                          {{"AnaApi_GetAnalyzerInterface", cEntry<Rt_VHDL::IAnalyzer, Analyzer>}});
   EXPECT_EQ(Run("var A; begin\n"
                 "  A := VHDLAnalyzer;\n"
                 "  A.SetLibraryName('work');\n"
@@ -221,7 +220,7 @@ TEST_F(VHDL_Script, SimulatorMethodsAreReachedAtTheirDeclaredSlots) {
   static AnsiChar Value[] = "1010";
   Watch.Results.GetCurrentValue = Value;
   RegisterInProcessModule(cVHDLSimulatorLibraryName,
-                          {{"SimApi_GetSimulatorInterface", reinterpret_cast<void*>(&GetSimulator)}});
+                          {{"SimApi_GetSimulatorInterface", cEntry<Rt_VHDL::ISimulator, Simulator>}});
   EXPECT_EQ(Run("var S, W; begin\n"
                 "  S := VHDLSimulator;\n"
                 "  W := S.GetWatch(S.GetWatchCount - 1);\n"
@@ -262,17 +261,10 @@ TEST_F(VHDL_Script, SynthesisLibrariesCoreListsAndTheCoresVariable) {
             "True QX1A True");
 }
 
-RT_VHDLSynthesis::TFakeIVHDLSynthesizer Synthesizer;
-HRESULT GetEditVHDLSynthesizer(RT_VHDLSynthesis::IVHDLSynthesizer** R) {
-  Synthesizer.AddRef();
-  *R = &Synthesizer;
-  return S_OK;
-}
-
 TEST_F(VHDL_Script, TheSynthesizerOfALoadedEditor) {
   EXPECT_EQ(Eval("BoolToStr(VarIsNull(GetVHDLSynthesizer), True)"), "True") << "no editor, no client";
   RegisterInProcessModule(cVHDLEditorLibraryName,
-                          {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&GetEditVHDLSynthesizer)}});
+                          {{"GetEditVHDLSynthesizer", cEntry<RT_VHDLSynthesis::IVHDLSynthesizer, Synthesizer>}});
   HMODULE Editor = LoadLibrary(cVHDLEditorLibraryName);
   Synthesizer.Results.VHDL_GetCurrentSynthesizer = u"XST Synthesizer";
   Synthesizer.Results.VHDL_SynthesizeProjectEx = true;

@@ -31,8 +31,12 @@ Variant ActiveUnits(std::string_view ALibraryFileName) {
   return Result;
 }
 
-/// A library handle as scripts read it: a 32-bit number, 0 while the library is not loaded.
-Integer HandleValue(HMODULE Handle) { return Integer(uint32_t(reinterpret_cast<uintptr_t>(Handle))); }
+/// A library handle as scripts read it: a 32-bit number, 0 exactly while the library is not
+/// loaded (a handle whose low half is 0 reads 1).
+Integer HandleValue(HMODULE Handle) {
+  const auto Low = uint32_t(reinterpret_cast<uintptr_t>(Handle));
+  return Integer(Handle && !Low ? 1 : Low);
+}
 
 // The handles are read-only: a number a script wrote would be taken for a loaded library, whose
 // entries the loaders would call and which the unloaders would free.

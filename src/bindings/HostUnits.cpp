@@ -103,6 +103,8 @@ void Finalize_RT_PCBProcs_imp();
 void Finalize_pcbtypes_wrapper_imp();
 void Finalize_Rt_TesselDevices_imp();
 void Finalize_Rt_XilinxFPGA_imp();
+void Finalize_Rt_VHDLSynthesis_imp();
+void Finalize_Rt_VHDL_imp();
 void Finalize_Rt_TesselPlinth_imp();
 void Finalize_RT_Digital_IO_imp();
 void Finalize_Instruments_imp();
@@ -111,6 +113,8 @@ void Finalize_HostBindings() {
   Finalize_XPControls_imp();
   Finalize_Rt_TesselDevices_imp();
   Finalize_Rt_XilinxFPGA_imp();
+  Finalize_Rt_VHDLSynthesis_imp();
+  Finalize_Rt_VHDL_imp();
   Finalize_Rt_TesselPlinth_imp();
   Finalize_RT_Digital_IO_imp();
   Finalize_DeviceLibraryUnits();
@@ -172,6 +176,8 @@ constexpr void (*const ScriptBindingUnits[])() = {
     // The soft devices and the FPGA flows, the vendor-neutral unit before the vendors'.
     Initialize_Rt_TesselDevices_imp, Initialize_Rt_AbstractFPGA_imp, Initialize_Rt_AlteraFPGA_imp,
     Initialize_Rt_ActelFPGA_imp, Initialize_Rt_XilinxFPGA_imp,
+    // HDL synthesis and the VHDL tools.
+    Initialize_Rt_VHDLSynthesis_imp, Initialize_Rt_VHDL_imp,
     // The development boards and the flash writer.
     Initialize_Rt_TesselPlinth_imp, Initialize_Rt_FlashWriterScripting_imp,
     // The instruments' signals, then the instrument controls.

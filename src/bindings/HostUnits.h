@@ -127,6 +127,18 @@ void Initialize_Rt_AbstractFPGA_imp();
 void Initialize_Rt_AlteraFPGA_imp();
 void Initialize_Rt_ActelFPGA_imp();
 void Initialize_Rt_XilinxFPGA_imp();
+/// The VHDL tools: their loaders and interfaces, the library handles, the library-unit index and
+/// signal-name routines; the constants after the enumerations (the file versions and extensions,
+/// the message images, the simulator names) are a table of their own.
+const bind::TDeclaredUnit& Rt_VHDL_Declared();
+const bind::TUnit& Rt_VHDL_imp();
+const bind::TUnit& Rt_VHDL_FileConstants();
+void Initialize_Rt_VHDL_imp();
+/// HDL synthesis: the VHDL editor's synthesizer and preferences, the synthesis libraries, the
+/// processor-core lists; the constants come from the declarations.
+const bind::TDeclaredUnit& Rt_VHDLSynthesis_Declared();
+const bind::TUnit& Rt_VHDLSynthesis_imp();
+void Initialize_Rt_VHDLSynthesis_imp();
 /// The development boards' kinds and controller, and the flash writer's routines.
 const bind::TUnit& Rt_TesselPlinth_imp();
 const bind::TUnit& Rt_FlashWriterScripting_imp();

@@ -24,6 +24,8 @@ TEST(VHDLDeclarations, ToolInterfacesKeepTheirSlots) {
       {"ISimulator", 10, "GetPercentage"},  {"ISimulator", 8, ""},
       {"ISimulator", 19, "SetBinFile"},     {"ISimulator", 40, "AtBreakPoint"},
       {"ISimWatch", 16, "Clear"},           {"IEvent", 3, ""},
+      {"IEditVHDLWaveNotify", 4, "DocumentClosing"}, {"IHDLDocument", 3, "HighLight_Port"},
+      {"IVHDLibDocument", 9, "ProcessCommand"},
   };
   for (const Case& C : Cases) {
     const idl::TInterfaceDesc* I = idl::Unit_Rt_VHDL.FindInterface(C.Interface);

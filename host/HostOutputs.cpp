@@ -1,6 +1,13 @@
 #include "HostOutputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <random>
 
 #include "Host.h"
 #include "HostWorkspace.h"
@@ -9,7 +16,6 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
-#include "base/AtomicFile.h"
 #include "base/Strings.h"
 #include "runtime/Param.h"
 
@@ -55,6 +61,38 @@ std::string HostFolder(std::string Folder) {
   return Folder;
 }
 
+/// Writes Text as the file Path names in an output folder. The file is made beside it and
+/// renamed over it, so a link or another name of a file elsewhere that stands at Path is replaced
+/// by a file of the output's own: nothing outside the folder is written through it.
+void WriteOutputFile(const std::string& Path, const std::string& Text) {
+  struct stat Old;
+  if (::lstat(Path.c_str(), &Old) == 0 && S_ISDIR(Old.st_mode)) throw Exception("Cannot write " + Path + ": a folder");
+  // A new name that nothing stands at: an exclusive create follows no link.
+  std::random_device Random;
+  std::string Temp;
+  int Fd = -1;
+  for (int Try = 0; Fd < 0 && Try < 100; ++Try) {
+    Temp = Path + ".tmp-" + std::to_string(Random() % 1000000);
+    Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Fd < 0 && errno != EEXIST) break;
+  }
+  if (Fd < 0) throw Exception("Cannot write " + Path + ": " + std::strerror(errno));
+  int Err = 0;
+  for (size_t Done = 0; !Err && Done < Text.size();) {
+    const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
+    if (N > 0) Done += size_t(N);
+    else if (N == 0) Err = EIO;
+    else if (errno != EINTR) Err = errno;
+  }
+  if (!Err && ::fsync(Fd) != 0) Err = errno;
+  if (::close(Fd) != 0 && !Err) Err = errno;
+  if (!Err && ::rename(Temp.c_str(), Path.c_str()) != 0) Err = errno;
+  if (Err) {
+    ::unlink(Temp.c_str());
+    throw Exception("Cannot write " + Path + ": " + std::strerror(Err));
+  }
+}
+
 /// Writes the bill of materials of the project's sheets into the target folder: the generator's
 /// explicit file name (its name alone), or the document's name with ".csv".
 class TBomFileMaker : public TOutputFileMaker {
@@ -82,7 +120,7 @@ public:
     TargetFilename = IncludeTrailingPathDelimiter(Folder) + Name;
     Notify_BeginGeneratingOutputFile(TargetFilename);
     const std::string Text = BillOfMaterials(Sheets, static_cast<TBomSettings*>(OutputSettings())->Columns);
-    if (!WriteFileAtomic(TargetFilename, Text)) throw Exception("Cannot write " + TargetFilename);
+    WriteOutputFile(TargetFilename, Text);
     Notify_FinishGeneratingOutputFile(TargetFilename);
   }
 };

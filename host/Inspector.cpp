@@ -1,6 +1,5 @@
 #include "Inspector.h"
 
-#include <fcntl.h>
 #include <algorithm>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -184,6 +183,11 @@ HWND WindowCaptioned(const std::string& Caption) {
 
 }  // namespace
 
+/// The longest request line a client may send; a longer one ends its connection.
+constexpr size_t cMaxRequest = 64 * 1024;
+/// The answers a client may leave unread before its connection is ended.
+constexpr size_t cMaxUnread = 4 * 1024 * 1024;
+
 struct TInspector::TState {
   THost& Host;
   std::string Path;
@@ -192,6 +196,8 @@ struct TInspector::TState {
   struct TClient {
     int Socket;
     std::string Input;
+    /// Answers the client has not taken yet, sent as it reads.
+    std::string Output;
   };
   std::vector<TClient> Clients;
   bool Serving = false;
@@ -209,8 +215,13 @@ TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, 
   if (FState->Path.size() >= sizeof Address.sun_path)
     throw std::runtime_error("the inspection socket's path is too long: " + FState->Path);
   std::memcpy(Address.sun_path, FState->Path.c_str(), FState->Path.size() + 1);
+  // Only a socket an earlier run left behind is replaced; any other file there is a person's.
+  if (struct stat Existing; ::lstat(FState->Path.c_str(), &Existing) == 0) {
+    if (!S_ISSOCK(Existing.st_mode))
+      throw std::runtime_error("the inspection socket's path names a file that is not a socket: " + FState->Path);
+    ::unlink(FState->Path.c_str());
+  }
   FState->Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  ::unlink(FState->Path.c_str());
   // Only the user who runs the host may read what it shows.
   if (FState->Listener < 0 || bind(FState->Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 ||
       ::chmod(FState->Path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(FState->Listener, 4) != 0)
@@ -241,14 +252,17 @@ void TInspector::Serve() {
   while (true) {
     int Socket = accept4(FState->Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (Socket < 0) break;
-    FState->Clients.push_back({Socket, {}});
+    FState->Clients.push_back({Socket, {}, {}});
   }
   for (size_t I = 0; I < FState->Clients.size();) {
     TState::TClient& C = FState->Clients[I];
     char Buffer[4096];
     ssize_t Got;
     bool Open = true;
-    while ((Got = ::read(C.Socket, Buffer, sizeof Buffer)) > 0) C.Input.append(Buffer, size_t(Got));
+    // What waits beyond a request's bound is read at a later turn, once the lines before it are
+    // answered.
+    while (C.Input.size() <= cMaxRequest && (Got = ::read(C.Socket, Buffer, sizeof Buffer)) > 0)
+      C.Input.append(Buffer, size_t(Got));
     if (Got == 0 || (Got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) Open = false;
     for (size_t End; Open && (End = C.Input.find('\n')) != std::string::npos;) {
       std::string Request = C.Input.substr(0, End);
@@ -264,13 +278,18 @@ void TInspector::Serve() {
       }
       std::istringstream Lines(Text);
       for (std::string Line; std::getline(Lines, Line);) Reply += (Line.starts_with(".") ? "." : "") + Line + "\n";
-      Reply += ".\n";
-      // Answers are small; the reader is the one waiting for them.
-      int Flags = fcntl(C.Socket, F_GETFL);
-      fcntl(C.Socket, F_SETFL, Flags & ~O_NONBLOCK);
-      Open = ::send(C.Socket, Reply.data(), Reply.size(), MSG_NOSIGNAL) == ssize_t(Reply.size());
-      fcntl(C.Socket, F_SETFL, Flags);
+      C.Output += Reply + ".\n";
     }
+    // A line without its end past the bound, or answers left unread past theirs, end the
+    // connection: the window system's thread never waits for a client.
+    if (C.Input.size() > cMaxRequest) Open = false;
+    while (Open && !C.Output.empty()) {
+      const ssize_t Sent = ::send(C.Socket, C.Output.data(), C.Output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (Sent > 0) C.Output.erase(0, size_t(Sent));
+      else if (Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      else if (!(Sent < 0 && errno == EINTR)) Open = false;
+    }
+    if (C.Output.size() > cMaxUnread) Open = false;
     if (Open) {
       ++I;
     } else {

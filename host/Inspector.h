@@ -15,9 +15,11 @@ class TInspector {
 public:
   /// The channel of QUILLWORK_INSPECT, or nil when the variable is unset or empty.
   static std::unique_ptr<TInspector> FromEnvironment(THost& Host);
-  /// Listens on the socket at Path (an old socket file there is replaced); answers from a timer
-  /// of the window system, so any message loop that runs (the host's, a modal dialog's, a menu's)
-  /// serves it.
+  /// Listens on the socket at Path (a socket file an earlier run left there is replaced; any
+  /// other file there raises std::runtime_error); answers from a timer of the window system, so
+  /// any message loop that runs (the host's, a modal dialog's, a menu's) serves it. A client
+  /// that lets its answers pile up unread, or sends a line past the bound without its end, is
+  /// disconnected.
   TInspector(THost& Host, std::string Path);
   ~TInspector();
   TInspector(const TInspector&) = delete;

@@ -268,7 +268,8 @@ void TMetafile::LoadFromStream(TStream* Stream) {
   Image->CreatedBy = In.Text();
   Image->Description = In.Text();
   const Int64 W = Integer(In.Int()), H = Integer(In.Int());
-  if (W < 0 || H < 0 || W * H * 4 > MaxImageBytes()) throw EInvalidGraphic("Metafile is not valid");
+  // Each side is checked before the product, which must not overflow.
+  if (W < 0 || H < 0 || (W && H > MaxImageBytes() / 4 / W)) throw EInvalidGraphic("Metafile is not valid");
   if (W && H) {
     In.Need(W * H * 4);
     auto Recording = ClearRecording(Integer(W), Integer(H));

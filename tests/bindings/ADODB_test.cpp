@@ -72,4 +72,25 @@ TEST_F(ADOScripts, AdaptersFillInTheirDefaults) {
   std::filesystem::remove(File);
 }
 
+TEST_F(ADOScripts, ClassNamesAndMissingItemsAreScriptErrorsATryCatches) {
+  const test::TScriptCase Cases[] = {
+      // An item past the list's end, on a new connection.
+      {"var C; begin C := TADOConnection.Create(nil); try Result := C.Commands[0].Name except"
+       " Result := ExceptionMessage end; C.Free end",
+       "List index out of bounds"},
+      // Instance properties asked of a class.
+      {"begin try Result := TADOConnection.Commands[0] except Result := ExceptionMessage end end",
+       "Property Commands needs an object"},
+      {"begin try Result := TADOTable.RecordCount except Result := ExceptionMessage end end",
+       "Property RecordCount needs an object"},
+      {"begin try Result := TField.AsString except Result := ExceptionMessage end end",
+       "Property AsString needs an object"},
+      {"begin try TStringList.Sorted := True except Result := ExceptionMessage end end",
+       "Property Sorted needs an object"},
+      {"begin try Result := TStringList.Count except Result := ExceptionMessage end end",
+       "Property Count needs an object"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw

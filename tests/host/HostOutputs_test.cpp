@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Host.h"
 #include "HostFileSystem.h"
@@ -152,6 +153,43 @@ TEST_F(HostOutputs, AnOpenSheetCountsAsTheEditorHoldsIt) {
   EXPECT_TRUE(Outputer(u"BILL OF MATERIALS")->Generate(Folder.Path("out"), "")) << Messages();
   EXPECT_NE(Read("out/Design.csv").find("\nU1,LDO,Power.SchDoc,\n"), std::string::npos) << Read("out/Design.csv");
   EXPECT_EQ(Read("Power.SchDoc"), cPower);
+}
+
+// A link planted in the output folder, to a file elsewhere or to none, or another name of a file
+// elsewhere, is replaced by the output's own file: nothing outside the folder is written.
+TEST_F(HostOutputs, LinksInTheOutputFolderAreReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  Write("Elsewhere.txt", "a person's file");
+  const std::string Output = Folder.Path("Project Outputs/Design.csv");
+  const struct {
+    const char* Name;
+    std::function<void()> Plant;
+  } Cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(Folder.Path("Elsewhere.txt"), Output); }},
+      {"a dangling link", [&] { fs::create_symlink(Folder.Path("Created.txt"), Output); }},
+      {"a relative link", [&] { fs::create_symlink("../Elsewhere.txt", Output); }},
+      {"a second name", [&] { fs::create_hard_link(Folder.Path("Elsewhere.txt"), Output); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::remove_all(Folder.Path("Project Outputs"));
+    fs::create_directory(Folder.Path("Project Outputs"));
+    C.Plant();
+    THostOutputer* O = Outputer(u"Bill of Materials");
+    O->GeneratedFiles.clear();
+    const size_t Before = Host.Messages.Lines().size();
+    EXPECT_TRUE(O->Generate(Folder.Path("Project Outputs"), "")) << Messages();
+    EXPECT_EQ(Read("Elsewhere.txt"), "a person's file");
+    EXPECT_FALSE(fs::exists(Folder.Path("Created.txt")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Output)));
+    EXPECT_EQ(fs::hard_link_count(Output), 1u);
+    EXPECT_EQ(Read("Project Outputs/Design.csv").substr(0, 10), "Designator");
+    EXPECT_EQ(O->GeneratedFiles, std::vector<std::string>{Output});
+    EXPECT_EQ(Host.Messages.LinesSince(Before),
+              std::vector<std::string>{"[Output Generator] Bill of Materials: " + Output});
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path("Project Outputs")), fs::directory_iterator()), 1);
+  }
 }
 
 // A run that cannot finish answers false, writes nothing and says why in the messages panel.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "base/Component.h"
@@ -1018,6 +1020,73 @@ TEST_F(Script, ErrorAnswers) {
   ScriptObjectToVariant(&Plain, PlainV);
   EXPECT_EQ(ScriptVariantToObject(S.Call("TDriver", {PlainV})), &Plain);
   EXPECT_TRUE(VarIsNull(S.Call("TDriver", {Null()})));
+}
+
+TEST_F(Script, InstanceMembersAskedOfAClassAreScriptErrors) {
+  RegisterDriver();
+  RegisterRoutine(
+      TDriver::StaticClass(), "Poke", mkiMethodAdapter, Sig("procedure"), {},
+      [](void* I, std::span<Variant>, Variant&) { ++Self(I)->Count; }, ccRegister);
+  ComPtr<IDispatch> Class = GetClassDispatch(TDriver::StaticClass());
+  TDriverCall S(Class.Get());
+  const struct {
+    const char* Name;
+    bool Put;
+    std::vector<Variant> Args;
+    const char* Message;
+  } Cases[] = {
+      {"Doubled", false, {}, "Property Doubled needs an object"},
+      {"Doubled", true, {Variant(4)}, "Property Doubled needs an object"},
+      {"Items", false, {Variant(0)}, "Property Items needs an object"},
+      {"Items", true, {Variant(0), Variant(1)}, "Property Items needs an object"},
+      {"Add", false, {Variant(1), Variant(2)}, "Method Add needs an object"},
+      {"Poke", false, {}, "Method Poke needs an object"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Name) + (C.Put ? " :=" : ""));
+    S.Excep = EXCEPINFO{};
+    if (C.Put) S.Put(C.Name, C.Args);
+    else S.Call(C.Name, C.Args);
+    EXPECT_EQ(S.Status, DISP_E_EXCEPTION);
+    EXPECT_EQ(WideToUtf8(S.Excep.Description), C.Message);
+  }
+  // A constructor is the class's own.
+  Variant Made = S.Call("Create", {Null()});
+  ASSERT_EQ(S.Status, S_OK);
+  delete ScriptVariantToObject(Made);
+}
+
+TEST_F(Script, StandardExceptionsOfNativeCodeReachTheScriptAsItsErrors) {
+  RegisterDriver();
+  RegisterMethod(TDriver::StaticClass(), "NoMemory", Sig("procedure"), {},
+                 [](void*, std::span<Variant>, Variant&) { throw std::bad_alloc(); });
+  RegisterMethod(TDriver::StaticClass(), "BadArgument", Sig("procedure"), {},
+                 [](void*, std::span<Variant>, Variant&) { throw std::invalid_argument("stoi"); });
+  TDriver Form(nullptr);
+  ComPtr<IDispatch> D = GetObjectDispatch(&Form);
+  TDriverCall S(D.Get());
+  const struct {
+    const char* Name;
+    std::vector<Variant> Args;
+    const char* Class;
+    const char* Message;
+  } Cases[] = {
+      {"Items", {Variant(3)}, "EListError", "List index out of bounds"},
+      {"NoMemory", {}, "EOutOfMemory", "Out of memory"},
+      {"BadArgument", {}, "EScriptError", "stoi"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    S.Excep = EXCEPINFO{};
+    S.Call(C.Name, C.Args);
+    EXPECT_EQ(S.Status, DISP_E_EXCEPTION);
+    EXPECT_EQ(WideToUtf8(S.Excep.Source), C.Class);
+    EXPECT_EQ(WideToUtf8(S.Excep.Description), C.Message);
+  }
+  // A write takes the same way out.
+  S.Put("Items", {Variant(9), Variant(1)});
+  EXPECT_EQ(S.Status, DISP_E_EXCEPTION);
+  EXPECT_EQ(WideToUtf8(S.Excep.Description), "List index out of bounds");
 }
 
 TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {

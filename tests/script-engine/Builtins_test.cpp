@@ -59,7 +59,10 @@ TEST_F(Builtins, FunctionsOfValues) {
       {"Ord", {Variant(true)}, Variant(1)},
       {"Ord", {Variant(false)}, Variant(0)},
       {"Ord", {Variant(Byte(200))}, Variant(200)},
-      {"Ord", {Variant(1.5)}, Variant(0)},
+      // A real with a whole value is its integer; see below for a fraction.
+      {"Ord", {Variant(2.0)}, Variant(2)},
+      {"Ord", {Variant(-7.0f)}, Variant(-7)},
+      {"Ord", {Variant(Currency(12))}, Variant(12)},
       {"Pred", {Variant(5)}, Variant(4)},
       {"Succ", {Variant(MaxInt)}, Variant(Integer(-MaxInt - 1))},
       {"Copy", {Variant("Hello"), Variant(2), Variant(3)}, Variant("ell")},
@@ -83,6 +86,9 @@ TEST_F(Builtins, FunctionsOfValues) {
     EXPECT_TRUE(R == C.Expected) << VarToStr(R);
   }
   EXPECT_EQ(Failure<EInvalidOp>("Round", {Variant(1e300)}), "Invalid floating point operation");
+  EXPECT_EQ(Failure<EVariantTypeCastError>("Ord", {Variant(2.5)}),
+            "Could not convert variant of type (Double) into type (Integer)");
+  EXPECT_NE(Failure<EVariantOverflowError>("Ord", {Variant(1e10)}), "");
 }
 
 TEST_F(Builtins, RoutinesThatChangeTheirVariables) {

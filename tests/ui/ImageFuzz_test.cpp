@@ -16,6 +16,7 @@
 #include "ui/Graphics.h"
 #include "platform/ImageFile.h"
 #include "ui/ImgList.h"
+#include "ui/Metafile.h"
 
 namespace qw::test {
 namespace {
@@ -138,6 +139,34 @@ TEST(ImageFuzz, DamagedImageListStreamsRaiseReadErrors) {
     TImageList Copy(nullptr);
     EXPECT_THROW(Copy.ReadData(&In), EReadError) << C.Name;
   }
+}
+
+TEST(ImageFuzz, DamagedMetafilesAreReadOrRefused) {
+  TMetafile M;
+  {
+    TMetafileCanvas C(&M, 0, "maker", "two squares");
+    C.Brush()->SetColor(clRed);
+    C.FillRect({1, 1, 6, 4});
+    C.Brush()->SetColor(clBlue);
+    C.FillRect({3, 2, 9, 7});
+  }
+  TMemoryStream S;
+  M.SaveToStream(&S);
+  std::string Seed(size_t(S.Size()), '\0');
+  S.SetPosition(0);
+  S.ReadBuffer(Seed.data(), Integer(Seed.size()));
+  // A few hundred mutants keep the run within seconds, sanitizers included.
+  FuzzReader(TMutator(Seed, 71), 800, [](const std::string& Input) {
+    TMemoryStream In;
+    In.WriteBuffer(Input.data(), Integer(Input.size()));
+    In.SetPosition(0);
+    TMetafile Read;
+    Read.LoadFromStream(&In);
+    // What was read plays back.
+    TBitmap B;
+    B.SetSize(12, 12);
+    B.Canvas()->StretchDraw({0, 0, 12, 12}, &Read);
+  });
 }
 
 }  // namespace

@@ -137,6 +137,23 @@ TEST(Metafile, TheFileFormKeepsThePictureAndRefusesDamagedFiles) {
     EXPECT_THROW(Target.LoadFromStream(&Bad), EInvalidGraphic) << D.What;
     EXPECT_EQ(Target.Width(), 15) << D.What << ": a refused file changes nothing";
   }
+
+  // Sides of 0x7fffffff pixels each, whose product in bytes passes 64 bits: refused as not valid,
+  // not taken for a bitmap the system cannot make.
+  TMemoryStream Huge;
+  S.SetPosition(0);
+  Huge.CopyFrom(&S, Whole);
+  Huge.SetPosition(43);
+  const Byte Sides[8] = {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F};
+  Huge.WriteBuffer(Sides, 8);
+  Huge.SetPosition(0);
+  TMetafile Target;
+  try {
+    Target.LoadFromStream(&Huge);
+    ADD_FAILURE() << "sides of 0x7fffffff were read";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_EQ(E.Message, "Metafile is not valid");
+  }
 }
 
 TEST(Metafile, APictureHoldsAMetafile) {

@@ -12,6 +12,7 @@
 // for outside callers, whose arguments come last first.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -31,6 +32,23 @@ class TStringList;
 class TComponent;
 
 QW_EXCEPTION(EScriptError, Exception)
+
+/// Raises the script error the class library raises where native code threw the C++ standard
+/// exception E: "List index out of bounds" for an index out of range, "Out of memory" for a
+/// failed allocation, the exception's own text for the rest.
+[[noreturn]] void RaiseNativeFailure(const std::exception& E);
+/// Runs Call, native code called for a script, so that a C++ standard exception leaving it
+/// reaches the script as its error (RaiseNativeFailure); the library's exceptions pass as they are.
+template <class F>
+decltype(auto) CallNative(F&& Call) {
+  try {
+    return std::forward<F>(Call)();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& E) {
+    RaiseNativeFailure(E);
+  }
+}
 
 /// What every registered member is called through. Args holds the arguments in call order (the
 /// first first); a by-reference parameter's new value is written back into its element. A
@@ -544,7 +562,7 @@ public:
   TMethodInfo* MethodOf(DISPID Id);
   /// Reads the method MethodOf answered: CallMember(Id, DISPATCH_METHOD, ...) without the lookup.
   HRESULT CallMethod(TMethodInfo* Method, std::span<Variant> Args, Variant& Result) {
-    return InvokeMethodInfo(Method, Args, Result);
+    return CallNative([&] { return InvokeMethodInfo(Method, Args, Result); });
   }
   /// Changes whenever the wrapper is bound to another object, class or runner.
   Cardinal BindingVersion() const { return FBindings; }

@@ -338,21 +338,23 @@ bool IsNativeShape(Integer Number) {
 }
 
 void CallNativeRoutine(const TNativeCall& Call, std::span<Variant* const> Args, Variant& Result) {
-  if (Call.Shape == TNativeShape::EachText) {
-    auto* F = reinterpret_cast<TNativeShapeOf<TNativeShape::EachText>::Type*>(Call.Code);
-    if (Args.empty()) throw EScriptError("Invalid operation code");
-    bool Any = false;
-    for (Variant* A : Args) Any |= F(Call.Data, DerefVariant(*A).AsString());
-    Result = Variant(Any);
-    return;
-  }
-  switch (Call.Shape) {
+  CallNative([&] {
+    if (Call.Shape == TNativeShape::EachText) {
+      auto* F = reinterpret_cast<TNativeShapeOf<TNativeShape::EachText>::Type*>(Call.Code);
+      if (Args.empty()) throw EScriptError("Invalid operation code");
+      bool Any = false;
+      for (Variant* A : Args) Any |= F(Call.Data, DerefVariant(*A).AsString());
+      Result = Variant(Any);
+      return;
+    }
+    switch (Call.Shape) {
 #define QW_SHAPE_CALL(Name, Number, Signature) \
   case TNativeShape::Name: TShape<Signature>::Call(Call, Args, Result); return;
-    QW_NATIVE_SHAPES(QW_SHAPE_CALL)
+      QW_NATIVE_SHAPES(QW_SHAPE_CALL)
 #undef QW_SHAPE_CALL
-  }
-  throw EScriptError("Unknown native call shape %d", {Integer(Call.Shape)});
+    }
+    throw EScriptError("Unknown native call shape %d", {Integer(Call.Shape)});
+  });
 }
 
 }  // namespace qw

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -426,7 +428,7 @@ HRESULT TDCompWrapper::CallMember(DISPID DispID, Word Flags, std::span<Variant> 
   switch (Flags) {
     case DISPATCH_METHOD:
     case DISPATCH_PROPERTYGET:
-    case DISPATCH_METHOD | DISPATCH_PROPERTYGET: return GetPath(DispID, Args, Result);
+    case DISPATCH_METHOD | DISPATCH_PROPERTYGET: return CallNative([&] { return GetPath(DispID, Args, Result); });
     case DISPATCH_PROPERTYPUT:
     case DISPATCH_PROPERTYPUT | DISPATCH_METHOD:
     case DISPATCH_PROPERTYPUTREF:
@@ -434,10 +436,27 @@ HRESULT TDCompWrapper::CallMember(DISPID DispID, Word Flags, std::span<Variant> 
     case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF:
     case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD:
       if (Args.empty()) return DISP_E_BADPARAMCOUNT;
-      return PutPath(DispID, Args);
+      return CallNative([&] { return PutPath(DispID, Args); });
     default: return DISP_E_MEMBERNOTFOUND;
   }
 }
+
+void RaiseNativeFailure(const std::exception& E) {
+  if (dynamic_cast<const std::out_of_range*>(&E)) throw EListError("List index out of bounds");
+  if (dynamic_cast<const std::bad_alloc*>(&E) || dynamic_cast<const std::length_error*>(&E))
+    throw EOutOfMemory("Out of memory");
+  const char* Text = E.what();
+  throw EScriptError(Text && *Text ? AnsiString(Text) : AnsiString("Native error"));
+}
+
+namespace {
+
+/// Refuses an instance member asked of a class: its code would take the class for an object.
+void NeedObject(TObject* Obj, const char* Kind, const AnsiString& Name) {
+  if (!Obj) throw EScriptError("%s %s needs an object", {AnsiString(Kind), Name});
+}
+
+}  // namespace
 
 bool IsMethodDispID(DISPID DispID) {
   const TDispEntry* E = EntryOf(DispID);
@@ -446,6 +465,7 @@ bool IsMethodDispID(DISPID DispID) {
 
 HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, std::span<Variant> Args, Variant& Result) {
   if (M->Kind == mkiRoutineAdapter || M->Kind == mkiMethodAdapter) {
+    if (M->Kind == mkiMethodAdapter) NeedObject(FObject, "Method", M->Name);
     M->Invoker(M->Kind == mkiMethodAdapter ? static_cast<void*>(FObject) : nullptr, Args, Result);
     return S_OK;
   }
@@ -524,8 +544,9 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, std::span<Variant> Args, Variant& 
       auto* P = static_cast<const TPropertyInfo*>(E->Ptr);
       if (!MemberFits(P->OwnerClass, FObject, Cls) || !P->Getter) return DISP_E_MEMBERNOTFOUND;
       if (Integer(Args.size()) < P->IndexCount) return DISP_E_BADPARAMCOUNT;
+      NeedObject(FObject, "Property", P->Name);
       Variant Temp;
-      P->Getter(FObject ? static_cast<void*>(FObject) : (void*)FClassRef, Args.first(size_t(P->IndexCount)), Temp);
+      P->Getter(FObject, Args.first(size_t(P->IndexCount)), Temp);
       if (!Args.empty() && P->IndexCount == 0) {
         TObject* Held = ScriptVariantToObject(Temp);
         if (!Held) return DISP_E_BADPARAMCOUNT;
@@ -593,7 +614,8 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
       auto* P = static_cast<const TPropertyInfo*>(E->Ptr);
       if (!MemberFits(P->OwnerClass, FObject, Cls) || !P->Setter) return DISP_E_MEMBERNOTFOUND;
       if (Integer(Args.size()) != P->IndexCount + 1) return DISP_E_BADPARAMCOUNT;
-      P->Setter(FObject ? static_cast<void*>(FObject) : (void*)FClassRef, Args, Ignored);
+      NeedObject(FObject, "Property", P->Name);
+      P->Setter(FObject, Args, Ignored);
       return S_OK;
     }
     case ekVariable: {

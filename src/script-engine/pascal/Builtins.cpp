@@ -247,6 +247,14 @@ Integer DoOrd(const Variant& V) {
     case varWord:
     case varLongWord:
     case varInt64: return Integer(V.AsInt64());
+    case varSingle:
+    case varDouble:
+    case varCurrency: {
+      // A real with a whole value is that integer; one with a fraction has no ordinal.
+      const Double D = V.AsDouble();
+      if (D != std::trunc(D)) VarCastError(V.Type(), varInteger);
+      return V.AsInteger();
+    }
     case varBoolean: return V.AsBoolean() ? 1 : 0;
     case varOleStr: {
       const WideString W = V.AsWideString();

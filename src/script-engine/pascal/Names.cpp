@@ -41,7 +41,7 @@ HRESULT CallMember(IDispatch* Object, TDCompWrapper* Wrapper, DISPID Member, Wor
     Call.NamedArgs = &PutId;
     Call.NamedArgCount = 1;
   }
-  const HRESULT Code = Object->Invoke(Member, GUID_NULL, 0, Flags, Call, &Result, &Info, nullptr);
+  const HRESULT Code = CallNative([&] { return Object->Invoke(Member, GUID_NULL, 0, Flags, Call, &Result, &Info, nullptr); });
   // By-reference arguments were copied as references: what the callee wrote is in place already.
   return Code;
 }

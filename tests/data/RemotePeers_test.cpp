@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "AppServerFixture.h"
 #include "base/VarArray.h"
@@ -155,6 +156,40 @@ TEST(DataBlock, ArraysNestNoDeeperThanTheBound) {
     EXPECT_EQ(Again.Bytes(), Block.Bytes());
     EXPECT_THROW(Again.WriteVariant(VarArrayOf({Value})), EInterpreterError);
   }
+}
+
+TEST(DataBlockInterpreter, AStandardExceptionOfACallIsAnsweredAsItsFailure) {
+  // A server whose provider names come from a library that raises its own exceptions.
+  struct TFailing : test::TProvidersAppServer {
+    using TProvidersAppServer::TProvidersAppServer;
+    Variant AS_GetProviderNames() override { throw std::out_of_range("vector::_M_range_check"); }
+  };
+  struct TAnswers : ISendDataBlock {
+    std::vector<TDataBlockPtr> Blocks;
+    TDataBlockPtr Send(TDataBlock& Data, bool) override {
+      Blocks.push_back(std::make_unique<TDataBlock>());
+      Blocks.back()->SetSignature(Data.Signature());
+      Blocks.back()->SetBytes(Data.Bytes());
+      return nullptr;
+    }
+  } Answers;
+  TComponent Owner(nullptr);
+  std::mutex Lock;
+  TDataBlockInterpreter Server(&Answers, "");
+  Server.RegisterServerClass({"TestServer", test::cTestServerClassID,
+                              [&] { return AppServerObject(std::make_unique<TFailing>(&Owner, Lock)); }});
+  TDataBlock Create, Call;
+  Create.SetSignature(CallSig | asCreateObject);
+  Create.WriteVariant(AnsiString("TestServer"));
+  Server.InterpretData(Create);
+  ASSERT_EQ(Answers.Blocks.size(), 1u);
+  const Integer Index = Answers.Blocks[0]->ReadVariant().AsInteger();
+  Call.SetSignature(CallSig | asInvoke);
+  for (const Variant& V : {Variant(Index), Variant(Integer(diGetProviderNames)), Variant(0)}) Call.WriteVariant(V);
+  Server.InterpretData(Call);
+  ASSERT_EQ(Answers.Blocks.size(), 2u);
+  EXPECT_EQ(Answers.Blocks[1]->Signature(), Integer(ResultSig | asError));
+  EXPECT_EQ(Answers.Blocks[1]->ReadVariant().AsString(), "vector::_M_range_check");
 }
 
 TEST(SocketTransport, ASilentPeerEndsAReceiveAtTheTimeout) {

@@ -99,29 +99,31 @@ TEST(DataPacket, DatasetsNestedBeyondTheBoundAreAnInvalidPacket) {
 }
 
 TEST(DataPacket, ManyFieldsAreReadInTimeThatGrowsWithThem) {
-  constexpr int Count = 20000;
-  std::string Fields, Row = "<ROW";
-  for (int I = 0; I < Count; ++I) {
-    Fields += "<FIELD attrname=\"F" + std::to_string(I) + "\" fieldtype=\"i4\"/>";
-    Row += " F" + std::to_string(I) + "=\"" + std::to_string(I * 3) + "\"";
-  }
-  Row += "/>";
-  auto Packet = [&](const std::string& MoreFields) {
-    return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + Fields + MoreFields +
-           "</FIELDS></METADATA><ROWDATA>" + Row + "</ROWDATA></DATAPACKET>";
+  // A packet of Count fields and a record that gives each of them, with MoreFields after them.
+  auto Packet = [](int Count, const std::string& MoreFields = "") {
+    std::string Fields, Row = "<ROW";
+    for (int I = 0; I < Count; ++I) {
+      Fields += "<FIELD attrname=\"F" + std::to_string(I) + "\" fieldtype=\"i4\"/>";
+      Row += " F" + std::to_string(I) + "=\"" + std::to_string(I * 3) + "\"";
+    }
+    return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + Fields + MoreFields + "</FIELDS></METADATA><ROWDATA>" +
+           Row + "/></ROWDATA></DATAPACKET>";
   };
-  const double Took = MillisecondsOf([&] {
-    const TDataPacket P = PacketFromXML(Packet(""));
-    ASSERT_EQ(P.Fields.size(), size_t(Count));
-    ASSERT_EQ(P.Rows.size(), 1u);
-    EXPECT_EQ(P.Rows[0].Values[Count - 1].AsInteger(), (Count - 1) * 3);
-    EXPECT_EQ(PacketFromXML(PacketToXML(P)).Rows[0].Values[Count / 2].AsInteger(), Count / 2 * 3);
-  });
-  EXPECT_LT(Took, 2000) << "ms for " << Count << " fields";
+  // 40,000 fields: some tens of milliseconds, where comparing each name with those before it took
+  // seconds.
+  constexpr int Count = 40000;
+  const std::string Large = Packet(Count);
+  const double Took = MillisecondsOf([&] { PacketFromXML(Large); });
+  EXPECT_LT(Took, 3000) << "ms for " << Count << " fields";
+  const TDataPacket P = PacketFromXML(Large);
+  ASSERT_EQ(P.Fields.size(), size_t(Count));
+  ASSERT_EQ(P.Rows.size(), 1u);
+  EXPECT_EQ(P.Rows[0].Values[Count - 1].AsInteger(), (Count - 1) * 3);
+  EXPECT_EQ(PacketFromXML(PacketToXML(P)).Rows[0].Values[Count / 2].AsInteger(), Count / 2 * 3);
   // A name given twice is refused whatever its letter case and wherever it stands.
-  for (const char* Twice : {"F0", "f19999", "f7777"}) {
+  for (const char* Twice : {"F0", "f39999", "f7777"}) {
     try {
-      PacketFromXML(Packet("<FIELD attrname=\"" + std::string(Twice) + "\" fieldtype=\"string\"/>"));
+      PacketFromXML(Packet(Count, "<FIELD attrname=\"" + std::string(Twice) + "\" fieldtype=\"string\"/>"));
       ADD_FAILURE() << Twice << " taken twice";
     } catch (const EDatabaseError& E) {
       EXPECT_NE(E.Message.find("duplicate field '" + std::string(Twice) + "'"), AnsiString::npos) << E.Message;

@@ -3,8 +3,12 @@
 #include "data/DataPacket.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/DateTime.h"
 #include "base/Format.h"
@@ -367,9 +371,20 @@ private:
       else if (E == "quot") Out += '"';
       else if (E == "apos") Out += '\'';
       else if (E.size() > 1 && E[0] == '#') {
-        long Code = E[1] == 'x' ? std::strtol(AnsiString(E.substr(2)).c_str(), nullptr, 16)
-                                : std::strtol(AnsiString(E.substr(1)).c_str(), nullptr, 10);
-        if (Code <= 0 || Code > 0x10FFFF) Invalid("bad character reference", Offset + I);
+        // Any code point, NUL among them: the writer refers so to every control character.
+        const bool Hex = E[1] == 'x';
+        const std::string_view Digits = E.substr(Hex ? 2 : 1);
+        const bool Valid = !Digits.empty() && Digits.size() <= 8 &&
+                           std::all_of(Digits.begin(), Digits.end(), [&](char D) {
+                             return Hex ? std::isxdigit(static_cast<unsigned char>(D)) != 0 : D >= '0' && D <= '9';
+                           });
+        const long Code = Valid ? std::strtol(AnsiString(Digits).c_str(), nullptr, Hex ? 16 : 10) : -1;
+        if (Code < 0 || Code > 0x10FFFF) Invalid("bad character reference", Offset + I);
+        if (Code == 0) {
+          Out += '\0';
+          I = End;
+          continue;
+        }
         char16_t Buf[2];
         size_t N = 0;
         if (Code >= 0x10000) {
@@ -426,50 +441,109 @@ void WriteFields(AnsiString& Out, const std::vector<TPacketField>& Fields) {
 
 bool HasValue(const Variant& V) { return !VarIsEmpty(V) && !VarIsNull(V); }
 
+// Records as they are read: a nested dataset's records stay records (Nested) instead of becoming
+// the text of a packet at every level, so that a packet is read and written in one pass however
+// deep its datasets nest.
+struct TRowTree;
+struct TNestedRows {
+  size_t Field = 0;
+  std::unique_ptr<TRowTree> Rows;
+};
+struct TRowTree {
+  std::vector<TPacketRow> Rows;
+  /// Per row, as TDataPacket::Errors.
+  std::vector<std::pair<AnsiString, Integer>> Errors;
+  /// Per row, the records of its nested datasets.
+  std::vector<std::vector<TNestedRows>> Nested;
+};
+
+void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowTree& Tree, bool WithErrors,
+                  const AnsiString& RowName);
+
+// A record's element up to its nested records: its attributes, and whether it is closed already.
+void WriteRowStart(AnsiString& Out, const std::vector<TPacketField>& Fields, const TPacketRow& Row,
+                   const std::pair<AnsiString, Integer>* Error, const AnsiString& RowName, bool Nested) {
+  Out += "<" + RowName;
+  if (Row.RowState) Attr(Out, "RowState", std::to_string(Row.RowState));
+  AnsiString Nulls;
+  for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
+    const Variant& V = Row.Values[I];
+    if (VarIsEmpty(V)) continue;
+    if (VarIsNull(V)) {
+      // A modified record's field set to null differs from one left unchanged.
+      if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Fields[I].Name;
+      continue;
+    }
+    if (Fields[I].DataType != ftDataSet) Attr(Out, Fields[I].Name, ValueText(Fields[I].DataType, V));
+  }
+  if (!Nulls.empty()) Attr(Out, "RowNulls", Nulls);
+  if (Error && !Error->first.empty()) {
+    Attr(Out, "ErrorMessage", Error->first);
+    Attr(Out, "ErrorCode", std::to_string(Error->second));
+  }
+  Out += Nested ? ">" : "/>";
+}
+
+struct TParsedPacket {
+  TDataPacket Packet;  // its rows in Tree
+  TRowTree Tree;
+};
+TParsedPacket ParsePacket(std::string_view Text);
+
 // A nested dataset's records are elements inside their master's record, named after the field.
 void WriteRows(AnsiString& Out, const std::vector<TPacketField>& Fields, const std::vector<TPacketRow>& Rows,
                const std::vector<std::pair<AnsiString, Integer>>* Errors, const AnsiString& RowName) {
   for (size_t R = 0; R < Rows.size(); ++R) {
     const TPacketRow& Row = Rows[R];
-    Out += "<" + RowName;
-    if (Row.RowState) Attr(Out, "RowState", std::to_string(Row.RowState));
-    AnsiString Nulls;
     bool Nested = false;
-    for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
-      const Variant& V = Row.Values[I];
-      if (VarIsEmpty(V)) continue;
-      if (VarIsNull(V)) {
-        // A modified record's field set to null differs from one left unchanged.
-        if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Fields[I].Name;
-        continue;
-      }
-      if (Fields[I].DataType == ftDataSet) Nested = true;
-      else Attr(Out, Fields[I].Name, ValueText(Fields[I].DataType, V));
-    }
-    if (!Nulls.empty()) Attr(Out, "RowNulls", Nulls);
-    if (Errors && R < Errors->size() && !(*Errors)[R].first.empty()) {
-      Attr(Out, "ErrorMessage", (*Errors)[R].first);
-      Attr(Out, "ErrorCode", std::to_string((*Errors)[R].second));
-    }
-    if (!Nested) {
-      Out += "/>";
-      continue;
-    }
-    Out += ">";
+    for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I)
+      Nested = Nested || (Fields[I].DataType == ftDataSet && HasValue(Row.Values[I]));
+    WriteRowStart(Out, Fields, Row, Errors && R < Errors->size() ? &(*Errors)[R] : nullptr, RowName, Nested);
+    if (!Nested) continue;
     for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
       if (Fields[I].DataType != ftDataSet || !HasValue(Row.Values[I])) continue;
-      const TDataPacket Inner = PacketFromXML(VarToStr(Row.Values[I]));
-      if (Inner.Fields.size() != Fields[I].Fields.size())
+      const TParsedPacket Inner = ParsePacket(VarToStr(Row.Values[I]));
+      if (Inner.Packet.Fields.size() != Fields[I].Fields.size())
         DatabaseErrorFmt("The records of nested dataset '%s' do not match its fields", {Fields[I].Name});
       Out += "<" + Fields[I].Name + ">";
-      WriteRows(Out, Fields[I].Fields, Inner.Rows, nullptr, "ROW" + Fields[I].Name);
+      WriteRowTree(Out, Fields[I].Fields, Inner.Tree, false, "ROW" + Fields[I].Name);
       Out += "</" + Fields[I].Name + ">";
     }
     Out += "</" + RowName + ">";
   }
 }
 
-TPacketField ReadField(const TElement& E, const std::vector<TPacketField>& Siblings) {
+void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowTree& Tree, bool WithErrors,
+                  const AnsiString& RowName) {
+  for (size_t R = 0; R < Tree.Rows.size(); ++R) {
+    const std::vector<TNestedRows>& Nested = Tree.Nested[R];
+    WriteRowStart(Out, Fields, Tree.Rows[R], WithErrors && R < Tree.Errors.size() ? &Tree.Errors[R] : nullptr,
+                  RowName, !Nested.empty());
+    if (Nested.empty()) continue;
+    for (const TNestedRows& N : Nested) {
+      const TPacketField& F = Fields[N.Field];
+      Out += "<" + F.Name + ">";
+      WriteRowTree(Out, F.Fields, *N.Rows, false, "ROW" + F.Name);
+      Out += "</" + F.Name + ">";
+    }
+    Out += "</" + RowName + ">";
+  }
+}
+
+// The text of a nested dataset's packet: its fields and its records.
+AnsiString NestedPacketText(const std::vector<TPacketField>& Fields, const TRowTree& Tree) {
+  AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";
+  WriteFields(Out, Fields);
+  Out += "</METADATA><ROWDATA>";
+  WriteRowTree(Out, Fields, Tree, true, "ROW");
+  Out += "</ROWDATA></DATAPACKET>\n";
+  return Out;
+}
+
+// Names compared as SameText compares them.
+AnsiString NameKey(std::string_view Name) { return UpperCase(Name); }
+
+TPacketField ReadField(const TElement& E, std::unordered_set<AnsiString>& SiblingNames) {
   TPacketField F;
   const AnsiString* Name = E.Find("attrname");
   const AnsiString* Type = E.Find("fieldtype");
@@ -478,8 +552,7 @@ TPacketField ReadField(const TElement& E, const std::vector<TPacketField>& Sibli
   F.Name = *Name;
   F.DataType = TypeOfName(*Type, Sub ? *Sub : AnsiString());
   if (F.DataType == ftUnknown) Invalid("unknown field type '" + *Type + "'", E.Offset);
-  for (const TPacketField& Other : Siblings)
-    if (SameText(Other.Name, F.Name)) Invalid("duplicate field '" + F.Name + "'", E.Offset);
+  if (!SiblingNames.insert(NameKey(F.Name)).second) Invalid("duplicate field '" + F.Name + "'", E.Offset);
   auto Num = [&](const char* N, Integer Limit) {
     const AnsiString* V = E.Find(N);
     Integer I = 0;
@@ -502,8 +575,11 @@ TPacketField ReadField(const TElement& E, const std::vector<TPacketField>& Sibli
   return F;
 }
 
-// The FIELD elements up to </FIELDS>; a nested dataset's FIELD holds FIELDS of its own.
-void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From) {
+// The FIELD elements up to </FIELDS>; a nested dataset's FIELD holds FIELDS of its own, Depth
+// levels below the packet's. Records nest no deeper than their fields, so this bound is theirs too.
+void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From, Integer Depth) {
+  if (Depth > cMaxNestedDataSets) Invalid("nested datasets nest too deep", From);
+  std::unordered_set<AnsiString> Names;
   TElement E;
   while (R.Next(E)) {
     if (E.Closing) {
@@ -511,7 +587,7 @@ void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From) {
       Invalid("unexpected </" + E.Name + ">", E.Offset);
     }
     if (!SameText(E.Name, "FIELD")) Invalid("unexpected element " + E.Name, E.Offset);
-    TPacketField F = ReadField(E, Out);
+    TPacketField F = ReadField(E, Names);
     if (!E.Empty) {
       TElement C;
       bool Closed = false;
@@ -519,7 +595,7 @@ void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From) {
         if (C.Closing && SameText(C.Name, "FIELD")) Closed = true;
         else if (C.Closing) Invalid("unexpected </" + C.Name + ">", C.Offset);
         else if (SameText(C.Name, "FIELDS") && F.DataType == ftDataSet) {
-          if (!C.Empty) ReadFields(R, F.Fields, C.Offset);
+          if (!C.Empty) ReadFields(R, F.Fields, C.Offset, Depth + 1);
         } else if (!SameText(C.Name, "PARAMS") || !C.Empty) {
           Invalid("unexpected element " + C.Name, C.Offset);
         }
@@ -531,65 +607,119 @@ void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From) {
   Invalid("FIELDS does not end", From);
 }
 
-// The records named RowName up to the element CloseName closes.
-void ReadRows(TXmlReader& R, TDataPacket& P, const AnsiString& RowName, const AnsiString& CloseName, size_t From) {
-  TElement E;
-  while (R.Next(E)) {
-    if (E.Closing) {
-      if (SameText(E.Name, CloseName)) return;
-      Invalid("unexpected </" + E.Name + ">", E.Offset);
-    }
-    if (!SameText(E.Name, RowName)) Invalid("unexpected element " + E.Name, E.Offset);
-    TPacketRow Row;
-    Row.Values.assign(P.Fields.size(), Null());
-    if (const AnsiString* State = E.Find("RowState")) {
-      Integer S = 0;
-      if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
-      Row.RowState = Byte(S);
-    }
-    if (Row.RowState == 8)
-      for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
-    for (size_t I = 0; I < P.Fields.size(); ++I)
-      if (P.Fields[I].DataType != ftDataSet)
-        if (const AnsiString* V = E.Find(P.Fields[I].Name)) Row.Values[I] = ParseValue(P.Fields[I].DataType, *V, E.Offset);
-    if (const AnsiString* Nulls = E.Find("RowNulls")) {
-      Integer Pos = 1;
-      while (Pos <= Integer(Nulls->size())) {
-        const AnsiString N = ExtractFieldName(*Nulls, Pos);
-        for (size_t I = 0; I < P.Fields.size(); ++I)
-          if (SameText(P.Fields[I].Name, N)) Row.Values[I] = Null();
+/// Reads records: finds a field by its name in one step, whatever the number of fields.
+class TRowReader {
+public:
+  explicit TRowReader(TXmlReader& R) : FReader(R) {}
+
+  // The records named RowName up to the element CloseName closes.
+  void Read(const std::vector<TPacketField>& Fields, TRowTree& Tree, const AnsiString& RowName,
+            const AnsiString& CloseName, size_t From) {
+    const std::unordered_map<AnsiString, size_t>& Index = IndexOf(Fields);
+    auto Find = [&](std::string_view Name) {
+      auto Found = Index.find(NameKey(Name));
+      return Found == Index.end() ? Fields.size() : Found->second;
+    };
+    TElement E;
+    while (FReader.Next(E)) {
+      if (E.Closing) {
+        if (SameText(E.Name, CloseName)) return;
+        Invalid("unexpected </" + E.Name + ">", E.Offset);
       }
-    }
-    const AnsiString* Msg = E.Find("ErrorMessage");
-    const AnsiString* Code = E.Find("ErrorCode");
-    if (Msg || !P.Errors.empty()) {
-      P.Errors.resize(P.Rows.size());
-      Integer C = 0;
-      if (Code) TryStrToInt(*Code, C);
-      P.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
-    }
-    if (!E.Empty) {
-      TElement C;
-      bool Closed = false;
-      while (!Closed && R.Next(C)) {
-        if (C.Closing) {
-          if (!SameText(C.Name, RowName)) Invalid("unexpected </" + C.Name + ">", C.Offset);
-          Closed = true;
-          continue;
+      if (!SameText(E.Name, RowName)) Invalid("unexpected element " + E.Name, E.Offset);
+      TPacketRow Row;
+      Row.Values.assign(Fields.size(), Null());
+      if (const AnsiString* State = E.Find("RowState")) {
+        Integer S = 0;
+        if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
+        Row.RowState = Byte(S);
+      }
+      if (Row.RowState == 8)
+        for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
+      // A field's value is its first attribute of that name.
+      std::vector<bool> Given(Fields.size());
+      for (const auto& [Name, Value] : E.Attrs) {
+        const size_t I = Find(Name);
+        if (I == Fields.size() || Given[I] || Fields[I].DataType == ftDataSet) continue;
+        Given[I] = true;
+        Row.Values[I] = ParseValue(Fields[I].DataType, Value, E.Offset);
+      }
+      if (const AnsiString* Nulls = E.Find("RowNulls")) {
+        Integer Pos = 1;
+        while (Pos <= Integer(Nulls->size()))
+          if (const size_t I = Find(ExtractFieldName(*Nulls, Pos)); I < Fields.size()) Row.Values[I] = Null();
+      }
+      const AnsiString* Msg = E.Find("ErrorMessage");
+      const AnsiString* Code = E.Find("ErrorCode");
+      if (Msg || !Tree.Errors.empty()) {
+        Tree.Errors.resize(Tree.Rows.size());
+        Integer C = 0;
+        if (Code) TryStrToInt(*Code, C);
+        Tree.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
+      }
+      std::vector<TNestedRows> Nested;
+      if (!E.Empty) {
+        TElement C;
+        bool Closed = false;
+        while (!Closed && FReader.Next(C)) {
+          if (C.Closing) {
+            if (!SameText(C.Name, RowName)) Invalid("unexpected </" + C.Name + ">", C.Offset);
+            Closed = true;
+            continue;
+          }
+          const size_t K = Find(C.Name);
+          if (K == Fields.size() || Fields[K].DataType != ftDataSet) Invalid("unexpected element " + C.Name, C.Offset);
+          auto Inner = std::make_unique<TRowTree>();
+          if (!C.Empty) Read(Fields[K].Fields, *Inner, "ROW" + Fields[K].Name, Fields[K].Name, C.Offset);
+          // A dataset given twice in one record is the last one.
+          std::erase_if(Nested, [&](const TNestedRows& N) { return N.Field == K; });
+          Nested.push_back({K, std::move(Inner)});
         }
-        size_t K = 0;
-        while (K < P.Fields.size() && !(P.Fields[K].DataType == ftDataSet && SameText(P.Fields[K].Name, C.Name))) ++K;
-        if (K == P.Fields.size()) Invalid("unexpected element " + C.Name, C.Offset);
-        TDataPacket Inner;
-        Inner.Fields = P.Fields[K].Fields;
-        if (!C.Empty) ReadRows(R, Inner, "ROW" + P.Fields[K].Name, P.Fields[K].Name, C.Offset);
-        Row.Values[K] = Variant(PacketToXML(Inner));
+        if (!Closed) Invalid(RowName + " does not end", E.Offset);
       }
-      if (!Closed) Invalid(RowName + " does not end", E.Offset);
+      Tree.Rows.push_back(std::move(Row));
+      Tree.Nested.push_back(std::move(Nested));
     }
-    P.Rows.push_back(std::move(Row));
+    Invalid(CloseName + " does not end", From);
   }
-  Invalid(CloseName + " does not end", From);
+
+private:
+  const std::unordered_map<AnsiString, size_t>& IndexOf(const std::vector<TPacketField>& Fields) {
+    auto [At, Added] = FIndexes.try_emplace(&Fields);
+    if (Added)
+      for (size_t I = 0; I < Fields.size(); ++I) At->second.try_emplace(NameKey(Fields[I].Name), I);
+    return At->second;
+  }
+  TXmlReader& FReader;
+  std::unordered_map<const std::vector<TPacketField>*, std::unordered_map<AnsiString, size_t>> FIndexes;
+};
+
+TParsedPacket ParsePacket(std::string_view Text) {
+  TParsedPacket Parsed;
+  TDataPacket& P = Parsed.Packet;
+  TXmlReader R(Text);
+  TRowReader Rows(R);
+  TElement E;
+  if (!R.Next(E) || !SameText(E.Name, "DATAPACKET") || E.Closing) Invalid("DATAPACKET expected", E.Offset);
+  bool Closed = false;
+  while (R.Next(E)) {
+    if (Closed) Invalid("text after the packet", E.Offset);
+    if (E.Closing) {
+      if (SameText(E.Name, "DATAPACKET")) Closed = true;
+      else if (!SameText(E.Name, "METADATA")) Invalid("unexpected </" + E.Name + ">", E.Offset);
+    } else if (SameText(E.Name, "METADATA")) {
+    } else if (SameText(E.Name, "FIELDS")) {
+      if (!E.Empty) ReadFields(R, P.Fields, E.Offset, 0);
+    } else if (SameText(E.Name, "PARAMS")) {
+      for (const auto& [K, V] : E.Attrs) P.Params.push_back({K, Variant(V), false});
+    } else if (SameText(E.Name, "ROWDATA")) {
+      if (!E.Empty) Rows.Read(P.Fields, Parsed.Tree, "ROW", "ROWDATA", E.Offset);
+    } else {
+      Invalid("unexpected element " + E.Name, E.Offset);
+    }
+  }
+  if (!Closed) Invalid("the packet does not end", Text.size());
+  return Parsed;
 }
 
 }  // namespace
@@ -609,29 +739,16 @@ AnsiString PacketToXML(const TDataPacket& Packet) {
 }
 
 TDataPacket PacketFromXML(std::string_view Text) {
-  TDataPacket P;
-  TXmlReader R(Text);
-  TElement E;
-  if (!R.Next(E) || !SameText(E.Name, "DATAPACKET") || E.Closing) Invalid("DATAPACKET expected", E.Offset);
-  bool Closed = false;
-  while (R.Next(E)) {
-    if (Closed) Invalid("text after the packet", E.Offset);
-    if (E.Closing) {
-      if (SameText(E.Name, "DATAPACKET")) Closed = true;
-      else if (!SameText(E.Name, "METADATA")) Invalid("unexpected </" + E.Name + ">", E.Offset);
-    } else if (SameText(E.Name, "METADATA")) {
-    } else if (SameText(E.Name, "FIELDS")) {
-      if (!E.Empty) ReadFields(R, P.Fields, E.Offset);
-    } else if (SameText(E.Name, "PARAMS")) {
-      for (const auto& [K, V] : E.Attrs) P.Params.push_back({K, Variant(V), false});
-    } else if (SameText(E.Name, "ROWDATA")) {
-      if (!E.Empty) ReadRows(R, P, "ROW", "ROWDATA", E.Offset);
-    } else {
-      Invalid("unexpected element " + E.Name, E.Offset);
-    }
-  }
-  if (!Closed) Invalid("the packet does not end", Text.size());
-  return P;
+  TParsedPacket Parsed = ParsePacket(Text);
+  TDataPacket& P = Parsed.Packet;
+  // Each record's nested datasets become the text of their packets, written from the records
+  // read: no level is read twice.
+  for (size_t R = 0; R < Parsed.Tree.Rows.size(); ++R)
+    for (const TNestedRows& N : Parsed.Tree.Nested[R])
+      Parsed.Tree.Rows[R].Values[N.Field] = Variant(NestedPacketText(P.Fields[N.Field].Fields, *N.Rows));
+  P.Rows = std::move(Parsed.Tree.Rows);
+  P.Errors = std::move(Parsed.Tree.Errors);
+  return std::move(P);
 }
 
 TDataPacket PacketFromVariant(const Variant& Data) {

@@ -45,10 +45,13 @@ struct TDataPacket {
   std::vector<std::pair<AnsiString, Integer>> Errors;
 };
 
+/// How deep nested datasets may nest in a packet (their fields and their records alike).
+inline constexpr Integer cMaxNestedDataSets = 64;
+
 /// The packet as XML text.
 AnsiString PacketToXML(const TDataPacket& Packet);
 /// Reads a packet's XML text; EDatabaseError "Invalid data packet: <reason> at offset N" for
-/// anything that is not one.
+/// anything that is not one, nested datasets deeper than cMaxNestedDataSets among them.
 TDataPacket PacketFromXML(std::string_view Text);
 /// The packet a Variant holds (the XML text); an empty packet for Empty or Null.
 TDataPacket PacketFromVariant(const Variant& Data);

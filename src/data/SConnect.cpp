@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ QW_ON_DEMAND_LIBRARY(LibCurl, QW_CURL_FUNCTIONS, QW_LIBCURL_SONAME, "HTTP connec
 }  // namespace
 
 QW_CLASS_IMPL(EInterpreterError, "SConnect")
+QW_CLASS_IMPL(EInvalidDataBlock, "SConnect")
 QW_CLASS_IMPL(ESocketConnectionError, "SConnect")
 QW_CLASS_IMPL(TDataBlock, "SConnect")
 QW_CLASS_IMPL(TSocketTransport, "SConnect")
@@ -83,6 +85,9 @@ uint32_t GetInt32(const unsigned char* P) {
 }
 
 bool IsString(TVarType T) { return T == varOleStr || T == varString; }
+
+// The scalars a block carries as their eight raw bytes: numbers, dates, booleans, Empty and Null.
+bool IsRawScalar(TVarType T) { return T <= varDate || T == varBoolean || (T >= varShortInt && T <= 0x0015); }
 
 }  // namespace
 
@@ -188,20 +193,23 @@ Integer TDataBlock::Read(void* Buffer, Integer Count) {
   return Integer(N);
 }
 
-void TDataBlock::WriteVariant(const Variant& Value) {
+void TDataBlock::WriteVariant(const Variant& Value) { WriteValue(Value, 0); }
+
+void TDataBlock::WriteValue(const Variant& Value, Integer Depth) {
   const TVarType T = VarType(Value);
   if (VarIsArray(Value)) {
+    if (Depth >= cMaxArrayDepth) throw EInterpreterError("Arrays nested this deep cannot be sent");
     const Integer Low = VarArrayLowBound(Value, 1), High = VarArrayHighBound(Value, 1);
     FBytes.push_back(char(tagArray));
     PutInt32(FBytes, uint32_t(High - Low + 1));
-    for (Integer I = Low; I <= High; ++I) WriteVariant(VarArrayGet(Value, {I}));
+    for (Integer I = Low; I <= High; ++I) WriteValue(VarArrayGet(Value, {I}), Depth + 1);
   } else if (IsString(T)) {
     const AnsiString Text = Value.AsString();
     FBytes.push_back(char(tagString));
     FBytes.push_back(char(T == varOleStr));
     PutInt32(FBytes, uint32_t(Text.size()));
     FBytes += Text;
-  } else if (T <= varDate || T == varBoolean || (T >= varShortInt && T <= 0x0015)) {
+  } else if (IsRawScalar(T)) {
     FBytes.push_back(char(tagScalar));
     PutInt32(FBytes, T);
     const Int64 Raw = Value.RawInt64();
@@ -211,9 +219,11 @@ void TDataBlock::WriteVariant(const Variant& Value) {
   }
 }
 
-Variant TDataBlock::ReadVariant() {
+Variant TDataBlock::ReadVariant() { return ReadValue(0); }
+
+Variant TDataBlock::ReadValue(Integer Depth) {
   auto Need = [&](size_t N) {
-    if (FBytes.size() - FReadPos < N) throw EInterpreterError("Invalid data block: it ends inside a value");
+    if (FBytes.size() - FReadPos < N) throw EInvalidDataBlock("Invalid data block: it ends inside a value");
     const auto* P = reinterpret_cast<const unsigned char*>(FBytes.data() + FReadPos);
     FReadPos += N;
     return P;
@@ -221,11 +231,15 @@ Variant TDataBlock::ReadVariant() {
   const Byte Tag = *Need(1);
   switch (Tag) {
     case tagScalar: {
-      const TVarType T = TVarType(GetInt32(Need(4)));
+      const uint32_t T = GetInt32(Need(4));
+      // Only the types whose eight bytes are the value itself: any other type would take them
+      // for a pointer of the peer's choosing.
+      if (T > 0xFFFF || !IsRawScalar(TVarType(T)))
+        throw EInvalidDataBlock("Invalid data block: a value of type " + std::to_string(T));
       const unsigned char* P = Need(8);
       UInt64 Raw = 0;
       for (int I = 0; I < 8; ++I) Raw |= UInt64(P[I]) << (8 * I);
-      return Variant::FromRaw(T, Int64(Raw));
+      return Variant::FromRaw(TVarType(T), Int64(Raw));
     }
     case tagString: {
       const bool Wide = *Need(1) != 0;
@@ -235,15 +249,16 @@ Variant TDataBlock::ReadVariant() {
       return Wide ? VarAsType(Text, varOleStr) : Text;
     }
     case tagArray: {
+      if (Depth >= cMaxArrayDepth) throw EInvalidDataBlock("Invalid data block: arrays nested too deep");
       const uint32_t N = GetInt32(Need(4));
-      if (N > FBytes.size() - FReadPos) throw EInterpreterError("Invalid data block: array too long");
+      if (N > FBytes.size() - FReadPos) throw EInvalidDataBlock("Invalid data block: array too long");
       std::vector<Variant> Items;
       Items.reserve(N);
-      for (uint32_t I = 0; I < N; ++I) Items.push_back(ReadVariant());
+      for (uint32_t I = 0; I < N; ++I) Items.push_back(ReadValue(Depth + 1));
       return VarArrayOf(Items);
     }
     default:
-      throw EInterpreterError("Invalid data block: unknown value tag");
+      throw EInvalidDataBlock("Invalid data block: unknown value tag");
   }
 }
 
@@ -256,17 +271,23 @@ std::string TDataBlock::Frame() const {
   return Out;
 }
 
-TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read) {
+TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read, Integer MaxSize) {
   unsigned char Header[8];
   if (!Read(Header, sizeof Header)) return nullptr;
   const uint32_t Sig = GetInt32(Header), Size = GetInt32(Header + 4);
   if ((Sig & 0xFF00) != CallSig && (Sig & 0xFF00) != ResultSig) throw EInterpreterError("Invalid data block signature");
-  if (Size > uint32_t(cMaxDataBlock)) throw EInterpreterError("Invalid data block size");
+  if (Size > uint32_t(std::clamp(MaxSize, 0, cMaxDataBlock))) throw EInvalidDataBlock("Invalid data block size");
+  // The header is the peer's word only: the bytes are taken as they come, a piece at a time.
+  constexpr size_t cPiece = 64 * 1024;
+  std::string Bytes;
+  while (Bytes.size() < Size) {
+    const size_t Have = Bytes.size(), N = std::min<size_t>(cPiece, Size - Have);
+    Bytes.resize(Have + N);
+    if (!Read(Bytes.data() + Have, N)) throw EInterpreterError("Invalid data block: the stream ended inside it");
+  }
   auto Block = std::make_unique<TDataBlock>();
   Block->SetSignature(Integer(Sig));
-  Block->SetSize(Integer(Size));
-  if (Size && !Read(const_cast<char*>(Block->Bytes().data()), Size))
-    throw EInterpreterError("Invalid data block: the stream ended inside it");
+  Block->SetBytes(std::move(Bytes));
   return Block;
 }
 
@@ -358,6 +379,13 @@ TDataBlockPtr TSocketTransport::Receive(bool WaitForInput, Integer) {
   auto Read = [this](void* To, size_t N) {
     auto* P = static_cast<char*>(To);
     while (N) {
+      if (FReadTimeout > 0) {
+        pollfd Wait{FSocket, POLLIN, 0};
+        const int Ready = ::poll(&Wait, 1, FReadTimeout);
+        if (Ready < 0 && errno == EINTR) continue;
+        if (Ready == 0)
+          throw ESocketConnectionError("The peer sent nothing for " + std::to_string(FReadTimeout) + " ms");
+      }
       const ssize_t Got = ::recv(FSocket, P, N, 0);
       if (Got < 0 && errno == EINTR) continue;
       if (Got <= 0) return false;
@@ -366,7 +394,7 @@ TDataBlockPtr TSocketTransport::Receive(bool WaitForInput, Integer) {
     }
     return true;
   };
-  TDataBlockPtr Block = ReadDataBlock(Read);
+  TDataBlockPtr Block = ReadDataBlock(Read, FMaxBlockSize);
   if (!Block && WaitForInput) throw ESocketConnectionError("Socket connection closed by the application server");
   if (Block)
     if (IDataIntercept* I = Intercept()) I->DataIn(*Block);
@@ -982,8 +1010,14 @@ void TDataBlockInterpreter::InterpretData(TDataBlock& Data) {
         throw EInterpreterError("Unknown action " + std::to_string(Action));
     }
     SendResult(Byte(Action), Out);
+  } catch (const EInvalidDataBlock& E) {
+    SendError(E.Message);
+    throw;
   } catch (const Exception& E) {
     SendError(E.Message);
+  } catch (const std::exception& E) {
+    // Whatever failed inside the call (memory, a library's own exception) is the call's failure.
+    SendError(E.what());
   }
 }
 
@@ -1179,6 +1213,9 @@ public:
     curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+    // A server that goes silent ends the call, as over a socket.
+    curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_TIME, long(cDefaultReadTimeout / 1000));
     if (!FProxy.empty()) curl_easy_setopt(FCurl, CURLOPT_PROXY, FProxy.c_str());
     if (!FProxyByPass.empty()) curl_easy_setopt(FCurl, CURLOPT_NOPROXY, FProxyByPass.c_str());
     curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TWebTransport::Collect);

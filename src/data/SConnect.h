@@ -6,6 +6,7 @@
 // fresh challenge and the client answers with an HMAC-SHA256 of it keyed by the password.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -42,11 +43,25 @@ inline constexpr Byte vfVariant = 1;
 inline constexpr Word THREAD_SENDSTREAM = 1025;
 /// The largest block either end accepts.
 inline constexpr Integer cMaxDataBlock = 256 * 1024 * 1024;
+/// The largest block a server takes from a peer that has still to log in: enough for the login.
+inline constexpr Integer cMaxLoginBlock = 16 * 1024;
+/// How deep arrays may nest in a block.
+inline constexpr Integer cMaxArrayDepth = 512;
+/// How long, in milliseconds, a socket transport waits for the next bytes of its peer.
+inline constexpr Integer cDefaultReadTimeout = 60000;
 
 class EInterpreterError : public Exception {
   QW_CLASS(EInterpreterError, Exception)
 public:
   using Exception::Exception;
+};
+
+/// A block that is not one of the protocol's (a value of a type no writer sends, arrays nested too
+/// deep, a value cut short): the server answers it with an error and drops the connection.
+class EInvalidDataBlock : public EInterpreterError {
+  QW_CLASS(EInvalidDataBlock, EInterpreterError)
+public:
+  using EInterpreterError::EInterpreterError;
 };
 
 class ESocketConnectionError : public Exception {
@@ -110,7 +125,8 @@ public:
   void IgnoreStream() override;
   Integer InitData(const void* Data, Integer DataLen, bool CheckLen) override;
   void WriteVariant(const Variant& Value);
-  /// The next value; EInterpreterError when the block ends before it does.
+  /// The next value; EInvalidDataBlock when the block ends before it does, or holds what no
+  /// writer sends.
   Variant ReadVariant();
   const std::string& Bytes() const { return FBytes; }
   /// Replaces the bytes, reading from their start.
@@ -123,6 +139,8 @@ public:
 
 private:
   friend class TDataBlockStream;
+  void WriteValue(const Variant& Value, Integer Depth);
+  Variant ReadValue(Integer Depth);
   Integer FSignature = 0;
   std::string FBytes;
   size_t FReadPos = 0;
@@ -198,6 +216,14 @@ public:
   }
   /// Takes over a socket that is connected already (a server's end).
   void Attach(int Socket) { FSocket = Socket; }
+  /// How long Receive waits for the next bytes of the peer, in milliseconds (0: for ever); a
+  /// peer that stays silent longer is an ESocketConnectionError.
+  Integer ReadTimeout() const { return FReadTimeout; }
+  void SetReadTimeout(Integer Value) { FReadTimeout = Value; }
+  /// The largest block Receive takes (cMaxDataBlock at most); a longer one is an
+  /// EInvalidDataBlock. The block grows as its bytes arrive, whatever its header announces.
+  Integer MaxBlockSize() const { return FMaxBlockSize; }
+  void SetMaxBlockSize(Integer Value) { FMaxBlockSize = std::clamp(Value, 0, cMaxDataBlock); }
   bool GetConnected() const override { return FSocket >= 0; }
   void SetConnected(bool Value) override;
   TDataBlockPtr Receive(bool WaitForInput, Integer Context) override;
@@ -210,6 +236,8 @@ private:
   IDataIntercept* Intercept();
   AnsiString FHost, FAddress, FInterceptGUID;
   Integer FPort = 211;
+  Integer FReadTimeout = cDefaultReadTimeout;
+  Integer FMaxBlockSize = cMaxDataBlock;
   int FSocket = -1;
   std::unique_ptr<IDataIntercept> FIntercept;
 };
@@ -255,8 +283,9 @@ private:
 
 /// Reads a whole block from Read, which fills exactly the bytes asked for or answers false at
 /// the end of the stream; nullptr at the end before a header, EInterpreterError for a header
-/// that is no block's.
-TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read);
+/// that is no block's, EInvalidDataBlock for one that announces more than MaxSize bytes. The
+/// block's memory grows as its bytes come, not as its header announces.
+TDataBlockPtr ReadDataBlock(const std::function<bool(void*, size_t)>& Read, Integer MaxSize = cMaxDataBlock);
 
 class TDataDispatch;
 
@@ -439,7 +468,13 @@ public:
   /// The password of a user (nothing for one who may not log in). With this set, every call
   /// but the login is refused until the client has logged in.
   std::function<std::optional<std::string>(std::string_view User)> PasswordOf;
+  /// Runs the call Data asks for and sends its answer, or an error that says why it failed. A
+  /// block that is not one is answered with an error and then raised (EInvalidDataBlock): the
+  /// connection it came on is to be dropped.
   void InterpretData(TDataBlock& Data) override;
+  /// The largest block the interpreter takes now: cMaxLoginBlock while a login is required and
+  /// not given yet, cMaxDataBlock otherwise.
+  Integer MaxBlockSize() const { return PasswordOf && !FLoggedIn ? cMaxLoginBlock : cMaxDataBlock; }
   /// Handles the actions of this system's own: the login.
   virtual bool DoCustomAction(Integer Action, TDataBlock& Data);
 

@@ -1,17 +1,21 @@
 // A small application server for the remote-connection tests: it listens on 127.0.0.1 (a port
 // the system picks), serves the provider "PeopleProvider" of an in-memory People dataset through
 // the same interpreter the clients use, and lets the one user "tester" in with the password it
-// is given. One thread per connection; the provider's calls take turns.
+// is given. One thread per connection, a few connections at a time, each dropped when its peer
+// falls silent; the provider's calls take turns.
 #pragma once
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -141,6 +145,11 @@ public:
     std::lock_guard Hold(FLock);
     return Column(FPeople, "Name");
   }
+  /// How many connections are served at once; one more is closed as soon as it is accepted.
+  static constexpr size_t cMaxConnections = 8;
+  /// How long a connection may stay silent, in milliseconds, before the server drops it (for the
+  /// connections accepted from now on).
+  void SetReadTimeout(Integer Value) { FReadTimeout = Value; }
 
 private:
   void AcceptLoop() {
@@ -148,11 +157,29 @@ private:
       const int S = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
       if (S < 0) return;
       std::lock_guard Hold(FClientsLock);
-      FSockets.push_back(S);
-      FClients.emplace_back([this, S] { Serve(S); });
+      if (FSockets.size() >= cMaxConnections) {
+        ::close(S);
+        continue;
+      }
+      // Every wait on the peer ends at the timeout, a send to a peer that does not read too.
+      const Integer Ms = FReadTimeout;
+      const timeval Limit{Ms / 1000, (Ms % 1000) * 1000};
+      ::setsockopt(S, SOL_SOCKET, SO_RCVTIMEO, &Limit, sizeof Limit);
+      ::setsockopt(S, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit);
+      FSockets.insert(S);
+      FClients.emplace_back([this, S, Ms] {
+        try {
+          Serve(S, Ms);
+        } catch (...) {
+          // Whatever a connection raises ends that connection only.
+        }
+        std::lock_guard Hold(FClientsLock);
+        FSockets.erase(S);
+        ::close(S);
+      });
     }
   }
-  void Serve(int Socket) {
+  void Serve(int Socket, Integer ReadTimeout) {
     // Blocks come bare or, from a web connection, as the bodies of HTTP POSTs; the answers go back
     // the way their calls came.
     struct TReply : ISendDataBlock {
@@ -168,7 +195,7 @@ private:
     } Reply;
     TSocketTransport Transport;
     Transport.SetInterceptGUID(FInterceptGUID);
-    Transport.Attach(Socket);
+    Transport.SetReadTimeout(ReadTimeout);
     Reply.Transport = &Transport;
     TDataBlockInterpreter Interpreter(&Reply, "");
     Interpreter.RegisterServerClass({"TestServer", cTestServerClassID, [this] {
@@ -183,55 +210,88 @@ private:
     if (::recv(Socket, Start, sizeof Start, MSG_PEEK | MSG_WAITALL) == 4 && std::string_view(Start, 4) == "POST") {
       std::string Answer;
       Reply.Collected = &Answer;
-      while (auto Body = ReadHTTPBody(Socket)) {
+      while (std::optional<THTTPRequest> Request = ReadHTTPRequest(Socket, Interpreter.MaxBlockSize())) {
+        if (!Request->Refusal.empty()) {
+          const std::string Refused = "HTTP/1.1 " + Request->Refusal + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+          ::send(Socket, Refused.data(), Refused.size(), MSG_NOSIGNAL);
+          return;
+        }
         Answer.clear();
+        bool Drop = false;
         try {
           auto Read = [&, Pos = size_t(0)](void* To, size_t N) mutable {
-            if (Body->size() - Pos < N) return false;
-            std::memcpy(To, Body->data() + Pos, N);
+            if (Request->Body.size() - Pos < N) return false;
+            std::memcpy(To, Request->Body.data() + Pos, N);
             Pos += N;
             return true;
           };
-          if (TDataBlockPtr Block = ReadDataBlock(Read)) Interpreter.InterpretData(*Block);
-        } catch (const Exception&) {
+          if (TDataBlockPtr Block = ReadDataBlock(Read, Interpreter.MaxBlockSize())) Interpreter.InterpretData(*Block);
+        } catch (const EInvalidDataBlock&) {
+          Drop = true;  // after its answer
+        } catch (const std::exception&) {
           return;
         }
         const std::string Head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                                  std::to_string(Answer.size()) + "\r\n\r\n";
         const std::string Whole = Head + Answer;
-        if (::send(Socket, Whole.data(), Whole.size(), MSG_NOSIGNAL) != ssize_t(Whole.size())) return;
+        if (::send(Socket, Whole.data(), Whole.size(), MSG_NOSIGNAL) != ssize_t(Whole.size()) || Drop) return;
       }
       return;
     }
-    try {
-      while (TDataBlockPtr Block = Transport.Receive(false, 0)) Interpreter.InterpretData(*Block);
-    } catch (const Exception&) {
-      // A peer that sends no blocks is dropped.
+    // The socket stays the server's: the transport only borrows it.
+    Transport.Attach(Socket);
+    struct TDetach {
+      TSocketTransport& T;
+      ~TDetach() { T.Attach(-1); }
+    } Detach{Transport};
+    for (;;) {
+      // Until the peer has logged in, it may send no more than a login takes.
+      Transport.SetMaxBlockSize(Interpreter.MaxBlockSize());
+      TDataBlockPtr Block = Transport.Receive(false, 0);
+      if (!Block) return;
+      Interpreter.InterpretData(*Block);
     }
   }
 
-  /// The body of the next request on the socket (nothing at its end).
-  static std::optional<std::string> ReadHTTPBody(int Socket) {
+  /// A request read from the socket: its body, or the status line that refuses it.
+  struct THTTPRequest {
+    std::string Body;
+    std::string Refusal;
+  };
+  /// The next request on the socket (nothing at its end or when the peer falls silent). A
+  /// Content-Length that is no number is refused with 400; a body longer than a block of MaxBody
+  /// bytes, with 413.
+  static std::optional<THTTPRequest> ReadHTTPRequest(int Socket, Integer MaxBody) {
     std::string Head;
     char C;
-    while (Head.size() < 8192 && Head.find("\r\n\r\n") == std::string::npos) {
+    while (Head.find("\r\n\r\n") == std::string::npos) {
+      if (Head.size() >= 8192) return THTTPRequest{{}, "431 Request Header Fields Too Large"};
       if (::recv(Socket, &C, 1, 0) != 1) return std::nullopt;
       Head += C;
     }
-    size_t Length = 0;
     std::string Lower = Head;
     for (char& Ch : Lower) Ch = char(std::tolower(static_cast<unsigned char>(Ch)));
-    if (size_t At = Lower.find("content-length:"); At != std::string::npos)
-      Length = std::stoul(Lower.substr(At + 15));
-    if (Length > size_t(cMaxDataBlock)) return std::nullopt;
-    std::string Body(Length, '\0');
-    size_t Done = 0;
-    while (Done < Length) {
-      const ssize_t Got = ::recv(Socket, Body.data() + Done, Length - Done, 0);
-      if (Got <= 0) return std::nullopt;
-      Done += size_t(Got);
+    size_t Length = 0;
+    if (size_t At = Lower.find("\r\ncontent-length:"); At != std::string::npos) {
+      size_t From = At + 17, To = Lower.find("\r\n", From);
+      while (From < To && (Lower[From] == ' ' || Lower[From] == '\t')) ++From;
+      while (To > From && (Lower[To - 1] == ' ' || Lower[To - 1] == '\t')) --To;
+      const std::string_view Digits(Lower.data() + From, To - From);
+      if (Digits.empty() || Digits.size() > 18 ||
+          !std::all_of(Digits.begin(), Digits.end(), [](char D) { return D >= '0' && D <= '9'; }))
+        return THTTPRequest{{}, "400 Bad Request"};
+      Length = std::stoull(std::string(Digits));
     }
-    return Body;
+    if (Length > size_t(MaxBody) + 8) return THTTPRequest{{}, "413 Content Too Large"};
+    // The body grows as it arrives.
+    THTTPRequest Request;
+    char Piece[16384];
+    while (Request.Body.size() < Length) {
+      const ssize_t Got = ::recv(Socket, Piece, std::min(sizeof Piece, Length - Request.Body.size()), 0);
+      if (Got <= 0) return std::nullopt;
+      Request.Body.append(Piece, size_t(Got));
+    }
+    return Request;
   }
 
   std::string FPassword;
@@ -242,9 +302,10 @@ private:
   int FListener = -1;
   Integer FPort = 0;
   std::atomic<bool> FStopping{false};
+  std::atomic<Integer> FReadTimeout{30000};
   std::thread FAccept;
   std::vector<std::thread> FClients;
-  std::vector<int> FSockets;
+  std::set<int> FSockets;
 };
 
 }  // namespace qw::test

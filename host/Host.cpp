@@ -455,6 +455,17 @@ THost::THost(std::string OptionsFolder) : Client(*this), Options(std::move(Optio
     TaskPages.push_back(std::make_unique<TTaskPage>(Messages, "Tasks" + std::to_string(TaskPages.size() + 1)));
     return Utf8ToWide(TaskPages.back()->FileName());
   };
+  Workspace.IsOpen = [this](const std::string& File) {
+    for (const ComPtr<IServerModule>& Module : Modules)
+      for (Integer I = 0, N = OleCheck(&IServerModule::GetDocumentCount, Module); I < N; ++I) {
+        ComPtr<IServerDocument> Doc = OleCheck(&IServerModule::GetDocuments, Module, I);
+        if (SameText(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc)), File)) return true;
+      }
+    return false;
+  };
+  Workspace.On.DM_ShowMessageView = [this] {
+    if (MainWindow) MainWindow->ShowMessages();
+  };
 }
 
 THost::~THost() {
@@ -557,6 +568,7 @@ ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideSt
       return nullptr;
     }
     Messages.Add("Documents", "opened " + File);
+    Workspace.AddFreeDocument(File);
     if (MainWindow) MainWindow->AddDocument(Doc.Get());
     return Doc;
   }

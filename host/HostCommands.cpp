@@ -1,6 +1,7 @@
 #include "HostCommands.h"
 
 #include "HostMainWindow.h"
+#include "base/Strings.h"
 #include "editor/TextDocumentIntf.h"
 #include "platform/Window.h"
 
@@ -34,6 +35,12 @@ constexpr THostCommand EditorItem(const char* Caption, TShortCut K, TEditorRun R
   C.EditorState = State;
   C.InTextMenu = InTextMenu;
   C.Params = Params;
+  return C;
+}
+/// Commenting or uncommenting the selected lines with the line comment of the document's language.
+constexpr THostCommand CommentItem(const char* Caption, TEditorRun Run) {
+  THostCommand C = EditorItem(Caption, 0, Run);
+  C.LineComment = true;
   return C;
 }
 /// A command the module registered with its command launcher.
@@ -71,8 +78,8 @@ const THostCommand cEdit[] = {
     Line,
     EditorItem("&Indent Block", Key('I', true, true), &I::IndentBlock),
     EditorItem("U&nindent Block", Key('U', true, true), &I::UnindentBlock),
-    EditorItem("Comment Lines", 0, &I::CommentLines),
-    EditorItem("Uncomment Lines", 0, &I::UncommentLines),
+    CommentItem("Co&mment Lines", &I::CommentLines),
+    CommentItem("Unc&omment Lines", &I::UncommentLines),
     EditorItem("Upper Case", 0, &I::UpperCaseSelection, &I::SelectionState),
     EditorItem("Lower Case", 0, &I::LowerCaseSelection, &I::SelectionState),
     Line,
@@ -120,5 +127,18 @@ const THostMenu cMenus[] = {
 }  // namespace
 
 std::span<const THostMenu> HostMenus() { return cMenus; }
+
+std::string_view LineCommentOf(std::string_view FileName) {
+  struct TComment {
+    std::string_view Extension, Comment;
+  };
+  static constexpr TComment cComments[] = {{".vbs", "'"}, {".bas", "'"}, {".tcl", "#"},  {".py", "#"},
+                                           {".pl", "#"},  {".pm", "#"},  {".sql", "--"}, {".ini", ";"}};
+  const size_t Dot = FileName.rfind('.');
+  const std::string_view Extension = Dot == std::string_view::npos ? std::string_view() : FileName.substr(Dot);
+  for (const TComment& C : cComments)
+    if (SameText(C.Extension, Extension)) return C.Comment;
+  return "//";
+}
 
 }  // namespace qwhost

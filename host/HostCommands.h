@@ -21,7 +21,7 @@ class TMainWindow;
 /// An editor command of the front text document, and the query that enables it.
 using TEditorRun = void (qw::ITextEditorCommands::*)(qw::TCommandBuffer);
 using TEditorState = void (qw::ITextEditorCommands::*)(std::string_view, qw::LongBool&, qw::LongBool&, qw::LongBool&,
-                                                      qw::TCommandBuffer, qw::TCommandBuffer);
+                                                       qw::TCommandBuffer, qw::TCommandBuffer);
 /// A command of the host itself, and whether it can run now.
 using THostRun = void (TMainWindow::*)();
 using THostState = bool (TMainWindow::*)() const;
@@ -38,6 +38,7 @@ struct THostCommand {
   TEditorState EditorState = nullptr;  // none: enabled while a text document is in front
   const char* Module = nullptr;        // a process name of the module's command launcher
   bool InTextMenu = false;             // also in the editor's context menu
+  bool LineComment = false;            // the document's line comment goes with Params as CommentStr
   bool IsLine() const { return Caption[0] == '-' && !Caption[1]; }
 };
 
@@ -48,6 +49,9 @@ struct THostMenu {
 
 /// The menu bar: File, Edit, Search and Script, in order.
 std::span<const THostMenu> HostMenus();
+/// The text that starts a line comment in a file of that name's language ("//" for QuillPascal and
+/// JScript, "'" for VBScript and Basic, "#" for Tcl, ...).
+std::string_view LineCommentOf(std::string_view FileName);
 /// The name under which the editor asks for its context menu (IGUIManager::ShowTreeAsPopup).
 inline constexpr std::string_view cTextMenuName = "RCTEXTMENU";
 

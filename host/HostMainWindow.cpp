@@ -292,6 +292,9 @@ void TMainWindow::CurrentChanged() {
     }
   FHost.CurrentView = View;
   if (View) View->UpdateStatusBar();
+  // Without a document the panes that told of one (caret, mode) are empty.
+  else
+    for (Integer Pane = 0; Pane < FStatus->Panels()->Count(); ++Pane) FHost.GUIManager.StatusBar_SetState(Pane, {});
   FocusCurrentView();
   ComPtr<IServerDocument> Doc = CurrentDocument();
   ShowDocumentPanels(Doc.Get());
@@ -614,7 +617,11 @@ void TMainWindow::RunCommand(const THostCommand& C) {
   ComPtr<ITextEditorCommands> Commands = EditorCommands();
   if (!Commands || !C.Editor) return;
   std::vector<char> Params(qw::ClientProcs::cHostTextBufferSize, 0);
-  std::strncpy(Params.data(), C.Params, Params.size() - 1);
+  std::string Text = C.Params;
+  if (C.LineComment)
+    if (ComPtr<IServerDocument> Doc = CurrentDocument())
+      Text = "CommentStr=" + std::string(LineCommentOf(FileNameOf(Doc.Get())));
+  std::strncpy(Params.data(), Text.c_str(), Params.size() - 1);
   try {
     (Commands.Get()->*C.Editor)(TCommandBuffer(Params.data(), Integer(Params.size())));
   } catch (const std::exception& E) {
@@ -662,6 +669,10 @@ bool TMainWindow::ShowPopupMenu(std::string_view Name) {
   GetCursorPos(&At);
   FTextMenu->Popup(At.X, At.Y);
   return true;
+}
+
+void TMainWindow::ShowMessages() {
+  if (auto* Sheet = dynamic_cast<TTabSheet*>(FMessages->Parent())) FBottom->SetActivePage(Sheet);
 }
 
 void TMainWindow::Refresh() {

@@ -122,6 +122,8 @@ public:
   qw::TPageControl* Documents() const { return FDocuments; }
   qw::TPageControl* Dock(TDockSide Side) const;
   qw::TListBox* MessagesList() const { return FMessages; }
+  /// Brings the messages panel's tab forward (a search in files reports there).
+  void ShowMessages();
   qw::TStatusBar* StatusBar() const { return FStatus; }
   qw::TMainMenu* Menu() const { return FMenu; }
   qw::TPopupMenu* TextMenu() const { return FTextMenu; }

@@ -86,9 +86,7 @@ HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass, const W
 }
 
 HRESULT THostMessagesManager::AddMessageParametric(AnsiChar* MessageParams, AnsiChar*) {
-  return SafeCall([&] {
-    FMessages.Add(ParamText(MessageParams, "Class"), ParamText(MessageParams, "Text"));
-  });
+  return SafeCall([&] { FMessages.Add(ParamText(MessageParams, "Class"), ParamText(MessageParams, "Text")); });
 }
 
 THostWorkspace::THostWorkspace(TMessages& Messages) : MessagesManager(Messages) {
@@ -129,7 +127,11 @@ THostDocument* THostWorkspace::FindDocument(const std::string& Path) {
 }
 
 void THostWorkspace::AddFreeDocument(const std::string& Path) {
-  if (!FindDocument(Path)) FreeDocuments.AddDocument(Path);
+  if (FindDocument(Path)) return;
+  // The host opens script files only, all of them text.
+  THostDocument& D = FreeDocuments.AddDocument(Path);
+  D.Results.DM_DocumentIsTextual = true;
+  D.On.DM_DocumentIsLoaded = [this, Path] { return Boolean(IsOpen && IsOpen(Path)); };
 }
 
 bool THostWorkspace::Publish() {

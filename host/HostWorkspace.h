@@ -3,6 +3,7 @@
 // line; and the workspace library through which the module finds it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ public:
   THostDocument* FindDocument(const std::string& Path);
   /// Adds a file that no project holds to the free documents.
   void AddFreeDocument(const std::string& Path);
+  /// Whether the host has a document of that file open (a free document counts as loaded then).
+  std::function<bool(const std::string&)> IsOpen;
   /// Loads the workspace library from the program's folder and hands it this workspace; false
   /// when the library is missing.
   bool Publish();

@@ -18,12 +18,14 @@
 #include "base/Strings.h"
 #include "components/editor/EditPopups.h"
 #include "components/editor/EditSource.h"
+#include "components/editor/SyntaxParser.h"
 #include "components/grid/TreeList.h"
 #include "platform/ScrollBars.h"
 #include "platform/Window.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlObject.h"
 #include "ui/Forms.h"
+#include "ui/Graphics.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 
@@ -125,7 +127,7 @@ void Describe(HWND Window, std::ostringstream& Out) {
     auto* Control = dynamic_cast<TWinControl*>(Object);
     if (!Control) continue;
     Out << "control " << ClassNameOf(Object) << " " << Control->Name() << " " << OneLine(GetWindowTextString(W))
-        << "\n";
+        << (Control->Enabled() ? "" : " (disabled)") << "\n";
     RowsOf(Object, Out);
     // Controls without windows of their own (labels) are drawn by their parent.
     for (Integer I = 0; I < Control->ControlCount(); ++I) {
@@ -484,6 +486,11 @@ std::string TInspector::Answer(const std::string& Request) {
         Out << "selection none\n";
       }
       Out << "focused " << (GetFocus() == Edit->Handle() ? "yes" : "no") << "\n";
+      // The highlighter of the file's language, with its font (none before one is set up).
+      if (TEasySyntaxParser* Parser = Source->Parser())
+        Out << "parser " << ClassNameOf(Parser) << " " << Parser->DefaultFont()->Name() << "\n";
+      else
+        Out << "parser none\n";
       Out << "top " << Edit->TopLine() + 1 << "\n";
       // The marks of lines (breakpoint, execution point, error line), one line each.
       for (Integer Line = 0; Line < Source->Lines()->Count(); ++Line)
@@ -536,6 +543,13 @@ std::string TInspector::Answer(const std::string& Request) {
     Panel("QuillworkWatchList");
   } else if (Verb == "breakpoints") {
     Panel("QuillworkBreakPoints");
+  } else if (Verb == "docks") {
+    // The page in front in each dock of the main window.
+    const std::pair<TDockSide, const char*> Docks[] = {
+        {TDockSide::Left, "left"}, {TDockSide::Right, "right"}, {TDockSide::Bottom, "bottom"}};
+    for (auto [Side, Name] : Docks)
+      if (TPageControl* Pages = Main ? Main->Dock(Side) : nullptr; Pages && Pages->ActivePage())
+        Out << "dock " << Name << " " << Shown(Pages->ActivePage()->Caption()) << "\n";
   } else if (Verb == "windows") {
     for (HWND W : TopWindows())
       if (dynamic_cast<TCustomForm*>(ObjectOf(W))) Out << "window " << GetWindowTextString(W) << "\n";

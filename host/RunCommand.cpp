@@ -43,9 +43,8 @@ void PrintRunHelp() {
       "InputBox) shows it on the display DISPLAY names, and fails saying so without one.\n"
       "\n"
       "An error prints to standard error the file with the line and column as an editor counts\n"
-      "them, \"FILE(L,C): \", then the engine's own text: for a compile error \"Error at Line: L\n"
-      "Char: C\" and the message, for a run-time error no script handler takes its message with its\n"
-      "line and column. Both exit with code 1; a script that ran exits with 0, a wrong command line\n"
+      "them, \"FILE(L,C): \", then the message of a compile error or of a run-time error no script\n"
+      "handler takes. Both exit with code 1; a script that ran exits with 0, a wrong command line\n"
       "with 2. Ctrl+C stops the script: its finally blocks run, \"Stopped\" is printed and the exit\n"
       "code is 130.\n");
 }

@@ -147,14 +147,18 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
       Doc->SetFileName(Utf8ToWide(Path), &Old);
     }
     Host.NotifyDocument(cDocumentOpening, Doc.Get());  // code insight registers the unit here
-    LongBool Loaded = New;
-    if (HRESULT Load = New ? S_OK : Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
+    // A new file has nothing to read, but its editor takes the language of its name as a loaded
+    // file's does.
+    LongBool Loaded = 0;
+    HRESULT Load = Doc->DoFileLoad(&Loaded);
+    if (New) Loaded = SUCCEEDED(Load);
+    if (FAILED(Load) || !Loaded) {
       std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(), FAILED(Load) ? ErrorText(Load).c_str() : "");
       Exit = 1;
     } else {
       std::printf("quillwork: opened %s\n", Open.File.c_str());
     }
-    Host.Workspace.AddFreeDocument(Open.File);
+    Host.Workspace.AddFreeDocument(Path);
     std::fflush(stdout);
     Documents.push_back(Doc);
     Window.AddDocument(Doc.Get());
@@ -331,7 +335,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
 
 /// The host library's entry (HostServices.h), which the program calls for every command but `run`.
 extern "C" __attribute__((visibility("default"))) int QuillworkHostMain(int argc, char** argv,
-                                                                       qwhost::THostServices* Services) {
+                                                                        qwhost::THostServices* Services) {
   static_assert(std::is_same_v<decltype(&QuillworkHostMain), qwhost::THostMain>);
   *Services = qwhost::ServicesOfHost();
   struct TEmpty {

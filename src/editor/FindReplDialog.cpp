@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Published.h"
 #include "base/Registry.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "editor/FindReplInFiles.h"
 #include "editor/InFilesThread.h"
@@ -60,7 +61,7 @@ void THistoryEdit::AddToHistory() {
 
 namespace {
 
-constexpr Integer cPageWidth = 344, cPageHeight = 296, cButtonTop = 312, cButtonWidth = 75, cButtonHeight = 25;
+constexpr Integer cPageWidth = 344, cPageHeight = 320, cButtonTop = 336, cButtonWidth = 75, cButtonHeight = 25;
 constexpr Integer cOkLeft = 8, cAllLeft = 88, cCancelLeft = 168;
 
 template <class T>
@@ -179,11 +180,13 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
       Make<TRadioButton>(this, Where, "rbnF2FindInProject", 8, 18, 164, 17, "Search all files in pro&ject");
   rbnF2FindInOpened = Make<TRadioButton>(this, Where, "rbnF2FindInOpened", 8, 38, 164, 17, "Search all &open files");
   rbnF2FindInDirs = Make<TRadioButton>(this, Where, "rbnF2FindInDirs", 8, 58, 164, 17, "Search in &directories");
-  gbxF2DirOptions = Make<TGroupBox>(this, P, "gbxF2DirOptions", 8, 142, 324, 76, "Search Directory Options");
-  lblF2FileMask = Make<TLabel>(this, gbxF2DirOptions, "lblF2FileMask", 8, 24, 64, 16, "File &mask:");
-  hedF2FileMask = Make<THistoryEdit>(this, gbxF2DirOptions, "hedF2FileMask", 76, 20, 160, 21);
+  gbxF2DirOptions = Make<TGroupBox>(this, P, "gbxF2DirOptions", 8, 142, 324, 100, "Search Directory Options");
+  lblF2Folder = Make<TLabel>(this, gbxF2DirOptions, "lblF2Folder", 8, 24, 64, 16, "Fo&lder:");
+  hedF2Folder = Make<THistoryEdit>(this, gbxF2DirOptions, "hedF2Folder", 76, 20, 160, 21);
   btnF2Browse = Make<TButton>(this, gbxF2DirOptions, "btnF2Browse", 244, 19, 72, 23, "&Browse...");
-  chxF2IncludeSubdirs = Box(this, gbxF2DirOptions, "chxF2IncludeSubdirs", 50, "Include &subdirectories");
+  lblF2FileMask = Make<TLabel>(this, gbxF2DirOptions, "lblF2FileMask", 8, 50, 64, 16, "File &mask:");
+  hedF2FileMask = Make<THistoryEdit>(this, gbxF2DirOptions, "hedF2FileMask", 76, 46, 240, 21);
+  chxF2IncludeSubdirs = Box(this, gbxF2DirOptions, "chxF2IncludeSubdirs", 74, "Include &subdirectories");
 
   // Replace in files
   P = tshReplaceInFiles;
@@ -202,19 +205,21 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
   rbnR2FindInDirs = Make<TRadioButton>(this, Where, "rbnR2FindInDirs", 8, 58, 164, 17, "Search in &directories");
   chxR2OpenInEditor =
       Make<TCheckBox>(this, Where, "chxR2OpenInEditor", 8, 84, 164, 17, "Open changed files in &editor");
-  gbxR2DirOptions = Make<TGroupBox>(this, P, "gbxR2DirOptions", 8, 186, 324, 76, "Search Directory Options");
-  lblR2FileMask = Make<TLabel>(this, gbxR2DirOptions, "lblR2FileMask", 8, 24, 64, 16, "File &mask:");
-  hedR2FileMask = Make<THistoryEdit>(this, gbxR2DirOptions, "hedR2FileMask", 76, 20, 160, 21);
+  gbxR2DirOptions = Make<TGroupBox>(this, P, "gbxR2DirOptions", 8, 186, 324, 100, "Search Directory Options");
+  lblR2Folder = Make<TLabel>(this, gbxR2DirOptions, "lblR2Folder", 8, 24, 64, 16, "Fo&lder:");
+  hedR2Folder = Make<THistoryEdit>(this, gbxR2DirOptions, "hedR2Folder", 76, 20, 160, 21);
   btnR2Browse = Make<TButton>(this, gbxR2DirOptions, "btnR2Browse", 244, 19, 72, 23, "&Browse...");
-  chxR2IncludeSubdirs = Box(this, gbxR2DirOptions, "chxR2IncludeSubdirs", 50, "Include &subdirectories");
+  lblR2FileMask = Make<TLabel>(this, gbxR2DirOptions, "lblR2FileMask", 8, 50, 64, 16, "File &mask:");
+  hedR2FileMask = Make<THistoryEdit>(this, gbxR2DirOptions, "hedR2FileMask", 76, 46, 240, 21);
+  chxR2IncludeSubdirs = Box(this, gbxR2DirOptions, "chxR2IncludeSubdirs", 74, "Include &subdirectories");
 
   for (TRadioButton* B :
        {rbnF2FindInProject, rbnF2FindInOpened, rbnF2FindInDirs, rbnR2FindInProject, rbnR2FindInOpened, rbnR2FindInDirs})
     B->OnClick = TNotifyEvent(&TFindReplDlgForm::WhereClick, this);
   btnF2Browse->OnClick = TNotifyEvent(&TFindReplDlgForm::BrowseClick, this);
   btnR2Browse->OnClick = TNotifyEvent(&TFindReplDlgForm::BrowseClick, this);
-  for (THistoryEdit* E : {hedFTextToFind, hedRTextToFind, hedRReplWith, hedF2TextToFind, hedF2FileMask, hedR2TextToFind,
-                          hedR2ReplWith, hedR2FileMask})
+  for (THistoryEdit* E : {hedFTextToFind, hedRTextToFind, hedRReplWith, hedF2TextToFind, hedF2Folder, hedF2FileMask,
+                          hedR2TextToFind, hedR2ReplWith, hedR2Folder, hedR2FileMask})
     E->LoadHistory();
 
   SearchSettings.Assign(&GlobalSearchSettings());
@@ -246,8 +251,10 @@ void TFindReplDlgForm::FillFromSettings() {
   F2[Target]->SetChecked(true);
   R2[Target]->SetChecked(true);
   chxR2OpenInEditor->SetChecked(S.OpenInEditor);
-  hedF2FileMask->SetText(S.FileMask);
-  hedR2FileMask->SetText(S.FileMask);
+  AnsiString Folder, Mask;
+  SplitFolderAndMask(S.FileMask, Folder, Mask);
+  for (THistoryEdit* E : {hedF2Folder, hedR2Folder}) E->SetText(Folder);
+  for (THistoryEdit* E : {hedF2FileMask, hedR2FileMask}) E->SetText(Mask);
   chxF2IncludeSubdirs->SetChecked(S.IncludeSubDirs);
   chxR2IncludeSubdirs->SetChecked(S.IncludeSubDirs);
   chxFWrapSearch->SetChecked(S.WrapSearch);
@@ -331,23 +338,50 @@ void TFindReplDlgForm::PageChange(TObject*) {
 }
 
 void TFindReplDlgForm::WhereClick(TObject*) {
-  for (auto [Dirs, Group, Label, Mask, Browse, Subdirs] :
-       {std::tuple{rbnF2FindInDirs, gbxF2DirOptions, lblF2FileMask, hedF2FileMask, btnF2Browse, chxF2IncludeSubdirs},
-        std::tuple{rbnR2FindInDirs, gbxR2DirOptions, lblR2FileMask, hedR2FileMask, btnR2Browse, chxR2IncludeSubdirs}}) {
+  for (auto [Dirs, Group, FolderLabel, Folder, Label, Mask, Browse, Subdirs] :
+       {std::tuple{rbnF2FindInDirs, gbxF2DirOptions, lblF2Folder, hedF2Folder, lblF2FileMask, hedF2FileMask,
+                   btnF2Browse, chxF2IncludeSubdirs},
+        std::tuple{rbnR2FindInDirs, gbxR2DirOptions, lblR2Folder, hedR2Folder, lblR2FileMask, hedR2FileMask,
+                   btnR2Browse, chxR2IncludeSubdirs}}) {
     const bool On = Dirs->Checked();
-    for (TControl* C : std::initializer_list<TControl*>{Group, Label, Mask, Browse, Subdirs}) C->SetEnabled(On);
+    for (TControl* C : std::initializer_list<TControl*>{Group, FolderLabel, Folder, Label, Mask, Browse, Subdirs})
+      C->SetEnabled(On);
   }
   chxR2OpenInEditor->SetEnabled(!rbnR2FindInOpened->Checked());
 }
 
-AnsiString TFindReplDlgForm::FolderMask(const AnsiString& Folder) {
-  return Folder + (!Folder.empty() && Folder.back() == PathDelim ? "*.*" : "/*.*");
+AnsiString TFindReplDlgForm::JoinFolderAndMask(const AnsiString& Folder, const AnsiString& Mask) {
+  const AnsiString Where = Trim(Folder);
+  if (Where.empty()) return Mask;
+  TStringList Masks;
+  Masks.SetCommaText(Trim(Mask).empty() ? AnsiString("*.*") : Mask);
+  for (Integer I = 0; I < Masks.Count(); ++I)
+    if (Masks.Strings(I).find(PathDelim) == AnsiString::npos)
+      Masks.SetStrings(I, IncludeTrailingPathDelimiter(Where) + Masks.Strings(I));
+  return Masks.CommaText();
+}
+
+void TFindReplDlgForm::SplitFolderAndMask(const AnsiString& FileMask, AnsiString& Folder, AnsiString& Mask) {
+  TStringList Masks;
+  Masks.SetCommaText(FileMask);
+  AnsiString Shared = Masks.Count() > 0 ? ExtractFilePath(Masks.Strings(0)) : AnsiString();
+  for (Integer I = 1; I < Masks.Count() && !Shared.empty(); ++I)
+    if (ExtractFilePath(Masks.Strings(I)) != Shared) Shared.clear();
+  if (Shared.empty()) {
+    Folder.clear();
+    Mask = FileMask;
+    return;
+  }
+  for (Integer I = 0; I < Masks.Count(); ++I) Masks.SetStrings(I, ExtractFileName(Masks.Strings(I)));
+  Folder = Shared.size() > 1 ? ExcludeTrailingPathDelimiter(Shared) : Shared;
+  Mask = Masks.CommaText();
 }
 
 void TFindReplDlgForm::BrowseClick(TObject* Sender) {
-  THistoryEdit* Mask = Sender == btnR2Browse ? hedR2FileMask : hedF2FileMask;
-  AnsiString Folder = ExtractFilePath(Mask->GetText());
-  if (SelectDirectory("Select Directory:", "", Folder)) Mask->SetText(FolderMask(Folder));
+  THistoryEdit* Edit = Sender == btnR2Browse ? hedR2Folder : hedF2Folder;
+  AnsiString Folder = Edit->GetText();
+  if (SelectDirectory("Select Directory:", "", Folder))
+    Edit->SetText(Folder.size() > 1 ? ExcludeTrailingPathDelimiter(Folder) : Folder);
 }
 
 bool TFindReplDlgForm::FieldsValid() {
@@ -358,8 +392,10 @@ bool TFindReplDlgForm::FieldsValid() {
                                                 : hedR2TextToFind;
   const char* Fault = nullptr;
   if (Text->GetText().empty()) Fault = "The search string can not be blank";
-  else if ((Page == tshFindInFiles && rbnF2FindInDirs->Checked() && Trim(hedF2FileMask->GetText()).empty()) ||
-           (Page == tshReplaceInFiles && rbnR2FindInDirs->Checked() && Trim(hedR2FileMask->GetText()).empty()))
+  else if ((Page == tshFindInFiles && rbnF2FindInDirs->Checked() &&
+            Trim(JoinFolderAndMask(hedF2Folder->GetText(), hedF2FileMask->GetText())).empty()) ||
+           (Page == tshReplaceInFiles && rbnR2FindInDirs->Checked() &&
+            Trim(JoinFolderAndMask(hedR2Folder->GetText(), hedR2FileMask->GetText())).empty()))
     Fault = "The file mask cannot be blank.";
   if (!Fault) return true;
   MessageDlg(Fault, mtError, {mbOK}, 0);
@@ -388,8 +424,9 @@ void TFindReplDlgForm::StoreActivePage() {
       S.Origin = rgpFOrigin->ItemIndex() == 1 ? soEntireScope : soFromCursor;
     } else {
       S.Target = TSearchTarget(WhereOf(rbnF2FindInProject, rbnF2FindInOpened));
-      S.FileMask = hedF2FileMask->GetText();
+      S.FileMask = JoinFolderAndMask(hedF2Folder->GetText(), hedF2FileMask->GetText());
       S.IncludeSubDirs = chxF2IncludeSubdirs->Checked();
+      History.push_back(hedF2Folder);
       History.push_back(hedF2FileMask);
     }
   } else {
@@ -411,8 +448,9 @@ void TFindReplDlgForm::StoreActivePage() {
     } else {
       S.Target = TSearchTarget(WhereOf(rbnR2FindInProject, rbnR2FindInOpened));
       S.OpenInEditor = chxR2OpenInEditor->Checked();
-      S.FileMask = hedR2FileMask->GetText();
+      S.FileMask = JoinFolderAndMask(hedR2Folder->GetText(), hedR2FileMask->GetText());
       S.IncludeSubDirs = chxR2IncludeSubdirs->Checked();
+      History.push_back(hedR2Folder);
       History.push_back(hedR2FileMask);
     }
   }
@@ -440,7 +478,10 @@ void TFindReplDlgForm::LoadSettingsToDialog(const TFindReplInFilesSettings& Sett
   (IsReplace ? chxR2RegExpr : chxF2RegExpr)->SetChecked(Has(TInFilesOption::RegExpr));
   (IsReplace ? chxR2SearchHidden : chxF2SearchHidden)->SetChecked(Has(TInFilesOption::SearchHidden));
   (IsReplace ? chxR2IncludeSubdirs : chxF2IncludeSubdirs)->SetChecked(Has(TInFilesOption::Recursively));
-  (IsReplace ? hedR2FileMask : hedF2FileMask)->SetText(Settings.FileMask);
+  AnsiString Folder, Mask;
+  SplitFolderAndMask(Settings.FileMask, Folder, Mask);
+  (IsReplace ? hedR2Folder : hedF2Folder)->SetText(Folder);
+  (IsReplace ? hedR2FileMask : hedF2FileMask)->SetText(Mask);
   (IsReplace ? hedR2TextToFind : hedF2TextToFind)->SetText(Settings.TextToFind);
   if (IsReplace) {
     chxR2OpenInEditor->SetChecked(Has(TInFilesOption::OpenInEditor));
@@ -462,7 +503,8 @@ void TFindReplDlgForm::ApplyDialogToSettings(TFindReplInFilesSettings& Settings,
   Set(TInFilesOption::Recursively, (IsReplace ? chxR2IncludeSubdirs : chxF2IncludeSubdirs)->Checked());
   Set(TInFilesOption::OpenInEditor, IsReplace && chxR2OpenInEditor->Checked());
   if (IsReplace) Set(TInFilesOption::PromptOnReplace, chxR2PromptRepl->Checked());
-  Settings.FileMask = (IsReplace ? hedR2FileMask : hedF2FileMask)->GetText();
+  Settings.FileMask = JoinFolderAndMask((IsReplace ? hedR2Folder : hedF2Folder)->GetText(),
+                                        (IsReplace ? hedR2FileMask : hedF2FileMask)->GetText());
   Settings.TextToFind = (IsReplace ? hedR2TextToFind : hedF2TextToFind)->GetText();
   if (IsReplace) Settings.ReplaceWith = hedR2ReplWith->GetText();
 }

@@ -57,8 +57,12 @@ public:
   /// Closing with OK or All needs a text to find (and a mask to search folders); the page's
   /// values are then stored in the settings and the histories.
   bool CloseQuery() override;
-  /// A mask for all files of a folder chosen by browsing.
-  static AnsiString FolderMask(const AnsiString& Folder);
+  /// The file mask a search takes from the folder and the mask fields: each mask without a folder
+  /// of its own is looked for in Folder ("*.*" when no mask is given); without a folder, the masks
+  /// as they are.
+  static AnsiString JoinFolderAndMask(const AnsiString& Folder, const AnsiString& Mask);
+  /// The folder and mask fields for a file mask: the folder its masks share, if they share one.
+  static void SplitFolderAndMask(const AnsiString& FileMask, AnsiString& Folder, AnsiString& Mask);
 
   /// The dialog's own copy of the module's search settings.
   TTextEditorSearchSettings SearchSettings;
@@ -83,6 +87,8 @@ public:
   TCheckBox *chxF2CaseSens = nullptr, *chxF2WholeWords = nullptr, *chxF2RegExpr = nullptr, *chxF2SearchHidden = nullptr;
   TRadioButton *rbnF2FindInProject = nullptr, *rbnF2FindInOpened = nullptr, *rbnF2FindInDirs = nullptr;
   TGroupBox* gbxF2DirOptions = nullptr;
+  TLabel* lblF2Folder = nullptr;
+  THistoryEdit* hedF2Folder = nullptr;
   TLabel* lblF2FileMask = nullptr;
   THistoryEdit* hedF2FileMask = nullptr;
   TButton* btnF2Browse = nullptr;
@@ -94,6 +100,8 @@ public:
   TRadioButton *rbnR2FindInProject = nullptr, *rbnR2FindInOpened = nullptr, *rbnR2FindInDirs = nullptr;
   TCheckBox* chxR2OpenInEditor = nullptr;
   TGroupBox* gbxR2DirOptions = nullptr;
+  TLabel* lblR2Folder = nullptr;
+  THistoryEdit* hedR2Folder = nullptr;
   TLabel* lblR2FileMask = nullptr;
   THistoryEdit* hedR2FileMask = nullptr;
   TButton* btnR2Browse = nullptr;

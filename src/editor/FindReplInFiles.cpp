@@ -187,6 +187,15 @@ std::vector<AnsiString> GetProjectTextFiles() {
 std::vector<AnsiString> GetOpenTextFiles() {
   std::vector<AnsiString> Files;
   ForProjects([&](IProject* P) { AddTextFiles(P, true, Files); });
+  // Files open on their own belong to the free documents' pseudo-project, which a workspace need
+  // not list among its projects.
+  if (ComPtr<IWorkspace> W = GetWorkspace())
+    if (ComPtr<IProject> Free = OleCheck(&IWorkspace::DM_FreeDocumentsProject, W)) {
+      std::vector<AnsiString> More;
+      AddTextFiles(Free.Get(), true, More);
+      for (const AnsiString& F : More)
+        if (std::find(Files.begin(), Files.end(), F) == Files.end()) Files.push_back(F);
+    }
   return Files;
 }
 
@@ -198,7 +207,8 @@ void ReportSearchMessage(TSearchMessageKind Kind, const AnsiString& FileName, co
   if (!M) return;
   static constexpr Integer Images[] = {111, 112, 110};
   const bool Error = Kind == smkError;
-  const AnsiString Line1 = Error ? Text : Format("(%d, %d): %s", {X, Line, Text});
+  // The place as every other message gives it: the line, then the column.
+  const AnsiString Line1 = Error ? Text : Format("(%d, %d): %s", {Line, X, Text});
   const AnsiString CallBack = Error ? AnsiString() : AnsiString("WorkspaceManager:ViewSearchResult");
   const AnsiString Parameters =
       Error ? AnsiString()

@@ -148,9 +148,11 @@ TTextView* TTextDocument::ActivePane() const { return FWindow->GetActiveView(); 
 void TTextDocument::LoadFile(LongBool& Success) {
   const AnsiString Name = FileName();
   // A document named after a file that is not there (or cannot be read) did not load: the
-  // host must not take the empty text for the file's.
+  // host must not take the empty text for the file's. It still takes the language and the editor's
+  // settings of its name, for a new file that saving will write.
   const bool Existing = IsFullPathToExistingFile(Name);
   if (!Existing && IsFullPathToFile(Name)) {
+    FWindow->SetupSyntaxParser(Name);
     Success = 0;
     return;
   }

@@ -275,7 +275,9 @@ const std::array<bool, EditorElementCount>& DefaultUseDefaultBackground() {
 void TTextEditorPreferences::SetDefaults() {
   InsertMode = AutoIndentMode = SmartTab = BackspaceUnindents = true;
   ShowLineNumbers = LineNumbersOnGutter = ShowAllLineNumbers = false;
-  GroupUndo = CursorBeyondEOF = CursorBeyondEOL = true;
+  // The caret stays within the lines of the text unless the person asks for room below them.
+  GroupUndo = CursorBeyondEOL = true;
+  CursorBeyondEOF = false;
   PersistentBlocks = false;
   OverwriteBlocks = true;
   DoubleClickLine = false;

@@ -37,7 +37,7 @@ public:
   bool LineNumbersOnGutter = false;
   bool ShowAllLineNumbers = false;
   bool GroupUndo = true;
-  bool CursorBeyondEOF = true;
+  bool CursorBeyondEOF = false;
   bool CursorBeyondEOL = true;
   bool PersistentBlocks = false;
   bool OverwriteBlocks = true;

@@ -292,6 +292,8 @@ void TTextWindow::SourceChanged(TObject* Pane, TEasyEditSourceStates States) {
   // The flag follows every change of the modified state, whether the document is in front or not.
   if (States.Contains(csModifiedChanged)) TextChangedSinceLoad = true;
   UpdateStatus(FActivePane, States);
+  // The line a run failed on is marked until the text changes: the mark may no longer be true.
+  if (States.Contains(csEdit)) ClearErrorLineMark(FActivePane);
   if (States.Contains(csEdit)) RemoveObjectHighlights(hkDim | hkSelect | hkGraph);
   else if (States.Contains(csPositionChanged)) RemoveObjectHighlights(hkSelect);
 }
@@ -306,7 +308,8 @@ bool TTextWindow::Modified() const {
 void TTextWindow::UpdateStatus(TTextView* Pane, TEasyEditSourceStates States) {
   if (!Pane || !CurrentDocumentTest || !CurrentDocumentTest()) return;
   TEasyEditSource* S = Pane->EditSource();
-  if (States.Contains(csPositionChanged)) {
+  // An edit moves the caret without a move of its own (a deletion before it).
+  if (States.Contains(csPositionChanged) || States.Contains(csEdit) || States.Contains(csSelectionChanged)) {
     const TPoint C = S->Caret();
     SetStatusBarState(1, Utf8ToWide(IntToStr(C.Y + 1) + ": " + IntToStr(C.X + 1)));
   }

@@ -19,6 +19,7 @@ struct TProjectType {
   const char* Caption;
   Integer Row;  // of the new-document table
   TColor Color;
+  bool Runs = true;  // false: the kind is edited here, but its language has no engine on this system
 };
 // Data modules and include files are not offered here.
 constexpr TProjectType cProjectTypes[] = {
@@ -26,12 +27,14 @@ constexpr TProjectType cProjectTypes[] = {
     {"QuillPascal Form", 4, TColor(0xD08030)},
     {"Enable Unit", 1, TColor(0x207020)},
     {"TCL/TK Unit", 2, TColor(0x2060A0)},
-    {"VB Script Unit", 6, TColor(0x802080)},
-    {"VB Script Form", 7, TColor(0xA050A0)},
+    {"VB Script Unit", 6, TColor(0x802080), false},
+    {"VB Script Form", 7, TColor(0xA050A0), false},
     {"Java Script Unit", 9, TColor(0x108080)},
     {"Java Script Form", 10, TColor(0x40A0A0)},
 };
 constexpr Integer cDefaultRow = 3;
+// Beside a kind whose scripts open and save but do not run here (no VBScript engine).
+constexpr const char* cCannotRun = "(cannot run here)";
 
 /// A 32 by 32 icon: a page with a band of the kind's colour.
 void AddIcon(TCustomImageList* Images, TColor Color) {
@@ -78,7 +81,7 @@ TfrmAppSelect::TfrmAppSelect(TComponent* AOwner) : TServerDialog(AOwner, 0) {
   for (const TProjectType& T : cProjectTypes) {
     AddIcon(ImageList, T.Color);
     TListItem* Item = ListView->Items()->Add();
-    Item->SetCaption(T.Caption);
+    Item->SetCaption(T.Runs ? AnsiString(T.Caption) : AnsiString(T.Caption) + " " + cCannotRun);
     Item->SetImageIndex(Image++);
   }
   ListView->SetItemIndex(0);

@@ -1,5 +1,7 @@
 #include "module/ScriptDocuments.h"
 
+#include <memory>
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
@@ -11,6 +13,7 @@
 #include "editor/GlobalCrossInfo.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
+#include "script-engine/core/Hub.h"
 #include "module/ScriptEditors.h"
 #include "host-contract/Workspace.h"
 #include "host-contract/ClientProcs.h"
@@ -155,7 +158,25 @@ HRESULT TScriptTextDocument::FileRenamed(const WideString& AOldName, const WideS
       Pane->FileName = Name;
       if (TEditHint* Hint = FindEditHint(Pane)) Hint->SetFileName(Name);
     }
+    RenameUnitAfterFile(WideToUtf8(AOldName), Name);
   });
+}
+
+// A unit is named after its file: "unit Quillwork1;" saved as MyForm.pas reads "unit MyForm;". The
+// language's code designer knows where the name stands; a name that is no identifier, or a file
+// that changes its kind (an instrument's backup copy), leaves the text alone.
+void TScriptTextDocument::RenameUnitAfterFile(const AnsiString& OldName, const AnsiString& NewName) {
+  const AnsiString Extension = ExtractFileExt(NewName);
+  const AnsiString OldUnit = ChangeFileExt(ExtractFileName(OldName), "");
+  const AnsiString NewUnit = ChangeFileExt(ExtractFileName(NewName), "");
+  if (!SameText(Extension, ExtractFileExt(OldName)) || OldUnit == NewUnit || !IsValidIdent(NewUnit)) return;
+  TClass Class = FindCodeDesignerClass(Extension);
+  if (!Class) return;
+  std::unique_ptr<TCodeDesigner> Code(static_cast<TCodeDesigner*>(CreateComponent(Class, nullptr)));
+  if (!Code->CanRenameUnit()) return;
+  Code->SetStrings(static_cast<TEasyEditSource*>(Window()->Source())->Lines());
+  Code->RenameUnit(OldUnit, NewUnit);
+  Code->SetStrings(nullptr);
 }
 
 HRESULT TScriptTextDocument::GetContextHelpTopicName(WideString* Result) {

@@ -23,8 +23,9 @@ public:
   TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName);
   ~TScriptTextDocument() override;
 
-  /// The panes follow the document's new file name.
+  /// The panes follow the document's new file name, and so does the name of a unit.
   HRESULT FileRenamed(const WideString& AOldName, const WideString& ANewName) override;
+  void RenameUnitAfterFile(const AnsiString& OldName, const AnsiString& NewName);
   /// "CodeEditor.<language>.Keywords.<word at the caret>"; empty off a word.
   HRESULT GetContextHelpTopicName(WideString* Result) override;
 

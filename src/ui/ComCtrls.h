@@ -411,7 +411,7 @@ private:
   TCustomTreeView* FOwner;
   std::vector<TTreeNode*> FRoots;
   Integer FUpdateCount = 0;
-  Integer FDeleteDepth = 0;            // deletions under way, nested through OnDeletion handlers
+  Integer FDeleteDepth = 0;          // deletions under way, nested through OnDeletion handlers
   std::vector<TTreeNode*> FDeleted;  // deleted nodes, freed once the outermost deletion is over
 };
 
@@ -539,6 +539,9 @@ protected:
   void MakeNodeVisible(TTreeNode* Node);
   void WMGetDlgCode(TMessage& Message);
   void WMKeyDown(TMessage& Message);
+  /// Typing a name selects the next shown node whose text starts with what was typed; characters
+  /// typed within a second of each other make one name.
+  void WMChar(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
   void WMVScroll(TMessage& Message);
@@ -550,6 +553,8 @@ protected:
   void FinishEdit(bool Accept);
 
 private:
+  AnsiString FTyped;    // the name typed so far
+  UInt64 FTypedAt = 0;  // when its last character came (ticks)
   std::unique_ptr<TTreeNodes> FItems;
   TItemEditor* FEditor = nullptr;
   TTreeNode* FEditNode = nullptr;

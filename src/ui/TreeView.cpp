@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/Clock.h"
 #include "base/Filer.h"
 #include "base/Lists.h"
 #include "base/Published.h"
@@ -65,7 +66,7 @@ QW_PUBLISHED(
     Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex).Unpublished(),
     Event("OnEditing", &TCustomTreeView::OnEditing).Unpublished(),
     Message(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomTreeView::WMKeyDown),
-    Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
+    Message(WM_CHAR, &TCustomTreeView::WMChar), Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
     Message(WM_LBUTTONDBLCLK, &TCustomTreeView::WMLButtonDblClk), Message(WM_VSCROLL, &TCustomTreeView::WMVScroll),
     Message(WM_MOUSEWHEEL, &TCustomTreeView::WMMouseWheel), Message(WM_SIZE, &TCustomTreeView::WMSize),
     Message(WM_SETFOCUS, &TCustomTreeView::WMSetFocus), Message(WM_KILLFOCUS, &TCustomTreeView::WMKillFocus))
@@ -926,11 +927,11 @@ void TCustomTreeView::Paint() {
     if (!FEnabled) State.Include(cdsDisabled);
     bool PaintImages = true;
     C->Font()->Assign(FFont.get());
-    if (DrawItems) {
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(FColor);
-      if (!CustomDrawItem(N, State, cdPrePaint, PaintImages)) continue;
-    }
+    // Each node starts from the control's colours: what the node before left in the brush (the
+    // selection's colour, a button's frame) is not this one's background.
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(FColor);
+    if (DrawItems && !CustomDrawItem(N, State, cdPrePaint, PaintImages)) continue;
     // What the handler chose for the node's text (the selection's look aside).
     const TColor TextColor = C->Font()->Color(), TextBack = C->Brush()->Color();
     const TFontStyles TextStyle = C->Font()->Style();
@@ -1047,6 +1048,32 @@ void TCustomTreeView::WMKeyDown(TMessage& Message) {
     default: break;
   }
   DefaultHandler(&Message);
+}
+
+void TCustomTreeView::WMChar(TMessage& Message) {
+  if (DoKeyPress(Message)) return;
+  const auto Key = static_cast<WideChar>(Message.WParam);
+  if (Key < 32 || Key == 127) return DefaultHandler(&Message);
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  if (Rows.empty()) return;
+  const UInt64 Now = GetTickCount64();
+  const bool Continues = !FTyped.empty() && Now - FTypedAt <= 1000;
+  FTypedAt = Now;
+  const AnsiString Char = WideToUtf8(std::u16string_view(&Key, 1));
+  // The same letter again steps through the names that start with it.
+  const bool Repeated = Continues && FTyped == Char;
+  FTyped = Continues && !Repeated ? FTyped + Char : Char;
+  const Integer Count = Integer(Rows.size());
+  const Integer Row = FSelected ? Integer(std::find(Rows.begin(), Rows.end(), FSelected) - Rows.begin()) : -1;
+  // A longer name may still match the selected node; a new one starts after it.
+  const Integer First = Row < 0 ? 0 : Continues && !Repeated ? Row : Row + 1;
+  for (Integer I = 0; I < Count; ++I) {
+    TTreeNode* N = Rows[size_t((First + I) % Count)];
+    if (N->FText.size() >= FTyped.size() && SameText(N->FText.substr(0, FTyped.size()), FTyped)) {
+      SetSelected(N);
+      return;
+    }
+  }
 }
 
 void TCustomTreeView::WMLButtonDown(TMessage& Message) {

@@ -199,19 +199,50 @@ TEST_F(FindReplDialog, PagesShareTheirValues) {
   EXPECT_TRUE(D->chxR2WholeWords->Checked());
 }
 
-TEST_F(FindReplDialog, BrowsingMakesAMaskOfTheFolder) {
-  EXPECT_EQ(TFindReplDlgForm::FolderMask("/src/"), "/src/*.*");
-  EXPECT_EQ(TFindReplDlgForm::FolderMask("/src"), "/src/*.*");
+// The folder has a field of its own beside the masks; the search takes each mask in that folder,
+// and a stored mask comes back split into the two fields when its masks share a folder.
+TEST_F(FindReplDialog, TheFolderAndTheMasksMakeTheFileMask) {
+  struct TCase {
+    const char* Folder;
+    const char* Mask;
+    const char* FileMask;
+    bool RoundTrip;  // the file mask splits back into the same fields
+  };
+  const TCase Cases[] = {
+      {"/src", "*.pas", "/src/*.pas", true},
+      {"/src/", "*.pas", "/src/*.pas", false},
+      {"/src", "", "/src/*.*", false},
+      {"/src", "*.pas,*.inc", "/src/*.pas,/src/*.inc", true},
+      {"/my files", "*.pas", "\"/my files/*.pas\"", true},
+      {"/", "*.pas", "/*.pas", true},
+      {"", "*.pas", "*.pas", true},
+      {"/src", "/elsewhere/*.txt", "/elsewhere/*.txt", false},
+  };
+  for (const TCase& C : Cases) {
+    EXPECT_EQ(TFindReplDlgForm::JoinFolderAndMask(C.Folder, C.Mask), C.FileMask) << C.Folder << " " << C.Mask;
+    AnsiString Folder, Mask;
+    TFindReplDlgForm::SplitFolderAndMask(C.FileMask, Folder, Mask);
+    if (C.RoundTrip) EXPECT_EQ(Folder + " " + Mask, AnsiString(C.Folder) + " " + C.Mask) << C.FileMask;
+  }
+  AnsiString Folder, Mask;
+  TFindReplDlgForm::SplitFolderAndMask("/a/*.pas,/b/*.pas", Folder, Mask);
+  EXPECT_EQ(Folder, "") << "masks of different folders stay as they are";
+  EXPECT_EQ(Mask, "/a/*.pas,/b/*.pas");
+
+  // The dialog shows the stored mask in its two fields, and browsing fills the folder.
+  GlobalSearchSettings().FileMask = "/old/place/*.pas";
   TDialog D = Make(false);
   D->SetupForFind(false, {}, {});
-  D->hedF2FileMask->SetText("/old/place/*.pas");
-  TDialogAnswer Folder;
-  Folder.Text = "/new/place/";
-  TDialogScript Script({Folder});
+  EXPECT_EQ(D->hedF2Folder->GetText(), "/old/place");
+  EXPECT_EQ(D->hedF2FileMask->GetText(), "*.pas");
+  TDialogAnswer Chosen;
+  Chosen.Text = "/new/place/";
+  TDialogScript Script({Chosen});
   D->BrowseClick(D->btnF2Browse);
-  EXPECT_EQ(D->hedF2FileMask->GetText(), "/new/place/*.*");
+  EXPECT_EQ(D->hedF2Folder->GetText(), "/new/place");
+  EXPECT_EQ(D->hedF2FileMask->GetText(), "*.pas") << "the masks stay";
   EXPECT_EQ(Script.Requests()[0].Caption, "Select Directory:");
-  EXPECT_EQ(Script.Requests()[0].Text, "/old/place/") << "browsing starts in the mask's folder";
+  EXPECT_EQ(Script.Requests()[0].Text, "/old/place") << "browsing starts in the folder";
 }
 
 // A request's settings go into the files page and come back as the dialog leaves them; a find
@@ -232,7 +263,7 @@ TEST_F(FindReplDialog, RequestSettingsGoBothWays) {
     TInFilesOptions Expected{O::CaseSensitive, O::RegExpr, O::Recursively, O::ProcessAll, O::PromptOnReplace};
     Expected.Include(Replace ? O::OpenInEditor : O::WholeWords);
     EXPECT_TRUE(S.Options == Expected) << Replace;
-    EXPECT_EQ(S.FileMask, "\"/src/*.pas\"");
+    EXPECT_EQ(S.FileMask, "/src/*.pas") << "the same mask, through the folder and mask fields";
     EXPECT_EQ(S.TextToFind, "a|b");
     EXPECT_EQ(S.ReplaceWith, "c");
 

@@ -172,7 +172,7 @@ protected:
   }
   TMessageLine Found(const std::string& Rel, Integer X, Integer Line, Integer Length, const std::string& Text,
                      const char* Class = "[Found]") {
-    return {Class, Format("(%d, %d): %s", {X, Line, AnsiString(Text)}), Path(Rel),
+    return {Class, Format("(%d, %d): %s", {Line, X, AnsiString(Text)}), Path(Rel),
             Format("FileName=%s|X=%d|Y=%d|Length=%d", {AnsiString(Path(Rel)), X - 1, Line - 1, Length})};
   }
   TMessageLine Replaced(const std::string& Rel, Integer X, Integer Line, Integer Length, const std::string& Text) {
@@ -509,7 +509,7 @@ TEST_F(FindReplRun, LongLinesAndHostileNames) {
   EXPECT_LT(Bytes, 100000u) << "each message holds only the part of the line around its match";
   EXPECT_EQ(Messages[1], Found("root/min.js", 1, 1, 6, "needle" + std::string(64, ';') + "..."));
   EXPECT_EQ(Messages.back().Text,
-            Format("(%d, 1): %d more matches in this line", {cListedPerLine * 506 + 1, 2000 - cListedPerLine}));
+            Format("(1, %d): %d more matches in this line", {cListedPerLine * 506 + 1, 2000 - cListedPerLine}));
   const TMessageLine& Evil = Messages[0];
   AnsiString Value;
   ASSERT_TRUE(GetState_ParameterFromString(Evil.Parameters, "FileName", Value));

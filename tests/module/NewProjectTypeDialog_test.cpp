@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "editor/InputDialogKit.h"
 #include "support/FormTestKit.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
@@ -52,6 +53,17 @@ TEST_F(NewProjectType, TheChoiceGivesItsNewDocumentRow) {
     if (C.Row == 2) EXPECT_EQ(ClosedWith, mrOk) << "a double click closes the dialog with OK";
     EXPECT_EQ(Script.Requests().back().Caption, "Select New Project Type");
   }
+}
+
+// The VBScript kinds stay on offer (their documents open and save) and say beside them that their
+// scripts do not run on this system; the kinds that run say nothing.
+TEST_F(NewProjectType, KindsThatCannotRunHereSaySo) {
+  auto D = NewDialog<TfrmAppSelect>(Application);
+  for (Integer I = 0; I < D->ListView->Items()->Count(); ++I) {
+    const AnsiString Caption = D->ListView->Items()->Item(I)->Caption();
+    EXPECT_EQ(Caption.find("(cannot run here)") != AnsiString::npos, Caption.starts_with("VB Script")) << Caption;
+  }
+  EXPECT_EQ(D->ListView->Items()->Count(), 8);
 }
 
 }  // namespace

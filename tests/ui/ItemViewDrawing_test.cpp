@@ -3,6 +3,7 @@
 // hand, typing to find an item, hot tracking.
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Strings.h"
@@ -310,6 +311,44 @@ TEST_F(ItemViews, TypingFindsAnItemByItsCaption) {
   EXPECT_EQ(L->GetSearchString(), "apr");
   EXPECT_EQ(L->ItemFocused(), L->Items()->Item(2));
   EXPECT_TRUE(L->Items()->Item(2)->Selected());
+}
+
+// Typing a name in a tree view selects the next shown node that starts with it; after a pause a
+// new name starts, and the same letter again goes on to the next such node.
+TEST_F(ItemViews, TypingInATreeViewSelectsANodeByItsName) {
+  TTreeView* T = MakeTree();
+  TTreeNode* Root = T->Items()->GetFirstNode();
+  for (const char* S : {"bin", "boot", "etc", "home"}) T->Items()->AddChild(Root, S);
+  T->SetSelected(Root);
+  Pump();
+  InjectText("ho");
+  Pump();
+  ASSERT_NE(T->Selected(), nullptr);
+  EXPECT_EQ(T->Selected()->Text(), "home");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  InjectText("b");
+  Pump();
+  EXPECT_EQ(T->Selected()->Text(), "bin") << "after a pause a new name starts";
+  InjectText("b");
+  Pump();
+  EXPECT_EQ(T->Selected()->Text(), "boot") << "the same letter again goes on to the next";
+}
+
+// Only the selected node is drawn in the selection's colour: the nodes below it, with buttons or
+// without, keep the view's background.
+TEST_F(ItemViews, ATreeViewDrawsOnlyTheSelectedNodeSelected) {
+  TTreeView* T = MakeTree();
+  TTreeNode* Root = T->Items()->GetFirstNode();
+  TTreeNode* Folder = T->Items()->AddChild(Root, "folder");
+  T->Items()->AddChild(Folder, "inner");
+  Folder->Expand(false);
+  T->Items()->AddChild(Root, "after");
+  T->SetSelected(Root);
+  Pump();
+  auto B = Painted(T);
+  ASSERT_TRUE(Has(B.get(), Root->DisplayRect(true), clHighlight)) << "the selected node is drawn selected";
+  for (TTreeNode* N = Root->GetNext(); N; N = N->GetNext())
+    EXPECT_FALSE(Has(B.get(), N->DisplayRect(true), clHighlight)) << N->Text();
 }
 
 TEST_F(ItemViews, HotTrackingFollowsTheMouse) {

@@ -644,6 +644,9 @@ const TEditorCommand* EditorCommandsEnd() { return std::end(cCommandList); }
 void RunEditorCommand(TEasyEdit& Edit, TEditorCommand Command) { TEasyViewAccess::Run(Edit, Command); }
 
 void TEasyEdit::ExecuteCommand(Word Command) {
+  // A command ends the run of typing being recorded, but deleting character by character makes
+  // a run of its own.
+  if (Command != ecDeleteCharLeft && Command != ecDeleteCharRight) FSource->BreakUndoRun();
   if (Command >= ecUserCommand) {
     ExecuteUserCommand(Command);
     return;

@@ -116,7 +116,7 @@ void TEasyEdit::TypeText(std::string_view Text) {
     S->DeleteSelection();
   }
   TPoint End = S->Type(S->Caret(), Text, EditorOverwriteMode());
-  if (Replacing) S->EndUndoGroup();
+  if (Replacing) S->EndUndoGroup(true);
   S->SetCaret(End);
   S->EndUpdate();
   FDesiredX = -1;
@@ -134,6 +134,7 @@ void TEasyEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   HideHint();
   CloseCompletion();
   if (Button != mbLeft) return;
+  FSource->BreakUndoRun();  // typing after a click starts a new undo step
   if (X < GutterWidth()) {
     GutterClick(X, Y);
     return;

@@ -146,7 +146,12 @@ public:
   void ClearUndo();
   /// Changes between BeginUndoGroup and EndUndoGroup undo as one step.
   void BeginUndoGroup();
-  void EndUndoGroup();
+  /// Typing: the group was typed (over a selection, or over text in overwrite mode), and typing
+  /// that follows joins its step.
+  void EndUndoGroup(bool Typing = false);
+  /// Ends the run of typing or deleting being recorded: the next change is a step of its own (a
+  /// move of the caret or a command does this).
+  void BreakUndoRun();
   /// Whether changes are recorded for undo.
   bool RecordUndo = true;
 

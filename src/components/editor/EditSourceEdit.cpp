@@ -180,7 +180,7 @@ TPoint TEasyEditSource::Type(TPoint At, std::string_view Text, bool Overwrite) {
   BeginUndoGroup();
   Delete(At, {End, At.Y});
   TPoint P = Insert(At, Text);
-  EndUndoGroup();
+  EndUndoGroup(true);
   return P;
 }
 
@@ -222,7 +222,10 @@ void TEasyEditSource::ClearUndo() {
 }
 
 void TEasyEditSource::BeginUndoGroup() { FBuffer->Undo().BeginGroup(); }
-void TEasyEditSource::EndUndoGroup() { FBuffer->Undo().EndGroup(); }
+void TEasyEditSource::EndUndoGroup(bool Typing) {
+  FBuffer->Undo().EndGroup(Typing ? TMergeKind::Typing : TMergeKind::None);
+}
+void TEasyEditSource::BreakUndoRun() { FBuffer->Undo().BreakMerge(); }
 
 void TEasyEditSource::RunStep(bool Undoing) {
   TUndoHistory& U = FBuffer->Undo();

@@ -548,6 +548,10 @@ TRect TEasyEdit::CharRect(TPoint Pos) {
 
 TPoint TEasyEdit::ClientToText(TPoint Client, bool Clip) {
   Integer Row = FTopRow + (Client.Y >= 0 ? Client.Y / FLineHeight : (Client.Y - FLineHeight + 1) / FLineHeight);
+  // Without room beyond the end of the file, a place below the last line is the end of the text.
+  const Integer Last = std::max<Integer>(FSource->LineCount() - 1, 0);
+  if (!FSource->Options().Contains(soBeyondEof) && Row > RowOfLine(Last))
+    return FSource->Clamp({FSource->LineLength(Last), Last});
   if (Clip) Row = std::clamp(Row, 0, LastCaretRow());
   Integer Line = LineOfRow(std::max(Row, 0));
   if (!FSource->Options().Contains(soBeyondEof)) Line = std::clamp(Line, 0, FSource->LineCount() - 1);

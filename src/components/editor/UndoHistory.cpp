@@ -1,6 +1,8 @@
 // Undo and redo steps, their merging into runs and groups, and the save point.
 #include "components/editor/UndoHistory.h"
 
+#include "base/Clock.h"
+
 namespace qw::ed {
 
 TUndoStep& TUndoHistory::OpenStep(const TCaretState& Before, TMergeKind Kind) {
@@ -15,14 +17,16 @@ TUndoStep& TUndoHistory::OpenStep(const TCaretState& Before, TMergeKind Kind) {
 }
 
 void TUndoHistory::Record(TEditAction Action, const TCaretState& Before, TMergeKind Kind) {
+  const UInt64 Now = GetTickCount64(), Since = Now - FLastChange;
+  FLastChange = Now;
   if (FGroupDepth > 0) {
     TUndoStep& S = FGroupHasStep ? FSteps.back() : OpenStep(Before, TMergeKind::None);
     FGroupHasStep = true;
     S.Actions.push_back(std::move(Action));
     return;
   }
-  bool Merge = MergeRuns && Kind != TMergeKind::None && FMergeOpen && FCurrent == FSteps.size() && FCurrent > 0 &&
-               FSavePoint != Integer(FCurrent) && FSteps.back().Kind == Kind &&
+  bool Merge = MergeRuns && Kind != TMergeKind::None && FMergeOpen && Since <= RunPause && FCurrent == FSteps.size() &&
+               FCurrent > 0 && FSavePoint != Integer(FCurrent) && FSteps.back().Kind == Kind &&
                Action.Text.find('\n') == AnsiString::npos;
   if (Merge) {
     TEditAction& Last = FSteps.back().Actions.back();
@@ -57,11 +61,16 @@ void TUndoHistory::BeginGroup() {
   }
 }
 
-void TUndoHistory::EndGroup() {
+void TUndoHistory::EndGroup(TMergeKind Continue) {
   if (FGroupDepth == 0) return;
   if (--FGroupDepth == 0) {
+    const bool Stepped = FGroupHasStep;
     FGroupHasStep = false;
     FMergeOpen = false;
+    if (Stepped && Continue == TMergeKind::Typing && FCurrent == FSteps.size() && FSteps.back().Actions.back().Insert) {
+      FSteps.back().Kind = Continue;
+      FMergeOpen = true;
+    }
   }
 }
 

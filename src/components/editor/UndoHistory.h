@@ -41,7 +41,9 @@ public:
   void Record(TEditAction Action, const TCaretState& Before, TMergeKind Kind = TMergeKind::None);
   /// Changes between BeginGroup and the matching EndGroup form one step (groups nest).
   void BeginGroup();
-  void EndGroup();
+  /// Continue Typing: when the group's step ends with an insertion (typing over a selection),
+  /// typing that follows joins it, as it would join a typed character.
+  void EndGroup(TMergeKind Continue = TMergeKind::None);
   bool InGroup() const { return FGroupDepth > 0; }
   /// Ends the step being recorded: the next change opens a new step even when it could merge.
   void BreakMerge() { FMergeOpen = false; }
@@ -66,6 +68,8 @@ public:
 
   /// Whether single typed characters and deletions merge into runs.
   bool MergeRuns = true;
+  /// A pause longer than this (milliseconds) between two changes ends a run.
+  UInt64 RunPause = 2000;
 
 private:
   TUndoStep& OpenStep(const TCaretState& Before, TMergeKind Kind);
@@ -76,6 +80,7 @@ private:
   Integer FGroupDepth = 0;
   bool FGroupHasStep = false;  // the open group has its step
   bool FMergeOpen = false;     // the last step may take a following merge
+  UInt64 FLastChange = 0;      // when the last change was recorded (ticks)
 };
 
 }  // namespace qw::ed

@@ -54,6 +54,15 @@ public:
   }
 };
 
+/// A compile error's text without the engine's own "Error at Line: L  Char: C" line, for when the
+/// place is named before it already, as an editor counts it.
+AnsiString WithoutPosition(const AnsiString& Message) {
+  constexpr std::string_view Head = "Error at Line: ";
+  const size_t Break = Message.find("\r\n");
+  if (!Message.starts_with(Head) || Break == AnsiString::npos) return Message;
+  return Message.substr(Break + 2);
+}
+
 }  // namespace
 
 int RunScriptFile(const std::string& File, const std::string& Proc, std::span<const std::string> Args) {
@@ -82,7 +91,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
     if (!Runner || !Runner->Program()) return;  // a compile error: it arrives as ECompilerError
     Integer At, Column;
     if (!Runner->ErrorPosition(At, Column)) Where = File + ": ";
-    PrintError(Where + (Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text));
+    PrintError(Where + Text);
   };
   int Code = srOk;
   try {
@@ -108,7 +117,7 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
   } catch (const EAbort&) {
     Code = srFailed;
   } catch (const Exception& E) {
-    if (!TStoppable::Requested()) PrintError(Where + E.Message);
+    if (!TStoppable::Requested()) PrintError(Where + (Where != File + ": " ? WithoutPosition(E.Message) : E.Message));
     Code = srFailed;
   }
   std::fflush(stdout);

@@ -3,10 +3,13 @@
 // undo, and the command list itself (codes, names, key maps).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "EditorTestKit.h"
 #include "components/editor/KeyMap.h"
+#include "components/editor/TextBuffer.h"
 
 namespace qw {
 namespace {
@@ -59,21 +62,23 @@ TEST_F(Commands, MotionsFromAFewPlaces) {
 }
 
 // With soBeyondEof the caret goes below the last line, by key and by click, as far as the view
-// shows lines there; typing there adds the lines up to it. Without it the last line is the end.
+// shows lines there; typing there adds the lines up to it. Without it the last line is the end,
+// and a click below it lands at the end of the text.
 TEST_F(Commands, TheCaretGoesPastTheEndOfTheFileOnlyWhereTheOptionAllowsIt) {
   struct TCase {
     bool BeyondEof;
     TPoint AfterTwoDowns;
-    Integer ClickedLine;
+    TPoint Clicked;
     const char* Typed;
   };
   const Integer Below = Edit->VisibleRows() - 1;  // rows shown under the last line scrolled to the top
   const TCase Cases[] = {
-      {true, {2, 3}, 1 + Below, "ab\ncd\n\n  xyz"},
-      {false, {2, 1}, 1, "ab\ncdxyz"},
+      {true, {2, 3}, {0, 1 + Below}, "ab\ncd\n\n  xyz"},
+      {false, {2, 1}, {2, 1}, "ab\ncdxyz"},
   };
   for (const TCase& C : Cases) {
-    S->SetOptions(C.BeyondEof ? S->Options() + TSourceOptions{soBeyondEof} : S->Options() - TSourceOptions{soBeyondEof});
+    S->SetOptions(C.BeyondEof ? S->Options() + TSourceOptions{soBeyondEof}
+                              : S->Options() - TSourceOptions{soBeyondEof});
     S->SetText("ab\ncd");
     S->SetCaret({2, 1});
     Edit->ExecuteCommand(ecMoveLineDown);
@@ -84,7 +89,7 @@ TEST_F(Commands, TheCaretGoesPastTheEndOfTheFileOnlyWhereTheOptionAllowsIt) {
     S->SetText("ab\ncd");
     Edit->SetTopLine(1);
     S->SetCaret(Edit->ClientToText({Edit->GutterWidth() + 1, Edit->ClientHeight() - 2}));
-    EXPECT_EQ(S->Caret().Y, C.ClickedLine) << "a click at the foot of the view, " << C.BeyondEof;
+    EXPECT_EQ(S->Caret(), C.Clicked) << "a click at the foot of the view, " << C.BeyondEof;
     for (int I = 0; I < 2 * Below; ++I) Edit->ExecuteCommand(ecMoveLineDown);
     EXPECT_LE(Edit->TextToClient(S->Caret()).Y, Edit->ClientHeight() - 1) << "the caret stays in view";
   }
@@ -213,6 +218,50 @@ TEST_F(Commands, BookmarksToggleAndGo) {
   Edit->ExecuteCommand(ecToggleBookmark5);
   Edit->ExecuteCommand(ecClearBookmark5);
   EXPECT_EQ(S->BookmarkOnLine(2), -1);
+}
+
+// Typing is one undo step however it starts (over a selection too); a move of the caret, a
+// command or a pause ends it.
+TEST_F(Commands, TypingRunsAreOneUndoStepUntilAMoveACommandOrAPause) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Between;  // what happens between typing "(" and "*"
+    const char* AfterOneUndo;
+  };
+  const TCase Cases[] = {
+      {"typed over a selection", [] {}, "one two"},
+      {"a move away and back",
+       [&] {
+         Edit->ExecuteCommand(ecMoveCharLeft);
+         Edit->ExecuteCommand(ecMoveCharRight);
+       },
+       "( two"},
+      {"a click in place",
+       [&] {
+         const TPoint At = Edit->TextToClient(S->Caret());
+         Edit->MouseDown(mbLeft, {}, At.X + 1, At.Y + 2);
+         Edit->MouseUp(mbLeft, {}, At.X + 1, At.Y + 2);
+       },
+       "( two"},
+      {"a pause",
+       [&] {
+         S->Buffer().Undo().RunPause = 10;
+         std::this_thread::sleep_for(std::chrono::milliseconds(40));
+       },
+       "( two"},
+  };
+  for (const TCase& C : Cases) {
+    S->SetText("one two");
+    S->SetSelection({0, 0}, {3, 0});
+    Edit->TypeText("(");
+    C.Between();
+    Edit->TypeText("*");
+    Edit->TypeText("x");
+    ASSERT_EQ(S->Text(), "(*x two") << C.Name;
+    Edit->ExecuteCommand(ecUndo);
+    EXPECT_EQ(S->Text(), C.AfterOneUndo) << C.Name;
+    S->Buffer().Undo().RunPause = 2000;
+  }
 }
 
 TEST_F(Commands, ClipboardTypingAndUndo) {

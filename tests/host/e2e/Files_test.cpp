@@ -1,5 +1,6 @@
 // Files in the real program: find in files and its results, printing to a PDF file, and closing
 // with unsaved changes.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,15 +29,23 @@ TEST_F(E2E, FindInFilesListsTheMatchesAndOpensOne) {
   std::string Second = Write("Second.pas", "begin\n  // nothing here\n  // a needle\n  // another needle\nend.\n");
   auto S = Start({"--open", Second, "--open", First}, First);
   ASSERT_TRUE(S->Ready());
-  S->ClickText(1, 1);
+  // Another panel of the bottom dock is in front: the results' comes forward when the search starts.
+  S->ClickTab("Breakpoints");
   TLines Last;
+  ASSERT_TRUE(S->WaitFor("docks", [](const TLines& L) { return Contains(L, "dock bottom Breakpoints"); }, Last))
+      << Joined(Last);
+  S->ClickText(1, 1);
   S->X.Key("Ctrl+Shift+F");
   ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Find Text"; }, Last))
       << "Ctrl+Shift+F opens the find dialog on its Find in Files page:\n" << Joined(Last);
   S->X.Type("needle");
-  // Where: the open files.
+  // Where: the open files, which the open documents make possible.
+  const TLines Dialog = S->Ask("dialog Find Text");
+  EXPECT_TRUE(std::any_of(Dialog.begin(), Dialog.end(), [](const std::string& L) {
+    return L.find(" rbnF2FindInOpened ") != npos && !L.ends_with("(disabled)");
+  })) << Joined(Dialog);
   TPoint Open;
-  ASSERT_TRUE(S->Place("place control Search all open files", Open)) << Joined(S->Ask("dialog Find Text"));
+  ASSERT_TRUE(S->Place("place control Search all open files", Open)) << Joined(Dialog);
   S->X.Click(Open);
   S->X.Key("Return");
   auto Matches = [&](const TLines& L) {
@@ -47,6 +56,9 @@ TEST_F(E2E, FindInFilesListsTheMatchesAndOpensOne) {
   };
   ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Matches(L) == 3; }, Last))
       << "one result per matching line of the open files:\n" << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "First.pas (2, 12): ")) << "line, then column, as other messages give them:\n"
+                                                     << Joined(Last);
+  EXPECT_TRUE(Contains(S->Ask("docks"), "dock bottom Messages")) << Joined(S->Ask("docks"));
   if (!HasFailure()) S->SavePicture("ide-find-in-files.png");
 
   // A result opens its file at its line.
@@ -133,6 +145,31 @@ TEST_F(E2E, SavingAsUnderANameWithoutExtension) {
       << Joined(Last);
   EXPECT_EQ(ReadFileText(Renamed + ".pas"), "begin end.");
   EXPECT_FALSE(std::filesystem::exists(Renamed));
+}
+
+// A unit saved under another name takes that name: its "unit" line follows the file's.
+TEST_F(E2E, SavingAUnitAsAnotherNameRenamesTheUnit) {
+  std::string File = Write("Quillwork1.pas", "unit Quillwork1;\n\ninterface\n\nimplementation\n\nend.\n");
+  const std::string Renamed = (std::filesystem::path(File).parent_path() / "MyForm.pas").string();
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(3, 1);
+  TPoint Menu;
+  ASSERT_TRUE(S->Place("place menubar File", Menu));
+  S->X.Click(Menu);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
+  S->X.Key("a");
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last))
+      << Joined(Last);
+  S->X.Key("Ctrl+A");
+  S->X.Type(Renamed);
+  S->X.Key("Return");
+  ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Renamed); }, Last))
+      << Joined(Last);
+  EXPECT_EQ(ReadFileText(Renamed).substr(0, 14), "unit MyForm;\n\n") << ReadFileText(Renamed);
+  EXPECT_EQ(S->Ask("text").front(), "unit MyForm;");
+  EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
 }
 
 // Closing the main window with an unsaved change asks first: Cancel keeps everything, No ends

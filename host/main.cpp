@@ -32,6 +32,7 @@
 #include "host-contract/VFSAPI.h"
 #include "host-contract/Workspace.h"
 #include "ui/Forms.h"
+#include "ui/HeadlessDialogs.h"
 #include "ui/Startup.h"
 
 namespace qwhost {
@@ -67,7 +68,9 @@ void PrintHelp(THost& Host) {
       "and below, the messages panel and the status bar. On a display (DISPLAY set and\n"
       "reachable, QUILLWORK_HEADLESS not 1) it stays until it is closed, or --run SECONDS\n"
       "pass, or the display goes away (then it closes the documents and exits with 1);\n"
-      "without one the windows are drawn off screen and the host ends after --run.\n"
+      "without one the windows are drawn off screen and the host ends after --run; a dialog\n"
+      "then waits for no one: it takes Cancel, its text goes to standard error and the\n"
+      "messages panel, and the exit code is 1.\n"
       "\n"
       "It loads libquillwork.so from its own folder and, once the module offers ServerFactory,\n"
       "creates the module object and hands it the host's client. Today the host offers:\n"
@@ -275,7 +278,15 @@ int Main(int argc, char** argv) {
                           Initialize_ComCtrls, Initialize_Buttons, Initialize_Dialogs})
     Start();
   const bool Shown = StartDisplay();
+  // Without a display no one can answer a dialog: each takes its safe answer, is told in the
+  // messages panel, and the run ends saying it failed.
+  if (!Shown) SetHeadlessDialogs(true, [&Host](const AnsiString& Line) { Host.Messages.Add("No Display", Line); });
   int Exit = RunModule(Host, Shown, Opens, Save, RunSeconds);
+  if (!Shown) SetHeadlessDialogs(false);
+  // The host's dialogs and the module's (which it tells in the messages panel).
+  const auto& Lines = Host.Messages.Lines();
+  const bool Declined = std::any_of(Lines.begin(), Lines.end(), [](const std::string& L) { return L.starts_with("[No Display]"); });
+  if ((HeadlessDialogCount() > 0 || Declined) && Exit == 0) Exit = 1;
   // A display that went away ended the loop as a shutdown does; the session still failed.
   if (DisplayLost() && Exit == 0) Exit = 1;
   StopDisplay();

@@ -1,10 +1,12 @@
 // Conversions between the text and binary forms of form streams.
 #include "base/FormStreams.h"
+#include "base/FormReadErrors.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/Component.h"
 #include "base/Currency.h"
@@ -263,7 +265,8 @@ private:
 
 class TTextToBinary {
 public:
-  TTextToBinary(TStream* Input, TStream* Output) : FParser(Input), FWriter(Output, 4096) {}
+  TTextToBinary(TStream* Input, TStream* Output, std::vector<std::pair<Int64, Integer>>* Marks = nullptr)
+      : FParser(Input), FWriter(Output, 4096), FMarks(Marks) {}
 
   void Convert() {
     FWriter.WriteSignature();
@@ -327,6 +330,7 @@ private:
 
   void ConvertObject() {
     TNesting Level(*this);
+    Mark();
     bool IsInherited = FParser.TokenSymbolIs("INHERITED");
     bool IsInline = FParser.TokenSymbolIs("INLINE");
     if (!IsInherited && !IsInline) FParser.CheckTokenSymbol("OBJECT");
@@ -339,7 +343,13 @@ private:
     FParser.NextToken();
   }
 
+  /// Where the binary form now stands is the current line of the text.
+  void Mark() {
+    if (FMarks) FMarks->emplace_back(FWriter.Position(), FParser.SourceLine());
+  }
+
   void ConvertProperty() {
+    Mark();
     FParser.CheckToken(toSymbol);
     AnsiString PropName = Stored(FParser.TokenString());
     FParser.NextToken();
@@ -443,6 +453,7 @@ private:
 
   TParser FParser;
   TWriter FWriter;
+  std::vector<std::pair<Int64, Integer>>* FMarks;
   Integer FDepth = 0;
 };
 
@@ -481,6 +492,37 @@ void ObjectTextToResource(TStream* Input, TStream* Output) {
   Output->WriteResourceHeader(ClassName, FixupInfo);
   Binary.SaveToStream(Output);
   Output->FixupResourceHeader(FixupInfo);
+}
+
+AnsiString FormReadErrorText(const AnsiString& FormFile, TStream& Form, const AnsiString& Message) {
+  // A parser error names its line already; a reader error names an offset of the binary form,
+  // which a text form is converted again to find the line of.
+  static constexpr std::string_view OffsetMark = " at offset ";
+  const size_t At = Message.rfind(OffsetMark);
+  Int64 Offset = -1;
+  if (At != AnsiString::npos && !TryStrToInt64(Message.substr(At + OffsetMark.size()), Offset)) Offset = -1;
+  const Int64 Saved = Form.Position();
+  Integer Line = 0;
+  try {
+    Form.SetPosition(0);
+    if (Offset >= 0 && TestStreamFormat(&Form) != sofBinary) {
+      std::vector<std::pair<Int64, Integer>> Marks;
+      TMemoryStream Binary;
+      SkipByteOrderMark(&Form);
+      try {
+        TTextToBinary(&Form, &Binary, &Marks).Convert();
+      } catch (const Exception&) {
+        // The marks up to the damage still place an offset before it.
+      }
+      for (const auto& [Position, MarkLine] : Marks)
+        if (Position <= Offset) Line = MarkLine;
+    }
+  } catch (const Exception&) {
+    Line = 0;
+  }
+  Form.SetPosition(Saved);
+  if (Line > 0) return FormFile + "(" + IntToStr(Line) + "): " + Message.substr(0, At);
+  return FormFile + ": " + Message;
 }
 
 TStreamOriginalFormat TestStreamFormat(TStream* Stream) {

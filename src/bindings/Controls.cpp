@@ -21,6 +21,7 @@
 #include "ui/PanningWindow.h"
 #include "ui/TransparentControl.h"
 #include "ui/Menus.h"
+#include "ui/MouseActivate.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
 
@@ -67,8 +68,6 @@ struct TPopupFormInfo {
   bool IsPopup = false;
 };
 
-QW_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat)
-
 // Event types of the unit that no control of ours fires yet; scripts and code insight know them.
 QW_EVENT(TAlignInsertBeforeEvent, bool(TWinControl* Sender, TControl* C1, TControl* C2),
          "function(Sender: TWinControl; C1, C2: TControl): Boolean of object");
@@ -77,11 +76,6 @@ QW_EVENT(TDockOverEvent,
          "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer; State: TDragState; var Accept: Boolean) "
          "of object");
 QW_EVENT(TForEachZoneProc, void(TObject* Zone), "procedure(Zone: TDockZone) of object");
-QW_EVENT(TMouseActivateEvent,
-         void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y, Integer HitTest,
-              TMouseActivate& MouseActivate),
-         "procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y, HitTest: Integer; "
-         "var MouseActivate: TMouseActivate) of object");
 QW_EVENT(TStartDockEvent, void(TObject* Sender, TDragDockObject*& DragObject),
          "procedure(Sender: TObject; var DragObject: TDragDockObject) of object");
 

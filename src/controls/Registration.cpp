@@ -245,7 +245,10 @@ AnsiString TWideCharProperty::GetValue() {
 
 void TWideCharProperty::SetValue(const AnsiString& Value) {
   Int64 Code = 0;
+  // One character typed: one byte, or the UTF-8 of one character of the wide range (é, €).
+  const WideString Wide = Value.size() > 1 && Value[0] != '#' ? Utf8ToWide(Value) : WideString();
   if (Value.size() == 1) Code = Byte(Value[0]);
+  else if (Wide.size() == 1 && Wide[0] != 0xFFFD) Code = Wide[0];
   else if (!Value.empty()) {
     if (Value[0] != '#') throw EPropertyError("Invalid property value");
     Code = StrToInt64(Value.substr(1));

@@ -19,11 +19,13 @@ QW_PUBLISHED(TDashboardPanelOptions, "RT_CustomInstrument",
                  .NoDefault(),
              Property("Contraints", &TDashboardPanelOptions::Contraints, &TDashboardPanelOptions::SetContraints))
 QW_PUBLISHED(TCustomDesignedAreaPanel, "RT_CustomInstrument",
-             Message(WM_ERASEBKGND, &TCustomDesignedAreaPanel::WMEraseBkgnd), Property("Cursor"), Property("Font"),
+             Message(WM_ERASEBKGND, &TCustomDesignedAreaPanel::WMEraseBkgnd),
+             Message(WM_MOUSEACTIVATE, &TCustomDesignedAreaPanel::WMMouseActivate), Property("Cursor"), Property("Font"),
              Property("Height"), Property("Hint"), Property("Name"), Property("ParentFont"),
              Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), Property("Width"),
              Event("OnClick"), Event("OnCreate"), Event("OnDblClick"), Event("OnDestroy"), Event("OnHide"),
-             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"),
+             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
+             Event("OnMouseActivate", &TCustomDesignedAreaPanel::OnMouseActivate), Event("OnMouseDown"), Event("OnMouseEnter"),
              Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnMouseWheel"),
              Event("OnMouseWheelDown"), Event("OnMouseWheelUp"),
              Event("OnReadWrite", &TCustomDesignedAreaPanel::OnReadWrite), Event("OnResize"), Event("OnShow"))
@@ -82,6 +84,10 @@ void TCustomDesignedAreaPanel::Paint() {
 }
 
 void TCustomDesignedAreaPanel::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TCustomDesignedAreaPanel::WMMouseActivate(TMessage& Message) {
+  if (!AnswerMouseActivate(this, OnMouseActivate, Message)) DefaultHandler(&Message);
+}
 
 // ---- Custom signals
 

@@ -12,6 +12,7 @@
 #include "instruments/InstrumentTypes.h"
 #include "softdevices/DIOSignalBase.h"
 #include "ui/Forms.h"
+#include "ui/MouseActivate.h"
 
 namespace qw {
 
@@ -62,9 +63,13 @@ public:
   void Paint() override;
 
   TNotifyEvent OnReadWrite;
+  /// A click into the panel while its form is not active: whether it activates, and whether the
+  /// click goes on (no handler, or maDefault: as the window system does).
+  TMouseActivateEvent OnMouseActivate;
 
 protected:
   void WMEraseBkgnd(TMessage& Message);
+  void WMMouseActivate(TMessage& Message);
 
 private:
   /// The style onto the instrument background panel the form lies on, if any.

@@ -129,8 +129,8 @@ std::span<const TClass> InstrumentPageClasses() {
       dio::TInstrumentMultiGraph::StaticClass(),   dio::TInstrumentNumericPanel::StaticClass(),
       dio::TInstrumentPanel::StaticClass(),        dio::TInstrumentProgressBar::StaticClass(),
       dio::TInstrumentRadioButton::StaticClass(),  dio::TInstrumentRadioGroup::StaticClass(),
-      dio::TInstrumentScrollBar::StaticClass(),    qw::TInstrumentSilkScreen::StaticClass(),
-      dio::TInstrumentShape::StaticClass(),        dio::TInstrumentTerminal::StaticClass(),
+      dio::TInstrumentScrollBar::StaticClass(),    dio::TInstrumentShape::StaticClass(),
+      qw::TInstrumentSilkScreen::StaticClass(),    dio::TInstrumentTerminal::StaticClass(),
       dio::TInstrumentTrackBar::StaticClass(),
   };
   return Page;

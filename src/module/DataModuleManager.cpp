@@ -78,7 +78,15 @@ bool IsDataModuleUnit(const AnsiString& UnitFileName) {
   if (FormFile.empty() || !FileExists(FormFile)) return false;
   TMemoryStream Stream;
   ReadFormFile(FormFile, Stream);
-  return IsEmptyFormStream(Stream);
+  // A form text that does not read is no data module's: the unit opens as a form's, whose load
+  // says what is wrong with the file and never writes it.
+  try {
+    return IsEmptyFormStream(Stream);
+  } catch (const EParserError&) {
+    return false;
+  } catch (const EFilerError&) {
+    return false;
+  }
 }
 
 // --- Records -------------------------------------------------------------------------------------

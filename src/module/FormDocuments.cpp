@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/AtomicFile.h"
 #include "base/Files.h"
+#include "base/FormReadErrors.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
@@ -32,12 +34,16 @@
 #include "server/ScriptingSystem.h"
 #include "runtime/Param.h"
 #include "host-contract/Workspace.h"
+#include "instruments/DigitalIO.h"
+#include "instruments/DigitalIOControls.h"
+#include "server/FileOwnership.h"
 #include "server/ModuleForms.h"
 #include "runtime/Dialogs.h"
 #include "controls/Split.h"
 #include "script-engine/core/Hub.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
+#include "ui/Graphics.h"
 #include "ui/TabSet.h"
 
 namespace qw {
@@ -340,9 +346,30 @@ void TScriptDocumentWithDesigner::ConfigureDesigner() {
 void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
   {
     auto Quiet = ScopedValue(Loading, true);
-    LoadRoot(FormFileExists);
+    try {
+      LoadRoot(FormFileExists);
+    } catch (const std::exception& E) {
+      FormLoadError = E.what();
+      if (FormLoadError.find(FormFileName()) == AnsiString::npos) FormLoadError = FormFileName() + ": " + FormLoadError;
+      ResetRoot();
+    }
+  }
+  if (!FormLoadError.empty()) {
+    // The unit opens alone: its Form page would show a root that is not the form file's, and
+    // a save of that root would replace the file.
+    PageTabs->Tabs()->SetText(" Code ");
+    PageTabs->SetTabIndex(0);
+    ReportFormMessage("[Form Not Loaded]", "The form could not be read: " + FormLoadError +
+                                               ". The unit is open without its form; saving it leaves the form file as it is.");
   }
   RefreshSymbols();
+}
+
+void TScriptDocumentWithDesigner::ReportFormMessage(std::string_view Class, const AnsiString& Text) {
+  // Standard error has it too: a run without a display has no one to read the panel.
+  std::fprintf(stderr, "%s %s\n", AnsiString(Class).c_str(), Text.c_str());
+  std::fflush(stderr);
+  AddDocumentMessage(Class, Text, FileName(), 3);
 }
 
 void ApplyDefaultDesignerOptions(TDCLiteDesigner* Designer) {
@@ -378,6 +405,14 @@ void TScriptDocumentWithDesigner::ApplyDesignerOptions() {
 }
 
 void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Success) {
+  if (!FormLoadError.empty()) {
+    // The form file did not read: only the unit is written.
+    TScriptDocument::SaveFile(Kind, Success);
+    if (Success)
+      ReportFormMessage("[Form Not Saved]", ExtractFileName(FileName()) + " was saved; its form file " + FormFileName() +
+                                                " was left as it was (it could not be read: " + FormLoadError + ")");
+    return;
+  }
   // Handlers the form references are checked against the unit first; the save goes on whatever
   // the person answers.
   if (TDCLiteDesigner* D = Designer())
@@ -386,21 +421,20 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
     });
   TScriptDocument::SaveFile(Kind, Success);
   if (!GetRootComponent() || !Designer()) return;
+  AnsiString FormFile = FormFileName();
   try {
     FormSavedAsBackup = SameText(ExtractFileExt(FileName()), ".$$$");
-    AnsiString FormFile = FormFileName();
     if (FormSavedAsBackup) FormFile = ChangeFileExt(FormFile, ".dfm.$$$");
     {
       auto Quiet = ScopedValue(Loading, true);
-      TMemoryStream Text;
-      Designer()->SaveToStream(Text);
-      Text.SaveToFile(FormFile);
+      Designer()->SaveToFile(FormFile);
     }
     Designer()->FormDesigner()->Document()->SetClean();
     DesignModified = false;
   } catch (const Exception& E) {
-    // The unit is written but the form is not: the document stays modified, so that closing it
-    // asks again instead of losing the design.
+    // The unit is written but the form is not (the old form file is whole): the document stays
+    // modified, so that closing it asks again instead of losing the design.
+    ReportFormMessage("[Form Not Saved]", E.Message);
     ShowError(E.Message);
     Success = 0;
     SetDesignModified(true);
@@ -466,6 +500,7 @@ bool TScriptDocumentWithDesigner::DesignerShown() const { return FPage == 1; }
 bool TScriptDocumentWithDesigner::CodeShown() const { return !DesignerShown(); }
 
 void TScriptDocumentWithDesigner::ShowPage(Integer Page) {
+  if (!FormLoadError.empty()) Page = 0;
   FPage = Page;
   const bool Code = Page == 0;
   Window()->SplitPanel->SetVisible(Code);
@@ -503,7 +538,7 @@ HRESULT TScriptDocumentWithDesigner::GetDesignerShown(Boolean* Result) {
 
 HRESULT TScriptDocumentWithDesigner::ShowDesigner(Boolean Show) {
   return SafeCall([&] {
-    if (PageTabs) PageTabs->SetTabIndex(Show ? 1 : 0);
+    if (PageTabs) PageTabs->SetTabIndex(Show && FormLoadError.empty() ? 1 : 0);
   });
 }
 
@@ -542,6 +577,8 @@ bool FindOpenFormText(IServerModule* Module, const AnsiString& FormFile, AnsiStr
     auto* Form = Document ? dynamic_cast<TScriptDocumentWithDesigner*>(static_cast<TServerDocument*>(Document.Get()))
                           : nullptr;
     if (!Form || !Form->Designer() || ExpandFileName(Form->FormFileName()) != Wanted) continue;
+    // A form that did not read is the file's business: the run reads it and says what is wrong.
+    if (!Form->FormLoadError.empty()) return false;
     WideString Current;
     OleCheck(Form->GetFormText(&Current));
     Text = WideToUtf8(Current);
@@ -666,6 +703,9 @@ void TScriptFormDocument::LoadRoot(bool FormFileExists) {
   TMemoryStream Text;
   const AnsiString FormFile = GetFormFileOfUnit(FileName());
   if (FormFileExists) ReadFormFile(FormFile, Text);
+  // An empty form file is a damaged one, not a new form.
+  if (FormFileExists && Text.Size() == 0 && FileExists(FormFile))
+    throw EReadError(FormFile + ": the form file is empty");
   if (Text.Size() == 0) {
     Form->SetName(MakeDataModuleName(FileName(), "Form"));
     TDelphiCodeDesigner::DefaultAncestorClassName = "TForm";
@@ -675,11 +715,35 @@ void TScriptFormDocument::LoadRoot(bool FormFileExists) {
     // As a loaded form is, the new one is selected: the Object Inspector shows it at once.
     if (TDCFormDesigner* D = FDesigner->FormDesigner()) D->SelectComponent(Form);
   } else {
-    Form->SetName(FDesigner->LoadFromStream(Text));
+    try {
+      Form->SetName(FDesigner->LoadFromStream(Text));
+    } catch (const Exception& E) {
+      throw EReadError(FormReadErrorText(FormFile, Text, E.Message));
+    }
+    // A loaded form shows the program's icon (a damaged one leaves the form's own).
+    if (std::span<const Byte> Icon = FindResourceData("MAINICON", "ICON"); !Icon.empty()) try {
+        TMemoryStream Bytes;
+        Bytes.WriteBuffer(Icon.data(), Integer(Icon.size()));
+        Bytes.SetPosition(0);
+        Form->Icon()->LoadFromStream(&Bytes);
+      } catch (const EInvalidGraphic&) {
+      }
   }
   // Designing now, the form and its controls show in the panel whatever their Visible says.
   Form->HandleNeeded();
   Form->UpdateControlState();
+}
+
+void TScriptFormDocument::ResetRoot() {
+  // The designer goes first, and without its code link, so that the unit keeps every field the
+  // half-read form had.
+  FreeDesigner();
+  FreeRoot();
+  CreateRoot();
+  if (FCodeDesigner) FCodeDesigner->RootComponent = Form;
+  CreateDesigner();
+  FDesigner->SetDesignedComponent(Form);
+  Form->SetName(MakeDataModuleName(FileName(), "Form"));
 }
 
 void TScriptFormDocument::CreateCodeDesigner() {
@@ -788,6 +852,9 @@ void TScriptDataModuleDocument::Loaded() {
 
 void Initialize_FormDocuments() {
   DataModuleWrapperClass() = TScriptDataModuleWrapper::StaticClass();
+  // Older forms name a control's signal: reading one finds the link of that name, so that a
+  // save keeps the link.
+  dio::SetLegacySignalNameHandler(&AssignLinkBySignalName);
   RegisterMenuEditors();
   RegisterDesignComponents();
   InstallToolPaletteHooks();
@@ -798,6 +865,7 @@ void Finalize_FormDocuments() {
   FreeDesignerVerbMenu();
   FreeToolPaletteOptions();
   FreeMenuDesigner();
+  dio::SetLegacySignalNameHandler(nullptr);
   DataModuleWrapperClass() = TDCDataModuleWrapper::StaticClass();
 }
 

@@ -197,6 +197,9 @@ public:
 
   bool DesignModified = false;
   bool Loading = false;
+  /// Why the form file did not load (empty when it did): the document then shows the unit alone
+  /// and never writes the form file, so that nothing of it is lost.
+  AnsiString FormLoadError;
   bool FormSavedAsBackup = false;
   TScriptFormPanel* FormPanel = nullptr;
   TTabSet* PageTabs = nullptr;
@@ -228,6 +231,9 @@ protected:
   virtual void LinkDataModules() {}
   /// After a successful load (data modules: the wrapper takes the module's place and name).
   virtual void Loaded() {}
+  /// After a failed read of the form file: the root goes back to an unread one, so that nothing
+  /// the read applied before the error stays.
+  virtual void ResetRoot() {}
   /// The code designer the designer writes through.
   TCodeDesignerLink* CodeLink() const { return FCodeLink.get(); }
 
@@ -239,6 +245,8 @@ private:
   void ConfigureDesigner();
   void LoadRootQuietly(bool FormFileExists);
   void ApplyDesignerOptions();
+  /// A message about the form in the messages panel and on standard error.
+  void ReportFormMessage(std::string_view Class, const AnsiString& Text);
   /// Shows the Code (0) or the Form (1) page.
   void ShowPage(Integer Page);
   void ShowSourceHandler(TObject* Sender, Integer X, Integer Y);
@@ -278,6 +286,7 @@ public:
 
 protected:
   void LinkDataModules() override;
+  void ResetRoot() override;
 
 private:
   std::unique_ptr<TCodeDesigner> FCodeDesigner;

@@ -191,6 +191,8 @@ TGradientEditorForm::TGradientEditorForm(TComponent* AOwner) : TForm(AOwner, 0) 
   Edit_Location->SetHint("Set the color stop location");
   Edit_Location->SetText("100");
   Edit_Location->OnChange = [this](TObject* S) { LocationChange(S); };
+  Edit_Location->OnMouseWheelDown = [this](TObject*, TShiftState, TPoint, bool& Handled) { LocationWheel(-1, Handled); };
+  Edit_Location->OnMouseWheelUp = [this](TObject*, TShiftState, TPoint, bool& Handled) { LocationWheel(1, Handled); };
   Label_Location->SetFocusControl(Edit_Location);
   Label_Percent = new TLabel(this);
   Label_Percent->SetParent(Group_Stops);
@@ -318,6 +320,15 @@ void TGradientEditorForm::LocationChange(TObject*) {
   Integer V = 0;
   if (TryStrToInt(Trim(Edit_Location->Text()), V))
     SetStopPosition(reinterpret_cast<TColorStopHandle*>(Edit_Location->Tag()), V);
+}
+
+void TGradientEditorForm::LocationWheel(Integer Step, bool& Handled) {
+  auto* Handle = reinterpret_cast<TColorStopHandle*>(Edit_Location->Tag());
+  if (Handle && Handle->ColorStop) {
+    const Integer Position = Handle->ColorStop->Position();
+    if ((Step < 0 && Position > 0) || (Step > 0 && Position < 100)) SetStopPosition(Handle, Position + Step);
+  }
+  Handled = true;
 }
 
 void TGradientEditorForm::SetStopColor(TColor Color) {

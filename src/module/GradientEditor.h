@@ -93,6 +93,8 @@ private:
   void PaintSample(TObject*);
   void PaintColor(TObject*);
   void LocationChange(TObject*);
+  /// The wheel over the location edit: the selected stop one percent down (-1) or up (1).
+  void LocationWheel(Integer Step, bool& Handled);
 };
 
 /// Edits Gradient in the dialog; true (the gradient changed) on OK.

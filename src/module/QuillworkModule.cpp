@@ -1,5 +1,8 @@
 #include "module/QuillworkModule.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "base/FileHandles.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -20,6 +23,8 @@
 #include "host-contract/Workspace.h"
 #include "runtime/Dialogs.h"
 #include "script-engine/scripter/ScriptForms.h"
+#include "server/FileOwnership.h"
+#include "ui/HeadlessDialogs.h"
 
 namespace qw {
 
@@ -89,6 +94,7 @@ TQuillworkModule::TQuillworkModule(IClient* AClient)
     : TUniTextModule(AClient, "Quillwork"), ChooseNewDocumentKind(&AskNewProjectType) {}
 
 TQuillworkModule::~TQuillworkModule() {
+  if (FHeadlessDialogs) SetHeadlessDialogs(false);
   // The panel forms belong to their views, which the host and the server module release.
   FCallStackForm = nullptr;
   GWatchListForm = nullptr;
@@ -98,6 +104,14 @@ TQuillworkModule::~TQuillworkModule() {
 
 void TQuillworkModule::Started() {
   TUniTextModule::Started();
+  // A host without a display has no one to answer a dialog: each takes its safe answer and says
+  // so in the messages panel (and on standard error), where the host sees that the run failed.
+  const char* Headless = std::getenv("QUILLWORK_HEADLESS");
+  const char* Display = std::getenv("DISPLAY");
+  if ((Headless && std::strcmp(Headless, "1") == 0) || !Display || !*Display) {
+    FHeadlessDialogs = true;
+    SetHeadlessDialogs(true, [](const AnsiString& Line) { AddDocumentMessage("[No Display]", Line, "", 3); });
+  }
   FDebuggerUI = std::make_unique<TDebuggerUIHelper>(static_cast<IServerModule*>(this));
   FDataModuleManager = std::make_unique<TDataModuleManager>();
   RegisterScriptDebuggerCommands(*CommandLauncher());
@@ -234,7 +248,14 @@ ComPtr<IServerDocument> TQuillworkModule::OpenDocumentFile(const AnsiString& Fil
   if (!FormFile.empty() && FileExists(FormFile)) {
     TMemoryStream Form;
     ReadFormFile(FormFile, Form);
-    SubKind = IsEmptyFormStream(Form) ? "DM" : "Form";
+    // A form text that does not read opens as a form's: its load says what is wrong with the
+    // file, and the unit opens without it.
+    SubKind = "Form";
+    try {
+      if (IsEmptyFormStream(Form)) SubKind = "DM";
+    } catch (const EParserError&) {
+    } catch (const EFilerError&) {
+    }
   }
   const AnsiString Key = ExtractFileExt(FileName) + "|" + SubKind;
   for (const TScriptKind& K : cScriptKinds)

@@ -99,6 +99,8 @@ private:
   TForm_CallStack* FCallStackForm = nullptr;
   std::unique_ptr<TDebuggerUIHelper> FDebuggerUI;
   std::unique_ptr<TDataModuleManager> FDataModuleManager;
+  /// Dialogs take their safe answer: the module started without a display.
+  bool FHeadlessDialogs = false;
 };
 
 }  // namespace qw

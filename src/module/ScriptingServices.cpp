@@ -70,7 +70,8 @@ void ReadFormFile(const AnsiString& FormFile, TMemoryStream& Stream) {
   AnsiString Bytes;
   if (!ReadFileContent(FormFile, Bytes)) {
     if (errno == ENOENT) return;
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {FormFile, FileErrorText(errno)}));
+    // A folder at the form file's name is no form file either.
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {FormFile, FileErrorText(errno == EISDIR ? ENOTREGULAR : errno)}));
   }
   Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
   Stream.SetPosition(0);

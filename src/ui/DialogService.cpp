@@ -1,10 +1,11 @@
-// The dialog service: interactive, scripted by a test, or unattended.
+// The dialog service: interactive, scripted by a test, unattended, or headless.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "base/Published.h"
 #include "ui/Dialogs.h"
+#include "ui/HeadlessDialogs.h"
 
 namespace qw {
 
@@ -17,6 +18,9 @@ struct TServiceState {
   TDialogServiceMode Mode = dsmInteractive;
   std::deque<TDialogAnswer> Answers;
   std::vector<TDialogRequest> Requests;
+  bool Headless = false;
+  std::function<void(const AnsiString&)> HeadlessListener;
+  Integer HeadlessCount = 0;
 };
 
 TServiceState& State() {
@@ -48,7 +52,19 @@ bool DialogServiceAnswer(const TDialogRequest& Request, const AnsiString& Line, 
   TServiceState& S = State();
   std::unique_lock<std::mutex> G(S.Lock);
   switch (S.Mode) {
-    case dsmInteractive: return false;
+    case dsmInteractive: {
+      if (!S.Headless) return false;
+      ++S.HeadlessCount;
+      std::function<void(const AnsiString&)> Listener = S.HeadlessListener;
+      G.unlock();
+      const AnsiString Told = Line + " (no display: answered Cancel)";
+      std::fprintf(stderr, "%s\n", Told.c_str());
+      std::fflush(stderr);
+      if (Listener) Listener(Told);
+      Answer = TDialogAnswer();
+      Answer.Result = mrCancel;
+      return true;
+    }
     case dsmUnattended: G.unlock(); EndUnattended(Line);
     case dsmScripted:
       S.Requests.push_back(Request);
@@ -61,8 +77,22 @@ bool DialogServiceAnswer(const TDialogRequest& Request, const AnsiString& Line, 
   return false;
 }
 
+void SetHeadlessDialogs(bool On, std::function<void(const AnsiString& Line)> Listener) {
+  std::lock_guard<std::mutex> G(State().Lock);
+  State().Headless = On;
+  State().HeadlessListener = std::move(Listener);
+}
+
+Integer HeadlessDialogCount() {
+  std::lock_guard<std::mutex> G(State().Lock);
+  return State().HeadlessCount;
+}
+
 bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result) {
-  if (DialogServiceMode() == dsmInteractive) return false;
+  {
+    std::lock_guard<std::mutex> G(State().Lock);
+    if (State().Mode == dsmInteractive && !State().Headless) return false;
+  }
   TDialogRequest R{dkModalForm, Form->Caption(), Form->ClassName()};
   TDialogAnswer A;
   DialogServiceAnswer(R, "Running modal dialog " + AnsiString(Form->ClassName()) + " " + Form->Caption(), A);

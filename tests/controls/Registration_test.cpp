@@ -202,14 +202,16 @@ TEST_F(XPRegTest, WideCharShowsAndTakesCodes) {
     Integer Code;
     const char* Shown;
   } Cases[] = {{"A", 65, "A"}, {"#9", 9, "#9"}, {"", 0, "#0"}, {"#127", 127, "\x7F"}, {"#128", 128, "#128"},
-               {" ", 32, "#32"}, {"#65535", 65535, "#65535"}};
+               {" ", 32, "#32"}, {"#65535", 65535, "#65535"}, {"\xC3\xA9", 0xE9, "#233"},
+               {"\xE2\x82\xAC", 0x20AC, "#8364"}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
     E->SetValue(C.Text);
     EXPECT_EQ(Integer(H->Ch()), C.Code);
     EXPECT_EQ(E->GetValue(), C.Shown);
   }
-  for (const char* Bad : {"AB", "x9", "#70000", "#-1", "#z"}) {
+  // Two characters, or one beyond the wide range (U+1F600 takes two UTF-16 units), are no value.
+  for (const char* Bad : {"AB", "x9", "#70000", "#-1", "#z", "\xC3\xA9\xC3\xA9", "\xF0\x9F\x98\x80"}) {
     SCOPED_TRACE(Bad);
     EXPECT_THROW(E->SetValue(Bad), Exception);
   }
@@ -218,7 +220,7 @@ TEST_F(XPRegTest, WideCharShowsAndTakesCodes) {
   } catch (const Exception& X) {
     EXPECT_EQ(X.Message, "Value must be between 0 and 65535");
   }
-  EXPECT_EQ(Integer(H->Ch()), 65535);
+  EXPECT_EQ(Integer(H->Ch()), 0x20AC) << "refused values leave the last good one";
 }
 
 TEST(ComponentGlyphs, EveryPlaceInACategoryLooksDifferent) {

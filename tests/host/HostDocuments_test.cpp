@@ -192,6 +192,58 @@ TEST_F(HostDocuments, AFailureInsideTheModuleReachesTheHostWithItsErrorInformati
   EXPECT_NE(Host.Output().find("(libquillwork.so, code $8000FFFF)"), std::string::npos) << Host.Output();
 }
 
+// Without a display no dialog waits: a form file that does not read, and the question about a
+// handler the unit lacks, end the run in time; the question takes its safe answer, and standard
+// error and the exit code say what happened. A run that waits fails the test, it does not hang it.
+TEST_F(HostDocuments, WithoutADisplayNoDialogWaits) {
+  const std::string Unit = "unit Show;\n\ninterface\n\nuses\n  Forms;\n\ntype\n  TForm1 = class(TForm)\n  private\n"
+                           "  public\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\nend.\n";
+  std::string Deep;
+  for (int I = 0; I < 600; ++I) Deep += "object P" + std::to_string(I) + ": TPanel\n";
+  const struct {
+    const char* Name;
+    std::string FormText;
+    int Exit;
+    const char* Said;
+  } Cases[] = {
+      {"Garbage", "\x01\x02 garbage", 0, "[Form Not Loaded]"},
+      {"Empty", "", 0, "the form file is empty"},
+      {"Truncated", "object Form1: TForm1\n  Caption = 'A'\n  object B: TButton\n", 0, "[Form Not Loaded]"},
+      {"Deep", Deep, 0, "Nested too deep"},
+      {"Huge", "object Form1: TForm1\n  Left = 99999999999999999999999999\nend\n", 0, "[Form Not Loaded]"},
+      {"UnknownClass", "object Form1: TForm1\n  Caption = 'A'\n  object X: TNoSuchClass\n  end\nend\n", 0,
+       "Show.dfm(3): Class TNoSuchClass not found"},
+      {"UnknownClassOfADataModule", "object Data1: TData1\n  object X: TNoSuchClass\n  end\nend\n", 0,
+       "Show.dfm: Class TNoSuchClass not found"},
+      {"MissingHandler", "object Form1: TForm1\n  Caption = 'A'\n  OnCreate = FormCreate\nend\n", 1,
+       "Referenced method FormCreate does not exist. Remove the reference? (no display: answered Cancel)"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::filesystem::path Case = Folder / C.Name;
+    std::filesystem::create_directories(Case);
+    const std::string Pas = (Case / "Show.pas").string(), Dfm = (Case / "Show.dfm").string();
+    std::ofstream(Pas, std::ios::binary) << Unit;
+    std::ofstream(Dfm, std::ios::binary) << C.FormText;
+    TProcessStartInfo Info;
+    Info.Arguments = {QW_HOST_PROGRAM, "--open", Pas, "--save", "--run", "0"};
+    Info.CaptureOutput = true;
+    Info.ErrorToOutput = true;
+    Info.Hidden = true;
+    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
+    TProcess Host(Info);
+    if (!Host.WaitFor(30000)) {
+      Host.Terminate();
+      ADD_FAILURE() << "the run waited: " << Host.Output();
+      continue;
+    }
+    EXPECT_EQ(Host.ExitCode(), C.Exit) << Host.Output();
+    EXPECT_NE(Host.Output().find(C.Said), std::string::npos) << Host.Output();
+    if (C.Exit == 0) EXPECT_EQ(ReadAll(Dfm), C.FormText) << "the form file is as it was";
+    else EXPECT_NE(ReadAll(Dfm).find("OnCreate = FormCreate"), std::string::npos) << "the reference is kept";
+  }
+}
+
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   auto Start = [&](std::vector<AnsiString> Args) {
     TProcessStartInfo Info;

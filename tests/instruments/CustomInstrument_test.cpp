@@ -13,6 +13,7 @@
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/Streams.h"
+#include "base/TypInfo.h"
 #include "instruments/InstrumentPanels.h"
 #include "instruments/CustomInstrument.h"
 #include "InstrumentTestKit.h"
@@ -169,6 +170,26 @@ TEST_F(CustomInstrument, ThePanelsStyleGoesToTheBackgroundPanelItIsPutInto) {
   Panel->SetPanelStyle(ipsOliveGreen);
   EXPECT_EQ(Background->Style(), ipsOliveGreen);
   EXPECT_THROW(Panel->GetIsStandardRackPanel(), EAbstractError);
+}
+
+TEST_F(CustomInstrument, ThePanelsOnMouseActivateAnswersAClickIntoItWhileInactive) {
+  ASSERT_NE(GetPropInfo(Panel, "OnMouseActivate"), nullptr) << "published for the designer";
+  TMouseButton Button = mbLeft;
+  Integer HitTest = 0;
+  TMouseActivate Answer = maNoActivateAndEat;
+  Panel->OnMouseActivate = [&](TObject*, TMouseButton B, TShiftState, Integer, Integer, Integer H, TMouseActivate& A) {
+    Button = B;
+    HitTest = H;
+    A = Answer;
+  };
+  Panel->HandleNeeded();
+  EXPECT_EQ(SendMessage(Panel->Handle(), WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN)), MA_NOACTIVATEANDEAT);
+  EXPECT_EQ(Button, mbRight);
+  EXPECT_EQ(HitTest, HTCLIENT);
+  Answer = maActivate;
+  EXPECT_EQ(SendMessage(Panel->Handle(), WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN)), MA_ACTIVATE);
+  EXPECT_EQ(Button, mbLeft);
+  EXPECT_EQ(HitTest, HTCAPTION);
 }
 
 TEST_F(CustomInstrument, ASavedPanelReadsBackAndItsControlsTakeSignalsAgain) {

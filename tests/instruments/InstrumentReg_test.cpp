@@ -109,6 +109,8 @@ TEST_F(InstrumentReg, PaletteHoldsTheSignalBoundClassesInOrder) {
   ASSERT_EQ(Page.size(), 25u);
   EXPECT_EQ(Page.front(), TSignalLinkManager::StaticClass());
   EXPECT_EQ(Page[7], dio::TInstrumentGauge::StaticClass());
+  EXPECT_EQ(Page[21], dio::TInstrumentShape::StaticClass());
+  EXPECT_EQ(Page[22], TInstrumentSilkScreen::StaticClass());
   EXPECT_EQ(Page.back(), dio::TInstrumentTrackBar::StaticClass());
   // The form designer creates the signal-bound class, not the plain one of the same name.
   EXPECT_EQ(FindDesignClass("TInstrumentGauge"), dio::TInstrumentGauge::StaticClass());

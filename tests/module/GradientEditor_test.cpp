@@ -79,6 +79,25 @@ TEST_F(GradientEditor, LocationsAreClampedNonNumbersIgnoredAndTheSourceKeptUntil
   EXPECT_EQ(Source.Stop(0)->Color(), clRed);
 }
 
+TEST_F(GradientEditor, TheWheelOverTheLocationMovesTheStopOnePercentWithinTheBar) {
+  TGradientEditorForm Form(nullptr);
+  Form.Gradient->InsertColorStop(50, clRed);
+  TXPGradientColorStop* Stop = Form.Gradient->Stop(0);
+  Form.RebuildHandles(Stop);
+  Form.SelectHandle(Form.HandleOf(Stop));
+  const struct {
+    Integer From, Delta, To;
+  } Cases[] = {{50, -120, 49}, {50, 120, 51}, {0, -120, 0}, {100, 120, 100}, {0, 120, 1}, {100, -120, 99}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.From) + " " + std::to_string(C.Delta));
+    Form.Edit_Location->SetText(IntToStr(C.From));
+    ASSERT_EQ(Stop->Position(), C.From);
+    EXPECT_TRUE(Form.Edit_Location->DoMouseWheel({}, C.Delta, {0, 0})) << "the wheel is handled";
+    EXPECT_EQ(Stop->Position(), C.To);
+    EXPECT_EQ(Form.Edit_Location->Text(), IntToStr(C.To));
+  }
+}
+
 TEST_F(GradientEditor, ThePropertysOKIsOneUndoStepAndCancelChangesNothing) {
   RegisterClasses({TInstrumentProgressBar::StaticClass()});
   RegisterInspectorEditors();

@@ -1138,6 +1138,78 @@ TEST_F(ScriptForms, AFormThatCannotBeWrittenLeavesTheDocumentModified) {
   EXPECT_TRUE(Modified()) << "closing asks again";
 }
 
+// A form file that does not read leaves the document with its unit alone: nothing read before the
+// error stays on the root, the Form page does not show, and a save writes the unit and leaves the
+// form file byte for byte as it was.
+TEST_F(ScriptForms, AFormFileThatDoesNotReadIsNeverWrittenBack) {
+  const struct {
+    const char* Name;
+    std::string FormText;
+    const char* Said;  // in the message, beside the form file's name
+  } Cases[] = {
+      {"UnknownClass", "object Form1: TForm1\n  Caption = 'Read'\n  object X: TNoSuchClass\n  end\nend\n",
+       "(3): Class TNoSuchClass not found"},
+      {"DuplicateName",
+       "object Form1: TForm1\n  Caption = 'Read'\n  object B: TButton\n  end\n  object B: TButton\n  end\nend\n",
+       "B"},
+      {"BadProperty", "object Form1: TForm1\n  Caption = 'Read'\n  NoSuchProperty = 1\nend\n", "(3): "},
+      {"Truncated", "object Form1: TForm1\n  Caption = 'Read'\n  object B: TButton\n", "line"},
+      {"Garbage", "\x01\x02 not a form at all", ""},
+      {"Empty", "", "empty"},
+      {"TooDeep", [] {
+         std::string T;
+         for (int I = 0; I < 600; ++I) T += "object P" + std::to_string(I) + ": TPanel\n";
+         return T;
+       }(), "Nested too deep"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const AnsiString Unit = AnsiString(C.Name) + ".pas", FormFile = AnsiString(C.Name) + ".dfm";
+    New(Unit);
+    {
+      std::ofstream Out(Temp.Path(std::string(FormFile)), std::ios::binary | std::ios::trunc);
+      Out << C.FormText;
+    }
+    Open(Unit);
+    EXPECT_FALSE(Form()->FormLoadError.empty()) << "the document knows the form did not load";
+    EXPECT_NE(Form()->FormLoadError.find(Temp.Path(std::string(FormFile))), std::string::npos) << Form()->FormLoadError;
+    EXPECT_NE(Form()->FormLoadError.find(C.Said), std::string::npos) << Form()->FormLoadError;
+    EXPECT_NE(Fixture.Messages.FakeJournal().Last().find("[Form Not Loaded]"), std::string::npos)
+        << Fixture.Messages.FakeJournal().Last();
+    EXPECT_NE(Form()->Form->Caption(), "Read") << "nothing the read applied stays";
+    EXPECT_EQ(Form()->Form->ComponentCount(), 0);
+    OleCheck(Form()->ShowDesigner(true));
+    EXPECT_FALSE(Form()->DesignerShown()) << "the Form page does not show a root that is not the file's";
+    AnsiString Text;
+    EXPECT_FALSE(FindOpenFormText(Module.Get(), Temp.Path(std::string(FormFile)), Text))
+        << "a run reads the file, not the empty root";
+
+    Form()->ActivePane()->EditSource()->SetText(UnitText() + "\n{ edited }\n");
+    ASSERT_TRUE(Save()) << "the unit is saved";
+    EXPECT_NE(ReadFile(Unit).find("{ edited }"), std::string::npos);
+    std::ifstream In(Temp.Path(std::string(FormFile)), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), C.FormText) << "the form file is as it was";
+    EXPECT_NE(Fixture.Messages.FakeJournal().Last().find("was left as it was"), std::string::npos)
+        << Fixture.Messages.FakeJournal().Last();
+    EXPECT_FALSE(Modified());
+  }
+}
+
+TEST_F(ScriptForms, ALoadedFormShowsTheProgramsIcon) {
+  New("Unit9.pas");
+  EXPECT_TRUE(Form()->Form->Icon()->Empty()) << "a new form has no icon of its own";
+  static const std::string Icon = [] {
+    TIcon Made;
+    Made.Image()->SetSize(16, 16);
+    TMemoryStream Bytes;
+    Made.SaveToStream(&Bytes);
+    return std::string(static_cast<const char*>(Bytes.Memory()), size_t(Bytes.Size()));
+  }();
+  RegisterResource("MAINICON", "ICON", {reinterpret_cast<const Byte*>(Icon.data()), Icon.size()});
+  Open("Unit9.pas");
+  EXPECT_EQ(Form()->Form->Icon()->Width(), 16) << "the form read from its file takes the program's icon";
+}
+
 TEST_F(ScriptForms, TheViewStateKeepsTheShownPage) {
   New("Unit3.pas");
   ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Doc, Integer(0));

@@ -1,6 +1,10 @@
 #include "script-engine/scripter/Scripter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <fstream>
 #include <map>
@@ -503,6 +507,42 @@ TEST_F(Scripter, AFormFileOfOnlyEventsAndPlacesIsADataModuleAndAutoCreateCanRefu
     } else {
       EXPECT_EQ(S.Module(), nullptr);
     }
+  }
+}
+
+// What is wrong with a form file is said of the form file and its line, and only a regular file
+// is read: a FIFO would wait for a writer for ever, and a folder is no form.
+TEST_F(Scripter, AFormFileThatDoesNotReadIsNamedWithItsLine) {
+  WriteFile(Dir.Path("Show.pas"), "begin\nend.\n");
+  const struct {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    std::string Said;
+  } Cases[] = {
+      {"unknown class",
+       [&](const std::string& F) { WriteFile(F, "object Form1: TForm1\n  Caption = 'A'\n  object X: TNoSuchClass\n  end\nend\n"); },
+       "Show.dfm(3): Class TNoSuchClass not found"},
+      {"bad property", [&](const std::string& F) { WriteFile(F, "object Form1: TForm1\n  Caption = 'A'\n  Nope = 1\nend\n"); },
+       "Show.dfm(3): "},
+      {"syntax", [&](const std::string& F) { WriteFile(F, "object Form1: TForm1\n  Caption = \nend\n"); },
+       "Show.dfm: "},
+      {"FIFO", [](const std::string& F) { ASSERT_EQ(mkfifo(F.c_str(), 0600), 0); }, "not a regular file"},
+      {"folder", [](const std::string& F) { std::filesystem::create_directory(F); }, "not a regular file"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Form = Dir.Path("Show.dfm");
+    std::filesystem::remove_all(Form);
+    C.Make(Form);
+    TDCScripter S(nullptr);
+    AnsiString Message;
+    try {
+      S.LoadModuleForFile("", Dir.Path("Show.pas"));
+    } catch (const Exception& E) {
+      Message = E.Message;
+    }
+    EXPECT_NE(Message.find(C.Said), std::string::npos) << Message;
+    EXPECT_EQ(Message.find("Show.pas"), std::string::npos) << "the script is not what is wrong: " << Message;
   }
 }
 

@@ -77,6 +77,28 @@ void TDeleteCommand::Redo(TDesignDocument& Document) {
       if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(S))) Item.TabOrders.push_back({S, W->TabOrder()});
     FItems.push_back(std::move(Item));
   }
+  // The references the rest of the form holds to what goes: the form text of the deleted
+  // components has only their own.
+  FReferences.clear();
+  std::vector<TComponent*> Deleted;
+  for (const TItem& Item : FItems)
+    if (TComponent* C = Document.Resolve(Item.Path)) Deleted.push_back(C);
+  auto IsDeleted = [&](TComponent* C) {
+    for (; C && C != Document.Root(); C = C->GetParentComponent())
+      if (std::find(Deleted.begin(), Deleted.end(), C) != Deleted.end()) return true;
+    return false;
+  };
+  std::vector<TComponent*> Holders{Document.Root()};
+  for (Integer I = 0; I < Document.Root()->ComponentCount(); ++I) Holders.push_back(Document.Root()->Components(I));
+  for (TComponent* Holder : Holders) {
+    if (IsDeleted(Holder)) continue;
+    for (const TPropInfo* P : GetPropList(Holder->ClassType(), TypeKind(tkClass))) {
+      if (!P->SetProc) continue;
+      auto* Target = dynamic_cast<TComponent*>(GetObjectProp(Holder, P));
+      if (Target && IsDeleted(Target))
+        FReferences.push_back({Document.PathOf(Holder), AnsiString(P->Name), Document.PathOf(Target)});
+    }
+  }
   for (const TItem& Item : FItems)
     if (TComponent* C = Document.Resolve(Item.Path)) Document.FreeComponent(C);
 }
@@ -91,6 +113,12 @@ void TDeleteCommand::Undo(TDesignDocument& Document) {
     SetSiblingOrder(Document, It->Siblings);
     for (const auto& [Path, Order] : It->TabOrders)
       if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(Path))) W->SetTabOrder(TTabOrder(Order));
+  }
+  for (const TReference& R : FReferences) {
+    TComponent* Holder = Document.Resolve(R.HolderPath);
+    TComponent* Target = Document.Resolve(R.TargetPath);
+    const TPropInfo* P = Holder ? GetPropInfo(Holder, R.PropName) : nullptr;
+    if (P && Target) SetObjectProp(Holder, P, Target);
   }
 }
 

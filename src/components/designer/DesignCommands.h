@@ -39,8 +39,14 @@ private:
     std::vector<std::pair<AnsiString, Integer>> TabOrders;  // and their tab order
     Integer MenuIndex = -1;  // a menu item's place among its siblings
   };
+  /// A reference that a component left standing held to a deleted one (Button1.PopupMenu):
+  /// freeing clears it, undo sets it again.
+  struct TReference {
+    AnsiString HolderPath, PropName, TargetPath;
+  };
   std::vector<AnsiString> FPaths;
   std::vector<TItem> FItems;
+  std::vector<TReference> FReferences;
 };
 
 /// Sets one property (a path such as "Font.Size") of several components to one value.

@@ -1,7 +1,10 @@
 #include "components/designer/FormDesigner.h"
 
 #include <algorithm>
+#include <cerrno>
 
+
+#include "base/AtomicFile.h"
 #include "base/ClassRegistry.h"
 #include "base/Format.h"
 #include "base/Lists.h"
@@ -89,6 +92,10 @@ TDCFormDesigner::TDCFormDesigner()
     : FSurfaceInput(std::make_unique<TDesignSurface>(*this)), FWatcher(std::make_unique<TWatcher>(*this)) {}
 
 TDCFormDesigner::~TDCFormDesigner() {
+  // Windows that outlive the designer (a menu designer is reused for every menu) let go of it
+  // before it goes.
+  for (auto& L : std::exchange(FListeners, {}))
+    if (L.Gone) L.Gone();
   if (gActive == this) {
     // Whoever shows the active designer's selection lets go of it now.
     gActive = nullptr;
@@ -165,16 +172,16 @@ void TDCFormDesigner::DocumentChanged(TObject*) {
   FSurfaceInput->SelectionChanged();
   if (OnChange) OnChange(this);
   auto Listeners = FListeners;
-  for (auto& [Key, Listener] : Listeners) Listener();
+  for (auto& L : Listeners) L.Changed();
 }
 
-void TDCFormDesigner::AddChangeListener(const void* Key, std::function<void()> Listener) {
+void TDCFormDesigner::AddChangeListener(const void* Key, std::function<void()> Listener, std::function<void()> Gone) {
   RemoveChangeListener(Key);
-  FListeners.push_back({Key, std::move(Listener)});
+  FListeners.push_back({Key, std::move(Listener), std::move(Gone)});
 }
 
 void TDCFormDesigner::RemoveChangeListener(const void* Key) {
-  std::erase_if(FListeners, [&](const auto& L) { return L.first == Key; });
+  std::erase_if(FListeners, [&](const auto& L) { return L.Key == Key; });
 }
 
 void TDCFormDesigner::MoveMenuItem(TComponent* Item, Integer NewIndex) {
@@ -697,7 +704,9 @@ void TDCFormDesigner::SaveToStream(TStream& Stream, bool AsText) {
 void TDCFormDesigner::SaveToFile(const AnsiString& FileName) {
   TMemoryStream Text;
   SaveToStream(Text);
-  Text.SaveToFile(FileName);
+  // Replaced whole or not at all: a full disk keeps the old form file.
+  if (!WriteFileAtomic(FileName, std::string_view(static_cast<const char*>(Text.Memory()), size_t(Text.Size()))))
+    throw EWriteError(Format("Could not save the form file \"%s\": %s.", {FileName, FileErrorText(errno)}));
 }
 
 }  // namespace qw

@@ -82,8 +82,10 @@ public:
   TDesignComponentEvent OnDeleteComponent;
   /// The designer became the active one.
   TNotifyEvent OnActivated;
-  /// Further listeners of every change (editor windows such as the menu designer), by key.
-  void AddChangeListener(const void* Key, std::function<void()> Listener);
+  /// Further listeners of every change (editor windows such as the menu designer), by key. Gone
+  /// is called when the designer is destroyed while the listener is still there (the listener
+  /// is removed then, and must not call RemoveChangeListener).
+  void AddChangeListener(const void* Key, std::function<void()> Listener, std::function<void()> Gone = nullptr);
   void RemoveChangeListener(const void* Key);
 
   // --- Activation: the active designer hears the palette and shows its selection.
@@ -173,6 +175,8 @@ public:
   AnsiString LoadFromStream(TStream& Stream);
   /// Writes the root as form text (or binary), its class named by OnGetRootClassName.
   void SaveToStream(TStream& Stream, bool AsText = true);
+  /// Writes the form text to the file atomically; raises EWriteError naming the file and the
+  /// cause when it cannot (the old file then stays whole).
   void SaveToFile(const AnsiString& FileName);
   AnsiString RootClassName();
 
@@ -210,7 +214,11 @@ private:
   std::unique_ptr<TWatcher> FWatcher;
   std::vector<TComponent*> FSelection;
   std::vector<TComponent*> FModules;
-  std::vector<std::pair<const void*, std::function<void()>>> FListeners;
+  struct TListener {
+    const void* Key;
+    std::function<void()> Changed, Gone;
+  };
+  std::vector<TListener> FListeners;
   Integer FSelectionUpdates = 0;
   bool FSelectionDirty = false;
 };

@@ -1,10 +1,12 @@
 #include "components/designer/MenuDesignerForm.h"
 
+#include "base/Format.h"
 #include "base/ScopeExit.h"
 #include "base/Variant.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/FormDesigner.h"
 #include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 
@@ -80,7 +82,14 @@ void TDCMenuDesigner::SetMenu(TMenu* Menu, TDCFormDesigner* Designer) {
   FMenu = Menu;
   FDesigner = Designer;
   if (FMenu) FMenu->FreeNotification(this);
-  if (FDesigner) FDesigner->AddChangeListener(this, [this] { Rebuild(); });
+  if (FDesigner)
+    FDesigner->AddChangeListener(this, [this] { Rebuild(); }, [this] {
+      // The form's designer goes (its document closes): the window shows nothing of it any more.
+      FDesigner = nullptr;
+      Detach();
+      Rebuild();
+      if (Visible()) Hide();
+    });
   SetCaption(FMenu ? "Menu Designer - " + FMenu->Name() : AnsiString("Menu Designer"));
   Rebuild();
 }
@@ -207,7 +216,18 @@ void TDCMenuDesigner::ApplyCaption() {
 void TDCMenuDesigner::ApplyShortCut() {
   TMenuItem* Item = SelectedItem();
   if (!Item || !FDesigner) return;
-  const TShortCut Key = TextToShortCut(Trim(FShortCut->Text()));
+  const AnsiString Text = Trim(FShortCut->Text());
+  const TShortCut Key = TextToShortCut(Text);
+  if (Key == 0 && !Text.empty()) {
+    // Text that names no shortcut changes nothing: the box shows the item's own again first, so
+    // that leaving it for the message does not ask twice.
+    const TShortCut Old = Item->ShortCut();
+    FShortCut->SetText(ShortCutToText(Old));
+    MessageDlg(Format("\"%s\" is not a shortcut; %s keeps %s.",
+                      {Text, Item->Name(), Old ? ShortCutToText(Old) : AnsiString("none")}),
+               mtError, {mbOK}, 0);
+    return;
+  }
   if (Key == Item->ShortCut()) return;
   FDesigner->SetProperty({Item}, "ShortCut", Variant(Integer(Key)));
   FShortCut->SetText(ShortCutToText(Key));

@@ -851,7 +851,13 @@ void TdxTreeList::EditorChanged() {
 }
 
 void TdxTreeList::EditorButtonClick() {
-  if (FEditor) OnEditButtonClick(this, FEditNode);
+  if (!FEditor) return;
+  ++FEditorCalls;
+  TScopeExit Done([this] {
+    // Editors closed meanwhile are freed once the click is over.
+    if (--FEditorCalls == 0 && !FClosedEditors.empty() && HandleAllocated()) PostMessage(Handle(), WM_DXFREEEDITOR, 0, 0);
+  });
+  OnEditButtonClick(this, FEditNode);
 }
 
 void TdxInplaceEdit::StartWithChar(WideChar Key) {

@@ -540,6 +540,9 @@ private:
   TdxTreeListColumn* FEditColumn = nullptr;
   TWndMethod FEditorWindowProc;
   std::vector<TWinControl*> FClosedEditors;  // hidden, freed from the queue
+  /// Calls out of an editor (its button's click) under way: a modal dialog they show turns the
+  /// queue, and the editor they came from must outlive them.
+  Integer FEditorCalls = 0;
   bool FClosingEditor = false, FLoadingEditor = false, FValidatingEditor = false;
   // Header dragging: the column being sized or moved, and where the drag began.
   TdxTreeListColumn* FSizingColumn = nullptr;

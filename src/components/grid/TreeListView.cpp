@@ -963,6 +963,7 @@ void TdxTreeList::EditorWindowProc(TMessage& Message) {
 }
 
 void TdxTreeList::WMFreeEditor(TMessage&) {
+  if (FEditorCalls > 0) return;  // the click's end posts it again
   std::vector<TWinControl*> Closed;
   Closed.swap(FClosedEditors);
   for (TWinControl* W : Closed) delete W;

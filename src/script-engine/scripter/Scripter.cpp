@@ -1,11 +1,15 @@
 #include "script-engine/scripter/Scripter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
+#include "base/AtomicFile.h"
 #include "base/Component.h"
 #include "base/FileHandles.h"
 #include "base/Filer.h"
+#include "base/Format.h"
+#include "base/FormReadErrors.h"
 #include "base/Paths.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
@@ -755,7 +759,17 @@ TComponent* TDCScripter::LoadModule(const AnsiString& AFilerID, const AnsiString
   if (FromScriptFile) GetFormFileName(FileName, AFilerID, FormFile);
   TMemoryStream Form;
   if (!ReadModuleForm(AFilerID, FormFile, Form)) return nullptr;
-  TComponent* Module = LoadModuleFromStream(FormFile, Form);
+  TComponent* Module = nullptr;
+  try {
+    Module = LoadModuleFromStream(FormFile, Form);
+  } catch (const EFilerError& E) {
+    // The form file is what is wrong, not the script: the error names it and its line.
+    throw EReadError(FormReadErrorText(FormFile, Form, E.Message));
+  } catch (const EParserError& E) {
+    throw EReadError(FormReadErrorText(FormFile, Form, E.Message));
+  } catch (const EComponentError& E) {
+    throw EReadError(FormReadErrorText(FormFile, Form, E.Message));
+  }
   FilerID = AFilerID;
   FModuleFormFile = FormFile;
   if (Module && OnModuleLoaded) OnModuleLoaded(this, Module, FFiler->RootClassName);
@@ -763,6 +777,30 @@ TComponent* TDCScripter::LoadModule(const AnsiString& AFilerID, const AnsiString
 }
 
 bool TDCScripter::ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream) {
+  {
+    // On the disk the form file is read whole, and only a regular file is: a FIFO would wait for
+    // a writer for ever, and a folder is no form.
+    TFileSystem* FS = GetFileSystem(AFilerID);
+    TScopeExit Release([&] { ReleaseFileSystem(FS); });
+    if (auto* Disk = dynamic_cast<TWin32FileSystem*>(FS)) {
+      AnsiString Bytes;
+      AnsiString Path = FormFile;
+      if (!Path.empty() && Path[0] != PathDelim) {
+        AnsiString Folder;
+        Disk->GetCurrentDir(Folder);
+        Path = IncludeTrailingPathDelimiter(Folder) + Path;
+      }
+      if (!ReadFileContent(Path, Bytes)) {
+        if (errno == ENOENT) return false;
+        const int Err = errno == EISDIR ? ENOTREGULAR : errno;
+        throw EFOpenError(Format("Cannot read the form file \"%s\": %s", {FormFile, FileErrorText(Err)}));
+      }
+      Stream.Clear();
+      Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+      Stream.SetPosition(0);
+      return true;
+    }
+  }
   if (!FileExistsIn(AFilerID, FormFile)) return false;
   TFileSystemStream File(AFilerID, FormFile);
   Stream.CopyFrom(&File.Stream(), 0);

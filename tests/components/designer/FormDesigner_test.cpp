@@ -3,8 +3,13 @@
 // same text, paste keeping names unique, the unit's code told of fields and handlers, and the
 // registry choosing editors.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include "DesignerTestKit.h"
+#include "base/AtomicFile.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignCommands.h"
@@ -16,6 +21,7 @@
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "support/TestSupport.h"
 
 namespace qw::test {
 namespace {
@@ -224,6 +230,63 @@ TEST_F(FormDesigner, PastedComponentsGetFreeNamesTheirReferencesFollowAndTheyMay
             Other->FindComponent("PopupMenu1"));
   Second.Design(nullptr, nullptr);
   Free(Other);
+}
+
+TEST_F(FormDesigner, UndoOfADeleteGivesBackTheReferencesTheRestOfTheFormHeld) {
+  auto* Edit = static_cast<TEdit*>(Designer->InsertComponent(TEdit::StaticClass(), nullptr, {8, 8, 130, 29}));
+  auto* Label = static_cast<TLabel*>(Designer->InsertComponent(TLabel::StaticClass(), nullptr, {8, 40, 60, 53}));
+  TButton* B = Button();
+  auto* Menu = Designer->InsertComponent(TPopupMenu::StaticClass(), nullptr, {300, 8, 300, 8});
+  Designer->SetProperty({Form}, "ActiveControl", Variant(AnsiString("Edit1")));
+  Designer->SetProperty({Label}, "FocusControl", Variant(AnsiString("Edit1")));
+  Designer->SetProperty({B}, "PopupMenu", Variant(AnsiString("PopupMenu1")));
+  ASSERT_EQ(static_cast<TComponent*>(Label->FocusControl()), Edit);
+  const std::string Before = Text();
+
+  Designer->SetSelection({Edit, Menu});
+  Designer->DeleteSelection();
+  EXPECT_EQ(Label->FocusControl(), nullptr);
+  EXPECT_EQ(B->PopupMenu(), nullptr);
+  Designer->Undo();
+  auto* Back = Form->FindComponent("Edit1");
+  ASSERT_NE(Back, nullptr);
+  EXPECT_EQ(static_cast<TComponent*>(Form->ActiveControl()), Back);
+  EXPECT_EQ(static_cast<TComponent*>(Label->FocusControl()), Back);
+  EXPECT_EQ(static_cast<TComponent*>(B->PopupMenu()), Form->FindComponent("PopupMenu1"));
+  EXPECT_EQ(Text(), Before) << "the form text is the one before the delete";
+  // Redo clears them again, and a second undo brings them back again.
+  Designer->Redo();
+  EXPECT_EQ(B->PopupMenu(), nullptr);
+  Designer->Undo();
+  EXPECT_EQ(static_cast<TComponent*>(B->PopupMenu()), Form->FindComponent("PopupMenu1"));
+}
+
+TEST_F(FormDesigner, AFormFileIsReplacedWholeOrNotAtAll) {
+  TTempFolder Temp;
+  const AnsiString File = Temp.Path("Unit1.dfm");
+  Designer->SaveToFile(File);
+  const std::string Old = Text();
+  for (int I = 0; I < 20; ++I) Button(nullptr, {8, 8 + I * 10, 80, 16 + I * 10});
+  // A file-size limit stands for a full disk: the new text does not fit, the old one does.
+  struct rlimit Saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
+  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Saved;
+  Small.rlim_cur = rlim_t(Old.size() + 16);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  AnsiString Message;
+  try {
+    Designer->SaveToFile(File);
+  } catch (const EWriteError& E) {
+    Message = E.Message;
+  }
+  setrlimit(RLIMIT_FSIZE, &Saved);
+  std::signal(SIGXFSZ, OldHandler);
+  EXPECT_NE(Message.find(File), std::string::npos) << "the message names the file: " << Message;
+  EXPECT_NE(Message.find(FileErrorText(EFBIG)), std::string::npos) << "and the cause: " << Message;
+  AnsiString OnDisk;
+  ASSERT_TRUE(ReadFileContent(File, OnDisk));
+  EXPECT_EQ(OnDisk, Old) << "the old form file is whole";
 }
 
 TEST_F(FormDesigner, PasteRefusesTextThatIsNoFormTextAndLeavesTheDesignAlone) {

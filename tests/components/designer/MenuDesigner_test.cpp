@@ -8,6 +8,7 @@
 #include "components/designer/MenuDesignerForm.h"
 #include "platform/Input.h"
 #include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 
@@ -138,6 +139,46 @@ TEST_F(MenuDesigner, ShortcutsReorderingAndDeleteAreStepsOfTheHistory) {
   // The delete's undo made the item anew from the form text, so A itself is gone.
   EXPECT_EQ(Menu->Items()->Items(0)->ShortCut(), TShortCut(0));
   EXPECT_EQ(Window->MenuFolder()->Items()->Count(), 3) << "the tree follows undo";
+}
+
+TEST_F(MenuDesigner, AShortcutItCannotReadIsRefusedAndTheOldOneKept) {
+  TMenuItem* A = Window->InsertItem();
+  Caption("A");
+  Window->ShortCutEdit()->SetText("Ctrl+S");
+  Window->ApplyShortCut();
+  ASSERT_EQ(A->ShortCut(), TextToShortCut("Ctrl+S"));
+  Window->SelectItem(nullptr);
+  TMenuItem* B = Window->InsertItem();
+  Caption("B");
+  const struct {
+    TMenuItem* Item;
+    const char* Typed;
+    TShortCut Kept;
+  } Cases[] = {{A, "Ctrl+Foo", TextToShortCut("Ctrl+S")}, {B, "Strg+S", 0}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Window->SelectItem(C.Item);
+    const std::string Before = Text();
+    TDialogScript Answers({TDialogAnswer{mrOk}});
+    Window->ShortCutEdit()->SetText(C.Typed);
+    Window->ApplyShortCut();
+    ASSERT_EQ(Answers.Requests().size(), 1u) << "a message says why";
+    EXPECT_NE(Answers.Requests()[0].Text.find(C.Typed), std::string::npos) << Answers.Requests()[0].Text;
+    EXPECT_EQ(C.Item->ShortCut(), C.Kept);
+    EXPECT_EQ(Window->ShortCutEdit()->Text(), C.Kept ? ShortCutToText(C.Kept) : AnsiString())
+        << "the box shows the shortcut the item has";
+    EXPECT_EQ(Text(), Before) << "nothing changed";
+  }
+}
+
+TEST_F(MenuDesigner, TheWindowLetsGoOfADesignerThatGoesFirst) {
+  Window->InsertItem();
+  // A form document frees its designer before its form: the window must not call on it after.
+  Designer.reset();
+  EXPECT_EQ(Window->Menu(), nullptr);
+  EXPECT_FALSE(Window->Visible());
+  Window->SetMenu(nullptr, nullptr);
+  Free(std::exchange(Window, nullptr));
 }
 
 TEST_F(MenuDesigner, AMenuFreedUnderTheWindowLeavesItEmpty) {

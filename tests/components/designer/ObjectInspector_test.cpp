@@ -9,6 +9,7 @@
 #include "components/designer/DesignRegistry.h"
 #include "components/designer/InspectorEditors.h"
 #include "components/designer/ObjectInspector.h"
+#include "components/grid/InplaceEdit.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -122,6 +123,46 @@ TEST_F(ObjectInspector, TheFontDialogsChoiceIsOneStepAndCancelChangesNothing) {
   EXPECT_FALSE(Doc().CanUndo());
   EXPECT_EQ(Inspector->ValueOf("Font.Size"), "8");
   EXPECT_EQ(Inspector->ValueOf("Font.Style"), "[]");
+}
+
+/// Tells when a component it watches is freed.
+class TFreeWatch : public TComponent {
+public:
+  TFreeWatch() : TComponent(nullptr) {}
+  bool Freed = false;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) Freed = true;
+  }
+};
+
+// The "..." of a cell's editor opens the dialog from inside the editor's own click: the dialog's
+// modal loop turns the queue, and the editor, closed for the dialog, must live until the click
+// is over.
+TEST_F(ObjectInspector, TheEditorWhoseButtonOpensTheFontDialogOutlivesTheDialog) {
+  Inspect({Button1});
+  ASSERT_TRUE(Inspector->FocusProperty("Font"));
+  Inspector->SetFocusedColumn(1);
+  ASSERT_TRUE(Inspector->ShowEditor());
+  TdxInplaceEdit* Editor = Inspector->InplaceEditor();
+  ASSERT_TRUE(Editor);
+  TFreeWatch Watch;
+  Editor->Control()->FreeNotification(&Watch);
+  auto Saved = InspectorDialogs().ChooseFont;
+  bool FreedInDialog = true;
+  InspectorDialogs().ChooseFont = [&](TFont& F) {
+    Pump();  // as the dialog's modal loop does
+    FreedInDialog = Watch.Freed;
+    F.SetStyle(TFontStyles{fsBold});
+    return true;
+  };
+  Inspector->EditorButtonClick();  // what the editor's button (or its Ctrl+Enter) calls
+  InspectorDialogs().ChooseFont = Saved;
+  EXPECT_FALSE(FreedInDialog) << "the editor was freed under its own click";
+  EXPECT_EQ(Inspector->ValueOf("Font.Style.fsBold"), "True");
+  Pump();
+  EXPECT_TRUE(Watch.Freed) << "the closed editor goes once the click is over";
+  if (!Watch.Freed) Editor->Control()->RemoveFreeNotification(&Watch);
 }
 
 TEST_F(ObjectInspector, SeveralComponentsShowWhatTheyShareAndOneEditSetsAllInOneStep) {

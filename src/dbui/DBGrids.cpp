@@ -281,7 +281,8 @@ void TCustomDBGrid::UpdateRows() {
 void TCustomDBGrid::UpdateScrollRange() {
   TCustomGrid::UpdateScrollRange();
   if (!HandleAllocated() || (FScrollBars != ssVertical && FScrollBars != ssBoth)) return;
-  TDataSet* D = FDataLink && FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  // While the dataset opens its link is active before the dataset is.
+  TDataSet* D = FDataLink && FDataLink->Active() && FDataLink->DataSet()->Active() ? FDataLink->DataSet() : nullptr;
   const Integer Records = D ? D->RecordCount() : 0;
   if (D && Records > 0 && D->RecNo() > 0) {
     // A position per record (the thumb's top on the current one), a page of the rows in view.
@@ -296,7 +297,7 @@ void TCustomDBGrid::UpdateScrollRange() {
 }
 
 void TCustomDBGrid::WMVScroll(TMessage& Message) {
-  TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  TDataSet* D = FDataLink->Active() && FDataLink->DataSet()->Active() ? FDataLink->DataSet() : nullptr;
   if (!D) return;
   const Integer Records = D->RecordCount(), Page = std::max(1, FDataLink->BufferCount());
   if (Records <= 0 || D->RecNo() <= 0) {

@@ -200,9 +200,10 @@ void TDCObjectInspector::Rebuild() {
   auto Guard = ScopedValue(FRebuilding, true);
   const AnsiString Focused = FocusedPath();
   // The same objects shown again (after a commit, an undo) keep the rows where they were.
-  const bool Same = FBuiltFor == FSelection;
+  const bool Same = FBuiltFor == FSelection && FBuiltFilter == FFilter;
   const Integer Top = TopIndex();
   FBuiltFor = FSelection;
+  FBuiltFilter = FFilter;
   if (Editing()) CancelEditor();
   BeginUpdate();
   ClearNodes();

@@ -123,6 +123,7 @@ private:
 
   TDCFormDesigner* FDesigner = nullptr;
   std::vector<TPersistent*> FSelection, FBuiltFor;
+  TTypeKinds FBuiltFilter = 0;
   bool FDividerDrag = false;
   /// The names' share of the width (the designed 101 of 249 pixels).
   double FNameShare = 101.0 / 249.0;

@@ -20,6 +20,7 @@
 #include "components/editor/EditSource.h"
 #include "components/editor/SyntaxParser.h"
 #include "components/grid/TreeList.h"
+#include "controls/ToolPalette.h"
 #include "platform/ScrollBars.h"
 #include "platform/Window.h"
 #include "ui/ComCtrls.h"
@@ -438,6 +439,30 @@ std::string TInspector::Answer(const std::string& Request) {
       if (Cell.IsEmpty() || Cell.Top < Client.Top || Cell.Bottom > Client.Bottom) return;
       TPoint At = Center(Grid->Handle(), Cell);
       Out << "at " << At.X << " " << At.Y << "\n";
+    } else if (Kind == "palette") {
+      // A Tool Palette item by its class name, its category expanded and scrolled into view
+      // first, as a person scrolls to it.
+      std::string Name;
+      In >> Name;
+      for (HWND Top : TopWindows())
+        for (HWND W : ChildWindows(Top)) {
+          auto* Palette = dynamic_cast<TXPToolPalette*>(ObjectOf(W));
+          if (!Palette || !IsWindowVisible(W)) continue;
+          for (Integer C = 0; C < Palette->CategoryCount(); ++C) {
+            TXPCustomPaletteCategory* Category = Palette->Categories(C);
+            for (Integer I = 0; I < Category->ItemCount(); ++I) {
+              auto* Item = dynamic_cast<TXPToolPaletteItem*>(Category->Items(I));
+              if (!Item || !Item->ComponentClass() || Item->ComponentClass()->ClassName() != Name) continue;
+              Palette->ShowCategory(Category->Caption());
+              Palette->ScrollInView(Category);
+              Palette->ScrollInView(Item);
+              if (!Item->Visible() || !Item->Parent() || !Item->Parent()->HandleAllocated()) return;
+              TPoint At = Center(Item->Parent()->Handle(), Item->BoundsRect());
+              Out << "at " << At.X << " " << At.Y << "\n";
+              return;
+            }
+          }
+        }
     } else if (Kind == "control") {
       // A visible control of any window by its caption, text or name; then a visible control
       // without a window of its own (a speed button) by its name.

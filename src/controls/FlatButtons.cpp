@@ -433,6 +433,8 @@ TXPButton::TXPButton(TComponent* AOwner)
       FLightBitmap(std::make_unique<TBitmap>()) {
   FBitmap->OnChange = TNotifyEvent(&TXPButton::BitmapChanged, this);
   FPressedBitmap->OnChange = TNotifyEvent(&TXPButton::BitmapChanged, this);
+  // A push button's size, as the class library's.
+  SetBounds(Left(), Top(), 75, 25);
 }
 
 TXPButton::~TXPButton() {
@@ -475,6 +477,7 @@ void TXPButton::InternalPaint(TRect& R) {
 
 TXPButtonEx::TXPButtonEx(TComponent* AOwner) : TXPCustomButton(AOwner), FChangeLink(std::make_unique<TChangeLink>()) {
   FChangeLink->OnChange = TNotifyEvent(&TXPButtonEx::ImagesChanged, this);
+  SetBounds(Left(), Top(), 75, 25);
 }
 
 TXPButtonEx::~TXPButtonEx() {

@@ -2,6 +2,7 @@
 #include "data/ADODB.h"
 
 #include "base/Environment.h"
+#include "base/Published.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/VarArray.h"
@@ -11,10 +12,18 @@
 namespace qw {
 
 QW_CLASS_IMPL(EADOError, "ADODB")
-QW_CLASS_IMPL(TADOConnection, "ADODB")
+QW_PUBLISHED(TADOConnection, "ADODB",
+             Property("ConnectionString", &TADOConnection::ConnectionString, &TADOConnection::SetConnectionString),
+             Property("Connected", &TCustomConnection::Connected, &TCustomConnection::SetConnected).Default(false),
+             Property("LoginPrompt", &TCustomConnection::LoginPrompt, &TCustomConnection::SetLoginPrompt).Default(false),
+             Event("AfterConnect", &TCustomConnection::AfterConnect),
+             Event("AfterDisconnect", &TCustomConnection::AfterDisconnect),
+             Event("BeforeConnect", &TCustomConnection::BeforeConnect),
+             Event("BeforeDisconnect", &TCustomConnection::BeforeDisconnect))
 QW_CLASS_IMPL(TADOParameter, "ADODB")
 QW_CLASS_IMPL(TParameters, "ADODB")
-QW_CLASS_IMPL(TADOCommand, "ADODB")
+QW_PUBLISHED(TADOCommand, "ADODB", Property("CommandText", &TADOCommand::CommandText, &TADOCommand::SetCommandText),
+             Property("Connection", &TADOCommand::Connection, &TADOCommand::SetConnection))
 QW_CLASS_IMPL(TRDSConnection, "ADODB")
 
 void ado::ADOError(std::string_view Message, TComponent* Component) {

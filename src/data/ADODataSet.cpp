@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Files.h"
+#include "base/Published.h"
 #include "base/VarArray.h"
 #include "data/ADODB.h"
 #include "data/ADOEngine.h"
@@ -15,10 +16,31 @@
 namespace qw {
 
 QW_CLASS_IMPL(TCustomADODataSet, "ADODB")
-QW_CLASS_IMPL(TADODataSet, "ADODB")
-QW_CLASS_IMPL(TADOTable, "ADODB")
-QW_CLASS_IMPL(TADOQuery, "ADODB")
-QW_CLASS_IMPL(TADOStoredProc, "ADODB")
+// What the datasets show in the designer: their connection, what they read, whether they are open,
+// and the dataset's events.
+#define QW_ADO_CONNECTION Property("Connection", &TCustomADODataSet::Connection, &TCustomADODataSet::SetConnection)
+#define QW_ADO_ACTIVE Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false)
+#define QW_ADO_EVENTS                                                                                              \
+  Event("AfterCancel", &TDataSet::AfterCancel), Event("AfterClose", &TDataSet::AfterClose),                       \
+      Event("AfterDelete", &TDataSet::AfterDelete), Event("AfterEdit", &TDataSet::AfterEdit),                     \
+      Event("AfterInsert", &TDataSet::AfterInsert), Event("AfterOpen", &TDataSet::AfterOpen),                     \
+      Event("AfterPost", &TDataSet::AfterPost), Event("AfterScroll", &TDataSet::AfterScroll),                     \
+      Event("BeforeCancel", &TDataSet::BeforeCancel), Event("BeforeClose", &TDataSet::BeforeClose),               \
+      Event("BeforeDelete", &TDataSet::BeforeDelete), Event("BeforeEdit", &TDataSet::BeforeEdit),                 \
+      Event("BeforeInsert", &TDataSet::BeforeInsert), Event("BeforeOpen", &TDataSet::BeforeOpen),                 \
+      Event("BeforePost", &TDataSet::BeforePost), Event("BeforeScroll", &TDataSet::BeforeScroll),                 \
+      Event("OnNewRecord", &TDataSet::OnNewRecord)
+QW_PUBLISHED(TADODataSet, "ADODB", QW_ADO_CONNECTION,
+             Property("CommandText", &TCustomADODataSet::CommandText, &TCustomADODataSet::SetCommandText), QW_ADO_ACTIVE,
+             QW_ADO_EVENTS)
+QW_PUBLISHED(TADOTable, "ADODB", QW_ADO_CONNECTION, Property("TableName", &TADOTable::TableName, &TADOTable::SetTableName),
+             Property("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly).Default(false), QW_ADO_ACTIVE,
+             QW_ADO_EVENTS)
+QW_PUBLISHED(TADOQuery, "ADODB", QW_ADO_CONNECTION, Property("SQL", &TADOQuery::SQL, &TADOQuery::SetSQL), QW_ADO_ACTIVE,
+             QW_ADO_EVENTS)
+QW_PUBLISHED(TADOStoredProc, "ADODB", QW_ADO_CONNECTION,
+             Property("ProcedureName", &TADOStoredProc::ProcedureName, &TADOStoredProc::SetProcedureName), QW_ADO_ACTIVE,
+             QW_ADO_EVENTS)
 QW_CLASS_IMPL(TADOBlobStream, "ADODB")
 
 namespace {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "base/Published.h"
 #include "base/Lists.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
@@ -20,7 +21,10 @@ QW_CLASS_IMPL(TIndexDef, "DB")
 QW_CLASS_IMPL(TIndexDefs, "DB")
 QW_CLASS_IMPL(TParam, "DB")
 QW_CLASS_IMPL(TParams, "DB")
-QW_CLASS_IMPL(TDataSource, "DB")
+QW_PUBLISHED(TDataSource, "DB", Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true),
+             Property("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet),
+             Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true),
+             Event("OnStateChange", &TDataSource::OnStateChange), Event("OnUpdateData", &TDataSource::OnUpdateData))
 QW_CLASS_IMPL(TDataLink, "DB")
 QW_CLASS_IMPL(TDetailDataLink, "DB")
 QW_CLASS_IMPL(TMasterDataLink, "DB")

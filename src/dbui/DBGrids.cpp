@@ -5,6 +5,7 @@
 
 #include "base/ClassRegistry.h"
 #include "dbui/Published.h"
+#include "platform/ScrollBars.h"
 #include "platform/Window.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -17,7 +18,8 @@ QW_CLASS_IMPL(TGridDataLink, "DBGrids")
 QW_PUBLISHED(TCustomDBGrid, "DBGrids",
              Property("DataSource", &TCustomDBGrid::DataSource, &TCustomDBGrid::SetDataSource).Unpublished(),
              Property("ReadOnly", &TCustomDBGrid::ReadOnly, &TCustomDBGrid::SetReadOnly).Default(false).Unpublished(),
-             Message(CM_WANTSPECIALKEY, &TCustomDBGrid::CMWantSpecialKey))
+             Message(CM_WANTSPECIALKEY, &TCustomDBGrid::CMWantSpecialKey),
+             Message(WM_VSCROLL, &TCustomDBGrid::WMVScroll))
 QW_PUBLISHED(TDBGrid, "DBGrids", Property("DataSource"), Property("ReadOnly"), Property("BorderStyle"),
              Property("Color"), Property("FixedColor"), QW_DB_CONTROL_PROPS, QW_DB_TAB_PROPS,
              Event("OnColEnter", &TDBGrid::OnColEnter), Event("OnColExit", &TDBGrid::OnColExit), QW_DB_EVENTS)
@@ -166,7 +168,8 @@ TCustomDBGrid::TCustomDBGrid(TComponent* AOwner)
   FDBOptions = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                 dgConfirmDelete, dgCancelOnExit};
   FOptions = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goEditing, goTabs};
-  FScrollBars = ssHorizontal;
+  // The vertical bar stands for the records, the horizontal one for the columns.
+  FScrollBars = ssBoth;
   FDefaultRowHeight = 20;
   FWidth = 320;
   FHeight = 120;
@@ -271,7 +274,53 @@ void TCustomDBGrid::UpdateRows() {
     InvalidateEditor();
   }
   FInternal = false;
+  UpdateScrollRange();
   Invalidate();
+}
+
+void TCustomDBGrid::UpdateScrollRange() {
+  TCustomGrid::UpdateScrollRange();
+  if (!HandleAllocated() || (FScrollBars != ssVertical && FScrollBars != ssBoth)) return;
+  // While the dataset opens its link is active before the dataset is.
+  TDataSet* D = FDataLink && FDataLink->Active() && FDataLink->DataSet()->Active() ? FDataLink->DataSet() : nullptr;
+  const Integer Records = D ? D->RecordCount() : 0;
+  if (D && Records > 0 && D->RecNo() > 0) {
+    // A position per record (the thumb's top on the current one), a page of the rows in view.
+    const Integer Page = std::min(Records, std::max(1, FDataLink->BufferCount()));
+    SetScrollBar(Handle(), SB_VERT, Records - 1 + Page - 1, Page, std::clamp(D->RecNo() - 1, 0, Records - 1));
+  } else if (D) {
+    // No record numbers (a forward-only cursor): the top, the middle or the end.
+    SetScrollBar(Handle(), SB_VERT, 2, 1, D->BOF() ? 0 : D->Eof() ? 2 : 1);
+  } else {
+    SetScrollBar(Handle(), SB_VERT, 0, 1, 0);
+  }
+}
+
+void TCustomDBGrid::WMVScroll(TMessage& Message) {
+  TDataSet* D = FDataLink->Active() && FDataLink->DataSet()->Active() ? FDataLink->DataSet() : nullptr;
+  if (!D) return;
+  const Integer Records = D->RecordCount(), Page = std::max(1, FDataLink->BufferCount());
+  if (Records <= 0 || D->RecNo() <= 0) {
+    switch (LOWORD(Message.WParam)) {
+      case SB_TOP: HideEditor(), D->First(); break;
+      case SB_BOTTOM: HideEditor(), D->Last(); break;
+      case SB_LINEUP: MoveRecord(-1); break;
+      case SB_LINEDOWN: MoveRecord(1); break;
+      case SB_PAGEUP: MoveRecord(-Page); break;
+      case SB_PAGEDOWN: MoveRecord(Page); break;
+      default: break;
+    }
+    return;
+  }
+  int Pos = D->RecNo() - 1;
+  const int From = Pos;
+  if (!ScrollRequest(Message, Pos, 1, Page, Records - 1)) return;
+  // Moving the record: a step past the last record appends none (the bar is no key).
+  if (Pos != From) {
+    HideEditor();
+    if (FEditModified && FDataLink->Editing()) D->UpdateRecord();
+    D->MoveBy(Pos - From);
+  }
 }
 
 void TCustomDBGrid::DataChanged() {

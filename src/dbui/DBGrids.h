@@ -125,6 +125,8 @@ protected:
   friend class TDBGridColumns;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
+  void WMVScroll(TMessage& Message);
+  void UpdateScrollRange() override;
   void CMWantSpecialKey(TMessage& Message);
   void Resize() override;
   void DoExit() override;

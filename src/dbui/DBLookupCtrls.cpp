@@ -2,6 +2,8 @@
 #include "dbui/DBCtrls.h"
 #include "dbui/Published.h"
 #include "base/ClassRegistry.h"
+#include "data/ADODB.h"
+#include "data/DBClient.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 #include "ui/Forms.h"
@@ -451,6 +453,10 @@ void Initialize_DBCtrls() {
                    TDBRichEdit::StaticClass(), TDBImage::StaticClass(), TDBListBox::StaticClass(),
                    TDBComboBox::StaticClass(), TDBCheckBox::StaticClass(), TDBRadioGroup::StaticClass(),
                    TDBNavigator::StaticClass(), TDBLookupListBox::StaticClass(), TDBLookupComboBox::StaticClass()});
+  // The data-access components a designed data form holds beside its controls.
+  RegisterClasses({TDataSource::StaticClass(), TClientDataSet::StaticClass(), TADOConnection::StaticClass(),
+                   TADOCommand::StaticClass(), TADODataSet::StaticClass(), TADOTable::StaticClass(),
+                   TADOQuery::StaticClass(), TADOStoredProc::StaticClass()});
 }
 
 }  // namespace qw

@@ -3,7 +3,8 @@
 
 namespace qw {
 
-/// Registers the data-aware controls' classes for form streams.
+/// Registers the data-aware controls' classes, and the data-access components beside them, for
+/// form streams.
 void Initialize_DBCtrls();
 /// Registers the data-aware grid's and the older lookup controls' classes for form streams.
 void Initialize_DBGrids();

@@ -225,6 +225,15 @@ void TForm_ComponentPalette::DefaultHandler(void* Message) {
   TServerPanelForm::DefaultHandler(Message);
 }
 
+bool TForm_ComponentPalette::IsShortCut(TMessage& Message) {
+  return TServerPanelForm::IsShortCut(Message) || ForwardKeyToHost(Word(Message.WParam));
+}
+
+void TForm_ComponentPalette::WndProc(TMessage& Message) {
+  if ((Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) && ForwardKeyToHost(Word(Message.WParam))) return;
+  TServerPanelForm::WndProc(Message);
+}
+
 void TForm_ComponentPalette::ApplyOptions() {
   TToolPaletteOptions& O = GetToolPaletteOptions();
   const bool Captions = O.Has(xpoShowItemCaptions);

@@ -80,6 +80,9 @@ public:
 
 protected:
   void DefaultHandler(void* Message) override;
+  /// The host's shortcuts (Ctrl+S among them) reach the host from the palette.
+  bool IsShortCut(TMessage& Message) override;
+  void WndProc(TMessage& Message) override;
 
 private:
   void SetGlyphSize(Integer Size);

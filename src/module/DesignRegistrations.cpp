@@ -9,6 +9,7 @@
 #include "instruments/InstrumentReg.h"
 #include "instruments/CustomInstrument.h"
 #include "module/CollectionEditor.h"
+#include "module/DataDesign.h"
 #include "module/ComponentPalette.h"
 #include "script-engine/core/Hub.h"
 #include "controls/Registration.h"
@@ -212,6 +213,7 @@ void RegisterDesignerOptionClasses() {
 
 void RegisterDesignComponents() {
   RegisterStandardComponents();
+  RegisterDataComponents();
   RegisterPageControlEditors();
   RegisterDesignerOptionClasses();
   XPReg::Register();

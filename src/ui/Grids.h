@@ -255,6 +255,8 @@ public:
   virtual void RowMoved(Integer /*FromIndex*/, Integer /*ToIndex*/) {}
   virtual void SizeChanged(Integer /*OldColCount*/, Integer /*OldRowCount*/) {}
   virtual void TopLeftChanged() {}
+  /// Sets the scroll bars' ranges and positions from the cells (a data-aware grid: the records).
+  virtual void UpdateScrollRange();
   virtual void TimedScroll(TGridScrollDirection Direction);
   virtual void ColWidthsChanged();
   virtual void RowHeightsChanged();
@@ -328,7 +330,6 @@ protected:
 private:
   Integer Extent(const std::vector<Integer>& Sizes, Integer Index, Integer Default) const;
   void CalcAxis(TGridAxisDrawInfo& Axis, bool Horz);
-  void UpdateScrollRange();
   void ClampTopLeft();
   void MoveTopLeft(Integer ALeft, Integer ATop);
   void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);

@@ -7,6 +7,8 @@
 #include "base/ClassRegistry.h"
 #include "dbui/DBGrids.h"
 #include "dbui/Startup.h"
+#include "platform/ScrollBars.h"
+#include "platform/Window.h"
 
 namespace qw::test {
 namespace {
@@ -137,6 +139,40 @@ TEST_F(DBGrids, ManyRecordsScrollThroughTheRowsInView) {
   EXPECT_EQ(People->RecNo(), Rows + 4);
   EXPECT_EQ(G->Row(), Rows);  // the last row in view
   EXPECT_EQ(G->CellText(0, Rows - 1), std::to_string(Rows + 4));
+}
+
+// The grid has a vertical scroll bar that stands for the records (its thumb on the
+// current one) and moves through them.
+TEST_F(DBGrids, TheVerticalScrollBarFollowsAndMovesTheRecords) {
+  for (Integer I = 4; I <= 40; ++I) {
+    const Variant Row[] = {I, AnsiString("P" + std::to_string(I)), true, AnsiString("staff")};
+    People->AppendRecord(Row);
+  }
+  People->First();
+  Pump();
+  EXPECT_TRUE(GetWindowLong(G->Handle(), GWL_STYLE) & WS_VSCROLL);
+  auto Bar = [&] {
+    SCROLLINFO Info{};
+    Info.fMask = SIF_ALL;
+    GetScrollInfo(G->Handle(), SB_VERT, &Info);
+    return Info;
+  };
+  EXPECT_EQ(Bar().nMax - Integer(Bar().nPage) + 1, 39) << "a position per record";
+  EXPECT_EQ(Bar().nPos, 0);
+  People->Last();
+  EXPECT_EQ(Bar().nPos, 39);
+  const struct {
+    WPARAM Request;
+    Integer RecNo;
+  } Cases[] = {{SB_TOP, 1}, {SB_LINEDOWN, 2}, {SB_PAGEDOWN, 2 + std::min(40, G->DataLink()->BufferCount())},
+               {SB_BOTTOM, 40}, {SB_LINEUP, 39}, {MAKEWPARAM(SB_THUMBPOSITION, 19), 20}};
+  for (const auto& C : Cases) {
+    SendMessage(G->Handle(), WM_VSCROLL, C.Request, 0);
+    Pump();
+    EXPECT_EQ(People->RecNo(), C.RecNo) << C.Request;
+    EXPECT_EQ(Bar().nPos, C.RecNo - 1) << C.Request;
+  }
+  EXPECT_EQ(People->RecordCount(), 40) << "scrolling past the end appends nothing";
 }
 
 TEST_F(DBGrids, TheOlderLookupListWritesTheChosenKey) {

@@ -13,7 +13,13 @@
 #include "instruments/DigitalIOControls.h"
 #include "module/CollectionEditor.h"
 #include "module/ComponentPalette.h"
+#include "module/DataDesign.h"
 #include "module/DesignRegistrations.h"
+#include "data/ADODB.h"
+#include "data/DBClient.h"
+#include "dbui/DBCtrls.h"
+#include "dbui/DBGrids.h"
+#include "base/Streams.h"
 #include "script-engine/core/Hub.h"
 #include "host-contract/RT_ClientServerInterface.fakes.h"
 #include "host-contract/ClientServerInterface.h"
@@ -21,6 +27,7 @@
 #include "controls/SpeedButtons.h"
 #include "controls/Startup.h"
 #include "support/FormTestKit.h"
+#include "support/TestSupport.h"
 #include "ui/ComCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -190,11 +197,14 @@ TEST_F(ComponentPaletteTest, EveryRegisteredClassIsOnThePaletteInItsCategory) {
     }
   }
   EXPECT_EQ(Shown, Expected);
-  for (const char* Page : {"Standard", "Additional", "Win32", "System", "Dialogs", "Verdane Standard",
-                           "Instrument Controls"})
+  for (const char* Page : {"Standard", "Additional", "Win32", "System", "Dialogs", "Data Access", "Data Controls",
+                           "ADO", "Verdane Standard", "Instrument Controls"})
     EXPECT_FALSE(Shown[Page].empty()) << Page;
   EXPECT_EQ(Shown["Standard"].front(), "TMainMenu");
   EXPECT_EQ(Shown["System"].front(), "TTimer");
+  EXPECT_EQ(Shown["Data Controls"].front(), "TDBGrid");
+  for (const char* Grid : {"TStringGrid", "TDrawGrid"})
+    EXPECT_EQ(std::count(Shown["Additional"].begin(), Shown["Additional"].end(), Grid), 1) << Grid;
   // Menu items, actions and pages come through their containers only.
   for (const char* Hidden : {"TMenuItem", "TTabSheet", "TWinXPTabSheet"})
     for (auto& [Page, Names] : Shown) EXPECT_EQ(std::count(Names.begin(), Names.end(), Hidden), 0) << Hidden;
@@ -270,6 +280,88 @@ TEST_F(PageControlEditorTest, ActivePageOffersOnlyItsOwnSheets) {
   std::vector<AnsiString> Names;
   E->GetValues([&](const AnsiString& N) { Names.push_back(N); });
   EXPECT_EQ(Names, (std::vector<AnsiString>{"TabSheet1", "TabSheet3"}));
+}
+
+// Every control on the palette is placed at a size a person can see and grab (a click without a
+// drawn rectangle takes the class's default size).
+TEST_F(PageControlEditorTest, EveryPaletteControlIsPlacedAtItsDefaultSize) {
+  for (const TDesignClassEntry& E : DesignClasses()) {
+    if (E.Page.empty() || !E.Class->InheritsFrom(TControl::StaticClass())) continue;
+    SCOPED_TRACE(E.Class->ClassName());
+    Designer->SelectComponent(Form);
+    auto* C = dynamic_cast<TControl*>(Designer->InsertComponentByClassName(E.Class->ClassName()));
+    ASSERT_NE(C, nullptr);
+    EXPECT_GT(C->Width(), 0);
+    EXPECT_GT(C->Height(), 0);
+    Designer->DeleteSelection();
+  }
+}
+
+// A data source's dataset is picked from the datasets of the form; a data-aware control's field
+// from the fields of the dataset behind its data source, open or closed.
+TEST_F(PageControlEditorTest, TheDataSetAndTheDataFieldArePickedFromLists) {
+  auto* Data = static_cast<TClientDataSet*>(Designer->InsertComponent(TClientDataSet::StaticClass(), nullptr, {}));
+  Data->FieldDefs()->Add("Name", ftString, 20);
+  Data->FieldDefs()->Add("ID", ftInteger);
+  Data->CreateDataSet();
+  auto* Source = Designer->InsertComponent(TDataSource::StaticClass(), nullptr, {});
+  auto* Edit = Designer->InsertComponent(TDBEdit::StaticClass(), nullptr, TRect(8, 210, 128, 231));
+  auto* Lone = Designer->InsertComponent(TDBEdit::StaticClass(), nullptr, TRect(8, 240, 128, 261));
+  auto Values = [&](TComponent* C, const char* Property) {
+    auto E = CreatePropertyEditor(Designer.get(), {C}, GetPropInfo(C, Property));
+    std::vector<AnsiString> Names;
+    if (E) E->GetValues([&](const AnsiString& N) { Names.push_back(N); });
+    return Names;
+  };
+  EXPECT_EQ(Values(Source, "DataSet"), (std::vector<AnsiString>{"ClientDataSet1"}));
+  Designer->SetProperty({Source}, "DataSet", Variant(AnsiString("ClientDataSet1")));
+  Designer->SetProperty({Edit}, "DataSource", Variant(AnsiString("DataSource1")));
+  auto E = CreatePropertyEditor(Designer.get(), {Edit}, GetPropInfo(Edit, "DataField"));
+  ASSERT_TRUE(E);
+  EXPECT_EQ(E->ClassType(), TDataFieldProperty::StaticClass());
+  EXPECT_TRUE(E->GetAttributes() & paValueList);
+  EXPECT_EQ(Values(Edit, "DataField"), (std::vector<AnsiString>{"Name", "ID"}));
+  Data->Close();
+  EXPECT_EQ(Values(Edit, "DataField"), (std::vector<AnsiString>{"Name", "ID"})) << "from the definitions when closed";
+  EXPECT_TRUE(Values(Lone, "DataField").empty()) << "no data source, no fields";
+  // The picked field is the control's.
+  E->SetValue("ID");
+  EXPECT_EQ(static_cast<TDBEdit*>(Edit)->DataField(), "ID");
+}
+
+// A data form designed with an open dataset reads back open, its controls linked.
+TEST_F(PageControlEditorTest, ADataFormWithAnOpenDataSetReadsBack) {
+  TTempFolder Folder;
+  auto* Conn = static_cast<TADOConnection*>(Designer->InsertComponent(TADOConnection::StaticClass(), nullptr, {}));
+  Designer->SetProperty({Conn}, "ConnectionString", Variant(AnsiString("Provider=SQLite;Data Source=" + Folder.Path("t.db"))));
+  Conn->Execute(u"create table T (ID integer)");
+  Conn->Execute(u"insert into T values (7)");
+  auto* Query = static_cast<TADOQuery*>(Designer->InsertComponent(TADOQuery::StaticClass(), nullptr, {}));
+  Designer->SetProperty({Query}, "Connection", Variant(AnsiString("ADOConnection1")));
+  Query->SQL()->SetText("select ID from T");
+  Designer->SetProperty({Query}, "Active", Variant(true));
+  ASSERT_TRUE(Query->Active());
+  auto* Source = Designer->InsertComponent(TDataSource::StaticClass(), nullptr, {});
+  auto* Edit = Designer->InsertComponent(TDBEdit::StaticClass(), nullptr, TRect(8, 210, 128, 231));
+  auto* Grid = Designer->InsertComponent(TDBGrid::StaticClass(), nullptr, TRect(8, 240, 300, 330));
+  Designer->SetProperty({Source}, "DataSet", Variant(AnsiString("ADOQuery1")));
+  Designer->SetProperty({Edit}, "DataSource", Variant(AnsiString("DataSource1")));
+  Designer->SetProperty({Grid}, "DataSource", Variant(AnsiString("DataSource1")));
+  Designer->SetProperty({Edit}, "DataField", Variant(AnsiString("ID")));
+  TMemoryStream Saved;
+  Designer->SaveToStream(Saved);
+  const std::string Text(static_cast<const char*>(Saved.Memory()), size_t(Saved.Size()));
+  TForm* Other = new TForm(nullptr, 0);
+  TDCFormDesigner Second;
+  Second.Design(Other, Other);
+  Saved.SetPosition(0);
+  EXPECT_NO_THROW(Second.LoadFromStream(Saved)) << Text;
+  EXPECT_NE(Other->FindComponent("DBGrid1"), nullptr) << Text;
+  auto* Read = dynamic_cast<TADOQuery*>(Other->FindComponent("ADOQuery1"));
+  ASSERT_NE(Read, nullptr);
+  EXPECT_TRUE(Read->Active());
+  Second.Design(nullptr, nullptr);
+  Free(Other);
 }
 
 using RegisteredEditorTest = PageControlEditorTest;

@@ -145,6 +145,8 @@ public:
   AnsiString GetValue() override;
   void SetValue(const AnsiString& Value) override;
   void GetValues(const std::function<void(const AnsiString&)>& Proc) override;
+  /// The colour dialog (InspectorEditors.cpp).
+  void Edit() override;
 };
 
 /// A property holding an object: shown as "(TFont)", edited through its own properties.

@@ -24,6 +24,9 @@ namespace {
 
 constexpr Integer cHandleSize = 6;
 constexpr Integer cDragThreshold = 3;
+/// How near the designed form's right or bottom edge a press sizes the form.
+constexpr Integer cEdgeGrip = 3;
+constexpr Integer cMinRootSize = 40;
 constexpr Integer cIconSize = 28;
 constexpr UINT cMarkerInput = 0x0400 + 0x1D0;  // WM_USER + n: a queued input for a surface
 
@@ -221,6 +224,17 @@ struct TDesignSurface::TIcon {
 
 namespace {
 
+/// The width of a name under an icon, in the font the icon draws it with.
+Integer IconCaptionWidth(HWND Wnd, const AnsiString& Name) {
+  HDC DC = GetDC(Wnd);
+  HGDIOBJ Old = SelectObject(DC, GetStockObject(DEFAULT_GUI_FONT));
+  TSize Size{};
+  GetTextExtentPoint32(DC, Name.c_str(), Integer(Name.size()), &Size);
+  SelectObject(DC, Old);
+  ReleaseDC(Wnd, DC);
+  return Size.cx;
+}
+
 LRESULT IconProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   if (Msg == WM_ERASEBKGND) return 1;
   if (Msg != WM_PAINT) return DefWindowProc(Wnd, Msg, W, L);
@@ -233,6 +247,8 @@ LRESULT IconProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   TRect Box{(R.Width() - cIconSize) / 2, 0, (R.Width() + cIconSize) / 2, cIconSize};
   DrawEdge(DC, Box, EDGE_RAISED, BF_RECT);
   SetBkMode(DC, TRANSPARENT);
+  // The designer's own small font, whatever the form's or the window system's is.
+  HGDIOBJ OldFont = SelectObject(DC, GetStockObject(DEFAULT_GUI_FONT));
   if (C) {
     // The class's initials stand for its bitmap.
     AnsiString Class = C->ClassName();
@@ -244,6 +260,7 @@ LRESULT IconProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
     if (GetWindowLongPtr(Wnd, GWLP_ID))
       DrawText(DC, C->Name().c_str(), Integer(C->Name().size()), &Caption, DT_CENTER | DT_SINGLELINE);
   }
+  SelectObject(DC, OldFont);
   EndPaint(Wnd, &PS);
   return 0;
 }
@@ -369,7 +386,7 @@ void TDesignSurface::PlaceIcon(TIcon& Icon) {
   TRect R = DesignBounds(Icon.Component);
   // The name shows under the icon: always, as a component's name is all a person sees of it.
   SetWindowLongPtr(Icon.Wnd, GWLP_ID, 1);
-  const Integer Width = std::max<Integer>(cIconSize, Integer(Icon.Component->Name().size()) * 7 + 4);
+  const Integer Width = std::max<Integer>(cIconSize, IconCaptionWidth(Icon.Wnd, Icon.Component->Name()) + 6);
   SetWindowPos(Icon.Wnd, HWND_TOP, R.Left - (Width - cIconSize) / 2, R.Top, Width, cIconSize + 16,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(Icon.Wnd, nullptr, 1);
@@ -428,7 +445,14 @@ void TDesignSurface::PlaceHandles() {
     InvalidateRect(H, nullptr, 1);
   };
   for (TComponent* C : Sel) {
-    if (C == FDesigner.Root()) continue;
+    if (C == FDesigner.Root()) {
+      // The designed form is sized from its right and bottom edges: three handles inside them.
+      TPoint P[8];
+      if (Sel.size() == 1 && RootHandles(P))
+        for (THandlePos Pos : {THandlePos::Right, THandlePos::BottomRight, THandlePos::Bottom})
+          Put(P[Integer(Pos)], mkHandle | (NativeInt(Pos) << 8));
+      continue;
+    }
     TRect R = FDesigner.SurfaceRect(C);
     const TPoint P[8] = {{R.Left, R.Top},     {(R.Left + R.Right) / 2, R.Top},    {R.Right, R.Top},
                          {R.Right, (R.Top + R.Bottom) / 2}, {R.Right, R.Bottom}, {(R.Left + R.Right) / 2, R.Bottom},
@@ -453,6 +477,38 @@ Integer TDesignSurface::HandleCount() const {
   return N;
 }
 
+bool TDesignSurface::RootHandles(TPoint (&P)[8]) const {
+  auto* Root = dynamic_cast<TWinControl*>(FDesigner.Root());
+  if (!Root || Root != FSurface) return false;
+  const Integer W = Root->ClientWidth(), H = Root->ClientHeight(), In = cHandleSize / 2;
+  P[Integer(THandlePos::Right)] = {W - In, H / 2};
+  P[Integer(THandlePos::BottomRight)] = {W - In, H - In};
+  P[Integer(THandlePos::Bottom)] = {W / 2, H - In};
+  return true;
+}
+
+bool TDesignSurface::RootEdgeAt(TPoint P, THandlePos& Pos) const {
+  TPoint C[8];
+  if (!RootHandles(C)) return false;
+  auto* Root = static_cast<TWinControl*>(FDesigner.Root());
+  const Integer W = Root->ClientWidth(), H = Root->ClientHeight();
+  // On the form's own handles (when it is selected), or on its right or bottom edge: the last
+  // pixels of the client area where no control lies, or the frame beyond it.
+  if (FDesigner.Selection() == std::vector<TComponent*>{Root})
+    for (THandlePos H : {THandlePos::BottomRight, THandlePos::Right, THandlePos::Bottom})
+      if (std::abs(P.X - C[Integer(H)].X) <= cHandleSize / 2 && std::abs(P.Y - C[Integer(H)].Y) <= cHandleSize / 2) {
+        Pos = H;
+        return true;
+      }
+  const bool Inside = P.X >= 0 && P.Y >= 0 && P.X < W && P.Y < H;
+  if (Inside && FDesigner.ComponentAt(P) != Root) return false;
+  const bool Right = P.X >= W - cEdgeGrip && P.X < W + cEdgeGrip + 8 && P.Y >= 0 && P.Y < H + cEdgeGrip + 8;
+  const bool Bottom = P.Y >= H - cEdgeGrip && P.Y < H + cEdgeGrip + 8 && P.X >= 0 && P.X < W + cEdgeGrip + 8;
+  if (!Right && !Bottom) return false;
+  Pos = Right && Bottom ? THandlePos::BottomRight : Right ? THandlePos::Right : THandlePos::Bottom;
+  return true;
+}
+
 bool TDesignSurface::HandleAt(TPoint P, THandlePos& Pos) const {
   const auto& Sel = FDesigner.Selection();
   if (Sel.size() != 1 || Sel.front() == FDesigner.Root() || !dynamic_cast<TControl*>(Sel.front())) return false;
@@ -474,6 +530,15 @@ void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, b
   if (!FSurface) return;
   const TPoint P = FSurface->ScreenToClient(Screen);
   switch (Msg) {
+    case WM_NCLBUTTONDOWN: {
+      // The designed form's frame: its right and bottom edges size it.
+      THandlePos Pos;
+      if (!RootEdgeAt(P, Pos)) break;
+      FDesigner.Activate();
+      SetCapture(FSurface->Handle());
+      MouseDown(P, Shift, Ctrl, false);
+      break;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       // A second press soon enough and near enough is a double click, whichever window of the
@@ -531,6 +596,13 @@ void TDesignSurface::MouseDown(TPoint P, bool Shift, bool Ctrl, bool Right) {
     FContainer = FDesigner.ContainerAt(P);
     FStart = Snap(P);
     FState = TState::Creating;
+    return;
+  }
+  if (!Right && RootEdgeAt(P, FHandle) && !FDesigner.LockControls) {
+    FPressed = Root;
+    FState = TState::Sizing;
+    FMoved = {{Root, DesignBounds(Root)}};
+    if (!FDesigner.IsSelected(Root)) FDesigner.SelectComponent(Root);
     return;
   }
   if (!Right && HandleAt(P, FHandle) && !FDesigner.LockControls) {
@@ -611,6 +683,15 @@ void TDesignSurface::MoveTo(TPoint P) {
 void TDesignSurface::SizeTo(TPoint P) {
   if (FMoved.empty()) return;
   TRect R = FMoved.front().Old;
+  if (FMoved.front().Component == FDesigner.Root()) {
+    // The form grows by what the pointer moved, from its right and bottom edges only.
+    if (FHandle != THandlePos::Bottom) R.Right = std::max(R.Left + cMinRootSize, R.Right + P.X - FStart.X);
+    if (FHandle != THandlePos::Right) R.Bottom = std::max(R.Top + cMinRootSize, R.Bottom + P.Y - FStart.Y);
+    TBoundsCommand::Apply(*FDesigner.Document(), FDesigner.Document()->PathOf(FMoved.front().Component), R);
+    PlaceHandles();
+    ShowInfo(P);
+    return;
+  }
   // The pointer in the control's parent's coordinates.
   TRect InSurface = FDesigner.SurfaceRect(FMoved.front().Component);
   TRect Now = DesignBounds(FMoved.front().Component);

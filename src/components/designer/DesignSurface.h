@@ -53,6 +53,8 @@ public:
   bool KeyDown(Word Key, bool Shift, bool Ctrl);
   /// A press hit this grab handle of the single selected component.
   bool HandleAt(TPoint P, THandlePos& Pos) const;
+  /// A press here sizes the designed form itself (its handles, its right and bottom edges).
+  bool RootEdgeAt(TPoint P, THandlePos& Pos) const;
 
   bool Dragging() const { return FState != TState::Idle; }
   /// What the drag shows next to the pointer: "X, Y" while moving, "W x H" while sizing.
@@ -76,6 +78,9 @@ private:
   struct TIcon;
 
   TPoint Snap(TPoint P) const;
+  /// The places of the designed form's handles (Right, BottomRight, Bottom); false when the root
+  /// is no window of the surface.
+  bool RootHandles(TPoint (&P)[8]) const;
   void BeginMove();
   void MoveTo(TPoint P);
   void SizeTo(TPoint P);

@@ -32,6 +32,14 @@ bool RunFontDialog(TFont& Font) {
   return true;
 }
 
+bool RunColorDialog(TColor& Color) {
+  TColorDialog Dialog(nullptr);
+  Dialog.SetColor(Color);
+  if (!Dialog.Execute()) return false;
+  Color = Dialog.Color();
+  return true;
+}
+
 bool RunLinesDialog(AnsiString& Text) {
   TForm Form(nullptr, 0);
   Form.SetCaption("String List Editor");
@@ -87,7 +95,7 @@ void ChangeContents(TDCDsgnPropertyEditor& Editor, const std::function<void()>& 
 }
 
 TInspectorDialogs& InspectorDialogs() {
-  static TInspectorDialogs Dialogs{RunFontDialog, RunLinesDialog};
+  static TInspectorDialogs Dialogs{RunFontDialog, RunLinesDialog, RunColorDialog};
   return Dialogs;
 }
 
@@ -176,6 +184,12 @@ void TDCDsgnFontProperty::Edit() {
     throw;
   }
   Doc->EndMacro();
+}
+
+void TDCDsgnColorProperty::Edit() {
+  TColor Color = TColor(Int64(GetVariant()));
+  if (!InspectorDialogs().ChooseColor || !InspectorDialogs().ChooseColor(Color)) return;
+  SetVariant(Variant(Integer(Color)));
 }
 
 void TDCDsgnStringsProperty::Edit() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "components/designer/DesignEditors.h"
+#include "platform/Geometry.h"
 
 namespace qw {
 
@@ -64,6 +65,8 @@ struct TInspectorDialogs {
   std::function<bool(TFont& Font)> ChooseFont;
   /// Edits Text (lines joined by "\r\n"); true when accepted.
   std::function<bool(AnsiString& Text)> EditLines;
+  /// Picks a colour, starting from Color; true when the person accepted.
+  std::function<bool(TColor& Color)> ChooseColor;
 };
 TInspectorDialogs& InspectorDialogs();
 

@@ -14,6 +14,7 @@
 #include "components/grid/InplaceEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/Graphics.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr Integer cNameColumn = 0, cValueColumn = 1;
 constexpr Integer cMaxDepth = 4;
+/// How near the divider between names and values a press drags it, and the narrowest column.
+constexpr Integer cDividerGrip = 3, cMinColumn = 24;
 constexpr UINT cRebuildMessage = WM_USER + 0x180;
 
 struct TCategoryEntry {
@@ -196,6 +199,11 @@ void TDCObjectInspector::Rebuild() {
   FRebuildPending = false;
   auto Guard = ScopedValue(FRebuilding, true);
   const AnsiString Focused = FocusedPath();
+  // The same objects shown again (after a commit, an undo) keep the rows where they were.
+  const bool Same = FBuiltFor == FSelection && FBuiltFilter == FFilter;
+  const Integer Top = TopIndex();
+  FBuiltFor = FSelection;
+  FBuiltFilter = FFilter;
   if (Editing()) CancelEditor();
   BeginUpdate();
   ClearNodes();
@@ -212,9 +220,11 @@ void TDCObjectInspector::Rebuild() {
     AddRows(nullptr, std::move(Editors), {}, "", 0);
   }
   EndUpdate();
+  if (Same) SetTopIndex(Top);
   if (TdxTreeListNode* N = Focused.empty() ? nullptr : FindRow(Focused)) SetFocusedNode(N);
   else if (Count() > 0) SetFocusedNode(Items(0)->IsGroup() && Items(0)->HasChildren() ? Items(0)->Items(0) : Items(0));
   SetFocusedColumn(cValueColumn);
+  if (Same) SetTopIndex(Top);
   OnFocusedPropertyChanged(this);
 }
 
@@ -418,7 +428,9 @@ bool TDCObjectInspector::CommitRow(TRow* Row, const AnsiString& Text) {
       Row->Editor->SetValue(Text);
     }
   } catch (const Exception& E) {
-    Fail(E.Message);
+    // The message names the property and the refused text: the row may have scrolled away.
+    const AnsiString What = Row->Path + ": '" + Text + "'";
+    Fail(E.Message == "Invalid property value" ? "Invalid property value for " + What : E.Message + " (" + What + ")");
     RefreshValues();
     return false;
   }
@@ -477,6 +489,49 @@ bool TDCObjectInspector::FocusProperty(const AnsiString& Prefix) {
 
 // ---- The grid's hooks
 
+namespace {
+
+/// A pick list with the "..." button of a dialog left of its arrow.
+class TOIPickDialogEdit : public TdxInplacePickEdit {
+public:
+  explicit TOIPickDialogEdit(TComponent* AOwner) : TdxInplacePickEdit(AOwner), FButton(new TButton(this)) {
+    FButton->SetCaption("...");
+    FButton->SetTabStop(false);
+    FButton->SetParent(this);
+    FButton->OnClick = [this](TObject*) { ButtonClicked(); };
+  }
+  bool WantsKey(Word Key, TShiftState Shift) override {
+    return (Key == VK_RETURN && Shift == TShiftState{ssCtrl}) || TdxInplacePickEdit::WantsKey(Key, Shift);
+  }
+
+protected:
+  void Resize() override {
+    TdxInplacePickEdit::Resize();
+    const Integer Arrow = GetSystemMetrics(SM_CXVSCROLL);
+    const Integer W = std::min(18, std::max(0, ClientWidth() - Arrow));
+    FButton->SetBounds(ClientWidth() - Arrow - W, 0, W, ClientHeight());
+  }
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    if (Key == VK_RETURN && Shift == TShiftState{ssCtrl}) {
+      Key = 0;
+      ButtonClicked();
+      return;
+    }
+    TdxInplacePickEdit::KeyDown(Key, Shift);
+  }
+
+private:
+  TButton* FButton;
+};
+
+}  // namespace
+
+TdxInplaceEdit* TDCObjectInspector::CreateEditor(TdxEditKind Kind) {
+  TRow* R = RowOf(FocusedNode());
+  if (Kind == ekPick && R && R->Editor && (R->Editor->GetAttributes() & paDialog)) return new TOIPickDialogEdit(this);
+  return TdxTreeList::CreateEditor(Kind);
+}
+
 void TDCObjectInspector::EditKind(TObject*, TdxTreeListNode* Node, TdxTreeListColumn* Column, TdxEditKind& Kind) {
   TRow* R = RowOf(Node);
   if (!R || Column->Index() != cValueColumn || (!R->Editor && !R->SetRow)) {
@@ -488,7 +543,9 @@ void TDCObjectInspector::EditKind(TObject*, TdxTreeListNode* Node, TdxTreeListCo
     return;
   }
   const Integer A = R->Editor->GetAttributes();
-  if (A & paDialog) Kind = ekButton;
+  // A list and a dialog both (colours): the list, with the dialog's button beside its arrow.
+  if ((A & paDialog) && (A & paValueList) && !R->ReadOnly) Kind = ekPick;
+  else if (A & paDialog) Kind = ekButton;
   else if (R->ReadOnly) Kind = ekNone;
   else if (A & paValueList) Kind = ekPick;
   else Kind = ekText;
@@ -497,6 +554,14 @@ void TDCObjectInspector::EditKind(TObject*, TdxTreeListNode* Node, TdxTreeListCo
 void TDCObjectInspector::InitEdit(TObject*, TdxTreeListNode* Node, TdxTreeListColumn*, TdxInplaceEdit* Editor) {
   TRow* R = RowOf(Node);
   if (!R) return;
+  // Ctrl+A selects the editor's whole text, as in any edit of the host.
+  TWinControl* Control = Editor->Control();
+  Control->OnKeyDown = [Control](TObject*, Word& Key, TShiftState Shift) {
+    if (Key != 'A' || Shift != TShiftState{ssCtrl}) return;
+    if (auto* Edit = dynamic_cast<TCustomEdit*>(Control)) Edit->SelectAll();
+    else if (auto* Combo = dynamic_cast<TCustomComboBox*>(Control)) Combo->SelectAll();
+    Key = 0;
+  };
   const std::vector<AnsiString> Values = ValuesOf(R->Path);
   if (!Values.empty()) {
     TStringList List;
@@ -574,11 +639,61 @@ void TDCObjectInspector::DblClick() {
   TdxTreeList::DblClick();
 }
 
+Integer TDCObjectInspector::DividerX() { return ColumnLeft(cValueColumn); }
+
+void TDCObjectInspector::SetDivider(Integer X) {
+  if (!HandleAllocated()) return;
+  const Integer Width = ClientWidth();
+  if (Width < 2 * cMinColumn) return;
+  FNameShare = double(std::clamp(X, cMinColumn, Width - cMinColumn)) / Width;
+  ShareWidth();
+}
+
+void TDCObjectInspector::ShareWidth() {
+  // The names and the values share the width, the names their share of it; the divider between
+  // them is dragged in the rows (there is no header).
+  if (!HandleAllocated() || ColumnCount() != 2) return;
+  const Integer Width = ClientWidth();
+  if (Width < 2 * cMinColumn) return;
+  const Integer Names = std::clamp(Integer(Width * FNameShare + 0.5), cMinColumn, Width - cMinColumn);
+  Columns(cNameColumn)->SetWidth(Names);
+  Columns(cValueColumn)->SetWidth(Width - Names);
+}
+
 void TDCObjectInspector::Resize() {
   TdxTreeList::Resize();
-  // The values take the width the names leave.
-  if (HandleAllocated() && ColumnCount() == 2)
-    Columns(cValueColumn)->SetWidth(std::max(40, ClientWidth() - Columns(cNameColumn)->Width() - 2 * Indent() - 2));
+  ShareWidth();
+}
+
+void TDCObjectInspector::CreateWnd() {
+  TdxTreeList::CreateWnd();
+  ShareWidth();
+}
+
+void TDCObjectInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (Button == mbLeft && !Shift.Contains(ssDouble) && std::abs(X - DividerX()) <= cDividerGrip) {
+    if (Editing()) PostEditor();
+    FDividerDrag = true;
+    SetMouseCapture(true);
+    return;
+  }
+  TdxTreeList::MouseDown(Button, Shift, X, Y);
+}
+
+void TDCObjectInspector::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (FDividerDrag) SetDivider(X);
+  SetCursor(FDividerDrag || std::abs(X - DividerX()) <= cDividerGrip ? crHSplit : crDefault);
+  TdxTreeList::MouseMove(Shift, X, Y);
+}
+
+void TDCObjectInspector::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (FDividerDrag) {
+    FDividerDrag = false;
+    SetMouseCapture(false);
+    SetDivider(X);
+    return;
+  }
+  TdxTreeList::MouseUp(Button, Shift, X, Y);
 }
 
 void TDCObjectInspector::KeyDown(Word& Key, TShiftState Shift) {

@@ -92,8 +92,17 @@ public:
   void DblClick() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 
+  /// Where names end and values begin; SetDivider moves it (the values take the rest).
+  Integer DividerX();
+  void SetDivider(Integer X);
+
 protected:
   void Resize() override;
+  void CreateWnd() override;
+  TdxInplaceEdit* CreateEditor(TdxEditKind Kind) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void WndProc(TMessage& Message) override;
 
 private:
@@ -113,7 +122,12 @@ private:
   void ButtonClick(TObject*, TdxTreeListNode* Node);
 
   TDCFormDesigner* FDesigner = nullptr;
-  std::vector<TPersistent*> FSelection;
+  std::vector<TPersistent*> FSelection, FBuiltFor;
+  TTypeKinds FBuiltFilter = 0;
+  bool FDividerDrag = false;
+  /// The names' share of the width (the designed 101 of 249 pixels).
+  double FNameShare = 101.0 / 249.0;
+  void ShareWidth();
   std::vector<bool> FIsComponent;
   /// Per selected collection item: the component and property that hold its collection, so that
   /// an undo that made the collection anew is seen (items are compared by pointer only).

@@ -9,6 +9,8 @@
 #include "components/designer/DesignSurface.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "support/WindowShot.h"
+#include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 
@@ -112,6 +114,35 @@ TEST_F(DesignSurface, AGrabHandleResizesFromItsSide) {
   EXPECT_EQ(Doc().CommandCount(), 1);
 }
 
+// The designed form itself is sized by dragging its right or bottom edge or its corner, one undo
+// step each; a press there never starts a band or moves a control.
+TEST_F(DesignSurface, TheFormIsSizedFromItsRightAndBottomEdges) {
+  const Integer W = Form->ClientWidth(), H = Form->ClientHeight();
+  const struct {
+    TPoint From;
+    Integer DX, DY;
+    Integer Width, Height;
+  } Cases[] = {
+      {{W - 1, 300}, 40, 30, W + 40, H},        // the right edge: the width only
+      {{100, H - 1}, 40, 30, W, H + 30},        // the bottom edge: the height only
+      {{W - 1, H - 1}, -64, -48, W - 64, H - 48},  // the corner: both, smaller too
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.From.X * 1000 + C.From.Y);
+    Drag(At(C.From.X, C.From.Y), At(C.From.X + C.DX, C.From.Y + C.DY));
+    EXPECT_EQ(Form->ClientWidth(), C.Width);
+    EXPECT_EQ(Form->ClientHeight(), C.Height);
+    EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{Form});
+    EXPECT_EQ(A->BoundsRect(), (TRect{16, 16, 96, 40})) << "no control moved";
+    Designer->Undo();
+    EXPECT_EQ(Form->ClientWidth(), W);
+    EXPECT_EQ(Form->ClientHeight(), H);
+  }
+  // With the form selected its handles show on those edges.
+  Click(At(150, 300));
+  EXPECT_EQ(Designer->DesignSurface()->HandleCount(), 3);
+}
+
 TEST_F(DesignSurface, ArrowKeysMoveByTheGridOrAPixelAndShiftResizes) {
   Click(At(40, 28));
   struct TCase {
@@ -165,6 +196,31 @@ TEST_F(DesignSurface, APendingClassIsPlacedByAClickOrADrawnRectangleIntoTheConta
   EXPECT_NE(Designer->DesignSurface()->IconOf(Timer), HWND(0));
   Drag(At(310, 310), At(350, 310));
   EXPECT_EQ(DesignBounds(Timer).Left, 344);
+}
+
+// A non-visual component's name shows whole under its icon: ink in the caption strip, none on its
+// first and last columns (a clipped name runs over both).
+TEST_F(DesignSurface, ANonVisualComponentsNameShowsWholeUnderItsIcon) {
+  TComponent* Dialog = Designer->InsertComponent(TOpenDialog::StaticClass(), nullptr, {300, 280, 300, 280});
+  ASSERT_NE(Dialog, nullptr);
+  ASSERT_EQ(Dialog->Name(), "OpenDialog1");
+  HWND Icon = Designer->DesignSurface()->IconOf(Dialog);
+  ASSERT_NE(Icon, HWND(0));
+  Pump();
+  TWindowShot Shot(Form->Handle());
+  ASSERT_TRUE(Shot.Valid());
+  TRect R;
+  GetWindowRect(Icon, &R);
+  const COLORREF Face = ColorToRGB(clBtnFace);
+  Integer Ink = 0;
+  for (Integer Y = R.Top + 30; Y < R.Bottom; ++Y) {
+    EXPECT_EQ(Shot.ScreenPixel({R.Left, Y}), Face) << "the left end, row " << Y - R.Top;
+    EXPECT_EQ(Shot.ScreenPixel({R.Right - 1, Y}), Face) << "the right end, row " << Y - R.Top;
+    for (Integer X = R.Left; X < R.Right; ++X) Ink += Shot.ScreenPixel({X, Y}) != Face;
+  }
+  EXPECT_GT(Ink, 20) << "the name shows";
+  // Its text stays as high as a line of the designer's small font.
+  EXPECT_LE(R.Height(), 28 + 20);
 }
 
 TEST_F(DesignSurface, ADoubleClickWritesAndShowsTheDefaultHandler) {

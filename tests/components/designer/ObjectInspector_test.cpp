@@ -10,6 +10,7 @@
 #include "components/designer/InspectorEditors.h"
 #include "components/designer/ObjectInspector.h"
 #include "components/grid/InplaceEdit.h"
+#include "platform/Input.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -85,8 +86,10 @@ TEST_F(ObjectInspector, EachKindShowsItsValueTakesAGoodOneAsOneUndoStepAndRefuse
     if (C.Bad) {
       Errors.clear();
       EXPECT_FALSE(Inspector->Commit(C.Path, C.Bad));
-      EXPECT_EQ(Errors.size(), 1u);
-      EXPECT_FALSE(Inspector->LastError().empty());
+      ASSERT_EQ(Errors.size(), 1u);
+      // The message names the property and the refused value.
+      EXPECT_NE(Errors[0].find(AnsiString(C.Path) + ": '" + C.Bad + "'"), AnsiString::npos) << Errors[0];
+      EXPECT_EQ(Inspector->LastError(), Errors[0]);
       EXPECT_EQ(Inspector->ValueOf(C.Path), C.Shown);
       EXPECT_FALSE(Doc().CanUndo());
     }
@@ -163,6 +166,111 @@ TEST_F(ObjectInspector, TheEditorWhoseButtonOpensTheFontDialogOutlivesTheDialog)
   Pump();
   EXPECT_TRUE(Watch.Freed) << "the closed editor goes once the click is over";
   if (!Watch.Freed) Editor->Control()->RemoveFreeNotification(&Watch);
+}
+
+// A colour offers the colour names as a list and the colour dialog on its button; the dialog's
+// choice is one step, a cancel changes nothing. Font.Color, nested, is a colour too.
+TEST_F(ObjectInspector, AColourOffersItsNamesAndTheColourDialog) {
+  Inspect({Button1});
+  const std::vector<AnsiString> Names = Inspector->ValuesOf("Font.Color");
+  for (const char* Name : {"clBlack", "clRed", "clWindowText", "clBtnFace"})
+    EXPECT_NE(std::find(Names.begin(), Names.end(), Name), Names.end()) << Name;
+  auto Saved = InspectorDialogs().ChooseColor;
+  bool Accept = false;
+  TColor Offered = 0;
+  InspectorDialogs().ChooseColor = [&](TColor& C) {
+    Offered = C;
+    C = clRed;
+    return Accept;
+  };
+  ASSERT_TRUE(Inspector->EditProperty("Font.Color"));
+  EXPECT_FALSE(Doc().CanUndo()) << "cancelled";
+  Accept = true;
+  ASSERT_TRUE(Inspector->EditProperty("Font.Color"));
+  InspectorDialogs().ChooseColor = Saved;
+  EXPECT_EQ(Offered, clWindowText) << "the dialog starts from the value";
+  EXPECT_EQ(Inspector->ValueOf("Font.Color"), "clRed");
+  Designer->Undo();
+  EXPECT_EQ(Inspector->ValueOf("Font.Color"), "clWindowText");
+  // In the grid: a list to pick from, with the dialog's button beside its arrow.
+  Inspect({Panel1});
+  ASSERT_TRUE(Inspector->FocusProperty("Color"));
+  Inspector->SetFocusedColumn(1);
+  ASSERT_TRUE(Inspector->ShowEditor());
+  auto* Combo = dynamic_cast<TCustomComboBox*>(Inspector->InplaceEditor()->Control());
+  ASSERT_NE(Combo, nullptr);
+  EXPECT_GT(Combo->Items()->Count(), 10);
+  bool HasButton = false;
+  for (Integer I = 0; I < Combo->ControlCount(); ++I)
+    if (auto* B = dynamic_cast<TButton*>(Combo->Controls(I))) HasButton = B->Caption() == "...";
+  EXPECT_TRUE(HasButton);
+  Inspector->CancelEditor();
+}
+
+// The names and the values share the grid's width; the divider between them is dragged in the
+// rows; a commit or the same selection shown again keeps the rows where they were scrolled.
+TEST_F(ObjectInspector, TheColumnsShareTheWidthTheDividerDragsAndTheScrollPositionStays) {
+  Inspect({Button1});
+  Pump();
+  TdxTreeListNode* Row = Inspector->FindRow("Caption");
+  ASSERT_NE(Row, nullptr);
+  auto Cell = [&](Integer Column) { return Inspector->CellRect(Row, Inspector->Columns(Column)); };
+  EXPECT_EQ(Cell(1).Right, Inspector->ClientWidth()) << "no empty space beside the values";
+  EXPECT_GT(Cell(1).Width(), Inspector->ClientWidth() / 2);
+  Inspector->SetWidth(400);
+  Pump();
+  EXPECT_EQ(Cell(1).Right, Inspector->ClientWidth());
+  EXPECT_GT(Cell(0).Right, 120) << "the names grow too";
+
+  const Integer X = Inspector->DividerX();
+  const Integer Y = (Cell(1).Top + Cell(1).Bottom) / 2;
+  InjectMouseMove(Inspector->ClientToScreen({X, Y}));
+  InjectMouseDown(mbLeft, Inspector->ClientToScreen({X, Y}));
+  Pump();
+  InjectMouseMove(Inspector->ClientToScreen({X + 20, Y}));
+  Pump();
+  InjectMouseMove(Inspector->ClientToScreen({X + 40, Y}));
+  InjectMouseUp(mbLeft, Inspector->ClientToScreen({X + 40, Y}));
+  Pump();
+  EXPECT_EQ(Inspector->DividerX(), X + 40);
+  EXPECT_EQ(Cell(1).Right, Inspector->ClientWidth());
+  EXPECT_FALSE(Inspector->Editing()) << "the drag opened no editor";
+
+  // Scrolled down, a commit and the selection shown anew keep the top row.
+  Inspector->SetHeight(120);
+  Pump();
+  Inspector->SetTopIndex(6);
+  const Integer Top = Inspector->TopIndex();
+  ASSERT_GT(Top, 0);
+  ASSERT_TRUE(Inspector->Commit("Caption", "Go"));
+  EXPECT_EQ(Inspector->TopIndex(), Top);
+  Inspect({Button1});
+  EXPECT_EQ(Inspector->TopIndex(), Top);
+  Inspect({Panel1});
+  EXPECT_EQ(Inspector->ValueOf("Caption"), "Panel1");
+}
+
+// Ctrl+A in a cell's editor selects its whole text.
+TEST_F(ObjectInspector, CtrlASelectsTheEditorsText) {
+  Inspect({Button1});
+  Host->SetBounds(540, 40, 260, 700);
+  Inspector->SetHeight(660);
+  Pump();
+  ASSERT_TRUE(Inspector->FocusProperty("Caption"));
+  Inspector->SetFocusedColumn(1);
+  Inspector->SetFocus();
+  ASSERT_TRUE(Inspector->ShowEditor());
+  auto* Edit = dynamic_cast<TCustomEdit*>(Inspector->InplaceEditor()->Control());
+  ASSERT_NE(Edit, nullptr);
+  Edit->SetFocus();
+  Edit->SetSelStart(3);
+  Edit->SetSelLength(0);
+  Pump();
+  InjectKeyStroke('A', false, true);
+  Pump();
+  EXPECT_EQ(Edit->SelStart(), 0);
+  EXPECT_EQ(Edit->SelLength(), 7);
+  Inspector->CancelEditor();
 }
 
 TEST_F(ObjectInspector, SeveralComponentsShowWhatTheyShareAndOneEditSetsAllInOneStep) {

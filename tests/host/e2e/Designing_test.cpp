@@ -168,6 +168,60 @@ TEST_F(E2E, DesigningAFormThenSavingReopeningAndRunningIt) {
       << "the handler ran:\n" << Joined(Last);
 }
 
+// A class chosen on the Tool Palette and clicked onto the form is placed at its size; the host's
+// shortcuts work from the palette (Ctrl+S saves); the form is made larger by dragging its bottom
+// right corner.
+TEST_F(E2E, PlacingFromThePaletteSavingFromItAndSizingTheForm) {
+  const std::string Unit = Write("Designed.pas", cUnit);
+  const std::string Form = Write("Designed.dfm", cForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Centre;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Form1", Centre); }, 10000)) << "the form page shows";
+
+  TPoint Item;
+  ASSERT_TRUE(S->Place("place palette TLabel", Item));
+  S->X.Click(Item);
+  S->X.Click({Centre.X + 40, Centre.Y + 40});
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Label1"); }, Last)) << Joined(Last);
+  ASSERT_TRUE(S->Place("place palette TXPButton", Item));
+  S->X.Click(Item);
+  S->X.Click({Centre.X + 40, Centre.Y - 60});
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | XPButton1"); }, Last))
+      << Joined(Last);
+  EXPECT_FALSE(Contains(Last, "row Width | 0")) << Joined(Last);
+  EXPECT_FALSE(Contains(Last, "row Height | 0")) << Joined(Last);
+
+  // The palette has the keyboard after a click on it (the choice dropped again with its arrow
+  // button); Ctrl+S still saves.
+  ASSERT_TRUE(S->Place("place palette TLabel", Item));
+  S->X.Click(Item);
+  TPoint Arrow;
+  ASSERT_TRUE(S->Place("place control btnMouse", Arrow));
+  S->X.Click(Arrow);
+  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window").starts_with("Quillwork") &&
+                                                                !Field(L, "control").starts_with("TScriptForm"); },
+                         Last))
+      << Joined(Last);
+  S->X.Key("Ctrl+S");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last))
+      << "Ctrl+S from the palette saves:\n" << Joined(Last) << Joined(S->Ask("focus"));
+  const std::string Saved = ReadFileText(Form);
+  EXPECT_NE(Saved.find("  object XPButton1: TXPButton\n"), npos) << Saved;
+
+  // The designed form grows from its corner (the last pixel of its client area).
+  TPoint Corner{Centre.X + 150 - 1, Centre.Y + 100 - 1};
+  S->X.Drag(Corner, {Corner.X + 48, Corner.Y + 32});
+  EXPECT_TRUE(PollUntil([&] {
+    TPoint Now;
+    return S->Place("place control Form1", Now) && Now.X == Centre.X + 24 && Now.Y == Centre.Y + 16;
+  }, 10000)) << "the form is larger by the drag";
+
+}
+
 // The module's controls show their hints after the usual pause: the Tool Palette's arrow button.
 TEST_F(E2E, HoveringAToolPaletteButtonShowsItsHint) {
   std::string Unit = Write("Designed.pas", cUnit);

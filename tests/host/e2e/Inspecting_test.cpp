@@ -117,7 +117,14 @@ TEST_F(E2E, InspectingAButtonEditsItsPropertiesAndEventsAndUndoesFromTheSurface)
   S->X.Key("Ctrl+Shift+Z");
   EXPECT_TRUE(Shows("row Left | 40")) << Joined(Last);
 
-  // Enabled picked from its list: F2 opens the editor, Alt+Down the list, Up goes to False.
+  // Enabled picked from its list: F2 opens the editor, Alt+Down the list, Up goes to False. The
+  // grid kept its place over the commits: Up brings the first rows back into view.
+  S->X.Key("Escape");
+  TPoint Shown;
+  for (int Step = 0; Step < 40 && !S->Place("place inspector Enabled", Shown); ++Step) {
+    S->X.Key("Up");
+    PollUntil([&] { return S->Place("place inspector Enabled", Shown); }, 200);
+  }
   ASSERT_TRUE(ClickValue("Enabled")) << Joined(S->Ask("inspector"));
   S->X.Key("F2");
   S->X.Key("Alt+Down");

@@ -191,9 +191,15 @@ bool TSession::PopupsPainted() {
       5000);
 }
 
-bool TSession::SavePicture(const std::string& Name) {
+bool TSession::SavePicture(const std::string& Name) { return SaveScreenPicture(X.Geometry(FWindow), Name); }
+
+bool TSession::SaveWindowPicture(const std::string& Caption, const std::string& Name) {
+  const xcb_window_t W = X.FindWindow(Caption);
+  return W && SaveScreenPicture(X.Geometry(W), Name);
+}
+
+bool TSession::SaveScreenPicture(const TRect& R, const std::string& Name) {
   // From the screen, so that the pop-ups above the window show too.
-  const TRect R = X.Geometry(FWindow);
   // The documentation's pictures are replaced only when asked (QW_UPDATE_PICTURES=1); otherwise
   // the picture goes to the test's own folder, so a run leaves the source tree as it was.
   const char* Update = std::getenv("QW_UPDATE_PICTURES");

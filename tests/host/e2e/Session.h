@@ -72,10 +72,13 @@ public:
   /// scenarios call it only while nothing failed, so a faulty program does not replace the
   /// pictures.
   bool SavePicture(const std::string& Name);
+  /// The same for the top-level window of that caption (a running script form).
+  bool SaveWindowPicture(const std::string& Caption, const std::string& Name);
 
   TXServer& X;
 
 private:
+  bool SaveScreenPicture(const qw::TRect& R, const std::string& Name);
   std::unique_ptr<qw::TProcess> FProgram;
   xcb_window_t FWindow = 0;
   int FSocket = -1;

@@ -3,9 +3,11 @@
 #include "data/DataPacket.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Lists.h"
@@ -593,6 +595,11 @@ void ReadRows(TXmlReader& R, TDataPacket& P, const AnsiString& RowName, const An
 }
 
 }  // namespace
+
+void SavePacketFile(std::string_view FileName, const TDataPacket& Packet) {
+  if (!WriteFileAtomic(FileName, PacketToXML(Packet)))
+    throw EWriteError(Format("Could not save \"%s\": %s.", {AnsiString(FileName), FileErrorText(errno)}));
+}
 
 AnsiString PacketToXML(const TDataPacket& Packet) {
   AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";

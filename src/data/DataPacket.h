@@ -47,6 +47,9 @@ struct TDataPacket {
 
 /// The packet as XML text.
 AnsiString PacketToXML(const TDataPacket& Packet);
+/// Writes the packet as XML to the file, replacing it whole (the old file stays on any failure);
+/// raises EWriteError naming the file and the cause.
+void SavePacketFile(std::string_view FileName, const TDataPacket& Packet);
 /// Reads a packet's XML text; EDatabaseError "Invalid data packet: <reason> at offset N" for
 /// anything that is not one.
 TDataPacket PacketFromXML(std::string_view Text);

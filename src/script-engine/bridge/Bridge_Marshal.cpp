@@ -23,6 +23,7 @@
 #include "script-engine/core/Hub.h"
 #include "script-engine/core/EngineBase.h"
 #include "script-engine/bridge/BridgeImpl.h"
+#include "script-engine/bridge/Invokers.h"
 
 namespace qw {
 
@@ -132,6 +133,8 @@ void VariantToSet(void* SetVar, Integer Size, const Variant& Src) {
   Byte* B = static_cast<Byte*>(SetVar);
   std::memset(B, 0, size_t(Size));
   if (V.Type() == varOleStr || V.Type() == varString) {
+    // A set of up to 32 elements is a number in scripts: a text is none.
+    if (Size <= 4) throw EScriptError("'%s' is not a set", {V.AsString()});
     // The byte form: the last byte holds elements 0 to 7.
     AnsiString Bytes = V.Type() == varString ? V.AsString() : AnsiString();
     if (V.Type() == varOleStr)
@@ -252,7 +255,9 @@ void OrdFrom(const Variant& V, void* Dest, const void* Ref) {
     return;
   }
   TOrdType OT = Info && Info->Kind != tkSet && OrdinalData(Info) ? OrdinalData(Info)->OrdType : otSLong;
-  *static_cast<T*>(Dest) = T(OrdinalOf(V, OT));
+  const Int64 N = OrdinalOf(V, OT);
+  if constexpr (sizeof(T) < sizeof(Int64)) *static_cast<T*>(Dest) = invoke::NarrowOrdinal<T>(N, DerefVariant(V).Type());
+  else *static_cast<T*>(Dest) = T(N);
 }
 template <class T>
 void OrdTo(const void* Src, Variant& V, Byte) {

@@ -23,7 +23,6 @@
 #include "script-engine/core/Hub.h"
 #include "script-engine/core/EngineBase.h"
 #include "script-engine/bridge/BridgeImpl.h"
-#include "script-engine/bridge/Invokers.h"
 
 namespace qw {
 
@@ -255,9 +254,7 @@ void OrdFrom(const Variant& V, void* Dest, const void* Ref) {
     return;
   }
   TOrdType OT = Info && Info->Kind != tkSet && OrdinalData(Info) ? OrdinalData(Info)->OrdType : otSLong;
-  const Int64 N = OrdinalOf(V, OT);
-  if constexpr (sizeof(T) < sizeof(Int64)) *static_cast<T*>(Dest) = invoke::NarrowOrdinal<T>(N, DerefVariant(V).Type());
-  else *static_cast<T*>(Dest) = T(N);
+  *static_cast<T*>(Dest) = T(OrdinalOf(V, OT));
 }
 template <class T>
 void OrdTo(const void* Src, Variant& V, Byte) {

@@ -11,6 +11,7 @@
 
 #include "base/Clock.h"
 #include "base/Exceptions.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
@@ -556,6 +557,11 @@ void THost::RemoveSynchronize(IThreadSynchronize* Sync) {
 
 ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideString& FileName) {
   const std::string File = WideToUtf8(FileName);
+  // Opening reads a file that is there: a name of none is no new document to ask about.
+  if (!FileExists(File)) {
+    Messages.Add("Documents", "cannot open " + File + ": there is no such file");
+    return nullptr;
+  }
   for (const ComPtr<IServerModule>& Module : Modules) {
     ComPtr<IServerDocument> Doc;
     if (FAILED(Module->CreateDocument(Kind, FileName, Doc.Put())) || !Doc) continue;
@@ -563,7 +569,10 @@ ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideSt
     LongBool Loaded = 0;
     if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
       NotifyDocument(cDocumentBeforeClose, Doc.Get());
-      Module->DestroyDocument(Doc.Get());
+      // The module frees the document: this reference goes first.
+      IServerDocument* Failed = Doc.Get();
+      Doc = nullptr;
+      Module->DestroyDocument(Failed);
       Messages.Add("Documents", "cannot load " + File);
       return nullptr;
     }

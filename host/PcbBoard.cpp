@@ -1,13 +1,16 @@
 #include "PcbBoard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
+#include "base/AtomicFile.h"
 
 namespace qwhost {
 
@@ -70,7 +73,12 @@ struct TEnumKey {
   const qw::idl::TEnumDesc& Enum;
   size_t Prefix;
 
-  std::string Name(int Value) const { return std::string(Enum.Names[size_t(Value)]).substr(Prefix); }
+  /// The name of the value; throws for a value the enumeration does not have.
+  std::string Name(int Value) const {
+    if (Value < 0 || size_t(Value) >= Enum.Names.size())
+      throw std::runtime_error(std::string(Enum.Name) + " has no value " + std::to_string(Value));
+    return std::string(Enum.Names[size_t(Value)]).substr(Prefix);
+  }
   /// The value of that name; -1 for none.
   int Value(std::string_view Name) const {
     for (size_t K = 0; K < Enum.Names.size(); ++K)
@@ -91,6 +99,13 @@ const char* KindName(TObjectId Kind) {
   for (const TKindName& K : cKinds)
     if (K.Kind == Kind) return K.Name;
   return nullptr;
+}
+
+/// The number as the fewest digits that read back as the same number.
+std::string RealText(double Value) {
+  char Buffer[32];
+  const auto [End, Ec] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  return Ec == std::errc() ? std::string(Buffer, End) : std::string("0");
 }
 
 std::string Quoted(std::string_view S) {
@@ -276,9 +291,9 @@ private:
   std::string FWhere;
 };
 
-}  // namespace
-
-std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::string& FileName) {
+/// The board in the text; with Pour false, its polygons are left unpoured (the check of a text
+/// about to be written).
+std::unique_ptr<TPcbBoard> ReadBoard(std::string_view Text, const std::string& FileName, bool Pour) {
   auto B = std::make_unique<TPcbBoard>();
   B->FileName = FileName;
   int LineNo = 0;
@@ -288,7 +303,12 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
     Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
     ++LineNo;
     size_t First = Line.find_first_not_of(" \t\r");
-    if (First == std::string_view::npos || Line[First] == '#') continue;
+    if (First == std::string_view::npos) continue;
+    if (Line[First] == '#') {
+      if (Line.ends_with('\r')) Line.remove_suffix(1);
+      B->Comments.emplace_back(Line);
+      continue;
+    }
     TLine L(Line, (FileName.empty() ? std::string("board") : FileName) + ":" + std::to_string(LineNo));
     const TKindName* K = std::find_if(std::begin(cKinds), std::end(cKinds),
                                       [&](const TKindName& N) { return L.Kind == N.Name; });
@@ -337,6 +357,7 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
         P.AvoidObstacles = L.Flag("avoid", D.AvoidObstacles);
         P.PourIndex = L.Int("pourindex");
         if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
+        if (const std::string Fault = PourFault(O); !Fault.empty()) L.Fail(Fault);
         break;
       }
       case eDimensionObject: {
@@ -366,6 +387,7 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
       case ePadObject:
       case eViaObject:
         O.X1 = L.Int("x"), O.Y1 = L.Int("y"), O.Size = L.Int("size"), O.HoleSize = L.Int("hole");
+        if (O.Kind == ePadObject) O.Rotation = L.Real("rotation");
         O.Name = L.Text("name");
         break;
       case eTextObject:
@@ -395,9 +417,20 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
     B->Place(O);
   }
   // The poured copper is not kept in the file: the board pours it as it reads the polygons.
-  B->RepourAll();
+  if (Pour) B->RepourAll();
   B->ClearUndo();
   return B;
+}
+
+}  // namespace
+
+std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::string& FileName) {
+  try {
+    return ReadBoard(Text, FileName, true);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error((FileName.empty() ? std::string("board") : FileName) +
+                             ": there is not enough memory to read the board");
+  }
 }
 
 std::unique_ptr<TPcbBoard> TPcbBoard::Load(const std::string& FileName) {
@@ -409,14 +442,15 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Load(const std::string& FileName) {
 }
 
 std::string TPcbBoard::Text() const {
-  std::string Out = "# board\n";
+  std::string Out;
+  for (const std::string& Line : Comments) Out += Line + "\n";
+  if (Comments.empty()) Out = "# board\n";
   auto Put = [&](const char* Key, const std::string& Value) {
     if (!Value.empty()) Out += std::string(" ") + Key + "=" + Quoted(Value);
   };
   auto Num = [&](const char* Key, auto Value) {
-    std::ostringstream S;
-    S << Value;
-    Out += std::string(" ") + Key + "=" + S.str();
+    if constexpr (std::is_floating_point_v<decltype(Value)>) Out += std::string(" ") + Key + "=" + RealText(Value);
+    else Out += std::string(" ") + Key + "=" + std::to_string(Value);
   };
   const TPcbObject* O = nullptr;
   auto Corners = [&](const TPoints& Points) {
@@ -455,10 +489,9 @@ std::string TPcbBoard::Text() const {
           std::string Arcs;
           for (size_t K = 0; K < O->Points.size(); ++K)
             if (const TOutlineArc* A = O->ArcAt(K)) {
-              std::ostringstream S;
-              S << (Arcs.empty() ? "" : " ") << K << ':' << A->CX << ',' << A->CY << ',' << A->Radius << ',' << A->Angle1
-                << ',' << A->Angle2;
-              Arcs += S.str();
+              Arcs += (Arcs.empty() ? "" : " ") + std::to_string(K) + ':' + std::to_string(A->CX) + ',' +
+                      std::to_string(A->CY) + ',' + std::to_string(A->Radius) + ',' + RealText(A->Angle1) + ',' +
+                      RealText(A->Angle2);
             }
           Put("arcs", Arcs);
           if (O->Kind == ePolyObject) {
@@ -500,6 +533,7 @@ std::string TPcbBoard::Text() const {
         case eViaObject:
           Put("name", O->Name);
           Num("x", O->X1), Num("y", O->Y1), Num("size", O->Size), Num("hole", O->HoleSize);
+          if (O->Kind == ePadObject && O->Rotation != 0) Num("rotation", O->Rotation);
           break;
         case eTextObject:
           Num("x", O->X1), Num("y", O->Y1), Num("height", O->Size), Num("width", O->Width);
@@ -529,13 +563,15 @@ std::string TPcbBoard::Text() const {
 }
 
 void TPcbBoard::Save(const std::string& Name) const {
-  const std::string Tmp = Name + ".tmp";
-  {
-    std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
-    Out << Text();
-    if (!Out.flush()) throw std::runtime_error("cannot write " + Name);
+  const std::string Content = Text();
+  // A file its reader would refuse is never written: the board keeps what the file cannot.
+  try {
+    ReadBoard(Content, Name, false);
+  } catch (const std::runtime_error& E) {
+    throw std::runtime_error("cannot write " + Name + ": it would not read back (" + E.what() + ")");
   }
-  if (std::rename(Tmp.c_str(), Name.c_str()) != 0) throw std::runtime_error("cannot write " + Name);
+  if (!qw::WriteFileAtomic(Name, Content))
+    throw std::runtime_error("cannot write " + Name + ": " + qw::FileErrorText(errno));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -568,6 +604,20 @@ TPcbObject* TPcbBoard::Find(TObjectId Kind, std::string_view Name) const {
     if (O->Kind == Kind && O->Name == Name) return O;
   return nullptr;
 }
+
+void TPcbBoard::Rename(TPcbObject& Object, std::string Name) {
+  if (Object.Kind == eNetObject || Object.Kind == eComponentObject) {
+    const char* Kind = KindName(Object.Kind);
+    if (Name.empty()) throw std::invalid_argument(std::string("a ") + Kind + " needs a name");
+    if (const TPcbObject* Other = Find(Object.Kind, Name); Other && Other != &Object)
+      throw std::invalid_argument(std::string("another ") + Kind + " is called " + Name);
+  }
+  Touch(Object);
+  Spoiled(Object);
+  Object.Name = std::move(Name);
+}
+
+bool IsBoardLayer(int Value) { return Value >= 0 && size_t(Value) < qw::idl::Enum_TV6_Layer.Names.size(); }
 
 void TPcbBoard::BeginUndo() {
   if (FUndoDepth++ == 0) FStepOpen = false;

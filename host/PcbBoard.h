@@ -148,6 +148,8 @@ public:
   void Save(const std::string& FileName) const;
 
   std::string FileName;
+  /// The comment lines of the file it was read from, written back at the top of the file.
+  std::vector<std::string> Comments;
   /// The objects on the board, in the order they were placed.
   std::vector<TPcbObject*> Objects;
 
@@ -157,6 +159,9 @@ public:
   void Remove(TPcbObject& Object);
   /// The net or component of that name on the board; nil when there is none.
   TPcbObject* Find(TObjectId Kind, std::string_view Name) const;
+  /// Names the object; a net or component needs a name that no other one of its kind has
+  /// (std::invalid_argument otherwise), as the file names them.
+  void Rename(TPcbObject& Object, std::string Name);
   /// The clearance rule that governs the object: the narrowest scope wins ("InNet('X')" and
   /// "InComponent('X')" over "All"), among equals the first; nil when none does.
   TPcbObject* DominantClearance(const TPcbObject& Object) const;
@@ -193,6 +198,12 @@ private:
 double DimensionValue(const TPcbObject& Dimension);
 /// The dimension's text: prefix, value and suffix as its settings format them.
 std::string DimensionText(const TPcbObject& Dimension);
+
+/// Whether the value is one of the layers a board object can be on (eV6_NoLayer among them).
+bool IsBoardLayer(int Value);
+/// Why pouring the polygon with its settings would be more work than a pour may take (its
+/// outline's extent against the hatch's spacing); empty when it is not.
+std::string PourFault(const TPcbObject& Polygon);
 
 /// Whether the point is inside the outline (even-odd).
 bool InsideOutline(const TPoints& Corners, double X, double Y);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "PcbBoard.h"
 
@@ -296,6 +297,32 @@ double SegmentsDistance(const TPoint& A, const TPoint& B, const TPoint& C, const
   return std::min({SegmentDistance(A, C, D), SegmentDistance(B, C, D), SegmentDistance(C, A, B), SegmentDistance(D, A, B)});
 }
 
+/// The directions (degrees) of the hatch lines of the style.
+std::vector<double> HatchDirections(TPolyHatchStyle Hatch) {
+  switch (Hatch) {
+    case ePolyHatch90: return {0, 90};
+    case ePolyHatch45: return {45, 135};
+    case ePolyVHatch: return {90};
+    case ePolyHHatch:
+    case ePolySolid: return {0};
+    default: return {};
+  }
+}
+
+/// How far apart the hatch lines are: the grid (solid copper: a track width, so that the tracks
+/// touch).
+double HatchStep(const TPourSettings& S) { return S.Hatch == ePolySolid ? S.TrackSize : S.Grid; }
+
+/// The least and greatest y of the points.
+std::pair<double, double> Extent(const std::vector<TPoint>& Points) {
+  double Lo = HUGE_VAL, Hi = -HUGE_VAL;
+  for (const TPoint& P : Points) Lo = std::min(Lo, P.Y), Hi = std::max(Hi, P.Y);
+  return {Lo, Hi};
+}
+
+/// The most hatch lines one pour may have: ten inches square on a grid of a mil, twice over.
+constexpr double cMostHatchLines = 20000;
+
 /// Whether the copper of the object lies on the layer.
 bool OnLayer(const TPcbObject& O, TV6_Layer Layer) {
   return O.Layer == Layer || (O.Layer == eV6_MultiLayer && (O.Kind == ePadObject || O.Kind == eViaObject));
@@ -310,7 +337,10 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   Poly.PourInvalid = false;
   const TPourSettings& S = Poly.Pour;
   const TPoints Edge = Poly.Outline();
-  if (!Poly.Placed || Edge.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0) {
+  // A pour that would take more than a pour may is left out; the polygon stays out of date (the
+  // file's reader and the script's setters refuse such a polygon with the reason).
+  if (!PourFault(Poly).empty()) Poly.PourInvalid = true;
+  if (!Poly.Placed || Edge.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0 || Poly.PourInvalid) {
     EndUndo();
     return;
   }
@@ -353,24 +383,12 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
     return T;
   };
 
-  // The hatch: lines of each direction the style names, the grid apart (solid copper: a track
-  // width apart, so that the tracks touch).
-  std::vector<double> Directions;
-  switch (S.Hatch) {
-    case ePolyHatch90: Directions = {0, 90}; break;
-    case ePolyHatch45: Directions = {45, 135}; break;
-    case ePolyVHatch: Directions = {90}; break;
-    case ePolyHHatch:
-    case ePolySolid: Directions = {0}; break;
-    default: break;
-  }
-  const double Step = S.Hatch == ePolySolid ? S.TrackSize : S.Grid;
-  for (double Dir : Directions) {
+  const double Step = HatchStep(S);
+  for (double Dir : HatchDirections(S.Hatch)) {
     const TFrame F(Dir);
     std::vector<TPoint> Outline;
     for (auto [X, Y] : Edge) Outline.push_back(F.In(X, Y));
-    double Lo = HUGE_VAL, Hi = -HUGE_VAL;
-    for (const TPoint& P : Outline) Lo = std::min(Lo, P.Y), Hi = std::max(Hi, P.Y);
+    const auto [Lo, Hi] = Extent(Outline);
     const std::vector<TObstacle> T = TurnAll(F);
     // Lines along the outline's extreme edges would only repeat the border.
     for (double Y = std::ceil(Lo / Step) * Step; Y < Hi; Y += Step) {
@@ -419,6 +437,26 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
     Place(T);
   }
   EndUndo();
+}
+
+std::string PourFault(const TPcbObject& Poly) {
+  const TPourSettings& S = Poly.Pour;
+  const double Step = HatchStep(S);
+  if (Step <= 0 || Poly.Points.size() < 3) return {};
+  const TPoints Edge = Poly.Outline();
+  double Lines = 0;
+  for (double Dir : HatchDirections(S.Hatch)) {
+    const TFrame F(Dir);
+    std::vector<TPoint> Outline;
+    for (auto [X, Y] : Edge) Outline.push_back(F.In(X, Y));
+    const auto [Lo, Hi] = Extent(Outline);
+    Lines += (Hi - Lo) / Step;
+  }
+  if (Lines <= cMostHatchLines) return {};
+  const std::string Name = Poly.Name.empty() ? std::string("the polygon") : "the polygon " + Poly.Name;
+  return Name + " would pour " + std::to_string(std::llround(Lines)) + " hatch lines, more than " +
+         std::to_string(int(cMostHatchLines)) + ": its " + (S.Hatch == ePolySolid ? "track size " : "grid ") +
+         std::to_string(int(Step)) + " is too fine for its outline";
 }
 
 void TPcbBoard::RepourAll() {

@@ -207,7 +207,10 @@ public:
   }
   HRESULT GetState_Layer(TV6_Layer* Result) override { return Put(Result, O().Layer); }
   HRESULT SetState_Layer(TV6_Layer V) override {
-    return Change([&](TPcbObject& X) { X.Layer = V; });
+    return SafeCall([&] {
+      if (!IsBoardLayer(V)) throw std::invalid_argument("no layer has the value " + std::to_string(int(V)));
+      OleCheck(Change([&](TPcbObject& X) { X.Layer = V; }));
+    });
   }
   HRESULT GetState_Selected(Boolean* Result) override { return Put<Boolean>(Result, O().Selected); }
   HRESULT SetState_Selected(Boolean V) override {
@@ -258,6 +261,12 @@ public:
   HRESULT Getter(TPCBString* Result) override { return Put(Result, Wide(this->O().Field)); }      \
   HRESULT Setter(const TPCBString& V) override {                                                 \
     return this->Change([&](TPcbObject& X) { X.Field = WideToUtf8(V); });                          \
+  }
+// The name of a net or component: one that no other of its kind has.
+#define QW_NAME_FIELD(Getter, Setter)                                                                \
+  HRESULT Getter(TPCBString* Result) override { return Put(Result, Wide(this->O().Name)); }        \
+  HRESULT Setter(const TPCBString& V) override {                                                  \
+    return SafeCall([&] { this->B.Board->Rename(this->O(), WideToUtf8(V)); });                     \
   }
 
 class TTrackFace : public TPrimitive<TDefaultImpl_IPCB_Track<IPCB_Track>, IPCB_Track> {
@@ -465,7 +474,13 @@ public:
     Area = false;
     return S_OK;
   }
-  HRESULT AddFilter_ObjectSet(const TObjectSet& S) override { return Kinds = S, S_OK; }
+  /// The kinds to walk; an empty set (nil among them) finds nothing and is refused.
+  HRESULT AddFilter_ObjectSet(const TObjectSet& S) override {
+    return SafeCall([&] {
+      if (S.Empty()) throw std::invalid_argument("AddFilter_ObjectSet needs a set of object kinds, not nil or an empty set");
+      Kinds = S;
+    });
+  }
   HRESULT AddFilter_LayerSet(const TV6_LayerSet& S) override { return Layers = S, S_OK; }
   HRESULT AddFilter_LayerSetA(const TV6_LayerSet& S) override { return Layers = S, S_OK; }
   HRESULT AddFilter_AllLayers() override {
@@ -557,7 +572,7 @@ public:
 class TNetFace : public TGroupFace<TDefaultImpl_IPCB_Net<IPCB_Net>, IPCB_Net> {
 public:
   using TGroupFace::TGroupFace;
-  QW_TEXT_FIELD(GetState_Name, SetState_Name, Name)
+  QW_NAME_FIELD(GetState_Name, SetState_Name)
   HRESULT GetState_ViaCount(Integer* Result) override { return GetPrimitiveCount(TObjectSet{eViaObject}, Result); }
   HRESULT GetState_PinCount(Integer* Result) override { return GetPrimitiveCount(TObjectSet{ePadObject}, Result); }
 };
@@ -569,10 +584,7 @@ public:
   TPcbObject* Owner = nullptr;
   HRESULT GetState_Text(TPCBString* Result) override { return Put(Result, Wide(Owner->Name)); }
   HRESULT SetState_Text(const TPCBString& V) override {
-    return SafeCall([&] {
-      B.Changing(*Owner);
-      Owner->Name = WideToUtf8(V);
-    });
+    return SafeCall([&] { B.Board->Rename(*Owner, WideToUtf8(V)); });
   }
 };
 
@@ -619,6 +631,10 @@ public:
   template <class F>
   HRESULT Change(F&& Do) {
     return SafeCall([&] {
+      // A change that would make the pour more work than a pour may take is refused.
+      TPcbObject Trial = O();
+      Do(Trial);
+      if (const std::string Fault = PourFault(Trial); !Fault.empty()) throw std::invalid_argument(Fault);
       TPcbBoard& Board = *B.Board;
       Board.BeginUndo();
       try {
@@ -916,13 +932,14 @@ using TCenterDimensionFace = TDimensionFace<TDefaultImpl_IPCB_CenterDimension<IP
 class TLibComponentFace : public TGroupFace<TDefaultImpl_IPCB_LibComponent<IPCB_LibComponent>, IPCB_LibComponent> {
 public:
   using TGroupFace::TGroupFace;
-  QW_TEXT_FIELD(GetState_Pattern, SetState_Pattern, Name)
+  QW_NAME_FIELD(GetState_Pattern, SetState_Pattern)
   QW_TEXT_FIELD(GetState_Description, SetState_Description, Description)
   QW_FIELD(TCoord, GetState_Height, SetState_Height, Height)
 };
 
 #undef QW_FIELD
 #undef QW_TEXT_FIELD
+#undef QW_NAME_FIELD
 
 template <class I, class B>
 HRESULT PutGroup(I** Result, B& Board, TPcbObject* Group) {

@@ -494,6 +494,7 @@ constexpr const char* cSheetHeader = "QuillworkSheet 1";
 
 std::string TSchSheet::Write() const {
   std::string Out = std::string(cSheetHeader) + "\n";
+  for (const std::string& Line : Comments) Out += Line + "\n";
   for (const std::unique_ptr<TSchNode>& C : Children) WriteNode(*C, 0, Out);
   return Out;
 }
@@ -504,9 +505,14 @@ bool TSchSheet::Load(std::string& Error) {
     Error = FileErrorText(errno);
     return false;
   }
-  std::istringstream In(Content);
+  return Read(Content, Error);
+}
+
+bool TSchSheet::Read(std::string_view Content, std::string& Error) {
+  std::istringstream In{std::string(Content)};
   std::string Line;
   std::vector<std::unique_ptr<TSchNode>> Top;
+  std::vector<std::string> Notes;
   std::vector<std::pair<int, TSchNode*>> Open;  // depth, node
   int LineNo = 0;
   auto Fail = [&](const std::string& Why) {
@@ -520,7 +526,11 @@ bool TSchSheet::Load(std::string& Error) {
       if (Line != cSheetHeader) return Fail("not a sheet file");
       continue;
     }
-    if (Line.find_first_not_of(' ') == std::string::npos || Line[Line.find_first_not_of(' ')] == '#') continue;
+    if (Line.find_first_not_of(' ') == std::string::npos) continue;
+    if (Line[Line.find_first_not_of(' ')] == '#') {
+      Notes.push_back(Line);
+      continue;
+    }
     const size_t Indent = Line.find_first_not_of(' ');
     if (Indent % 2) return Fail("odd indentation");
     const int Depth = int(Indent / 2);
@@ -559,6 +569,7 @@ bool TSchSheet::Load(std::string& Error) {
   if (LineNo == 0) return Fail("not a sheet file");
   Children.clear();
   for (std::unique_ptr<TSchNode>& N : Top) Adopt(std::move(N));
+  Comments = std::move(Notes);
   Modified = false;
   return true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host-contract/RT_ClientServerInterface.fakes.h"
@@ -69,6 +70,10 @@ public:
   /// Reads the file; false, with the line and what is wrong in Error, when it cannot be read or
   /// a line is not understood: the sheet then keeps what it held.
   bool Load(std::string& Error);
+  /// Reads the sheet from the text of a sheet file, as Load does.
+  bool Read(std::string_view Content, std::string& Error);
+  /// The file's comment lines, written back after its first line.
+  std::vector<std::string> Comments;
   /// Writes the file; false when it cannot be written, the old file kept.
   bool Save(std::string& Error) const;
   /// The sheet's text, as its file holds it.

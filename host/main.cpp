@@ -330,7 +330,8 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       OleCheck(Host.Client.BroadcastNotification(Loaded.Get()));
       std::printf("quillwork: module %s created.\n", Name.c_str());
       std::fflush(stdout);
-      Exit = RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds);
+      // A board of the project that could not be loaded fails the run whatever the documents do.
+      if (RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds) != 0) Exit = 1;
     }
     // The module's panels leave the window before the module goes.
     for (const auto& Panel : Host.Panels) Window.RemovePanel(Panel.Get());

@@ -972,9 +972,7 @@ void TCustomADODataSet::SaveToFile(const WideString& FileName, TPersistFormat Fo
   }
   if (!B.empty() && BookmarkValid(B)) GotoBookmark(B);
   EnableControls();
-  const AnsiString Text = PacketToXML(Packet);
-  TFileStream S(Narrow(FileName), fmCreate);
-  S.WriteBuffer(Text.data(), Integer(Text.size()));
+  SavePacketFile(Narrow(FileName), Packet);
 }
 
 void TCustomADODataSet::LoadFromFile(const WideString& FileName) {

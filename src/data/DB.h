@@ -609,6 +609,7 @@ protected:
   void SetAsStringImpl(const AnsiString& Value) override;
   void SetAsIntegerImpl(Integer Value) override;
   void SetAsFloatImpl(double Value) override;
+  void SetAsLargeIntImpl(Int64 Value) override;
   void SetVarValue(const Variant& Value) override;
   /// The range the type itself allows.
   Int64 FLow = -2147483647 - 1, FHigh = 2147483647;
@@ -791,7 +792,7 @@ public:
 
 protected:
   Variant GetAsVariant() const override;
-  AnsiString GetAsString() const override { return GetText(true); }
+  AnsiString GetAsString() const override { return IsNull() ? AnsiString() : GetText(true); }
   double GetAsFloat() const override { return GetAsDateTime(); }
   TDateTime GetAsDateTime() const override;
   TSQLTimeStamp GetAsSQLTimeStamp() const override { return DateTimeToSQLTimeStamp(GetAsDateTime()); }

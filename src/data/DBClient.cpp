@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
@@ -317,8 +318,13 @@ void TCustomClientDataSet::InternalOpen() {
   }
 }
 
+void TCustomClientDataSet::DoBeforeClose() {
+  TDataSet::DoBeforeClose();
+  // Saved while the dataset is still open: a save that fails keeps it open, and says why.
+  if (!FFileName.empty() && FStore) SaveToFile(FFileName, dfXML);
+}
+
 void TCustomClientDataSet::InternalClose() {
-  if (!FFileName.empty() && FStore && !ComponentState().Contains(csDestroying)) SaveToFile(FFileName, dfXML);
   FStore.reset();
   FView = std::make_unique<TView>();
   FKeys[0]->Set = FKeys[1]->Set = false;
@@ -1074,7 +1080,20 @@ void TCustomClientDataSet::AppendData(const Variant& Data, bool) {
   Resync({});
 }
 
-void TCustomClientDataSet::SaveToStream(TStream* Stream, TDataPacketFormat) {
+namespace {
+
+/// The binary packet format is not written here: asking for it is an error, never XML under
+/// its name.
+void CheckPacketFormat(TDataPacketFormat Format, TComponent* DataSet) {
+  if (Format == dfBinary)
+    DatabaseError("The binary data packet format is not available: save as XML (dfXML, or a file name ending in .xml)",
+                  DataSet);
+}
+
+}  // namespace
+
+void TCustomClientDataSet::SaveToStream(TStream* Stream, TDataPacketFormat Format) {
+  CheckPacketFormat(Format, this);
   RequireOpen();
   CheckBrowseMode();
   const AnsiString Text = PacketToXML(MakePacket(false, {}));
@@ -1093,10 +1112,12 @@ void TCustomClientDataSet::LoadFromStream(TStream* Stream) {
 void TCustomClientDataSet::SaveToFile(std::string_view FileName, TDataPacketFormat Format) {
   const AnsiString Name = FileName.empty() ? FFileName : AnsiString(FileName);
   if (Name.empty()) DatabaseError("Missing file name", this);
-  TMemoryStream M;
-  SaveToStream(&M, Format);
-  TFileStream S(Name, fmCreate);
-  S.CopyFrom(&M, 0);
+  // The default format follows the name: a .xml file is XML.
+  if (Format == dfBinary && SameText(ExtractFileExt(Name), ".xml")) Format = dfXML;
+  CheckPacketFormat(Format, this);
+  RequireOpen();
+  CheckBrowseMode();
+  SavePacketFile(Name, MakePacket(false, {}));
 }
 
 void TCustomClientDataSet::LoadFromFile(std::string_view FileName) {

@@ -321,6 +321,7 @@ public:
 
 protected:
   void InternalOpen() override;
+  void DoBeforeClose() override;
   void InternalClose() override;
   bool IsCursorOpen() const override;
   void InternalInitFieldDefs() override;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Lists.h"
@@ -723,6 +725,11 @@ TParsedPacket ParsePacket(std::string_view Text) {
 }
 
 }  // namespace
+
+void SavePacketFile(std::string_view FileName, const TDataPacket& Packet) {
+  if (!WriteFileAtomic(FileName, PacketToXML(Packet)))
+    throw EWriteError(Format("Could not save \"%s\": %s.", {AnsiString(FileName), FileErrorText(errno)}));
+}
 
 AnsiString PacketToXML(const TDataPacket& Packet) {
   AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";

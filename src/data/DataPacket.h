@@ -50,6 +50,9 @@ inline constexpr Integer cMaxNestedDataSets = 64;
 
 /// The packet as XML text.
 AnsiString PacketToXML(const TDataPacket& Packet);
+/// Writes the packet as XML to the file, replacing it whole (the old file stays on any failure);
+/// raises EWriteError naming the file and the cause.
+void SavePacketFile(std::string_view FileName, const TDataPacket& Packet);
 /// Reads a packet's XML text; EDatabaseError "Invalid data packet: <reason> at offset N" for
 /// anything that is not one, nested datasets deeper than cMaxNestedDataSets among them.
 TDataPacket PacketFromXML(std::string_view Text);

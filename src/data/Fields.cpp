@@ -398,6 +398,10 @@ void TIntegerField::SetAsIntegerImpl(Integer Value) {
   CheckRange(Value);
   SetData(Value);
 }
+void TIntegerField::SetAsLargeIntImpl(Int64 Value) {
+  CheckRange(Value);
+  SetData(Integer(Value));
+}
 void TIntegerField::SetAsFloatImpl(double Value) {
   const double R = std::round(Value);
   if (!(R >= -9.2e18 && R <= 9.2e18)) RangeError(FloatToStr(Value), std::to_string(FLow), std::to_string(FHigh));
@@ -446,7 +450,13 @@ void TLargeintField::SetAsStringImpl(const AnsiString& Value) {
   SetData(V);
 }
 void TLargeintField::SetAsLargeIntImpl(Int64 Value) { SetData(Value); }
-void TLargeintField::SetAsFloatImpl(double Value) { SetData(Int64(std::round(Value))); }
+void TLargeintField::SetAsFloatImpl(double Value) {
+  const double R = std::round(Value);
+  // 2^63 is the first value past the range; below it every double converts exactly.
+  if (!(R >= -9223372036854775808.0 && R < 9223372036854775808.0))
+    RangeError(FloatToStr(Value), "-9223372036854775808", "9223372036854775807");
+  SetData(Int64(R));
+}
 void TLargeintField::SetVarValue(const Variant& Value) {
   if (VarIsStr(Value)) SetAsStringImpl(VarToStr(Value));
   else SetData(Value.AsInt64());

@@ -17,7 +17,16 @@ QW_CLASS_IMPL(TOutputPreferencesForm, "RT_OutputSettings")
 
 TOutputSettings::TOutputSettings(TOutputGenerator* AOutputGenerator) : FOutputGenerator(AOutputGenerator) {}
 
+namespace {
+
+void CheckParameterSet(const TStringList* AParameterSet) {
+  if (!AParameterSet) throw Exception("A parameter set (a string list) is needed, not nil");
+}
+
+}  // namespace
+
 void TOutputSettings::Export_ToParameterSet(TStringList* AParameterSet) {
+  CheckParameterSet(AParameterSet);
   AParameterSet->Clear();
   AnsiString Parameters;
   Export_ToParameters(Parameters);
@@ -26,6 +35,7 @@ void TOutputSettings::Export_ToParameterSet(TStringList* AParameterSet) {
 }
 
 void TOutputSettings::Import_FromParameterSet(TStringList* AParameterSet) {
+  CheckParameterSet(AParameterSet);
   for (Integer I = 0; I < AParameterSet->Count(); ++I) {
     const AnsiString Line = AParameterSet->Strings(I);
     AnsiString Record;

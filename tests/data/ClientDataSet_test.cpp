@@ -2,10 +2,18 @@
 // clones and aggregates.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "DataFixture.h"
+#include "base/AtomicFile.h"
 #include "base/DateTime.h"
+#include "base/Streams.h"
 #include "base/VarArray.h"
 #include "data/DBCommon.h"
 
@@ -339,6 +347,102 @@ TEST(ClientDataSet, DamagedPacketsFailWithTheirOffset) {
     EXPECT_THROW(DS.SetXMLData(Text), EDatabaseError) << Text;
     EXPECT_FALSE(DS.Active());
   }
+}
+
+static std::string FileText(const std::string& Path) {
+  AnsiString Text;
+  return ReadFileContent(Path, Text) ? Text : AnsiString("(none)");
+}
+
+// A dataset with a file name writes its records there as it closes, while it is still open: a
+// save that fails keeps it open and says why, and a damaged file says what is wrong with it.
+TEST(ClientDataSet, AFileNameKeepsTheChangesWhenTheDatasetCloses) {
+  const std::string Folder = ::testing::TempDir() + "cds_file_" + std::to_string(::getpid());
+  std::filesystem::create_directories(Folder);
+  const std::string Path = Folder + "/people.xml";
+  Cities()->SaveToFile(Path, dfXML);
+
+  TClientDataSet DS(nullptr);
+  DS.SetFileName(Path);
+  DS.Open();
+  ASSERT_EQ(DS.RecordCount(), 5);
+  AddPerson(&DS, 6, "Eve", "Kyiv");
+  DS.Close();
+  EXPECT_FALSE(DS.Active());
+  DS.Open();
+  EXPECT_EQ(DS.RecordCount(), 6);
+  EXPECT_EQ(Column(&DS, "Name"), "cy,Ann,bo,Al,Di,Eve");
+
+  // The folder goes: the save fails, the dataset stays open with its records.
+  AddPerson(&DS, 7, "Fay", nullptr);
+  std::filesystem::remove_all(Folder);
+  try {
+    DS.Close();
+    ADD_FAILURE() << "closed";
+  } catch (const EWriteError& E) {
+    EXPECT_NE(E.Message.find("Could not save \"" + Path + "\""), std::string::npos) << E.Message;
+  }
+  EXPECT_TRUE(DS.Active());
+  EXPECT_EQ(DS.RecordCount(), 7);
+  DS.SetFileName("");
+  DS.Close();
+
+  // A damaged file: its own error, and the file as it was.
+  std::filesystem::create_directories(Folder);
+  std::ofstream(Path, std::ios::binary) << "<DATAPACKET><ROWDATA>";
+  TClientDataSet Damaged(nullptr);
+  Damaged.SetFileName(Path);
+  try {
+    Damaged.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const EDatabaseError& E) {
+    EXPECT_NE(E.Message.find("Invalid data packet"), std::string::npos) << E.Message;
+  }
+  EXPECT_FALSE(Damaged.Active());
+  EXPECT_EQ(FileText(Path), "<DATAPACKET><ROWDATA>");
+  std::filesystem::remove_all(Folder);
+}
+
+// Only XML is written: the binary format is refused, never written as XML under its name.
+TEST(ClientDataSet, SavingInTheBinaryFormatIsRefused) {
+  auto DS = Cities();
+  const std::string Bin = ::testing::TempDir() + "cds_binary.bin", Xml = ::testing::TempDir() + "cds_named.XML";
+  std::remove(Bin.c_str());
+  EXPECT_THROW(DS->SaveToFile(Bin), EDatabaseError);
+  EXPECT_THROW(DS->SaveToFile(Bin, dfBinary), EDatabaseError);
+  EXPECT_EQ(FileText(Bin), "(none)");
+  TMemoryStream M;
+  EXPECT_THROW(DS->SaveToStream(&M), EDatabaseError);
+  EXPECT_EQ(M.Size(), 0);
+  // The default format of a .xml name is XML.
+  DS->SaveToFile(Xml);
+  EXPECT_EQ(FileText(Xml).rfind("<?xml", 0), 0u);
+  std::remove(Xml.c_str());
+}
+
+// A save that cannot be written whole (here past a file-size limit) leaves the old file as it
+// was and says why.
+TEST(ClientDataSet, AFailedSaveKeepsTheOldFile) {
+  const std::string Path = ::testing::TempDir() + "cds_limit_" + std::to_string(::getpid()) + ".xml";
+  std::ofstream(Path, std::ios::binary) << "the old file";
+  auto DS = Cities();
+  rlimit Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  auto* OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit Small = Old;
+  Small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  std::string Message;
+  try {
+    DS->SaveToFile(Path, dfXML);
+  } catch (const EWriteError& E) {
+    Message = E.Message;
+  }
+  setrlimit(RLIMIT_FSIZE, &Old);
+  std::signal(SIGXFSZ, OldHandler);
+  EXPECT_NE(Message.find("Could not save \"" + Path + "\": File too large"), std::string::npos) << Message;
+  EXPECT_EQ(FileText(Path), "the old file");
+  std::remove(Path.c_str());
 }
 
 TEST(ClientDataSet, DetailsFollowTheirMaster) {

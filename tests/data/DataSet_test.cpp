@@ -1,6 +1,8 @@
 // The dataset engine: its states and events, navigation, editing, buffers seen by links, fields.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DataFixture.h"
 #include "base/DateTime.h"
 #include "base/Strings.h"
@@ -252,6 +254,71 @@ TEST(DataSet, FieldConversionsAndTheirErrors) {
   EXPECT_EQ(VarType(DS.FieldByName("W")->AsVariant()), varNull);
   static_cast<TFloatField*>(DS.FieldByName("F"))->SetDisplayFormat("0.00");
   EXPECT_EQ(DS.FieldByName("F")->DisplayText(), "2.50");
+}
+
+// A value past an integer field's range raises the field's range error, whichever way it comes;
+// the field keeps its value.
+TEST(DataSet, IntegerFieldsRefuseValuesPastTheirRange) {
+  const struct {
+    TFieldType Type;
+    Int64 Past;
+    const char* Range;
+  } Types[] = {
+      {ftInteger, 99999999999LL, "The allowed range is -2147483648 to 2147483647"},
+      {ftInteger, -2147483649LL, "The allowed range is -2147483648 to 2147483647"},
+      {ftSmallint, 40000, "The allowed range is -32768 to 32767"},
+      {ftWord, 65536, "The allowed range is 0 to 65535"},
+      {ftWord, -1, "The allowed range is 0 to 65535"},
+  };
+  for (const auto& T : Types) {
+    SCOPED_TRACE(T.Past);
+    TClientDataSet DS(nullptr);
+    DS.FieldDefs()->Add("N", T.Type);
+    DS.CreateDataSet();
+    DS.Append();
+    TField* N = DS.FieldByName("N");
+    N->SetAsInteger(7);
+    const std::function<void()> Ways[] = {
+        [&] { N->SetAsLargeInt(T.Past); },
+        [&] { N->SetAsVariant(Variant(T.Past)); },
+        [&] { N->SetAsFloat(double(T.Past)); },
+        [&] { N->SetAsString(std::to_string(T.Past)); },
+        [&] { TVarRec R(T.Past); N->AssignValue(R); },
+    };
+    for (const auto& Way : Ways) {
+      try {
+        Way();
+        ADD_FAILURE() << "taken: " << N->AsString();
+      } catch (const EDatabaseError& E) {
+        EXPECT_NE(E.Message.find(T.Range), std::string::npos) << E.Message;
+      }
+      EXPECT_EQ(N->AsInteger(), 7);
+    }
+  }
+  TClientDataSet DS(nullptr);
+  DS.FieldDefs()->Add("L", ftLargeint);
+  DS.CreateDataSet();
+  DS.Append();
+  EXPECT_THROW(DS.FieldByName("L")->SetAsFloat(1e30), EDatabaseError);
+}
+
+// A null date or time reads as no text, as every other null field does, after a save too.
+TEST(DataSet, NullDatesAndTimesReadAsNoText) {
+  TClientDataSet DS(nullptr);
+  for (auto [Name, Type] : {std::pair{"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime}, {"TS", ftTimeStamp}})
+    DS.FieldDefs()->Add(Name, Type);
+  DS.CreateDataSet();
+  DS.Append();
+  DS.Post();
+  TClientDataSet Back(nullptr);
+  Back.SetXMLData(DS.XMLData());
+  for (TDataSet* Each : {static_cast<TDataSet*>(&DS), static_cast<TDataSet*>(&Back)})
+    for (const char* Name : {"D", "T", "DT", "TS"}) {
+      SCOPED_TRACE(Name);
+      EXPECT_TRUE(Each->FieldByName(Name)->IsNull());
+      EXPECT_EQ(Each->FieldByName(Name)->AsString(), "");
+      EXPECT_EQ(Each->FieldByName(Name)->DisplayText(), "");
+    }
 }
 
 TEST(DataSet, TypedTextFollowsTheFieldsEditMask) {

@@ -325,6 +325,9 @@ TEST(OutputSettings, ExportGivesOneLineAndImportTakesRecordLines) {
   Set.Add("Layer=2");
   Settings.Import_FromParameterSet(&Set);
   EXPECT_EQ(Settings.Imported, (std::vector<AnsiString>{"Record=Top|Layer=1"}));
+  // A nil list is an error a script can catch, not a crash.
+  EXPECT_THROW(Settings.Export_ToParameterSet(nullptr), Exception);
+  EXPECT_THROW(Settings.Import_FromParameterSet(nullptr), Exception);
 }
 
 TEST(OutputRoutines, TheUniqueKeyOfAPhysicalSheetNamesItsInstance) {

@@ -13,6 +13,7 @@
 #include "SimulatedLibraries.h"
 #include "HostScripting.h"
 #include "ScriptUnits.h"
+#include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "bindings/Binding.h"
@@ -276,6 +277,44 @@ ComPtr<IModelEditor> TestModelEditor() { return GEditor; }
 const bind::TEntry cEditorEntries[] = {
     bind::HostRoutine<&TestModelEditor>("TestModelEditor", "function: IModelEditor")};
 const bind::TUnit cEditorUnit{"ModelEditor_test", cEditorEntries};
+
+/// A module that opens nothing and notes the files it was asked for.
+class TNotingModule : public TFakeIServerModule {
+public:
+  HRESULT CreateDocument(const WideString&, const WideString& AFileName, IServerDocument** Result) override {
+    Asked.push_back(ExtractFileName(WideToUtf8(AFileName)));
+    *Result = nullptr;
+    return S_OK;
+  }
+  std::vector<std::string> Asked;
+};
+
+// A sheet a script cannot open answers nil and the host goes on: a damaged one (which the module
+// frees once its load fails) and one that does not exist, which no module is asked to make.
+TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
+  Write("Bad.SchDoc", "QuillworkSheet 1\nPort\tName=VCC\nPort\tColour=red\n");
+  Write("Good.SchDoc", "QuillworkSheet 1\nPort\tName=VCC\n");
+  std::string Script =
+      "var D, R;\nbegin\n  R := TStringList.Create;\n"
+      "  D := Client.OpenDocument('SCH', '@Bad.SchDoc');\n  R.Add('damaged ' + BoolToStr(D = nil, True));\n"
+      "  D := Client.OpenDocument('SCH', '@Missing.SchDoc');\n  R.Add('missing ' + BoolToStr(D = nil, True));\n"
+      "  D := Client.OpenDocument('SCH', '@Good.SchDoc');\n  R.Add('good ' + BoolToStr(D <> nil, True));\n"
+      "  R.SaveToFile('@out.txt');\nend.\n";
+  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
+  Write("Open.pas", Script.c_str());
+  ComPtr<TNotingModule> Noting(new TNotingModule);
+  Host->Modules.emplace_back(Noting.Get());
+  Host->AddSchematicServer();
+
+  RunFile("Open.pas");
+  EXPECT_EQ(Read("out.txt"), "damaged True\nmissing True\ngood True\n") << Messages();
+  EXPECT_NE(Messages().find("cannot load " + (Folder / "Bad.SchDoc").string()), std::string::npos) << Messages();
+  EXPECT_NE(Messages().find("cannot open " + (Folder / "Missing.SchDoc").string() + ": there is no such file"),
+            std::string::npos)
+      << Messages();
+  EXPECT_EQ(Noting->Asked, (std::vector<std::string>{"Bad.SchDoc", "Good.SchDoc"}));
+  Host->Modules.clear();
+}
 
 // The model editors' operations on schematic objects take what the schematic server hands the
 // script, as the plain interfaces they are declared with.

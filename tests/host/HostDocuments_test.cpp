@@ -244,6 +244,27 @@ TEST_F(HostDocuments, WithoutADisplayNoDialogWaits) {
   }
 }
 
+// A project whose board cannot be loaded fails the run, whatever its documents do; the board's
+// file is left as it was.
+TEST_F(HostDocuments, ABoardThatCannotBeLoadedFailsTheRun) {
+  const std::string Board = (Folder / "broken.qwpcb").string();
+  std::ofstream(Board) << "net name=\"GND\"\ntrack layer=Nowhere\n";
+  std::ofstream(Folder / "Broken.QwPrj") << "[Document1]\nDocumentPath=broken.qwpcb\n";
+  const std::string Unit = (Folder / "Unit1.pas").string();
+  std::ofstream(Unit) << "begin end.\n";
+  TProcessStartInfo Info;
+  Info.Arguments = {QW_HOST_PROGRAM, "--project", (Folder / "Broken.QwPrj").string(), "--open", Unit, "--save", "--run", "0"};
+  Info.CaptureOutput = true;
+  Info.Hidden = true;
+  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
+  TProcess Host(Info);
+  ASSERT_TRUE(Host.WaitFor(20000));
+  EXPECT_EQ(Host.ExitCode(), 1) << Host.Output();
+  EXPECT_NE(Host.Output().find("cannot load board " + Board + ":2: no layer is called Nowhere"), std::string::npos)
+      << Host.Output();
+  EXPECT_EQ(ReadAll(Board), "net name=\"GND\"\ntrack layer=Nowhere\n");
+}
+
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   auto Start = [&](std::vector<AnsiString> Args) {
     TProcessStartInfo Info;

@@ -2,6 +2,7 @@
 // scripting system against an example board, checked in the board file they leave.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,77 @@ TEST(PcbBoard, FaultsNameTheirLine) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(BoardFault(C.Text), C.Fault);
   }
+}
+
+// What a save writes reads back as it was: a pad's rotation, angles to the last digit, and the
+// file's comment lines.
+TEST(PcbBoard, SavingKeepsRotationsExactAnglesAndComments) {
+  const std::string Text =
+      "# The power stage.\n"
+      "#   Second line, its blanks kept.\n"
+      "component layer=TopLayer name=\"U1\" x=0 y=0 rotation=123.456789\n"
+      "arc layer=TopLayer x=0 y=0 radius=1000 start=0.1 end=359.99999999999 width=10\n"
+      "pad layer=MultiLayer name=\"1\" x=0 y=0 size=600000 hole=300000 rotation=45 component=\"U1\"\n"
+      "region layer=TopLayer points=\"0,0 1000,0 1000,1000\" arcs=\"1:1000,500,500,270.123456789,90\"\n";
+  auto B = TPcbBoard::Parse(Text);
+  EXPECT_EQ(B->Text(), Text);
+  const std::string File = (std::filesystem::temp_directory_path() / ("qwboard-" + std::to_string(::getpid()) + ".qwpcb")).string();
+  B->Save(File);
+  auto Back = TPcbBoard::Load(File);
+  std::filesystem::remove(File);
+  EXPECT_EQ(Back->Objects.at(2)->Rotation, 45);
+  EXPECT_EQ(Back->Objects.at(0)->Rotation, 123.456789);
+  EXPECT_EQ(Back->Comments, B->Comments);
+  // A board of no comments gets a heading line.
+  EXPECT_EQ(TPcbBoard::Parse("net name=\"A\"\n")->Text(), "# board\nnet name=\"A\"\n");
+}
+
+// A board the model holds but its file cannot (a change made past the script's setters) is not
+// written: the old file stays and the error says why.
+TEST(PcbBoard, ABoardThatWouldNotReadBackIsNotWritten) {
+  const struct {
+    const char* Name;
+    void (*Spoil)(TPcbBoard&);
+    const char* Fault;
+  } Cases[] = {
+      {"a second component called U1", [](TPcbBoard& B) { B.Objects[3]->Name = "U1"; }, "a second component called U1"},
+      {"a nameless net", [](TPcbBoard& B) { B.Objects[0]->Name.clear(); }, "a nameless net"},
+      {"a layer past the last", [](TPcbBoard& B) { B.Objects[4]->Layer = TV6_Layer(250); }, "has no value 250"},
+  };
+  const std::string Text = "net name=\"GND\"\nnet name=\"VCC\"\ncomponent name=\"U1\" x=0 y=0\n"
+                           "component name=\"J1\" x=0 y=0\ntrack layer=TopLayer x1=0 y1=0 x2=10 y2=0 width=5 net=\"GND\"\n";
+  const std::string File = (std::filesystem::temp_directory_path() / ("qwboard-" + std::to_string(::getpid()) + ".qwpcb")).string();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::ofstream(File, std::ios::binary | std::ios::trunc) << Text;
+    auto B = TPcbBoard::Parse(Text);
+    C.Spoil(*B);
+    try {
+      B->Save(File);
+      ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& E) {
+      EXPECT_NE(std::string(E.what()).find(C.Fault), std::string::npos) << E.what();
+    }
+    EXPECT_EQ(ReadFile(File), Text);
+  }
+  std::filesystem::remove(File);
+}
+
+// A polygon whose pour would take one hatch line per grid step of a large outline is refused
+// when the file is read, at once, naming the polygon and its line.
+TEST(PcbBoard, APolygonTooFineToPourIsRefusedAtOnce) {
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_EQ(BoardFault("net name=\"GND\"\npolygon layer=TopLayer name=\"Fine\" "
+                       "points=\"0,0 6000000,0 6000000,4000000 0,4000000\" grid=1 track=1 net=\"GND\"\n"),
+            "b.qwpcb:2: the polygon Fine would pour 10000000 hatch lines, more than 20000: its grid 1 is too fine for "
+            "its outline");
+  EXPECT_EQ(BoardFault("polygon layer=TopLayer points=\"0,0 1000000,0 1000000,1000000\" hatch=Solid grid=500000 track=10\n"),
+            "b.qwpcb:1: the polygon would pour 100000 hatch lines, more than 20000: its track size 10 is too fine for "
+            "its outline");
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+  // A fine grid on a small outline pours.
+  EXPECT_EQ(BoardFault("polygon layer=TopLayer points=\"0,0 9000,0 9000,9000 0,9000\" grid=1 track=1\n"),
+            "read without a fault");
 }
 
 TEST(PcbBoard, UndoRevertsAStepOfChangesAdditionsAndRemovals) {
@@ -217,12 +289,10 @@ TEST_F(HostPcb, TheIssuesScriptsChangeTheBoardTheHostSaves) {
 
   Host->Pcb->SaveAll();
   std::string Expected = ReadFile(cBoards / "example.qwpcb");
-  Expected = Expected.substr(Expected.find("net name"));
   for (auto [From, To] : {std::pair{"x=12000000 y=9000000", "x=12100000 y=9000000"},
                           std::pair{"x=18000000 y=9000000", "x=18100000 y=9000000"}})
     Expected.replace(Expected.find(From), std::string(From).size(), To);
-  Expected = "# board\n" + Expected +
-             "text layer=TopOverlay x=10000000 y=12000000 height=600000 width=100000 text=\"Checked by a script\"\n";
+  Expected += "text layer=TopOverlay x=10000000 y=12000000 height=600000 width=100000 text=\"Checked by a script\"\n";
   EXPECT_EQ(ReadFile(Folder / "example.qwpcb"), TPcbBoard::Parse(Expected)->Text());
 
   // The whole process of moving the vias is one step of undo; the text another.
@@ -633,6 +703,69 @@ TEST_F(HostPcb, ScriptsReadAndSetArcEdgesOfPolygons) {
   EXPECT_NE(ReadFile(Folder / "arcs.qwpcb").find("points=\"0,0 2000000,0 2000000,2000000 0,2000000\" arcs=\"3:0,1000000,1000000,90,270\""),
             std::string::npos)
       << ReadFile(Folder / "arcs.qwpcb");
+}
+
+// What the board file cannot hold is refused where a script sets it, with a script error, and
+// the board stays as it was.
+TEST_F(HostPcb, ScriptsCannotGiveTheBoardWhatItsFileCannotHold) {
+  Host->OpenBoard((Folder / "example.qwpcb").string());
+  const struct {
+    const char* Body;
+    const char* Message;
+  } Cases[] = {
+      {"Track.Layer := 250", "no layer has the value 250"},
+      {"Track.Layer := -1", "no layer has the value 255"},
+      {"Track.Width := 1e12", "Range check error"},
+      {"Track.X1 := 99999999999", "Range check error"},
+      {"Track.X2 := -2147483649", "Range check error"},
+      {"Net.Name := ''", "a net needs a name"},
+      {"Net.Name := 'VCC'", "another net is called VCC"},
+      {"Comp.Name.Text := 'J1'", "another component is called J1"},
+      {"It.AddFilter_ObjectSet('abc')", "'abc' is not a set"},
+      {"It.AddFilter_ObjectSet(nil)", "not nil or an empty set"},
+  };
+  const std::string Before = Host->Pcb->Current()->Text();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    std::ofstream(Folder / "refused.pas")
+        << "var Board, It, Track, Net, Comp;\nbegin\n  Board := PCBServer.GetCurrentPCBBoard;\n"
+           "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(eTrackObject));\n"
+           "  Track := It.FirstPCBObject;\n  It.AddFilter_ObjectSet(MkSet(eNetObject));\n  Net := It.FirstPCBObject;\n"
+           "  It.AddFilter_ObjectSet(MkSet(eComponentObject));\n  Comp := It.FirstPCBObject;\n  "
+        << C.Body << ";\nend.\n";
+    const size_t Seen = Host->Messages.Lines().size();
+    Run(Folder / "refused.pas");
+    std::string Now;
+    for (size_t K = Seen; K < Host->Messages.Lines().size(); ++K) Now += Host->Messages.Lines()[K] + "\n";
+    EXPECT_NE(Now.find(C.Message), std::string::npos) << Now;
+    EXPECT_EQ(Host->Pcb->Current()->Text(), Before);
+  }
+  // The board still saves, and reads back.
+  Host->Pcb->SaveAll();
+  EXPECT_EQ(ReadFile(Folder / "example.qwpcb"), Before);
+}
+
+// A grid or track size that would make a pour too much work is refused with the polygon's name;
+// the pour stays as it was.
+TEST_F(HostPcb, AScriptCannotMakeAPourTooFine) {
+  std::filesystem::copy_file(cBoards / "pour.qwpcb", Folder / "pour.qwpcb");
+  Host->OpenBoard((Folder / "pour.qwpcb").string());
+  const std::string Before = Host->Pcb->Current()->Text();
+  const size_t Pieces = Host->Pcb->Current()->Objects.size();
+  for (const char* Body : {"P.Grid := 1", "P.PolyHatchStyle := ePolySolid; P.TrackSize := 1"}) {
+    SCOPED_TRACE(Body);
+    std::ofstream(Folder / "fine.pas") << "var It, P;\nbegin\n  It := PCBServer.GetCurrentPCBBoard.BoardIterator_Create;\n"
+                                          "  It.AddFilter_ObjectSet(MkSet(ePolyObject));\n  P := It.FirstPCBObject;\n  "
+                                       << Body << ";\nend.\n";
+    const auto Start = std::chrono::steady_clock::now();
+    Run(Folder / "fine.pas");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+    EXPECT_NE(Host->Messages.Lines().back().find("the polygon GroundPour would pour"), std::string::npos) << Messages();
+  }
+  // The solid hatch the second script set before its track size was refused is a change of its own.
+  ASSERT_TRUE(Host->Pcb->Current()->Undo());
+  EXPECT_EQ(Host->Pcb->Current()->Text(), Before);
+  EXPECT_EQ(Host->Pcb->Current()->Objects.size(), Pieces);
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

@@ -39,6 +39,8 @@ protected:
 TEST_F(SchSheets, ASheetIsWrittenBackAsItWasRead) {
   const std::string Text =
       "QuillworkSheet 1\n"
+      "# The input divider.\n"
+      "  #   kept as written\n"
       "Component\tLibRef=Resistor\tX=1\tY=2\n"
       "  Designator\tName=Designator\tText=R1\tX=0\tY=0\n"
       "  Parameter\tName=Note\tText=a\\tb\\\\c\\nd\tX=0\tY=0\n"

@@ -132,6 +132,8 @@ void VariantToSet(void* SetVar, Integer Size, const Variant& Src) {
   Byte* B = static_cast<Byte*>(SetVar);
   std::memset(B, 0, size_t(Size));
   if (V.Type() == varOleStr || V.Type() == varString) {
+    // A set of up to 32 elements is a number in scripts: a text is none.
+    if (Size <= 4) throw EScriptError("'%s' is not a set", {V.AsString()});
     // The byte form: the last byte holds elements 0 to 7.
     AnsiString Bytes = V.Type() == varString ? V.AsString() : AnsiString();
     if (V.Type() == varOleStr)

@@ -16,6 +16,7 @@
 // argument. Results: the same types; a class pointer answers its wrapper, void answers Unassigned.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -38,6 +39,18 @@ constexpr bool IsObjectPointer =
 /// taken as nil would quietly change the call).
 void CheckNoObject(const Variant& V, TClass Wanted);
 
+/// A whole number as an integer type of fewer than 64 bits: one its bits hold neither as a signed
+/// nor as an unsigned value is a range check error of the class library, never wrapped ($FFFFFFFF
+/// for an Integer stays -1).
+template <class T>
+T NarrowOrdinal(Int64 N, TVarType Source) {
+  static_assert(std::is_integral_v<T> && sizeof(T) < sizeof(Int64));
+  if (N < Int64(std::numeric_limits<std::make_signed_t<T>>::min()) ||
+      N > Int64(std::numeric_limits<std::make_unsigned_t<T>>::max()))
+    VarRangeCheckError(Source, sizeof(T) == 1 ? varShortInt : sizeof(T) == 2 ? varSmallint : varInteger);
+  return static_cast<T>(N);
+}
+
 /// A script value as the C++ type T.
 template <class T>
 T FromScript(const Variant& V) {
@@ -55,7 +68,7 @@ T FromScript(const Variant& V) {
   else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(V.AsDouble());
   else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) return static_cast<T>(V.AsInt64());
   else if constexpr (std::is_integral_v<T>)
-    return static_cast<T>(V.Type() == varBoolean ? Int64(V.AsBoolean()) : V.AsInt64());
+    return NarrowOrdinal<T>(V.Type() == varBoolean ? Int64(V.AsBoolean()) : V.AsInt64(), V.Type());
   else if constexpr (std::is_same_v<T, void*>) return VariantToPointer(V);
   else if constexpr (IsObjectPointer<T>) {
     using C = std::remove_cv_t<std::remove_pointer_t<T>>;

@@ -307,8 +307,18 @@ const TEntry cEntries[] = {
     // TFields and their enumerator, the definitions' collections
     Constructor<TFields, +[](const TMetaClass*, TDataSet* DataSet) { return new TFields(DataSet); }>(
         "Create", "constructor(ADataSet: TDataSet)"),
-    Method<TFields, &TFields::Add>("Add", "procedure(Field: TField)"),
-    Method<TFields, &TFields::Remove>("Remove", "procedure(Field: TField)"),
+    // A list takes a field of its own dataset, or one the script made, which it then frees.
+    Method<TFields, +[](TFields* L, TField* Field) {
+      if (!Field) throw EScriptError("A field is needed, not nil");
+      if (Field->DataSet() && Field->DataSet() != L->DataSet())
+        throw EScriptError("Field '%s' belongs to another dataset", {Field->FieldName()});
+      L->Add(Field);
+      if (!Field->Owner() && !IsHandedOver(Field)) HandOver(Field);
+    }>("Add", "procedure(Field: TField)"),
+    Method<TFields, +[](TFields* L, TField* Field) {
+      L->Remove(Field);
+      if (Field && IsHandedOver(Field)) TakeBack(Field);
+    }>("Remove", "procedure(Field: TField)"),
     Method<TFields, &TFields::Clear>("Clear", "procedure"),
     Method<TFields, +[](TFields* L, SV Name) { L->CheckFieldName(Name); }>("CheckFieldName",
                                                                          "procedure(const FieldName: WideString)"),
@@ -791,6 +801,9 @@ const TEntry cEntries[] = {
     Property<TParam, &TParam::NativeStr, &TParam::SetNativeStr>("NativeStr", "string"),
     Property<TParam, &TParam::Text, &TParam::SetText>("Text", "string"),
     Property<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>("Current", "TField"),
+    Property<EUpdateError, +[](EUpdateError* E) { return E->Context; }>("Context", "string"),
+    Property<EUpdateError, +[](EUpdateError* E) { return E->ErrorCode; }>("ErrorCode", "Integer"),
+    Property<EUpdateError, +[](EUpdateError* E) { return E->PreviousError; }>("PreviousError", "Integer"),
     Property<TDefCollection, &TDefCollection::DataSet>("DataSet", "TDataSet"),
     Property<TDefCollection, &TDefCollection::Updated, &TDefCollection::SetUpdated>("Updated", "Boolean"),
     Property<TFieldDef, &TFieldDef::InternalCalcField, &TFieldDef::SetInternalCalcField>("InternalCalcField",

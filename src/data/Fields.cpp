@@ -805,7 +805,11 @@ void TFields::Remove(TField* Field) {
 }
 
 void TFields::Clear() {
-  while (!FList.empty()) delete FList.back();  // each removes itself
+  while (!FList.empty()) {
+    TField* F = FList.back();
+    delete F;  // a field of the list's dataset takes itself out
+    if (!FList.empty() && FList.back() == F) FList.pop_back();  // a list of no dataset's
+  }
 }
 
 TField* TFields::FindField(std::string_view FieldName) const {

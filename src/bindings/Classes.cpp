@@ -134,19 +134,11 @@ Variant ItemValue(void* P) {
   return V;
 }
 void* ItemOf(const Variant& V) { return VariantToPointer(DerefVariant(V)); }
-/// An item for L: an object, nil, or a number when L is a plain list the script made, which only
-/// keeps it (no native code reads such a list's items as addresses).
 void* ListItemOf(TList* L, const Variant& Value) {
-  const Variant& V = DerefVariant(Value);
-  const bool Number = V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varShortInt ||
-                      V.Type() == varByte || V.Type() == varWord || V.Type() == varLongWord || V.Type() == varInt64;
-  if (!Number || V.AsInt64() == 0 || L->ClassType() != TList::StaticClass()) return ItemOf(V);
-  TDCompWrapper* W = FindWrapper(L, false);
-  if (!W) W = FindWrapper(L, true);
-  if (!W || !W->OwnsObject())
-    throw EScriptError("Only a list the script made keeps numbers");
-  return reinterpret_cast<void*>(NativeInt(V.AsInt64()));
+  return ContainerItemOf(L, Value, L->ClassType() == TList::StaticClass());
 }
+/// A list's item as scripts read it: an address the list holds as nil reads 0, as the number it is.
+Variant ListItemValue(void* P) { return P ? ItemValue(P) : Variant(Integer(0)); }
 TList* ListOf(const Variant& V) {
   TObject* O = ScriptVariantToObject(DerefVariant(V));
   if (!O) return nullptr;
@@ -1269,12 +1261,12 @@ const TEntry cEntries[] = {
     Method<TList, &TList::Expand>("Expand", "function: TList"),
     Method<TList, +[](TList* L, const Variant& Item) { return ItemValue(L->Extract(ListItemOf(L, Item))); }>(
         "Extract", "function(Item: Pointer): Pointer"),
-    Method<TList, +[](TList* L) { return ItemValue(L->First()); }>("First", "function: Pointer"),
+    Method<TList, +[](TList* L) { return ListItemValue(L->First()); }>("First", "function: Pointer"),
     Method<TList, +[](TList* L, const Variant& Item) { return L->IndexOf(ListItemOf(L, Item)); }>(
         "IndexOf", "function(Item: Pointer): Integer"),
     Method<TList, +[](TList* L, Integer Index, const Variant& Item) { L->Insert(Index, ListItemOf(L, Item)); }>(
         "Insert", "procedure(Index: Integer; Item: Pointer)"),
-    Method<TList, +[](TList* L) { return ItemValue(L->Last()); }>("Last", "function: Pointer"),
+    Method<TList, +[](TList* L) { return ListItemValue(L->Last()); }>("Last", "function: Pointer"),
     Method<TList, &TList::Move>("Move", "procedure(CurIndex: Integer; NewIndex: Integer)"),
     Method<TList, +[](TList* L, const Variant& Item) { return L->Remove(ListItemOf(L, Item)); }>(
         "Remove", "function(Item: Pointer): Integer"),
@@ -1759,7 +1751,7 @@ const TEntry cEntries[] = {
     // TList
     Property<TList, &TList::Capacity, &TList::SetCapacity>("Capacity", "Integer"),
     Property<TList, &TList::Count, &TList::SetCount>("Count", "Integer"),
-    Property<TList, +[](TList* L, Integer I) { return ItemValue(L->Get(I)); },
+    Property<TList, +[](TList* L, Integer I) { return ListItemValue(L->Get(I)); },
              +[](TList* L, Integer I, const Variant& V) { L->Put(I, ListItemOf(L, V)); }>("Items", "Pointer", true),
     // TThread
     Property<TThread, &FatalExceptionOf>("FatalException", "TObject"),
@@ -1846,6 +1838,17 @@ const TEntry cEntries[] = {
 };
 
 }  // namespace
+
+void* ContainerItemOf(TObject* Container, const Variant& Value, bool KeepsNumbers) {
+  const Variant& V = DerefVariant(Value);
+  const bool Number = V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varShortInt ||
+                      V.Type() == varByte || V.Type() == varWord || V.Type() == varLongWord || V.Type() == varInt64;
+  if (!Number || V.AsInt64() == 0 || !KeepsNumbers) return VariantToPointer(V);
+  TDCompWrapper* W = FindWrapper(Container, false);
+  if (!W) W = FindWrapper(Container, true);
+  if (!W || !W->OwnsObject()) throw EScriptError("Only a list the script made keeps numbers");
+  return reinterpret_cast<void*>(NativeInt(V.AsInt64()));
+}
 
 const bind::TUnit& Classes_2007() {
   static const bind::TUnit Unit{"Classes_2007", cEntries};

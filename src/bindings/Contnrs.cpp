@@ -24,6 +24,10 @@ Variant ItemValue(const void* P) {
   return V;
 }
 void* ItemOf(const Variant& V) { return VariantToPointer(DerefVariant(V)); }
+/// An item for a stack or queue: a plain one the script made keeps numbers as a list does.
+void* OrderedItemOf(TOrderedList* L, const Variant& V) {
+  return ContainerItemOf(L, V, L->ClassType() == TStack::StaticClass() || L->ClassType() == TQueue::StaticClass());
+}
 
 /// An object about to go into L: a list that owns its objects takes the script's (handed over)
 /// and components (which tell their owner when freed); others stay with their owners.
@@ -211,7 +215,7 @@ const TEntry cEntries[] = {
     Method<TObjectStack, +[](TObjectStack* S) { return ItemValue(S->Peek()); }>("Peek", "function: TObject"),
     // TOrderedList
     Method<TOrderedList,
-           +[](TOrderedList* L, const Variant& Item) { (L->*(&TOrderedAccess::PushItem))(ItemOf(Item)); }>(
+           +[](TOrderedList* L, const Variant& Item) { (L->*(&TOrderedAccess::PushItem))(OrderedItemOf(L, Item)); }>(
         "PushItem", "procedure(AItem: Pointer)"),
     Method<TOrderedList, +[](TOrderedList* L) { return ItemValue((L->*(&TOrderedAccess::PopItem))()); }>(
         "PopItem", "function: Pointer"),
@@ -220,7 +224,8 @@ const TEntry cEntries[] = {
     Constructor<TOrderedList>(),
     Method<TOrderedList, &TOrderedList::Count>("Count", "function: Integer"),
     Method<TOrderedList, &TOrderedList::AtLeast>("AtLeast", "function(ACount: Integer): Boolean"),
-    Method<TOrderedList, +[](TOrderedList* L, const Variant& Item) { return ItemValue(L->Push(ItemOf(Item))); }>(
+    Method<TOrderedList,
+           +[](TOrderedList* L, const Variant& Item) { return ItemValue(L->Push(OrderedItemOf(L, Item))); }>(
         "Push", "function(AItem: Pointer): Pointer"),
     Method<TOrderedList, +[](TOrderedList* L) { return ItemValue(L->Pop()); }>("Pop", "function: Pointer"),
     Method<TOrderedList, +[](TOrderedList* L) { return ItemValue(L->Peek()); }>("Peek", "function: Pointer"),

@@ -65,6 +65,18 @@ const typename W::TRecord* RecordOrNull(const Variant& V) {
 
 Variant NewAsVariant(TObject* Obj) { return ScriptOwned(Obj); }
 
+/// A collection item made by a script: its collection frees it when it has one, else the
+/// script's references do.
+template <class T>
+T* Owned(T* Item, TObject* Collection) {
+  if (Collection) HandOverConstructed(Item);
+  return Item;
+}
+
+[[noreturn]] void NoParamBuffer() {
+  throw EScriptError("A parameter's data is read and written through its value; only a nil buffer is accepted");
+}
+
 /// The lines of a provider-support interface whose texts are Text.
 #define QW_PROVIDER_SUPPORT(I, Text)                                                                              \
   Interface(#I, I::IID), InterfaceMethod<I, &I::PSEndTransaction>("PSEndTransaction", "procedure(Commit: Boolean)", 3), \
@@ -264,6 +276,87 @@ const TEntry cEntries[] = {
         "ParseSQL", "function(SQL: string; DoCreate: Boolean): string"),
     Method<TParam, &TParam::Clear>("Clear", "procedure"),
     Method<TParam, &TParam::AssignField>("AssignField", "procedure(Field: TField)"),
+    Method<TParam, &TParam::AssignFieldValue>("AssignFieldValue", "procedure(Field: TField; const Value: Variant)"),
+    // A parameter's data is its value: a buffer stands for nothing a script could fill or read,
+    // so only nil is taken (GetData then copies nothing, SetData clears).
+    Method<TParam, +[](TParam*, void* Buffer) {
+      if (Buffer) NoParamBuffer();
+    }>("GetData", "procedure(Buffer: Pointer)"),
+    Method<TParam, +[](TParam* P, void* Buffer) {
+      if (Buffer) NoParamBuffer();
+      P->Clear();
+    }>("SetData", "procedure(Buffer: Pointer)"),
+    Method<TParam, +[](TParam* P, void* Buffer, Integer Size) {
+      if (Buffer || Size != 0) NoParamBuffer();
+      P->SetAsBlob(TBlobData());
+    }>("SetBlobData", "procedure(Buffer: Pointer; Size: Integer)"),
+    Method<TParam, &TParam::GetDataSize>("GetDataSize", "function: Integer"),
+    Method<TParam, +[](TParam* P, SV Name, Integer Type) { P->LoadFromFile(Name, TFieldType(Type)); }>(
+        "LoadFromFile", "procedure(const FileName: string; BlobType: TBlobType)"),
+    Method<TParam, +[](TParam* P, TStream* Stream, Integer Type) { P->LoadFromStream(Stream, TFieldType(Type)); }>(
+        "LoadFromStream", "procedure(Stream: TStream; BlobType: TBlobType)"),
+    Constructor<TParam, +[](const TMetaClass*, TParams* Params, Integer Type) {
+      return Owned(new TParam(Params, TParamType(Type)), Params);
+    }>("Create", "constructor(AParams: TParams; AParamType: TParamType)"),
+    Method<TParams, &TParams::AssignValues>("AssignValues", "procedure(Value: TParams)"),
+    Method<TParams, &TParams::AddParam>("AddParam", "procedure(Value: TParam)"),
+    Method<TParams, &TParams::RemoveParam>("RemoveParam", "procedure(Value: TParam)"),
+    Method<TParams, +[](TParams* P, TList* List, SV Names) { P->GetParamList(List, Names); }>(
+        "GetParamList", "procedure(List: TList; const ParamNames: string)"),
+    Method<TParams, &TParams::IsEqual>("IsEqual", "function(Value: TParams): Boolean"),
+    // TFields and their enumerator, the definitions' collections
+    Constructor<TFields, +[](const TMetaClass*, TDataSet* DataSet) { return new TFields(DataSet); }>(
+        "Create", "constructor(ADataSet: TDataSet)"),
+    // A list takes a field of its own dataset, or one the script made, which it then frees.
+    Method<TFields, +[](TFields* L, TField* Field) {
+      if (!Field) throw EScriptError("A field is needed, not nil");
+      if (Field->DataSet() && Field->DataSet() != L->DataSet())
+        throw EScriptError("Field '%s' belongs to another dataset", {Field->FieldName()});
+      L->Add(Field);
+      if (!Field->Owner() && !IsHandedOver(Field)) HandOver(Field);
+    }>("Add", "procedure(Field: TField)"),
+    Method<TFields, +[](TFields* L, TField* Field) {
+      L->Remove(Field);
+      if (Field && IsHandedOver(Field)) TakeBack(Field);
+    }>("Remove", "procedure(Field: TField)"),
+    Method<TFields, &TFields::Clear>("Clear", "procedure"),
+    Method<TFields, +[](TFields* L, SV Name) { L->CheckFieldName(Name); }>("CheckFieldName",
+                                                                         "procedure(const FieldName: WideString)"),
+    Method<TFields, +[](TFields* L, SV Names) { L->CheckFieldNames(Names); }>(
+        "CheckFieldNames", "procedure(const FieldNames: WideString)"),
+    Method<TFields, +[](TFields* L) { return NewAsVariant(new TFieldsEnumerator(L)); }>(
+        "GetEnumerator", "function: TFieldsEnumerator"),
+    Constructor<TFieldsEnumerator, +[](const TMetaClass*, TFields* Fields) {
+      if (!Fields) throw EScriptError("A fields enumerator needs the fields it goes through");
+      return new TFieldsEnumerator(Fields);
+    }>("Create", "constructor(AFields: TFields)"),
+    Method<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>("GetCurrent", "function: TField"),
+    Method<TFieldsEnumerator, &TFieldsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TDefCollection, +[](TDefCollection* C, TStrings* List) { C->GetItemNames(List); }>(
+        "GetItemNames", "procedure(List: TStrings)"),
+    Method<TDefCollection, +[](TDefCollection* C, SV Name) { return C->IndexOf(Name); }>(
+        "IndexOf", "function(const AName: string): Integer"),
+    Constructor<TFieldDef, +[](const TMetaClass*, TFieldDefs* Owner, const WideString& Name, Integer Type, Integer Size,
+                               bool Required, Integer FieldNo) {
+      return Owned(new TFieldDef(Owner, WideToUtf8(Name), TFieldType(Type), Size, Required, FieldNo), Owner);
+    }>("Create", "constructor(Owner: TFieldDefs; const Name: WideString; DataType: TFieldType; Size: Integer; "
+                 "Required: Boolean; FieldNo: Integer)"),
+    Constructor<TIndexDef, +[](const TMetaClass*, TIndexDefs* Owner, SV Name, SV Fields, const Variant& Options) {
+      return Owned(new TIndexDef(Owner, Name, Fields, TIndexOptions::FromInteger(SetBits(Options))), Owner);
+    }>("Create", "constructor(Owner: TIndexDefs; const Name, Fields: string; Options: TIndexOptions)"),
+    Method<TIndexDefs, &TIndexDefs::AddIndexDef>("AddIndexDef", "function: TIndexDef"),
+    Method<TIndexDefs, +[](TIndexDefs* D, SV Fields) { return D->FindIndexForFields(Fields); }>(
+        "FindIndexForFields", "function(const Fields: string): TIndexDef"),
+    Method<TIndexDefs, +[](TIndexDefs* D, SV Fields, bool CaseInsensitive) {
+      return D->GetIndexForFields(Fields, CaseInsensitive);
+    }>("GetIndexForFields", "function(const Fields: string; CaseInsensitive: Boolean): TIndexDef"),
+    Constructor<TMasterDataLink, +[](const TMetaClass*, TDataSet* DataSet) { return new TMasterDataLink(DataSet); }>(
+        "Create", "constructor(DataSet: TDataSet)"),
+    Constructor<EUpdateError, +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrCode, Integer PrevError,
+                                  TObject* E) {
+      return new EUpdateError(AnsiString(NativeError), AnsiString(Context), ErrCode, PrevError,
+                              dynamic_cast<Exception*>(E));
+    }>("Create", "constructor(NativeError, Context: string; ErrCode, PrevError: Integer; E: Exception)"),
     // Connections, flat lists and the designer
     Method<TCustomConnection, &TCustomConnection::GetDataSet>("GetDataSet", "function(Index: Integer): TDataSet"),
     Method<TCustomConnection, &TCustomConnection::GetDataSetCount>("GetDataSetCount", "function: Integer"),
@@ -684,6 +777,40 @@ const TEntry cEntries[] = {
     Property<TParam, &TParam::AsFloat, &TParam::SetAsFloat>("AsFloat", "Double"),
     Property<TParam, &TParam::AsBoolean, &TParam::SetAsBoolean>("AsBoolean", "Boolean"),
     Property<TParam, &TParam::IsNull>("IsNull", "Boolean"),
+    Property<TParam, &TParam::AsCurrency, &TParam::SetAsBCD>("AsBCD", "Currency"),
+    Property<TParam, +[](TParam* P) { return NewRecord<WBcd>(P->AsFMTBCD()); },
+             +[](TParam* P, const Variant& V) {
+               if (auto* R = RecordOrNull<WBcd>(V)) P->SetAsFMTBCD(*R);
+             }>("AsFMTBCD", "TBcd"),
+    Property<TParam, &TParam::AsString, &TParam::SetAsBlob>("AsBlob", "TBlobData"),
+    Property<TParam, &TParam::AsCurrency, &TParam::SetAsCurrency>("AsCurrency", "Currency"),
+    Property<TParam, +[](TParam* P) { return VarFromDateTime(P->AsDateTime()); },
+             +[](TParam* P, const Variant& V) { P->SetAsDate(V.AsDouble()); }>("AsDate", "TDateTime"),
+    Property<TParam, +[](TParam* P) { return VarFromDateTime(P->AsDateTime()); },
+             +[](TParam* P, const Variant& V) { P->SetAsDateTime(V.AsDouble()); }>("AsDateTime", "TDateTime"),
+    Property<TParam, +[](TParam* P) { return VarFromDateTime(P->AsDateTime()); },
+             +[](TParam* P, const Variant& V) { P->SetAsTime(V.AsDouble()); }>("AsTime", "TDateTime"),
+    Property<TParam, &TParam::AsInteger, &TParam::SetAsSmallInt>("AsSmallInt", "Longint"),
+    Property<TParam, &TParam::AsInteger, &TParam::SetAsWord>("AsWord", "Longint"),
+    Property<TParam, +[](TParam* P) { return NewRecord<WStamp>(P->AsSQLTimeStamp()); },
+             +[](TParam* P, const Variant& V) {
+               if (auto* R = RecordOrNull<WStamp>(V)) P->SetAsSQLTimeStamp(*R);
+             }>("AsSQLTimeStamp", "TSQLTimeStamp"),
+    Property<TParam, &TParam::AsString, &TParam::SetAsMemo>("AsMemo", "string"),
+    Property<TParam, &TParam::AsWideString, &TParam::SetAsWideString>("AsWideString", "WideString"),
+    Property<TParam, &TParam::NativeStr, &TParam::SetNativeStr>("NativeStr", "string"),
+    Property<TParam, &TParam::Text, &TParam::SetText>("Text", "string"),
+    Property<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>("Current", "TField"),
+    Property<EUpdateError, +[](EUpdateError* E) { return E->Context; }>("Context", "string"),
+    Property<EUpdateError, +[](EUpdateError* E) { return E->ErrorCode; }>("ErrorCode", "Integer"),
+    Property<EUpdateError, +[](EUpdateError* E) { return E->PreviousError; }>("PreviousError", "Integer"),
+    Property<TDefCollection, &TDefCollection::DataSet>("DataSet", "TDataSet"),
+    Property<TDefCollection, &TDefCollection::Updated, &TDefCollection::SetUpdated>("Updated", "Boolean"),
+    Property<TFieldDef, &TFieldDef::InternalCalcField, &TFieldDef::SetInternalCalcField>("InternalCalcField",
+                                                                                       "Boolean"),
+    Property<TFlatList, &TFlatList::DataSet>("DataSet", "TDataSet"),
+    Property<TFieldDefList, &TFieldDefList::FieldDefs>("FieldDefs", "TFieldDef", true),
+    Property<TFieldList, &TFieldList::Fields>("Fields", "TField", true),
     Property<TParam, &TParam::Bound, &TParam::SetBound>("Bound", "Boolean"),
     Property<TCustomConnection, &TCustomConnection::Connected, &TCustomConnection::SetConnected>("Connected",
                                                                                               "Boolean"),

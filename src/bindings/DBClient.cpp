@@ -1,4 +1,5 @@
 // The client dataset and its aggregates for scripts.
+#include "base/Lists.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
@@ -114,6 +115,25 @@ const TEntry cEntries[] = {
     RecordType<WRec>("TRecInfo"),
     RecordType<WReconcile>("TReconcileInfo"),
 
+    // The errors, aggregates and blob streams a script makes
+    Constructor<EDBClient, +[](const TMetaClass*, SV Message, Integer ErrorCode) {
+      return new EDBClient(AnsiString(Message), Word(ErrorCode));
+    }>("Create", "constructor(Message: string; ErrorCode: DBResult)"),
+    Constructor<EReconcileError, +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrorCode,
+                                     Integer PreviousError) {
+      return new EReconcileError(AnsiString(NativeError), AnsiString(Context), Word(ErrorCode), Word(PreviousError));
+    }>("Create", "constructor(NativeError, Context: string; ErrorCode, PreviousError: DBResult)"),
+    Constructor<TAggregate, +[](const TMetaClass*, TAggregates* Aggregates, C* DataSet) {
+      auto* Agg = new TAggregate(Aggregates, DataSet);
+      if (Aggregates) HandOverConstructed(Agg);  // the collection frees its items
+      return Agg;
+    }>("Create", "constructor(Aggregates: TAggregates; ADataSet: TCustomClientDataSet)"),
+    Constructor<TAggregates, +[](const TMetaClass*, TPersistent* Owner) { return new TAggregates(Owner); }>(
+        "Create", "constructor(Owner: TPersistent)"),
+    Constructor<TClientBlobStream, +[](const TMetaClass*, TBlobField* Field, Integer Mode) {
+      return new TClientBlobStream(Field, TBlobStreamMode(Mode));
+    }>("Create", "constructor(Field: TBlobField; Mode: TBlobStreamMode)"),
+    Method<TClientBlobStream, &TClientBlobStream::Truncate>("Truncate", "procedure"),
     // TAggregate, TAggregates
     Method<TAggregate, &TAggregate::Value>("Value", "function: Variant"),
     Method<TAggregates, &TAggregates::Add>("Add", "function: TAggregate"),
@@ -251,6 +271,7 @@ const TEntry cEntries[] = {
     Class<EReconcileError>(),
     Class<TAggregate>(),
     Class<TAggregates>(),
+    Class<TClientBlobStream>(),
     Class<TClientDataSet>(),
     Class<TConnectionBroker>(),
     Class<TCustomClientDataSet>(),
@@ -350,6 +371,16 @@ const TEntry cEntries[] = {
     Property<C, &C::ReadOnly, &C::SetReadOnly>("ReadOnly", "Boolean"),
     Property<C, &C::CommandText, &C::SetCommandText>("CommandText", "WideString"),
     Property<C, &C::Params>("Params", "TParams"),
+    Property<TClientDataSet, &TDataSet::Constraints, &TDataSet::SetConstraints>("Constraints", "TCheckConstraints"),
+    // The aggregates in use at a grouping level: all of them are over the whole dataset (level 0).
+    Property<C, +[](C* D, Integer Level) {
+      auto* List = new TList;
+      if (Level == 0 && D->AggregatesActive())
+        for (Integer I = 0; I < D->Aggregates()->Count(); ++I)
+          if (TAggregate* A = D->Aggregates()->Items(I); A->InUse()) List->Add(A);
+      return ScriptOwned(List);
+    }>("ActiveAggs", "TList"),
+    Property<TAggregate, &TAggregate::AggHandle, &TAggregate::SetAggHandle>("AggHandle", "hDSAggregate"),
     Property<C, &C::IndexFieldCount>("IndexFieldCount", "Integer"),
 };
 

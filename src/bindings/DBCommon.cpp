@@ -37,6 +37,17 @@ const TEntry cEntries[] = {
       return AddParamSQLForDetail(Params, SQL, Native, Quote);
     }, cNoText>("AddParamSQLForDetail",
            "function(Params: TParams; SQL: WideString; Native: Boolean; QuoteChar: WideString): WideString"),
+    // The script's text stands for the character pointer: it comes back as the text after the
+    // token read.
+    Routine<+[](Variant& P, Variant& Token, Integer CurSection) {
+      const AnsiString Text = DerefVariant(P).AsString();
+      const char* At = Text.c_str();
+      AnsiString Read;
+      const TSQLToken Kind = NextSQLToken(At, Read, TSQLToken(CurSection));
+      DerefVariant(P) = Variant(AnsiString(At));
+      DerefVariant(Token) = Variant(Read);
+      return Integer(Kind);
+    }>("NextSQLToken", "function(var p: PChar; out Token: string; CurSection: TSQLToken): TSQLToken"),
     Routine<+[](const WideString& SQL) { return IsMultiTableQuery(SQL); }>("IsMultiTableQuery",
                                                                           "function(const SQL: WideString): Boolean"),
     Routine<+[](const WideString& SQL) { return SQLRequiresParams(SQL); }>("SQLRequiresParams",

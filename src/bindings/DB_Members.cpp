@@ -24,6 +24,11 @@ using DS = TDataSet;
 using F = TField;
 
 // The steps the library keeps protected, reached through derived classes.
+struct CA : TCustomConnection {
+  using TCustomConnection::DoConnect;
+  using TCustomConnection::DoDisconnect;
+  using TCustomConnection::GetConnected;
+};
 struct DSA : TDataSet {
   using TDataSet::ActivateBuffers;
   using TDataSet::BufferCount;
@@ -620,6 +625,18 @@ const TEntry cMembers[] = {
                                                                                         true),
       Property<TObjectField, &TObjectField::UnNamed>("UnNamed", "Boolean"),
       Property<TDataSetField, &TDataSetField::NestedDataSet>("NestedDataSet", "TDataSet"),
+
+      // The accessors behind the properties above, and a connection's steps
+      Method<TAggregateField, &TAggregateField::SetHandle>("SetHandle", "procedure(Value: Pointer)"),
+      Method<TAggregateField, &TAggregateField::Handle>("GetHandle", "function: Pointer"),
+      Method<TBlobField, &TBlobField::BlobSize>("GetBlobSize", "function: Integer"),
+      Method<TObjectField, &TObjectField::Fields>("GetFields", "function: TFields"),
+      Method<TObjectField, &TObjectField::FieldValues>("GetFieldValue", "function(Index: Integer): Variant"),
+      Method<TObjectField, &TObjectField::SetFieldValues>("SetFieldValue",
+                                                          "procedure(Index: Integer; const Value: Variant)"),
+      Method<TCustomConnection, &CA::DoConnect>("DoConnect", "procedure"),
+      Method<TCustomConnection, &CA::DoDisconnect>("DoDisconnect", "procedure"),
+      Method<TCustomConnection, &CA::GetConnected>("GetConnected", "function: Boolean"),
 };
 
 }  // namespace

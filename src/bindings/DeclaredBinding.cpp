@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "base/Currency.h"
+#include "base/NameMap.h"
 #include "base/Strings.h"
 
 namespace qw::bind {
@@ -299,18 +300,32 @@ void RegisterDeclaredInterfaceType(const idl::TInterfaceDesc& Desc) {
   }
 }
 
+namespace {
+
+void RegisterRow(const idl::TInterfaceDesc& Desc, const TShapeRow& Row, std::string_view Name) {
+  const idl::TOperationDesc& Op = Desc.Ops[Row.Op];
+  std::vector<TTypeEntry> Types;
+  // A var open array is the script's own array, so that what the callee writes reaches it.
+  for (const idl::TParamDesc& P : Op.Params)
+    Types.push_back(P.OpenArray && P.Mode == idl::TParamMode::Var && !CrossesAsRecord(P.Kind)
+                        ? TE<Variant>()
+                        : EntryOfKind(P.Kind, P.OpenArray));
+  if (Op.ResultType) Types.push_back(EntryOfKind(Op.ResultKind, false));
+  const Byte Conv = Op.Conv == idl::TCallConv::Safecall && !TakesRecords(Op) ? ccSafeCall : ccRegister;
+  RegisterSlotInterfaceMethod(Desc.IID, Name, DeclaredMethodType(Op), TTypeList{std::span<const TTypeEntry>(Types)},
+                              Op.Slot, Row.Invoker, &Row, Conv);
+}
+
+}  // namespace
+
 void RegisterDeclaredMethods(const TDeclaredInterface& Intf) {
-  const idl::TInterfaceDesc& Desc = *Intf.Desc;
-  RegisterDeclaredInterfaceType(Desc);
-  for (const TShapeRow& Row : Intf.Rows) {
-    const idl::TOperationDesc& Op = Desc.Ops[Row.Op];
-    std::vector<TTypeEntry> Types;
-    for (const idl::TParamDesc& P : Op.Params) Types.push_back(EntryOfKind(P.Kind, P.OpenArray));
-    if (Op.ResultType) Types.push_back(EntryOfKind(Op.ResultKind, false));
-    const Byte Conv = Op.Conv == idl::TCallConv::Safecall && !TakesRecords(Op) ? ccSafeCall : ccRegister;
-    RegisterSlotInterfaceMethod(Desc.IID, RowName(Intf, Row), DeclaredMethodType(Op),
-                                TTypeList{std::span<const TTypeEntry>(Types)}, Op.Slot, Row.Invoker, &Row, Conv);
-  }
+  RegisterDeclaredInterfaceType(*Intf.Desc);
+  for (const TShapeRow& Row : Intf.Rows) RegisterRow(*Intf.Desc, Row, RowName(Intf, Row));
+}
+
+void RegisterDeclaredMethodAlso(const TDeclaredInterface& Intf, std::string_view Method, const char* SecondName) {
+  for (const TShapeRow& Row : Intf.Rows)
+    if (CompareNames(RowName(Intf, Row), Method) == 0) return RegisterRow(*Intf.Desc, Row, SecondName);
 }
 
 void RegisterDeclaredProperties(const TDeclaredInterface& Intf) {

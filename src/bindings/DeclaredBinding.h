@@ -21,7 +21,8 @@
 // set value, or the bytes of a larger set as a string), interfaces (checked against the
 // parameter's interface: "Interface not supported" otherwise), wrapped objects, addresses (an
 // object, nil, or a number: addresses are 64-bit), records (a record wrapper of the record's type;
-// nil skips the call), open arrays of records (one wrapper or an array of them), and a PAnsiChar
+// nil skips the call), open arrays of records (one wrapper or an array of them), open arrays of
+// integers (the script's array, whose elements a var one writes back), and a PAnsiChar
 // input as a zero-terminated copy of the script's string. A var or out parameter's new value goes
 // back into the script's variable. Interface results keep their object alive for as long as
 // scripts hold them; record results are new wrappers holding a copy.
@@ -102,6 +103,9 @@ void RegisterDeclaredInterfaces(const TDeclaredUnit& Unit);
 void RegisterDeclaredConstants(const TDeclaredUnit& Unit);
 /// The two steps of RegisterDeclaredInterfaces, for a unit that orders its registrations itself.
 void RegisterDeclaredMethods(const TDeclaredInterface& Intf);
+/// Registers the operation scripts call Method a second time, as SecondName: one method under the
+/// two names its callers know.
+void RegisterDeclaredMethodAlso(const TDeclaredInterface& Intf, std::string_view Method, const char* SecondName);
 void RegisterDeclaredProperties(const TDeclaredInterface& Intf);
 /// The interface with its declared ancestors, each registered once.
 void RegisterDeclaredInterfaceType(const idl::TInterfaceDesc& Desc);
@@ -425,6 +429,38 @@ struct TArg<std::span<const R>> {
   bool Missing() const { return Nil; }
   std::span<const R> Get() { return Value; }
   void WriteBack(Variant&) {}
+};
+
+/// An open array of numbers: the script's array (or one number), element by element; what the
+/// callee writes into a var array goes back into the script's array, whose bounds stay as they are.
+template <class E>
+requires std::is_arithmetic_v<std::remove_const_t<E>>
+struct TArg<std::span<E>> {
+  using V = std::remove_const_t<E>;
+  std::vector<V> Value;
+  TArg(Variant& A, const idl::TInterfaceDesc*) {
+    const Variant& Given = DerefVariant(A);
+    if (!VarIsArray(Given)) {
+      if (!VarIsNull(Given) && !VarIsEmpty(Given)) Value.push_back(In<V>(Given));
+      return;
+    }
+    for (Integer I = VarArrayLowBound(Given, 1), H = VarArrayHighBound(Given, 1); I <= H; ++I)
+      Value.push_back(In<V>(VarArrayGet(Given, {I})));
+  }
+  bool Missing() const { return false; }
+  std::span<E> Get() { return Value; }
+  void WriteBack(Variant& A) {
+    if constexpr (!std::is_const_v<E>) {
+      Variant& Target = DerefVariant(A);
+      if (!VarIsArray(Target)) return;
+      const Integer Low = VarArrayLowBound(Target, 1);
+      for (size_t I = 0; I < Value.size(); ++I) {
+        Variant Element;
+        Out(Element, Value[I]);
+        VarArrayPut(Target, Element, {Low + Integer(I)});
+      }
+    }
+  }
 };
 
 /// The trailing result place of a safecall operation.

@@ -599,6 +599,7 @@ const TEntry cEntries[] = {
     Property<TCustomDockForm, &TCustomDockForm::FormStyle, &TCustomDockForm::SetFormStyle>("FormStyle", "TFormStyle"),
     // TCustomForm
     Property<TCustomForm, &TCustomForm::Active>("Active", "Boolean"),
+    Property<TCustomForm, &GetCustomFormGlassFrame, &SetCustomFormGlassFrame>("GlassFrame", "TGlassFrame"),
     Property<TCustomForm, &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl>("ActiveControl", "TWinControl"),
     Property<TCustomForm, &TCustomForm::Action, &TCustomForm::SetAction>("Action", "TBasicAction"),
     // No embedded document objects: no control is the active one.

@@ -4,6 +4,7 @@
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/DeviceLibraryUnits.h"
+#include "bindings/FlowBinding.h"
 #include "design/RT_IntegratedLibrary.bind.h"
 #include "design/IntegratedLibrary.h"
 
@@ -35,6 +36,22 @@ const TEntry cEntries[] = {
     HostConstructor<TModelDatafile, &NewModelDatafile>("Create", "constructor(AFullPath: WideString)"),
     HostConstructor<TServerModel, &NewServerModel>(
         "Create", "constructor(AName: string; ACheckSchPins: Boolean; ACheckModelPins: Boolean)"),
+
+    // The report information's own methods, which answer its interfaces.
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetParameterCount>>(
+        "GetParameterCount", "function: Integer"),
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetParameterName>>(
+        "GetParameterName", "function(AIndex: Integer): WideString"),
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetParameterValue>>(
+        "GetParameterValue", "function(AIndex: Integer): WideString"),
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetTitle>>("GetTitle",
+                                                                                             "function: WideString"),
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetLibraryIterator>>(
+        "GetLibraryIterator", "function: ILibObjectIterator"),
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetComponentCount>>(
+        "GetComponentCount", "function: Integer"),
+    Method<TLibraryReportInfo, flow::Safe<TLibraryReportInfo, &TLibraryReportInfo::GetComponentList>>(
+        "GetComponentList", "function: WideString"),
 
     Class<TLibraryReportInfo>(),
     Class<TModelDatafile>(),

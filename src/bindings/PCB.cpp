@@ -137,7 +137,12 @@ void Initialize_RT_PCB_imp() {
   RegisterPCBRecords();
   RegisterUnit(cUnit);
   for (const TDeclaredUnit* U : cUnits)
-    for (const TDeclaredInterface& I : U->Interfaces) RegisterDeclaredMethods(I);
+    for (const TDeclaredInterface& I : U->Interfaces) {
+      RegisterDeclaredMethods(I);
+      // The layer utilities' iterator over a release's possible layers goes by two names.
+      if (I.Desc == &idl::DescOf<IPCB_LayerUtils>())
+        RegisterDeclaredMethodAlso(I, "LayerIterator_PossibleVelmontLayers", "LayerIterator_PossibleHarrowLayers");
+    }
   RegisterEvent(TPlotPolygonProcType(), {tePointer});
   for (const TDeclaredUnit* U : cUnits) RegisterDeclaredConstants(*U);
   RegisterPCBConstants();

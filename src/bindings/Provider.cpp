@@ -317,6 +317,10 @@ const TEntry cEntries[] = {
       return new EDSWriter(AnsiString(Message), Status);
     }>("Create", "constructor(ErrMsg: string; Status: Integer)"),
     Constructor<TCustomPacketWriter>(),
+    Method<TCustomPacketWriter, +[](TCustomPacketWriter* W, Integer Area, SV Name, const Variant& Value, bool InDelta) {
+      W->AddAttribute(TPcktAttrArea(Area), Name, Value, InDelta);
+    }>("AddAttribute",
+       "procedure(Area: TPcktAttrArea; const ParamName: string; const Value: OleVariant; IncludeInDelta: Boolean)"),
     Constructor<TCustomResolver, +[](const TMetaClass*, TBaseProvider* Prov) { return new TCustomResolver(Prov); }>(
         "Create", "constructor(AProvider: TBaseProvider)"),
     Constructor<TDataSetResolver, +[](const TMetaClass*, P* Prov) { return new TDataSetResolver(Prov); }>(
@@ -350,7 +354,7 @@ const TEntry cEntries[] = {
 
     Class<EDSWriter>(), Class<TBaseProvider>(), Class<TCustomPacketWriter>(), Class<TCustomProvider>(),
     Class<TCustomResolver>(), Class<TDataPacketWriter>(), Class<TDataSetProvider>(), Class<TDataSetResolver>(),
-    Class<TLocalAppServer>(), Class<TPacketDataSet>(), Class<TSQLResolver>(),
+    Class<TLocalAppServer>(), Class<TPacketDataSet>(), Class<TProvider>(), Class<TSQLResolver>(),
     Class<TUpdateTree>(),
 
     // TGetRecordOption

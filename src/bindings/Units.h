@@ -8,6 +8,8 @@ struct TUnit;
 }
 
 struct TFormatSettings;
+class TObject;
+class Variant;
 
 /// The format settings of scripts (the runtime utilities' variables).
 TFormatSettings& ScriptFormatSettings();
@@ -19,6 +21,11 @@ void ResetVariantSettings();
 void ResetSystemVariables();
 /// Frees a clipboard object a script installed (the application makes its own on next use).
 void ResetClipboardSettings();
+
+/// An item for a container of addresses (a list, a stack, a queue): an object, nil, or, when the
+/// container KeepsNumbers and the script made it, a number, which it only keeps (no native code
+/// reads such a container's items as addresses).
+void* ContainerItemOf(TObject* Container, const Variant& Value, bool KeepsNumbers);
 
 const bind::TUnit& ActnList_2007();
 const bind::TUnit& Buttons_2007();

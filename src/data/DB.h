@@ -16,6 +16,7 @@
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/Set.h"
+#include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
@@ -1118,6 +1119,17 @@ public:
   void SetAsSQLTimeStamp(const TSQLTimeStamp& V) { SetTyped(ftTimeStamp, VarFromDateTime(SQLTimeStampToDateTime(V))); }
   void SetAsMemo(const AnsiString& V) { SetTyped(ftMemo, V); }
   void SetAsBlob(const TBlobData& V) { SetTyped(ftBlob, V); }
+  WideString AsWideString() const { return Utf8ToWide(AsString()); }
+  void SetAsWideString(const WideString& V) { SetTyped(ftWideString, WideToUtf8(V)); }
+  /// The value as the native interface passes it: its text.
+  AnsiString NativeStr() const { return AsString(); }
+  void SetNativeStr(const AnsiString& V) { SetValue(V); }
+  /// The bytes the value takes in a record buffer of its data type (a string's with its
+  /// terminator); 0 for an unknown type.
+  Integer GetDataSize() const;
+  /// The stream's (or file's) bytes from its position on as a value of BlobType.
+  void LoadFromStream(TStream* Stream, TFieldType BlobType);
+  void LoadFromFile(std::string_view FileName, TFieldType BlobType);
   AnsiString Text() const { return AsString(); }
   void SetText(const AnsiString& V) { SetValue(V); }
   void Clear() { FData = Null(); }
@@ -1365,6 +1377,25 @@ struct IProviderSupport2 : IInterface {
 };
 
 /// A set of records with a cursor: the class library's dataset. Descendants store the records.
+class TCheckConstraints;
+
+/// A blob field's bytes as a stream (what a dataset's CreateBlobStream answers): read from the
+/// field when it opens (empty for bmWrite, which replaces the value); every write, and Truncate
+/// at the position, stores the bytes back into the record being edited.
+class TClientBlobStream : public TMemoryStream {
+  QW_CLASS(TClientBlobStream, TMemoryStream)
+public:
+  TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode);
+  Integer Write(const void* Buffer, Integer Count) override;
+  void SetSize(Int64 NewSize) override;
+  void Truncate();
+
+private:
+  void Store();
+  TBlobField* FField;
+  TBlobStreamMode FMode;
+};
+
 class TDataSet : public TComponent {
   QW_CLASS(TDataSet, TComponent)
 public:
@@ -1402,6 +1433,9 @@ public:
   TFields* AggFields() const { return FAggFields.get(); }
   Integer FieldCount() const { return FFields->Count(); }
   TFieldDefs* FieldDefs() const { return FFieldDefs.get(); }
+  /// The record-level constraints kept with the dataset (made on first use).
+  TCheckConstraints* Constraints();
+  void SetConstraints(TCheckConstraints* Value);
   void SetFieldDefs(TFieldDefs* Value);
   /// The fields and the definitions, nested ones included, as flat lists (made when first read).
   TFieldList* FieldList() const;
@@ -1682,6 +1716,7 @@ private:
 
   std::unique_ptr<TFields> FFields, FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;
+  std::unique_ptr<TCheckConstraints> FConstraints;
   mutable std::unique_ptr<TFieldList> FFieldList;
   mutable std::unique_ptr<TFieldDefList> FFieldDefList;
   std::vector<TDataSource*> FDataSources;

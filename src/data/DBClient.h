@@ -79,7 +79,8 @@ public:
   TCustomClientDataSet* DataSet() const;
   TFieldType DataType() const;
   Integer DataSize() const { return 8; }
-  void* AggHandle() const { return nullptr; }
+  void* AggHandle() const { return FAggHandle; }
+  void SetAggHandle(void* Value) { FAggHandle = Value; }
   /// The value over the records in view (the range, the filter and the master's link apply);
   /// Null while the aggregate or the dataset's aggregates are inactive.
   Variant Value() const;
@@ -89,6 +90,7 @@ protected:
 
 private:
   AnsiString FExpression, FAggregateName;
+  void* FAggHandle = nullptr;
   bool FActive = false;
   bool FVisible = true;
 };

@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "base/Published.h"
 #include "base/Lists.h"
+#include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -398,6 +399,13 @@ void TIndexDefs::Update() { SetUpdated(true); }
 
 TCheckConstraints::TCheckConstraints(TPersistent*) : TCollection(TCheckConstraint::StaticClass()) {}
 
+TCheckConstraints* TDataSet::Constraints() {
+  if (!FConstraints) FConstraints = std::make_unique<TCheckConstraints>(this);
+  return FConstraints.get();
+}
+
+void TDataSet::SetConstraints(TCheckConstraints* Value) { Constraints()->Assign(Value); }
+
 // ---- Parameters
 
 TParam::TParam(TParams* AParams, TParamType AParamType) : TCollectionItem(AParams), FParamType(AParamType) {}
@@ -443,6 +451,49 @@ void TParam::Assign(TPersistent* Source) {
   FPrecision = P->FPrecision;
   FNumericScale = P->FNumericScale;
   FBound = P->FBound;
+}
+
+Integer TParam::GetDataSize() const {
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes: return Integer(AsString().size()) + (FDataType == ftString || FDataType == ftFixedChar);
+    case ftWideString: return (Integer(AsWideString().size()) + 1) * 2;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime: return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+    case ftLargeint: return 8;
+    case ftBCD:
+    case ftFMTBcd: return 34;
+    case ftTimeStamp: return 16;
+    default: return 0;
+  }
+}
+
+void TParam::LoadFromStream(TStream* Stream, TFieldType BlobType) {
+  TBlobData Data;
+  if (Stream) {
+    Data.resize(size_t(std::max<Int64>(0, Stream->Size() - Stream->Position())));
+    if (!Data.empty()) Stream->ReadBuffer(Data.data(), Integer(Data.size()));
+  }
+  SetTyped(BlobType, Data);
+}
+
+void TParam::LoadFromFile(std::string_view FileName, TFieldType BlobType) {
+  TFileStream Stream(AnsiString(FileName), fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&Stream, BlobType);
 }
 
 TParams::TParams(TPersistent* Owner) : TCollection(TParam::StaticClass()), FOwner(Owner) {}

@@ -18,6 +18,7 @@
 namespace qw {
 
 QW_CLASS_IMPL(TField, "DB")
+QW_CLASS_IMPL(TClientBlobStream, "DBClient")
 QW_CLASS_IMPL(TStringField, "DB")
 QW_CLASS_IMPL(TWideStringField, "DB")
 QW_CLASS_IMPL(TGuidField, "DB")
@@ -696,49 +697,43 @@ void TBlobField::SaveToStream(TStream* Stream) {
   const AnsiString Data = GetAsString();
   if (!Data.empty()) Stream->WriteBuffer(Data.data(), Integer(Data.size()));
 }
-namespace {
-
 /// The bytes of a blob field as a stream: read from the field when it opens (empty for bmWrite,
 /// which replaces the value), and every write stored back into the record being edited.
-class TBlobStream final : public TMemoryStream {
-public:
-  TBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
-    if (Mode != bmRead) {
-      TDataSet* D = Field->DataSet();
-      if (!D || !dsEditModes.Contains(D->State())) DatabaseError("Dataset not in edit or insert mode", D);
-      if (Field->ReadOnly()) DatabaseErrorFmt("Field '%s' cannot be modified", {Field->FieldName()}, D);
-    }
-    if (Mode == bmWrite) {
-      Field->Clear();
-      return;
-    }
-    const AnsiString Data = Field->AsString();
-    if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
-    Seek(0, soBeginning);
+TClientBlobStream::TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
+  if (!Field) DatabaseError("A blob stream needs its blob field");
+  if (Mode != bmRead) {
+    TDataSet* D = Field->DataSet();
+    if (!D || !dsEditModes.Contains(D->State())) DatabaseError("Dataset not in edit or insert mode", D);
+    if (Field->ReadOnly()) DatabaseErrorFmt("Field '%s' cannot be modified", {Field->FieldName()}, D);
   }
-  Integer Write(const void* Buffer, Integer Count) override {
-    if (FMode == bmRead) throw EStreamError("Cannot write to a blob opened for reading");
-    const Integer Done = TMemoryStream::Write(Buffer, Count);
-    Store();
-    return Done;
+  if (Mode == bmWrite) {
+    Field->Clear();
+    return;
   }
-  void SetSize(Int64 NewSize) override {
-    TMemoryStream::SetSize(NewSize);
-    if (FMode != bmRead) Store();
-  }
-
-private:
-  void Store() { FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size()))); }
-  TBlobField* FField;
-  TBlobStreamMode FMode;
-};
-
-}  // namespace
+  const AnsiString Data = Field->AsString();
+  if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
+  Seek(0, soBeginning);
+}
+Integer TClientBlobStream::Write(const void* Buffer, Integer Count) {
+  if (FMode == bmRead) throw EStreamError("Cannot write to a blob opened for reading");
+  const Integer Done = TMemoryStream::Write(Buffer, Count);
+  Store();
+  return Done;
+}
+void TClientBlobStream::SetSize(Int64 NewSize) {
+  if (FMode == bmRead && NewSize != Size()) throw EStreamError("Cannot write to a blob opened for reading");
+  TMemoryStream::SetSize(NewSize);
+  if (FMode != bmRead) Store();
+}
+void TClientBlobStream::Truncate() { SetSize(Position()); }
+void TClientBlobStream::Store() {
+  FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size())));
+}
 
 TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
   auto* Blob = dynamic_cast<TBlobField*>(Field);
   if (!Blob) DatabaseErrorFmt("Field '%s' is not a blob field", {Field ? Field->FieldName() : AnsiString()}, this);
-  return new TBlobStream(Blob, Mode);
+  return new TClientBlobStream(Blob, Mode);
 }
 
 void TBlobField::LoadFromFile(std::string_view FileName) {
@@ -820,7 +815,11 @@ void TFields::Remove(TField* Field) {
 }
 
 void TFields::Clear() {
-  while (!FList.empty()) delete FList.back();  // each removes itself
+  while (!FList.empty()) {
+    TField* F = FList.back();
+    delete F;  // a field of the list's dataset takes itself out
+    if (!FList.empty() && FList.back() == F) FList.pop_back();  // a list of no dataset's
+  }
 }
 
 TField* TFields::FindField(std::string_view FieldName) const {

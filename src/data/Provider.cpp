@@ -64,6 +64,7 @@ QW_PUBLISHED(TDataSetProvider, "Provider",
              Event("AfterExecute", &TCustomProvider::AfterExecute),
              Event("BeforeGetParams", &TCustomProvider::BeforeGetParams),
              Event("AfterGetParams", &TCustomProvider::AfterGetParams))
+QW_CLASS_IMPL(TProvider, "Provider")
 QW_CLASS_IMPL(TCustomResolver, "Provider")
 QW_CLASS_IMPL(TDataSetResolver, "Provider")
 QW_CLASS_IMPL(TSQLResolver, "Provider")

@@ -348,7 +348,12 @@ private:
   Variant FOwnerData;
 };
 
-using TProvider = TDataSetProvider;
+/// The provider's older name, kept for the forms and scripts that still use it.
+class TProvider : public TDataSetProvider {
+  QW_CLASS(TProvider, TDataSetProvider)
+public:
+  using TDataSetProvider::TDataSetProvider;
+};
 
 /// One change of a delta: the original values (Null for an insert) and the new ones (Empty:
 /// unchanged), and the row of the delta that reports it.

@@ -621,6 +621,10 @@ TEST_F(Classes, ListsBitsAndThreads) {
        " IntToStr(L.Remove(7)) + ' ' + IntToStr(L.Count) end",
        "7 43 1 0 1"},
       {"var T; begin T := TThreadList.Create; T.LockList.Add(5) end", "!Only a list the script made keeps numbers"},
+      // What a list holds as nil, after its count grew or put there, reads as the number 0.
+      {"var L; begin L := TList.Create; L.Add(5); L.Count := 3; L.Insert(0, nil);"
+       " Result := IntToStr(L[0]) + IntToStr(L[1]) + IntToStr(L.Items[3]) + IntToStr(L.Last) + IntToStr(L.Count) end",
+       "05004"},
       {"var A, B; begin A := TList.Create; A.Add(A); A.Add(A); B := TList.Create; B.Assign(A);"
        " B.Assign(A, laCopy); Result := B.Count end",
        "2"},

@@ -67,6 +67,14 @@ TEST_F(Contnrs, StacksQueuesAndBucketLists) {
       {"var Q, A, B; begin Q := TObjectQueue.Create; A := TStringList.Create; B := TList.Create; Q.Push(A); Q.Push(B);"
        " Result := Q.Pop.ClassName + BoolToStr(Q.AtLeast(1), True) end",
        "TStringListTrue"},
+      // A plain stack or queue the script made keeps numbers; the object kinds take objects only.
+      {"var S; begin S := TStack.Create; S.Push(1); S.Push(2); S.PushItem(3);"
+       " Result := IntToStr(S.Pop) + IntToStr(S.Peek) + IntToStr(S.Count) end",
+       "322"},
+      {"var Q; begin Q := TQueue.Create; Q.Push(1); Q.Push(2); Result := IntToStr(Q.Pop) + IntToStr(Q.Count) end",
+       "11"},
+      {"var S; begin S := TObjectStack.Create; S.PushItem(1) end",
+       "!A pointer parameter takes an object or nil, not a value of type Integer"},
       {"var L, K, V; begin L := TObjectBucketList.Create(bl16); K := TList.Create; V := TStringList.Create;"
        " L.Data[K] := V; V.Add('v'); Result := L.Data[K].Text + BoolToStr(L.Exists(K), True) end",
        "v\nTrue"},

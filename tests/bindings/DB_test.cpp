@@ -317,4 +317,50 @@ TEST_F(DataScripts, NestedDataSetsFromAScript) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(DataScripts, ParametersFieldsDefinitionsAndErrorsMadeByScripts) {
+  const test::TScriptCase Cases[] = {
+      // A parameter's typed values, each setting its data type; its data is its value.
+      {"var P; begin P := TParam.Create(nil, ptInput); P.AsWideString := 'wide'; Result := P.Text"
+       " + IntToStr(P.GetDataSize); P.AsSmallInt := 3; Result := Result + IntToStr(P.GetDataSize);"
+       " P.SetData(nil); Result := Result + BoolToStr(P.IsNull, True); P.Free end",
+       "wide102True"},
+      {"var P; begin P := TParam.Create(nil, ptInput); P.GetData(P) end",
+       "!A parameter's data is read and written through its value; only a nil buffer is accepted"},
+      {"var Ps, P; begin Ps := TParams.Create(nil); P := TParam.Create(Ps, ptOutput); P.Name := 'A';"
+       " P.AsDate := EncodeDate(2024, 2, 29); Result := IntToStr(Ps.Count) +"
+       " FormatDateTime('yyyy-mm-dd', Ps.ParamByName('A').AsDateTime) + IntToStr(P.GetDataSize); Ps.Free end",
+       "12024-02-294"},
+      // Fields a script collects, and their enumerator.
+      {"var L, E, F, S; begin L := TFields.Create(nil); F := TStringField.Create(nil); F.FieldName := 'Note';"
+       " L.Add(F); E := L.GetEnumerator; while E.MoveNext do S := S + E.Current.FieldName;"
+       " Result := S + IntToStr(L.Count); L.Clear; Result := Result + IntToStr(L.Count) end",
+       "Note10"},
+      {"var L; begin L := TFields.Create(nil); L.Add(Obj('People').FieldByName('Name')) end",
+       "!Field 'Name' belongs to another dataset"},
+      {"var D; begin D := TFieldDef.Create(Obj('People').FieldDefs, 'Extra', ftInteger, 0, True, 3);"
+       " Result := IntToStr(Obj('People').FieldDefs.Count) + BoolToStr(D.Required, True) + IntToStr(D.FieldNo)"
+       " + IntToStr(Obj('People').FieldDefs.IndexOf('Extra')) end",
+       "3True32"},
+      {"Obj('People').FieldDefs.DataSet.Name + BoolToStr(Obj('People').FieldDefList.FieldDefs[0].Name = 'ID', True)",
+       "PeopleTrue"},
+      // Errors carry what their constructors were given.
+      {"var E; begin E := EUpdateError.Create('bad row', 'Apply', 12, 3, nil); Result := E.Message + E.Context +"
+       " IntToStr(E.ErrorCode) + IntToStr(E.PreviousError) end",
+       "bad rowApply123"},
+      {"var E; begin E := EReconcileError.Create('gone', 'Delete', 9, 2); Result := E.Message + IntToStr(E.ErrorCode)"
+       " + E.Context end",
+       "gone9Delete"},
+      // A blob stream over a field of a record being edited writes the field.
+      {"var D, S; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('Data', ftBlob); D.CreateDataSet; D.Append;"
+       " S := TClientBlobStream.Create(D.FieldByName('Data'), bmWrite); S.Write('abcdef', 6); S.Position := 3;"
+       " S.Truncate; S.Free; Result := D.FieldByName('Data').AsString; D.Free end",
+       "abc"},
+      {"var A; begin A := Obj('People').Aggregates.Add; A.Expression := 'Count(ID)'; A.Active := True;"
+       " Obj('People').AggregatesActive := True; Result := IntToStr(Obj('People').ActiveAggs[0].Count) +"
+       " IntToStr(Obj('People').ActiveAggs[1].Count) end",
+       "10"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw

@@ -61,7 +61,8 @@ TEST(DeviceLibraryUnits, RegisterTheirInterfacesMethodsPropertiesRoutinesAndCons
       {Rt_TesselWorkspace_imp(), 4, 0, 5, 4, 0, 2},
       {Rt_Supplier_imp(), 0, 0, 28, 8, 7, 1},
       {Rt_SupplierManager_imp(), 28, 0, 5, 2, 1, 1},
-      {RT_IntegratedLibrary_imp(), 3, 0, 3, 3, 0, 0}};
+      // The report information's seven methods and the three constructors.
+      {RT_IntegratedLibrary_imp(), 3, 0, 7 + 3, 3, 0, 0}};
   for (const TTable& T : Tables) {
     SCOPED_TRACE(T.Unit.Name);
     EXPECT_EQ(Count(T.Unit, bind::TKind::Routine), T.Routines);

@@ -44,8 +44,9 @@ TEST(FormsCounts, RegisterWhatTheUnitDeclares) {
   EXPECT_EQ(T[size_t(TKind::Event)], 7u);
   EXPECT_EQ(T[size_t(TKind::Class)], 13u);
   EXPECT_EQ(T[size_t(TKind::Constant)], 65u);
-  // 113 properties of the classes, 17 fields of the six records, two of the designer hook.
-  EXPECT_EQ(T[size_t(TKind::Property)], 113u + 17u + 2u);
+  // 113 properties of the classes and a form's glass frame (published by the class library's
+  // forms), 17 fields of the six records, two of the designer hook.
+  EXPECT_EQ(T[size_t(TKind::Property)], 113u + 1u + 17u + 2u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 3u);
 }
 
@@ -75,6 +76,10 @@ TEST_F(FormsScripts, FormsScreenAndRoutinesAnswerScripts) {
       {"var G; begin G := GetCustomFormGlassFrame(TForm(Obj(''))); G.Enabled := True; G.Left := 20; "
        "Result := BoolToStr(G.IntersectsControl(Obj('Box')), True) + BoolToStr(G.FrameExtended, True) end",
        "TrueFalse"},
+      // The form's own glass frame, through its property.
+      {"var F; begin F := TForm(Obj('')); F.GlassFrame.Top := 7; Result := IntToStr(F.GlassFrame.Top) + "
+       "BoolToStr(F.GlassFrame = GetCustomFormGlassFrame(F), True) end",
+       "7True"},
       {"var F; begin F := TForm.CreateNew(nil, 0); F.Caption := 'made'; Result := F.Caption + "
        "IntToStr(F.ModalResult); F.Free end",
        "made0"},

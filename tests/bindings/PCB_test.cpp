@@ -65,6 +65,9 @@ TEST_F(RT_PCB_Script, MethodsSitAtTheirSlotsWithTheirCallingConventions) {
       {"IPCB_Track", "SetState_Width", 138, ccSafeCall},
       {"IPCB_LayerSet", "Contains", 3, ccRegister},
       {"IPCB_LayerSet", "ExcludeAllLayers", 12, ccRegister},
+      // One iterator, under both names it is known by.
+      {"IPCB_LayerUtils", "LayerIterator_PossibleVelmontLayers", 8, ccSafeCall},
+      {"IPCB_LayerUtils", "LayerIterator_PossibleHarrowLayers", 8, ccSafeCall},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Interface) + "." + C.Method);

@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/DeviceLibraryUnits.h"
 #include "bindings/HostUnits.h"
 #include "script-engine/bridge/Bridge.h"
 
@@ -19,9 +20,7 @@ size_t Count(const bind::TUnit& Unit, bind::TKind Kind) { return bind::CountEntr
 TEST(Rt_TesselDevices_imp, RegistersTheInterfacesRoutinesAndConstants) {
   const bind::TDeclaredTotals Interfaces = bind::CountDeclared(*Rt_TesselDevices_Declared()[0]);
   EXPECT_EQ(Interfaces.Interfaces, 36u);
-  // 594 methods, less the 22 of the JTAG device that the declarations leave unnamed and the SPI
-  // channel's byte-array exchange.
-  EXPECT_EQ(Interfaces.Methods, 594u - 22u - 1u);
+  EXPECT_EQ(Interfaces.Methods, 594u);
   EXPECT_EQ(Interfaces.Properties, 36u);
   EXPECT_EQ(Count(Rt_TesselDevices_imp(), bind::TKind::Routine), 33u);
 }
@@ -85,6 +84,25 @@ TEST_F(Devices_Script, ConstantsKeepTheirValuesAndWidths) {
       {"IntToStr(eDeviceFamily_AMCC_PPC405) + ' ' + IntToStr(eReportLevelError)", "66 3"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Expected) << C.Expression;
+}
+
+TEST_F(Devices_Script, InterfacesOfOneGuidAnswerUnderEachName) {
+  Initialize_RT_ComponentConfigurator_imp();
+  Initialize_Rt_TesselWorkspace_imp();
+  Initialize_RT_PCB_imp();
+  const std::pair<const char*, const char*> Pairs[] = {
+      {"IDeviceManager", "IConfiguratorManager"},
+      {"ITesselNotificationWithInterface", "ITesselNotificationWithObject"},
+      {"IPCB_HoleToHoleClearanceRule", "IPCB_MinimumSolderMaskSliverRule"},
+  };
+  for (const auto& [First, Second] : Pairs) {
+    SCOPED_TRACE(Second);
+    const TRegisteredIntfInfo* Entry = FindRegisteredInterfaceByName(First);
+    ASSERT_NE(Entry, nullptr);
+    EXPECT_EQ(FindRegisteredInterfaceByName(Second), Entry);
+    // A script declares a variable of either name.
+    EXPECT_EQ(Run(std::string("var A: ") + First + ";\n    B: " + Second + ";\nbegin\n  Result := 'ok';\nend"), "ok");
+  }
 }
 
 TEST_F(Devices_Script, DifferentialStandardsAreASetOfStandards) {

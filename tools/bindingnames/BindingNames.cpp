@@ -120,6 +120,8 @@ int main(int ArgCount, char** Args) {
     Unit = std::max(Unit, Change.second);
   }
   std::map<GUID, unsigned> ByIdentifier;
+  // A second name of an entry (an interface of a GUID another has) keeps the unit that added it.
+  const auto FirstNamed = Found[rnInterface];
   for (auto& [Name, Unit] : Found[rnInterface]) Unit = 0;
   for (const TRegisteredIntfInfo* E : GetRegisteredInterfaces()) {
     const unsigned Last = Changes.OfInterface(E);
@@ -129,6 +131,8 @@ int main(int ArgCount, char** Args) {
       Unit = std::max(Unit, Last);
     }
   }
+  for (auto& [Name, Unit] : Found[rnInterface])
+    if (auto It = FirstNamed.find(Name); Unit == 0 && It != FirstNamed.end()) Unit = It->second;
   // The lists of names, in their order, as places among each kind's names of the table.
   const struct {
     TRegisteredNameKind Kind;

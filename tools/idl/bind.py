@@ -19,6 +19,8 @@ _NO_CROSSING = {"Record", "GUID", "Int64", "UInt64", "PWideChar", "Untyped"}
 # Results of the host's procedures that would hand scripts a host address. An interface operation's
 # text pointer is copied into a script string at once (the text stays the answering object's).
 _NO_RESULT = _NO_CROSSING | {"PAnsiChar"}
+# Elements of open arrays that cross as a script's array of numbers (a var one is written back).
+_NUMBER_ARRAY_KINDS = {"Byte", "ShortInt", "SmallInt", "Word", "Integer", "Cardinal"}
 # What crosses as a wrapper when records do.
 _RECORD_KINDS = {"Record", "GUID"}
 
@@ -32,6 +34,8 @@ def why_not_crossing(op, records=False):
             return f"{p.name} is untyped"
         if p.open_array:
             if records and p.type.kind in _RECORD_KINDS and p.mode not in ("var", "out"):
+                continue
+            if p.type.kind in _NUMBER_ARRAY_KINDS:
                 continue
             return f"{p.name} is an open array"
         if records and p.type.kind in _RECORD_KINDS:
@@ -103,6 +107,8 @@ def _canon_param(p):
     if t is None:
         return "bind::shape::UntypedOut"
     if p.open_array:
+        if out and t.kind in _NUMBER_ARRAY_KINDS:
+            return f"std::span<{_canon_value(t)}>"
         return f"std::span<const {_canon_value(t)}>"
     if t.kind == "Interface":
         return "IInterface**" if out else "IInterface*"

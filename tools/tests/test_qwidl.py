@@ -547,9 +547,11 @@ interface IZeta(IInterface) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}
   Far: IFar;
   Near: IZeta;
   Stamp: TWhen;
-  Raw(A: array of Integer);
+  Raw(A: array of Double);
   Give(X: IFar);
   Label: PAnsiChar;
+  Exchange(var A: array of Byte; N: Integer);
+  Sum(A: array of Integer): Integer;
 end;
 interface IAlpha(IZeta) {E586579B-2412-4CDE-8C7A-65548ED63505} direct
   Both: Integer;
@@ -615,6 +617,9 @@ end;
             "// Give: X is of an interface declared elsewhere",
             # A text pointer the object answers crosses as a copy of its text.
             "{10, &bind::SafeFunc<bind::shape::TextOf>::Invoke},  // Label",
+            # Open arrays of integers cross as the script's arrays; a var one comes back.
+            "{11, &bind::SafeProc<std::span<Byte>, Integer>::Invoke},  // Exchange",
+            "{12, &bind::SafeFunc<Integer, std::span<const Integer>>::Invoke},  // Sum",
         ])
         self.assertIn("constexpr const TInterfaceDesc* Interfaces_1[] = {&Desc_IZeta};", text)
         self.assertEqual(self.rows(text, "IAlpha"), [

@@ -651,6 +651,11 @@ void RegisterInterface(const GUID& IID, const TInterfaceTypeInfo* TypeInfo) {
       Regs->IntfByName.emplace(std::string_view(E->Name), E);
       Regs->IntfNames.Add(E->Name, E);
     }
+  } else if (TypeInfo && !Regs->IntfByName.contains(TypeInfo->Name)) {
+    // Another interface of the same GUID: its name leads to the one entry too.
+    const AnsiString& Name = Regs->SecondIntfNames.emplace_back(TypeInfo->Name);
+    Regs->IntfByName.emplace(std::string_view(Name), E);
+    Regs->IntfNames.Add(Name, E);
   }
   Regs->ClassInterfaces.clear();
 }

@@ -104,6 +104,7 @@ struct TRegistries {
   TNameMap<TVarInfo*> Vars;
   TNameMap<TRegisteredClassInfo*> ClassByName;
   TNameMap<TRegisteredIntfInfo*> IntfByName;
+  std::deque<AnsiString> SecondIntfNames;  // the names of interfaces that share a GUID, after the first
   std::vector<std::unique_ptr<TObject>> Owned;
   std::deque<TTypeEntry> OpenArrays;  // converters point at their element entries
   std::vector<const TTypeInfo*> DynArrays;

@@ -204,7 +204,10 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
   TLines Last;
   ASSERT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "control TDBGrid DBGrid1"); }, Last))
       << "the form runs:\n" << Joined(Last) << Joined(S->Ask("windows")) << Joined(S->Ask("messages"));
-  EXPECT_TRUE(Contains(Last, "control TDBEdit DBEdit1")) << Joined(Last);
+  // The running form's dataset shows its fields: the grid's columns and the edit's value.
+  EXPECT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "row 2 | Capacitor 100n | 2500"); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "control TDBEdit DBEdit1 1")) << Joined(Last);
   EXPECT_TRUE(Contains(Last, "control TDBNavigator DBNavigator1")) << Joined(Last);
   EXPECT_FALSE(Contains(S->Ask("messages"), "[Error]")) << Joined(S->Ask("messages"));
   EXPECT_EQ(ReadFileText(Form), SavedForm) << "the run saves nothing";
@@ -231,6 +234,8 @@ TEST_F(E2E, TheDataGridExampleRuns) {
   ASSERT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "control TDBGrid DBGrid1"); }, Last))
       << Joined(Last) << Joined(S->Ask("windows")) << Joined(S->Ask("messages"));
   EXPECT_TRUE(Contains(Last, "control TDBNavigator DBNavigator1")) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "row 4 | LED red | 0805 | 1200"); }, Last))
+      << "the grid shows the table's columns:\n" << Joined(Last);
   EXPECT_FALSE(Contains(S->Ask("messages"), "[Error]")) << Joined(S->Ask("messages"));
 }
 

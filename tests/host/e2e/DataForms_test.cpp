@@ -239,5 +239,25 @@ TEST_F(E2E, TheDataGridExampleRuns) {
   EXPECT_FALSE(Contains(S->Ask("messages"), "[Error]")) << Joined(S->Ask("messages"));
 }
 
+// A data form whose OnCreate fails (no such table) says why and is not shown.
+TEST_F(E2E, ADataFormWhoseCreationFailsIsNotShown) {
+  const std::string Source = std::string(QW_SOURCE_DIR) + "/docs/examples/DataGrid";
+  std::string Form = ExampleUnit(Source + ".dfm", Folder.Path("grid.db"));
+  const std::string Table = "from Parts order";
+  ASSERT_NE(Form.find(Table), npos);
+  Form.replace(Form.find(Table), Table.size(), "from NoParts order");
+  const std::string Unit = Write("DataGrid.pas", ReadFileText(Source + ".pas"));
+  Write("DataGrid.dfm", Form);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(L, "no such table: NoParts"); }, Last))
+      << Joined(Last);
+  // The run ends there: the form does not come up.
+  EXPECT_FALSE(PollUntil([&] { return Contains(S->Ask("windows"), "window Parts"); }, 2000)) << Joined(S->Ask("windows"));
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

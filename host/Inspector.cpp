@@ -21,6 +21,7 @@
 #include "components/editor/SyntaxParser.h"
 #include "components/grid/TreeList.h"
 #include "controls/ToolPalette.h"
+#include "dbui/DBGrids.h"
 #include "platform/ScrollBars.h"
 #include "platform/Window.h"
 #include "ui/ComCtrls.h"
@@ -107,6 +108,19 @@ bool RowsOf(TObject* Object, std::ostringstream& Out) {
       for (Integer C = 0; C < Grid->VisibleColumnCount(); ++C)
         Row += (C ? " | " : "") + Node->Strings(Grid->VisibleColumns(C)->Index());
       Out << "row " << OneLine(Row) << (Node == Grid->FocusedNode() ? " <" : "") << "\n";
+    }
+    return true;
+  }
+  if (auto* Grid = dynamic_cast<TCustomDBGrid*>(Object)) {
+    // The records in view, a cell per shown column.
+    const Integer Records = Grid->DataSource() && Grid->DataSource()->DataSet() &&
+                                    Grid->DataSource()->DataSet()->Active()
+                                ? Grid->RowCount() - Grid->FixedRows()
+                                : 0;
+    for (Integer R = 0; R < Records; ++R) {
+      std::string Row;
+      for (Integer C = 0; C < Grid->ShownColumnCount(); ++C) Row += (C ? " | " : "") + Grid->CellText(C, R);
+      Out << "row " << OneLine(Row) << "\n";
     }
     return true;
   }

@@ -659,7 +659,10 @@ void TDataSource::Edit() {
 bool TDataSource::IsLinkedTo(TDataSet* ADataSet) const { return ADataSet && ADataSet->IsLinkedTo(const_cast<TDataSource*>(this)); }
 
 void TDataSource::UpdateState() {
-  const TDataSetState State = FEnabled && FDataSet ? FDataSet->State() : dsInactive;
+  // A dataset that is opening has no fields yet: its controls see it once it is open, so that
+  // they lay themselves out on its fields.
+  const TDataSetState Own = FEnabled && FDataSet ? FDataSet->State() : dsInactive;
+  const TDataSetState State = Own == dsOpening ? dsInactive : Own;
   if (State == FState) return;
   const bool WasActive = FState != dsInactive;
   FState = State;

@@ -281,7 +281,7 @@ void TCustomDBGrid::UpdateRows() {
 void TCustomDBGrid::UpdateScrollRange() {
   TCustomGrid::UpdateScrollRange();
   if (!HandleAllocated() || (FScrollBars != ssVertical && FScrollBars != ssBoth)) return;
-  // While the dataset opens its link is active before the dataset is.
+  // Only an open dataset has records to scroll through.
   TDataSet* D = FDataLink && FDataLink->Active() && FDataLink->DataSet()->Active() ? FDataLink->DataSet() : nullptr;
   const Integer Records = D ? D->RecordCount() : 0;
   if (D && Records > 0 && D->RecNo() > 0) {

@@ -433,6 +433,25 @@ TEST(DataSet, LinksHearOfChangesUnlessControlsAreDisabled) {
   EXPECT_EQ(Link.Log.back(), 'a');
 }
 
+TEST(DataSet, LinksGoActiveOnceTheOpeningDataSetHasItsFields) {
+  // A grid lays out its columns when its link goes active: the dataset's fields are there by then.
+  auto DS = PeopleDataSet();
+  DS->Close();
+  TDataSource Source(nullptr);
+  Source.SetDataSet(DS.get());
+  struct TFieldsLink : TDataLink {
+    std::vector<Integer> FieldsWhenActive;
+    void ActiveChanged() override {
+      if (Active()) FieldsWhenActive.push_back(DataSet()->FieldCount());
+    }
+  } Link;
+  Link.SetDataSource(&Source);
+  DS->CreateDataSet();
+  EXPECT_EQ(Link.FieldsWhenActive, std::vector<Integer>{DS->FieldCount()});
+  EXPECT_GT(DS->FieldCount(), 0);
+  EXPECT_EQ(Source.State(), dsBrowse);
+}
+
 TEST(DataSet, AFailedMoveStillEndsTheScroll) {
   // A record that fails to read (here its filter raises) stops the move, and the scroll still
   // ends: AfterScroll runs, the links hear of it, and the error reaches the caller.

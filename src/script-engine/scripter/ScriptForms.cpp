@@ -198,16 +198,18 @@ TComponent* GetOwnerFormOrDataModule(TComponent* Component) {
   return GetOwnerForm(Component);
 }
 
-void CallOnCreate(TComponent* Component) {
+bool CallOnCreate(TComponent* Component) {
   TNotifyEvent Handler;
   if (auto* F = dynamic_cast<TCustomForm*>(Component)) Handler = F->OnCreate;
   else if (auto* D = dynamic_cast<TDataModule*>(Component)) Handler = D->OnCreate;
-  if (!Handler) return;
+  if (!Handler) return true;
   try {
     Handler(Component);
   } catch (Exception&) {
     if (Application) Application->HandleException(Component);
+    return false;
   }
+  return true;
 }
 
 // --- The filer ---------------------------------------------------------------------------------

@@ -125,7 +125,8 @@ TComponent* CreateFormOfClass(TClass Class, bool AlwaysCreateNew);
 void SetComponentDesigning(TComponent* Component, bool Value);
 TCustomForm* GetOwnerForm(TComponent* Component);
 TComponent* GetOwnerFormOrDataModule(TComponent* Component);
-/// Fires the form's or data module's OnCreate; an exception goes to the application.
-void CallOnCreate(TComponent* Component);
+/// Fires the form's or data module's OnCreate; an exception goes to the application and the
+/// result is false.
+bool CallOnCreate(TComponent* Component);
 
 }  // namespace qw

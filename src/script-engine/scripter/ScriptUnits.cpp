@@ -144,7 +144,8 @@ void InitScriptUnitModule(TDCScripter* Scripter, TComponent* Module) {
   if (TScriptRunner* R = Scripter->Runner()) {
     R->AddNamedItem(Module->Name(), true, GetObjectDispatch(Module).Get());
     LinkModuleEventsWithFiler(Module, {&CallScriptRunner, R}, Scripter->LinkModuleEvents, &Filer);
-    CallOnCreate(Module);
+    // A module whose creation failed is not shown: its run ends after the error.
+    if (!CallOnCreate(Module)) Scripter->FStopped = true;
   }
   if (Scripter->OnModuleLoaded) Scripter->OnModuleLoaded(Scripter, Module, Filer.RootClassName);
   Scripter->FUnitModules.push_back(Module);

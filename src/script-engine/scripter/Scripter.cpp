@@ -444,7 +444,9 @@ void TDCScripter::RunMain(std::string_view Name, Variant& Result) { CallScriptMe
 
 void TDCScripter::RunScript(Variant& Result) {
   RunMain("", Result);
-  if (FStopped || !ModalRun) return;
+  // A run that ended on an error (its form's OnCreate failed, say) shows no form.
+  auto* D = dynamic_cast<TScriptDebugger*>(GetDebugger());
+  if (FStopped || !ModalRun || (D && D->IsTerminated())) return;
   if (auto* Form = dynamic_cast<TCustomForm*>(FRunInfo ? FRunInfo->ModuleOwner : nullptr)) {
     Form->Hide();
     Result = Variant(Integer(Form->ShowModal()));
@@ -459,7 +461,8 @@ bool TDCScripter::EnsureStarted() {
     std::vector<TDCScripter*> Started;
     Started.swap(StartedWithModule());
     for (TDCScripter* S : Started)
-      if (IsLiveScripter(S) && S->FOwnsModule && S->FModule) CallOnCreate(S->FModule);
+      // A module whose creation failed is not shown: its run ends after the error.
+      if (IsLiveScripter(S) && S->FOwnsModule && S->FModule && !CallOnCreate(S->FModule)) S->FStopped = true;
   });
   FInitialized = false;
   if (!Start()) return false;

@@ -204,7 +204,10 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
   TLines Last;
   ASSERT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "control TDBGrid DBGrid1"); }, Last))
       << "the form runs:\n" << Joined(Last) << Joined(S->Ask("windows")) << Joined(S->Ask("messages"));
-  EXPECT_TRUE(Contains(Last, "control TDBEdit DBEdit1")) << Joined(Last);
+  // The running form's dataset shows its fields: the grid's columns and the edit's value.
+  EXPECT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "row 2 | Capacitor 100n | 2500"); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "control TDBEdit DBEdit1 1")) << Joined(Last);
   EXPECT_TRUE(Contains(Last, "control TDBNavigator DBNavigator1")) << Joined(Last);
   EXPECT_FALSE(Contains(S->Ask("messages"), "[Error]")) << Joined(S->Ask("messages"));
   EXPECT_EQ(ReadFileText(Form), SavedForm) << "the run saves nothing";
@@ -231,7 +234,29 @@ TEST_F(E2E, TheDataGridExampleRuns) {
   ASSERT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "control TDBGrid DBGrid1"); }, Last))
       << Joined(Last) << Joined(S->Ask("windows")) << Joined(S->Ask("messages"));
   EXPECT_TRUE(Contains(Last, "control TDBNavigator DBNavigator1")) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "row 4 | LED red | 0805 | 1200"); }, Last))
+      << "the grid shows the table's columns:\n" << Joined(Last);
   EXPECT_FALSE(Contains(S->Ask("messages"), "[Error]")) << Joined(S->Ask("messages"));
+}
+
+// A data form whose OnCreate fails (no such table) says why and is not shown.
+TEST_F(E2E, ADataFormWhoseCreationFailsIsNotShown) {
+  const std::string Source = std::string(QW_SOURCE_DIR) + "/docs/examples/DataGrid";
+  std::string Form = ExampleUnit(Source + ".dfm", Folder.Path("grid.db"));
+  const std::string Table = "from Parts order";
+  ASSERT_NE(Form.find(Table), npos);
+  Form.replace(Form.find(Table), Table.size(), "from NoParts order");
+  const std::string Unit = Write("DataGrid.pas", ReadFileText(Source + ".pas"));
+  Write("DataGrid.dfm", Form);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(L, "no such table: NoParts"); }, Last))
+      << Joined(Last);
+  // The run ends there: the form does not come up.
+  EXPECT_FALSE(PollUntil([&] { return Contains(S->Ask("windows"), "window Parts"); }, 2000)) << Joined(S->Ask("windows"));
 }
 
 }  // namespace

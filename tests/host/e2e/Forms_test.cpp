@@ -45,5 +45,74 @@ TEST_F(E2E, AFormFileThatDoesNotReadIsLeftAsItWasThroughSaveAndClose) {
   EXPECT_EQ(ReadFileText(Form), Broken);
 }
 
+const char* const cButtonForm =
+    "object Form1: TForm1\n"
+    "  Left = 0\n"
+    "  Top = 0\n"
+    "  Caption = 'Form1'\n"
+    "  ClientHeight = 200\n"
+    "  ClientWidth = 300\n"
+    "  object Button1: TButton\n"
+    "    Left = 16\n"
+    "    Top = 16\n"
+    "    Width = 75\n"
+    "    Height = 25\n"
+    "    Caption = 'Button1'\n"
+    "  end\n"
+    "end\n";
+
+// The Font value's "..." opens the font dialog from inside the cell's editor: Bold and OK set the
+// style, and the program goes on.
+TEST_F(E2E, TheFontValuesButtonOpensTheFontDialogAndItsChoiceIsKept) {
+  const std::string Unit = Write("Kept.pas", cUnit);
+  const std::string Form = Write("Kept.dfm", cButtonForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Button;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Button1", Button); }, 10000)) << "the form page shows";
+  S->X.Click(Button);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Caption | Button1"); }, Last))
+      << Joined(Last);
+
+  // The Font row is brought into view with the arrow keys from the caption's row.
+  TPoint Cell;
+  ASSERT_TRUE(S->Place("place inspector Caption", Cell));
+  S->X.Click(Cell);
+  S->X.Key("Escape");
+  for (int Step = 0; Step < 40 && !S->Place("place inspector Font", Cell); ++Step) {
+    S->X.Key("Down");
+    PollUntil([&] { return S->Place("place inspector Font", Cell); }, 200);
+  }
+  ASSERT_TRUE(S->Place("place inspector Font", Cell)) << Joined(S->Ask("inspector"));
+  S->X.DoubleClick(Cell);
+  TPoint More;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control ...", More); }, 10000))
+      << "the value's editor shows its button:\n" << Joined(S->Ask("inspector")) << Joined(S->Ask("windows"));
+  S->X.Click(More);
+  ASSERT_TRUE(S->WaitFor("dialog Font", [](const TLines& L) { return Contains(L, "row Bold"); }, Last))
+      << "the font dialog shows:\n" << Joined(Last) << Joined(S->Ask("windows"));
+  // Bold picked with the keys in the style list, then OK (the dialog's default button).
+  TPoint Styles;
+  ASSERT_TRUE(S->Place("place control StyleList", Styles));
+  S->X.Click(Styles);
+  S->X.Key("Home");
+  S->X.Key("Down");
+  S->X.Key("Down");
+  ASSERT_TRUE(S->WaitFor("dialog Font", [](const TLines& L) { return Contains(L, "row Bold <"); }, Last)) << Joined(Last);
+  S->X.Key("Return");
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return !L.empty() && !Contains(L, "window Font"); }, Last))
+      << "the dialog closes and the program answers:\n" << Joined(Last) << S->Output();
+  // The Font row, opened, shows the style.
+  S->X.Key("Right");
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Style | [fsBold]"); }, Last))
+      << Joined(Last);
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  EXPECT_NE(ReadFileText(Form).find("    Font.Style = [fsBold]\n"), npos) << ReadFileText(Form);
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

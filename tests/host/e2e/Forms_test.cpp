@@ -114,5 +114,41 @@ TEST_F(E2E, TheFontValuesButtonOpensTheFontDialogAndItsChoiceIsKept) {
   EXPECT_NE(ReadFileText(Form).find("    Font.Style = [fsBold]\n"), npos) << ReadFileText(Form);
 }
 
+// A form document closed while the menu designer shows one of its menus: the window, which lives
+// on for the next menu, lets go of the document's designer before it goes (at the latest when the
+// program ends); the program goes on and ends cleanly.
+TEST_F(E2E, AFormClosedWhileTheMenuDesignerShowsItsMenu) {
+  const std::string Unit = Write("Kept.pas", cUnit);
+  Write("Kept.dfm", cButtonForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Centre, Item;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Form1", Centre); }, 10000)) << "the form page shows";
+  // A main menu placed from the Tool Palette: its icon's top left corner is where the click was.
+  ASSERT_TRUE(S->Place("place palette TMainMenu", Item));
+  S->X.Click(Item);
+  const TPoint At{Centre.X - 40, Centre.Y + 20};
+  S->X.Click(At);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | MainMenu1"); }, Last)) << Joined(Last);
+  S->X.DoubleClick({At.X + 14, At.Y + 14});
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window Menu Designer - MainMenu1"); }, Last))
+      << "a double-click on the menu opens the menu designer:\n" << Joined(Last);
+
+  // Saved and closed from the main window while the menu designer stays open.
+  S->ClickTab("Kept.pas");
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  S->X.Key("Ctrl+F4");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "file").empty(); }, Last))
+      << "the document closes:\n" << Joined(Last) << S->Output();
+  // The program goes on, and ends cleanly when its window closes.
+  EXPECT_TRUE(S->WaitFor("ping", [](const TLines& L) { return L == TLines{"pong"}; }, Last)) << S->Output();
+  S->X.Close(S->Window());
+  EXPECT_EQ(S->WaitForExit(15000), 0) << S->Output();
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

@@ -1,5 +1,7 @@
 // A person's forms are never lost, in the real program: a form file that does not read is left as
 // it was through a save and a close, and the messages panel says which file and line and why.
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "Session.h"
@@ -148,6 +150,45 @@ TEST_F(E2E, AFormClosedWhileTheMenuDesignerShowsItsMenu) {
   EXPECT_TRUE(S->WaitFor("ping", [](const TLines& L) { return L == TLines{"pong"}; }, Last)) << S->Output();
   S->X.Close(S->Window());
   EXPECT_EQ(S->WaitForExit(15000), 0) << S->Output();
+}
+
+// A form saved to a full disk (here a limit on the size of the files the program writes): the
+// old form file stays whole and the messages panel names the file and the cause.
+TEST_F(E2E, AFormSavedToAFullDiskKeepsTheOldFileAndSaysWhy) {
+  const std::string Unit = Write("Full.pas", FormUnit("Full", "    Memo1: TMemo;\n  private\n  public\n"));
+  std::string Old =
+      "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Form1'\n  ClientHeight = 200\n  ClientWidth = 300\n"
+      "  object Memo1: TMemo\n    Left = 8\n    Top = 8\n    Width = 280\n    Height = 180\n    Lines.Strings = (\n";
+  for (int Line = 1; Line <= 400; ++Line) Old += "      'A line of the memo that makes the form file large, number " + std::to_string(Line) + "'\n";
+  Old += "      'the last')\n    TabOrder = 0\n  end\nend\n";
+  const std::string Form = Write("Full.dfm", Old);
+  ASSERT_GT(Old.size(), 16384u);
+
+  // The program starts with the limit (a process takes its parent's); the unit fits under it.
+  rlimit Saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
+  rlimit Small = Saved;
+  Small.rlim_cur = 16384;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  auto S = Start({"--open", Unit}, Unit);
+  setrlimit(RLIMIT_FSIZE, &Saved);
+  ASSERT_TRUE(S->Ready());
+
+  // An edit of the unit, saved: the form file cannot be written.
+  S->ClickText(1, 1);
+  S->X.Key("End");
+  S->X.Type(" ");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "yes"; }, Last)) << Joined(Last);
+  S->X.Key("Ctrl+S");
+  auto NamesFileAndCause = [](const TLines& L) { return Contains(L, "Full.dfm") && Contains(L, "File too large"); };
+  // With a display the error shows in a box as well; OK closes it.
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Error"); }, Last))
+      << "the program is still there:\n" << Joined(Last) << S->Output();
+  S->X.Key("Return");
+  EXPECT_TRUE(S->WaitFor("messages", NamesFileAndCause, Last)) << "the messages panel names the file and the cause:\n" << Joined(Last);
+  EXPECT_EQ(ReadFileText(Form), Old) << "the old form file is whole";
+  EXPECT_EQ(Field(S->Ask("document"), "modified"), "yes") << "the failed save leaves the document unsaved";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // script run does not load and relocate the host's services and its own copy of the engine and
 // the class library.
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,9 @@
 #include "base/SpecialFolders.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with an error the writers report (the old file kept)
+  // instead of ending the program with the user's work.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     if (argc >= 2 && std::string_view(argv[1]) == "run") return qwhost::RunScriptCommand(argc - 2, argv + 2);
     // Global: the module, loaded later, binds its window-system names to the host's.

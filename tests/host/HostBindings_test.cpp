@@ -302,8 +302,8 @@ TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
       "  R.SaveToFile('@out.txt');\nend.\n";
   for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
   Write("Open.pas", Script.c_str());
-  ComPtr<TNotingModule> Noting(new TNotingModule);
-  Host->Modules.emplace_back(Noting.Get());
+  TNotingModule Noting;  // a fake is not freed by its last release
+  Host->Modules.emplace_back(&Noting);
   Host->AddSchematicServer();
 
   RunFile("Open.pas");
@@ -312,7 +312,7 @@ TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
   EXPECT_NE(Messages().find("cannot open " + (Folder / "Missing.SchDoc").string() + ": there is no such file"),
             std::string::npos)
       << Messages();
-  EXPECT_EQ(Noting->Asked, (std::vector<std::string>{"Bad.SchDoc", "Good.SchDoc"}));
+  EXPECT_EQ(Noting.Asked, (std::vector<std::string>{"Bad.SchDoc", "Good.SchDoc"}));
   Host->Modules.clear();
 }
 

@@ -75,6 +75,9 @@ TEST_F(ActionScripts, ChangeAndHandleShortCutReachTheListAndTheAction) {
   EXPECT_EQ(Run("begin Obj('Actions').Change; Result := Obj('Open').HandleShortCut end"), "True");
   EXPECT_EQ(Changes, 1);
   EXPECT_EQ(Runs, 1);
+  // The list outlives the counters: it changes again while the fixture frees its actions.
+  List->OnChange = nullptr;
+  static_cast<TCustomAction*>(List->Actions(0))->SetOnExecute(nullptr);
 }
 
 }  // namespace qw

@@ -295,7 +295,11 @@ void TDesignSurface::Attach(TWinControl* Surface) {
     FHandles.clear();
     FBand.clear();
     FIcons.clear();
-    if (FOldSurfaceProc) FSurface->SetWindowProc(std::move(FOldSurfaceProc));
+    // A surface that is being destroyed (its designer lets go from its free notification, when
+    // only its component part is left) takes no window procedure back.
+    const TComponent* Dying = FSurface;
+    if (FOldSurfaceProc && !Dying->ComponentState().Contains(csDestroying))
+      FSurface->SetWindowProc(std::move(FOldSurfaceProc));
     FOldSurfaceProc = nullptr;
     delete FInfo;
     FInfo = nullptr;

@@ -1,17 +1,16 @@
 #include "HostOutputs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <random>
 
 #include "Host.h"
 #include "HostWorkspace.h"
 #include "SchServer.h"
+#include "base/AtomicFile.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -61,36 +60,17 @@ std::string HostFolder(std::string Folder) {
   return Folder;
 }
 
-/// Writes Text as the file Path names in an output folder. The file is made beside it and
-/// renamed over it, so a link or another name of a file elsewhere that stands at Path is replaced
-/// by a file of the output's own: nothing outside the folder is written through it.
+/// Writes Text as the file Path names in an output folder. A link or another name of a file
+/// elsewhere that stands at Path is taken away first, so the atomic writer makes a file of the
+/// output's own there: nothing outside the folder is written through it.
 void WriteOutputFile(const std::string& Path, const std::string& Text) {
   struct stat Old;
-  if (::lstat(Path.c_str(), &Old) == 0 && S_ISDIR(Old.st_mode)) throw Exception("Cannot write " + Path + ": a folder");
-  // A new name that nothing stands at: an exclusive create follows no link.
-  std::random_device Random;
-  std::string Temp;
-  int Fd = -1;
-  for (int Try = 0; Fd < 0 && Try < 100; ++Try) {
-    Temp = Path + ".tmp-" + std::to_string(Random() % 1000000);
-    Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (Fd < 0 && errno != EEXIST) break;
+  if (::lstat(Path.c_str(), &Old) == 0) {
+    if (S_ISDIR(Old.st_mode)) throw Exception("Cannot write " + Path + ": a folder");
+    if ((S_ISLNK(Old.st_mode) || Old.st_nlink > 1) && ::unlink(Path.c_str()) != 0)
+      throw Exception("Cannot write " + Path + ": " + std::strerror(errno));
   }
-  if (Fd < 0) throw Exception("Cannot write " + Path + ": " + std::strerror(errno));
-  int Err = 0;
-  for (size_t Done = 0; !Err && Done < Text.size();) {
-    const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
-    if (N > 0) Done += size_t(N);
-    else if (N == 0) Err = EIO;
-    else if (errno != EINTR) Err = errno;
-  }
-  if (!Err && ::fsync(Fd) != 0) Err = errno;
-  if (::close(Fd) != 0 && !Err) Err = errno;
-  if (!Err && ::rename(Temp.c_str(), Path.c_str()) != 0) Err = errno;
-  if (Err) {
-    ::unlink(Temp.c_str());
-    throw Exception("Cannot write " + Path + ": " + std::strerror(Err));
-  }
+  if (!WriteFileAtomic(Path, Text)) throw Exception("Cannot write " + Path + ": " + FileErrorText(errno));
 }
 
 /// Writes the bill of materials of the project's sheets into the target folder: the generator's

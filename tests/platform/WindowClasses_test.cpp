@@ -37,11 +37,13 @@ TEST(WindowClasses, EachModuleKeepsItsOwnClassOfAName) {
   HWND Any = CreateWindowEx(0, "TSharedName", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
   EXPECT_NE(Any, 0u) << "a module without a class of its own takes another's";
 
+  // Which module's class the third window took is not fixed, so it goes first: a class with a
+  // window left is not unregistered.
+  DestroyWindow(Any);
   DestroyWindow(WA);
   EXPECT_TRUE(UnregisterClass("TSharedName", A));
   EXPECT_EQ(SendMessage(WB, WM_USER, 0, 0), 2) << "the other module's class stays";
   DestroyWindow(WB);
-  DestroyWindow(Any);
   EXPECT_TRUE(UnregisterClass("TSharedName", B));
 }
 

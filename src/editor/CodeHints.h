@@ -181,6 +181,8 @@ public:
   /// Texts that end an expression read backwards (separated by cAltSeparator).
   virtual AnsiString Terminators() { return ";"; }
   virtual AnsiString MemberSeparators() { return "."; }
+  /// A keyword that names an object, so that members may follow it (Pascal's Self).
+  virtual bool KeywordNamesObject(std::string_view) { return false; }
   /// Bit 0: blanks separate words; bit 1: a line break ends a statement.
   virtual Integer SyntaxFlags() { return 0; }
   /// The header of a parameter hint (ParamText: the parameters, the current one bold).

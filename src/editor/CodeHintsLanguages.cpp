@@ -53,6 +53,8 @@ bool TScriptingCodeHints::NeedsParentheses(const AnsiString& DisplayText, bool& 
 }
 
 TUniCrossRefInfo* TPasCodeHints::GetCrossInfo() { return LanguageInfo<TPascalCrossRefInfo>(); }
+
+bool TPasCodeHints::KeywordNamesObject(std::string_view Word) { return SameText(Word, "Self"); }
 TUniCrossRefInfo* TVBCodeHints::GetCrossInfo() { return LanguageInfo<TVBCrossRefInfo>(); }
 TUniCrossRefInfo* TJSCodeHints::GetCrossInfo() { return LanguageInfo<TJSCrossRefInfo>(); }
 TUniCrossRefInfo* TTclCodeHints::GetCrossInfo() { return LanguageInfo<TTclCrossRefInfo>(); }

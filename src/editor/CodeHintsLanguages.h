@@ -38,6 +38,7 @@ public:
   crossinfo::TUniCrossRefInfo* GetCrossInfo() override;
   AnsiString HintParamSeparator() override { return ";"; }
   AnsiString Terminators() override { return ";\x01="; }
+  bool KeywordNamesObject(std::string_view Word) override;
   /// The header cut before its parameter list, then the parameters, then ";".
   void FormatRoutineHint(crossinfo::IRoutineInfo* Routine, const AnsiString& ParamText, AnsiString& Text) override;
 };

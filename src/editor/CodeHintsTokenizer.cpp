@@ -185,6 +185,7 @@ void TBackTokenizer::Scan(std::vector<AnsiString>& Names, std::string_view StopT
   const AnsiString Terms = FHints->Terminators();
   while (Has) {
     const AnsiString& T = TokenText;
+    const bool NamingKeyword = TokenKind == rtKeyword && FHints->KeywordNamesObject(T);
     if (FHints->SameIdent(T, Close)) {
       if (Paren == 0) ExpectName = false;
       ++Paren;
@@ -200,11 +201,11 @@ void TBackTokenizer::Scan(std::vector<AnsiString>& Names, std::string_view StopT
       if (Paren == 0 && Bracket == 0) ++ParamIndex;
     } else if (TUniCodeHints::IsOneOf(T, Members)) {
       ExpectName = true;
-    } else if (TUniCodeHints::IsOneOf(T, Terms) || (TokenKind == rtKeyword && AtLevel())) {
+    } else if (TUniCodeHints::IsOneOf(T, Terms) || (TokenKind == rtKeyword && !NamingKeyword && AtLevel())) {
       break;
     } else if (TokenKind == rtDirective) {
       break;
-    } else if (IsNameClass(TokenKind)) {
+    } else if (IsNameClass(TokenKind) || NamingKeyword) {
       Name = T;
       if (AtLevel()) {
         if (!ExpectName && !AfterGroup) break;

@@ -11,6 +11,7 @@
 #include "base/Strings.h"
 #include "components/designer/LiteDesigner.h"
 #include "editor/GlobalCrossInfo.h"
+#include "editor/PascalClasses.h"
 #include "editor/Startup.h"
 #include "host-contract/ClientServerInterface.h"
 #include "script-engine/pascal/PascalRunner.h"
@@ -22,6 +23,7 @@ QW_CLASS_IMPL(TPasVarInfo, "PascalCrossInfo")
 QW_CLASS_IMPL(TPasPropInfo, "PascalCrossInfo")
 QW_CLASS_IMPL(TPasFuncParamInfo, "PascalCrossInfo")
 QW_CLASS_IMPL(TPasFuncInfo, "PascalCrossInfo")
+QW_CLASS_IMPL(TPasClassInfo, "PascalCrossInfo")
 QW_CLASS_IMPL(TPascalUnitInfo, "PascalCrossInfo")
 QW_CLASS_IMPL(TPascalUnit, "PascalCrossInfo")
 QW_CLASS_IMPL(TPascalCrossRefInfo, "PascalCrossInfo")
@@ -143,6 +145,83 @@ void TPasFuncInfo::LoadFromIdent(TIdentList* List, TIdentListItem* Entry) {
   }
 }
 
+// --- Classes of a unit -------------------------------------------------------------------------
+
+namespace {
+
+ComPtr<ISymbolInfo> MemberSymbol(const TPasMemberDecl& M) {
+  switch (M.Kind) {
+    case TPasMemberDecl::mkMethod: {
+      auto* Method = new TPasFuncInfo;
+      ComPtr<ISymbolInfo> Symbol(Intf(Method));
+      Method->SetName(M.Name);
+      Method->SetPosition(M.Position);
+      Method->SetTypeName(M.TypeName);
+      Method->SetResultType(M.TypeName);
+      AnsiString Heading = M.Heading + ' ' + M.Name;
+      if (!M.Params.empty()) Heading += '(';
+      for (size_t I = 0; I < M.Params.size(); ++I) {
+        const TPasParamDecl& P = M.Params[I];
+        auto* Param = new TPasFuncParamInfo;
+        ComPtr<ISymbolInfo> Keep(Intf(Param));
+        Param->SetFlags(P.Flags);
+        Param->SetName(P.Name);
+        Param->SetTypeName(P.TypeName);
+        Method->AddParam(Keep.Get());
+        if (I) Heading += ", ";
+        AppendPascalParameter(P.Flags, P.Name, P.TypeName, Heading);
+      }
+      if (!M.Params.empty()) Heading += ')';
+      if (!M.TypeName.empty()) Heading += " : " + M.TypeName;
+      Method->SetDescription(Heading + ';');
+      return Symbol;
+    }
+    case TPasMemberDecl::mkProperty:
+    case TPasMemberDecl::mkField: {
+      TPasVarInfo* Var = M.Kind == TPasMemberDecl::mkProperty ? new TPasPropInfo : new TPasVarInfo;
+      ComPtr<ISymbolInfo> Symbol(Intf(Var));
+      Var->SetName(M.Name);
+      Var->SetPosition(M.Position);
+      Var->SetTypeName(M.TypeName);
+      if (!M.Params.empty()) {
+        AnsiString Index = "[";
+        for (size_t I = 0; I < M.Params.size(); ++I)
+          Index += (I ? ", " : "") + M.Params[I].Name + ": " + M.Params[I].TypeName;
+        Var->SetIndexParams(Index + ']');
+      }
+      return Symbol;
+    }
+  }
+  return {};
+}
+
+// Self in a method of Class: a variable of the class, declared where the class is.
+ComPtr<ISymbolInfo> SelfSymbol(TPasClassInfo* Class) {
+  auto* Self = new TPasVarInfo;
+  ComPtr<ISymbolInfo> Symbol(Intf(Self));
+  Self->SetName("Self");
+  Self->SetTypeName(Class->Name());
+  Self->SetPosition(Class->GetPosition());
+  return Symbol;
+}
+
+TPasClassInfo* UnitClassOf(IInterface* Reference) {
+  ComPtr<ISymbolRefInfo> Ref;
+  if (!Reference || !Supports(Reference, Ref)) return nullptr;
+  ComPtr<ISymbolInfo> S = Ref->GetSymbol();
+  return dynamic_cast<TPasClassInfo*>(S.Get());
+}
+
+}  // namespace
+
+void TPasClassInfo::LoadFromDecl(const TPasClassDecl& Decl) {
+  FName = Decl.Name;
+  FPosition = Decl.Position;
+  FParentName = Decl.ParentName;
+  for (const TPasMemberDecl& M : Decl.Members)
+    if (ComPtr<ISymbolInfo> Member = MemberSymbol(M)) AddMember(Member.Get());
+}
+
 // --- The module --------------------------------------------------------------------------------
 
 Integer TPascalUnitInfo::GetBlockStartCount(Integer Line) { return CountLine(FBlockStarts, Line); }
@@ -155,19 +234,26 @@ WideString TPascalUnitInfo::GetCategoryName(ISymbolInfo* Symbol) {
   return {};
 }
 
-void TPascalUnitInfo::LookupByName(const WideString& Name, bool Routine, IInterfaceList* List) {
+void TPascalUnitInfo::LookupByName(const WideString& Name, TSlot Slot, IInterfaceList* List) {
   auto It = FNames.find(Folded(WideToUtf8(Name)));
   if (It == FNames.end()) return;
-  if (ISymbolInfo* S = (Routine ? It->second.Routine : It->second.Variable).Get()) AddSymbolRef(List, S, this);
+  const TNameEntry& E = It->second;
+  if (ISymbolInfo* S = (Slot == slRoutine ? E.Routine : Slot == slType ? E.Type : E.Variable).Get())
+    AddSymbolRef(List, S, this);
 }
 
-void TPascalUnitInfo::FindRoutines(const WideString& Name, IInterfaceList* List) { LookupByName(Name, true, List); }
+void TPascalUnitInfo::FindRoutines(const WideString& Name, IInterfaceList* List) {
+  LookupByName(Name, slRoutine, List);
+}
 
-void TPascalUnitInfo::FindVariables(const WideString& Name, IInterfaceList* List) { LookupByName(Name, false, List); }
+void TPascalUnitInfo::FindVariables(const WideString& Name, IInterfaceList* List) {
+  LookupByName(Name, slVariable, List);
+}
 
 void TPascalUnitInfo::FindSymbols(const WideString& Name, IInterfaceList* List) {
   FindVariables(Name, List);
   FindRoutines(Name, List);
+  LookupByName(Name, slType, List);
 }
 
 ComPtr<ISymbolInfo> TPascalUnitInfo::GetVariable(Integer Index) {
@@ -215,7 +301,8 @@ void TPascalUnitInfo::Compile(const AnsiString& Text) {
   if (TIdentList* List = Runner.Identifiers()) LoadIdentifiers(List);
   for (const ComPtr<ISymbolInfo>& V : FVariables) {
     auto* Obj = dynamic_cast<TSymbolInfo*>(V.Get());
-    size_t Dot = Obj->Name().find('.');
+    // The scope is the routine, whose own name is qualified when it is a method (Class.Method).
+    size_t Dot = Obj->Name().rfind('.');
     if (Obj->ScopeName().empty() && Dot == AnsiString::npos) {
       FGlobals.push_back(V);
       continue;
@@ -245,6 +332,30 @@ void TPascalUnitInfo::AddComponentSymbols(const std::vector<TUnitText::TComponen
     AddSymbol(Symbol.Get());
     FGlobals.push_back(Symbol);
     Slot = Symbol;
+  }
+}
+
+void TPascalUnitInfo::AddClasses(const AnsiString& Text) {
+  bool Any = false;
+  for (const TPasClassDecl& Decl : ReadClassDeclarations(Text)) {
+    auto* Class = new TPasClassInfo;
+    ComPtr<ISymbolInfo> Symbol(Intf(Class));
+    Class->LoadFromDecl(Decl);
+    ComPtr<ISymbolInfo>& Slot = FNames[Folded(Decl.Name)].Type;
+    if (!Slot) Slot = Symbol;
+    Any = true;
+  }
+  if (!Any) return;
+  for (const auto& [Key, Entry] : FNames) {
+    size_t Dot = Key.find('.');
+    if (!Entry.Routine || Dot == std::string::npos || Key.find('.', Dot + 1) != std::string::npos) continue;
+    auto Owner = FNames.find(Key.substr(0, Dot));
+    if (Owner == FNames.end() || !Owner->second.Type) continue;
+    auto* Method = dynamic_cast<TPasFuncInfo*>(Entry.Routine.Get());
+    auto* Class = dynamic_cast<TPasClassInfo*>(Owner->second.Type.Get());
+    if (!Method || !Class) continue;
+    Method->AddLocal(SelfSymbol(Class).Get());
+    for (Integer I = 0; I < Class->GetCount(); ++I) Method->AddLocal(Class->GetItem(I).Get());
   }
 }
 
@@ -288,6 +399,7 @@ ComPtr<IModuleInfo> TPascalUnit::ParseText(const TUnitText& Text) {
   M->SetName(Text.FileName.empty() ? FileName() : Text.FileName);
   M->Compile(Text.Text);
   M->AddComponentSymbols(Text.FormComponents);
+  M->AddClasses(Text.Text);
   return ComPtr<IModuleInfo>(static_cast<IModuleInfo*>(M.Get()));
 }
 
@@ -327,6 +439,83 @@ void TPascalCrossRefInfo::AppendParameterText(const TParamInfo& Param, AnsiStrin
 
 bool TPascalCrossRefInfo::HasRoutineName(std::string_view Name) const { return FRoutineNames.contains(Folded(Name)); }
 bool TPascalCrossRefInfo::HasVariableName(std::string_view Name) const { return FVariableNames.contains(Folded(Name)); }
+
+ComPtr<ISymbolInfo> TPascalCrossRefInfo::WithAncestors(TPasClassInfo* Class, std::vector<TPasClassInfo*>& Chain) {
+  auto* S = new TStructInfo;
+  ComPtr<ISymbolInfo> Result(Intf(S));
+  S->SetName(Class->Name());
+  S->SetPosition(Class->GetPosition());
+  for (Integer I = 0; I < Class->GetCount(); ++I) S->AddMember(Class->GetItem(I).Get());
+  if (Class->ParentName().empty() || Chain.size() >= 32) return Result;
+  Chain.push_back(Class);
+  ComPtr<TInterfaceList> Found(new TInterfaceList);
+  TUniCrossRefInfo::FindSymbols(Utf8ToWide(Class->ParentName()), Found.Get());
+  if (ComPtr<ISymbolRefInfo> Parent = FirstType(Found.Get(), Chain)) {
+    ComPtr<IStructInfo> Members;
+    if (Supports(Parent->GetSymbol(), Members))
+      for (Integer I = 0, N = Members->GetCount(); I < N; ++I) S->AddMember(Members->GetItem(I).Get());
+  }
+  Chain.pop_back();
+  return Result;
+}
+
+ComPtr<ISymbolRefInfo> TPascalCrossRefInfo::FirstType(IInterfaceList* References, std::vector<TPasClassInfo*>& Chain) {
+  for (Integer I = 0; I < References->GetCount(); ++I) {
+    ComPtr<ISymbolRefInfo> Ref;
+    if (!Supports(References->Get(I), Ref)) continue;
+    if (TPasClassInfo* Class = UnitClassOf(Ref.Get())) {
+      // A class named like its own ancestor (TForm = class(TForm)) derives from the other one.
+      if (std::find(Chain.begin(), Chain.end(), Class) != Chain.end()) continue;
+      ComPtr<TSymbolRefInfo> Expanded(new TSymbolRefInfo);
+      Expanded->SetSymbol(WithAncestors(Class, Chain).Get());
+      Expanded->SetModule(Ref->GetModule().Get());
+      return ComPtr<ISymbolRefInfo>(static_cast<ISymbolRefInfo*>(Expanded.Get()));
+    }
+    if (Supports(Ref->GetSymbol(), IStructInfo::IID)) return Ref;
+  }
+  return {};
+}
+
+void TPascalCrossRefInfo::FindMethodScoped(std::string_view Name, IInterfaceList* List) {
+  size_t Dot = Name.find('.'), Last = Name.rfind('.');
+  if (Dot == std::string_view::npos || Dot == Last) return;
+  ComPtr<TInterfaceList> Found(new TInterfaceList);
+  TUniCrossRefInfo::FindSymbols(Utf8ToWide(Name.substr(0, Dot)), Found.Get());
+  for (Integer I = 0; I < Found->GetCount(); ++I) {
+    TPasClassInfo* Class = UnitClassOf(Found->Get(I).Get());
+    if (!Class) continue;
+    ComPtr<IModuleInfo> Module = Found->Get(I).As<ISymbolRefInfo>()->GetModule();
+    const std::string_view Member = Name.substr(Last + 1);
+    if (SameText(Member, "Self")) {
+      AddSymbolRef(List, SelfSymbol(Class).Get(), Module.Get());
+      return;
+    }
+    std::vector<TPasClassInfo*> Chain;
+    ComPtr<IStructInfo> Members;
+    if (!Supports(WithAncestors(Class, Chain), Members)) return;
+    for (Integer M = 0, N = Members->GetCount(); M < N; ++M) {
+      ComPtr<ISymbolInfo> S = Members->GetItem(M);
+      if (!S || !SameText(WideToUtf8(S->GetName()), Member)) continue;
+      // An inherited member registered with the script engine has no place in a unit.
+      AddSymbolRef(List, S.Get(), S->GetPosition().Y >= 0 ? Module.Get() : nullptr);
+      return;
+    }
+    return;
+  }
+}
+
+void TPascalCrossRefInfo::FindSymbols(const WideString& Name, IInterfaceList* List) {
+  const Integer First = List->GetCount();
+  TUniCrossRefInfo::FindSymbols(Name, List);
+  if (List->GetCount() == First) return FindMethodScoped(WideToUtf8(Name), List);
+  for (Integer I = First; I < List->GetCount(); ++I) {
+    if (!UnitClassOf(List->Get(I).Get())) continue;
+    ComPtr<TInterfaceList> One(new TInterfaceList);
+    One->Add(List->Get(I).Get());
+    std::vector<TPasClassInfo*> Chain;
+    if (ComPtr<ISymbolRefInfo> Expanded = FirstType(One.Get(), Chain)) List->Put(I, Expanded.Get());
+  }
+}
 
 bool TPascalCrossRefInfo::GetSymbolKind(const WideString& Name, const WideString&, Integer& Kind) {
   AnsiString N = WideToUtf8(Name);

@@ -108,6 +108,22 @@ public:
   void LoadFromIdent(TIdentList* List, TIdentListItem* Entry) override;
 };
 
+struct TPasClassDecl;
+
+/// A class or record type declared in a unit: its own members, and the name of its ancestor,
+/// whose members the language adds when the class is looked up (they may be declared in another
+/// unit or registered with the script engine).
+class TPasClassInfo : public TStructInfo {
+  QW_CLASS(TPasClassInfo, TStructInfo)
+public:
+  /// Fields, methods (with their headings and parameters) and properties, in declaration order.
+  void LoadFromDecl(const TPasClassDecl& Decl);
+  const AnsiString& ParentName() const { return FParentName; }
+
+private:
+  AnsiString FParentName;
+};
+
 /// The module of one Pascal-syntax unit.
 class TPascalUnitInfo : public TScriptModuleInfo,
                         public IPascalUnitInfo,
@@ -135,12 +151,16 @@ public:
   void Compile(const AnsiString& Text);
   /// The form (as TForm) and its named components, as variables.
   void AddComponentSymbols(const std::vector<TUnitText::TComponentName>& Components);
+  /// The class and record types declared in Text, found by their names; each method of a class
+  /// lists Self and the class's own members among its locals.
+  void AddClasses(const AnsiString& Text);
 
   /// A name of the unit (qualified for routine-level ones): its variable, its routine, and its
   /// kind in the kind index (0 for none).
   struct TNameEntry {
     ComPtr<ISymbolInfo> Variable;
     ComPtr<ISymbolInfo> Routine;
+    ComPtr<ISymbolInfo> Type;
     Integer Kind = 0;
   };
   /// The names, folded (ASCII upper case).
@@ -148,7 +168,8 @@ public:
 
 private:
   void LoadIdentifiers(TIdentList* List);
-  void LookupByName(const WideString& Name, bool Routine, IInterfaceList* List);
+  enum TSlot { slVariable, slRoutine, slType };
+  void LookupByName(const WideString& Name, TSlot Slot, IInterfaceList* List);
 
   std::unordered_map<std::string, TNameEntry> FNames;
   std::vector<ComPtr<ISymbolInfo>> FGlobals;
@@ -181,6 +202,10 @@ public:
   TPascalCrossRefInfo();
   ~TPascalCrossRefInfo() override;
 
+  /// As every language finds them; a class of a unit comes with the members of its ancestors,
+  /// and a name qualified by a method (Class.Method.Name) not declared there is looked up as
+  /// Self (the class) or a member of the method's class.
+  void FindSymbols(const WideString& Name, IInterfaceList* List) override;
   /// 13 for a routine, 15 for a variable declared in any unit, else the registered kind.
   bool GetSymbolKind(const WideString& Name, const WideString& Qualifier, Integer& Kind) override;
   TUnit* NewUnit(const AnsiString& FileName) override { return new TPascalUnit(FileName); }
@@ -199,6 +224,11 @@ public:
   bool HasVariableName(std::string_view Name) const;
 
 private:
+  /// Class with its own members first, then its ancestors' (Chain: the classes being expanded).
+  ComPtr<ISymbolInfo> WithAncestors(TPasClassInfo* Class, std::vector<TPasClassInfo*>& Chain);
+  /// The first structured symbol of References, a unit's class with its ancestors' members.
+  ComPtr<ISymbolRefInfo> FirstType(IInterfaceList* References, std::vector<TPasClassInfo*>& Chain);
+  void FindMethodScoped(std::string_view Name, IInterfaceList* List);
   void OnUnitChange(TUnit* Unit, Byte Code);
   using TNameUnits = std::unordered_map<std::string, std::vector<TUnit*>>;
   static void RemoveUnitNames(TNameUnits& Names, TUnit* Unit);

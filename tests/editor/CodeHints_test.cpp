@@ -7,6 +7,8 @@
 #include "base/StringList.h"
 #include "editor/EditorHints.h"
 #include "editor/Startup.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 namespace {
@@ -466,6 +468,141 @@ TEST_F(CodeHints, EachLanguageByItsExtensions) {
     EXPECT_EQ(Supports(static_cast<TObject*>(H.get()), ICustomHint::IID), C.Evaluates) << C.File;
   }
   Finalize_CodeHints();
+}
+
+// A form unit: its class, of a registered ancestor, holds a component, a handler and a private
+// field; the unit's variable of the class and the class's methods see them all.
+constexpr const char* cFormUnit =
+    "unit Unit1;\n"                                      // 0
+    "\n"                                                 // 1
+    "interface\n"                                        // 2
+    "\n"                                                 // 3
+    "uses Forms, StdCtrls;\n"                            // 4
+    "\n"                                                 // 5
+    "type\n"                                             // 6
+    "  TForm1 = class(TForm)\n"                          // 7
+    "    Button1: TButton;\n"                            // 8
+    "    procedure Button1Click(Sender: TObject);\n"     // 9
+    "  private\n"                                        // 10
+    "    FClicks: Integer;\n"                            // 11
+    "  end;\n"                                           // 12
+    "\n"                                                 // 13
+    "var\n"                                              // 14
+    "  Form1: TForm1;\n"                                 // 15
+    "\n"                                                 // 16
+    "implementation\n"                                   // 17
+    "\n"                                                 // 18
+    "procedure TForm1.Button1Click(Sender: TObject);\n"  // 19
+    "var Before: Integer;\n"                             // 20
+    "begin\n"                                            // 21
+    "  Self.`1\n"                                        // 22
+    "  Button1.`2\n"                                     // 23
+    "  `6Button1.Caption := 'x';\n"                      // 24
+    "  `3\n"                                             // 25
+    "end;\n"                                             // 26
+    "\n"                                                 // 27
+    "procedure ShowForm;\n"                              // 28
+    "begin\n"                                            // 29
+    "  Form1.`4\n"                                       // 30
+    "  ;Form1.Button1.`5\n"                              // 31
+    "end;\n"                                             // 32
+    "\n"                                                 // 33
+    "end.\n";                                            // 34
+
+class UnitClasses : public CodeHints {
+protected:
+  static void SetUpTestSuite() {
+    test::ScriptNames::Register();
+    RegisterScriptClasses({TForm::StaticClass(), TButton::StaticClass()});
+  }
+
+  static std::unique_ptr<TScriptView> FormUnit(const char* Text = cFormUnit) {
+    return OpenScript<TPasCodeHints, TPascalCrossRefInfo>("QuillPascal.syn", {{"/proj/Unit1.pas", "", Text}});
+  }
+};
+
+TEST_F(UnitClasses, MembersOfTheUnitsClassAndOfItsRegisteredAncestor) {
+  const struct {
+    const char* Why;
+    Integer Mark;
+    bool Explicit;
+    std::vector<const char*> Listed, NotListed;
+  } Cases[] = {
+      {"the form's variable: its component, handler and field, and the ancestor's members",
+       4,
+       false,
+       {"Button1", "Button1Click", "FClicks", "Caption", "Name"},
+       {"Form1", "Before"}},
+      {"a component of the form: the members of its registered class", 5, false, {"Caption", "Name"}, {"Button1"}},
+      {"Self in a method of the class", 1, false, {"Button1", "Button1Click", "FClicks", "Caption"}, {"Before"}},
+      {"a field named bare in a method of the class", 2, false, {"Caption", "Name"}, {"Button1", "FClicks"}},
+      {"a method lists its locals, Self and the class's own members",
+       3,
+       true,
+       {"Before", "Self", "Sender", "Button1", "FClicks", "Form1"},
+       {}},
+  };
+  auto V = FormUnit();
+  for (const auto& C : Cases) {
+    std::vector<AnsiString> Rows = Completion(*V, C.Mark, C.Explicit);
+    auto Has = [&](const char* Name) { return std::find(Rows.begin(), Rows.end(), Name) != Rows.end(); };
+    for (const char* Name : C.Listed) EXPECT_TRUE(Has(Name)) << C.Why << ": " << Name;
+    for (const char* Name : C.NotListed) EXPECT_FALSE(Has(Name)) << C.Why << ": " << Name;
+  }
+  EXPECT_EQ(Declarations(*V, 6), (std::vector<AnsiString>{"Button1|Unit1.pas (9)"}))
+      << "a field named in a method is declared in its class";
+}
+
+// The designer writes a component it places into the form's class: the next parse of the unit
+// lists it, with the members of its class.
+TEST_F(UnitClasses, AFieldAddedToTheClassIsKnownAfterTheNextParse) {
+  auto V = FormUnit();
+  AnsiString Text = cFormUnit;
+  Text.insert(Text.find("    procedure Button1Click"), "    Button2: TButton;\n");
+  TMarkedText Edited(Text);
+  TUnitText T;
+  T.FileName = "/proj/Unit1.pas";
+  T.Text = Edited.Saved(Text);
+  auto Listed = [&] {
+    std::vector<AnsiString> Rows = Completion(*V, 4, false);
+    return std::find(Rows.begin(), Rows.end(), "Button2") != Rows.end();
+  };
+  ASSERT_FALSE(Listed());
+  V->Info->FindUnit(T.FileName)->Parse(T);
+  EXPECT_TRUE(Listed());
+}
+
+// Classes that derive from each other within the unit list their ancestors' members; a class
+// named like the registered class it derives from, or a circle of ancestors, ends the walk.
+TEST_F(UnitClasses, AncestorsDeclaredInTheUnit) {
+  auto V = FormUnit(
+      "type\n"
+      "  TBase = class(TForm)\n"
+      "    Shared: Integer;\n"
+      "  end;\n"
+      "  TDerived = class(TBase)\n"
+      "    Own: Integer;\n"
+      "  end;\n"
+      "  TButton = class(TButton)\n"
+      "    Extra: Integer;\n"
+      "  end;\n"
+      "  TA = class(TB) InA: Integer; end;\n"
+      "  TB = class(TA) InB: Integer; end;\n"
+      "var D: TDerived; B: TButton; A: TA;\n"
+      "begin\n"
+      "  D.`1\n"
+      "  ;B.`2\n"
+      "  ;A.`3\n"
+      "end.\n");
+  const struct {
+    Integer Mark;
+    std::vector<const char*> Listed;
+  } Cases[] = {{1, {"Own", "Shared", "Caption"}}, {2, {"Extra", "Caption"}}, {3, {"InA", "InB"}}};
+  for (const auto& C : Cases) {
+    std::vector<AnsiString> Rows = Completion(*V, C.Mark, false);
+    for (const char* Name : C.Listed)
+      EXPECT_NE(std::find(Rows.begin(), Rows.end(), Name), Rows.end()) << C.Mark << ": " << Name;
+  }
 }
 
 }  // namespace

@@ -152,5 +152,63 @@ TEST_F(PascalUnits, TheLanguageKeepsTheNamesOfAllItsUnits) {
   EXPECT_FALSE(Info.GetSymbolKind(u"Shared", u"", Kind)) << "a new parse replaces the unit's names";
 }
 
+// Class types as declared: fields of every section, methods with their headings, properties
+// with their index parameters; forward declarations and class references are no classes.
+TEST_F(PascalUnits, ClassesAreFoundWithTheirMembersAsDeclared) {
+  ComPtr<IModuleInfo> M = Parse(
+      "type\n"                                                                       // 0
+      "  TShapeRef = class of TShape;\n"                                             // 1
+      "  TShape = class;\n"                                                          // 2
+      "  TPair = packed record\n"                                                    // 3
+      "    X, Y: Integer; { the corner }\n"                                          // 4
+      "  end;\n"                                                                     // 5
+      "  TShape = class(Classes.TComponent)\n"                                       // 6
+      "    Origin: TPair;\n"                                                         // 7
+      "    procedure Draw(Canvas: TCanvas; const Scale: Double = 1.0); virtual; abstract;\n"  // 8
+      "  strict private\n"                                                           // 9
+      "    FTags: array[0..3] of string;\n"                                          // 10
+      "    FBox: record Left, Top: Integer; end;\n"                                  // 11
+      "  public\n"                                                                   // 12
+      "    class function Count: Integer;\n"                                         // 13
+      "    constructor Create(AOwner: TComponent); override;\n"                      // 14
+      "    function Area(var Exact: Boolean; out Text: string): Double;\n"           // 15
+      "    property Tags[Index: Integer]: string read GetTag write SetTag; default;\n"  // 16
+      "    property Title: string read FTitle;\n"                                    // 17
+      "  end;\n"                                                                     // 18
+      "  TSquare = class(TShape);\n"                                                 // 19
+      "begin end.\n");
+  auto Members = [&](const char16_t* Name) {
+    ComPtr<TInterfaceList> Found(new TInterfaceList);
+    M->FindSymbols(Name, Found.Get());
+    std::vector<AnsiString> Lines;
+    if (Found->GetCount() != 1) return Lines;
+    ComPtr<ISymbolInfo> Class = Found->Get(0).As<ISymbolRefInfo>()->GetSymbol();
+    auto* Info = dynamic_cast<TPasClassInfo*>(Class.Get());
+    Lines.push_back(WideToUtf8(Class->GetName()) + " @" + Pos(Class->GetPosition()) + " (" + Info->ParentName() + ")");
+    for (Integer I = 0; I < Info->GetCount(); ++I) Lines.push_back(Describe(Info->GetItem(I).Get()));
+    return Lines;
+  };
+  EXPECT_EQ(Members(u"tshape"),
+            (std::vector<AnsiString>{
+                "TShape @6:2 (TComponent)",
+                "var Origin @7:4 'Origin : TPair'",
+                "routine Draw @8:14 'procedure Draw(Canvas : TCanvas, const Scale : Double);' (Canvas : TCanvas, const "
+                "Scale : Double) [] 8:14..0:0",
+                "var FTags @10:4 'FTags : array[0..3] of string'",
+                "var FBox @11:4 'FBox : record Left, Top: Integer; end'",
+                "routine Count @13:19 'class function Count : Integer;' () [] 13:19..0:0",
+                "routine Create @14:16 'constructor Create(AOwner : TComponent);' (AOwner : TComponent) [] 14:16..0:0",
+                "routine Area @15:13 'function Area(var Exact : Boolean, out Text : string) : Double;' (var Exact : "
+                "Boolean, out Text : string) [] 15:13..0:0",
+                "var Tags @16:13 'property Tags [Index: Integer] : string;'",
+                "var Title @17:13 'property Title : string;'",
+            }));
+  EXPECT_EQ(Members(u"TPair"), (std::vector<AnsiString>{"TPair @3:2 ()", "var X @4:4 'X : Integer'",
+                                                         "var Y @4:7 'Y : Integer'"}))
+      << "a record has no ancestor";
+  EXPECT_EQ(Members(u"TSquare"), (std::vector<AnsiString>{"TSquare @19:2 (TShape)"}));
+  EXPECT_EQ(Members(u"TShapeRef"), (std::vector<AnsiString>{}));
+}
+
 }  // namespace
 }  // namespace qw::crossinfo

@@ -408,6 +408,7 @@ void TMainWindow::NewDocument() {
     // No kind: the module asks which kind of script to make.
     ComPtr<IServerDocument> Doc;
     if (FAILED(Module->CreateDocument(WideString(), WideString(), Doc.Put())) || !Doc) continue;
+    FHost.NotifyDocument(cDocumentOpening, Doc.Get());  // as an opened one: code insight registers the unit
     LongBool Loaded = 0;
     Doc->DoFileLoad(&Loaded);
     AddDocument(Doc.Get());

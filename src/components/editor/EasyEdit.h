@@ -384,6 +384,8 @@ private:
   void HintMouseMove(TPoint Client);
   /// The error mark drawn under a client point, or nil.
   const TEditErrorMark* ErrorMarkAtPoint(TPoint Client);
+  /// The error hint's mark is still where the hint was asked for, with the message shown.
+  bool ErrorMarkShown() const;
   void HoverTimer();
   void CompletionTimer();
   void OpenCompletion(WideChar Key);

@@ -93,6 +93,11 @@ const TEditErrorMark* TEasyEdit::ErrorMarkAtPoint(TPoint Client) {
   return nullptr;
 }
 
+bool TEasyEdit::ErrorMarkShown() const {
+  const TEditErrorMark* Mark = FSource->ErrorMarkAt(FHintInfo.Pos);
+  return Mark && Mark->Message == FHintInfo.Text;
+}
+
 void TEasyEdit::HintMouseMove(TPoint Client) {
   if (FHintHandlers.empty() && FSource->ErrorMarks().empty()) return;
   if (Client.X < TextLeft() || Client.Y < 0 || Client.Y >= ClientHeight()) {

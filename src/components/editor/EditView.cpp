@@ -241,6 +241,12 @@ Integer TEasyEdit::FindLineStyle(std::string_view Name) const {
 // ---- Source notifications
 
 void TEasyEdit::SourceChanged(TEasyEditSource*, const TSourceChange& Change) {
+  // An error mark's message goes with its cause: an edit of the text, or the mark gone from
+  // under it (the next compile no longer fails there).
+  if (FErrorHint && HintShown() &&
+      (Change.Kind == ckText || Change.Kind == ckReset ||
+       (Change.Kind == ckMarks && !ErrorMarkShown())))
+    HideHint();
   switch (Change.Kind) {
     case ckText:
       if (Change.LinesDelta != 0) {

@@ -130,6 +130,59 @@ TEST_F(Insight, AnErrorMarksMessageIsTheHintOverIt) {
   Edit->RemoveHintHandler(Answer);
 }
 
+// An error mark's message stays no longer than its cause: an edit (typing, an accepted completion)
+// or a compile that no longer marks the place takes it away, though code insight keeps its own
+// hints while one types.
+TEST_F(Insight, AnErrorMarksHintGoesWithItsCause) {
+  TManualClockScope Clock;
+  S->SetText("  Show(IntTo\nok");
+  Edit->OnAllowHideHintOnKeyPress = TAllowHideHintEvent([](TObject*, bool& AllowHide) { AllowHide = false; });
+  THintHandler Answer([&](TObject*, Integer Kind, bool& Handled, TPopupHintDesc& Info) {
+    if (Kind == 0) {
+      Info.Text = "symbol";
+      Handled = true;
+    }
+  });
+  Edit->AddHintHandler(Answer);
+  HWND W = Edit->Handle();
+  auto HoverOver = [&](TPoint Pos, const char* Text) {
+    InjectMouseMove(W, At(0, 1));
+    Pump();
+    InjectMouseMove(W, At(Pos.X, Pos.Y));
+    Pump();
+    Clock->Advance(500);
+    Pump();
+    return Edit->HintShown() && Edit->HintWindow()->HintText() == Text;
+  };
+  const char* Expected = ") or ] expected";
+  S->AddErrorMark({7, 0}, 5, Expected);
+  ASSERT_TRUE(HoverOver({8, 0}, Expected));
+  S->SetCaret({12, 0});
+  InjectText("Str");
+  Pump();
+  EXPECT_EQ(S->Text(), "  Show(IntToStr\nok");
+  EXPECT_FALSE(Edit->HintShown()) << "typing takes the message away";
+
+  ASSERT_TRUE(HoverOver({8, 0}, Expected));
+  S->AddErrorMark({0, 1}, 2, "elsewhere");
+  EXPECT_TRUE(Edit->HintShown()) << "its own mark is still there";
+  S->ClearErrorMarks();
+  EXPECT_FALSE(Edit->HintShown()) << "the compile no longer fails there";
+
+  S->AddErrorMark({7, 0}, 5, Expected);
+  ASSERT_TRUE(HoverOver({8, 0}, Expected));
+  S->ClearErrorMarks();
+  S->AddErrorMark({7, 0}, 5, "Unknown identifier");
+  EXPECT_FALSE(Edit->HintShown()) << "another message at the place is another cause";
+
+  S->ClearErrorMarks();
+  ASSERT_TRUE(HoverOver({2, 0}, "symbol"));
+  InjectText("x");
+  Pump();
+  EXPECT_TRUE(Edit->HintShown()) << "code insight's hint stays while one types";
+  Edit->RemoveHintHandler(Answer);
+}
+
 TEST_F(Insight, CompletionListOpensFiltersAndPutsItsChoiceIn) {
   TManualClockScope Clock;
   S->SetText("");

@@ -65,11 +65,17 @@ TEST_F(E2E, AComponentJustPlacedIsKnownToMemberCompletion) {
   EXPECT_TRUE(Contains(Last, "    Button1: TButton;")) << "the designer wrote the field:\n" << Joined(Last);
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last))
       << "the code page shows with the caret in the handler:\n" << Joined(Last);
-  // The unit is parsed again on the next tick of code insight's one-second timer.
+  // The unit is parsed again on the next tick of code insight's one-second timer; a "." typed
+  // before that parse has ended sees the unit as it was, and is typed again.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   S->X.Type("  Button1.");
-  EXPECT_TRUE(S->WaitFor("popups", [](const TLines& L) { return CompletionLists(L, "Caption"); }, Last))
-      << "the button's members:\n" << Joined(Last);
+  auto Members = [](const TLines& L) { return CompletionLists(L, "Caption"); };
+  if (!S->WaitFor("popups", Members, Last, 4000)) {
+    S->X.Key("Escape");
+    S->X.Key("BackSpace");
+    S->X.Type(".");
+  }
+  EXPECT_TRUE(S->WaitFor("popups", Members, Last)) << "the button's members:\n" << Joined(Last);
   EXPECT_FALSE(CompletionLists(Last, "IntToStr")) << "no global names:\n" << Joined(Last);
 }
 

@@ -2,8 +2,9 @@
 // compiler reads them in its compile-only mode, which records every identifier it declares, the
 // lines where foldable blocks start and end, and the syntax errors, and goes on after an error.
 // The module lists routines with their parameters and locals, the module-level variables and
-// the components of the unit's form, answers identifier kinds, the foldable blocks and the
-// errors; the language keeps the names of all its units for identifier colouring.
+// the components of the unit's form, finds the unit's class types, answers identifier kinds, the
+// foldable blocks and the errors; the language keeps the names of all its units for identifier
+// colouring.
 #pragma once
 
 #include <span>
@@ -155,8 +156,8 @@ public:
   /// lists Self and the class's own members among its locals.
   void AddClasses(const AnsiString& Text);
 
-  /// A name of the unit (qualified for routine-level ones): its variable, its routine, and its
-  /// kind in the kind index (0 for none).
+  /// A name of the unit (qualified for routine-level ones): its variable, its routine, its class
+  /// or record type, and its kind in the kind index (0 for none).
   struct TNameEntry {
     ComPtr<ISymbolInfo> Variable;
     ComPtr<ISymbolInfo> Routine;

@@ -255,8 +255,27 @@ private:
   }
 };
 
+// Whether "class" or "record" occurs anywhere, letter case ignored: most scripts declare no type,
+// and their text is not read a second time.
+bool MayDeclareTypes(std::string_view Text) {
+  auto At = [&](size_t I, std::string_view Word) {
+    if (Text.size() - I < Word.size()) return false;
+    for (size_t K = 1; K < Word.size(); ++K)
+      if ((Text[I + K] | 0x20) != Word[K]) return false;
+    return true;
+  };
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = char(Text[I] | 0x20);
+    if ((C == 'c' && At(I, "class")) || (C == 'r' && At(I, "record"))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::vector<TPasClassDecl> ReadClassDeclarations(const AnsiString& Text) { return TClassReader(Text).Read(); }
+std::vector<TPasClassDecl> ReadClassDeclarations(const AnsiString& Text) {
+  if (!MayDeclareTypes(Text)) return {};
+  return TClassReader(Text).Read();
+}
 
 }  // namespace qw::crossinfo

@@ -8,6 +8,7 @@
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
 #include "design/RT_Sch.bind.h"
+#include "host-contract/HostTypes.h"
 #include "design/SchProcs.h"
 #include "design/SchTexts.h"
 #include "design/SchUnits.h"
@@ -307,6 +308,45 @@ const bind::TUnit cBuilderUnit{"Rt_Schematic_imp", cBuilderEntries};
 const bind::TUnit cBuilderPropertyUnit{"Rt_Schematic_imp", cBuilderProperties};
 const bind::TUnit cUndeclaredPropertyUnit{"Rt_Schematic_imp", cUndeclaredProperties};
 
+// The font managers' font handle: the host reads, and may change, the logical font that the
+// script's font record holds. Nil answers 0 without asking the host; a record of another kind is
+// refused, as the host would read and write a logical font's bytes past its end.
+constexpr Integer cFontHandleSlot = 14;
+
+TLogFontA* ScriptLogFont(const Variant& V) { return declared::ScriptRecord<TLogFontA>(DerefVariant(V)); }
+
+HRESULT FontHandle(void* Intf, const TIntfMethodInfo&, std::span<Variant> Args, Variant& Result) {
+  declared::Out(Result, Cardinal(0));
+  TLogFontA* Font = ScriptLogFont(Args[1]);
+  if (!Font) return S_OK;
+  const Cardinal Handle = static_cast<ISch_FontManager*>(Intf)->GetFontHandle(
+      DerefVariant(Args[0]).AsInteger(), Font, DerefVariant(Args[2]).AsInteger());
+  declared::Out(Result, Handle);
+  return S_OK;
+}
+
+HRESULT FontHandle2(void* Intf, const TIntfMethodInfo&, std::span<Variant> Args, Variant& Result) {
+  declared::Out(Result, Cardinal(0));
+  TLogFontA* Font = ScriptLogFont(Args[1]);
+  if (!Font) return S_OK;
+  Cardinal Handle = 0;
+  const HRESULT Status = static_cast<ISch_FontManager2*>(Intf)->GetFontHandle(
+      DerefVariant(Args[0]).AsInteger(), Font, DerefVariant(Args[2]).AsInteger(), &Handle);
+  if (Status >= 0) declared::Out(Result, Handle);
+  return Status;
+}
+
+void RegisterFontHandles() {
+  static const TMethodTypeInfo* Type = NewMethodTypeInfo(
+      "GetFontHandle", "function(AnId: Integer; const CurrentLogFont: IDispatch; ScreenSize: Integer): Cardinal");
+  static const TTypeEntry Types[] = {TE<Integer>(), TypeInfoIInterface(), TE<Integer>(), TE<Cardinal>()};
+  RegisterSlotInterfaceMethod(ISch_FontManager::IID, "GetFontHandle", Type, TTypeList{std::span<const TTypeEntry>(Types)},
+                              cFontHandleSlot, &FontHandle, nullptr, ccRegister);
+  RegisterSlotInterfaceMethod(ISch_FontManager2::IID, "GetFontHandle", Type,
+                              TTypeList{std::span<const TTypeEntry>(Types)}, cFontHandleSlot, &FontHandle2, nullptr,
+                              ccSafeCall);
+}
+
 const TMethodTypeInfo* TPresskeyProcedureType() {
   static const TMethodTypeInfo* Type = NewMethodTypeInfo("TPresskeyProcedure", "procedure(var Key: Word)");
   return Type;
@@ -329,6 +369,7 @@ void Initialize_Rt_Schematic_imp() {
   RegisterUnit(cRoutineUnit);
   for (const TDeclaredUnit* U : cUnits)
     for (const TDeclaredInterface& I : U->Interfaces) RegisterDeclaredMethods(I);
+  RegisterFontHandles();
   RegisterUnit(cBuilderUnit);
   RegisterEvent(TPresskeyProcedureType(), {TE<Word>()});
   // The constants at their own widths first: a name the declaration file enumerates again keeps them.

@@ -105,12 +105,22 @@ QW_EXCEPTION(EDatabaseError, Exception)
 class EUpdateError : public EDatabaseError {
   QW_CLASS(EUpdateError, EDatabaseError)
 public:
+  /// E, the error that caused this one, becomes the error's own: it is freed with the last copy
+  /// of the error (nullptr for none).
   EUpdateError(AnsiString NativeError, AnsiString Context, Integer ErrCode, Integer PrevError,
-               const Exception* E = nullptr);
+               Exception* E = nullptr);
+  /// An error caused by Handled, the exception being handled in the current catch block: the
+  /// error keeps that exception object alive as its original one.
+  static EUpdateError OfHandled(const Exception& Handled, AnsiString Context, Integer ErrCode, Integer PrevError);
+  /// The error that caused this one (nullptr for none).
+  Exception* OriginalException() const { return FOriginalException.get(); }
   AnsiString Context;
   Integer ErrorCode = 0;
   Integer PreviousError = 0;
-  AnsiString OriginalMessage;  // the message of the error that caused it
+
+private:
+  // Shared, as the error is thrown by value: every copy answers the same original.
+  std::shared_ptr<Exception> FOriginalException;
 };
 
 /// Raises EDatabaseError: the message, preceded by "Component: " when a named component is given.
@@ -1293,8 +1303,9 @@ public:
   explicit TMasterDataLink(TDataSet* ADataSet);
   const AnsiString& FieldNames() const { return FFieldNames; }
   void SetFieldNames(const AnsiString& Value);
-  /// The master's fields (empty while the master is inactive).
-  const std::vector<TField*>& Fields() const { return FFields; }
+  /// The master's fields, TField pointers (empty while the master is inactive).
+  TList* Fields() const { return &FFields; }
+  TField* Field(Integer Index) const { return static_cast<TField*>(FFields.Get(Index)); }
   TDataSet* GetDetailDataSet() const override { return FDataSet; }
   std::function<void()> OnMasterChange;
   std::function<void()> OnMasterDisable;
@@ -1309,7 +1320,7 @@ private:
   void UpdateFields();
   TDataSet* FDataSet;
   AnsiString FFieldNames;
-  std::vector<TField*> FFields;
+  mutable TList FFields;
 };
 
 // ---- Datasets

@@ -477,7 +477,7 @@ void TCustomClientDataSet::ApplyIndex(TIndex* Index) {
   FRangeActive = false;
   FKeys[0]->Set = FKeys[1]->Set = false;
   Reindex();
-  if (FMasterLink->Active() && !FMasterLink->Fields().empty()) MasterChanged();
+  if (FMasterLink->Active() && FMasterLink->Fields()->Count() > 0) MasterChanged();
   else if (!Here.empty() && BookmarkValid(Here)) GotoBookmark(Here);
   else First();
 }
@@ -1714,16 +1714,18 @@ void TCustomClientDataSet::SetMasterFields(const AnsiString& Value) { FMasterLin
 void TCustomClientDataSet::MasterChanged() {
   if (!Active()) return;
   TView& V = View();
-  const auto& Masters = FMasterLink->Fields();
+  const Integer Count = FMasterLink->Fields()->Count();
   V.LinkSlots.clear();
   V.LinkValues.clear();
-  for (size_t I = 0; I < Masters.size(); ++I) {
+  for (Integer I = 0; I < Count; ++I) {
+    TField* Master = FMasterLink->Field(I);
     // The detail's fields: the active index's leading fields, else the fields of the master's names.
-    TField* Detail = V.Index && I < V.Index->Fields.size() ? V.Index->Fields[I] : FieldByName(Masters[I]->FieldName());
+    TField* Detail = V.Index && size_t(I) < V.Index->Fields.size() ? V.Index->Fields[size_t(I)]
+                                                                    : FieldByName(Master->FieldName());
     V.LinkSlots.push_back(Detail->Offset());
-    V.LinkValues.push_back(Masters[I]->IsNull() ? Variant(Null()) : Masters[I]->AsVariant());
+    V.LinkValues.push_back(Master->IsNull() ? Variant(Null()) : Master->AsVariant());
   }
-  V.Linked = !Masters.empty();
+  V.Linked = Count > 0;
   CheckBrowseMode();
   UpdateRange();
   First();

@@ -35,12 +35,36 @@ QW_CLASS_IMPL(TCheckConstraints, "DB")
 // ---- Errors and small routines
 
 EUpdateError::EUpdateError(AnsiString NativeError, AnsiString Context, Integer ErrCode, Integer PrevError,
-                           const Exception* E)
+                           Exception* E)
     : EDatabaseError(std::move(NativeError)),
       Context(std::move(Context)),
       ErrorCode(ErrCode),
       PreviousError(PrevError),
-      OriginalMessage(E ? E->Message : AnsiString()) {}
+      FOriginalException(E, [](Exception* Obj) { Free(Obj); }) {}
+
+EUpdateError EUpdateError::OfHandled(const Exception& Handled, AnsiString Context, Integer ErrCode,
+                                     Integer PrevError) {
+  EUpdateError Result(Handled.Message, std::move(Context), ErrCode, PrevError);
+  // The exception object being handled lives as long as a pointer to it is held; any other one
+  // is not ours to keep, so the error keeps a plain copy of its message.
+  std::exception_ptr Current = std::current_exception();
+  bool IsHandled = false;
+  if (Current) {
+    try {
+      std::rethrow_exception(Current);
+    } catch (const Exception& E) {
+      IsHandled = &E == &Handled;
+    } catch (...) {
+    }
+  }
+  if (IsHandled) {
+    auto Keeper = std::make_shared<std::exception_ptr>(std::move(Current));
+    Result.FOriginalException = std::shared_ptr<Exception>(Keeper, const_cast<Exception*>(&Handled));
+  } else {
+    Result.FOriginalException.reset(new Exception(Handled.Message), [](Exception* Obj) { Free(Obj); });
+  }
+  return Result;
+}
 
 void DatabaseError(std::string_view Message, TComponent* Component) {
   if (Component && !Component->Name().empty()) throw EDatabaseError(Component->Name() + ": " + AnsiString(Message));
@@ -851,9 +875,14 @@ void TMasterDataLink::SetFieldNames(const AnsiString& Value) {
 }
 
 void TMasterDataLink::UpdateFields() {
-  FFields.clear();
-  if (Active() && DataSet() && !FFieldNames.empty()) DataSet()->GetFieldList(FFields, FFieldNames);
-  if (FFields.empty() ? OnMasterDisable : OnMasterChange) (FFields.empty() ? OnMasterDisable : OnMasterChange)();
+  FFields.Clear();
+  if (Active() && DataSet() && !FFieldNames.empty()) {
+    std::vector<TField*> List;
+    DataSet()->GetFieldList(List, FFieldNames);
+    for (TField* F : List) FFields.Add(F);
+  }
+  const bool None = FFields.Count() == 0;
+  if (None ? OnMasterDisable : OnMasterChange) (None ? OnMasterDisable : OnMasterChange)();
 }
 
 void TMasterDataLink::ActiveChanged() {
@@ -868,9 +897,8 @@ void TMasterDataLink::CheckBrowseMode() {
 void TMasterDataLink::LayoutChanged() { UpdateFields(); }
 
 void TMasterDataLink::RecordChanged(TField* Field) {
-  if (FFields.empty() || !OnMasterChange) return;
-  if (DataSet() && DataSet()->State() == dsEdit && Field &&
-      std::find(FFields.begin(), FFields.end(), Field) == FFields.end())
+  if (FFields.Count() == 0 || !OnMasterChange) return;
+  if (DataSet() && DataSet()->State() == dsEdit && Field && FFields.IndexOf(Field) < 0)
     return;  // a field the link does not follow
   OnMasterChange();
 }

@@ -646,7 +646,7 @@ bool TCustomResolver::InternalUpdateRecord(TUpdateTree* Tree) {
       LogUpdateRecord(Tree);
       return true;
     } catch (const Exception& E) {
-      EUpdateError Err(E.Message, "", 0, 0, &E);
+      EUpdateError Err = EUpdateError::OfHandled(E, "", 0, 0);
       // A nested change that fails fails its master's change.
       if (Tree->IsNested()) throw Err;
       if (HandleUpdateError(Tree, &Err, FMaxErrors, FErrorCount)) continue;

@@ -66,6 +66,18 @@ TEST(DBUnit, RegistersEveryMemberOfDataSetsFieldsAndLinks) {
   EXPECT_EQ(MethodsOf(DB_2007(), TDataLink::StaticClass()), 22u);
 }
 
+TEST(DBUnit, ErrorsAndMasterLinksAnswerTheirProperties) {
+  const auto PropertiesOf = [](TClass Class) {
+    std::set<std::string> Names;
+    for (const bind::TEntry& E : DB_2007().Entries)
+      if (E.Kind == bind::TKind::Property && E.Owner && E.Owner() == Class) Names.insert(E.Name);
+    return Names;
+  };
+  EXPECT_EQ(PropertiesOf(EUpdateError::StaticClass()),
+            (std::set<std::string>{"Context", "ErrorCode", "OriginalException", "PreviousError"}));
+  EXPECT_EQ(PropertiesOf(TMasterDataLink::StaticClass()), (std::set<std::string>{"FieldNames", "Fields"}));
+}
+
 TEST(DBClientUnit, RegistersTheClientDataSetsMembers) {
   EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomClientDataSet::StaticClass()), 74u);
   EXPECT_EQ(MethodsOf(DBClient_2007(), TCustomRemoteServer::StaticClass()), 4u);

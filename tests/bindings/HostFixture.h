@@ -4,6 +4,8 @@
 
 #include "ScriptFixture.h"
 #include "bindings/HostUnits.h"
+#include "host-contract/ClientServerInterface.h"
+#include "host-contract/RT_ClientServerInterface.fakes.h"
 
 namespace qw::test {
 
@@ -13,6 +15,28 @@ protected:
     BindingTest::TearDown();
     Finalize_HostBindings();
   }
+};
+
+/// A client whose server module named Name answers the server interface of FakeServer, a fake of
+/// it (the PCB and schematic editors' servers, "PCB" and "SCH").
+template <class FakeServer>
+class TFakeServerHost {
+public:
+  RT_ClientServerInterface::TFakeIClient Client;
+  RT_ClientServerInterface::TFakeIServerModule Module;
+  FakeServer Server;
+
+  TFakeServerHost(const GUID& ServerIID, const char16_t* Name) : FName(Name) {
+    Module.FakeAnswer(ServerIID, &Server);
+    Client.On.GetServerModuleByName = [this](const WideString& Asked) -> ComPtr<RT_ClientServerInterface::IServerModule> {
+      return Asked == FName ? &Module : nullptr;
+    };
+    SetClient(&Client);
+  }
+  ~TFakeServerHost() { SetClient(nullptr); }
+
+private:
+  WideString FName;
 };
 
 }  // namespace qw::test

@@ -205,20 +205,9 @@ TEST_F(RT_PCB_Script, RoutinesOfObjectKinds) {
 }
 
 /// A client whose "PCB" server module is a fake PCB server.
-class TPCBHost {
+class TPCBHost : public test::TFakeServerHost<TFakeIPCB_ServerInterface> {
 public:
-  RT_ClientServerInterface::TFakeIClient Client;
-  RT_ClientServerInterface::TFakeIServerModule Module;
-  TFakeIPCB_ServerInterface Server;
-
-  TPCBHost() {
-    Module.FakeAnswer(IPCB_ServerInterface::IID, &Server);
-    Client.On.GetServerModuleByName = [this](const WideString& Name) -> ComPtr<RT_ClientServerInterface::IServerModule> {
-      return Name == u"PCB" ? &Module : nullptr;
-    };
-    SetClient(&Client);
-  }
-  ~TPCBHost() { SetClient(nullptr); }
+  TPCBHost() : TFakeServerHost(IPCB_ServerInterface::IID, u"PCB") {}
 };
 
 TEST_F(RT_PCB_Script, ScriptWalksABoardAndChangesATrackThroughTheSlots) {

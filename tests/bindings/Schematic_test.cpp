@@ -26,8 +26,8 @@ TEST(Rt_Schematic_imp, GeneratedTableHasTheInterfacesMethodsAndProperties) {
     All.Properties += T.Properties;
   }
   EXPECT_EQ(All.Interfaces, 73u);
-  // Every registered method but the two font-handle readers, whose logical-font record scripts
-  // cannot make.
+  // Every registered method but the two font-handle readers, which take a font record and are
+  // registered beside the table.
   EXPECT_EQ(All.Methods, 1092u - 2u);
   // The text property under an identity no interface declares is registered beside the table.
   EXPECT_EQ(All.Properties, 476u - 1u);
@@ -59,7 +59,8 @@ TEST_F(Rt_Schematic_Script, MethodsSitAtTheirSlotsWithTheirCallingConventions) {
       {"ISch_GraphicalObject", "GetState_Location", 22, ccRegister},     // a location record
       {"ISch_FontManager", "GetState_FontCount", 5, ccRegister},
       {"ISch_FontManager", "Import_FromUser", 19, ccSafeCall},
-      {"ISch_FontManager", "GetFontHandle", -1, 0},
+      {"ISch_FontManager", "GetFontHandle", 14, ccRegister},
+      {"ISch_FontManager2", "GetFontHandle", 14, ccSafeCall},
       {"ISch_Component", "AddSchParameter", 151, ccSafeCall},
       {"ISch_Parameter", "SetState_Name", 88, ccSafeCall},
       {"ITamble_PortCollection", "GetPortsSch", 4, ccSafeCall},
@@ -77,6 +78,44 @@ TEST_F(Rt_Schematic_Script, MethodsSitAtTheirSlotsWithTheirCallingConventions) {
     EXPECT_EQ(M->Slot, C.Slot);
     EXPECT_EQ(M->CallConv, C.CallConv);
   }
+}
+
+/// A client whose "SCH" server module is a fake schematic server.
+class TSchHost : public test::TFakeServerHost<TFakeISch_ServerInterface> {
+public:
+  TSchHost() : TFakeServerHost(ISch_ServerInterface::IID, u"SCH") {}
+};
+
+TEST_F(Rt_Schematic_Script, FontHandlesTakeAFontRecordOrNil) {
+  TFakeISch_FontManager Fonts;
+  std::vector<std::string> Calls;
+  void* Given = nullptr;
+  Fonts.On.GetFontHandle = [&](Integer Id, void* Font, Integer ScreenSize) -> Cardinal {
+    Calls.push_back(std::to_string(Id) + "/" + std::to_string(ScreenSize));
+    Given = Font;
+    return 77;
+  };
+  TSchHost Host;
+  Host.Server.Results.GetState_FontManager = &Fonts;
+  // Nil answers 0 without asking the editor; a record of another kind is refused.
+  EXPECT_EQ(Eval("SchServer.FontManager.GetFontHandle(3, nil, 96)"), "0");
+  const std::string Wrong = Run("begin\n  Result := SchServer.FontManager.GetFontHandle(3, TLocation, 96);\nend");
+  EXPECT_NE(Wrong.find("The record is not a"), std::string::npos) << Wrong;
+  EXPECT_TRUE(Calls.empty());
+
+  // A font record reaches the editor by address, which answers the handle.
+  TRegisteredIntfInfo* E = FindRegisteredInterfaceByName("ISch_FontManager");
+  ASSERT_NE(E, nullptr);
+  TIntfMethodInfo* M = FindInterfaceMethod(E, "GetFontHandle");
+  ASSERT_NE(M, nullptr);
+  ASSERT_NE(M->SlotInvoker, nullptr);
+  auto* Font = new TRecordWrapperOf<TLogFontA>();
+  Variant Args[] = {Variant(3), Variant(Font->Dispatch()), Variant(96)};
+  Variant Result;
+  EXPECT_EQ(M->SlotInvoker(static_cast<ISch_FontManager*>(&Fonts), *M, std::span<Variant>(Args), Result), S_OK);
+  EXPECT_EQ(Result.AsInteger(), 77);
+  EXPECT_EQ(Given, &Font->Record);
+  EXPECT_EQ(Calls, std::vector<std::string>{"3/96"});
 }
 
 TEST_F(Rt_Schematic_Script, RecordsAreNewZeroedWrappersWithTheirFields) {

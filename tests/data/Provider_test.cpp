@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 #include "DataFixture.h"
 #include "SqliteStatement.h"
@@ -514,8 +515,12 @@ TEST(Resolver, StepsAnswerTheProvidersEventsAndRows) {
     Keys += Delta->FieldByName("ID")->ProviderFlags().Contains(pfInKey) ? "k" : "-";
     if (++Tries % 2) throw EDatabaseError("busy");
   });
+  std::string Originals;
   Provider->OnUpdateError = TResolverErrorEvent(
       [&](TObject*, TCustomClientDataSet*, EUpdateError* E, TUpdateKind, TResolverResponse& Response) {
+        // The error that failed the change, as it was raised.
+        Exception* Original = E->OriginalException();
+        Originals += Original ? std::string(Original->ClassName()) + ":" + Original->Message + " " : "none ";
         Response = E->Message == "busy" ? rrApply : rrSkip;
       });
   TClientDataSet Client(&Owner);
@@ -527,6 +532,7 @@ TEST(Resolver, StepsAnswerTheProvidersEventsAndRows) {
   AddPerson(&Client, 3, "Cy", "Lima");
   EXPECT_EQ(Client.ApplyUpdates(0), 0);
   EXPECT_EQ(Tries, 4);
+  EXPECT_EQ(Originals, "EDatabaseError:busy EDatabaseError:busy ");
   EXPECT_EQ(Keys, "kkkk");  // the delta's fields know the source's key
   EXPECT_EQ(Column(Target.get(), "City"), "Bergen,Rome,Lima");
   ASSERT_NE(Provider->Resolver()->UpdateTree(), nullptr);
@@ -637,6 +643,55 @@ TEST(DataPacketWriter, WritesColumnsConstraintsAndRecordsInSteps) {
   W.GetDataPacket(People.get(), RecsOut, Data);
   EXPECT_EQ(RecsOut, 3);
   EXPECT_TRUE(PacketFromVariant(Data).Params.empty());
+}
+
+namespace {
+/// An error that tells when it is freed.
+class ECounted : public Exception {
+public:
+  ECounted(AnsiString Msg, Integer* Freed) : Exception(std::move(Msg)), FFreed(Freed) {}
+  ECounted(const ECounted&) = default;
+  ~ECounted() override { ++*FFreed; }
+
+private:
+  Integer* FFreed;
+};
+}  // namespace
+
+TEST(UpdateError, OwnsTheErrorThatCausedIt) {
+  Integer Freed = 0;
+  {
+    auto* Original = new ECounted("disk full", &Freed);
+    EUpdateError E("cannot post", "Apply", 4, 1, Original);
+    EUpdateError Copy = E;  // thrown errors are copied: both answer the one original
+    EXPECT_EQ(Copy.OriginalException(), Original);
+    EXPECT_EQ(E.OriginalException()->Message, "disk full");
+  }
+  EXPECT_EQ(Freed, 1);
+  EXPECT_EQ(EUpdateError("x", "", 0, 0).OriginalException(), nullptr);
+
+  // The exception being handled lives on in the error, past its catch block.
+  std::optional<EUpdateError> Kept;
+  Freed = 0;
+  try {
+    throw ECounted("locked", &Freed);
+  } catch (const Exception& Handled) {
+    Kept = EUpdateError::OfHandled(Handled, "Apply", 3, 0);
+  }
+  EXPECT_EQ(Freed, 0);
+  ASSERT_NE(Kept->OriginalException(), nullptr);
+  EXPECT_EQ(Kept->OriginalException()->Message, "locked");
+  EXPECT_NE(dynamic_cast<ECounted*>(Kept->OriginalException()), nullptr);
+  EXPECT_EQ(Kept->Message, "locked");
+  EXPECT_EQ(Kept->Context, "Apply");
+  Kept.reset();
+  EXPECT_EQ(Freed, 1);
+
+  // One that is not being handled is not the error's to keep: its message is.
+  ECounted Elsewhere("elsewhere", &Freed);
+  EUpdateError FromElsewhere = EUpdateError::OfHandled(Elsewhere, "", 0, 0);
+  EXPECT_NE(FromElsewhere.OriginalException(), &Elsewhere);
+  EXPECT_EQ(FromElsewhere.OriginalException()->Message, "elsewhere");
 }
 
 }  // namespace qw

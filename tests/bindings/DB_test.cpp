@@ -363,4 +363,34 @@ TEST_F(DataScripts, ParametersFieldsDefinitionsAndErrorsMadeByScripts) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(DataScripts, DefinitionsParametersAndConstraintsAnswerWhatTheirClassesPublish) {
+  const test::TScriptCase Cases[] = {
+      // A parameter's type, direction and sizes.
+      {"var Ps, P; begin Ps := TParams.Create(nil); P := Ps.CreateParam(ftInteger, 'A', ptOutput);"
+       " P.Size := 4; P.Precision := 9; P.NumericScale := 2; P.ParamType := ptInputOutput; P.DataType := ftFloat;"
+       " Result := IntToStr(P.DataType) + IntToStr(P.ParamType) + IntToStr(P.Size) + IntToStr(P.Precision)"
+       " + IntToStr(P.NumericScale); Ps.Free end",
+       "63492"},
+      // A field definition's attributes are a set of bits; its children a definition list.
+      {"var D; begin D := Obj('People').FieldDefs.Find('ID'); D.Precision := 7; D.Attributes := 5;"
+       " Result := IntToStr(D.Precision) + IntToStr(D.Attributes) + BoolToStr(D.Required, True)"
+       " + IntToStr(D.ChildDefs.Count) end",
+       "75True0"},
+      // An index definition by its name; an expression index keeps its expression as its fields.
+      {"var X; begin X := TIndexDefs.Create(Obj('People')).AddIndexDef; X.Name := 'ByName'; X.Options := 6;"
+       " X.DescFields := 'Name'; X.CaseInsFields := 'Name'; X.GroupingLevel := 1;"
+       " Result := X.Name + IntToStr(X.Options) + X.DescFields + X.CaseInsFields + IntToStr(X.GroupingLevel);"
+       " X.Expression := 'Upper(Name)'; Result := Result + ' ' + X.Fields + IntToStr(X.Options);"
+       " X.Expression := ''; Result := Result + ' ' + IntToStr(X.Options) end",
+       "ByName6NameName1 Upper(Name)22 6"},
+      {"TDefCollection(Obj('People').FieldDefs).Find('Name').Name", "Name"},
+      {"var C; begin C := TCheckConstraints.Create(nil).Add; C.CustomConstraint := 'ID > 0';"
+       " C.ErrorMessage := 'positive'; C.FromDictionary := 'd'; C.ImportedConstraint := 'i';"
+       " Result := C.CustomConstraint + C.ErrorMessage + C.FromDictionary + C.ImportedConstraint end",
+       "ID > 0positivedi"},
+      {"var D; begin D := TDataSetDesigner.Create(Obj('People')); Result := D.DataSet.Name end", "People"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw

@@ -59,7 +59,17 @@ QW_PUBLISHED(TClientDataSet, "DBClient", Event("BeforeOpen"), Event("AfterOpen")
              Event("BeforeDelete"), Event("AfterDelete"), Event("BeforeScroll"), Event("AfterScroll"),
              Event("BeforeRefresh"), Event("AfterRefresh"), Event("OnCalcFields"), Event("OnNewRecord"),
              Event("OnFilterRecord"), Event("OnEditError"), Event("OnPostError"), Event("OnDeleteError"),
-             Event("OnReconcileError"))
+             Event("OnReconcileError"),
+             Event("BeforeApplyUpdates", &TCustomClientDataSet::BeforeApplyUpdates),
+             Event("AfterApplyUpdates", &TCustomClientDataSet::AfterApplyUpdates),
+             Event("BeforeGetRecords", &TCustomClientDataSet::BeforeGetRecords),
+             Event("AfterGetRecords", &TCustomClientDataSet::AfterGetRecords),
+             Event("BeforeRowRequest", &TCustomClientDataSet::BeforeRowRequest),
+             Event("AfterRowRequest", &TCustomClientDataSet::AfterRowRequest),
+             Event("BeforeExecute", &TCustomClientDataSet::BeforeExecute),
+             Event("AfterExecute", &TCustomClientDataSet::AfterExecute),
+             Event("BeforeGetParams", &TCustomClientDataSet::BeforeGetParams),
+             Event("AfterGetParams", &TCustomClientDataSet::AfterGetParams))
 
 // ---- The store
 

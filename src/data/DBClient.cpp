@@ -316,6 +316,7 @@ void TCustomClientDataSet::InternalOpen() {
       DoBeforeGetRecords(OwnerData);
       const Variant Data = DoGetRecords(FPacketRecords, RecsOut, MetaDataOption | ResetOption, FCommandText, FParams.get());
       LoadPacket(PacketFromVariant(Data));
+      FProviderEOF = FPacketRecords < 0 || RecsOut < FPacketRecords;
       DoAfterGetRecords(OwnerData);
     } else {
       DatabaseError("Missing data provider or data packet", this);
@@ -339,6 +340,7 @@ void TCustomClientDataSet::InternalClose() {
   FView = std::make_unique<TView>();
   FKeys[0]->Set = FKeys[1]->Set = false;
   FRangeActive = false;
+  FProviderEOF = true;
 }
 
 bool TCustomClientDataSet::IsCursorOpen() const { return FStore != nullptr; }
@@ -1076,7 +1078,11 @@ Variant TCustomClientDataSet::Delta() const {
 void TCustomClientDataSet::AppendData(const Variant& Data, bool) {
   RequireOpen();
   CheckBrowseMode();
-  const TDataPacket P = PacketFromVariant(Data);
+  AddRows(PacketFromVariant(Data));
+  Resync({});
+}
+
+void TCustomClientDataSet::AddRows(const TDataPacket& P) {
   for (const TPacketRow& Row : P.Rows) {
     if (Row.RowState != 0) continue;
     std::vector<Variant> Values(size_t(FStore->FieldCount), Null());
@@ -1087,7 +1093,6 @@ void TCustomClientDataSet::AppendData(const Variant& Data, bool) {
     FStore->Natural.push_back(FStore->AddRow(Values.data(), usUnmodified, true));
   }
   ++FStore->Version;
-  Resync({});
 }
 
 namespace {
@@ -1272,7 +1277,20 @@ void TCustomClientDataSet::FetchParams() {
 
 void TCustomClientDataSet::RefreshRecord() {}
 
-Integer TCustomClientDataSet::GetNextPacket() { return 0; }
+Integer TCustomClientDataSet::GetNextPacket() {
+  if (FProviderEOF || !FStore) return 0;
+  CheckBrowseMode();
+  Integer RecsOut = 0;
+  Variant OwnerData;
+  DoBeforeGetRecords(OwnerData);
+  // Without the reset option the provider goes on from the record after the last packet's.
+  const Variant Data = DoGetRecords(FPacketRecords, RecsOut, 0, FCommandText, FParams.get());
+  AddRows(PacketFromVariant(Data));
+  FProviderEOF = FPacketRecords < 0 || RecsOut < FPacketRecords;
+  DoAfterGetRecords(OwnerData);
+  if (RecsOut > 0) Resync({});
+  return RecsOut;
+}
 
 Variant TCustomClientDataSet::GetOptionalParam(std::string_view ParamName) const {
   if (FStore)

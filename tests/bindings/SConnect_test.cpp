@@ -182,4 +182,17 @@ TEST_F(RemoteScripts, ConnectionsAndClientDataSetsAnswerWhatTheirClassesPublish)
             " Copy Copy Copy Copy connecting");
 }
 
+TEST_F(RemoteScripts, ClientDataSetsFetchTheirProvidersRecordsPacketByPacket) {
+  EXPECT_EQ(Answer("var O, S, P, C, I; begin O := TComponent.Create(nil); S := TClientDataSet.Create(O);"
+                   " S.FieldDefs.Add('ID', ftInteger); S.CreateDataSet; for I := 1 to 5 do S.AppendRecord([I]);"
+                   " P := TDataSetProvider.Create(O); P.Name := 'Prov'; P.DataSet := S;"
+                   " C := TClientDataSet.Create(O); C.ProviderName := 'Prov'; C.PacketRecords := 2; C.Open;"
+                   " Result := IntToStr(C.RecordCount);"
+                   " for I := 1 to 3 do Result := Result + ' ' + IntToStr(C.GetNextPacket) + '/' + IntToStr(C.RecordCount);"
+                   " C.Last; Result := Result + ' ' + IntToStr(C.FieldByName('ID').AsInteger);"
+                   " C.Close; C.PacketRecords := -1; C.Open;"
+                   " Result := Result + ' ' + IntToStr(C.RecordCount) + ' ' + IntToStr(C.GetNextPacket); O.Free end"),
+            "2 2/4 1/5 0/5 5 5 0");
+}
+
 }  // namespace qw

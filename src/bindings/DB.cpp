@@ -334,6 +334,8 @@ const TEntry cEntries[] = {
     }>("Create", "constructor(AFields: TFields)"),
     Method<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>("GetCurrent", "function: TField"),
     Method<TFieldsEnumerator, &TFieldsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TDefCollection, +[](TDefCollection* C, SV Name) { return C->Find(Name); }>(
+        "Find", "function(const AName: string): TNamedItem"),
     Method<TDefCollection, +[](TDefCollection* C, TStrings* List) { C->GetItemNames(List); }>(
         "GetItemNames", "procedure(List: TStrings)"),
     Method<TDefCollection, +[](TDefCollection* C, SV Name) { return C->IndexOf(Name); }>(
@@ -750,6 +752,24 @@ const TEntry cEntries[] = {
                                                                                               "string"),
     Property<TBooleanField, &TBooleanField::DisplayValues, &TBooleanField::SetDisplayValues>("DisplayValues",
                                                                                            "string"),
+    Property<F, &F::Origin, &F::SetOrigin>("Origin", "string"),
+    Property<F, &F::LookupCache, &F::SetLookupCache>("LookupCache", "Boolean"),
+    Property<TStringField, &TStringField::FixedChar, &TStringField::SetFixedChar>("FixedChar", "Boolean"),
+    Property<TIntegerField, &TIntegerField::MaxValue, &TIntegerField::SetMaxValue>("MaxValue", "Longint"),
+    Property<TIntegerField, &TIntegerField::MinValue, &TIntegerField::SetMinValue>("MinValue", "Longint"),
+    Property<TFloatField, &TFloatField::IsCurrency, &TFloatField::SetCurrency>("Currency", "Boolean"),
+    Property<TFloatField, &TFloatField::MaxValue, &TFloatField::SetMaxValue>("MaxValue", "Double"),
+    Property<TFloatField, &TFloatField::MinValue, &TFloatField::SetMinValue>("MinValue", "Double"),
+    Property<TFloatField, &TFloatField::Precision, &TFloatField::SetPrecision>("Precision", "Integer"),
+    Property<TBCDField, &TBCDField::IsCurrency, &TBCDField::SetCurrency>("Currency", "Boolean"),
+    Property<TBCDField, &TBCDField::Precision, &TBCDField::SetPrecision>("Precision", "Integer"),
+    Property<TFMTBCDField, &TFMTBCDField::Precision, &TFMTBCDField::SetPrecision>("Precision", "Integer"),
+    Property<TBlobField, +[](TBlobField* Fld) { return Integer(Fld->BlobType()); },
+             +[](TBlobField* Fld, Integer T) { Fld->SetBlobType(TFieldType(T)); }>("BlobType", "TBlobType"),
+    Property<TAggregateField, &TAggregateField::Active, &TAggregateField::SetActive>("Active", "Boolean"),
+    Property<TAggregateField, &TAggregateField::DisplayFormat, &TAggregateField::SetDisplayFormat>("DisplayFormat",
+                                                                                                "string"),
+    Property<TAggregateField, &TAggregateField::Expression, &TAggregateField::SetExpression>("Expression", "string"),
     Property<TBlobField, &TBlobField::BlobSize>("BlobSize", "Integer"),
     Property<TBlobField, &TBlobField::Modified, &TBlobField::SetModified>("Modified", "Boolean"),
     // TFields, TFieldDefs, TIndexDefs, TParams
@@ -769,6 +789,45 @@ const TEntry cEntries[] = {
     Property<TIndexDefs, &TIndexDefs::Items>("Items", "TIndexDef", true),
     Property<TIndexDef, &TIndexDef::Fields, &TIndexDef::SetFields>("Fields", "string"),
     Property<TIndexDef, &TIndexDef::FieldExpression>("FieldExpression", "string"),
+    // What the class library publishes of definitions, parameters and constraints (their classes
+    // have no published properties of their own here).
+    Property<TNamedItem, &TNamedItem::Name, &TNamedItem::SetName>("Name", "string"),
+    Property<TFieldDef, +[](TFieldDef* D) { return Integer(D->Attributes().ToInteger()); },
+             +[](TFieldDef* D, const Variant& V) { D->SetAttributes(TFieldAttributes::FromInteger(SetBits(V))); }>(
+        "Attributes", "TFieldAttributes"),
+    Property<TFieldDef, &TFieldDef::ChildDefs, +[](TFieldDef* D, TFieldDefs* Value) { D->ChildDefs()->Assign(Value); }>(
+        "ChildDefs", "TFieldDefs"),
+    Property<TFieldDef, &TFieldDef::Precision, &TFieldDef::SetPrecision>("Precision", "Integer"),
+    Property<TIndexDef, &TIndexDef::CaseInsFields, &TIndexDef::SetCaseInsFields>("CaseInsFields", "string"),
+    Property<TIndexDef, &TIndexDef::DescFields, &TIndexDef::SetDescFields>("DescFields", "string"),
+    // An expression index keeps its expression as its fields.
+    Property<TIndexDef, &TIndexDef::FieldExpression, +[](TIndexDef* D, SV Value) {
+      TIndexOptions Options = D->Options();
+      if (Value.empty()) Options.Exclude(ixExpression);
+      else Options.Include(ixExpression);
+      D->SetOptions(Options);
+      D->SetFields(AnsiString(Value));
+    }>("Expression", "string"),
+    Property<TIndexDef, &TIndexDef::GroupingLevel, &TIndexDef::SetGroupingLevel>("GroupingLevel", "Integer"),
+    Property<TIndexDef, +[](TIndexDef* D) { return Integer(D->Options().ToInteger()); },
+             +[](TIndexDef* D, const Variant& V) { D->SetOptions(TIndexOptions::FromInteger(SetBits(V))); }>(
+        "Options", "TIndexOptions"),
+    Property<TParam, +[](TParam* P) { return Integer(P->DataType()); },
+             +[](TParam* P, Integer T) { P->SetDataType(TFieldType(T)); }>("DataType", "TFieldType"),
+    Property<TParam, &TParam::NumericScale, &TParam::SetNumericScale>("NumericScale", "Integer"),
+    Property<TParam, +[](TParam* P) { return Integer(P->ParamType()); },
+             +[](TParam* P, Integer T) { P->SetParamType(TParamType(T)); }>("ParamType", "TParamType"),
+    Property<TParam, &TParam::Precision, &TParam::SetPrecision>("Precision", "Integer"),
+    Property<TParam, &TParam::Size, &TParam::SetSize>("Size", "Integer"),
+    Property<TCheckConstraint, +[](TCheckConstraint* C) { return C->CustomConstraint; },
+             +[](TCheckConstraint* C, SV V) { C->CustomConstraint = AnsiString(V); }>("CustomConstraint", "string"),
+    Property<TCheckConstraint, +[](TCheckConstraint* C) { return C->ErrorMessage; },
+             +[](TCheckConstraint* C, SV V) { C->ErrorMessage = AnsiString(V); }>("ErrorMessage", "string"),
+    Property<TCheckConstraint, +[](TCheckConstraint* C) { return C->FromDictionary; },
+             +[](TCheckConstraint* C, SV V) { C->FromDictionary = AnsiString(V); }>("FromDictionary", "string"),
+    Property<TCheckConstraint, +[](TCheckConstraint* C) { return C->ImportedConstraint; },
+             +[](TCheckConstraint* C, SV V) { C->ImportedConstraint = AnsiString(V); }>("ImportedConstraint",
+                                                                                          "string"),
     Property<TParams, &TParams::Items>("Items", "TParam", true),
     Property<TParams, +[](TParams* P, SV Name) { return P->ParamValues(Name); },
              +[](TParams* P, SV Name, const Variant& V) { P->SetParamValues(Name, V); }>("ParamValues", "Variant"),
@@ -825,6 +884,7 @@ const TEntry cEntries[] = {
     Property<TCustomConnection, &TCustomConnection::DataSetCount>("DataSetCount", "Integer"),
     Property<TCustomConnection, &TCustomConnection::DataSets>("DataSets", "TDataSet"),
     Property<DS, &DS::Designer>("Designer", "TDataSetDesigner"),
+    Property<TDataSetDesigner, &TDataSetDesigner::DataSet>("DataSet", "TDataSet"),
     // TDataSource, TDataLink
     Property<TDataSource, &TDataSource::DataSet, &TDataSource::SetDataSet>("DataSet", "TDataSet"),
     Property<TDataSource, &TDataSource::Enabled, &TDataSource::SetEnabled>("Enabled", "Boolean"),

@@ -340,6 +340,7 @@ const TEntry cEntries[] = {
     Property<C, &C::MasterSource, &C::SetMasterSource>("MasterSource", "TDataSource"),
     Property<C, &C::MasterFields, &C::SetMasterFields>("MasterFields", "WideString"),
     Property<C, &C::PacketRecords, &C::SetPacketRecords>("PacketRecords", "Integer"),
+    Property<C, &C::FetchOnDemand, &C::SetFetchOnDemand>("FetchOnDemand", "Boolean"),
     Property<C, &C::HasAppServer>("HasAppServer", "Boolean"),
     Property<C, +[](C* D) { return AppServerOf(D->GetRemoteServer()); },
              +[](C* D, const Variant& Value) { D->SetRemoteServer(ServerOfAppServer(Value)); }>("AppServer",

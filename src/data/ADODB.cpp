@@ -23,7 +23,10 @@ QW_PUBLISHED(TADOConnection, "ADODB",
 QW_CLASS_IMPL(TADOParameter, "ADODB")
 QW_CLASS_IMPL(TParameters, "ADODB")
 QW_PUBLISHED(TADOCommand, "ADODB", Property("CommandText", &TADOCommand::CommandText, &TADOCommand::SetCommandText),
-             Property("Connection", &TADOCommand::Connection, &TADOCommand::SetConnection))
+             Property("CommandTimeout", &TADOCommand::CommandTimeout, &TADOCommand::SetCommandTimeout).Default(30),
+             Property("Connection", &TADOCommand::Connection, &TADOCommand::SetConnection),
+             Property("ExecuteOptions", &TADOCommand::ExecuteOptions, &TADOCommand::SetExecuteOptions),
+             Property("Prepared", &TADOCommand::Prepared, &TADOCommand::SetPrepared).Default(false))
 QW_CLASS_IMPL(TRDSConnection, "ADODB")
 
 void ado::ADOError(std::string_view Message, TComponent* Component) {

@@ -463,6 +463,7 @@ public:
   /// Copies the value of Source (a TVarRec argument).
   void AssignValue(const TVarRec& Value);
   /// Calls OnValidate and checks the value; the dataset calls it before storing a new value.
+  /// While OnValidate runs, the field reads as the value being stored.
   virtual void Validate(const Variant& Value);
   void FocusControl();
   /// Whether C may be typed into the field: in ValidChars when code set them, else what the
@@ -529,6 +530,7 @@ private:
   TObjectField* FParentField = nullptr;
   std::optional<std::bitset<256>> FValidChars;
   bool FLookupCache = false;
+  const Variant* FValidating = nullptr;  // the value being stored, while OnValidate runs
   std::unique_ptr<TLookupList> FLookupList;
   TFieldType FDataType = ftUnknown;
   TFieldKind FFieldKind = fkData;
@@ -1966,6 +1968,9 @@ inline const Variant* TDataSet::FieldRef(const TField* Field) const {
   return StoredValue(*FBuffers[size_t(FActiveRecord)], Field->Offset());
 }
 
-inline const Variant* TField::DataRef() const { return FDataSet ? FDataSet->FieldRef(this) : nullptr; }
+inline const Variant* TField::DataRef() const {
+  if (FValidating) return VarIsNull(*FValidating) || VarIsEmpty(*FValidating) ? nullptr : FValidating;
+  return FDataSet ? FDataSet->FieldRef(this) : nullptr;
+}
 
 }  // namespace qw

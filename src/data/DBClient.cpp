@@ -59,7 +59,17 @@ QW_PUBLISHED(TClientDataSet, "DBClient", Event("BeforeOpen"), Event("AfterOpen")
              Event("BeforeDelete"), Event("AfterDelete"), Event("BeforeScroll"), Event("AfterScroll"),
              Event("BeforeRefresh"), Event("AfterRefresh"), Event("OnCalcFields"), Event("OnNewRecord"),
              Event("OnFilterRecord"), Event("OnEditError"), Event("OnPostError"), Event("OnDeleteError"),
-             Event("OnReconcileError"))
+             Event("OnReconcileError"),
+             Event("BeforeApplyUpdates", &TCustomClientDataSet::BeforeApplyUpdates),
+             Event("AfterApplyUpdates", &TCustomClientDataSet::AfterApplyUpdates),
+             Event("BeforeGetRecords", &TCustomClientDataSet::BeforeGetRecords),
+             Event("AfterGetRecords", &TCustomClientDataSet::AfterGetRecords),
+             Event("BeforeRowRequest", &TCustomClientDataSet::BeforeRowRequest),
+             Event("AfterRowRequest", &TCustomClientDataSet::AfterRowRequest),
+             Event("BeforeExecute", &TCustomClientDataSet::BeforeExecute),
+             Event("AfterExecute", &TCustomClientDataSet::AfterExecute),
+             Event("BeforeGetParams", &TCustomClientDataSet::BeforeGetParams),
+             Event("AfterGetParams", &TCustomClientDataSet::AfterGetParams))
 
 // ---- The store
 
@@ -306,6 +316,7 @@ void TCustomClientDataSet::InternalOpen() {
       DoBeforeGetRecords(OwnerData);
       const Variant Data = DoGetRecords(FPacketRecords, RecsOut, MetaDataOption | ResetOption, FCommandText, FParams.get());
       LoadPacket(PacketFromVariant(Data));
+      FProviderEOF = FPacketRecords < 0 || RecsOut < FPacketRecords;
       DoAfterGetRecords(OwnerData);
     } else {
       DatabaseError("Missing data provider or data packet", this);
@@ -329,6 +340,7 @@ void TCustomClientDataSet::InternalClose() {
   FView = std::make_unique<TView>();
   FKeys[0]->Set = FKeys[1]->Set = false;
   FRangeActive = false;
+  FProviderEOF = true;
 }
 
 bool TCustomClientDataSet::IsCursorOpen() const { return FStore != nullptr; }
@@ -1066,7 +1078,11 @@ Variant TCustomClientDataSet::Delta() const {
 void TCustomClientDataSet::AppendData(const Variant& Data, bool) {
   RequireOpen();
   CheckBrowseMode();
-  const TDataPacket P = PacketFromVariant(Data);
+  AddRows(PacketFromVariant(Data));
+  Resync({});
+}
+
+void TCustomClientDataSet::AddRows(const TDataPacket& P) {
   for (const TPacketRow& Row : P.Rows) {
     if (Row.RowState != 0) continue;
     std::vector<Variant> Values(size_t(FStore->FieldCount), Null());
@@ -1077,7 +1093,6 @@ void TCustomClientDataSet::AppendData(const Variant& Data, bool) {
     FStore->Natural.push_back(FStore->AddRow(Values.data(), usUnmodified, true));
   }
   ++FStore->Version;
-  Resync({});
 }
 
 namespace {
@@ -1262,7 +1277,20 @@ void TCustomClientDataSet::FetchParams() {
 
 void TCustomClientDataSet::RefreshRecord() {}
 
-Integer TCustomClientDataSet::GetNextPacket() { return 0; }
+Integer TCustomClientDataSet::GetNextPacket() {
+  if (FProviderEOF || !FStore) return 0;
+  CheckBrowseMode();
+  Integer RecsOut = 0;
+  Variant OwnerData;
+  DoBeforeGetRecords(OwnerData);
+  // Without the reset option the provider goes on from the record after the last packet's.
+  const Variant Data = DoGetRecords(FPacketRecords, RecsOut, 0, FCommandText, FParams.get());
+  AddRows(PacketFromVariant(Data));
+  FProviderEOF = FPacketRecords < 0 || RecsOut < FPacketRecords;
+  DoAfterGetRecords(OwnerData);
+  if (RecsOut > 0) Resync({});
+  return RecsOut;
+}
 
 Variant TCustomClientDataSet::GetOptionalParam(std::string_view ParamName) const {
   if (FStore)

@@ -385,6 +385,8 @@ private:
   struct TKey;
   struct TView;
   void LoadPacket(const TDataPacket& Packet, bool KeepDefs = false);
+  /// Adds the packet's records to the store, unchanged, by field name.
+  void AddRows(const TDataPacket& Packet);
   /// Of a nested dataset: takes the records of the master's active record.
   void LoadNested();
   /// Of a nested dataset: writes its records, with their changes, into the master's field.

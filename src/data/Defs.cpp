@@ -25,7 +25,8 @@ QW_CLASS_IMPL(TParams, "DB")
 QW_PUBLISHED(TDataSource, "DB", Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true),
              Property("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet),
              Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true),
-             Event("OnStateChange", &TDataSource::OnStateChange), Event("OnUpdateData", &TDataSource::OnUpdateData))
+             Event("OnDataChange", &TDataSource::OnDataChange), Event("OnStateChange", &TDataSource::OnStateChange),
+             Event("OnUpdateData", &TDataSource::OnUpdateData))
 QW_CLASS_IMPL(TDataLink, "DB")
 QW_CLASS_IMPL(TDetailDataLink, "DB")
 QW_CLASS_IMPL(TMasterDataLink, "DB")

@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Guid.h"
+#include "base/Published.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
@@ -17,7 +18,8 @@
 
 namespace qw {
 
-QW_CLASS_IMPL(TField, "DB")
+QW_PUBLISHED(TField, "DB", Event("OnChange", &TField::OnChange), Event("OnGetText", &TField::OnGetText),
+             Event("OnSetText", &TField::OnSetText), Event("OnValidate", &TField::OnValidate))
 QW_CLASS_IMPL(TClientBlobStream, "DBClient")
 QW_CLASS_IMPL(TStringField, "DB")
 QW_CLASS_IMPL(TWideStringField, "DB")
@@ -137,7 +139,11 @@ void TField::Bind(bool Binding) {
 }
 
 bool TField::GetData(Variant& Value) const {
-  if (!FDataSet) return false;
+  if (const Variant* V = FValidating ? DataRef() : nullptr) {
+    Value = *V;
+    return true;
+  }
+  if (FValidating || !FDataSet) return false;
   return FDataSet->GetFieldValue(this, Value);
 }
 
@@ -286,8 +292,14 @@ void TField::AssignValue(const TVarRec& Value) {
 }
 
 void TField::Validate(const Variant& Value) {
-  (void)Value;
-  if (OnValidate.Assigned()) OnValidate(this);
+  if (!OnValidate.Assigned()) return;
+  struct TRestore {
+    const Variant*& Slot;
+    const Variant* Saved;
+    ~TRestore() { Slot = Saved; }
+  } Restore{FValidating, FValidating};
+  FValidating = &Value;
+  OnValidate(this);
 }
 
 void TField::FocusControl() {

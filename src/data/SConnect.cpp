@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "base/OnDemandLibrary.h"
+#include "base/Published.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/VarArray.h"
@@ -63,10 +64,16 @@ QW_CLASS_IMPL(TDataDispatch, "SConnect")
 QW_CLASS_IMPL(TPacketInterceptFactory, "SConnect")
 QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
-QW_CLASS_IMPL(TStreamedConnection, "SConnect")
+QW_PUBLISHED(TStreamedConnection, "SConnect", Event("AfterConnect", &TCustomConnection::AfterConnect),
+             Event("AfterDisconnect", &TCustomConnection::AfterDisconnect),
+             Event("BeforeConnect", &TCustomConnection::BeforeConnect),
+             Event("BeforeDisconnect", &TCustomConnection::BeforeDisconnect),
+             Event("OnGetUsername", &TCustomRemoteServer::OnGetUsername))
 QW_CLASS_IMPL(TSocketConnection, "SConnect")
 QW_CLASS_IMPL(TWebConnection, "SConnect")
-QW_CLASS_IMPL(TMidasConnection, "MidasCon")
+QW_PUBLISHED(TMidasConnection, "MidasCon",
+             Property("ConnectType", &TMidasConnection::ConnectType, &TMidasConnection::SetConnectType).Default(ctDCOM),
+             Property("UseBroker", &TMidasConnection::UseBroker, &TMidasConnection::SetUseBroker).Default(false))
 QW_CLASS_IMPL(TRemoteServer, "MidasCon")
 
 // ---- Data blocks

@@ -93,4 +93,12 @@ TEST_F(ADOScripts, ClassNamesAndMissingItemsAreScriptErrorsATryCatches) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(ADOScripts, CommandsAnswerWhatTheirClassPublishes) {
+  EXPECT_EQ(Answer("var C; begin C := TADOCommand.Create(nil); Result := IntToStr(C.CommandTimeout)"
+                   " + IntToStr(C.ExecuteOptions) + BoolToStr(C.Prepared, True); C.CommandTimeout := 5;"
+                   " C.ExecuteOptions := 8; C.Prepared := True; Result := Result + ' ' + IntToStr(C.CommandTimeout)"
+                   " + IntToStr(C.ExecuteOptions) + BoolToStr(C.Prepared, True); C.Free end"),
+            "300False 58True");
+}
+
 }  // namespace qw

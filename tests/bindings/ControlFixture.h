@@ -44,8 +44,10 @@ protected:
   struct TScripts : BindingTest {
     using BindingTest::Eval;
     using BindingTest::Run;
+    using BindingTest::RunProgram;
   };
   static std::string Run(const std::string& Text) { return TScripts::Run(Text); }
+  static std::string RunProgram(const std::string& Program) { return TScripts::RunProgram(Program); }
   static std::string Eval(const std::string& Expression) { return TScripts::Eval(Expression); }
 
   /// Run for a script with declarations or statements ("var ..." or "begin ..."), else Eval.

@@ -375,4 +375,80 @@ TEST_F(DataScripts, ParametersFieldsDefinitionsAndErrorsMadeByScripts) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(DataScripts, DefinitionsParametersAndConstraintsAnswerWhatTheirClassesPublish) {
+  const test::TScriptCase Cases[] = {
+      // A parameter's type, direction and sizes.
+      {"var Ps, P; begin Ps := TParams.Create(nil); P := Ps.CreateParam(ftInteger, 'A', ptOutput);"
+       " P.Size := 4; P.Precision := 9; P.NumericScale := 2; P.ParamType := ptInputOutput; P.DataType := ftFloat;"
+       " Result := IntToStr(P.DataType) + IntToStr(P.ParamType) + IntToStr(P.Size) + IntToStr(P.Precision)"
+       " + IntToStr(P.NumericScale); Ps.Free end",
+       "63492"},
+      // A field definition's attributes are a set of bits; its children a definition list.
+      {"var D; begin D := Obj('People').FieldDefs.Find('ID'); D.Precision := 7; D.Attributes := 5;"
+       " Result := IntToStr(D.Precision) + IntToStr(D.Attributes) + BoolToStr(D.Required, True)"
+       " + IntToStr(D.ChildDefs.Count) end",
+       "75True0"},
+      // An index definition by its name; an expression index keeps its expression as its fields.
+      {"var X; begin X := TIndexDefs.Create(Obj('People')).AddIndexDef; X.Name := 'ByName'; X.Options := 6;"
+       " X.DescFields := 'Name'; X.CaseInsFields := 'Name'; X.GroupingLevel := 1;"
+       " Result := X.Name + IntToStr(X.Options) + X.DescFields + X.CaseInsFields + IntToStr(X.GroupingLevel);"
+       " X.Expression := 'Upper(Name)'; Result := Result + ' ' + X.Fields + IntToStr(X.Options);"
+       " X.Expression := ''; Result := Result + ' ' + IntToStr(X.Options) end",
+       "ByName6NameName1 Upper(Name)22 6"},
+      {"TDefCollection(Obj('People').FieldDefs).Find('Name').Name", "Name"},
+      {"var C; begin C := TCheckConstraints.Create(nil).Add; C.CustomConstraint := 'ID > 0';"
+       " C.ErrorMessage := 'positive'; C.FromDictionary := 'd'; C.ImportedConstraint := 'i';"
+       " Result := C.CustomConstraint + C.ErrorMessage + C.FromDictionary + C.ImportedConstraint end",
+       "ID > 0positivedi"},
+      {"var D; begin D := TDataSetDesigner.Create(Obj('People')); Result := D.DataSet.Name end", "People"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(DataScripts, FieldsAnswerWhatTheirClassesPublish) {
+  const test::TScriptCase Cases[] = {
+      {"var F; begin F := TStringField.Create(nil); F.Origin := 'People.Name'; F.LookupCache := True;"
+       " F.FixedChar := True; Result := F.Origin + BoolToStr(F.LookupCache, True) + BoolToStr(F.FixedChar, True);"
+       " F.Free end",
+       "People.NameTrueTrue"},
+      {"var F; begin F := TFloatField.Create(nil); F.Currency := True; F.Precision := 6; F.MinValue := -1.5;"
+       " F.MaxValue := 2.5; Result := BoolToStr(F.Currency, True) + IntToStr(F.Precision) + FloatToStr(F.MinValue)"
+       " + FloatToStr(F.MaxValue); F.Free end",
+       "True6-1.52.5"},
+      {"var F, G; begin F := TBCDField.Create(nil); F.Currency := True; F.Precision := 18; G := TFMTBCDField.Create(nil);"
+       " G.Precision := 30; Result := BoolToStr(F.Currency, True) + IntToStr(F.Precision) + IntToStr(G.Precision);"
+       " F.Free; G.Free end",
+       "True1830"},
+      {"var F; begin F := TMemoField.Create(nil); F.BlobType := ftWideMemo; Result := IntToStr(F.BlobType)"
+       " + IntToStr(F.DataType); F.Free end",
+       "3939"},
+      {"var F; begin F := TAggregateField.Create(nil); F.Expression := 'Sum(ID)'; F.Active := True;"
+       " F.DisplayFormat := '0.00'; Result := F.Expression + BoolToStr(F.Active, True) + F.DisplayFormat; F.Free end",
+       "Sum(ID)True0.00"},
+      // An integer field keeps its values within its range.
+      {"var F; begin F := Obj('People').FieldByName('ID'); F.MinValue := 1; F.MaxValue := 9;"
+       " Result := IntToStr(F.MinValue) + IntToStr(F.MaxValue); Obj('People').Edit; try F.AsInteger := 10"
+       " finally Obj('People').Cancel; F.MaxValue := 0; F.MinValue := 0 end end",
+       "!10 is not a valid value for field 'ID'. The allowed range is 1 to 9"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+
+  // A field's events are the script's: OnValidate sees the value being stored and may refuse it.
+  EXPECT_EQ(RunProgram("var Seen;\n"
+                       "procedure Validate(Sender); begin Seen := Seen + ' ' + Sender.AsString;"
+                       " if Sender.AsInteger < 0 then raise('negative') end;\n"
+                       "procedure Changed(Sender); begin Seen := Seen + ' changed' end;\n"
+                       "procedure GetText(Sender; var Text; DisplayText); begin Text := '#' + Sender.AsString end;\n"
+                       "procedure SetText(Sender; Text); begin Sender.AsInteger := StrToInt(Text) * 10 end;\n"
+                       "procedure DataChanged(Sender; Field); begin Seen := Seen + ' data' end;\n"
+                       "function Test; var D, F, S; begin D := Obj('People'); F := D.FieldByName('ID');"
+                       " S := TDataSource.Create(nil); S.DataSet := D; S.OnDataChange := DataChanged;"
+                       " F.OnValidate := Validate; F.OnChange := Changed; F.OnGetText := GetText; F.OnSetText := SetText;"
+                       " D.Edit; F.AsInteger := 5; F.Text := '4'; try F.AsInteger := -1 except end;"
+                       " Result := Seen + ' ' + F.DisplayText + ' ' + IntToStr(F.AsInteger); D.Cancel;"
+                       " F.OnValidate := nil; F.OnChange := nil; F.OnGetText := nil; F.OnSetText := nil; S.Free end;\n"
+                       "begin end."),
+            " data 5 changed data 40 changed data -1 #40 40");
+}
+
 }  // namespace qw

@@ -161,4 +161,38 @@ TEST_F(RemoteScripts, ProvidersKeepOwnerDataAndShowNoErrorOutsideAHandler) {
             "two True");
 }
 
+TEST_F(RemoteScripts, ConnectionsAndClientDataSetsAnswerWhatTheirClassesPublish) {
+  EXPECT_EQ(Answer("var C; begin C := TMidasConnection.Create(nil); Result := IntToStr(C.ConnectType)"
+                   " + BoolToStr(C.UseBroker, True); C.ConnectType := ctSockets; C.UseBroker := True;"
+                   " Result := Result + ' ' + IntToStr(C.ConnectType) + BoolToStr(C.UseBroker, True); C.Free end"),
+            "0False 1True");
+  // A connection's events and a client dataset's calls of its provider run the script's handlers.
+  EXPECT_EQ(RunProgram("var Seen;\n"
+                       "procedure Note(Sender; var OwnerData); begin Seen := Seen + ' ' + Sender.Name end;\n"
+                       "procedure Before(Sender); begin Seen := Seen + ' connecting' end;\n"
+                       "function Test; var O, Src, P, C, M; begin O := TComponent.Create(nil);"
+                       " Src := TClientDataSet.Create(O); Src.FieldDefs.Add('ID', ftInteger); Src.CreateDataSet;"
+                       " P := TDataSetProvider.Create(O); P.Name := 'Prov'; P.DataSet := Src;"
+                       " C := TClientDataSet.Create(O); C.Name := 'Copy'; C.ProviderName := 'Prov';"
+                       " C.BeforeGetRecords := Note; C.AfterGetRecords := Note; C.BeforeGetParams := Note;"
+                       " C.AfterGetParams := Note; C.Open; C.FetchParams;"
+                       " M := TMidasConnection.Create(O); M.ServerName := 'X'; M.BeforeConnect := Before;"
+                       " try M.Open except end; Result := Seen; O.Free end;\n"
+                       "begin end."),
+            " Copy Copy Copy Copy connecting");
+}
+
+TEST_F(RemoteScripts, ClientDataSetsFetchTheirProvidersRecordsPacketByPacket) {
+  EXPECT_EQ(Answer("var O, S, P, C, I; begin O := TComponent.Create(nil); S := TClientDataSet.Create(O);"
+                   " S.FieldDefs.Add('ID', ftInteger); S.CreateDataSet; for I := 1 to 5 do S.AppendRecord([I]);"
+                   " P := TDataSetProvider.Create(O); P.Name := 'Prov'; P.DataSet := S;"
+                   " C := TClientDataSet.Create(O); C.ProviderName := 'Prov'; C.PacketRecords := 2; C.Open;"
+                   " Result := IntToStr(C.RecordCount);"
+                   " for I := 1 to 3 do Result := Result + ' ' + IntToStr(C.GetNextPacket) + '/' + IntToStr(C.RecordCount);"
+                   " C.Last; Result := Result + ' ' + IntToStr(C.FieldByName('ID').AsInteger);"
+                   " C.Close; C.PacketRecords := -1; C.Open;"
+                   " Result := Result + ' ' + IntToStr(C.RecordCount) + ' ' + IntToStr(C.GetNextPacket); O.Free end"),
+            "2 2/4 1/5 0/5 5 5 0");
+}
+
 }  // namespace qw

@@ -1286,6 +1286,33 @@ TEST_F(ScriptForms, TheEditCommandsActOnTheDesignWhileItShowsOrItsInspectorHasTh
   EXPECT_TRUE(Form()->Designer()->FindComponentByName("Button1"));
 }
 
+// Controls beyond the form's right and bottom edges give it scroll bars: the form file keeps the
+// client size without them, and the form reads back at the size it had.
+TEST_F(ScriptForms, AFormWithScrollBarsReadsBackAtItsSize) {
+  New("Unit6.pas");
+  TScriptForm* F = Form()->Form;
+  const Integer Width = F->Width(), Height = F->Height(), ClientWidth = F->ClientWidth(),
+                ClientHeight = F->ClientHeight();
+  TComponent* Button = Form()->Designer()->InsertComponent("TButton");
+  ASSERT_TRUE(Button);
+  TDCFormDesigner* D = Form()->Designer()->FormDesigner();
+  D->SetProperty({Button}, "Left", Variant(Integer(ClientWidth + 40)));
+  D->SetProperty({Button}, "Top", Variant(Integer(ClientHeight + 40)));
+  ASSERT_LT(F->ClientWidth(), ClientWidth) << "the vertical scroll bar shows";
+  ASSERT_LT(F->ClientHeight(), ClientHeight) << "the horizontal scroll bar shows";
+  ASSERT_TRUE(Save());
+  auto KeepsTheSize = [&](const AnsiString& Text) {
+    EXPECT_NE(Text.find("  ClientWidth = " + IntToStr(ClientWidth) + "\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("  ClientHeight = " + IntToStr(ClientHeight) + "\n"), std::string::npos) << Text;
+  };
+  KeepsTheSize(ReadFile("Unit6.dfm"));
+
+  Open("Unit6.pas");
+  EXPECT_EQ(Form()->Form->Width(), Width);
+  EXPECT_EQ(Form()->Form->Height(), Height);
+  KeepsTheSize(FormText());
+}
+
 /// A scripter that reads a module's form as the host's does: the open design the module answers
 /// for the form file, else the file.
 class TDesignReadingScripter : public TDCScripter {

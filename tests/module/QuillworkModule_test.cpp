@@ -35,6 +35,7 @@
 #include "module/DelayedCalls.h"
 #include "module/FormDesignerSupport.h"
 #include "module/FormDocuments.h"
+#include "module/MenuDesigner.h"
 #include "module/Startup.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/LiteDesigner.h"
@@ -1311,6 +1312,35 @@ TEST_F(ScriptForms, AFormWithScrollBarsReadsBackAtItsSize) {
   EXPECT_EQ(Form()->Form->Width(), Width);
   EXPECT_EQ(Form()->Form->Height(), Height);
   KeepsTheSize(FormText());
+}
+
+// Closing a designed form document frees it at once with its form, components and designer, and
+// the menu designer that showed one of its menus closes.
+TEST_F(ScriptForms, ClosingAFormDocumentFreesItAndClosesItsMenuDesigner) {
+  struct TWatch : TComponent {
+    using TComponent::TComponent;
+    std::vector<TComponent*> Freed;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TComponent::Notification(AComponent, Operation);
+      if (Operation == opRemove) Freed.push_back(AComponent);
+    }
+  } Watch(nullptr);
+  New("Unit10.pas");
+  Design();
+  TDCLiteDesigner* D = Form()->Designer();
+  auto* Menu = dynamic_cast<TMainMenu*>(D->InsertComponent("TMainMenu"));
+  ASSERT_TRUE(Menu);
+  TMenuDesigner* Window = ShowMenuDesigner(Menu, D->FormDesigner());
+  ASSERT_TRUE(Window->Visible());
+  const std::vector<TComponent*> Parts = {Form()->Form, D->FindComponentByName("Button1"), D};
+  for (TComponent* Part : Parts) Part->FreeNotification(&Watch);
+
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+  Doc = nullptr;
+  for (TComponent* Part : Parts)
+    EXPECT_NE(std::find(Watch.Freed.begin(), Watch.Freed.end(), Part), Watch.Freed.end()) << Part->ClassName();
+  EXPECT_EQ(Window->Menu(), nullptr);
+  EXPECT_FALSE(Window->Visible());
 }
 
 /// A scripter that reads a module's form as the host's does: the open design the module answers

@@ -593,6 +593,9 @@ std::string TInspector::Answer(const std::string& Request) {
     for (HWND W : TopWindows())
       if (dynamic_cast<TCustomForm*>(ObjectOf(W))) Out << "window " << GetWindowTextString(W) << "\n";
     if (HWND Active = GetActiveWindow()) Out << "active " << GetWindowTextString(Active) << "\n";
+  } else if (Verb == "timers") {
+    // Each open document has one: a closed one that was not freed keeps it.
+    Out << "count " << Host.Timers.Count() << "\n";
   } else if (Verb == "dialog") {
     if (HWND W = WindowCaptioned(Argument)) Describe(W, Out);
   } else if (Verb == "focus") {

@@ -176,6 +176,8 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
       std::fflush(stdout);
       if (!Ok) Exit = 1;
     }
+  // From here the window and the module hold the documents: one the user closes is freed then.
+  Documents.clear();
   // On a display the host runs until its window is closed (or the time given passes); off screen
   // for the time given.
   Window.Form()->Show();
@@ -215,7 +217,6 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
   Application->OnIdle = nullptr;
   // What scripts changed on the boards is written back when the host was asked to save.
   if (Save && !Host.SaveBoards()) Exit = 1;
-  Documents.clear();
   // The documents the window still shows close now: those the user closed were asked about and
   // are gone; a host that ends by its time asks nothing.
   for (const ComPtr<IServerDocument>& Doc : Window.OpenDocuments()) {

@@ -177,12 +177,28 @@ void TCustomForm::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }
 
 // ---- Streams
 
+namespace {
+
+/// The width of the vertical scroll bar and the height of the horizontal one the window shows now.
+TSize ShownScrollBars(TWinControl& Control) {
+  if (!Control.HandleAllocated()) return {0, 0};
+  const LongInt Style = GetWindowLong(Control.Handle(), GWL_STYLE);
+  return {Style & WS_VSCROLL ? GetSystemMetrics(SM_CXVSCROLL) : 0,
+          Style & WS_HSCROLL ? GetSystemMetrics(SM_CYHSCROLL) : 0};
+}
+
+}  // namespace
+
 void TCustomForm::ReadState(TReader* Reader) {
   TAlignScope Align(*this);
   FClientWidth = FClientHeight = 0;
   TScrollingWinControl::ReadState(Reader);
-  if (FClientWidth > 0) SetClientWidth(FClientWidth);
-  if (FClientHeight > 0) SetClientHeight(FClientHeight);
+  if (FClientWidth <= 0 && FClientHeight <= 0) return;
+  // The stored size is without scroll bars, whether or not the read range shows them yet.
+  const TRect C = ClientRect();
+  const TSize Bars = ShownScrollBars(*this);
+  SetBounds(FLeft, FTop, FClientWidth > 0 ? FWidth - C.Right - Bars.cx + FClientWidth : FWidth,
+            FClientHeight > 0 ? FHeight - C.Bottom - Bars.cy + FClientHeight : FHeight);
 }
 
 void TCustomForm::Loaded() {
@@ -205,6 +221,14 @@ void TCustomForm::DefineProperties(TFiler* Filer) {
         W->WriteInteger(S.cy);
       },
       FIsForm);
+}
+
+Integer TCustomForm::ClientWidthProp() {
+  return ClientWidth() + (ComponentState().Contains(csWriting) ? ShownScrollBars(*this).cx : 0);
+}
+
+Integer TCustomForm::ClientHeightProp() {
+  return ClientHeight() + (ComponentState().Contains(csWriting) ? ShownScrollBars(*this).cy : 0);
 }
 
 void TCustomForm::SetClientWidthProp(Integer Value) {

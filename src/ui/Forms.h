@@ -233,10 +233,11 @@ public:
   const AnsiString& HelpFile() const { return FHelpFile; }
   void SetHelpFile(const AnsiString& Value) { FHelpFile = Value; }
   bool IsForm() const { return FIsForm; }
-  /// Client size as streamed (kept until the window exists).
-  Integer ClientWidthProp() { return ClientWidth(); }
+  /// Client size as streamed (kept until the window exists). The form file keeps the client size
+  /// the form has without its scroll bars, which come and go with its controls' places.
+  Integer ClientWidthProp();
   void SetClientWidthProp(Integer Value);
-  Integer ClientHeightProp() { return ClientHeight(); }
+  Integer ClientHeightProp();
   void SetClientHeightProp(Integer Value);
   bool IsClientSizeStored() const { return FIsForm; }
   bool IsBoundsSizeStored() const { return !FIsForm; }

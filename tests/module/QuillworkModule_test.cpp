@@ -35,6 +35,7 @@
 #include "module/DelayedCalls.h"
 #include "module/FormDesignerSupport.h"
 #include "module/FormDocuments.h"
+#include "module/MenuDesigner.h"
 #include "module/Startup.h"
 #include "components/designer/DesignDocument.h"
 #include "components/designer/LiteDesigner.h"
@@ -1284,6 +1285,62 @@ TEST_F(ScriptForms, TheEditCommandsActOnTheDesignWhileItShowsOrItsInspectorHasTh
   Commands->Undo(TCommandBuffer(Params, sizeof Params));
   EXPECT_TRUE(Form()->Designer()->FindComponentByName("Edit1"));
   EXPECT_TRUE(Form()->Designer()->FindComponentByName("Button1"));
+}
+
+// Controls beyond the form's right and bottom edges give it scroll bars: the form file keeps the
+// client size without them, and the form reads back at the size it had.
+TEST_F(ScriptForms, AFormWithScrollBarsReadsBackAtItsSize) {
+  New("Unit6.pas");
+  TScriptForm* F = Form()->Form;
+  const Integer Width = F->Width(), Height = F->Height(), ClientWidth = F->ClientWidth(),
+                ClientHeight = F->ClientHeight();
+  TComponent* Button = Form()->Designer()->InsertComponent("TButton");
+  ASSERT_TRUE(Button);
+  TDCFormDesigner* D = Form()->Designer()->FormDesigner();
+  D->SetProperty({Button}, "Left", Variant(Integer(ClientWidth + 40)));
+  D->SetProperty({Button}, "Top", Variant(Integer(ClientHeight + 40)));
+  ASSERT_LT(F->ClientWidth(), ClientWidth) << "the vertical scroll bar shows";
+  ASSERT_LT(F->ClientHeight(), ClientHeight) << "the horizontal scroll bar shows";
+  ASSERT_TRUE(Save());
+  auto KeepsTheSize = [&](const AnsiString& Text) {
+    EXPECT_NE(Text.find("  ClientWidth = " + IntToStr(ClientWidth) + "\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("  ClientHeight = " + IntToStr(ClientHeight) + "\n"), std::string::npos) << Text;
+  };
+  KeepsTheSize(ReadFile("Unit6.dfm"));
+
+  Open("Unit6.pas");
+  EXPECT_EQ(Form()->Form->Width(), Width);
+  EXPECT_EQ(Form()->Form->Height(), Height);
+  KeepsTheSize(FormText());
+}
+
+// Closing a designed form document frees it at once with its form, components and designer, and
+// the menu designer that showed one of its menus closes.
+TEST_F(ScriptForms, ClosingAFormDocumentFreesItAndClosesItsMenuDesigner) {
+  struct TWatch : TComponent {
+    using TComponent::TComponent;
+    std::vector<TComponent*> Freed;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TComponent::Notification(AComponent, Operation);
+      if (Operation == opRemove) Freed.push_back(AComponent);
+    }
+  } Watch(nullptr);
+  New("Unit10.pas");
+  Design();
+  TDCLiteDesigner* D = Form()->Designer();
+  auto* Menu = dynamic_cast<TMainMenu*>(D->InsertComponent("TMainMenu"));
+  ASSERT_TRUE(Menu);
+  TMenuDesigner* Window = ShowMenuDesigner(Menu, D->FormDesigner());
+  ASSERT_TRUE(Window->Visible());
+  const std::vector<TComponent*> Parts = {Form()->Form, D->FindComponentByName("Button1"), D};
+  for (TComponent* Part : Parts) Part->FreeNotification(&Watch);
+
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+  Doc = nullptr;
+  for (TComponent* Part : Parts)
+    EXPECT_NE(std::find(Watch.Freed.begin(), Watch.Freed.end(), Part), Watch.Freed.end()) << Part->ClassName();
+  EXPECT_EQ(Window->Menu(), nullptr);
+  EXPECT_FALSE(Window->Visible());
 }
 
 /// A scripter that reads a module's form as the host's does: the open design the module answers

@@ -116,9 +116,9 @@ TEST_F(E2E, TheFontValuesButtonOpensTheFontDialogAndItsChoiceIsKept) {
   EXPECT_NE(ReadFileText(Form).find("    Font.Style = [fsBold]\n"), npos) << ReadFileText(Form);
 }
 
-// A form document closed while the menu designer shows one of its menus: the window, which lives
-// on for the next menu, lets go of the document's designer before it goes (at the latest when the
-// program ends); the program goes on and ends cleanly.
+// A form document closed while the menu designer shows one of its menus: the document is freed at
+// once with its form and designer (its handler leaves the host's timer), the menu designer closes,
+// and the program goes on and ends cleanly.
 TEST_F(E2E, AFormClosedWhileTheMenuDesignerShowsItsMenu) {
   const std::string Unit = Write("Kept.pas", cUnit);
   Write("Kept.dfm", cButtonForm);
@@ -143,9 +143,13 @@ TEST_F(E2E, AFormClosedWhileTheMenuDesignerShowsItsMenu) {
   S->ClickTab("Kept.pas");
   S->X.Key("Ctrl+S");
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  const int Timers = std::stoi(Field(S->Ask("timers"), "count"));
   S->X.Key("Ctrl+F4");
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "file").empty(); }, Last))
       << "the document closes:\n" << Joined(Last) << S->Output();
+  EXPECT_LT(std::stoi(Field(S->Ask("timers"), "count")), Timers) << "the closed document is freed";
+  EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return !L.empty() && !Contains(L, "window Menu Designer"); }, Last))
+      << "the menu designer closes with the form:\n" << Joined(Last);
   // The program goes on, and ends cleanly when its window closes.
   EXPECT_TRUE(S->WaitFor("ping", [](const TLines& L) { return L == TLines{"pong"}; }, Last)) << S->Output();
   S->X.Close(S->Window());

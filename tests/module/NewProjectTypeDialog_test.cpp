@@ -50,7 +50,9 @@ TEST_F(NewProjectType, TheChoiceGivesItsNewDocumentRow) {
     TDialogScript Script{A};
     EXPECT_EQ(AskNewProjectType(), C.Row) << C.Why;
     EXPECT_EQ(Caption, "TCL/TK Unit");
-    if (C.Row == 2) EXPECT_EQ(ClosedWith, mrOk) << "a double click closes the dialog with OK";
+    if (C.Row == 2) {
+      EXPECT_EQ(ClosedWith, mrOk) << "a double click closes the dialog with OK";
+    }
     EXPECT_EQ(Script.Requests().back().Caption, "Select New Project Type");
   }
 }

@@ -274,7 +274,7 @@ void TInspector::Serve() {
   for (size_t I = 0; I < FState->Clients.size();) {
     TState::TClient& C = FState->Clients[I];
     char Buffer[4096];
-    ssize_t Got;
+    ssize_t Got = 1;  // nothing read this turn: still open
     bool Open = true;
     // What waits beyond a request's bound is read at a later turn, once the lines before it are
     // answered.

@@ -116,7 +116,7 @@ TLockState ReadLockFile(std::string_view AFileName, TFileOwnershipDetails& ADeta
   if (fstat(Handle, &S) != 0 || !S_ISREG(S.st_mode)) return TLockState::Unknown;
   AnsiString Text;
   char Buffer[1024];
-  ssize_t Read;
+  ssize_t Read = 0;
   // A lock file is four short lines: anything past 64 KB is not one.
   while (Text.size() < 65536 && (Read = read(Handle, Buffer, sizeof(Buffer))) > 0) Text.append(Buffer, size_t(Read));
   if (Read < 0) return TLockState::Unknown;

@@ -375,7 +375,14 @@ void TGlobalCrossInfo::RequestParse(std::string_view FileName, bool Immediate) {
 }
 
 bool TGlobalCrossInfo::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {
-  return FParseThread ? FParseThread->WaitForUnit(Unit, TimeoutMs) : true;
+  if (!FParseThread) return true;
+  // A parse still waiting for the timer goes to the thread now: the wait is for the unit's text
+  // as it stands.
+  if (IsPending(Unit)) {
+    FParseThread->Enqueue(Unit);
+    RemovePending(Unit);
+  }
+  return FParseThread->WaitForUnit(Unit, TimeoutMs);
 }
 
 void TGlobalCrossInfo::RemoveUnitParsedHandler(const TUnitParsedEvent& Handler) {

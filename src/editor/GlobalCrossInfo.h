@@ -93,7 +93,8 @@ public:
   void ScheduleParse(std::string_view FileName) { RequestParse(FileName, false); }
   /// Immediate: the unit goes to the thread now.
   void ParseNow(std::string_view FileName) { RequestParse(FileName, true); }
-  /// Waits for the unit's pending parse; true when there was none or it was handed back.
+  /// Waits for the unit's pending parse (one waiting for the timer starts now); true when there
+  /// was none or it was handed back.
   bool WaitForUnit(TUnit* Unit, Cardinal TimeoutMs = cWaitForUnitLimit);
 
   void AddUnitParsedHandler(const TUnitParsedEvent& Handler) { FUnitParsedHandlers.push_back(Handler); }

@@ -158,6 +158,18 @@ TEST_F(ParseThread, DeferredParsesWaitInPendingAndGoOnePerTick) {
   EXPECT_EQ(Registry->PendingCount(), 0) << "files of no language and unknown units are ignored";
 }
 
+// A symbol search waits for each unit's parse: one still waiting for the timer (typing a moment
+// ago, a component the designer just added) is parsed at once, not read as it was.
+TEST_F(ParseThread, AWaitForAUnitPendingForTheTimerParsesItNow) {
+  TUnit* A = Add("/p/a.t", "a1");
+  Registry->ScheduleParse("/p/a.t");
+  ASSERT_TRUE(Registry->IsPending(A));
+  ASSERT_TRUE(Registry->WaitForUnit(A));
+  EXPECT_FALSE(Registry->IsPending(A));
+  EXPECT_EQ(ModuleText(Language, "/p/a.t"), "a1");
+  EXPECT_EQ(Told, (std::vector<AnsiString>{"/p/a.t"}));
+}
+
 TEST_F(ParseThread, AWaitingJobTakesTheLatestTextAndARemovedUnitsJobIsDropped) {
   Add("/p/hold.t", "hold");
   TUnit* A = Add("/p/a.t", "a1");

@@ -13,6 +13,28 @@ constexpr size_t npos = std::string::npos;
 
 using qw::test::ReadFileText;
 
+/// File > Save As from the menu, Name typed into the dialog once it shows its types and has the
+/// keyboard (what is typed earlier goes to the editor), and Return once the name shows.
+void SaveAs(TSession& S, const std::string& Name) {
+  TPoint Menu;
+  ASSERT_TRUE(S.Place("place menubar File", Menu));
+  S.X.Click(Menu);
+  TLines Last;
+  ASSERT_TRUE(S.WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
+  S.X.Key("a");
+  ASSERT_TRUE(S.WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
+      << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(S.Ask("windows"));
+  ASSERT_TRUE(S.WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last))
+      << Joined(Last);
+  S.X.Key("Ctrl+A");
+  S.X.Type(Name);
+  // Return once the name stands whole in its box: a key that overtakes the typing is lost.
+  ASSERT_TRUE(S.WaitFor("dialog Save As", [&](const TLines& L) { return Contains(L, "control TEdit FileNameEdit " + Name); },
+                        Last))
+      << Joined(Last);
+  S.X.Key("Return");
+}
+
 /// The text pdftotext reads from a PDF file (empty when it cannot).
 std::string PdfText(const std::string& Pdf) {
   std::string Out;
@@ -127,20 +149,9 @@ TEST_F(E2E, SavingAsUnderANameWithoutExtension) {
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
   S->ClickText(1, 1);
-  TPoint Menu;
-  ASSERT_TRUE(S->Place("place menubar File", Menu));
-  S->X.Click(Menu);
+  SaveAs(*S, Renamed);
+  if (HasFatalFailure()) return;
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
-  S->X.Key("a");
-  ASSERT_TRUE(S->WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
-      << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(S->Ask("windows"));
-  // The dialog exists before it has the keyboard: what is typed earlier goes to the editor.
-  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last))
-      << Joined(Last);
-  S->X.Key("Ctrl+A");
-  S->X.Type(Renamed);
-  S->X.Key("Return");
   EXPECT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Renamed + ".pas"); }, Last))
       << Joined(Last);
   EXPECT_EQ(ReadFileText(Renamed + ".pas"), "begin end.");
@@ -154,17 +165,9 @@ TEST_F(E2E, SavingAUnitAsAnotherNameRenamesTheUnit) {
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
   S->ClickText(3, 1);
-  TPoint Menu;
-  ASSERT_TRUE(S->Place("place menubar File", Menu));
-  S->X.Click(Menu);
+  SaveAs(*S, Renamed);
+  if (HasFatalFailure()) return;
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
-  S->X.Key("a");
-  ASSERT_TRUE(S->WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last))
-      << Joined(Last);
-  S->X.Key("Ctrl+A");
-  S->X.Type(Renamed);
-  S->X.Key("Return");
   ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Renamed); }, Last))
       << Joined(Last);
   EXPECT_EQ(ReadFileText(Renamed).substr(0, 14), "unit MyForm;\n\n") << ReadFileText(Renamed);

@@ -39,7 +39,11 @@ TEST_F(E2E, AFormWithScrollBarsOpensAgainAtTheSizeItWasSaved) {
     if (Round == 0) {
       const TPoint Corner{Centre.X + 150 - 1, Centre.Y + 100 - 1};
       S->X.Drag(Corner, {Corner.X - 240, Corner.Y - 176});
-      ASSERT_TRUE(PollUntil([&] { return S->Place("place control Form1", Shown) && Shown.Y < Centre.Y; }, 10000));
+      // The drag's end, not a step of it: the top left corner stays, so the centre of the client
+      // area moves by half the change and half a scroll bar (17 pixels) more each way.
+      ASSERT_TRUE(PollUntil([&] {
+        return S->Place("place control Form1", Shown) && Shown.X == Centre.X - 129 && Shown.Y == Centre.Y - 97;
+      }, 10000)) << "the form is smaller by the drag";
     } else {
       EXPECT_EQ(Centre.X, Shown.X) << "the form is as wide as it was";
       EXPECT_EQ(Centre.Y, Shown.Y) << "the form is as high as it was";

@@ -562,6 +562,13 @@ bool InputWaiting(ws::TThreadQueue& Q) {
   return std::any_of(Q.Posted.begin(), Q.Posted.end(), [](const MSG& M) { return IsMouse(M.message) || IsKey(M.message); });
 }
 
+bool ButtonWaiting(ws::TThreadQueue& Q) {
+  std::lock_guard<std::mutex> G(Q.Lock);
+  return std::any_of(Q.Posted.begin(), Q.Posted.end(), [](const MSG& M) {
+    return IsMouse(M.message) && M.message != WM_MOUSEMOVE && M.message != WM_NCMOUSEMOVE;
+  });
+}
+
 namespace {
 
 bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {

@@ -116,6 +116,8 @@ void WakeQueueOf(Cardinal ThreadId);
 bool PostToQueue(ws::TThreadQueue& Q, const MSG& M);
 /// Whether mouse or keyboard messages wait in the queue.
 bool InputWaiting(ws::TThreadQueue& Q);
+/// Whether a mouse button's message (a press, a release, the wheel) waits in the queue.
+bool ButtonWaiting(ws::TThreadQueue& Q);
 /// The shared table of registered names (window messages and clipboard formats).
 UINT RegisterAtomName(const char* Name);
 bool AtomName(UINT Atom, std::string& Name);

@@ -808,6 +808,16 @@ bool IsKeyOrButton(const xcb_generic_event_t& E) {
   }
 }
 
+// The pointer's moves, and its entering and leaving windows.
+bool IsPointer(const xcb_generic_event_t& E) {
+  switch (E.response_type & 0x7F) {
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: return true;
+    default: return false;
+  }
+}
+
 bool TXDisplay::Pump() {
   if (!FReady || UiThreadId() != FThread) return true;
   if (xcb_connection_has_error(FConn)) return false;
@@ -820,7 +830,11 @@ bool TXDisplay::Pump() {
       // Keys and buttons go into the queue one at a time, the next once the input before it was
       // taken, so that each goes where the focus and the pointer are when it is taken: the keys
       // and clicks after one that opens a modal window reach that window, not those it disabled.
-      if (IsKeyOrButton(*FEvents.front()) && InputWaiting(MyQueue())) break;
+      // The pointer's moves wait for a press before them to be taken, so that a drag's moves
+      // reach the window that captured the pointer at the press.
+      if (IsKeyOrButton(*FEvents.front()) ? InputWaiting(MyQueue())
+                                          : IsPointer(*FEvents.front()) && ButtonWaiting(MyQueue()))
+        break;
       E = std::move(FEvents.front());
       FEvents.pop_front();
     }

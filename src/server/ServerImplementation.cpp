@@ -240,15 +240,13 @@ HRESULT TServerModule::ApplicationIdle() {
   return SafeCall([&] {
     if (!Application) return;
     // The module's windows live in a window system of the module's own, whose queue only the
-    // module reads: the host's loop hands it its turn here. Waiting messages are dispatched,
-    // then the class library does its idle work; the WM_USER posted before it (as when a
-    // message is waiting) keeps the idle step from waiting for input that the host, not this
-    // queue, receives, and is taken back afterwards.
+    // module reads: the host's loop hands it its turn here. Waiting messages go through the
+    // class library's loop (a key is first a shortcut, a hint's message the hint's), then the
+    // class library does its idle work; the WM_USER posted before it (as when a message is
+    // waiting) keeps the idle step from waiting for input that the host, not this queue,
+    // receives, and is taken back afterwards.
     MSG Msg{};
-    while (PeekMessage(&Msg, 0, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&Msg);
-      DispatchMessage(&Msg);
-    }
+    Application->ProcessMessages();
     HWND AppWindow = Application->Handle();
     PostMessage(AppWindow, WM_USER, 0, 0);
     Application->Idle(Msg);

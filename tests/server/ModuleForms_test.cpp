@@ -25,6 +25,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
+#include "ServerTestModule.h"
 #include "UnattendedChild.h"
 
 namespace qw {
@@ -338,6 +339,24 @@ TEST_F(HelpForms, ViewFormsPassTheKeysTheyDoNotUseToTheHostsHotkeys) {
                                       "AddKeyToBuffer(112, False, True, False)", "LaunchCurrentHotkey()"}))
       << "every key, the modifiers too, with the modifiers' states";
   EXPECT_TRUE(Commands().empty()) << "no help shown for Shift+F1";
+}
+
+// The host's loop gives the module its turn through ApplicationIdle: a function key waiting for a
+// control there reaches the host's hotkeys as it does from the class library's own loop.
+TEST_F(HelpForms, AKeyTakenInTheModulesIdleTurnIsStillTheHostsHotkey) {
+  ComPtr<TTestModule> Module = TServerModule::New<TTestModule>(&Host, "Quillwork");
+  std::unique_ptr<TServerPanelForm> Panel(Construct<TServerPanelForm>(nullptr, 0));
+  Panel->SetBounds(0, 0, 200, 100);
+  auto* Edit = new TEdit(Panel.get());
+  Edit->SetParent(Panel.get());
+  Panel->Show();
+  Edit->SetFocus();
+  Pump();
+  Gui.FakeJournal().Clear();
+  InjectKeyStroke(VK_F12);
+  ASSERT_EQ(Module->ApplicationIdle(), S_OK);
+  EXPECT_EQ(Gui.FakeJournal().Texts(),
+            (std::vector<std::string>{"AddKeyToBuffer(123, False, False, False)", "LaunchCurrentHotkey()"}));
 }
 
 class THelpDocument : public TFakeIServerDocument {};

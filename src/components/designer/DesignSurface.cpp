@@ -759,6 +759,8 @@ void TDesignSurface::HideInfo() {
 }
 
 void TDesignSurface::MouseUp(TPoint P) {
+  // The drag ends where the button is let go, whether or not a move came there first.
+  if (P != FLast) MouseMove(P);
   FLast = P;
   EndDrag(true);
 }

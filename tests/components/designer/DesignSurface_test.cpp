@@ -138,6 +138,15 @@ TEST_F(DesignSurface, TheFormIsSizedFromItsRightAndBottomEdges) {
     EXPECT_EQ(Form->ClientWidth(), W);
     EXPECT_EQ(Form->ClientHeight(), H);
   }
+  // A release away from the press with no move between (the moves merged away) ends the drag
+  // where the release is.
+  InjectMouseMove(At(W - 1, 200));
+  InjectMouseDown(mbLeft, At(W - 1, 200));
+  Pump();
+  InjectMouseUp(mbLeft, At(W - 1 + 40, 200));
+  Pump();
+  EXPECT_EQ(Form->ClientWidth(), W + 40);
+  Designer->Undo();
   // With the form selected its handles show on those edges.
   Click(At(150, 300));
   EXPECT_EQ(Designer->DesignSurface()->HandleCount(), 3);

@@ -215,11 +215,12 @@ TEST_F(E2E, PlacingFromThePaletteSavingFromItAndSizingTheForm) {
   // The designed form grows from its corner (the last pixel of its client area).
   TPoint Corner{Centre.X + 150 - 1, Centre.Y + 100 - 1};
   S->X.Drag(Corner, {Corner.X + 48, Corner.Y + 32});
-  EXPECT_TRUE(PollUntil([&] {
-    TPoint Now;
-    return S->Place("place control Form1", Now) && Now.X == Centre.X + 24 && Now.Y == Centre.Y + 16;
-  }, 10000)) << "the form is larger by the drag";
-
+  TPoint Now;
+  EXPECT_TRUE(PollUntil(
+      [&] { return S->Place("place control Form1", Now) && Now.X == Centre.X + 24 && Now.Y == Centre.Y + 16; }, 10000))
+      << "the form is larger by the drag: its centre went from " << Centre.X << "," << Centre.Y << " to " << Now.X
+      << "," << Now.Y << "\n"
+      << Joined(S->Ask("windows")) << Joined(S->Ask("focus"));
 }
 
 // The module's controls show their hints after the usual pause: the Tool Palette's arrow button.

@@ -514,6 +514,12 @@ void TUniCodeHints::ParseExpressionAt(const TPoint& Pos, bool ResolveType, ComPt
   Ref = Names.empty() ? ComPtr<ISymbolRefInfo>() : ResolveChain(Pos, Names, ResolveType);
 }
 
+void TUniCodeHints::BeginCompletion() {
+  // A declaration just written (a component the designer placed, a field typed) is listed: the
+  // file's text as it stands is parsed now, not when code insight's timer comes.
+  if (TUniCrossRefInfo* Info = GetCrossInfo()) Info->ParseLatestText(FileName);
+}
+
 void TUniCodeHints::ResolveCompletionContext(bool Explicit, const TPoint& Pos, ComPtr<ISymbolRefInfo>& Ref,
                                              AnsiString& Prefix) {
   ParseExpressionAt(Pos, true, Ref, Prefix, Explicit);

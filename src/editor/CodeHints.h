@@ -79,6 +79,9 @@ public:
   virtual void GetWordAt(TPoint& Pos, AnsiString& Word) = 0;
   /// The declarations of Name as seen from Pos: 1 nothing found, 2 found.
   virtual Integer FindDeclaration(const AnsiString& Name, const TPoint& Pos, IInterfaceList* Candidates) = 0;
+  /// Called as a completion list is asked for, before its context is read: the language brings
+  /// what it knows of the file up to its latest text. Nothing here.
+  virtual void BeginCompletion() {}
   /// Pos: the character before the caret. Ref: whose members to list, or nil; Prefix: the partly
   /// typed name (only when Explicit).
   virtual void ResolveCompletionContext(bool Explicit, const TPoint& Pos, ComPtr<crossinfo::ISymbolRefInfo>& Ref,
@@ -154,6 +157,7 @@ public:
   Integer UpdateParamHint(const TPoint& Pos, IInterfaceList* Candidates, TPoint& HintPos) override;
   void GetWordAt(TPoint& Pos, AnsiString& Word) override;
   Integer FindDeclaration(const AnsiString& Name, const TPoint& Pos, IInterfaceList* Candidates) override;
+  void BeginCompletion() override;
   void ResolveCompletionContext(bool Explicit, const TPoint& Pos, ComPtr<crossinfo::ISymbolRefInfo>& Ref,
                                 AnsiString& Prefix) override;
   void FillCompletionList(crossinfo::ISymbolRefInfo* Ref, const AnsiString& Prefix, TStrings* InsertTexts,

@@ -96,6 +96,9 @@ Integer TBlocksList::CompareAt(IRoutineInfo* Routine, const TPoint& P, bool UseB
   TPoint S = UseBlockStart ? Routine->GetBlockStart() : Routine->GetPosition();
   TPoint E = Routine->GetEndPosition();
   Integer C = ComparePoints(S, P);
+  // An end of (0, 0) was never recorded (the parse stopped inside the routine): the routine runs
+  // on from its start.
+  if (E.X == 0 && E.Y == 0) return C > 0 ? 1 : 0;
   if (C < 0) return ComparePoints(E, P) < 0 ? -1 : 0;
   if (C > 0) return ComparePoints(E, P) > 0 ? 1 : 0;
   return 0;

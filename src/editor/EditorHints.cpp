@@ -284,6 +284,7 @@ void TEditHint::ShowCompletionList(bool Explicit, TStrings* Strings, bool& Allow
   if (P.X > 0) --P.X;
   ComPtr<ISymbolRefInfo> Ref;
   AnsiString Prefix;
+  FCodeHints->BeginCompletion();
   if (!(Explicit && AfterBlank)) FCodeHints->ResolveCompletionContext(Explicit, P, Ref, Prefix);
   FCompletionRef = Ref;
   if (!Ref && !Explicit) {

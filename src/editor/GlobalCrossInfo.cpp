@@ -144,13 +144,14 @@ bool TParseThread::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {
   TJobPtr Job;
   {
     std::lock_guard Guard(FQueue->Lock);
+    // The newest job: one queued behind the running parse has the later text.
     auto IsOfUnit = [&](const TJobPtr& J) { return J->Unit.Get() == Unit && !J->Done; };
-    auto Queued = std::find_if(FQueue->Jobs.begin(), FQueue->Jobs.end(), IsOfUnit);
-    if (Queued != FQueue->Jobs.end()) {
+    auto Queued = std::find_if(FQueue->Jobs.rbegin(), FQueue->Jobs.rend(), IsOfUnit);
+    if (Queued != FQueue->Jobs.rend()) {
       Job = *Queued;
     } else {
-      auto Parsed = std::find_if(FQueue->HandedBack.begin(), FQueue->HandedBack.end(), IsOfUnit);
-      if (Parsed != FQueue->HandedBack.end()) Job = *Parsed;
+      auto Parsed = std::find_if(FQueue->HandedBack.rbegin(), FQueue->HandedBack.rend(), IsOfUnit);
+      if (Parsed != FQueue->HandedBack.rend()) Job = *Parsed;
     }
   }
   if (!Job) return true;
@@ -374,11 +375,11 @@ void TGlobalCrossInfo::RequestParse(std::string_view FileName, bool Immediate) {
   }
 }
 
-bool TGlobalCrossInfo::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {
+bool TGlobalCrossInfo::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs, bool LatestText) {
   if (!FParseThread) return true;
   // A parse still waiting for the timer goes to the thread now: the wait is for the unit's text
   // as it stands.
-  if (IsPending(Unit)) {
+  if (LatestText || IsPending(Unit)) {
     FParseThread->Enqueue(Unit);
     RemovePending(Unit);
   }

@@ -47,8 +47,8 @@ public:
   /// Main thread: the unit's jobs are dropped, the one being parsed and those parsed but not yet
   /// installed included.
   void CancelUnit(TUnit* Unit);
-  /// Main thread: returns once the unit's queued or running job has been handed back, running
-  /// the host's synchronize queue meanwhile; false when TimeoutMs passed first.
+  /// Main thread: returns once the unit's newest queued or running job has been handed back,
+  /// running the host's synchronize queue meanwhile; false when TimeoutMs passed first.
   bool WaitForUnit(TUnit* Unit, Cardinal TimeoutMs = cWaitForUnitLimit);
   /// Main thread: ends the thread, runs what it handed back, and frees it (also when it never
   /// ran). The object is gone afterwards.
@@ -94,8 +94,9 @@ public:
   /// Immediate: the unit goes to the thread now.
   void ParseNow(std::string_view FileName) { RequestParse(FileName, true); }
   /// Waits for the unit's pending parse (one waiting for the timer starts now); true when there
-  /// was none or it was handed back.
-  bool WaitForUnit(TUnit* Unit, Cardinal TimeoutMs = cWaitForUnitLimit);
+  /// was none or it was handed back. With LatestText the unit's text as it stands is parsed
+  /// whether or not a parse was asked for (an edit's notice can come after the key that waits).
+  bool WaitForUnit(TUnit* Unit, Cardinal TimeoutMs = cWaitForUnitLimit, bool LatestText = false);
 
   void AddUnitParsedHandler(const TUnitParsedEvent& Handler) { FUnitParsedHandlers.push_back(Handler); }
   void RemoveUnitParsedHandler(const TUnitParsedEvent& Handler);

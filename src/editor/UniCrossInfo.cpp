@@ -82,6 +82,11 @@ ComPtr<IModuleInfo> TUniCrossRefInfo::GetModuleInfo(std::string_view FileName) {
   return U ? U->ModuleInfo() : ComPtr<IModuleInfo>();
 }
 
+void TUniCrossRefInfo::ParseLatestText(std::string_view FileName) {
+  if (TUnit* U = FindUnit(FileName); U && GlobalCrossInfoExists())
+    GetGlobalCrossInfo()->WaitForUnit(U, cWaitForUnitLimit, true);
+}
+
 void TUniCrossRefInfo::WalkUnits(const std::function<void(IModuleInfo*)>& Visit) {
   for (Integer I = 0; I < GetUnitCount(); ++I) {
     TUnit* U = GetUnit(I);

@@ -63,6 +63,9 @@ public:
   /// A whole entry of the extension list matches, letter case ignored.
   bool HandlesFile(std::string_view FileName) override;
   ComPtr<IModuleInfo> GetModuleInfo(std::string_view FileName) override;
+  /// Parses the file's text as it stands and waits for the result (code insight's parse thread,
+  /// when it runs).
+  void ParseLatestText(std::string_view FileName);
 
   virtual TUnit* NewUnit(const AnsiString& FileName) = 0;
   /// The language's extensions with their dots, separated by #1.

@@ -88,7 +88,7 @@ TEST(SymbolModel, RoutinesAreFoundByTheirBlocks) {
     const char16_t* Routine;
   } Cases[] = {
       {{0, 2}, u"A"},  {{3, 4}, u"A"},     {{7, 6}, u"A"},     {{0, 8}, nullptr}, {{0, 10}, u"B"},
-      {{2, 14}, u"B"}, {{0, 20}, u"Open"}, {{1, 21}, nullptr}, {{0, 0}, nullptr},
+      {{2, 14}, u"B"}, {{0, 20}, u"Open"}, {{1, 21}, u"Open"}, {{0, 0}, nullptr},
   };
   for (const auto& C : Cases) {
     ComPtr<IRoutineInfo> R = M->FindRoutineAt(C.At);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -168,6 +169,29 @@ TEST_F(ParseThread, AWaitForAUnitPendingForTheTimerParsesItNow) {
   EXPECT_FALSE(Registry->IsPending(A));
   EXPECT_EQ(ModuleText(Language, "/p/a.t"), "a1");
   EXPECT_EQ(Told, (std::vector<AnsiString>{"/p/a.t"}));
+}
+
+// Completion reads a unit as its text stands: the text is parsed again though no parse was asked
+// for (an edit's notice can come after the key that asks), and the wait outlasts a parse of older
+// text already running.
+TEST_F(ParseThread, AWaitForTheLatestTextParsesItAgainPastAnOlderParse) {
+  TUnit* A = Add("/p/a.t", "hold a1");
+  Gate.Close();
+  Registry->ParseNow("/p/a.t");
+  Gate.WaitUntilHeld();
+  Files["/p/a.t"] = "a2";
+  std::thread Releaser([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Gate.Release();
+  });
+  const bool Waited = Registry->WaitForUnit(A, cWaitForUnitLimit, true);
+  Releaser.join();
+  ASSERT_TRUE(Waited);
+  EXPECT_EQ(ModuleText(Language, "/p/a.t"), "a2");
+  Files["/p/a.t"] = "a3";
+  ASSERT_TRUE(Registry->WaitForUnit(A, cWaitForUnitLimit, true));
+  EXPECT_EQ(ModuleText(Language, "/p/a.t"), "a3");
+  EXPECT_FALSE(Registry->IsPending(A));
 }
 
 TEST_F(ParseThread, AWaitingJobTakesTheLatestTextAndARemovedUnitsJobIsDropped) {

@@ -1,8 +1,6 @@
 // Code insight in the real program as the designer changes the form: a component placed from the
 // Tool Palette is known to member completion in the form's unit at once.
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "Session.h"
 
@@ -65,16 +63,9 @@ TEST_F(E2E, AComponentJustPlacedIsKnownToMemberCompletion) {
   EXPECT_TRUE(Contains(Last, "    Button1: TButton;")) << "the designer wrote the field:\n" << Joined(Last);
   ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last))
       << "the code page shows with the caret in the handler:\n" << Joined(Last);
-  // The unit is parsed again on the next tick of code insight's one-second timer; a "." typed
-  // before that parse has ended sees the unit as it was, and is typed again.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Typed at once, before code insight's timer has parsed the unit again.
   S->X.Type("  Button1.");
   auto Members = [](const TLines& L) { return CompletionLists(L, "Caption"); };
-  if (!S->WaitFor("popups", Members, Last, 4000)) {
-    S->X.Key("Escape");
-    S->X.Key("BackSpace");
-    S->X.Type(".");
-  }
   EXPECT_TRUE(S->WaitFor("popups", Members, Last)) << "the button's members:\n" << Joined(Last);
   EXPECT_FALSE(CompletionLists(Last, "IntToStr")) << "no global names:\n" << Joined(Last);
 }

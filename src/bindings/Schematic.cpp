@@ -1,6 +1,7 @@
 // The schematic editor's object model for scripts: the interfaces, records and enumerations of
 // the schematic declarations (their generated table), the wrappers records cross in, the
 // schematic runtime's routines, the exported-interrupts builder and the key event type.
+#include <type_traits>
 #include <typeinfo>
 
 #include "base/TypInfo.h"
@@ -315,23 +316,19 @@ constexpr Integer cFontHandleSlot = 14;
 
 TLogFontA* ScriptLogFont(const Variant& V) { return declared::ScriptRecord<TLogFontA>(DerefVariant(V)); }
 
+// ISch_FontManager answers the handle itself; ISch_FontManager2 a status, and the handle beside it.
+template <class TManager>
 HRESULT FontHandle(void* Intf, const TIntfMethodInfo&, std::span<Variant> Args, Variant& Result) {
   declared::Out(Result, Cardinal(0));
   TLogFontA* Font = ScriptLogFont(Args[1]);
   if (!Font) return S_OK;
-  const Cardinal Handle = static_cast<ISch_FontManager*>(Intf)->GetFontHandle(
-      DerefVariant(Args[0]).AsInteger(), Font, DerefVariant(Args[2]).AsInteger());
-  declared::Out(Result, Handle);
-  return S_OK;
-}
-
-HRESULT FontHandle2(void* Intf, const TIntfMethodInfo&, std::span<Variant> Args, Variant& Result) {
-  declared::Out(Result, Cardinal(0));
-  TLogFontA* Font = ScriptLogFont(Args[1]);
-  if (!Font) return S_OK;
+  auto* Manager = static_cast<TManager*>(Intf);
+  const Integer Id = DerefVariant(Args[0]).AsInteger(), ScreenSize = DerefVariant(Args[2]).AsInteger();
   Cardinal Handle = 0;
-  const HRESULT Status = static_cast<ISch_FontManager2*>(Intf)->GetFontHandle(
-      DerefVariant(Args[0]).AsInteger(), Font, DerefVariant(Args[2]).AsInteger(), &Handle);
+  HRESULT Status = S_OK;
+  if constexpr (std::is_same_v<TManager, ISch_FontManager2>)
+    Status = Manager->GetFontHandle(Id, Font, ScreenSize, &Handle);
+  else Handle = Manager->GetFontHandle(Id, Font, ScreenSize);
   if (Status >= 0) declared::Out(Result, Handle);
   return Status;
 }
@@ -340,10 +337,11 @@ void RegisterFontHandles() {
   static const TMethodTypeInfo* Type = NewMethodTypeInfo(
       "GetFontHandle", "function(AnId: Integer; const CurrentLogFont: IDispatch; ScreenSize: Integer): Cardinal");
   static const TTypeEntry Types[] = {TE<Integer>(), TypeInfoIInterface(), TE<Integer>(), TE<Cardinal>()};
-  RegisterSlotInterfaceMethod(ISch_FontManager::IID, "GetFontHandle", Type, TTypeList{std::span<const TTypeEntry>(Types)},
-                              cFontHandleSlot, &FontHandle, nullptr, ccRegister);
+  RegisterSlotInterfaceMethod(ISch_FontManager::IID, "GetFontHandle", Type,
+                              TTypeList{std::span<const TTypeEntry>(Types)}, cFontHandleSlot,
+                              &FontHandle<ISch_FontManager>, nullptr, ccRegister);
   RegisterSlotInterfaceMethod(ISch_FontManager2::IID, "GetFontHandle", Type,
-                              TTypeList{std::span<const TTypeEntry>(Types)}, cFontHandleSlot, &FontHandle2, nullptr,
+                              TTypeList{std::span<const TTypeEntry>(Types)}, cFontHandleSlot, &FontHandle<ISch_FontManager2>, nullptr,
                               ccSafeCall);
 }
 

@@ -309,15 +309,8 @@ void TCustomClientDataSet::InternalOpen() {
       AnsiString Text(size_t(S.Size()), '\0');
       if (!Text.empty()) S.ReadBuffer(Text.data(), Integer(Text.size()));
       LoadPacket(PacketFromXML(Text));
-    } else if (TCustomProvider* P = Provider()) {
-      (void)P;
-      Integer RecsOut = 0;
-      Variant OwnerData;
-      DoBeforeGetRecords(OwnerData);
-      const Variant Data = DoGetRecords(FPacketRecords, RecsOut, MetaDataOption | ResetOption, FCommandText, FParams.get());
-      LoadPacket(PacketFromVariant(Data));
-      FProviderEOF = FPacketRecords < 0 || RecsOut < FPacketRecords;
-      DoAfterGetRecords(OwnerData);
+    } else if (Provider()) {
+      FetchPacket(true);
     } else {
       DatabaseError("Missing data provider or data packet", this);
     }
@@ -1277,17 +1270,25 @@ void TCustomClientDataSet::FetchParams() {
 
 void TCustomClientDataSet::RefreshRecord() {}
 
-Integer TCustomClientDataSet::GetNextPacket() {
-  if (FProviderEOF || !FStore) return 0;
-  CheckBrowseMode();
+Integer TCustomClientDataSet::FetchPacket(bool First) {
   Integer RecsOut = 0;
   Variant OwnerData;
   DoBeforeGetRecords(OwnerData);
   // Without the reset option the provider goes on from the record after the last packet's.
-  const Variant Data = DoGetRecords(FPacketRecords, RecsOut, 0, FCommandText, FParams.get());
-  AddRows(PacketFromVariant(Data));
+  const Integer Options = First ? MetaDataOption | ResetOption : 0;
+  const TDataPacket Packet =
+      PacketFromVariant(DoGetRecords(FPacketRecords, RecsOut, Options, FCommandText, FParams.get()));
+  if (First) LoadPacket(Packet);
+  else AddRows(Packet);
   FProviderEOF = FPacketRecords < 0 || RecsOut < FPacketRecords;
   DoAfterGetRecords(OwnerData);
+  return RecsOut;
+}
+
+Integer TCustomClientDataSet::GetNextPacket() {
+  if (FProviderEOF || !FStore) return 0;
+  CheckBrowseMode();
+  const Integer RecsOut = FetchPacket(false);
   if (RecsOut > 0) Resync({});
   return RecsOut;
 }

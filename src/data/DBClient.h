@@ -387,6 +387,10 @@ private:
   void LoadPacket(const TDataPacket& Packet, bool KeepDefs = false);
   /// Adds the packet's records to the store, unchanged, by field name.
   void AddRows(const TDataPacket& Packet);
+  /// Takes a packet of records from the provider between the get-records events: the first with
+  /// its metadata (loaded whole), else the next (added); notes whether the provider has more.
+  /// The count of records taken.
+  Integer FetchPacket(bool First);
   /// Of a nested dataset: takes the records of the master's active record.
   void LoadNested();
   /// Of a nested dataset: writes its records, with their changes, into the master's field.

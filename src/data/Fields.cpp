@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/Guid.h"
 #include "base/Published.h"
+#include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
@@ -293,12 +294,7 @@ void TField::AssignValue(const TVarRec& Value) {
 
 void TField::Validate(const Variant& Value) {
   if (!OnValidate.Assigned()) return;
-  struct TRestore {
-    const Variant*& Slot;
-    const Variant* Saved;
-    ~TRestore() { Slot = Saved; }
-  } Restore{FValidating, FValidating};
-  FValidating = &Value;
+  auto Restore = ScopedValue(FValidating, &Value);
   OnValidate(this);
 }
 

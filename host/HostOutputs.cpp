@@ -60,6 +60,15 @@ std::string HostFolder(std::string Folder) {
   return Folder;
 }
 
+/// Refuses an output folder that is a link: the output would go wherever it leads.
+void CheckOutputFolder(std::string Folder) {
+  Folder = HostFolder(std::move(Folder));
+  while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();  // "link/" would be followed
+  struct stat Info;
+  if (::lstat(Folder.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode))
+    throw Exception("Cannot write into " + Folder + ": a link stands in place of the output folder");
+}
+
 /// Writes Text as the file Path names in an output folder. A link or another name of a file
 /// elsewhere that stands at Path is taken away first, so the atomic writer makes a file of the
 /// output's own there: nothing outside the folder is written through it.
@@ -255,6 +264,7 @@ bool THostOutputer::Generate(const std::string& Folder, std::string_view Overrid
     OleCheck(Generator->AddParameter(Utf8ToWide(Record)));
     OleCheck(Generator->ParameterTransferEnd());
 
+    if (!Folder.empty()) CheckOutputFolder(Folder);
     if (!Folder.empty() && !DirectoryExists(Folder) && !ForceDirectories(Folder))
       throw Exception("Cannot make the folder " + Folder);
     OleCheck(Generator->SetOutputPath(Utf8ToWide(Folder)));

@@ -192,6 +192,39 @@ TEST_F(HostOutputs, LinksInTheOutputFolderAreReplacedNotWrittenThrough) {
   }
 }
 
+// A link standing in place of the output folder itself is refused, saying so: nothing is written
+// where it leads, nor a folder made there.
+TEST_F(HostOutputs, AnOutputFolderThatIsALinkIsRefused) {
+  namespace fs = std::filesystem;
+  fs::create_directory(Folder.Path("Elsewhere"));
+  Write("Elsewhere/Design.csv", "a person's file");
+  const struct {
+    const char* Name;
+    const char* Target;
+    const char* Folder;
+  } Cases[] = {
+      {"a link to a folder", "Elsewhere", "Project Outputs"},
+      {"named with a closing slash", "Elsewhere", "Project Outputs/"},
+      {"a dangling link", "Nowhere", "Project Outputs"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::remove(Folder.Path("Project Outputs"));
+    fs::create_directory_symlink(Folder.Path(C.Target), Folder.Path("Project Outputs"));
+    THostOutputer* O = Outputer(u"Bill of Materials");
+    O->GeneratedFiles.clear();
+    const size_t Before = Host.Messages.Lines().size();
+    EXPECT_FALSE(O->Generate(Folder.Path(C.Folder), ""));
+    EXPECT_EQ(Host.Messages.LinesSince(Before),
+              std::vector<std::string>{"[Output Generator] Bill of Materials: Cannot write into " +
+                                       Folder.Path("Project Outputs") + ": a link stands in place of the output folder"});
+    EXPECT_TRUE(O->GeneratedFiles.empty());
+    EXPECT_EQ(Read("Elsewhere/Design.csv"), "a person's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path("Elsewhere")), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(Folder.Path("Nowhere")));
+  }
+}
+
 // A run that cannot finish answers false, writes nothing and says why in the messages panel.
 TEST_F(HostOutputs, AFailedRunWritesNothingAndSaysWhy) {
   EXPECT_EQ(Outputer(u"Bill of Materials"), Outputer(u"bill of materials"));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -16,15 +17,36 @@ namespace qwhost {
 
 using namespace qw::RT_PCB;
 
-void TPcbObject::MoveBy(int DX, int DY) {
-  for (auto& [X, Y] : Points) X += DX, Y += DY;
-  for (TOutlineArc& A : Arcs) A.CX += DX, A.CY += DY;
-  X1 += DX;
-  Y1 += DY;
-  if (HasSecondCorner()) {
-    X2 += DX;
-    Y2 += DY;
-  }
+int MovedCoordinate(int V, std::int64_t D) {
+  const std::int64_t Sum = V + D;
+  if (Sum < std::numeric_limits<int>::min() || Sum > std::numeric_limits<int>::max())
+    throw std::out_of_range("moving " + std::to_string(V) + " by " + std::to_string(D) +
+                            " is out of the range of a board's coordinates");
+  return int(Sum);
+}
+
+namespace {
+
+/// Runs Do on every point a move takes along: the outline's corners and arc centres, the
+/// location and the second corner.
+template <class Object, class F>
+void EachPoint(Object& O, F&& Do) {
+  for (auto& [X, Y] : O.Points) Do(X, Y);
+  for (auto& A : O.Arcs)
+    if (A.Radius > 0) Do(A.CX, A.CY);  // an entry of no radius stands for a straight edge
+  Do(O.X1, O.Y1);
+  if (O.HasSecondCorner()) Do(O.X2, O.Y2);
+}
+
+}  // namespace
+
+void TPcbObject::CheckMove(std::int64_t DX, std::int64_t DY) const {
+  EachPoint(*this, [&](int X, int Y) { MovedCoordinate(X, DX), MovedCoordinate(Y, DY); });
+}
+
+void TPcbObject::MoveBy(std::int64_t DX, std::int64_t DY) {
+  CheckMove(DX, DY);
+  EachPoint(*this, [&](int& X, int& Y) { X = int(X + DX), Y = int(Y + DY); });
 }
 
 bool TPcbObject::HasAnchor(int Anchor) const {
@@ -158,10 +180,14 @@ public:
 
   std::string Kind;
 
-  std::string Text(const std::string& Key) { return Take(Key).value_or(""); }
-  int Int(const std::string& Key) {
+  /// The key's text; Default when the key is missing (an empty text written is empty).
+  std::string Text(const std::string& Key, std::string_view Default = {}) {
+    return Take(Key).value_or(std::string(Default));
+  }
+  /// The key's whole number; Default when the key is missing.
+  int Int(const std::string& Key, int Default = 0) {
     auto V = Take(Key);
-    if (!V) return 0;
+    if (!V) return Default;
     int N = 0;
     auto [End, Ec] = std::from_chars(V->data(), V->data() + V->size(), N);
     if (Ec != std::errc() || End != V->data() + V->size()) Fail(Key + " is no whole number: " + *V);
@@ -297,6 +323,8 @@ std::unique_ptr<TPcbBoard> ReadBoard(std::string_view Text, const std::string& F
   auto B = std::make_unique<TPcbBoard>();
   B->FileName = FileName;
   int LineNo = 0;
+  // The pieces the pours of the polygons above will take, as the bound of a board's pours counts them.
+  double Poured = 0;
   while (!Text.empty()) {
     size_t End = Text.find('\n');
     std::string_view Line = Text.substr(0, End);
@@ -357,7 +385,8 @@ std::unique_ptr<TPcbBoard> ReadBoard(std::string_view Text, const std::string& F
         P.AvoidObstacles = L.Flag("avoid", D.AvoidObstacles);
         P.PourIndex = L.Int("pourindex");
         if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
-        if (const std::string Fault = PourFault(O); !Fault.empty()) L.Fail(Fault);
+        if (const std::string Fault = PourFault(O, Poured); !Fault.empty()) L.Fail(Fault);
+        Poured += PourPieces(O);
         break;
       }
       case eDimensionObject: {
@@ -370,13 +399,12 @@ std::unique_ptr<TPcbBoard> ReadBoard(std::string_view Text, const std::string& F
           L.Fail("references has not one entry for each point");
         O.X2 = L.Int("textx"), O.Y2 = L.Int("texty"), O.Rotation = L.Real("angle");
         O.Size = L.Int("size"), O.Width = L.Int("width");
-        if (auto H = L.Int("textheight")) D.TextHeight = H;
-        if (auto W = L.Int("textwidth")) D.TextLineWidth = W;
+        // A key missing takes the default; a value written, 0 or empty too, is the dimension's.
+        D.TextHeight = L.Int("textheight", D.TextHeight), D.TextLineWidth = L.Int("textwidth", D.TextLineWidth);
         D.Unit = L.Enum("unit", cDimensionUnits, D.Unit);
-        if (auto P = L.Int("precision")) D.Precision = P;
+        D.Precision = L.Int("precision", D.Precision);
         if (D.Precision < 0 || D.Precision > 6) L.Fail("precision is not 0 to 6");
-        D.Format = L.Text("format");
-        if (D.Format.empty()) D.Format = TDimensionSettings().Format;
+        D.Format = L.Text("format", D.Format);
         D.Prefix = L.Text("prefix"), D.Suffix = L.Text("suffix"), D.Text = L.Text("text");
         break;
       }
@@ -444,7 +472,6 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Load(const std::string& FileName) {
 std::string TPcbBoard::Text() const {
   std::string Out;
   for (const std::string& Line : Comments) Out += Line + "\n";
-  if (Comments.empty()) Out = "# board\n";
   auto Put = [&](const char* Key, const std::string& Value) {
     if (!Value.empty()) Out += std::string(" ") + Key + "=" + Quoted(Value);
   };
@@ -521,7 +548,9 @@ std::string TPcbBoard::Text() const {
           if (O->Rotation != 0) Num("angle", O->Rotation);
           Num("size", O->Size), Num("width", O->Width), Num("textheight", D.TextHeight), Num("textwidth", D.TextLineWidth);
           Out += " unit=" + cDimensionUnits.Name(D.Unit);
-          Num("precision", D.Precision), Put("format", D.Format), Put("prefix", D.Prefix), Put("suffix", D.Suffix);
+          // The format is written even when empty: a missing one reads as the default.
+          Num("precision", D.Precision), Out += " format=" + Quoted(D.Format);
+          Put("prefix", D.Prefix), Put("suffix", D.Suffix);
           Put("text", D.Text);
           break;
         }

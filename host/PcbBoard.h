@@ -3,6 +3,7 @@
 // board text file (docs/board-files.md), with grouped undo of what changes them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,7 +103,11 @@ struct TPcbObject {
   /// The interface the PCB server hands out for the object, made on first use.
   void* Face = nullptr;
 
-  void MoveBy(int DX, int DY);
+  /// Moves the object's location, second corner and outline by (DX, DY). A point the move would
+  /// take past the coordinates a board holds is std::out_of_range, and nothing moves.
+  void MoveBy(std::int64_t DX, std::int64_t DY);
+  /// Throws what MoveBy would, without moving.
+  void CheckMove(std::int64_t DX, std::int64_t DY) const;
   /// Whether (X2, Y2) is a point of the object too (a track's end, a fill's corner).
   bool HasSecondCorner() const {
     return Kind == qw::RT_PCB::eTrackObject || Kind == qw::RT_PCB::eFillObject || Kind == qw::RT_PCB::eDimensionObject;
@@ -167,10 +172,14 @@ public:
   TPcbObject* DominantClearance(const TPcbObject& Object) const;
 
   /// Pours the polygon's copper afresh: its old pour goes, the new one avoids the other objects
-  /// on its layer by their clearance. One step of undo with whatever change is open.
+  /// on its layer by their clearance. One step of undo with whatever change is open. A pour that
+  /// would take more than a pour, or the board's pours together, may is left out, and the polygon
+  /// stays out of date.
   void Repour(TPcbObject& Polygon);
   /// Repours every polygon, in the order of their pour index.
   void RepourAll();
+  /// The PourPieces of the polygons on the board but Except.
+  double PourPieces(const TPcbObject* Except = nullptr) const;
   /// Marks the polygons whose pour the object's change may have spoiled.
   void Spoiled(const TPcbObject& Object);
 
@@ -199,11 +208,21 @@ double DimensionValue(const TPcbObject& Dimension);
 /// The dimension's text: prefix, value and suffix as its settings format them.
 std::string DimensionText(const TPcbObject& Dimension);
 
+/// The coordinate V moved by D; std::out_of_range when the sum passes the coordinates a board
+/// holds (those of a 32-bit whole number).
+int MovedCoordinate(int V, std::int64_t D);
+
 /// Whether the value is one of the layers a board object can be on (eV6_NoLayer among them).
 bool IsBoardLayer(int Value);
-/// Why pouring the polygon with its settings would be more work than a pour may take (its
-/// outline's extent against the hatch's spacing); empty when it is not.
-std::string PourFault(const TPcbObject& Polygon);
+/// The most pieces the polygon's outline cuts its pour into: each stretch of a hatch line inside
+/// the outline, and each edge of its border (the objects the pour keeps clear of may cut them
+/// further).
+double PourPieces(const TPcbObject& Polygon);
+/// Why pouring the polygon with its settings would be more work than a pour may take: more hatch
+/// lines than one pour may have (its outline's extent against the hatch's spacing), or more
+/// pieces than the board's pours may have together, with the Others of its other polygons; empty
+/// when it is not.
+std::string PourFault(const TPcbObject& Polygon, double Others);
 
 /// Whether the point is inside the outline (even-odd).
 bool InsideOutline(const TPoints& Corners, double X, double Y);

@@ -322,6 +322,17 @@ std::pair<double, double> Extent(const std::vector<TPoint>& Points) {
 
 /// The most hatch lines one pour may have: ten inches square on a grid of a mil, twice over.
 constexpr double cMostHatchLines = 20000;
+/// The most pieces the pours of a board may have together: as many as five pours of the most
+/// hatch lines have lines.
+constexpr double cMostPourPieces = 5 * cMostHatchLines;
+
+/// The outline as it stands in the frame of a hatch direction.
+std::vector<TPoint> TurnedOutline(const TPoints& Edge, const TFrame& F) {
+  std::vector<TPoint> Outline;
+  Outline.reserve(Edge.size());
+  for (auto [X, Y] : Edge) Outline.push_back(F.In(X, Y));
+  return Outline;
+}
 
 /// Whether the copper of the object lies on the layer.
 bool OnLayer(const TPcbObject& O, TV6_Layer Layer) {
@@ -339,11 +350,17 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   const TPoints Edge = Poly.Outline();
   // A pour that would take more than a pour may is left out; the polygon stays out of date (the
   // file's reader and the script's setters refuse such a polygon with the reason).
-  if (!PourFault(Poly).empty()) Poly.PourInvalid = true;
+  if (!PourFault(Poly, PourPieces(&Poly)).empty()) Poly.PourInvalid = true;
   if (!Poly.Placed || Edge.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0 || Poly.PourInvalid) {
     EndUndo();
     return;
   }
+  // The objects the pour keeps clear of cut its pieces further than its outline does: past the
+  // pieces the board's other pours leave it, the pour is left out too.
+  const size_t Budget = size_t(std::max<double>(
+      0, cMostPourPieces - double(std::count_if(Objects.begin(), Objects.end(), [&](const TPcbObject* O) {
+           return O->Polygon && O->Polygon != &Poly;
+         }))));
   const double Half = S.TrackSize / 2.0;
   auto Gap = [&](const TPcbObject& O) {
     const TPcbObject* A = DominantClearance(Poly);
@@ -375,7 +392,8 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
       if (!O.Area.empty()) Inside(O.Area, Y, Blocks);
     }
     for (const TSpan& P : Less(std::move(Spans), std::move(Blocks)))
-      if (P.To - P.From >= std::max(S.MinTrack, 1)) Pieces.push_back({F.Out(P.From, Y), F.Out(P.To, Y)});
+      if (P.To - P.From >= std::max(S.MinTrack, 1) && Pieces.size() <= Budget)
+        Pieces.push_back({F.Out(P.From, Y), F.Out(P.To, Y)});
   };
   auto TurnAll = [&](const TFrame& F) {
     std::vector<TObstacle> T;
@@ -386,12 +404,11 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   const double Step = HatchStep(S);
   for (double Dir : HatchDirections(S.Hatch)) {
     const TFrame F(Dir);
-    std::vector<TPoint> Outline;
-    for (auto [X, Y] : Edge) Outline.push_back(F.In(X, Y));
+    const std::vector<TPoint> Outline = TurnedOutline(Edge, F);
     const auto [Lo, Hi] = Extent(Outline);
     const std::vector<TObstacle> T = TurnAll(F);
     // Lines along the outline's extreme edges would only repeat the border.
-    for (double Y = std::ceil(Lo / Step) * Step; Y < Hi; Y += Step) {
+    for (double Y = std::ceil(Lo / Step) * Step; Y < Hi && Pieces.size() <= Budget; Y += Step) {
       if (Y <= Lo) continue;
       std::vector<TSpan> In;
       Inside(Outline, Y, In);
@@ -399,13 +416,19 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
     }
   }
   // The border: a track along every edge of the outline (an arc's every step).
-  for (size_t K = 0, J = Edge.size() - 1; K < Edge.size(); J = K++) {
+  for (size_t K = 0, J = Edge.size() - 1; K < Edge.size() && Pieces.size() <= Budget; J = K++) {
     const auto [AX, AY] = Edge[J];
     const auto [BX, BY] = Edge[K];
     if (AX == BX && AY == BY) continue;
     const TFrame F(std::atan2(double(BY) - AY, double(BX) - AX) * 180 / std::numbers::pi);
     const TPoint A = F.In(AX, AY), B = F.In(BX, BY);
     Line(F, TurnAll(F), A.Y, {{std::min(A.X, B.X), std::max(A.X, B.X)}});
+  }
+
+  if (Pieces.size() > Budget) {
+    Poly.PourInvalid = true;
+    EndUndo();
+    return;
   }
 
   // Dead copper: pieces that reach no object of the polygon's net, through one another.
@@ -439,24 +462,49 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   EndUndo();
 }
 
-std::string PourFault(const TPcbObject& Poly) {
+double PourPieces(const TPcbObject& Poly) {
+  const TPourSettings& S = Poly.Pour;
+  const double Step = HatchStep(S);
+  if (Step <= 0 || Poly.Points.size() < 3) return 0;
+  const TPoints Edge = Poly.Outline();
+  // A hatch line has one stretch inside the outline for every two edges it crosses; an edge
+  // crosses the lines its extent across them spans.
+  double Crossings = 0;
+  for (double Dir : HatchDirections(S.Hatch)) {
+    const std::vector<TPoint> Outline = TurnedOutline(Edge, TFrame(Dir));
+    for (size_t K = 0, J = Outline.size() - 1; K < Outline.size(); J = K++)
+      if (const double Across = std::abs(Outline[K].Y - Outline[J].Y); Across > 0) Crossings += std::floor(Across / Step) + 1;
+  }
+  return Crossings / 2 + double(Edge.size());
+}
+
+double TPcbBoard::PourPieces(const TPcbObject* Except) const {
+  double Pieces = 0;
+  for (const TPcbObject* O : Objects)
+    if (O->Kind == ePolyObject && O != Except) Pieces += qwhost::PourPieces(*O);
+  return Pieces;
+}
+
+std::string PourFault(const TPcbObject& Poly, double Others) {
   const TPourSettings& S = Poly.Pour;
   const double Step = HatchStep(S);
   if (Step <= 0 || Poly.Points.size() < 3) return {};
   const TPoints Edge = Poly.Outline();
   double Lines = 0;
   for (double Dir : HatchDirections(S.Hatch)) {
-    const TFrame F(Dir);
-    std::vector<TPoint> Outline;
-    for (auto [X, Y] : Edge) Outline.push_back(F.In(X, Y));
-    const auto [Lo, Hi] = Extent(Outline);
+    const auto [Lo, Hi] = Extent(TurnedOutline(Edge, TFrame(Dir)));
     Lines += (Hi - Lo) / Step;
   }
-  if (Lines <= cMostHatchLines) return {};
   const std::string Name = Poly.Name.empty() ? std::string("the polygon") : "the polygon " + Poly.Name;
-  return Name + " would pour " + std::to_string(std::llround(Lines)) + " hatch lines, more than " +
-         std::to_string(int(cMostHatchLines)) + ": its " + (S.Hatch == ePolySolid ? "track size " : "grid ") +
-         std::to_string(int(Step)) + " is too fine for its outline";
+  if (Lines > cMostHatchLines)
+    return Name + " would pour " + std::to_string(std::llround(Lines)) + " hatch lines, more than " +
+           std::to_string(int(cMostHatchLines)) + ": its " + (S.Hatch == ePolySolid ? "track size " : "grid ") +
+           std::to_string(int(Step)) + " is too fine for its outline";
+  const double Pieces = PourPieces(Poly);
+  if (Others + Pieces <= cMostPourPieces) return {};
+  return Name + " would pour " + std::to_string(std::llround(Pieces)) + " pieces" +
+         (Others > 0 ? ", with the " + std::to_string(std::llround(Others)) + " of the board's other pours," : ",") +
+         " more than the " + std::to_string(int(cMostPourPieces)) + " a board's pours may have";
 }
 
 void TPcbBoard::RepourAll() {

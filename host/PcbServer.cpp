@@ -127,6 +127,9 @@ public:
       TPcbObject* O = Mine(P);
       if (O->Kind == eBoardObject) throw std::runtime_error("a board is not an object of a board");
       if (O->Polygon) throw std::runtime_error("the poured copper of a polygon comes and goes with its pour");
+      if (O->Kind == ePolyObject && !O->Placed)
+        if (const std::string Fault = PourFault(*O, Board->PourPieces(O)); !Fault.empty())
+          throw std::invalid_argument(Fault);
       Board->BeginUndo();
       Board->Place(*O);
       Board->Spoiled(*O);
@@ -240,11 +243,14 @@ public:
     });
   }
   HRESULT I_ObjectAddress(Pointer* Result) override { return Put<Pointer>(Result, Object); }
-  HRESULT MoveByXY(Integer DX, Integer DY) override {
-    return Change([&](TPcbObject& X) { X.MoveBy(DX, DY); });
-  }
-  HRESULT MoveToXY(Integer X, Integer Y) override {
-    return Change([&](TPcbObject& P) { P.MoveBy(X - P.X1, Y - P.Y1); });
+  HRESULT MoveByXY(Integer DX, Integer DY) override { return MoveBy(DX, DY); }
+  HRESULT MoveToXY(Integer X, Integer Y) override { return MoveBy(std::int64_t(X) - O().X1, std::int64_t(Y) - O().Y1); }
+  /// Moves the object; a move past the coordinates a board holds is refused before anything changes.
+  HRESULT MoveBy(std::int64_t DX, std::int64_t DY) {
+    return SafeCall([&] {
+      O().CheckMove(DX, DY);
+      OleCheck(Change([&](TPcbObject& X) { X.MoveBy(DX, DY); }));
+    });
   }
   HRESULT BeginModify() override { return B.Changing(O()), S_OK; }
   HRESULT EndModify() override { return S_OK; }
@@ -334,8 +340,8 @@ public:
   // The location is the first corner; moving it moves the whole fill.
   HRESULT GetState_XLocation(TCoord* Result) override { return Put<TCoord>(Result, O().X1); }
   HRESULT GetState_YLocation(TCoord* Result) override { return Put<TCoord>(Result, O().Y1); }
-  HRESULT SetState_XLocation(TCoord V) override { return MoveByXY(V - O().X1, 0); }
-  HRESULT SetState_YLocation(TCoord V) override { return MoveByXY(0, V - O().Y1); }
+  HRESULT SetState_XLocation(TCoord V) override { return MoveBy(std::int64_t(V) - O().X1, 0); }
+  HRESULT SetState_YLocation(TCoord V) override { return MoveBy(0, std::int64_t(V) - O().Y1); }
 };
 
 /// A coordinate marker: a cross of the given size and line width at its location.
@@ -379,8 +385,11 @@ public:
   HRESULT GetState_Area(Double* Result) override { return Put<Double>(Result, FObject.Area()); }
   HRESULT Translate(Integer X, Integer Y) override {
     return FChange([&](TPcbObject& O) {
-      for (auto& [PX, PY] : O.Points) PX += X, PY += Y;
-      for (TOutlineArc& A : O.Arcs) A.CX += X, A.CY += Y;
+      // The outline alone moves, as an object of no location would.
+      TPcbObject Outline;
+      Outline.Points = O.Points, Outline.Arcs = O.Arcs;
+      Outline.MoveBy(X, Y);
+      O.Points = std::move(Outline.Points), O.Arcs = std::move(Outline.Arcs);
     });
   }
   HRESULT Clear() override {
@@ -604,16 +613,19 @@ public:
     }
     return PutIntf<IPCB_Text>(Result, FName.get());
   }
-  /// A component moves with its members.
+  /// A component moves with its members; a move that would take one of them past the coordinates
+  /// a board holds moves none.
   HRESULT MoveByXY(Integer DX, Integer DY) override {
     return SafeCall([&] {
+      std::vector<TPcbObject*> Moved;
       for (TPcbObject* M : B.Board->Objects)
-        if (M->Component == Object) {
-          B.Changing(*M);
-          M->MoveBy(DX, DY);
-        }
-      B.Changing(*Object);
-      Object->MoveBy(DX, DY);
+        if (M->Component == Object) Moved.push_back(M);
+      Moved.push_back(Object);
+      for (const TPcbObject* M : Moved) M->CheckMove(DX, DY);
+      for (TPcbObject* M : Moved) {
+        B.Changing(*M);
+        M->MoveBy(DX, DY);
+      }
     });
   }
 
@@ -634,8 +646,9 @@ public:
       // A change that would make the pour more work than a pour may take is refused.
       TPcbObject Trial = O();
       Do(Trial);
-      if (const std::string Fault = PourFault(Trial); !Fault.empty()) throw std::invalid_argument(Fault);
       TPcbBoard& Board = *B.Board;
+      if (const std::string Fault = PourFault(Trial, Board.PourPieces(Object)); !Fault.empty())
+        throw std::invalid_argument(Fault);
       Board.BeginUndo();
       try {
         B.Changing(O());
@@ -748,7 +761,9 @@ public:
   /// The polygon's location is its first corner.
   HRESULT MoveToXY(Integer X, Integer Y) override {
     if (O().Points.empty()) return S_OK;
-    return MoveByXY(X - O().Points[0].first, Y - O().Points[0].second);
+    return Change([&](TPcbObject& P) {
+      P.MoveBy(std::int64_t(X) - P.Points[0].first, std::int64_t(Y) - P.Points[0].second);
+    });
   }
 
   // The pour.
@@ -867,7 +882,10 @@ public:
     return References_Delete(Integer(O().Points.size()) - 1);
   }
   HRESULT MoveTextByXY(Integer DX, Integer DY) override {
-    return this->Change([&](TPcbObject& X) { X.X2 += DX, X.Y2 += DY; });
+    return this->Change([&](TPcbObject& X) {
+      const int TX = MovedCoordinate(X.X2, DX), TY = MovedCoordinate(X.Y2, DY);
+      X.X2 = TX, X.Y2 = TY;
+    });
   }
   HRESULT MoveTextToXY(Integer AX, Integer AY) override {
     return this->Change([&](TPcbObject& X) { X.X2 = AX, X.Y2 = AY; });

@@ -274,8 +274,10 @@ const idl::TInterfaceDesc* TypedDesc() {
 /// A script value as the declared C++ type.
 template <class T>
 T In(const Variant& V) {
-  if constexpr (std::is_enum_v<T>) return T(V.AsInteger());
-  else if constexpr (IsEnumOf<T>::value) return T{decltype(T::Value)(V.AsInteger())};
+  // An ordinal past what the enumeration's storage holds is a range check error, never wrapped
+  // into another of its values.
+  if constexpr (std::is_enum_v<T>) return T(invoke::NarrowOrdinal<std::underlying_type_t<T>>(V.AsInt64(), V.Type()));
+  else if constexpr (IsEnumOf<T>::value) return T{invoke::NarrowOrdinal<decltype(T::Value)>(V.AsInt64(), V.Type())};
   else if constexpr (std::is_same_v<T, shape::DateOf>) return T{V.AsDouble()};
   else if constexpr (std::is_same_v<T, AnsiChar>) return ScriptAnsiChar(V);
   else if constexpr (std::is_same_v<T, WideChar>) return ScriptWideChar(V);

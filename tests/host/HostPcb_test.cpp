@@ -105,8 +105,36 @@ TEST(PcbBoard, SavingKeepsRotationsExactAnglesAndComments) {
   EXPECT_EQ(Back->Objects.at(2)->Rotation, 45);
   EXPECT_EQ(Back->Objects.at(0)->Rotation, 123.456789);
   EXPECT_EQ(Back->Comments, B->Comments);
-  // A board of no comments gets a heading line.
-  EXPECT_EQ(TPcbBoard::Parse("net name=\"A\"\n")->Text(), "# board\nnet name=\"A\"\n");
+}
+
+// A board is written as it holds: no line it did not hold, and a value written (an empty text, a
+// 0) reads back as that value, not as the default a missing key takes.
+TEST(PcbBoard, ASavedBoardHoldsWhatWasReadAndNothingMore) {
+  const std::string Dimension = "dimension layer=Mechanical1 kind=LinearDimension points=\"0,0 5000000,0\" textx=2500000 "
+                                "texty=500000 size=0 width=0 ";
+  const struct {
+    const char* Name;
+    std::string Text, Saved;
+  } Cases[] = {
+      {"no comments", "net name=\"A\"\n", ""},
+      {"nothing", "", ""},
+      {"an empty format", Dimension + "textheight=600000 textwidth=60000 unit=Mils precision=2 format=\"\"\n", ""},
+      {"no decimals and no text size",
+       Dimension + "textheight=0 textwidth=0 unit=Mils precision=0 format=\"10\" suffix=\" mil\"\n", ""},
+      // What an older file leaves out takes the defaults.
+      {"no format", Dimension + "unit=Mils\n",
+       Dimension + "textheight=600000 textwidth=60000 unit=Mils precision=2 format=\"10mil\"\n"},
+  };
+  const std::string File = (std::filesystem::temp_directory_path() / ("qwboard-" + std::to_string(::getpid()) + ".qwpcb")).string();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Saved = C.Saved.empty() ? C.Text : C.Saved;
+    TPcbBoard::Parse(C.Text)->Save(File);
+    EXPECT_EQ(ReadFile(File), Saved);
+    EXPECT_EQ(TPcbBoard::Load(File)->Text(), Saved);
+  }
+  std::filesystem::remove(File);
+  EXPECT_EQ(DimensionText(*TPcbBoard::Parse(Dimension + "format=\"\" prefix=\"L\"\n")->Objects[0]), "L");
 }
 
 // A board the model holds but its file cannot (a change made past the script's setters) is not
@@ -278,7 +306,10 @@ TEST_F(HostPcb, TheIssuesScriptsChangeTheBoardTheHostSaves) {
             "after undo 100000\n"
             "bottom layer tracks and arcs 2\n"
             "clearance of the VCC track Clearance 100000\n"
-            "clearance of a GND via GroundClearance 150000\n")
+            "clearance of a GND via GroundClearance 150000\n"
+            "move refused, U1 at 10000000: moving 10000000 by 2147483647 is out of the range of a board's coordinates\n"
+            "layer refused, the track on 1: Range check error while converting variant of type (Integer) into type "
+            "(ShortInt)\n")
       << Messages();
 
   // The notifications the script sent, in order; the process bracket is closed.
@@ -334,7 +365,6 @@ TEST_F(HostPcb, ScriptsReadChangeAndAddFillsCoordinatesAndRegions) {
   EXPECT_EQ(ReadFile(Folder / "report.txt"), "fill 2000000 2000005\ncoordinate 5000000 100000\nregion Pour 4 1000000\nelsewhere 0\n") << Messages();
   Host->Pcb->SaveAll();
   EXPECT_EQ(ReadFile(Folder / "shapes.qwpcb"),
-            "# board\n"
             "fill layer=TopLayer x1=10 y1=20 x2=3000010 y2=1000020\n"
             "fill layer=TopLayer x1=0 y1=0 x2=100 y2=200 rotation=45\n"
             "coordinate layer=TopOverlay x=5000000 y=5000000 size=100000 width=20000\n"
@@ -718,6 +748,9 @@ TEST_F(HostPcb, ScriptsCannotGiveTheBoardWhatItsFileCannotHold) {
       {"Track.Width := 1e12", "Range check error"},
       {"Track.X1 := 99999999999", "Range check error"},
       {"Track.X2 := -2147483649", "Range check error"},
+      {"Track.Layer := 9999", "Range check error"},
+      {"Comp.MoveByXY(2147483647, 2147483647)", "out of the range of a board's coordinates"},
+      {"Track.MoveToXY(2147483647, 10000000)", "out of the range of a board's coordinates"},
       {"Net.Name := ''", "a net needs a name"},
       {"Net.Name := 'VCC'", "another net is called VCC"},
       {"Comp.Name.Text := 'J1'", "another component is called J1"},
@@ -766,6 +799,32 @@ TEST_F(HostPcb, AScriptCannotMakeAPourTooFine) {
   ASSERT_TRUE(Host->Pcb->Current()->Undo());
   EXPECT_EQ(Host->Pcb->Current()->Text(), Before);
   EXPECT_EQ(Host->Pcb->Current()->Objects.size(), Pieces);
+}
+
+// A polygon a script shapes as a comb, each line across its teeth cut in a piece per tooth, is
+// refused before the board's pours pass their bound together; the board stays as it was.
+TEST_F(HostPcb, AScriptCannotGiveTheBoardMorePourThanItMayHave) {
+  std::filesystem::copy_file(cBoards / "pour.qwpcb", Folder / "pour.qwpcb");
+  Host->OpenBoard((Folder / "pour.qwpcb").string());
+  const std::string Before = Host->Pcb->Current()->Text();
+  std::ofstream(Folder / "comb.pas")
+      << "var P, S, K, N;\nbegin\n  P := PCBServer.PCBObjectFactory(ePolyObject, eNoDimension, eCreate_Default);\n"
+         "  P.Name := 'Comb';\n  P.Grid := 1000;\n  P.TrackSize := 1000;\n  P.PointCount := 400;\n"
+         "  S := TPolySegment;\n  S.Kind := ePolySegmentLine;\n  S.vx := 497500;\n  P.Segments[1] := S;\n  N := 2;\n"
+         // A hundred teeth 18,900 grid steps high, from the right.
+         "  for K := 99 downto 0 do\n  begin\n"
+         "    S.vx := K * 5000 + 2500;  S.vy := 18900000;  P.Segments[N] := S;\n"
+         "    S.vx := K * 5000;  P.Segments[N + 1] := S;\n    N := N + 2;\n"
+         "    if K > 0 then\n    begin\n"
+         "      S.vy := 10000;  P.Segments[N] := S;\n      S.vx := K * 5000 - 2500;  P.Segments[N + 1] := S;\n"
+         "      N := N + 2;\n    end;\n  end;\n"
+         "  PCBServer.GetCurrentPCBBoard.AddPCBObject(P);\nend.\n";
+  const auto Start = std::chrono::steady_clock::now();
+  Run(Folder / "comb.pas");
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  EXPECT_NE(Messages().find("the polygon Comb would pour"), std::string::npos) << Messages();
+  EXPECT_NE(Messages().find("more than the 100000 a board's pours may have"), std::string::npos) << Messages();
+  EXPECT_EQ(Host->Pcb->Current()->Text(), Before);
 }
 
 TEST_F(HostPcb, ScriptsAreToldWhatTheServerCannotDo) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 
 #include "PcbBoard.h"
 #include "PcbFaults.h"
+#include "PourBoards.h"
 
 namespace qwhost {
 namespace {
@@ -253,6 +255,45 @@ TEST(PcbPour, OutlinesWithArcEdgesPourIntoTheBulgeAndNoFurther) {
     Text.replace(Text.find("1:2000000,1000000,1000000,270,90"), 32, C.Arcs);
     EXPECT_EQ(BoardFault(Text), "b.qwpcb:1: " + std::string(C.Fault));
   }
+}
+
+// The pours of a board are bounded together by the pieces their outlines cut them into: the
+// polygon that passes the bound is refused at once, naming it and its line, however few hatch
+// lines it has of its own.
+TEST(PcbPour, TheBoardsPoursAreBoundedTogetherAtOnce) {
+  const auto Start = std::chrono::steady_clock::now();
+  const std::string Comb = BoardFault(CombPolygon());
+  EXPECT_TRUE(Comb.starts_with("b.qwpcb:1: the polygon Comb would pour ")) << Comb;
+  EXPECT_TRUE(Comb.ends_with(" pieces, more than the 100000 a board's pours may have")) << Comb;
+  EXPECT_EQ(BoardFault(PlainPolygons(160)), "b.qwpcb:5: the polygon P5 would pour 20004 pieces, with the 80016 of the "
+                                            "board's other pours, more than the 100000 a board's pours may have");
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+  // A comb of few teeth is no fault.
+  EXPECT_EQ(BoardFault(CombPolygon(3)), "read without a fault");
+}
+
+// Pieces that the objects a pour keeps clear of cut it into count too: a pour cut past what the
+// board's other pours leave is left out, its polygon out of date, rather than poured for ever.
+TEST(PcbPour, APourCutPastTheBoundIsLeftOut) {
+  // The second hatch keeps clear of every line of the first; each of its lines between them is
+  // cut at every line of the first across it.
+  const std::string Square = "points=\"0,0 60000000,0 60000000,60000000 0,60000000\" track=10000";
+  const auto Start = std::chrono::steady_clock::now();
+  auto B = TPcbBoard::Parse("net name=\"A\"\nnet name=\"B\"\npolygon layer=TopLayer name=\"First\" " + Square +
+                            " grid=30000 net=\"A\"\npolygon layer=TopLayer name=\"Second\" " + Square +
+                            " grid=45000 pourindex=1 net=\"B\"\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  const TPcbObject& First = *B->Objects[2];
+  const TPcbObject& Second = *B->Objects[3];
+  const auto Pieces = [&](const TPcbObject& P) {
+    return std::count_if(B->Objects.begin(), B->Objects.end(), [&](const TPcbObject* O) { return O->Polygon == &P; });
+  };
+  EXPECT_FALSE(First.PourInvalid);
+  EXPECT_GT(Pieces(First), 4000);
+  EXPECT_TRUE(Second.PourInvalid);
+  EXPECT_EQ(Pieces(Second), 0);
+  // The board is written and read again as it is.
+  EXPECT_EQ(TPcbBoard::Parse(B->Text())->Text(), B->Text());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What scripts do with a board: pads per component, the vias of a net moved, a track's width
-// changed and undone, a text added, the tracks of a layer set, the clearance rule of a track.
+// changed and undone, a text added, the tracks of a layer set, the clearance rule of a track, and
+// a move and a layer the board's file cannot hold refused.
 var Board, It, GIt, Comp, P, N, Net, Track, Text, Rule, Report;
 begin
   Report := TStringList.Create;
@@ -87,6 +88,22 @@ begin
   Rule := Board.FindDominantRuleForObject(It.FirstPCBObject, eRule_Clearance);
   Board.BoardIterator_Destroy(It);
   Report.Add('clearance of a GND via ' + Rule.Name + ' ' + IntToStr(Rule.Gap));
+
+  // What the board's file cannot hold is refused, and the objects stay as they were.
+  It := Board.BoardIterator_Create;
+  It.AddFilter_ObjectSet(MkSet(eComponentObject));
+  Comp := It.FirstPCBObject;
+  Board.BoardIterator_Destroy(It);
+  try
+    Comp.MoveByXY(2147483647, 2147483647);
+  except
+    Report.Add('move refused, ' + Comp.Name.Text + ' at ' + IntToStr(Comp.x) + ': ' + ExceptionMessage);
+  end;
+  try
+    Track.Layer := 9999;
+  except
+    Report.Add('layer refused, the track on ' + IntToStr(Track.Layer) + ': ' + ExceptionMessage);
+  end;
 
   Report.SaveToFile(ReportFile);
   Report.Free;

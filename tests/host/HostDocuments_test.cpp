@@ -46,6 +46,17 @@ std::string ReadAll(const std::string& Path) {
   return S.str();
 }
 
+/// The host program started without a display, with its home in Folder.
+std::unique_ptr<TProcess> StartHostIn(const std::filesystem::path& Folder, const std::vector<AnsiString>& Args) {
+  TProcessStartInfo Info;
+  Info.Arguments = {QW_HOST_PROGRAM};
+  Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
+  Info.CaptureOutput = true;
+  Info.Hidden = true;
+  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
+  return std::make_unique<TProcess>(Info);
+}
+
 class TPlainDocument : public TServerDocument {
 public:
   using TServerDocument::TServerDocument;
@@ -84,6 +95,7 @@ protected:
     std::ofstream(File) << "unit a;";
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
+  std::unique_ptr<TProcess> StartHost(const std::vector<AnsiString>& Args) { return StartHostIn(Folder, Args); }
   std::filesystem::path Folder;
   std::string File;
 };
@@ -263,13 +275,7 @@ TEST_F(HostDocuments, ADataModuleSavedUnchangedRunsAsBefore) {
   std::ofstream(Dfm, std::ios::binary) << "object DataModule1: TDataModule1\n  OldCreateOrder = False\n" << Components
                                        << "end\n";
   auto Run = [&](std::vector<AnsiString> Args) {
-    TProcessStartInfo Info;
-    Info.Arguments = {QW_HOST_PROGRAM};
-    Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
-    Info.CaptureOutput = true;
-    Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-    auto P = std::make_unique<TProcess>(Info);
+    auto P = StartHost(Args);
     if (!P->WaitFor(60000)) P->Terminate();
     return P;
   };
@@ -359,18 +365,9 @@ TEST_F(HostDocuments, ABoardThatCannotBeLoadedFailsTheRun) {
 }
 
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
-  auto Start = [&](std::vector<AnsiString> Args) {
-    TProcessStartInfo Info;
-    Info.Arguments = {QW_HOST_PROGRAM};
-    Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
-    Info.CaptureOutput = true;
-    Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-    return std::make_unique<TProcess>(Info);
-  };
   // The second program must open the file while the first still holds it, which a loaded machine
   // running the sanitizers' build takes seconds to do; the first then goes while the second runs.
-  auto First = Start({"--open", File, "--run", "6"});
+  auto First = StartHost({"--open", File, "--run", "6"});
   ASSERT_TRUE(First->WaitForOutput("opened", 40000)) << First->Output() << First->ErrorOutput();
   // While the first one holds the file its lock file names its computer, user and process.
   std::string Lock = ReadAll(GetLockFileName(File));
@@ -378,7 +375,7 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos) << Lock;
   EXPECT_NE(Lock.find("UserName=" + GetLocalUserName() + "\r\n"), std::string::npos) << Lock;
 
-  auto Second = Start({"--open", File, "--save", "--run", "16"});
+  auto Second = StartHost({"--open", File, "--save", "--run", "16"});
   ASSERT_TRUE(First->WaitFor(40000));
   EXPECT_EQ(First->ExitCode(), 0);
   ASSERT_TRUE(Second->WaitFor(60000));
@@ -447,15 +444,7 @@ protected:
     Params.resize(std::max<size_t>(Params.size() + 1, 256));
     (C.Get()->*Name)(TCommandBuffer(Params.data(), Integer(Params.size())));
   }
-  std::unique_ptr<TProcess> StartHost(std::vector<AnsiString> Args) {
-    TProcessStartInfo Info;
-    Info.Arguments = {QW_HOST_PROGRAM};
-    Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
-    Info.CaptureOutput = true;
-    Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-    return std::make_unique<TProcess>(Info);
-  }
+  std::unique_ptr<TProcess> StartHost(const std::vector<AnsiString>& Args) { return StartHostIn(Folder, Args); }
   std::filesystem::path Folder;
   std::string File;
   test::TLocalFileSystem FileSystem;

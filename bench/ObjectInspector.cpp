@@ -1,6 +1,7 @@
 // The object inspector filled for a selection of 50 controls (buttons, edits and labels under
-// design), with categories, and refreshed after one edit of their shared width. Figures: median
-// and worst times as counters ("median_ms", "worst_ms").
+// design), with categories, and refreshed after one edit of their shared width; and showing a form
+// whose Caption is 64 KB to 1 MB long, cut to its column. Figures: median and worst times as
+// counters ("median_ms", "worst_ms").
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,7 +24,7 @@ struct TInspectedForm {
   std::unique_ptr<TDCFormDesigner> Designer;
   TDCObjectInspector* Inspector = nullptr;
   std::vector<TPersistent*> Selection;
-  TInspectedForm() {
+  explicit TInspectedForm(Integer Controls = 50) {
     StartUi();
     Form.reset(new TForm(nullptr, 0));
     Form->SetName("Form1");
@@ -32,7 +33,7 @@ struct TInspectedForm {
     Designer = std::make_unique<TDCFormDesigner>();
     Designer->Design(Form.get(), Form.get());
     const TClass Classes[] = {TButton::StaticClass(), TEdit::StaticClass(), TLabel::StaticClass()};
-    for (Integer I = 0; I < 50; ++I) {
+    for (Integer I = 0; I < Controls; ++I) {
       const Integer X = 8 + (I % 10) * 90, Y = 8 + (I / 10) * 40;
       Selection.push_back(Designer->InsertComponent(Classes[I % 3], nullptr, {X, Y, X + 80, Y + 25}));
     }
@@ -81,5 +82,22 @@ void EditSharedWidthOf50(benchmark::State& State) {
   Report(State, Times);
 }
 BENCHMARK(EditSharedWidthOf50)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+/// The form selected, its rows filled and painted: the Caption row shows as much of the caption as
+/// fits, with an ellipsis.
+void InspectALongCaption(benchmark::State& State) {
+  TInspectedForm F(0);
+  F.Form->SetCaption(AnsiString(size_t(State.range(0)), 'W'));
+  std::vector<double> Times;
+  for (auto _ : State) {
+    F.Inspector->ClearInspector();
+    const auto T0 = Clock::now();
+    F.Inspector->SetSelection({F.Form.get()});
+    F.Inspector->Repaint();
+    Times.push_back(Ms(Clock::now() - T0));
+  }
+  Report(State, Times);
+}
+BENCHMARK(InspectALongCaption)->Arg(64 << 10)->Arg(128 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/TextDocument.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -156,7 +157,16 @@ void TTextDocument::LoadFile(LongBool& Success) {
     Success = 0;
     return;
   }
-  const bool Loaded = FWindow->LoadFromFile(Name);
+  FUnreadFile.clear();
+  bool Loaded = false;
+  try {
+    Loaded = FWindow->LoadFromFile(Name);
+  } catch (const std::exception& E) {
+    // The editor does not hold the file's text: a save must not write it over the file.
+    FUnreadFile = Name;
+    FUnreadReason = E.what();
+    throw;
+  }
   if (Existing) FWindow->TextChangedSinceLoad = false;
   if (Existing && !FWindow->FileFormat.Unwritable.empty())
     AddDocumentMessage("[Read Only]",
@@ -167,7 +177,20 @@ void TTextDocument::LoadFile(LongBool& Success) {
 }
 
 void TTextDocument::SaveFile(const WideString& Kind, LongBool& Success) {
+  if (!FUnreadFile.empty() && FUnreadFile == FileName()) {
+    Success = 0;
+    ReportFileMessage("[File Not Saved]", ExtractFileName(FileName()) + " was left as it was (it could not be read: " +
+                                              FUnreadReason + ")");
+    return;
+  }
   Success = FWindow->SaveToFile(WideToUtf8(Kind), FileName()) ? -1 : 0;
+}
+
+void TTextDocument::ReportFileMessage(std::string_view Class, const AnsiString& Text) {
+  // Standard error has it too: a run without a display has no one to read the panel.
+  std::fprintf(stderr, "%s %s\n", AnsiString(Class).c_str(), Text.c_str());
+  std::fflush(stderr);
+  AddDocumentMessage(Class, Text, FileName(), 3);
 }
 
 HRESULT TTextDocument::SupportsReload(LongBool* Result) {

@@ -263,7 +263,11 @@ protected:
   void CreateViews() override;
   void AfterCreateViews() override;
   void LoadFile(LongBool& Success) override;
+  /// Writes the text to the file, unless the file is one whose text did not load: that one is
+  /// left as it is and the save fails.
   void SaveFile(const WideString& Kind, LongBool& Success) override;
+  /// A message about the document's file in the messages panel and on standard error.
+  void ReportFileMessage(std::string_view Class, const AnsiString& Text);
   TAbstractHighlighter* CreateHighlighter() override;
   virtual void CreateWindow();
   virtual TClass GetWindowClass();
@@ -292,6 +296,8 @@ private:
   ComPtr<ITextBreakpointMonitor> FBreakpointMonitor;
   ComPtr<ITextDebugger> FMonitoredDebugger;  // the debugger the monitors are attached to
   AnsiString FCodePointSource;
+  /// The existing file whose text did not load, and why (empty when the text is the file's).
+  AnsiString FUnreadFile, FUnreadReason;
   bool FExecutionPointShown = false;
   /// Each pane's own handler from before the document's, called after it (first, second pane).
   TSourceChangedEvent FPreviousSourceChanged[2];

@@ -359,17 +359,10 @@ void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
     // a save of that root would replace the file.
     PageTabs->Tabs()->SetText(" Code ");
     PageTabs->SetTabIndex(0);
-    ReportFormMessage("[Form Not Loaded]", "The form could not be read: " + FormLoadError +
+    ReportFileMessage("[Form Not Loaded]", "The form could not be read: " + FormLoadError +
                                                ". The unit is open without its form; saving it leaves the form file as it is.");
   }
   RefreshSymbols();
-}
-
-void TScriptDocumentWithDesigner::ReportFormMessage(std::string_view Class, const AnsiString& Text) {
-  // Standard error has it too: a run without a display has no one to read the panel.
-  std::fprintf(stderr, "%s %s\n", AnsiString(Class).c_str(), Text.c_str());
-  std::fflush(stderr);
-  AddDocumentMessage(Class, Text, FileName(), 3);
 }
 
 void ApplyDefaultDesignerOptions(TDCLiteDesigner* Designer) {
@@ -409,7 +402,7 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
     // The form file did not read: only the unit is written.
     TScriptDocument::SaveFile(Kind, Success);
     if (Success)
-      ReportFormMessage("[Form Not Saved]", ExtractFileName(FileName()) + " was saved; its form file " + FormFileName() +
+      ReportFileMessage("[Form Not Saved]", ExtractFileName(FileName()) + " was saved; its form file " + FormFileName() +
                                                 " was left as it was (it could not be read: " + FormLoadError + ")");
     return;
   }
@@ -434,7 +427,7 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
   } catch (const Exception& E) {
     // The unit is written but the form is not (the old form file is whole): the document stays
     // modified, so that closing it asks again instead of losing the design.
-    ReportFormMessage("[Form Not Saved]", E.Message);
+    ReportFileMessage("[Form Not Saved]", E.Message);
     ShowError(E.Message);
     Success = 0;
     SetDesignModified(true);
@@ -475,6 +468,11 @@ void TScriptDocumentWithDesigner::DesignerChanged(TObject*) {
 }
 
 void TScriptDocumentWithDesigner::DesignerActivated(TObject*) { ActivateRoot(); }
+
+void TScriptDocumentWithDesigner::GetRootClassName(AnsiString& Name) {
+  TComponent* Root = GetRootComponent();
+  Name = Root ? "T" + Root->Name() : AnsiString();
+}
 
 void TScriptDocumentWithDesigner::ComponentCameOrWent(TObject*, TComponent*) { RefreshSymbols(); }
 
@@ -764,8 +762,6 @@ void TScriptFormDocument::ActivateRoot() {
   if (Form) Form->MakeActiveReceiver();
 }
 
-void TScriptFormDocument::GetRootClassName(AnsiString& Name) { Name = "T" + (Form ? Form->Name() : AnsiString()); }
-
 void TScriptFormDocument::LinkDataModules() {
   TDataModuleManager* Manager = DataModulesOf(this);
   if (!Manager || !FDesigner) return;
@@ -834,10 +830,6 @@ TWinControl* TScriptDataModuleDocument::RootWindow() { return FDesigner ? FDesig
 
 void TScriptDataModuleDocument::ActivateRoot() {
   if (auto* Wrapper = dynamic_cast<TScriptDataModuleWrapper*>(RootWindow())) Wrapper->MakeActiveReceiver();
-}
-
-void TScriptDataModuleDocument::GetRootClassName(AnsiString& Name) {
-  Name = FDataModule ? AnsiString(FDataModule->ClassName()) : AnsiString();
 }
 
 void TScriptDataModuleDocument::Loaded() {

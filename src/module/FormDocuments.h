@@ -190,7 +190,9 @@ public:
   virtual void CreateDesigner() = 0;
   virtual void FreeDesigner() = 0;
   virtual void ActivateRoot() = 0;
-  virtual void GetRootClassName(AnsiString& Name) = 0;
+  /// The root's class in the form file: "T" + the root's name, as the unit declares it (the
+  /// same for a form and a data module, whatever the designed object's own class).
+  virtual void GetRootClassName(AnsiString& Name);
 
   /// The window that shows the root on the Form page.
   virtual TWinControl* RootWindow() = 0;
@@ -245,8 +247,6 @@ private:
   void ConfigureDesigner();
   void LoadRootQuietly(bool FormFileExists);
   void ApplyDesignerOptions();
-  /// A message about the form in the messages panel and on standard error.
-  void ReportFormMessage(std::string_view Class, const AnsiString& Text);
   /// Shows the Code (0) or the Form (1) page.
   void ShowPage(Integer Page);
   void ShowSourceHandler(TObject* Sender, Integer X, Integer Y);
@@ -279,7 +279,6 @@ public:
   void CreateDesigner() override;
   void FreeDesigner() override;
   void ActivateRoot() override;
-  void GetRootClassName(AnsiString& Name) override;
   TWinControl* RootWindow() override { return Form; }
 
   TScriptForm* Form = nullptr;
@@ -312,7 +311,6 @@ public:
   void CreateDesigner() override;
   void FreeDesigner() override;
   void ActivateRoot() override;
-  void GetRootClassName(AnsiString& Name) override;
   TWinControl* RootWindow() override;
 
   /// The manager's record of this unit (made when there is none).

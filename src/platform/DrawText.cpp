@@ -16,6 +16,22 @@ struct TLine {
   int Underline = -1;  // index of the prefixed character, -1 for none
 };
 
+/// The longest length up to Count that Fits takes (0 when none does), for a test that holds up to
+/// some length and fails beyond it. Lengths are tried from the short end, doubling, then halving
+/// the last step: the cost follows the answer, not Count, so a line far wider than its box is
+/// shortened at the price of what shows.
+template <class TFits>
+size_t LongestFitting(size_t Count, TFits Fits) {
+  size_t Fit = 0, Step = 1;
+  while (Step <= Count - Fit && Fits(Fit + Step)) {
+    Fit += Step;
+    Step *= 2;
+  }
+  for (Step /= 2; Step > 0; Step /= 2)
+    if (Step <= Count - Fit && Fits(Fit + Step)) Fit += Step;
+  return Fit;
+}
+
 class TFormatter {
 public:
   TFormatter(HDC DC, UINT Format, int TabChars) : FDC(DC), FFormat(Format) {
@@ -82,34 +98,35 @@ public:
   void Ellipsize(TLine& L, int Max) const {
     if (Width(L.Text) <= Max) return;
     std::u32string& S = L.Text;
+    const std::u32string Dots(cEllipsis);
     if (FFormat & DT_PATH_ELLIPSIS) {
       size_t Sep = S.find_last_of(U"\\/");
       size_t TailStart = Sep == S.npos ? 0 : Sep;
       std::u32string Tail = S.substr(TailStart), Head = S.substr(0, TailStart);
-      while (!Head.empty()) {
-        Head.pop_back();
-        if (Width(Head + std::u32string(cEllipsis) + Tail) <= Max) {
-          S = Head + std::u32string(cEllipsis) + Tail;
-          if (L.Underline >= int(Head.size())) L.Underline = -1;
-          return;
-        }
+      // As much of the head as fits before the dots and the last part.
+      auto HeadFits = [&](size_t Len) { return Width(Head.substr(0, Len) + Dots + Tail) <= Max; };
+      if (!Head.empty() && HeadFits(0)) {
+        const size_t N = LongestFitting(Head.size() - 1, HeadFits);
+        S = Head.substr(0, N) + Dots + Tail;
+        if (L.Underline >= int(N)) L.Underline = -1;
+        return;
       }
       // Not even the last part fits: keep as much of its end as fits.
-      while (!Tail.empty() && Width(std::u32string(cEllipsis) + Tail) > Max) Tail.erase(0, 1);
-      S = std::u32string(cEllipsis) + Tail;
+      const size_t Kept =
+          LongestFitting(Tail.size(), [&](size_t Len) { return Width(Dots + Tail.substr(Tail.size() - Len)) <= Max; });
+      S = Dots + Tail.substr(Tail.size() - Kept);
       L.Underline = -1;
       return;
     }
     if (!(FFormat & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))) return;
-    size_t N = S.size();
-    while (N > 0 && Width(S.substr(0, N) + std::u32string(cEllipsis)) > Max) --N;
+    size_t N = LongestFitting(S.size(), [&](size_t Len) { return Width(S.substr(0, Len) + Dots) <= Max; });
     if (FFormat & DT_WORD_ELLIPSIS) {
       // Cut at the end of a whole word where there is one.
       size_t Space = S.find_last_of(U' ', N);
       if (Space != S.npos && Space > 0 && N < S.size() && S[N] != U' ') N = Space;
     }
     while (N > 0 && S[N - 1] == U' ' && (FFormat & DT_WORD_ELLIPSIS)) --N;
-    S = S.substr(0, N) + std::u32string(cEllipsis);
+    S = S.substr(0, N) + Dots;
     if (L.Underline >= int(N)) L.Underline = -1;
   }
 

@@ -594,7 +594,10 @@ void TCustomEdit::CMEnabledChanged(TMessage& Message) {
 
 // ---- TCustomMemo
 
-/// The lines of a memo as a string list.
+/// The lines of a memo as a string list. Where each line starts is worked out once per change of
+/// the text and kept; a line added at the end adds its start, so that filling a memo line by line
+/// (as reading a form does) costs what the lines are long. A program's edits leave no step to
+/// undo.
 class TMemoStrings : public TStrings {
 public:
   explicit TMemoStrings(TCustomMemo* Memo) : FMemo(Memo) {}
@@ -609,7 +612,7 @@ public:
     if (End < B.Length()) ++End;
     B.Anchor = Start;
     B.Caret = End;
-    B.Replace(U"");
+    B.Replace(U"", false);
     Edited();
   }
 
@@ -633,8 +636,14 @@ public:
     Integer Saved = B.MaxLength;
     B.MaxLength = 0;
     B.Anchor = B.Caret = At;
-    B.Replace(Line);
+    const UInt64 Before = B.Revision();
+    B.Replace(Line, false);
     B.MaxLength = Saved;
+    // Added at the end, the text before stays as it was: only the new lines' starts are added.
+    if (Index == N && FStartsRevision == Before) {
+      AddStarts(size_t(At));
+      FStartsRevision = B.Revision();
+    }
     Edited();
   }
 
@@ -644,12 +653,7 @@ protected:
     return FromCodePoints(std::u32string_view(FMemo->FBuffer->Text).substr(size_t(Start), size_t(End - Start)));
   }
 
-  Integer GetCount() override {
-    const std::u32string& T = FMemo->FBuffer->Text;
-    if (T.empty()) return 0;
-    Integer N = Integer(std::count(T.begin(), T.end(), U'\n')) + 1;
-    return T.back() == '\n' ? N - 1 : N;
-  }
+  Integer GetCount() override { return Integer(Starts().size()); }
 
   void Put(Integer Index, const AnsiString& S) override {
     auto [Start, End] = LineRange(Index);
@@ -658,7 +662,7 @@ protected:
     B.Caret = End;
     std::u32string Line = ToCodePoints(S);
     std::erase(Line, U'\r');
-    B.Replace(Line);
+    B.Replace(Line, false);
     Edited();
   }
 
@@ -669,13 +673,39 @@ protected:
   }
 
 private:
-  std::pair<Integer, Integer> LineRange(Integer Index) {
-    if (Index < 0 || Index >= GetCount()) Error("List index out of bounds (%d)", Index);
+  /// Where each line starts: 0, and each position after a break that does not end the text.
+  const std::vector<Integer>& Starts() {
+    const TTextBuffer& B = *FMemo->FBuffer;
+    if (FStartsRevision != B.Revision()) {
+      FStarts.clear();
+      AddStarts(0);
+      FStartsRevision = B.Revision();
+    }
+    return FStarts;
+  }
+
+  /// Adds the starts of the lines after From, the text before From being the one the starts
+  /// listed so far were found in.
+  void AddStarts(size_t From) {
     const std::u32string& T = FMemo->FBuffer->Text;
-    size_t Start = 0;
-    for (Integer I = 0; I < Index; ++I) Start = T.find(U'\n', Start) + 1;
-    size_t End = T.find(U'\n', Start);
-    return {Integer(Start), Integer(End == std::u32string::npos ? T.size() : End)};
+    if (T.empty()) return;
+    if (FStarts.empty()) FStarts.push_back(0);
+    // The break that ended the text before From starts a line now if text follows it.
+    for (size_t I = From > 0 ? From - 1 : 0; I + 1 < T.size(); ++I)
+      if (T[I] == U'\n') FStarts.push_back(Integer(I + 1));
+  }
+
+  std::pair<Integer, Integer> LineRange(Integer Index) {
+    const std::vector<Integer>& L = Starts();
+    if (Index < 0 || Index >= Integer(L.size())) Error("List index out of bounds (%d)", Index);
+    const std::u32string& T = FMemo->FBuffer->Text;
+    const Integer Start = L[size_t(Index)];
+    // A line ends at the break before the next one, the last one at the break that ends the text
+    // or at its end.
+    const Integer End = size_t(Index) + 1 < L.size() ? L[size_t(Index) + 1] - 1
+                        : T.back() == U'\n'          ? Integer(T.size()) - 1
+                                                      : Integer(T.size());
+    return {Start, End};
   }
 
   void Edited() {
@@ -685,6 +715,9 @@ private:
   }
 
   TCustomMemo* FMemo;
+  std::vector<Integer> FStarts;
+  /// The text's revision the starts were found in; none yet at first.
+  UInt64 FStartsRevision = ~UInt64(0);
 };
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner), FLines(std::make_unique<TMemoStrings>(this)) {

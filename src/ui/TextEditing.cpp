@@ -34,7 +34,7 @@ void TTextBuffer::SaveUndo() {
   FHasUndo = true;
 }
 
-bool TTextBuffer::Replace(std::u32string_view S) {
+bool TTextBuffer::Replace(std::u32string_view S, bool Undoable) {
   std::u32string In(S);
   if (!MultiLine) std::erase_if(In, [](char32_t C) { return C == '\n' || C == '\r'; });
   else std::erase(In, U'\r');
@@ -43,10 +43,12 @@ bool TTextBuffer::Replace(std::u32string_view S) {
     if (Room < Integer(In.size())) In.resize(size_t(std::max(Room, 0)));
   }
   if (In.empty() && !HasSelection()) return false;
-  SaveUndo();
+  if (Undoable) SaveUndo();
+  else ClearUndo();
   Integer Start = SelStart();
   Text.replace(size_t(Start), size_t(SelLength()), In);
   Caret = Anchor = Start + Integer(In.size());
+  ++FRevision;
   return true;
 }
 
@@ -70,6 +72,7 @@ void TTextBuffer::SetText(std::u32string_view S) {
   else std::erase(Text, U'\r');
   Caret = Anchor = 0;
   FHasUndo = false;
+  ++FRevision;
 }
 
 bool TTextBuffer::Undo() {
@@ -77,6 +80,7 @@ bool TTextBuffer::Undo() {
   std::swap(Text, FUndoText);
   std::swap(Caret, FUndoCaret);
   std::swap(Anchor, FUndoAnchor);
+  ++FRevision;
   return true;
 }
 

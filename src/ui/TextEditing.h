@@ -33,8 +33,9 @@ public:
   /// Moves the caret; Extend keeps the anchor (a selection grows), otherwise it follows.
   void MoveTo(Integer Pos, bool Extend);
 
-  /// Replaces the selection by S (cut to MaxLength); answers whether the text changed.
-  bool Replace(std::u32string_view S);
+  /// Replaces the selection by S (cut to MaxLength); answers whether the text changed. An edit
+  /// that is not Undoable (a program's, not a person's) leaves no step to undo.
+  bool Replace(std::u32string_view S, bool Undoable = true);
   bool Backspace();
   bool DeleteForward();
   /// Replaces the whole text (no undo step); the caret goes to the start.
@@ -42,6 +43,9 @@ public:
   bool CanUndo() const { return FHasUndo; }
   bool Undo();
   void ClearUndo() { FHasUndo = false; }
+  /// Counts the changes of the text (every change goes through the methods above), so that what
+  /// is worked out from the text can tell whether it still holds.
+  UInt64 Revision() const { return FRevision; }
 
   /// The start of the word before Pos, and the start of the next word after Pos.
   Integer WordLeft(Integer Pos) const;
@@ -54,6 +58,7 @@ private:
   std::u32string FUndoText;
   Integer FUndoCaret = 0, FUndoAnchor = 0;
   bool FHasUndo = false;
+  UInt64 FRevision = 0;
 };
 
 /// One row of laid-out text: a range of the buffer and where its characters start.

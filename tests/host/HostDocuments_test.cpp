@@ -1,6 +1,7 @@
 // The host with the server framework: documents opened through a module, their lock files checked
 // by the host's 10-second timer, two host programs working on one file, and text documents.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -45,6 +46,17 @@ std::string ReadAll(const std::string& Path) {
   return S.str();
 }
 
+/// The host program started without a display, with its home in Folder.
+std::unique_ptr<TProcess> StartHostIn(const std::filesystem::path& Folder, const std::vector<AnsiString>& Args) {
+  TProcessStartInfo Info;
+  Info.Arguments = {QW_HOST_PROGRAM};
+  Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
+  Info.CaptureOutput = true;
+  Info.Hidden = true;
+  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
+  return std::make_unique<TProcess>(Info);
+}
+
 class TPlainDocument : public TServerDocument {
 public:
   using TServerDocument::TServerDocument;
@@ -83,6 +95,7 @@ protected:
     std::ofstream(File) << "unit a;";
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
+  std::unique_ptr<TProcess> StartHost(const std::vector<AnsiString>& Args) { return StartHostIn(Folder, Args); }
   std::filesystem::path Folder;
   std::string File;
 };
@@ -244,6 +257,92 @@ TEST_F(HostDocuments, WithoutADisplayNoDialogWaits) {
   }
 }
 
+// A data module opened and saved with no change reads back and runs as it did: its root keeps the
+// class the unit declares, and what the designer adds (where it showed the module, how large) is
+// read by the run as by the designer.
+TEST_F(HostDocuments, ADataModuleSavedUnchangedRunsAsBefore) {
+  std::string Fields, Components;
+  for (int I = 0; I < 400; ++I) {
+    Fields += "    Timer" + std::to_string(I) + ": TTimer;\n";
+    Components += "  object Timer" + std::to_string(I) + ": TTimer\n    Interval = " + std::to_string(I + 1) + "\n  end\n";
+  }
+  const std::string Pas = (Folder / "U.pas").string(), Dfm = (Folder / "U.dfm").string();
+  std::ofstream(Pas, std::ios::binary)
+      << "unit U;\n\ninterface\n\nuses\n  SysUtils, Classes, ExtCtrls;\n\ntype\n  TDataModule1 = class(TDataModule)\n"
+      << Fields
+      << "  private\n  public\n  end;\n\nvar\n  DataModule1: TDataModule1;\n\nimplementation\n\nbegin\n"
+         "  WriteLn(IntToStr(DataModule1.ComponentCount) + ' ' + IntToStr(DataModule1.Timer399.Interval));\nend.\n";
+  std::ofstream(Dfm, std::ios::binary) << "object DataModule1: TDataModule1\n  OldCreateOrder = False\n" << Components
+                                       << "end\n";
+  auto Run = [&](std::vector<AnsiString> Args) {
+    auto P = StartHost(Args);
+    if (!P->WaitFor(60000)) P->Terminate();
+    return P;
+  };
+  auto Before = Run({"run", Pas});
+  ASSERT_EQ(std::string(Before->Output()), "400 400\n") << Before->ErrorOutput();
+
+  auto Saved = Run({"--open", Pas, "--save", "--run", "0"});
+  EXPECT_EQ(Saved->ExitCode(), 0) << Saved->Output() << Saved->ErrorOutput();
+  EXPECT_NE(Saved->Output().find("quillwork: saved " + Pas), std::string::npos) << Saved->Output();
+  const std::string Form = ReadAll(Dfm);
+  EXPECT_EQ(Form.rfind("object DataModule1: TDataModule1\n", 0), 0u) << Form.substr(0, 200);
+
+  auto After = Run({"run", Pas});
+  EXPECT_EQ(After->ExitCode(), 0) << After->ErrorOutput();
+  EXPECT_EQ(std::string(After->Output()), "400 400\n") << After->ErrorOutput();
+
+  // Saved again, it is the same file: it opened as a data module again.
+  Run({"--open", Pas, "--save", "--run", "0"});
+  EXPECT_EQ(ReadAll(Dfm), Form);
+}
+
+// A unit the program may write but not read did not load: a save leaves it (and its form file)
+// as it was and says so, and fails. Root reads every file, so the program then runs as another
+// user.
+TEST_F(HostDocuments, AUnitThatDidNotLoadIsLeftAsItWas) {
+  const bool Root = geteuid() == 0;
+  const struct {
+    const char* Name;
+    const char* FormText;  // beside the unit when given
+  } Cases[] = {
+      {"AUnit", nullptr},
+      {"AFormsUnit", "object Form1: TForm1\n  Caption = 'Kept'\nend\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::filesystem::path Case = Folder / C.Name;
+    std::filesystem::create_directories(Case / "home");
+    const std::string Pas = (Case / "Keep.pas").string(), Dfm = (Case / "Keep.dfm").string();
+    const std::string Unit = "begin\n  WriteLn('kept');\nend.\n";
+    std::ofstream(Pas, std::ios::binary) << Unit;
+    if (C.FormText) std::ofstream(Dfm, std::ios::binary) << C.FormText;
+    if (Root)
+      for (const auto& E : std::filesystem::recursive_directory_iterator(Case))
+        ASSERT_EQ(chown(E.path().c_str(), 65534, 65534), 0);
+    if (Root) ASSERT_EQ(chown(Case.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(Pas.c_str(), 0200), 0);
+    TProcessStartInfo Info;
+    if (Root) Info.Arguments = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    Info.Arguments.insert(Info.Arguments.end(), {QW_HOST_PROGRAM, "--open", Pas, "--save", "--run", "0"});
+    Info.CaptureOutput = true;
+    Info.ErrorToOutput = true;
+    Info.Hidden = true;
+    Info.Environment = {{"QUILLWORK_HOME", (Case / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
+    TProcess Host(Info);
+    ASSERT_TRUE(Host.WaitFor(60000)) << Host.Output();
+    EXPECT_EQ(Host.ExitCode(), 1) << Host.Output();
+    EXPECT_NE(Host.Output().find("[File Not Saved] Keep.pas was left as it was (it could not be read: Cannot open file \"" +
+                                 Pas + "\". Permission denied)"),
+              std::string::npos)
+        << Host.Output();
+    EXPECT_NE(Host.Output().find("quillwork: could not save " + Pas), std::string::npos) << Host.Output();
+    ASSERT_EQ(chmod(Pas.c_str(), 0600), 0);
+    EXPECT_EQ(ReadAll(Pas), Unit);
+    if (C.FormText) EXPECT_EQ(ReadAll(Dfm), C.FormText);
+  }
+}
+
 // A project whose board cannot be loaded fails the run, whatever its documents do; the board's
 // file is left as it was.
 TEST_F(HostDocuments, ABoardThatCannotBeLoadedFailsTheRun) {
@@ -266,18 +365,9 @@ TEST_F(HostDocuments, ABoardThatCannotBeLoadedFailsTheRun) {
 }
 
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
-  auto Start = [&](std::vector<AnsiString> Args) {
-    TProcessStartInfo Info;
-    Info.Arguments = {QW_HOST_PROGRAM};
-    Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
-    Info.CaptureOutput = true;
-    Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-    return std::make_unique<TProcess>(Info);
-  };
   // The second program must open the file while the first still holds it, which a loaded machine
   // running the sanitizers' build takes seconds to do; the first then goes while the second runs.
-  auto First = Start({"--open", File, "--run", "6"});
+  auto First = StartHost({"--open", File, "--run", "6"});
   ASSERT_TRUE(First->WaitForOutput("opened", 40000)) << First->Output() << First->ErrorOutput();
   // While the first one holds the file its lock file names its computer, user and process.
   std::string Lock = ReadAll(GetLockFileName(File));
@@ -285,7 +375,7 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos) << Lock;
   EXPECT_NE(Lock.find("UserName=" + GetLocalUserName() + "\r\n"), std::string::npos) << Lock;
 
-  auto Second = Start({"--open", File, "--save", "--run", "16"});
+  auto Second = StartHost({"--open", File, "--save", "--run", "16"});
   ASSERT_TRUE(First->WaitFor(40000));
   EXPECT_EQ(First->ExitCode(), 0);
   ASSERT_TRUE(Second->WaitFor(60000));
@@ -354,15 +444,7 @@ protected:
     Params.resize(std::max<size_t>(Params.size() + 1, 256));
     (C.Get()->*Name)(TCommandBuffer(Params.data(), Integer(Params.size())));
   }
-  std::unique_ptr<TProcess> StartHost(std::vector<AnsiString> Args) {
-    TProcessStartInfo Info;
-    Info.Arguments = {QW_HOST_PROGRAM};
-    Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
-    Info.CaptureOutput = true;
-    Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-    return std::make_unique<TProcess>(Info);
-  }
+  std::unique_ptr<TProcess> StartHost(const std::vector<AnsiString>& Args) { return StartHostIn(Folder, Args); }
   std::filesystem::path Folder;
   std::string File;
   test::TLocalFileSystem FileSystem;

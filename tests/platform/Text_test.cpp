@@ -132,6 +132,8 @@ TEST_F(TextTest, DrawTextEllipses) {
       {"abcdefghijklmnop", 10, DT_END_ELLIPSIS, "abcdefg..."},
       {"alpha beta gamma", 12, DT_WORD_ELLIPSIS, "alpha..."},
       {"C:\\dir\\sub\\file.txt", 14, DT_PATH_ELLIPSIS, "C:...\\file.txt"},
+      {"C:\\dir\\longer-name.txt", 8, DT_PATH_ELLIPSIS, "...e.txt"},  // the last part alone is too wide
+      {"abcdef", 2, DT_END_ELLIPSIS, "..."},                         // only the dots are left
       {"short", 10, DT_END_ELLIPSIS, "short"},
   };
   for (const TCase& C : Cases) {

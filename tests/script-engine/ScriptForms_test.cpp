@@ -124,6 +124,9 @@ TEST_F(FormLoading, ProbesTellTextFromBinaryAndFormsFromDataModules) {
   for (const TModule& M :
        {TModule{"Left = 1\nTop = 2\nWidth = 300\nHeight = 200\nOldCreateOrder = False\nOnCreate = A\nOnDestroy = B\n",
                 true},
+        // The designer writes where it showed the module and how large.
+        TModule{"Height = 200\nHorizontalOffset = 8\nVerticalOffset = 16\nWidth = 400\n", true},
+        TModule{"HorizontalOffset = 'x'\n", false},
         TModule{"Left = 1\nCaption = 'x'\nOnCreate = A\n", false}, TModule{"", true},
         TModule{"OnCreate = 'NotAnIdent'\n", false}}) {
     SCOPED_TRACE(M.Props);

@@ -1,11 +1,13 @@
 // The standard controls as a person uses them: typing, selecting and the clipboard in edits and
 // memos, keys and clicks in list and combo boxes, check boxes and radio buttons, labels, radio
 // groups, and timers on the manual clock.
+#include <functional>
 #include <memory>
 
 #include "support/FormTestKit.h"
 #include "support/WindowShot.h"
 #include "base/Clock.h"
+#include "base/StringList.h"
 #include "ui/ExtCtrls.h"
 #include "platform/Input.h"
 #include "ui/StdCtrls.h"
@@ -128,6 +130,61 @@ TEST_F(StdControls, MemosKeepLinesAndCountALineBreakAsTwoCharacters) {
   M->Lines()->Delete(1);
   M->Lines()->Insert(0, "top");
   EXPECT_EQ(M->Text(), "top\r\nab\r\ncd\r\n");
+}
+
+// The lines follow the text through every kind of change, whichever changed it: lines added at the
+// end (also after a text without a closing break, and holding breaks of their own), inserted,
+// deleted and replaced through the list, the text set, typed and undone. A program's edit of the
+// lines leaves nothing to undo.
+TEST_F(StdControls, MemoLinesFollowTheTextThroughEveryChange) {
+  auto* M = Put<TMemo>(10, 10, 200, 100);
+  ShowAndFocus(M);
+  auto Type = [&](const char* S) {
+    M->SetSelStart(Integer(M->Text().size()));
+    InjectText(S);
+    Pump();
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } Steps[] = {
+      {"a line added to no text", [&] { M->Lines()->Add("one"); }},
+      {"a text set without a closing break", [&] { M->SetText("a\r\nb"); }},
+      {"a line added after it", [&] { M->Lines()->Add("c"); }},
+      {"a line holding a break", [&] { M->Lines()->Add("d\ne"); }},
+      {"an empty line", [&] { M->Lines()->Add(""); }},
+      {"typing at the end", [&] { Type("f"); }},
+      {"a line added after typing", [&] { M->Lines()->Add("g"); }},
+      {"typing over everything undone after the lines were read", [&] {
+         M->SelectAll();
+         InjectText("x");
+         Pump();
+         EXPECT_EQ(M->Lines()->Count(), 1);
+         InjectKeyStroke('Z', false, true);
+         Pump();
+       }},
+      {"a line inserted at the top", [&] { M->Lines()->Insert(0, "top"); }},
+      {"a line added after an insert", [&] { M->Lines()->Add("end"); }},
+      {"the last line deleted", [&] { M->Lines()->Delete(M->Lines()->Count() - 1); }},
+      {"a line added after a delete", [&] { M->Lines()->Add("last"); }},
+      {"a line replaced", [&] { M->Lines()->SetStrings(1, "second"); }},
+      {"the text cleared", [&] { M->Lines()->Clear(); }},
+      {"a line added to the cleared text", [&] { M->Lines()->Add("again"); }},
+  };
+  for (const auto& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Change();
+    TStringList Expected;
+    Expected.SetText(M->Text());
+    ASSERT_EQ(M->Lines()->Count(), Expected.Count()) << M->Text();
+    for (Integer I = 0; I < Expected.Count(); ++I) EXPECT_EQ(M->Lines()->Strings(I), Expected.Strings(I)) << I;
+  }
+  EXPECT_EQ(M->Text(), "again\r\n");
+  Type("!");
+  M->Lines()->Add("more");
+  InjectKeyStroke('Z', false, true);
+  Pump();
+  EXPECT_EQ(M->Text(), "again\r\n!\r\nmore") << "the added line is not undone, nor what was typed before it";
 }
 
 TEST_F(StdControls, MemosWithoutWantReturnsLeaveEnterToTheDefaultButton) {

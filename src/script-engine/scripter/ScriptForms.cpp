@@ -127,6 +127,18 @@ AnsiString ReadRootClassName(TStream& Stream) {
   return ReadRootStart(Reader);
 }
 
+namespace {
+
+/// Where the designer shows a data module: what a data module's form text may set besides events
+/// (the designer writes its offset and size; older files have Left and Top).
+bool IsDataModuleGeometry(std::string_view Prop) {
+  for (const char* Name : {"Left", "Top", "Width", "Height", "HorizontalOffset", "VerticalOffset"})
+    if (SameText(Prop, Name)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool IsEmptyFormStream(TStream& Stream) {
   TKeepPosition Keep(Stream);
   TMemoryStream Binary;
@@ -140,8 +152,7 @@ bool IsEmptyFormStream(TStream& Stream) {
     TValueType Value = Reader.NextValue();
     bool Fits = false;
     if (Prop.size() > 2 && SameText(Prop.substr(0, 2), "On")) Fits = Value == vaIdent;
-    else if (SameText(Prop, "Left") || SameText(Prop, "Top") || SameText(Prop, "Width") || SameText(Prop, "Height"))
-      Fits = Value == vaInt8 || Value == vaInt16 || Value == vaInt32;
+    else if (IsDataModuleGeometry(Prop)) Fits = Value == vaInt8 || Value == vaInt16 || Value == vaInt32;
     else if (SameText(Prop, "OldCreateOrder")) Fits = Value == vaFalse || Value == vaTrue;
     if (!Fits) return false;
     Reader.SkipValue();

@@ -110,8 +110,8 @@ private:
 bool IsTextFormStream(TStream& Stream);
 /// The class name of the stream's root; the position stays.
 AnsiString ReadRootClassName(TStream& Stream);
-/// True when the root sets only events, Left, Top, Width, Height and OldCreateOrder: the stream
-/// describes a data module. The position stays.
+/// True when the root sets only events, Left, Top, Width, Height, HorizontalOffset, VerticalOffset
+/// and OldCreateOrder: the stream describes a data module. The position stays.
 bool IsEmptyFormStream(TStream& Stream);
 
 /// Makes a module of Class without a stream; Proc serves Class and its descendants. For classes

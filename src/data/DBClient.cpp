@@ -25,7 +25,10 @@ using enum TResyncModeItem;
 
 QW_CLASS_IMPL(EDBClient, "DBClient")
 QW_CLASS_IMPL(EReconcileError, "DBClient")
-QW_CLASS_IMPL(TAggregate, "DBClient")
+QW_PUBLISHED(TAggregate, "DBClient", Property("Active", &TAggregate::Active, &TAggregate::SetActive).Default(false),
+             Property("AggregateName", &TAggregate::AggregateName, &TAggregate::SetAggregateName),
+             Property("Expression", &TAggregate::Expression, &TAggregate::SetExpression),
+             Property("Visible", &TAggregate::Visible, &TAggregate::SetVisible).Default(true))
 QW_CLASS_IMPL(TAggregates, "DBClient")
 QW_PUBLISHED(TCustomClientDataSet, "DBClient",
              Event("BeforeOpen", &TDataSet::BeforeOpen).Unpublished(),
@@ -53,7 +56,40 @@ QW_PUBLISHED(TCustomClientDataSet, "DBClient",
              Event("OnPostError", &TDataSet::OnPostError).Unpublished(),
              Event("OnDeleteError", &TDataSet::OnDeleteError).Unpublished(),
              Event("OnReconcileError", &TCustomClientDataSet::OnReconcileError).Unpublished())
-QW_PUBLISHED(TClientDataSet, "DBClient", Event("BeforeOpen"), Event("AfterOpen"), Event("BeforeClose"),
+QW_PUBLISHED(TClientDataSet, "DBClient",
+             Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false),
+             Property("Aggregates", &TCustomClientDataSet::Aggregates),
+             Property("AggregatesActive", &TCustomClientDataSet::AggregatesActive,
+                      &TCustomClientDataSet::SetAggregatesActive)
+                 .Default(false),
+             Property("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true),
+             Property("CommandText", &TCustomClientDataSet::CommandText, &TCustomClientDataSet::SetCommandText),
+             Property("ConnectionBroker", &TCustomClientDataSet::ConnectionBroker,
+                      &TCustomClientDataSet::SetConnectionBroker),
+             Property("Constraints", &TDataSet::Constraints),
+             Property("DataSetField", &TDataSet::DataSetField, &TDataSet::SetDataSetField),
+             Property("FetchOnDemand", &TCustomClientDataSet::FetchOnDemand, &TCustomClientDataSet::SetFetchOnDemand)
+                 .Default(true),
+             // Definitions are kept with a form only by the store-definitions option, not offered.
+             Property("FieldDefs", &TDataSet::FieldDefs, &TDataSet::SetFieldDefs).Stored(false),
+             Property("FileName", &TCustomClientDataSet::FileName, &TCustomClientDataSet::SetFileName),
+             Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter),
+             Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false),
+             Property("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions).Default(TFilterOptions()),
+             Property("IndexDefs", &TCustomClientDataSet::IndexDefs),
+             Property("IndexFieldNames", &TCustomClientDataSet::IndexFieldNames,
+                      &TCustomClientDataSet::SetIndexFieldNames),
+             Property("IndexName", &TCustomClientDataSet::IndexName, &TCustomClientDataSet::SetIndexName),
+             Property("MasterFields", &TCustomClientDataSet::MasterFields, &TCustomClientDataSet::SetMasterFields),
+             Property("MasterSource", &TCustomClientDataSet::MasterSource, &TCustomClientDataSet::SetMasterSource),
+             Property("ObjectView", &TDataSet::ObjectView, &TDataSet::SetObjectView).Default(false),
+             Property("PacketRecords", &TCustomClientDataSet::PacketRecords, &TCustomClientDataSet::SetPacketRecords)
+                 .Default(-1),
+             Property("Params", &TCustomClientDataSet::Params),
+             Property("ProviderName", &TCustomClientDataSet::ProviderName, &TCustomClientDataSet::SetProviderName),
+             Property("ReadOnly", &TCustomClientDataSet::ReadOnly, &TCustomClientDataSet::SetReadOnly).Default(false),
+             Property("RemoteServer", &TCustomClientDataSet::RemoteServer, &TCustomClientDataSet::SetRemoteServer),
+             Event("BeforeOpen"), Event("AfterOpen"), Event("BeforeClose"),
              Event("AfterClose"), Event("BeforeInsert"), Event("AfterInsert"), Event("BeforeEdit"), Event("AfterEdit"),
              Event("BeforePost"), Event("AfterPost"), Event("BeforeCancel"), Event("AfterCancel"),
              Event("BeforeDelete"), Event("AfterDelete"), Event("BeforeScroll"), Event("AfterScroll"),
@@ -198,9 +234,13 @@ struct TCustomClientDataSet::TView {
 
 // ---- Aggregates
 
-TAggregate::TAggregate(TAggregates* Aggregates, TCustomClientDataSet*) : TCollectionItem(Aggregates) {}
+TAggregate::TAggregate(TAggregates* Aggregates, TCustomClientDataSet* ADataSet)
+    : TCollectionItem(Aggregates), FDataSet(ADataSet) {
+  if (ADataSet) FDataSetLife = ADataSet->FLife;
+}
 
 TCustomClientDataSet* TAggregate::DataSet() const {
+  if (FDataSet) return FDataSetLife.expired() ? nullptr : FDataSet;
   return Collection() ? dynamic_cast<TCustomClientDataSet*>(static_cast<TAggregates*>(Collection())->GetOwner())
                       : nullptr;
 }

@@ -19,7 +19,27 @@
 
 namespace qw {
 
-QW_PUBLISHED(TField, "DB", Event("OnChange", &TField::OnChange), Event("OnGetText", &TField::OnGetText),
+QW_PUBLISHED(TField, "DB", Property("CustomConstraint", &TField::CustomConstraint, &TField::SetCustomConstraint),
+             Property("ConstraintErrorMessage", &TField::ConstraintErrorMessage, &TField::SetConstraintErrorMessage),
+             Property("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression),
+             Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel),
+             Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth)
+                 .Stored(&TField::DisplayWidthGiven),
+             Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkData),
+             Property("FieldName", &TField::FieldName, &TField::SetFieldName),
+             Property("Index", &TField::Index, &TField::SetIndex).Stored(false),
+             Property("LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet),
+             Property("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields),
+             Property("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField),
+             Property("KeyFields", &TField::KeyFields, &TField::SetKeyFields),
+             Property("LookupCache", &TField::LookupCache, &TField::SetLookupCache).Default(false),
+             Property("Origin", &TField::Origin, &TField::SetOrigin),
+             Property("ProviderFlags", &TField::ProviderFlags, &TField::SetProviderFlags)
+                 .Default(TProviderFlags{pfInWhere, pfInUpdate}),
+             Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false),
+             Property("Required", &TField::Required, &TField::SetRequired).Default(false),
+             Property("Visible", &TField::Visible, &TField::SetVisible).Default(true),
+             Event("OnChange", &TField::OnChange), Event("OnGetText", &TField::OnGetText),
              Event("OnSetText", &TField::OnSetText), Event("OnValidate", &TField::OnValidate))
 QW_CLASS_IMPL(TClientBlobStream, "DBClient")
 QW_CLASS_IMPL(TStringField, "DB")
@@ -65,10 +85,23 @@ QW_CLASS_IMPL(TLookupList, "DB")
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
+  if (FParentField) FParentField->Fields()->Remove(this);
   if (FDataSet) {
     FDataSet->Fields()->Remove(this);
     FDataSet = nullptr;
   }
+}
+
+void TField::SetParentField(TObjectField* Value) {
+  if (Value == FParentField) return;
+  if (FParentField) {
+    FParentField->Fields()->Remove(this);
+  } else if (FDataSet) {
+    FDataSet->CheckInactive();
+    FDataSet->Fields()->Remove(this);
+  }
+  FParentField = Value;
+  if (Value) Value->Fields()->Add(this);
 }
 
 void TField::SetDataSet(TDataSet* Value) {
@@ -265,6 +298,9 @@ void TField::AssignValue(const TVarRec& Value) {
       break;
     case TVarRec::vtChar:
       SetAsString(AnsiString(1, Value.VChar));
+      break;
+    case TVarRec::vtWideChar:
+      SetAsWideString(WideString(1, Value.VWideChar));
       break;
     case TVarRec::vtExtended:
       SetAsFloat(Value.VExtended);
@@ -780,7 +816,10 @@ AnsiString TAggregateField::GetText(bool) const {
 }
 
 TObjectField::TObjectField(TComponent* AOwner) : TField(AOwner), FFields(std::make_unique<TFields>(nullptr)) {}
-TObjectField::~TObjectField() = default;
+TObjectField::~TObjectField() {
+  // The parts outlive their parent only as fields of nothing.
+  for (TField* Part : *FFields) Part->FParentField = nullptr;
+}
 Integer TObjectField::FieldCount() const { return FFields->Count(); }
 Variant TObjectField::FieldValues(Integer Index) const { return FFields->Fields(Index)->AsVariant(); }
 void TObjectField::SetFieldValues(Integer Index, const Variant& Value) { FFields->Fields(Index)->SetAsVariant(Value); }

@@ -7,6 +7,7 @@
 
 #include "ControlFixture.h"
 #include "bindings/DataUnits.h"
+#include "data/ADODB.h"
 #include "data/DBClient.h"
 #include "data/Provider.h"
 
@@ -527,12 +528,15 @@ TEST_F(DataScripts, PublishedPropertiesOfDataClassesAnswerByName) {
   Provider->SetDataSet(People);
   People->SetFilter("ID > 5");
   People->SetFileName("people.xml");
+  Add<TADOQuery>("Query")->SetFilter("Total > 10");
   const test::TScriptCase Cases[] = {
       {"GetObjectProperty(Obj('Provider'), 'DataSet').Name", "People"},
       {"GetObjectProperty(Obj('People'), 'FieldDefs').Count", "2"},
       {"GetObjectProperty(Obj('People'), 'Params').Count", "0"},
       {"GetStringProperty(Obj('People'), 'Filter')", "ID > 5"},
       {"GetStringProperty(Obj('People'), 'FileName')", "people.xml"},
+      {"GetStringProperty(Obj('Query'), 'Filter') + IntToStr(GetObjectProperty(Obj('Query'), 'FieldDefs').Count)",
+       "Total > 100"},
       {"GetStringProperty(Obj('People').FieldByName('Name'), 'FieldName')", "Name"},
       {"GetStringProperty(Obj('People').FieldDefs[1], 'Name')", "Name"},
       {"var P; begin P := TParams.Create(nil); P.CreateParam(ftInteger, 'Key', ptInput);"

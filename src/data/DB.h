@@ -799,6 +799,7 @@ protected:
   void SetVarValue(const Variant& Value) override;
 
 private:
+  bool DisplayValuesGiven() const { return FDisplayValues != "True;False"; }
   AnsiString FDisplayValues = "True;False", FTrue = "True", FFalse = "False";
 };
 

@@ -539,6 +539,9 @@ TEST_F(DataScripts, PublishedPropertiesOfDataClassesAnswerByName) {
        "Total > 100"},
       {"GetStringProperty(Obj('People').FieldByName('Name'), 'FieldName')", "Name"},
       {"GetStringProperty(Obj('People').FieldDefs[1], 'Name')", "Name"},
+      {"var F; begin F := TFloatField.Create(nil); F.DisplayFormat := '0.0';"
+       " Result := GetStringProperty(F, 'DisplayFormat'); F.Free end",
+       "0.0"},
       {"var P; begin P := TParams.Create(nil); P.CreateParam(ftInteger, 'Key', ptInput);"
        " Result := GetStringProperty(P[0], 'Name'); P.Free end",
        "Key"},

@@ -388,8 +388,6 @@ public:
   void SetVisible(bool Value) { FVisible = Value; }
   Integer DisplayWidth() const { return FDisplayWidth ? FDisplayWidth : GetDefaultWidth(); }
   void SetDisplayWidth(Integer Value) { FDisplayWidth = Value; }
-  /// Whether a width was given (else the data type's own is read).
-  bool DisplayWidthGiven() const { return FDisplayWidth > 0; }
   const AnsiString& EditMask() const { return FEditMask; }
   void SetEditMask(const AnsiString& Value) { FEditMask = Value; }
   /// An expression whose value a new record takes ("0", "'none'", "Date").
@@ -531,6 +529,8 @@ private:
   friend class TFields;
   friend class TFieldDef;
   friend class TObjectField;
+  /// Whether a width was given (else the data type's own is read).
+  bool DisplayWidthGiven() const { return FDisplayWidth > 0; }
   TDataSet* FDataSet = nullptr;
   AnsiString FFieldName, FDisplayLabel, FEditMask, FDefaultExpression, FCustomConstraint, FConstraintErrorMessage,
       FAttributeSet, FOrigin;

@@ -518,7 +518,6 @@ TEST(DataSet, AFieldInAFormStreamKeepsWhatItsClassPublishes) {
   EXPECT_TRUE(Read.IsCurrency());
   EXPECT_TRUE(Read.Required());
   EXPECT_FALSE(Read.Visible());
-  EXPECT_FALSE(Read.DisplayWidthGiven());
 }
 
 }  // namespace qw

@@ -563,11 +563,8 @@ TEST(ClientDataSet, AFormStreamKeepsWhatItPublishes) {
   Saved.SetPacketRecords(50);
   Saved.SetIndexFieldNames("Total");
   Saved.SetFetchOnDemand(false);
-  TMemoryStream Stream;
-  Stream.WriteComponent(&Saved);
-  Stream.SetPosition(0);
   TClientDataSet Read(nullptr);
-  Stream.ReadComponent(&Read);
+  CopyThroughFormStream(&Saved, &Read);
   EXPECT_EQ(Read.Name(), "Orders");
   EXPECT_EQ(Read.FileName(), "orders.xml");
   EXPECT_EQ(Read.Filter(), "Total > 10");

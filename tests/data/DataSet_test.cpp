@@ -506,11 +506,8 @@ TEST(DataSet, AFieldInAFormStreamKeepsWhatItsClassPublishes) {
   Saved.SetCurrency(true);
   Saved.SetRequired(true);
   Saved.SetVisible(false);
-  TMemoryStream Stream;
-  Stream.WriteComponent(&Saved);
-  Stream.SetPosition(0);
   TFloatField Read(nullptr);
-  Stream.ReadComponent(&Read);
+  CopyThroughFormStream(&Saved, &Read);
   EXPECT_EQ(Read.FieldName(), "AMOUNT");
   EXPECT_EQ(Read.DisplayLabel(), "Amount due");
   EXPECT_EQ(Read.DisplayFormat(), "#,##0.00");

@@ -248,8 +248,13 @@ const TEntry cEntries[] = {
     Method<TFieldDefs, &TFieldDefs::AddFieldDef>("AddFieldDef", "function: TFieldDef"),
     Method<TFieldDefs, &TFieldDefs::Update>("Update", "procedure"),
     Method<TFieldDef, &TFieldDef::AddChild>("AddChild", "function: TFieldDef"),
-    Method<TFieldDef, +[](TFieldDef* D, TComponent* Owner) { return D->CreateField(Owner); }>(
-        "CreateField", "function(Owner: TComponent): TField"),
+    MethodByCount<TFieldDef,
+                  +[](TFieldDef* D, TComponent* Owner, TObjectField* Parent, const WideString& Name, bool Children) {
+                    return D->CreateField(Owner, Parent, WideToUtf8(Name), Children);
+                  },
+                  0, cNoText, true>("CreateField",
+                                    "function(Owner: TComponent; ParentField: TObjectField; const FieldName: "
+                                    "WideString; CreateChildren: Boolean): TField"),
     Method<TFieldDef, &TFieldDef::HasChildDefs>("HasChildDefs", "function: Boolean"),
     Method<TFields, +[](TFields* L, SV Name) { return L->FieldByName(Name); }>("FieldByName",
                                                                               "function(const FieldName: string): TField"),
@@ -349,6 +354,7 @@ const TEntry cEntries[] = {
       return Owned(new TIndexDef(Owner, Name, Fields, TIndexOptions::FromInteger(SetBits(Options))), Owner);
     }>("Create", "constructor(Owner: TIndexDefs; const Name, Fields: string; Options: TIndexOptions)"),
     Method<TIndexDefs, &TIndexDefs::AddIndexDef>("AddIndexDef", "function: TIndexDef"),
+    Method<TIndexDefs, &TIndexDefs::Update>("Update", "procedure"),
     Method<TIndexDefs, +[](TIndexDefs* D, SV Fields) { return D->FindIndexForFields(Fields); }>(
         "FindIndexForFields", "function(const Fields: string): TIndexDef"),
     Method<TIndexDefs, +[](TIndexDefs* D, SV Fields, bool CaseInsensitive) {
@@ -787,27 +793,20 @@ const TEntry cEntries[] = {
     Property<TFieldDef, &TFieldDef::ParentDef>("ParentDef", "TFieldDef"),
     Property<TFieldDefs, &TFieldDefs::ParentDef>("ParentDef", "TFieldDef"),
     Property<TIndexDefs, &TIndexDefs::Items>("Items", "TIndexDef", true),
+    Property<TCheckConstraints, &TCheckConstraints::Items>("Items", "TCheckConstraint", true),
     Property<TIndexDef, &TIndexDef::Fields, &TIndexDef::SetFields>("Fields", "string"),
     Property<TIndexDef, &TIndexDef::FieldExpression>("FieldExpression", "string"),
-    // What the class library publishes of definitions, parameters and constraints (their classes
-    // have no published properties of their own here).
+    // What the class library publishes of definitions, parameters and constraints, registered as
+    // the scripts' own reading and writing of them.
     Property<TNamedItem, &TNamedItem::Name, &TNamedItem::SetName>("Name", "string"),
     Property<TFieldDef, +[](TFieldDef* D) { return Integer(D->Attributes().ToInteger()); },
              +[](TFieldDef* D, const Variant& V) { D->SetAttributes(TFieldAttributes::FromInteger(SetBits(V))); }>(
         "Attributes", "TFieldAttributes"),
-    Property<TFieldDef, &TFieldDef::ChildDefs, +[](TFieldDef* D, TFieldDefs* Value) { D->ChildDefs()->Assign(Value); }>(
-        "ChildDefs", "TFieldDefs"),
+    Property<TFieldDef, &TFieldDef::ChildDefs, &TFieldDef::SetChildDefs>("ChildDefs", "TFieldDefs"),
     Property<TFieldDef, &TFieldDef::Precision, &TFieldDef::SetPrecision>("Precision", "Integer"),
     Property<TIndexDef, &TIndexDef::CaseInsFields, &TIndexDef::SetCaseInsFields>("CaseInsFields", "string"),
     Property<TIndexDef, &TIndexDef::DescFields, &TIndexDef::SetDescFields>("DescFields", "string"),
-    // An expression index keeps its expression as its fields.
-    Property<TIndexDef, &TIndexDef::FieldExpression, +[](TIndexDef* D, SV Value) {
-      TIndexOptions Options = D->Options();
-      if (Value.empty()) Options.Exclude(ixExpression);
-      else Options.Include(ixExpression);
-      D->SetOptions(Options);
-      D->SetFields(AnsiString(Value));
-    }>("Expression", "string"),
+    Property<TIndexDef, &TIndexDef::FieldExpression, &TIndexDef::SetExpression>("Expression", "string"),
     Property<TIndexDef, &TIndexDef::GroupingLevel, &TIndexDef::SetGroupingLevel>("GroupingLevel", "Integer"),
     Property<TIndexDef, +[](TIndexDef* D) { return Integer(D->Options().ToInteger()); },
              +[](TIndexDef* D, const Variant& V) { D->SetOptions(TIndexOptions::FromInteger(SetBits(V))); }>(

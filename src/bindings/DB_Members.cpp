@@ -9,6 +9,7 @@
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/VarArray.h"
+#include "base/VarRec.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
@@ -175,6 +176,23 @@ void FreeBuffer(DS*, Integer Handle) {
 // or clears it (SetData); an address stands for nothing a script could have filled.
 [[noreturn]] void NoFieldBuffer() {
   throw EScriptError("A field's data is read and written through its value; only a nil buffer is accepted");
+}
+
+/// The typed value a script's TVarRec holds: an integer, a Boolean or a character. Its other
+/// places are addresses, which the script's record does not carry: those read as no value.
+TVarRec VarRecOf(const TScriptVarRec& R) {
+  switch (R.VType) {
+    case TVarRec::vtInteger: return TVarRec(int(R.VInteger));
+    case TVarRec::vtBoolean: return TVarRec(R.VBoolean);
+    case TVarRec::vtChar: return TVarRec(char(R.VChar));
+    case TVarRec::vtWideChar: return TVarRec(R.VWideChar);
+    default: {
+      TVarRec None;
+      None.VType = TVarRec::vtPointer;
+      None.VPointer = nullptr;
+      return None;
+    }
+  }
 }
 
 /// The field's bytes as a Variant array of bytes.
@@ -536,9 +554,14 @@ const TEntry cMembers[] = {
       Method<F, +[](F* Fld, const WideString& V) { Fld->SetText(WideToUtf8(V)); }>(
           "SetWideText", "procedure(const Value: WideString)"),
       Method<F, &FA::SetVarValue>("SetVarValue", "procedure(const Value: Variant)"),
-      // A value of any type stands for the record of one typed value.
+      // The value of a TVarRec record; a plain value stands for the record of itself.
       Method<F, +[](F* Fld, const Variant& V) {
-        if (!VarIsEmpty(V)) Fld->SetAsVariant(V);
+        const Variant& Value = DerefVariant(V);
+        if (Value.Type() != varDispatch && Value.Type() != varUnknown) {
+          if (!VarIsEmpty(Value)) Fld->SetAsVariant(Value);
+        } else if (const TScriptVarRec* R = RecordArg<TScriptVarRec>(Value)) {
+          Fld->AssignValue(VarRecOf(*R));
+        }
       }>("AssignValue", "procedure(const Value: IDispatch)"),
       MethodByCount<F, +[](F* Fld, void* Buffer, bool) {
         if (Buffer) NoFieldBuffer();

@@ -1,6 +1,8 @@
 // The soft devices for scripts: the interfaces of JTAG ports, channels and devices, boundary-scan
 // descriptions, device information, memory maps, drivers, breakpoints and process flows (their
 // generated table), the routines over the host's soft-device libraries and the unit's constants.
+#include <algorithm>
+
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
@@ -88,6 +90,40 @@ const bind::TUnit cUnit{"Rt_TesselDevices_imp", cEntries};
 
 bool Registered = false;
 
+/// Values of the unit's enumerations that the declarations spell as numbered constants: the
+/// processor's kind and byte order, the clock edges and the pin kinds.
+constexpr std::string_view cEnumerationValues[] = {
+    "eDeviceProcessor_TYPE_UNKNOWN",
+    "eDeviceProcessor_TYPE_HARD",
+    "eDeviceProcessor_TYPE_SOFT",
+    "eDeviceProcessor_TYPE_GENERIC",
+    "eDeviceProcessor_BYTE_ORDER_LITTLE_ENDIAN",
+    "eDeviceProcessor_BYTE_ORDER_BIG_ENDIAN",
+    "eEdgeRising",
+    "eEdgeFalling",
+    "eIOPin",
+    "eVREFPin",
+    "eCLKPin",
+    "eSpecialPin",
+    "eInputOnlyPin",
+    "eDCIP_Pin",
+    "eDCIN_Pin",
+    "eDiffP_Pin",
+    "eDiffN_Pin",
+    "eHDiffP_Pin",
+    "eHDiffN_Pin",
+    "eTransDiffPin",
+    "eRecDiffPin",
+    "eClkDiffP_Pin",
+    "eClkDiffN_Pin",
+    "eDLL_Pin",
+};
+
+bool IsEnumerationValue(std::string_view Name) {
+  return std::find(std::begin(cEnumerationValues), std::end(cEnumerationValues), Name) !=
+         std::end(cEnumerationValues);
+}
+
 /// The unit's enumeration values as unsigned 32-bit ordinals, its integer constants from 0 up in
 /// the smallest unsigned type that holds them, the others as declared; a name registered before
 /// (the unit's own table) keeps its registration.
@@ -96,8 +132,10 @@ void RegisterSoftDeviceConstants(const idl::TUnitDesc& Unit) {
     for (size_t I = 0; I < E->Names.size(); ++I) RegisterConstant(E->Names[I], Variant(unsigned(I)));
   for (const idl::TConstDesc& C : Unit.Consts) {
     const bool Ordinal = C.Kind >= idl::TKind::ShortInt && C.Kind <= idl::TKind::UInt64;
-    RegisterConstant(C.Name, Ordinal && C.Int >= 0 ? ConstantValue(Constant(C.Name, C.Int).Value)
-                                                   : DeclaredConstantValue(C));
+    if (Ordinal && IsEnumerationValue(C.Name)) RegisterConstant(C.Name, Variant(unsigned(C.Int)));
+    else
+      RegisterConstant(C.Name, Ordinal && C.Int >= 0 ? ConstantValue(Constant(C.Name, C.Int).Value)
+                                                     : DeclaredConstantValue(C));
   }
 }
 

@@ -181,18 +181,6 @@ struct TVarData {
     Cardinal VLongWord;
   };
 };
-// The object place of the runtime's record is left out: scripts could write an integer into the
-// shared place and read it back as an object.
-struct TVarRec {
-  union {
-    Integer VInteger;
-    bool VBoolean;
-    AnsiChar VChar;
-    void* VObject;
-    char16_t VWideChar;
-  };
-  Byte VType;
-};
 }  // namespace rec
 
 #define QW_WRAPPER(R)                                       \
@@ -205,7 +193,7 @@ QW_WRAPPER(TDispatchMessage) QW_WRAPPER(TDispDesc) QW_WRAPPER(TDynArrayTypeInfo)
         QW_WRAPPER(TLibModule) QW_WRAPPER(TMemoryManager) QW_WRAPPER(TMemoryManagerEx) QW_WRAPPER(TMemoryManagerState)
             QW_WRAPPER(TMethod) QW_WRAPPER(TModuleUnloadRec) QW_WRAPPER(TResStringRec) QW_WRAPPER(TSmallBlockTypeState)
                 QW_WRAPPER(TTextRec) QW_WRAPPER(TVarArray) QW_WRAPPER(TVarArrayBound) QW_WRAPPER(TVarData)
-                    QW_WRAPPER(TVariantManager) QW_WRAPPER(TVarRec)
+                    QW_WRAPPER(TVariantManager)
 #undef QW_WRAPPER
 
                         Currency GetVCurrency(WTVarData* W) {
@@ -214,8 +202,8 @@ QW_WRAPPER(TDispatchMessage) QW_WRAPPER(TDispDesc) QW_WRAPPER(TDynArrayTypeInfo)
 void SetVCurrency(WTVarData* W, Currency V) { W->Record.VCurrency = V.Raw(); }
 bool GetVBoolean(WTVarData* W) { return W->Record.VBoolean != 0; }
 void SetVBoolean(WTVarData* W, bool V) { W->Record.VBoolean = V ? 0xFFFF : 0; }
-AnsiString GetVWideChar(WTVarRec* W) { return WideToUtf8(std::u16string(1, W->Record.VWideChar)); }
-void SetVWideChar(WTVarRec* W, const WideString& V) { W->Record.VWideChar = V.empty() ? u'\0' : V[0]; }
+AnsiString GetVWideChar(WVarRec* W) { return WideToUtf8(std::u16string(1, W->Record.VWideChar)); }
+void SetVWideChar(WVarRec* W, const WideString& V) { W->Record.VWideChar = V.empty() ? u'\0' : V[0]; }
 
 Cardinal Clamp32(size_t V) { return Cardinal(std::min<size_t>(V, 0xFFFFFFFF)); }
 
@@ -374,7 +362,7 @@ const TEntry cEntries[] = {
     RecordType<WTVarArrayBound>("TVarArrayBound"),
     RecordType<WTVarData>("TVarData"),
     RecordType<WTVariantManager>("TVariantManager"),
-    RecordType<WTVarRec>("TVarRec"),
+    RecordType<WVarRec>("TVarRec"),
 
     // Exceptions and I/O results
     Routine<+[]() {}>("ReleaseExceptionObject", "procedure"),
@@ -582,11 +570,11 @@ const TEntry cEntries[] = {
     RecordField<WTVarData, &rec::TVarData::VByte>("VByte", "Byte"),
     RecordField<WTVarData, &rec::TVarData::VWord>("VWord", "Word"),
     RecordField<WTVarData, &rec::TVarData::VLongWord>("VLongWord", "Cardinal"),
-    RecordField<WTVarRec, &rec::TVarRec::VInteger>("VInteger", "Integer"),
-    RecordField<WTVarRec, &rec::TVarRec::VBoolean>("VBoolean", "Boolean"),
-    RecordField<WTVarRec, &rec::TVarRec::VChar>("VChar", "Char"),
-    Property<WTVarRec, &GetVWideChar, &SetVWideChar>("VWideChar", "WideChar"),
-    RecordField<WTVarRec, &rec::TVarRec::VType>("VType", "Byte"),
+    RecordField<WVarRec, &TScriptVarRec::VInteger>("VInteger", "Integer"),
+    RecordField<WVarRec, &TScriptVarRec::VBoolean>("VBoolean", "Boolean"),
+    RecordField<WVarRec, &TScriptVarRec::VChar>("VChar", "Char"),
+    Property<WVarRec, &GetVWideChar, &SetVWideChar>("VWideChar", "WideChar"),
+    RecordField<WVarRec, &TScriptVarRec::VType>("VType", "Byte"),
 
     // Variables. The procedure and exit pointers read nil and are not the script's to set.
     Variable<&NilPointer>("DispCallByIDProc"),

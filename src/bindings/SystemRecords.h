@@ -1,5 +1,5 @@
 // Record wrappers several units share: a GUID, which interface routines take to name an interface,
-// and the points, sizes and rectangles of geometry.
+// the points, sizes and rectangles of geometry, and the typed value of an array of const.
 #pragma once
 
 #include "base/Guid.h"
@@ -20,5 +20,21 @@ using WPoint = TRecordWrapper<TPoint, cPointWrapper>;
 using WRect = TRecordWrapper<TRect, cRectWrapper>;
 using WSize = TRecordWrapper<TSize, cSizeWrapper>;
 using WSmallPoint = TRecordWrapper<TSmallPoint, cSmallPointWrapper>;
+
+/// The runtime's TVarRec as scripts make it: its type code and the places of an integer, a
+/// Boolean and a character. The object place is left out: scripts could write an integer into
+/// the shared place and read it back as an object.
+struct TScriptVarRec {
+  union {
+    Integer VInteger;
+    bool VBoolean;
+    AnsiChar VChar;
+    void* VObject;
+    char16_t VWideChar;
+  };
+  Byte VType;
+};
+inline constexpr char cVarRecWrapper[] = "__TVarRec__Wrapper";
+using WVarRec = TRecordWrapper<TScriptVarRec, cVarRecWrapper>;
 
 }  // namespace qw::bind

@@ -17,9 +17,10 @@ namespace qw {
 
 QW_CLASS_IMPL(TCustomADODataSet, "ADODB")
 // What the datasets show in the designer: their connection, what they read, whether they are open,
-// and the dataset's events.
+// their filter and definitions, and the dataset's events.
 #define QW_ADO_CONNECTION Property("Connection", &TCustomADODataSet::Connection, &TCustomADODataSet::SetConnection)
-#define QW_ADO_ACTIVE Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false)
+#define QW_ADO_DATASET \
+  Property("Active"), Property("AutoCalcFields"), Property("FieldDefs"), Property("Filter"), Property("Filtered")
 #define QW_ADO_EVENTS                                                                                              \
   Event("AfterCancel", &TDataSet::AfterCancel), Event("AfterClose", &TDataSet::AfterClose),                       \
       Event("AfterDelete", &TDataSet::AfterDelete), Event("AfterEdit", &TDataSet::AfterEdit),                     \
@@ -31,16 +32,16 @@ QW_CLASS_IMPL(TCustomADODataSet, "ADODB")
       Event("BeforePost", &TDataSet::BeforePost), Event("BeforeScroll", &TDataSet::BeforeScroll),                 \
       Event("OnNewRecord", &TDataSet::OnNewRecord)
 QW_PUBLISHED(TADODataSet, "ADODB", QW_ADO_CONNECTION,
-             Property("CommandText", &TCustomADODataSet::CommandText, &TCustomADODataSet::SetCommandText), QW_ADO_ACTIVE,
-             QW_ADO_EVENTS)
+             Property("CommandText", &TCustomADODataSet::CommandText, &TCustomADODataSet::SetCommandText),
+             QW_ADO_DATASET, QW_ADO_EVENTS)
 QW_PUBLISHED(TADOTable, "ADODB", QW_ADO_CONNECTION, Property("TableName", &TADOTable::TableName, &TADOTable::SetTableName),
-             Property("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly).Default(false), QW_ADO_ACTIVE,
+             Property("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly).Default(false), QW_ADO_DATASET,
              QW_ADO_EVENTS)
-QW_PUBLISHED(TADOQuery, "ADODB", QW_ADO_CONNECTION, Property("SQL", &TADOQuery::SQL, &TADOQuery::SetSQL), QW_ADO_ACTIVE,
-             QW_ADO_EVENTS)
+QW_PUBLISHED(TADOQuery, "ADODB", QW_ADO_CONNECTION, Property("SQL", &TADOQuery::SQL, &TADOQuery::SetSQL),
+             QW_ADO_DATASET, QW_ADO_EVENTS)
 QW_PUBLISHED(TADOStoredProc, "ADODB", QW_ADO_CONNECTION,
-             Property("ProcedureName", &TADOStoredProc::ProcedureName, &TADOStoredProc::SetProcedureName), QW_ADO_ACTIVE,
-             QW_ADO_EVENTS)
+             Property("ProcedureName", &TADOStoredProc::ProcedureName, &TADOStoredProc::SetProcedureName),
+             QW_ADO_DATASET, QW_ADO_EVENTS)
 QW_CLASS_IMPL(TADOBlobStream, "ADODB")
 
 namespace {

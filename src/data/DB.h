@@ -257,10 +257,12 @@ public:
   TFieldDef* ParentDef() const;
   /// The definitions of the fields inside this one: the fields of a nested dataset.
   TFieldDefs* ChildDefs() const;
+  /// Makes the child definitions copies of Value's.
+  void SetChildDefs(TFieldDefs* Value);
   bool HasChildDefs() const;
   TFieldDef* AddChild();
   TClass FieldClass() const { return FieldClassOf(FDataType); }
-  /// Makes the field of this definition in Owner's dataset.
+  /// Makes the field of this definition in its dataset, or as a part of ParentField.
   TField* CreateField(TComponent* Owner, TObjectField* ParentField = nullptr, std::string_view FieldName = {},
                       bool CreateChildren = true);
   void Assign(TPersistent* Source) override;
@@ -315,6 +317,9 @@ public:
   Integer GroupingLevel() const { return FGroupingLevel; }
   void SetGroupingLevel(Integer Value) { FGroupingLevel = Value; }
   AnsiString FieldExpression() const { return FOptions.Contains(ixExpression) ? FFields : AnsiString(); }
+  /// Makes the index one over the expression Value (an empty one: over its fields again); the
+  /// expression is kept as the fields.
+  void SetExpression(const AnsiString& Value);
   void Assign(TPersistent* Source) override;
 
 private:
@@ -364,7 +369,8 @@ public:
   void SetCalculated(bool Value) { SetFieldKind(Value ? fkCalculated : fkData); }
   /// The object field this field is a part of (nullptr: a field of the record itself).
   TObjectField* ParentField() const { return FParentField; }
-  void SetParentField(TObjectField* Value) { FParentField = Value; }
+  /// Makes the field a part of Value (taken out of its dataset's or former parent's fields).
+  void SetParentField(TObjectField* Value);
   bool Lookup() const { return FFieldKind == fkLookup; }
   void SetLookup(bool Value) { SetFieldKind(Value ? fkLookup : fkData); }
   /// The number of the field in the record (from 1); 0 for calculated and lookup fields.
@@ -522,6 +528,9 @@ private:
   friend class TDataSet;
   friend class TFields;
   friend class TFieldDef;
+  friend class TObjectField;
+  /// Whether a width was given (else the data type's own is read).
+  bool DisplayWidthGiven() const { return FDisplayWidth > 0; }
   TDataSet* FDataSet = nullptr;
   AnsiString FFieldName, FDisplayLabel, FEditMask, FDefaultExpression, FCustomConstraint, FConstraintErrorMessage,
       FAttributeSet, FOrigin;
@@ -790,6 +799,7 @@ protected:
   void SetVarValue(const Variant& Value) override;
 
 private:
+  bool DisplayValuesGiven() const { return FDisplayValues != "True;False"; }
   AnsiString FDisplayValues = "True;False", FTrue = "True", FFalse = "False";
 };
 

@@ -25,7 +25,10 @@ using enum TResyncModeItem;
 
 QW_CLASS_IMPL(EDBClient, "DBClient")
 QW_CLASS_IMPL(EReconcileError, "DBClient")
-QW_CLASS_IMPL(TAggregate, "DBClient")
+QW_PUBLISHED(TAggregate, "DBClient", Property("Active", &TAggregate::Active, &TAggregate::SetActive).Default(false),
+             Property("AggregateName", &TAggregate::AggregateName, &TAggregate::SetAggregateName),
+             Property("Expression", &TAggregate::Expression, &TAggregate::SetExpression),
+             Property("Visible", &TAggregate::Visible, &TAggregate::SetVisible).Default(true))
 QW_CLASS_IMPL(TAggregates, "DBClient")
 QW_PUBLISHED(TCustomClientDataSet, "DBClient",
              Event("BeforeOpen", &TDataSet::BeforeOpen).Unpublished(),
@@ -53,7 +56,35 @@ QW_PUBLISHED(TCustomClientDataSet, "DBClient",
              Event("OnPostError", &TDataSet::OnPostError).Unpublished(),
              Event("OnDeleteError", &TDataSet::OnDeleteError).Unpublished(),
              Event("OnReconcileError", &TCustomClientDataSet::OnReconcileError).Unpublished())
-QW_PUBLISHED(TClientDataSet, "DBClient", Event("BeforeOpen"), Event("AfterOpen"), Event("BeforeClose"),
+QW_PUBLISHED(TClientDataSet, "DBClient", Property("Active"),
+             Property("Aggregates", &TCustomClientDataSet::Aggregates),
+             Property("AggregatesActive", &TCustomClientDataSet::AggregatesActive,
+                      &TCustomClientDataSet::SetAggregatesActive)
+                 .Default(false),
+             Property("AutoCalcFields"),
+             Property("CommandText", &TCustomClientDataSet::CommandText, &TCustomClientDataSet::SetCommandText),
+             Property("ConnectionBroker", &TCustomClientDataSet::ConnectionBroker,
+                      &TCustomClientDataSet::SetConnectionBroker),
+             Property("Constraints"), Property("DataSetField"),
+             Property("FetchOnDemand", &TCustomClientDataSet::FetchOnDemand, &TCustomClientDataSet::SetFetchOnDemand)
+                 .Default(true),
+             Property("FieldDefs"),
+             Property("FileName", &TCustomClientDataSet::FileName, &TCustomClientDataSet::SetFileName),
+             Property("Filter"), Property("Filtered"), Property("FilterOptions"),
+             Property("IndexDefs", &TCustomClientDataSet::IndexDefs),
+             Property("IndexFieldNames", &TCustomClientDataSet::IndexFieldNames,
+                      &TCustomClientDataSet::SetIndexFieldNames),
+             Property("IndexName", &TCustomClientDataSet::IndexName, &TCustomClientDataSet::SetIndexName),
+             Property("MasterFields", &TCustomClientDataSet::MasterFields, &TCustomClientDataSet::SetMasterFields),
+             Property("MasterSource", &TCustomClientDataSet::MasterSource, &TCustomClientDataSet::SetMasterSource),
+             Property("ObjectView"),
+             Property("PacketRecords", &TCustomClientDataSet::PacketRecords, &TCustomClientDataSet::SetPacketRecords)
+                 .Default(-1),
+             Property("Params", &TCustomClientDataSet::Params),
+             Property("ProviderName", &TCustomClientDataSet::ProviderName, &TCustomClientDataSet::SetProviderName),
+             Property("ReadOnly", &TCustomClientDataSet::ReadOnly, &TCustomClientDataSet::SetReadOnly).Default(false),
+             Property("RemoteServer", &TCustomClientDataSet::RemoteServer, &TCustomClientDataSet::SetRemoteServer),
+             Event("BeforeOpen"), Event("AfterOpen"), Event("BeforeClose"),
              Event("AfterClose"), Event("BeforeInsert"), Event("AfterInsert"), Event("BeforeEdit"), Event("AfterEdit"),
              Event("BeforePost"), Event("AfterPost"), Event("BeforeCancel"), Event("AfterCancel"),
              Event("BeforeDelete"), Event("AfterDelete"), Event("BeforeScroll"), Event("AfterScroll"),
@@ -198,9 +229,13 @@ struct TCustomClientDataSet::TView {
 
 // ---- Aggregates
 
-TAggregate::TAggregate(TAggregates* Aggregates, TCustomClientDataSet*) : TCollectionItem(Aggregates) {}
+TAggregate::TAggregate(TAggregates* Aggregates, TCustomClientDataSet* ADataSet)
+    : TCollectionItem(Aggregates), FDataSet(ADataSet) {
+  if (ADataSet) FDataSetLife = ADataSet->FLife;
+}
 
 TCustomClientDataSet* TAggregate::DataSet() const {
+  if (FDataSet) return FDataSetLife.expired() ? nullptr : FDataSet;
   return Collection() ? dynamic_cast<TCustomClientDataSet*>(static_cast<TAggregates*>(Collection())->GetOwner())
                       : nullptr;
 }

@@ -65,6 +65,7 @@ class TAggregate : public TCollectionItem {
   QW_CLASS(TAggregate, TCollectionItem)
 public:
   using TCollectionItem::TCollectionItem;
+  /// An aggregate of Aggregates over ADataSet (nil: the dataset the collection belongs to).
   TAggregate(TAggregates* Aggregates, TCustomClientDataSet* ADataSet);
   const AnsiString& Expression() const { return FExpression; }
   void SetExpression(const AnsiString& Value) { FExpression = Value; }
@@ -90,6 +91,8 @@ protected:
 
 private:
   AnsiString FExpression, FAggregateName;
+  TCustomClientDataSet* FDataSet = nullptr;  // the dataset it was made for, while that lives
+  std::weak_ptr<void> FDataSetLife;
   void* FAggHandle = nullptr;
   bool FActive = false;
   bool FVisible = true;
@@ -417,6 +420,8 @@ private:
   Variant AggregateValue(const TAggregate& Agg) const;
   friend class TAggregate;
 
+  // Ends with the dataset: an aggregate made for it without being its own knows when it has gone.
+  std::shared_ptr<void> FLife = std::make_shared<char>();
   std::shared_ptr<TClientStore> FStore;
   std::unique_ptr<TView> FView;
   std::unique_ptr<TIndexDefs> FIndexDefs;

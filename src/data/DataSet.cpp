@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/Lists.h"
+#include "base/Published.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
@@ -15,7 +16,21 @@ namespace qw {
 
 using enum TResyncModeItem;
 
-QW_CLASS_IMPL(TDataSet, "DB")
+// What the datasets of the class library publish: each named class publishes them by name.
+// Definitions go into a form only with the store-definitions option, which is not offered.
+QW_PUBLISHED(TDataSet, "DB", Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false).Unpublished(),
+             Property("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields)
+                 .Default(true)
+                 .Unpublished(),
+             Property("Constraints", &TDataSet::Constraints).Unpublished(),
+             Property("DataSetField", &TDataSet::DataSetField, &TDataSet::SetDataSetField).Unpublished(),
+             Property("FieldDefs", &TDataSet::FieldDefs, &TDataSet::SetFieldDefs).Stored(false).Unpublished(),
+             Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter).Unpublished(),
+             Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false).Unpublished(),
+             Property("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions)
+                 .Default(TFilterOptions())
+                 .Unpublished(),
+             Property("ObjectView", &TDataSet::ObjectView, &TDataSet::SetObjectView).Default(false).Unpublished())
 
 TDataSet::TDataSet(TComponent* AOwner)
     : TComponent(AOwner),

@@ -14,13 +14,29 @@ namespace qw {
 
 QW_CLASS_IMPL(EDatabaseError, "DB")
 QW_CLASS_IMPL(EUpdateError, "DB")
-QW_CLASS_IMPL(TNamedItem, "DB")
+QW_PUBLISHED(TNamedItem, "DB", Property("Name", &TNamedItem::Name, &TNamedItem::SetName))
 QW_CLASS_IMPL(TDefCollection, "DB")
-QW_CLASS_IMPL(TFieldDef, "DB")
+QW_PUBLISHED(TFieldDef, "DB",
+             Property("Attributes", &TFieldDef::Attributes, &TFieldDef::SetAttributes).Default(TFieldAttributes()),
+             Property("ChildDefs", &TFieldDef::ChildDefs, &TFieldDef::SetChildDefs).Stored(&TFieldDef::HasChildDefs),
+             Property("DataType", &TFieldDef::DataType, &TFieldDef::SetDataType).Default(ftUnknown),
+             Property("Precision", &TFieldDef::Precision, &TFieldDef::SetPrecision).Default(0),
+             Property("Size", &TFieldDef::Size, &TFieldDef::SetSize).Default(0))
 QW_CLASS_IMPL(TFieldDefs, "DB")
-QW_CLASS_IMPL(TIndexDef, "DB")
+QW_PUBLISHED(TIndexDef, "DB", Property("CaseInsFields", &TIndexDef::CaseInsFields, &TIndexDef::SetCaseInsFields),
+             Property("DescFields", &TIndexDef::DescFields, &TIndexDef::SetDescFields),
+             Property("Expression", &TIndexDef::FieldExpression, &TIndexDef::SetExpression),
+             Property("Fields", &TIndexDef::Fields, &TIndexDef::SetFields),
+             Property("Options", &TIndexDef::Options, &TIndexDef::SetOptions).Default(TIndexOptions()),
+             Property("GroupingLevel", &TIndexDef::GroupingLevel, &TIndexDef::SetGroupingLevel).Default(0))
 QW_CLASS_IMPL(TIndexDefs, "DB")
-QW_CLASS_IMPL(TParam, "DB")
+QW_PUBLISHED(TParam, "DB", Property("DataType", &TParam::DataType, &TParam::SetDataType).Default(ftUnknown),
+             Property("Name", &TParam::Name, &TParam::SetName),
+             Property("NumericScale", &TParam::NumericScale, &TParam::SetNumericScale).Default(0),
+             Property("ParamType", &TParam::ParamType, &TParam::SetParamType).Default(ptUnknown),
+             Property("Precision", &TParam::Precision, &TParam::SetPrecision).Default(0),
+             Property("Size", &TParam::Size, &TParam::SetSize).Default(0),
+             Property("Value", &TParam::Value, &TParam::SetValue))
 QW_CLASS_IMPL(TParams, "DB")
 QW_PUBLISHED(TDataSource, "DB", Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true),
              Property("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet),
@@ -30,7 +46,10 @@ QW_PUBLISHED(TDataSource, "DB", Property("AutoEdit", &TDataSource::AutoEdit, &TD
 QW_CLASS_IMPL(TDataLink, "DB")
 QW_CLASS_IMPL(TDetailDataLink, "DB")
 QW_CLASS_IMPL(TMasterDataLink, "DB")
-QW_CLASS_IMPL(TCheckConstraint, "DB")
+QW_PUBLISHED(TCheckConstraint, "DB", Property("CustomConstraint", &TCheckConstraint::CustomConstraint),
+             Property("ErrorMessage", &TCheckConstraint::ErrorMessage),
+             Property("FromDictionary", &TCheckConstraint::FromDictionary),
+             Property("ImportedConstraint", &TCheckConstraint::ImportedConstraint))
 QW_CLASS_IMPL(TCheckConstraints, "DB")
 
 // ---- Errors and small routines
@@ -299,6 +318,8 @@ TFieldDefs* TFieldDef::ChildDefs() const {
   return FChildDefs.get();
 }
 
+void TFieldDef::SetChildDefs(TFieldDefs* Value) { ChildDefs()->Assign(Value); }
+
 bool TFieldDef::HasChildDefs() const { return FChildDefs && FChildDefs->Count() > 0; }
 
 TFieldDef* TFieldDef::AddChild() { return ChildDefs()->AddFieldDef(); }
@@ -308,7 +329,9 @@ void TFieldDef::SetRequired(bool Value) {
   else FAttributes.Exclude(faRequired);
 }
 
-TField* TFieldDef::CreateField(TComponent* Owner, TObjectField*, std::string_view FieldName, bool) {
+// The only object field made from a definition is a nested dataset's, which makes its fields from
+// the child definitions itself: no field made here has parts to make (CreateChildren).
+TField* TFieldDef::CreateField(TComponent* Owner, TObjectField* ParentField, std::string_view FieldName, bool) {
   TClass C = FieldClass();
   if (!C) DatabaseErrorFmt("Field '%s' is of an unknown type", {Name()});
   auto* F = static_cast<TField*>(C->Create(Owner));
@@ -323,9 +346,12 @@ TField* TFieldDef::CreateField(TComponent* Owner, TObjectField*, std::string_vie
     F->FReadOnly = FAttributes.Contains(faReadonly);
     F->FVisible = !FAttributes.Contains(faHiddenCol);
     if (FInternalCalcField) F->FFieldKind = fkInternalCalc;
-    if (auto* DS = static_cast<TDefCollection*>(Collection())->DataSet()) {
-      DS->Fields()->CheckFieldName(F->FFieldName);
-      DS->Fields()->Add(F);
+    // A part of an object field joins its parent's fields; a field of the record, its dataset's.
+    if (ParentField) {
+      F->SetParentField(ParentField);
+    } else if (auto* Defs = static_cast<TDefCollection*>(Collection()); Defs && Defs->DataSet()) {
+      Defs->DataSet()->Fields()->CheckFieldName(F->FFieldName);
+      Defs->DataSet()->Fields()->Add(F);
     }
   } catch (...) {
     delete F;
@@ -371,6 +397,12 @@ void TFieldDefs::Update() { SetUpdated(true); }
 TIndexDef::TIndexDef(TIndexDefs* Owner, std::string_view Name, std::string_view Fields, TIndexOptions Options)
     : TNamedItem(Owner), FFields(Fields), FOptions(Options) {
   SetName(AnsiString(Name));
+}
+
+void TIndexDef::SetExpression(const AnsiString& Value) {
+  if (Value.empty()) FOptions.Exclude(ixExpression);
+  else FOptions.Include(ixExpression);
+  FFields = Value;
 }
 
 void TIndexDef::Assign(TPersistent* Source) {

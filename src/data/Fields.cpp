@@ -19,38 +19,84 @@
 
 namespace qw {
 
-QW_PUBLISHED(TField, "DB", Event("OnChange", &TField::OnChange), Event("OnGetText", &TField::OnGetText),
+QW_PUBLISHED(TField, "DB", Property("CustomConstraint", &TField::CustomConstraint, &TField::SetCustomConstraint),
+             Property("ConstraintErrorMessage", &TField::ConstraintErrorMessage, &TField::SetConstraintErrorMessage),
+             Property("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression),
+             Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel),
+             Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth)
+                 .Stored(&TField::DisplayWidthGiven),
+             Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkData),
+             Property("FieldName", &TField::FieldName, &TField::SetFieldName),
+             Property("Index", &TField::Index, &TField::SetIndex).Stored(false),
+             Property("LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet),
+             Property("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields),
+             Property("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField),
+             Property("KeyFields", &TField::KeyFields, &TField::SetKeyFields),
+             Property("LookupCache", &TField::LookupCache, &TField::SetLookupCache).Default(false),
+             Property("Origin", &TField::Origin, &TField::SetOrigin),
+             Property("ProviderFlags", &TField::ProviderFlags, &TField::SetProviderFlags)
+                 .Default(TProviderFlags{pfInWhere, pfInUpdate}),
+             Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false),
+             Property("Required", &TField::Required, &TField::SetRequired).Default(false),
+             Property("Visible", &TField::Visible, &TField::SetVisible).Default(true),
+             // Published by the kinds of field that have them.
+             Property("EditMask", &TField::EditMask, &TField::SetEditMask).Unpublished(),
+             Property("Size", &TField::Size, &TField::SetSize).Default(0).Unpublished(),
+             Event("OnChange", &TField::OnChange), Event("OnGetText", &TField::OnGetText),
              Event("OnSetText", &TField::OnSetText), Event("OnValidate", &TField::OnValidate))
 QW_CLASS_IMPL(TClientBlobStream, "DBClient")
-QW_CLASS_IMPL(TStringField, "DB")
+QW_PUBLISHED(TStringField, "DB", Property("EditMask"),
+             Property("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar).Default(false),
+             Property("Size").Default(20))
 QW_CLASS_IMPL(TWideStringField, "DB")
 QW_CLASS_IMPL(TGuidField, "DB")
-QW_CLASS_IMPL(TNumericField, "DB")
-QW_CLASS_IMPL(TIntegerField, "DB")
+QW_PUBLISHED(TNumericField, "DB",
+             Property("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat),
+             Property("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat))
+QW_PUBLISHED(TIntegerField, "DB",
+             Property("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue).Default(0),
+             Property("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue).Default(0))
 QW_CLASS_IMPL(TSmallintField, "DB")
 QW_CLASS_IMPL(TWordField, "DB")
 QW_CLASS_IMPL(TAutoIncField, "DB")
 QW_CLASS_IMPL(TLargeintField, "DB")
-QW_CLASS_IMPL(TFloatField, "DB")
-QW_CLASS_IMPL(TCurrencyField, "DB")
-QW_CLASS_IMPL(TBCDField, "DB")
-QW_CLASS_IMPL(TFMTBCDField, "DB")
-QW_CLASS_IMPL(TBooleanField, "DB")
-QW_CLASS_IMPL(TDateTimeField, "DB")
+QW_PUBLISHED(TFloatField, "DB",
+             Property("Currency", &TFloatField::IsCurrency, &TFloatField::SetCurrency).Default(false),
+             Property("MaxValue", &TFloatField::MaxValue, &TFloatField::SetMaxValue),
+             Property("MinValue", &TFloatField::MinValue, &TFloatField::SetMinValue),
+             Property("Precision", &TFloatField::Precision, &TFloatField::SetPrecision).Default(15))
+QW_PUBLISHED(TCurrencyField, "DB", Property("Currency").Default(true))
+QW_PUBLISHED(TBCDField, "DB",
+             Property("Currency", &TBCDField::IsCurrency, &TBCDField::SetCurrency).Default(false),
+             Property("Precision", &TBCDField::Precision, &TBCDField::SetPrecision).Default(18),
+             Property("Size").Default(4))
+QW_PUBLISHED(TFMTBCDField, "DB",
+             Property("Precision", &TFMTBCDField::Precision, &TFMTBCDField::SetPrecision).Default(15),
+             Property("Size").Default(8))
+QW_PUBLISHED(TBooleanField, "DB",
+             Property("DisplayValues", &TBooleanField::DisplayValues, &TBooleanField::SetDisplayValues)
+                 .Stored(&TBooleanField::DisplayValuesGiven))
+QW_PUBLISHED(TDateTimeField, "DB",
+             Property("DisplayFormat", &TDateTimeField::DisplayFormat, &TDateTimeField::SetDisplayFormat),
+             Property("EditMask"))
 QW_CLASS_IMPL(TDateField, "DB")
 QW_CLASS_IMPL(TTimeField, "DB")
 QW_CLASS_IMPL(TSQLTimeStampField, "DB")
 QW_CLASS_IMPL(TBinaryField, "DB")
 QW_CLASS_IMPL(TBytesField, "DB")
 QW_CLASS_IMPL(TVarBytesField, "DB")
-QW_CLASS_IMPL(TBlobField, "DB")
+QW_PUBLISHED(TBlobField, "DB", Property("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType), Property("Size"))
 QW_CLASS_IMPL(TMemoField, "DB")
 QW_CLASS_IMPL(TWideMemoField, "DB")
 QW_CLASS_IMPL(TGraphicField, "DB")
 QW_CLASS_IMPL(TVariantField, "DB")
 QW_CLASS_IMPL(TInterfaceField, "DB")
 QW_CLASS_IMPL(TIDispatchField, "DB")
-QW_CLASS_IMPL(TAggregateField, "DB")
+QW_PUBLISHED(TAggregateField, "DB",
+             Property("Active", &TAggregateField::Active, &TAggregateField::SetActive).Default(false),
+             Property("DisplayFormat", &TAggregateField::DisplayFormat, &TAggregateField::SetDisplayFormat),
+             Property("Expression", &TAggregateField::Expression, &TAggregateField::SetExpression),
+             Property("FieldKind").Default(fkAggregate), Property("Visible").Default(false))
 QW_CLASS_IMPL(TObjectField, "DB")
 QW_CLASS_IMPL(TADTField, "DB")
 QW_CLASS_IMPL(TArrayField, "DB")
@@ -65,10 +111,23 @@ QW_CLASS_IMPL(TLookupList, "DB")
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
+  if (FParentField) FParentField->Fields()->Remove(this);
   if (FDataSet) {
     FDataSet->Fields()->Remove(this);
     FDataSet = nullptr;
   }
+}
+
+void TField::SetParentField(TObjectField* Value) {
+  if (Value == FParentField) return;
+  if (FParentField) {
+    FParentField->Fields()->Remove(this);
+  } else if (FDataSet) {
+    FDataSet->CheckInactive();
+    FDataSet->Fields()->Remove(this);
+  }
+  FParentField = Value;
+  if (Value) Value->Fields()->Add(this);
 }
 
 void TField::SetDataSet(TDataSet* Value) {
@@ -265,6 +324,9 @@ void TField::AssignValue(const TVarRec& Value) {
       break;
     case TVarRec::vtChar:
       SetAsString(AnsiString(1, Value.VChar));
+      break;
+    case TVarRec::vtWideChar:
+      SetAsWideString(WideString(1, Value.VWideChar));
       break;
     case TVarRec::vtExtended:
       SetAsFloat(Value.VExtended);
@@ -780,7 +842,10 @@ AnsiString TAggregateField::GetText(bool) const {
 }
 
 TObjectField::TObjectField(TComponent* AOwner) : TField(AOwner), FFields(std::make_unique<TFields>(nullptr)) {}
-TObjectField::~TObjectField() = default;
+TObjectField::~TObjectField() {
+  // The parts outlive their parent only as fields of nothing.
+  for (TField* Part : *FFields) Part->FParentField = nullptr;
+}
 Integer TObjectField::FieldCount() const { return FFields->Count(); }
 Variant TObjectField::FieldValues(Integer Index) const { return FFields->Fields(Index)->AsVariant(); }
 void TObjectField::SetFieldValues(Integer Index, const Variant& Value) { FFields->Fields(Index)->SetAsVariant(Value); }

@@ -47,6 +47,12 @@ QW_CLASS_IMPL(TDataPacketWriter, "Provider")
 QW_CLASS_IMPL(TCustomProvider, "Provider")
 QW_CLASS_IMPL(TBaseProvider, "Provider")
 QW_PUBLISHED(TDataSetProvider, "Provider",
+             Property("DataSet", &TDataSetProvider::DataSet, &TDataSetProvider::SetDataSet),
+             Property("Exported", &TCustomProvider::Exported, &TCustomProvider::SetExported).Default(true),
+             Property("Options", &TBaseProvider::Options, &TBaseProvider::SetOptions).Default(TProviderOptions()),
+             Property("ResolveToDataSet", &TDataSetProvider::ResolveToDataSet, &TDataSetProvider::SetResolveToDataSet)
+                 .Default(false),
+             Property("UpdateMode", &TBaseProvider::UpdateMode, &TBaseProvider::SetUpdateMode).Default(upWhereAll),
              Event("BeforeUpdateRecord", &TBaseProvider::BeforeUpdateRecord),
              Event("AfterUpdateRecord", &TBaseProvider::AfterUpdateRecord),
              Event("OnUpdateError", &TBaseProvider::OnUpdateError),

@@ -7,6 +7,7 @@
 
 #include "ControlFixture.h"
 #include "bindings/DataUnits.h"
+#include "data/ADODB.h"
 #include "data/DBClient.h"
 #include "data/Provider.h"
 
@@ -20,6 +21,7 @@ class DataScripts : public test::ControlScriptTest {
 protected:
   void SetUp() override {
     ControlScriptTest::SetUp();
+    bind::RegisterUnit(Variants_2007());
     bind::RegisterUnit(DB_2007());
     bind::RegisterUnit(DBClient_2007());
     auto* People = Add<TClientDataSet>("People");
@@ -449,6 +451,130 @@ TEST_F(DataScripts, FieldsAnswerWhatTheirClassesPublish) {
                        " F.OnValidate := nil; F.OnChange := nil; F.OnGetText := nil; F.OnSetText := nil; S.Free end;\n"
                        "begin end."),
             " data 5 changed data 40 changed data -1 #40 40");
+}
+
+// The arguments a definition's methods take, their defaults, and a collection indexed directly.
+TEST_F(DataScripts, DefinitionsTakeTheirArgumentsAndDefaults) {
+  const test::TScriptCase Cases[] = {
+      // CreateField: the owner alone, then the parent field, the name and whether children come.
+      {"var D, F; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('A', ftInteger);"
+       " F := D.FieldDefs[0].CreateField(D); Result := F.FieldName + IntToStr(D.FieldCount); D.Free end",
+       "A1"},
+      {"var D, F; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('A', ftInteger);"
+       " F := D.FieldDefs[0].CreateField(D, nil); Result := F.FieldName + IntToStr(D.FieldCount); D.Free end",
+       "A1"},
+      {"var D, F; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('A', ftInteger);"
+       " F := D.FieldDefs[0].CreateField(D, nil, 'Other'); Result := F.FieldName + D.Fields[0].FieldName; D.Free end",
+       "OtherOther"},
+      {"var D, F; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('A', ftInteger);"
+       " F := D.FieldDefs[0].CreateField(D, nil, '', False); Result := F.ClassName; D.Free end",
+       "TIntegerField"},
+      // A part of an object field joins the parent's fields, not the dataset's.
+      {"var D, P, F; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('Street', ftString, 10);"
+       " P := TADTField.Create(D); F := D.FieldDefs[0].CreateField(D, P); Result := IntToStr(P.FieldCount)"
+       " + P.Fields[0].FieldName + IntToStr(D.FieldCount) + BoolToStr(F.ParentField = P, True); D.Free end",
+       "1Street0True"},
+      // A definition of no collection makes a field of no dataset.
+      {"var D, F; begin D := TClientDataSet.Create(nil); F := TFieldDef.Create(nil, 'Loose', ftString, 5, False, 1)"
+       ".CreateField(D); Result := F.FieldName + IntToStr(F.Size) + IntToStr(D.FieldCount); D.Free end",
+       "Loose50"},
+      // Index definitions update as field definitions do, with no argument.
+      {"var X; begin X := TIndexDefs.Create(nil); X.Updated := False; X.Update; Result := X.Updated; X.Free end",
+       "True"},
+      // Items is the default property of constraints.
+      {"var C; begin C := TCheckConstraints.Create(nil); C.Add.ErrorMessage := 'first'; C.Add.ErrorMessage := 'second';"
+       " Result := C[1].ErrorMessage + C[0].ErrorMessage; C.Free end",
+       "secondfirst"},
+      {"var C; begin C := TCheckConstraints.Create(nil); try Result := C[0].ErrorMessage finally C.Free end end",
+       "!List index out of bounds (0)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// AssignValue stores the value a TVarRec record holds; a plain value stands for itself.
+TEST_F(DataScripts, AFieldTakesTheValueOfAVarRec) {
+  const test::TScriptCase Cases[] = {
+      {"var R, F; begin R := TVarRec; R.VType := 0; R.VInteger := 42; F := Obj('People').FieldByName('ID');"
+       " Obj('People').Edit; F.AssignValue(R); Result := F.AsInteger; Obj('People').Cancel end",
+       "42"},
+      {"var R, F; begin R := TVarRec; R.VType := 1; R.VBoolean := True; F := Obj('People').FieldByName('Name');"
+       " Obj('People').Edit; F.AssignValue(R); Result := F.AsString; Obj('People').Cancel end",
+       "True"},
+      {"var R, F; begin R := TVarRec; R.VType := 2; R.VChar := 'Z'; F := Obj('People').FieldByName('Name');"
+       " Obj('People').Edit; F.AssignValue(R); Result := F.AsString; Obj('People').Cancel end",
+       "Z"},
+      {"var R, F; begin R := TVarRec; R.VType := 9; R.VWideChar := 'W'; F := Obj('People').FieldByName('Name');"
+       " Obj('People').Edit; F.AssignValue(R); Result := F.AsString; Obj('People').Cancel end",
+       "W"},
+      // The record carries no address: a type whose value lies elsewhere has none to give.
+      {"var R; begin R := TVarRec; R.VType := 11; Obj('People').Edit;"
+       " try Obj('People').FieldByName('Name').AssignValue(R) finally Obj('People').Cancel end end",
+       "!Invalid value for field 'Name'"},
+      {"var R; begin R := TDateTimeRec; Obj('People').Edit;"
+       " try Obj('People').FieldByName('ID').AssignValue(R) finally Obj('People').Cancel end end",
+       "!Interface not supported"},
+      {"var F; begin F := Obj('People').FieldByName('ID'); Obj('People').Edit; F.AssignValue(9);"
+       " Result := F.AsInteger; Obj('People').Cancel end",
+       "9"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// The data classes' published properties answer the type information routines as a form's do.
+TEST_F(DataScripts, PublishedPropertiesOfDataClassesAnswerByName) {
+  bind::RegisterUnit(Provider_2007());
+  auto* Provider = Add<TDataSetProvider>("Provider");
+  auto* People = static_cast<TClientDataSet*>(Form->FindComponent("People"));
+  Provider->SetDataSet(People);
+  People->SetFilter("ID > 5");
+  People->SetFileName("people.xml");
+  Add<TADOQuery>("Query")->SetFilter("Total > 10");
+  const test::TScriptCase Cases[] = {
+      {"GetObjectProperty(Obj('Provider'), 'DataSet').Name", "People"},
+      {"GetObjectProperty(Obj('People'), 'FieldDefs').Count", "2"},
+      {"GetObjectProperty(Obj('People'), 'Params').Count", "0"},
+      {"GetStringProperty(Obj('People'), 'Filter')", "ID > 5"},
+      {"GetStringProperty(Obj('People'), 'FileName')", "people.xml"},
+      {"GetStringProperty(Obj('Query'), 'Filter') + IntToStr(GetObjectProperty(Obj('Query'), 'FieldDefs').Count)",
+       "Total > 100"},
+      {"GetStringProperty(Obj('People').FieldByName('Name'), 'FieldName')", "Name"},
+      {"GetStringProperty(Obj('People').FieldDefs[1], 'Name')", "Name"},
+      {"var F; begin F := TFloatField.Create(nil); F.DisplayFormat := '0.0';"
+       " Result := GetStringProperty(F, 'DisplayFormat'); F.Free end",
+       "0.0"},
+      {"var P; begin P := TParams.Create(nil); P.CreateParam(ftInteger, 'Key', ptInput);"
+       " Result := GetStringProperty(P[0], 'Name'); P.Free end",
+       "Key"},
+      {"var C; begin C := TCheckConstraints.Create(nil); C.Add.ErrorMessage := 'no';"
+       " Result := GetStringProperty(C[0], 'ErrorMessage'); C.Free end",
+       "no"},
+      {"var A; begin A := Obj('People').Aggregates.Add; A.Expression := 'Sum(ID)';"
+       " Result := GetStringProperty(A, 'Expression'); Obj('People').Aggregates.Clear end",
+       "Sum(ID)"},
+      // As for a form, a name the class does not publish answers nothing.
+      {"VarType(GetObjectProperty(Obj('People'), 'Fields'))", "1"},
+      {"GetStringProperty(Obj(''), 'Name') + GetStringProperty(Obj('People'), 'Nothing')", ""},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// An aggregate made for a dataset keeps it until the dataset goes.
+TEST_F(DataScripts, AnAggregateKeepsTheDataSetItWasMadeFor) {
+  const test::TScriptCase Cases[] = {
+      {"var A; begin A := TAggregate.Create(nil, Obj('People')); Result := A.DataSet.Name; A.Free end", "People"},
+      {"var L, A; begin L := TAggregates.Create(nil); A := TAggregate.Create(L, Obj('People'));"
+       " Result := A.DataSet.Name; L.Free end",
+       "People"},
+      {"var A; begin A := TAggregate.Create(nil, Obj('People')); A.Expression := 'Sum(ID)'; A.Active := True;"
+       " Obj('People').AggregatesActive := True; Result := A.Value; Obj('People').AggregatesActive := False;"
+       " A.Free end",
+       "7"},
+      {"var D, A; begin D := TClientDataSet.Create(nil); A := TAggregate.Create(nil, D); D.Free;"
+       " Result := IntToStr(VarType(A.DataSet)) + IntToStr(VarType(A.Value)); A.Free end",
+       "11"},
+      {"Obj('People').Aggregates.Add.DataSet.Name", "People"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
 }  // namespace qw

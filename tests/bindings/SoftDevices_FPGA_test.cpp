@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "HostFixture.h"
 #include "bindings/DeclaredBinding.h"
@@ -106,19 +107,44 @@ TEST_F(Devices_Script, InterfacesOfOneGuidAnswerUnderEachName) {
 }
 
 TEST_F(Devices_Script, DifferentialStandardsAreASetOfStandards) {
-  // A set of more than four bytes is a string of its bytes, the highest first.
+  // The set spans its members: thirteen bytes from the byte of ordinal 40, as a string of its
+  // bytes, the highest first; bit n of it stands for the standard of ordinal 40 + n.
   Variant V;
   GetRegisteredConstantValue("cDifferentialIOStandardTypes", V);
   const AnsiString Bytes = VarToStr(V);
+  EXPECT_EQ(V.Type(), varString);
+  EXPECT_EQ(Bytes.size(), 13u);
   auto Holds = [&](const char* Name) {
     Variant Ordinal;
     GetRegisteredConstantValue(Name, Ordinal);
-    const size_t N = size_t(Integer(Ordinal));
-    return N / 8 < Bytes.size() && (Byte(Bytes[Bytes.size() - 1 - N / 8]) >> (N % 8) & 1) != 0;
+    const Integer N = Integer(Ordinal) - 40;
+    return N >= 0 && size_t(N / 8) < Bytes.size() && (Byte(Bytes[Bytes.size() - 1 - N / 8]) >> (N % 8) & 1) != 0;
   };
-  EXPECT_TRUE(Holds("eLVDS"));
-  EXPECT_TRUE(Holds("eLVDS_E_3R"));
-  EXPECT_FALSE(Holds("eLVCMOS33"));
+  // (standard, member, why)
+  const std::tuple<const char*, bool, const char*> Cases[] = {
+      {"eDHSTLI", true, "the lowest member, in the first byte"},
+      {"eLVDS", true, "a member"},
+      {"eLVDS_E_3R", true, "the highest member, in the last byte"},
+      {"eLVCMOS33", false, "below the set's first ordinal"},
+      {"eHSTLIV_18_DCI", false, "in the first byte, not a member"},
+      {"eDSSTL15T_DCI", false, "beyond the set's last byte"},
+  };
+  for (const auto& [Name, Member, Why] : Cases) EXPECT_EQ(Holds(Name), Member) << Name << ": " << Why;
+}
+
+TEST_F(Devices_Script, EnumerationValuesAreUnsignedOrdinals) {
+  // The values that the declarations number by hand are enumeration values as the unit's others.
+  for (const char* Name :
+       {"eDeviceProcessor_TYPE_UNKNOWN", "eDeviceProcessor_TYPE_GENERIC", "eDeviceProcessor_BYTE_ORDER_BIG_ENDIAN",
+        "eEdgeRising", "eEdgeFalling", "eIOPin", "eTransDiffPin", "eDLL_Pin"}) {
+    Variant V;
+    GetRegisteredConstantValue(Name, V);
+    EXPECT_EQ(V.Type(), varLongWord) << Name;
+  }
+  EXPECT_EQ(Eval("IntToStr(eDLL_Pin) + ' ' + IntToStr(VarType(eDLL_Pin)) + ' ' + IntToStr(VarType(eSlow))"),
+            "15 19 19");
+  // Numbered constants that are no enumeration keep the smallest unsigned type.
+  EXPECT_EQ(Eval("IntToStr(VarType(eTargetBoardKind_Altera)) + ' ' + IntToStr(VarType(cMemoryElementZero))"), "17 17");
 }
 
 TEST_F(Devices_Script, FlashParametersAreIndependentZeroedRecords) {

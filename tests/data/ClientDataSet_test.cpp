@@ -16,6 +16,7 @@
 #include "base/Streams.h"
 #include "base/VarArray.h"
 #include "data/DBCommon.h"
+#include "support/ComponentText.h"
 
 namespace qw {
 
@@ -546,6 +547,33 @@ TEST(ClientDataSet, ParametersTravelInPacketsOfTheirTypes) {
   for (const Variant& Bad : {VarArrayOf({Variant(1)}), VarArrayOf({VarArrayOf({"X", 1, 99, 0, 0, 0, 0})}),
                              VarArrayOf({VarArrayOf({"X", 1})})})
     EXPECT_THROW(UnpackParams(Bad, &Back), EDatabaseError);
+}
+
+// What a client dataset publishes goes into a form stream and comes back: a new one writes its
+// name alone, and its definitions stay out (a form keeps them only with the definitions option,
+// which is not offered).
+TEST(ClientDataSet, AFormStreamKeepsWhatItPublishes) {
+  TClientDataSet Saved(nullptr);
+  Saved.SetName("Orders");
+  Saved.FieldDefs()->Add("Total", ftInteger);
+  EXPECT_EQ(ComponentText(&Saved), "object Orders: TClientDataSet\nend\n");
+  Saved.SetFileName("orders.xml");
+  Saved.SetFilter("Total > 10");
+  Saved.SetFiltered(true);
+  Saved.SetPacketRecords(50);
+  Saved.SetIndexFieldNames("Total");
+  Saved.SetFetchOnDemand(false);
+  TClientDataSet Read(nullptr);
+  CopyThroughFormStream(&Saved, &Read);
+  EXPECT_EQ(Read.Name(), "Orders");
+  EXPECT_EQ(Read.FileName(), "orders.xml");
+  EXPECT_EQ(Read.Filter(), "Total > 10");
+  EXPECT_TRUE(Read.Filtered());
+  EXPECT_EQ(Read.PacketRecords(), 50);
+  EXPECT_EQ(Read.IndexFieldNames(), "Total");
+  EXPECT_FALSE(Read.FetchOnDemand());
+  EXPECT_EQ(Read.FieldDefs()->Count(), 0);
+  EXPECT_FALSE(Read.Active());
 }
 
 }  // namespace qw

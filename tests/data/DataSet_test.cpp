@@ -6,6 +6,7 @@
 #include "DataFixture.h"
 #include "base/DateTime.h"
 #include "base/Strings.h"
+#include "support/ComponentText.h"
 
 namespace qw {
 
@@ -477,6 +478,43 @@ TEST(DataSet, AFailedMoveStillEndsTheScroll) {
   EXPECT_EQ(Scrolls, 2);
   EXPECT_EQ(Link.Log, "SS");
   EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+}
+
+// A field in a form stream: a new one of each kind writes only its name (its defaults are its
+// class's own), and what was set comes back.
+TEST(DataSet, AFieldInAFormStreamKeepsWhatItsClassPublishes) {
+  const std::function<TField*()> Kinds[] = {
+      [] { return new TStringField(nullptr); },   [] { return new TIntegerField(nullptr); },
+      [] { return new TFloatField(nullptr); },    [] { return new TCurrencyField(nullptr); },
+      [] { return new TBCDField(nullptr); },      [] { return new TFMTBCDField(nullptr); },
+      [] { return new TBooleanField(nullptr); },  [] { return new TDateTimeField(nullptr); },
+      [] { return new TBlobField(nullptr); },     [] { return new TAggregateField(nullptr); },
+  };
+  for (const auto& Make : Kinds) {
+    std::unique_ptr<TField> F(Make());
+    F->SetName("F");
+    const std::string Text = ComponentText(F.get());
+    EXPECT_EQ(Text.substr(Text.find('\n')), F->Is<TBlobField>() ? "\n  BlobType = ftBlob\nend\n" : "\nend\n")
+        << F->ClassName();
+  }
+  TFloatField Saved(nullptr);
+  Saved.SetName("Amount");
+  Saved.SetFieldName("AMOUNT");
+  Saved.SetDisplayLabel("Amount due");
+  Saved.SetDisplayFormat("#,##0.00");
+  Saved.SetPrecision(10);
+  Saved.SetCurrency(true);
+  Saved.SetRequired(true);
+  Saved.SetVisible(false);
+  TFloatField Read(nullptr);
+  CopyThroughFormStream(&Saved, &Read);
+  EXPECT_EQ(Read.FieldName(), "AMOUNT");
+  EXPECT_EQ(Read.DisplayLabel(), "Amount due");
+  EXPECT_EQ(Read.DisplayFormat(), "#,##0.00");
+  EXPECT_EQ(Read.Precision(), 10);
+  EXPECT_TRUE(Read.IsCurrency());
+  EXPECT_TRUE(Read.Required());
+  EXPECT_FALSE(Read.Visible());
 }
 
 }  // namespace qw

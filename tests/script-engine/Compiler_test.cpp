@@ -128,7 +128,7 @@ void Check(const TGolden& G, const AnsiString& Actual) {
 TEST(Compiler, StatementAndExpressionForms) {
   const TGolden Cases[] = {
       {"constant folding: 2 + 3 * 4 is one load", "a := 2 + 3 * 4", "2: LoadInteger g0, 14\n"},
-      {"a whole real stays a real", "a := 2.0", "2: LoadConst g0, #0\n#0 = 2\n"},
+      {"a whole real is stored as an Integer", "a := 2.0", "2: LoadInteger g0, 2\n"},
       {"other constants go through the table", "a := 'x' + 'y'; b := 2.5",
        "2: LoadConst g0, #0\n3: LoadConst g1, #1\n#0 = xy\n#1 = 2.5\n"},
       {"a Boolean constant", "a := not False", "2: LoadBoolean s3, 1\n3: Assign g0, s3\n"},
@@ -188,7 +188,7 @@ TEST(Compiler, StatementAndExpressionForms) {
        "8: CallName s7, 1 [n0, s6]\n10: PopObject\n11: IndexRead s7, s5\n12: Assign g2, s7\n"},
       {"math routines fold or run", "a := Sqr(3); a := Cos(b)",
        "2: LoadInteger g0, 9\n3: Assign s3, g1\n4: Cos s3\n5: Assign g0, s3\n"},
-      {"pi and declared constants", "a := pi * 0", "2: LoadConst g0, #0\n#0 = 0\n"},
+      {"pi and declared constants", "a := pi * 0", "2: LoadInteger g0, 0\n"},
       {"if with a variable compared to a constant is a compare-and-skip", "if a > 5 then b := 1",
        "2: SkipGreaterK g0, #0\n3: Jump @5\n4: LoadInteger g1, 1\n#0 = 5\n"},
       {"if with two variables", "if a <= b then c := 1 else c := 2",

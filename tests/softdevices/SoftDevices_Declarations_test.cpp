@@ -155,7 +155,7 @@ TEST(SoftDeviceDeclarations, DifferentialStandardsAcrossTheWholeEnumeration) {
   for (auto [V, Member] : Cases) EXPECT_EQ(cDifferentialIOStandardTypes.Contains(V), Member) << Integer(V);
   const idl::TConstDesc* C = idl::Unit_RT_SoftDevices_Types.FindConst("cDifferentialIOStandardTypes");
   ASSERT_TRUE(C);
-  EXPECT_EQ(C->Text.size(), 21u);  // one bit per value, 161 values
+  EXPECT_EQ(C->Text.size(), 13u);  // an untyped set spans its members: ordinals 40 to 143
 }
 
 TEST(SoftDeviceDeclarations, Constants) {

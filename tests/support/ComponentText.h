@@ -1,5 +1,5 @@
-// Test helpers: a component as the text of the form stream it writes, and form-stream text as a
-// class's form resource.
+// Test helpers: a component as the text of the form stream it writes, a component read from
+// another's stream, and form-stream text as a class's form resource.
 #pragma once
 
 #include <map>
@@ -19,6 +19,14 @@ inline std::string ComponentText(TComponent* Instance) {
   TStringStream Text;
   ObjectBinaryToText(&Binary, &Text);
   return Text.DataString();
+}
+
+/// Into, read from the form stream that From writes.
+inline void CopyThroughFormStream(TComponent* From, TComponent* Into) {
+  TMemoryStream Stream;
+  Stream.WriteComponent(From);
+  Stream.SetPosition(0);
+  Stream.ReadComponent(Into);
 }
 
 /// Form-stream text ("object Name: TClass ... end") in its binary form.

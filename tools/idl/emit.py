@@ -532,7 +532,7 @@ def _mode(m):
 def set_bytes(info, members):
     data = bytearray(info.size)
     for m in members:
-        data[m // 8] |= 1 << (m % 8)
+        data[m // 8 - info.first_byte] |= 1 << (m % 8)
     return bytes(data)
 
 

@@ -243,18 +243,34 @@ class EnumInfo:
 
 
 class SetInfo:
-    def __init__(self, name, element, where):
+    def __init__(self, name, element, where, span=None):
         self.name = name
         self.element = element        # TypeInfo of the element: an enumeration, Byte or AnsiChar
         self.where = where
         self.count = len(element.decl.values) if element.kind == "Enum" else 256
-        nbytes = (self.count + 7) // 8
+        # A value is stored from the byte of the lowest ordinal the type spans to the byte of its
+        # highest: a declared set spans its element type, an untyped set constant its members.
+        low, high = span if span is not None else (0, self.count - 1)
+        self.first_byte = low // 8
+        nbytes = high // 8 - self.first_byte + 1
         self.size = 4 if nbytes == 3 else nbytes   # a 3-byte set is stored in 4 bytes
 
     def member_name(self, ordinal):
         if self.element.kind == "Enum":
             return self.element.decl.values[ordinal]
         return str(ordinal)
+
+
+class SpanSetType(TypeInfo):
+    """The type of an untyped set constant: a set of its members' enumeration spanning them.
+    Native code sees a set of the whole enumeration, so that any value of it can be tested."""
+
+    def __init__(self, info, unit):
+        super().__init__(info.name, "Set", None, info, unit)
+
+    @property
+    def cpp(self):
+        return f"Set<{self.decl.element.cpp}, {self.decl.count}>"
 
 
 class FieldInfo:
@@ -665,8 +681,15 @@ class _Resolver:
             value = self.convert(value, vtype, target, d.expr.where, d.name)
             vtype = target
         elif vtype is None:
-            self.fail(f"constant {d.name}: a set constant needs its set type "
-                      f"({d.name}: TSomeSet = [...])", d.where)
+            members, elem = value
+            if elem is None or not members:
+                self.fail(f"constant {d.name}: a set constant needs its set type "
+                          f"({d.name}: TSomeSet = [...])", d.where)
+            span = (min(members), max(members))
+            if span[0] < 0 or span[1] >= len(elem.decl.values):
+                self.fail(f"constant {d.name}: a member is outside {elem.name}", d.where)
+            vtype = SpanSetType(SetInfo(f"set of {elem.name}", elem, d.where, span), self.u)
+            value = frozenset(members)
         info = ConstInfo(d.name, vtype, value, d.where)
         info.ns = self.u.namespace
         self.define(d.name, ("const", info), d.where)

@@ -87,8 +87,8 @@ class ErrorTests(unittest.TestCase):
         ("uses Nowhere;", 1, 6, "unit Nowhere not found", "used units are looked up by name"),
         ("interface IA {C7FBFF9D-365F-43E5-8A08}\nend;", 1, 14, "malformed GUID",
          "a malformed GUID"),
-        ("type\n  TE = (a, b);\nconst\n  cSet = [a, b];", 4, 3, "needs its set type",
-         "a set constant needs its type"),
+        ("const\n  cSet = [1, 2];", 2, 3, "needs its set type",
+         "a set constant of numbers needs its type"),
         ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo(X);\nend;", 2, 7,
          "needs a type", "an untyped parameter needs a mode"),
         ("type\n  TX = external set;\nconst\n  cX: TX = [];", 4, 12, "members of external set TX",
@@ -421,6 +421,23 @@ class ConstantTests(unittest.TestCase):
                 self.assertEqual(s.size, size)
                 data = emit.set_bytes(s, unit.items[2].value)
                 self.assertEqual((len(data), data[(count - 1) // 8]), (size, 1 << ((count - 1) % 8)))
+
+
+    def test_an_untyped_set_constant_spans_its_members(self):
+        # (element count, members, bytes stored from the byte of the lowest member, why)
+        table = [
+            (4, "v1, v2", b"\x06", "within the first byte"),
+            (13, "v12", b"\x10", "a later byte alone"),
+            (40, "v8, v30", b"\x01\x00\x40\x00", "three bytes are stored in four"),
+            (161, "v46..v47, v139", b"\xc0" + bytes(11) + b"\x08", "thirteen bytes from ordinal 40"),
+        ]
+        for count, members, data, why in table:
+            names = ", ".join(f"v{i}" for i in range(count))
+            unit = load_text(f"type\n  TE = ({names});\nconst\n  cSome = [{members}];")
+            c = unit.items[1]
+            with self.subTest(why):
+                self.assertEqual(emit.set_bytes(c.type.decl, c.value), data)
+                self.assertRegex(c.type.cpp, rf"^Set<(\w+::)?TE, {count}>$")
 
 
 class OutputTests(unittest.TestCase):

@@ -576,6 +576,14 @@ Integer THalCompiler::TCompilation::Materialize(const Variant& V) {
   switch (V.Type()) {
     case varSmallint:
     case varInteger: Emit(ocLoadInteger, T, V.AsInteger()); return T;
+    case varSingle:
+    case varDouble: {
+      // A whole real within Integer's range is loaded as that Integer.
+      const double D = V.AsDouble();
+      if (D != std::trunc(D) || std::fabs(D) > 2147483647.0) break;
+      Emit(ocLoadInteger, T, static_cast<Integer>(D));
+      return T;
+    }
     case varBoolean: Emit(ocLoadBoolean, T, V.AsBoolean() ? 1 : 0); return T;
     default: break;
   }

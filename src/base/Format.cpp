@@ -21,8 +21,8 @@ constexpr int MaxFieldSize = 1 << 20;
 
 class TFormatter {
 public:
-  TFormatter(std::string_view Fmt, TVarRecs Args, const TFormatSettings& FS)
-      : FFmt(Fmt), FArgs(Args.begin()), FArgCount(Args.size()), FSettings(FS) {}
+  TFormatter(std::string_view Fmt, TVarRecs Args, const TFormatSettings& FS, bool WholeAsReal = false)
+      : FFmt(Fmt), FArgs(Args.begin()), FArgCount(Args.size()), FSettings(FS), FWholeAsReal(WholeAsReal) {}
 
   AnsiString Run() {
     AnsiString Out;
@@ -187,6 +187,8 @@ private:
   }
 
   AnsiString FloatArg(const TVarRec& A, TFloatFormat F, int Precision, int Digits) const {
+    if (FWholeAsReal && (A.VType == TVarRec::vtInteger || A.VType == TVarRec::vtInt64))
+      return FloatArgToText(TVarRec(double(IntegerArg(A))), F, Precision, Digits, FSettings);
     if (A.VType != TVarRec::vtExtended && A.VType != TVarRec::vtCurrency) Invalid();
     return FloatArgToText(A, F, Precision, Digits, FSettings);
   }
@@ -224,6 +226,7 @@ private:
   std::size_t FPos = 0;
   std::size_t FArgIndex = 0;
   std::size_t FSpecStart = 0;
+  bool FWholeAsReal;
 };
 
 }  // namespace
@@ -232,6 +235,10 @@ AnsiString Format(std::string_view Fmt, TVarRecs Args) { return TFormatter(Fmt, 
 
 AnsiString Format(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings) {
   return TFormatter(Fmt, Args, Settings).Run();
+}
+
+AnsiString FormatForScripts(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings) {
+  return TFormatter(Fmt, Args, Settings, true).Run();
 }
 
 }  // namespace qw

@@ -16,6 +16,9 @@ struct TFormatSettings;
 /// raises EConvertError "Format '...' invalid or incompatible with argument".
 AnsiString Format(std::string_view Fmt, TVarRecs Args);
 AnsiString Format(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings);
+/// Format for scripts: the floating-point conversions take whole numbers too, since a script's
+/// whole real constant (2.0) is an Integer by the time it is an argument.
+AnsiString FormatForScripts(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings);
 
 enum TFloatFormat : Byte { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 enum TFloatValue : Byte { fvExtended, fvCurrency };

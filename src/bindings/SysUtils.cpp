@@ -119,7 +119,7 @@ private:
 
 AnsiString DoFormat(SV Fmt, const Variant& Args) {
   TConstArgs A(Args);
-  return Format(Fmt, A.Recs(), Settings());
+  return FormatForScripts(Fmt, A.Recs(), Settings());
 }
 
 }  // namespace

@@ -334,6 +334,9 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"Format('%d%d%d%d%d%d%d%d%d%s%m', [1, 2, 3, 4, 5, 6, 7, 8, 9, 'x', MaxCurrency])",
        "123456789x$922,337,203,685,477.58"},
       {"Format('%d', ['x'])", "!Format '%d' invalid or incompatible with argument"},
+      // A whole real constant arrives as an Integer: the floating-point conversions take it.
+      {"Format('%.2f|%g|%e|%n', [2.0, 3, 1.0, 1000])", "2.00|3|1.00000000000000E+000|1,000.00"},
+      {"Format('%d', [2.0])", "2"},
       {"StrToInt('12x')", "!'12x' is not a valid integer value"},
       {"StrToIntDef('12x', 5)", "5"},
       {"FormatDateTime('yyyy-mm-dd hh:nn', EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 0, 0))", "2024-02-29 13:05"},

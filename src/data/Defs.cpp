@@ -311,7 +311,8 @@ void TFieldDef::SetRequired(bool Value) {
 TField* TFieldDef::CreateField(TComponent* Owner, TObjectField*, std::string_view FieldName, bool) {
   TClass C = FieldClass();
   if (!C) DatabaseErrorFmt("Field '%s' is of an unknown type", {Name()});
-  auto* F = static_cast<TField*>(C->Create(Owner));
+  // The owner takes the field once it is whole, and so knows it for a field (TDataSet::Notification).
+  auto* F = static_cast<TField*>(C->Create(nullptr));
   try {
     F->FFieldName = FieldName.empty() ? Name() : AnsiString(FieldName);
     F->SetDataType(FDataType);
@@ -323,10 +324,10 @@ TField* TFieldDef::CreateField(TComponent* Owner, TObjectField*, std::string_vie
     F->FReadOnly = FAttributes.Contains(faReadonly);
     F->FVisible = !FAttributes.Contains(faHiddenCol);
     if (FInternalCalcField) F->FFieldKind = fkInternalCalc;
-    if (auto* DS = static_cast<TDefCollection*>(Collection())->DataSet()) {
-      DS->Fields()->CheckFieldName(F->FFieldName);
-      DS->Fields()->Add(F);
-    }
+    TDataSet* DS = static_cast<TDefCollection*>(Collection())->DataSet();
+    if (DS) DS->Fields()->CheckFieldName(F->FFieldName);
+    if (Owner) Owner->InsertComponent(F);
+    if (DS) DS->Fields()->Add(F);
   } catch (...) {
     delete F;
     throw;

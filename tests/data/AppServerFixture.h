@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -27,8 +28,9 @@
 
 namespace qw::test {
 
-/// The providers of one owner, by name, and two methods of the server's own: Greet(Name) and
-/// Split(Text, var Rest), which answers Text's first word and leaves the others in Rest.
+/// The providers of one owner, by name, and three methods of the server's own: Greet(Name),
+/// Split(Text, var Rest), which answers Text's first word and leaves the others in Rest, and
+/// Later(Text, Ms), which answers Text after Ms milliseconds.
 class TProvidersAppServer : public IAppServer, public IServerMethods {
 public:
   TProvidersAppServer(TComponent* Owner, std::mutex& Lock) : FOwner(Owner), FLock(Lock) {}
@@ -73,6 +75,7 @@ public:
   Integer IDOfName(std::string_view Name) override {
     if (SameText(Name, "Greet")) return 100;
     if (SameText(Name, "Split")) return 101;
+    if (SameText(Name, "Later")) return 102;
     return -1;
   }
   Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
@@ -82,6 +85,10 @@ public:
       const size_t Space = Text.find(' ');
       Params[1] = Variant(Space == AnsiString::npos ? AnsiString() : Text.substr(Space + 1));
       return Variant(Text.substr(0, Space));
+    }
+    if (DispID == 102 && Params.size() == 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(Params[1].AsInteger()));
+      return Params[0];
     }
     throw EInterpreterError("Bad call of the test server");
   }

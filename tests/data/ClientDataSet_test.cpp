@@ -14,6 +14,7 @@
 
 #include "DataFixture.h"
 #include "support/NamedPipe.h"
+#include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Streams.h"
@@ -488,7 +489,8 @@ TEST(ClientDataSet, AFileNameKeepsTheChangesWhenTheDatasetCloses) {
 // A packet file is read only when it is a regular file: a named pipe is refused at once, by
 // LoadFromFile and by the open of a dataset whose FileName it is, rather than waited on for ever.
 TEST(ClientDataSet, ANamedPipeIsNoPacketFile) {
-  test::TNamedPipe Pipe("people.xml");
+  test::TTempFolder Temp;
+  test::TNamedPipe Pipe(Temp.Path("people.xml"));
   ASSERT_TRUE(Pipe.Made());
   const std::function<void(TClientDataSet&)> Loads[] = {
       [&](TClientDataSet& DS) { DS.LoadFromFile(Pipe.Path()); },

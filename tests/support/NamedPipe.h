@@ -14,17 +14,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include "support/TestSupport.h"
+#include <utility>
 
 namespace qw::test {
 
 class TNamedPipe {
 public:
-  /// Name: the pipe's file name in a folder of its own.
-  explicit TNamedPipe(const std::string& Name = "pipe") : FPath(FFolder.Path(Name)) {
-    FMade = ::mkfifo(FPath.c_str(), 0600) == 0;
-  }
+  /// Makes the pipe at Path (whose folder is the caller's to remove).
+  explicit TNamedPipe(std::string Path) : FPath(std::move(Path)) { FMade = ::mkfifo(FPath.c_str(), 0600) == 0; }
   const std::string& Path() const { return FPath; }
   bool Made() const { return FMade; }
 
@@ -66,7 +63,6 @@ public:
   }
 
 private:
-  TTempFolder FFolder;
   std::string FPath;
   bool FMade = false;
 };

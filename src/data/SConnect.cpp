@@ -1245,8 +1245,7 @@ public:
     curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-    // A call ends when its whole answer has not come by the read timeout, as over a socket.
-    curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, long(FReadTimeout));
+    SetReadTimeout(FReadTimeout);
     if (!FProxy.empty()) curl_easy_setopt(FCurl, CURLOPT_PROXY, FProxy.c_str());
     if (!FProxyByPass.empty()) curl_easy_setopt(FCurl, CURLOPT_NOPROXY, FProxyByPass.c_str());
     curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TWebTransport::Collect);
@@ -1268,6 +1267,12 @@ public:
     if (Status != 200)
       throw ESocketConnectionError("The application server answered with HTTP status " + std::to_string(Status));
     return Integer(Frame.size());
+  }
+  /// A call ends when its whole answer has not come within Value milliseconds (0: never), as
+  /// over a socket.
+  void SetReadTimeout(Integer Value) {
+    FReadTimeout = Value;
+    if (FCurl) curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, long(Value));
   }
   TDataBlockPtr Receive(bool WaitForInput, Integer) override {
     TDataBlockPtr Block = ReadDataBlock([this](void* To, size_t N) {
@@ -1309,6 +1314,13 @@ public:
 
 std::unique_ptr<ITransport> TWebConnection::CreateTransport() {
   return std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass(), ReadTimeout());
+}
+
+void TStreamedConnection::SetReadTimeout(Integer Value) {
+  FReadTimeout = std::max(Value, 0);
+  // An open connection's transport waits as long from its next call on.
+  if (auto* Socket = dynamic_cast<TSocketTransport*>(FTransport.get())) Socket->SetReadTimeout(FReadTimeout);
+  if (auto* Web = dynamic_cast<TWebTransport*>(FTransport.get())) Web->SetReadTimeout(FReadTimeout);
 }
 
 }  // namespace qw

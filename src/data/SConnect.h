@@ -504,10 +504,10 @@ public:
   void SetUserName(const AnsiString& Value) { FUserName = Value; }
   /// Kept in memory only: it is never streamed, shown or sent.
   void SetPassword(const AnsiString& Value) { FPassword = Value; }
-  /// How long, in milliseconds, a call waits for the whole of its answer (0: for ever), for the
-  /// transports made from now on.
+  /// How long, in milliseconds, a call waits for the whole of its answer (0: for ever); a change
+  /// holds from the next call on.
   Integer ReadTimeout() const { return FReadTimeout; }
-  void SetReadTimeout(Integer Value) { FReadTimeout = std::max(Value, 0); }
+  void SetReadTimeout(Integer Value);
   IAppServer* GetServer() override;
   Variant GetServerList() override;
   TCustomDataBlockInterpreter* GetInterpreter() const { return FInterpreter.get(); }

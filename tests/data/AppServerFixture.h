@@ -103,6 +103,22 @@ private:
   std::mutex& FLock;
 };
 
+/// A socket listening on 127.0.0.1, at the port the system picked for it (Port).
+inline int ListenOnLoopback(Integer& Port) {
+  const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in At{};
+  At.sin_family = AF_INET;
+  At.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(Listener, reinterpret_cast<sockaddr*>(&At), sizeof At) != 0 || ::listen(Listener, 8) != 0) {
+    ::close(Listener);
+    throw Exception("A test server cannot listen");
+  }
+  socklen_t Len = sizeof At;
+  ::getsockname(Listener, reinterpret_cast<sockaddr*>(&At), &Len);
+  Port = ntohs(At.sin_port);
+  return Listener;
+}
+
 /// The class id of the server object "TestServer".
 inline constexpr GUID cTestServerClassID{"{5B0C3E71-9A2D-4F68-B1E4-7C2A90D35F16}"};
 
@@ -124,15 +140,7 @@ public:
     Provider->SetUpdateMode(upWhereKeyOnly);
     FPeople->FieldByName("ID")->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
 
-    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in At{};
-    At.sin_family = AF_INET;
-    At.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(FListener, reinterpret_cast<sockaddr*>(&At), sizeof At) != 0 || ::listen(FListener, 8) != 0)
-      throw Exception("The test application server cannot listen");
-    socklen_t Len = sizeof At;
-    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&At), &Len);
-    FPort = ntohs(At.sin_port);
+    FListener = ListenOnLoopback(FPort);
     FAccept = std::thread([this] { AcceptLoop(); });
   }
   ~TTestAppServer() {

@@ -271,6 +271,40 @@ TEST(ClientDataSet, TheDeltaHoldsOriginalAndChangedRecords) {
   EXPECT_EQ(D.Rows[3].RowState, TCustomClientDataSet::rsInserted);
 }
 
+namespace {
+
+/// DS saved to a file and loaded back, having checked that every record came back as it was: its
+/// fields' names, types, values and nulls, their old values and the record's change.
+std::unique_ptr<TClientDataSet> SavedAndLoadedBack(TClientDataSet& DS) {
+  const std::string Path = ::testing::TempDir() + "cds_roundtrip_" + std::to_string(::getpid()) + ".xml";
+  DS.SaveToFile(Path, dfXML);
+  auto Back = std::make_unique<TClientDataSet>(nullptr);
+  Back->LoadFromFile(Path);
+  std::remove(Path.c_str());
+  EXPECT_EQ(Back->FieldCount(), DS.FieldCount());
+  EXPECT_EQ(Back->RecordCount(), DS.RecordCount());
+  EXPECT_EQ(Back->ChangeCount(), DS.ChangeCount());
+  if (Back->FieldCount() != DS.FieldCount()) return Back;
+  DS.First();
+  Back->First();
+  for (; !DS.Eof() && !Back->Eof(); DS.Next(), Back->Next()) {
+    SCOPED_TRACE("record " + std::to_string(DS.RecNo()));
+    for (Integer I = 0; I < DS.FieldCount(); ++I) {
+      TField *A = DS.Fields()->Fields(I), *B = Back->Fields()->Fields(I);
+      EXPECT_EQ(B->FieldName(), A->FieldName());
+      EXPECT_EQ(B->DataType(), A->DataType()) << A->FieldName();
+      EXPECT_EQ(B->IsNull(), A->IsNull()) << A->FieldName();
+      EXPECT_EQ(B->AsString(), A->AsString()) << A->FieldName();
+      EXPECT_EQ(VarToStr(B->OldValue()), VarToStr(A->OldValue())) << A->FieldName();
+    }
+    EXPECT_EQ(Back->UpdateStatus(), DS.UpdateStatus());
+  }
+  EXPECT_EQ(Back->XMLData(), DS.XMLData());
+  return Back;
+}
+
+}  // namespace
+
 TEST(ClientDataSet, XmlPacketsRoundTripEveryValue) {
   TClientDataSet DS(nullptr);
   DS.FieldDefs()->Add("I", ftInteger);
@@ -310,30 +344,11 @@ TEST(ClientDataSet, XmlPacketsRoundTripEveryValue) {
   DS.FieldByName("I")->SetAsInteger(8);
   DS.Post();  // a logged change travels too
 
-  const std::string Path = ::testing::TempDir() + "data_roundtrip.xml";
-  DS.SaveToFile(Path, dfXML);
-  TClientDataSet Back(nullptr);
-  Back.LoadFromFile(Path);
-  std::remove(Path.c_str());
-  ASSERT_EQ(Back.FieldCount(), DS.FieldCount());
-  EXPECT_EQ(Back.RecordCount(), 2);
-  EXPECT_EQ(Back.ChangeCount(), DS.ChangeCount());
-  DS.First();
-  Back.First();
-  while (!DS.Eof()) {
-    for (Integer I = 0; I < DS.FieldCount(); ++I) {
-      TField *A = DS.Fields()->Fields(I), *B = Back.Fields()->Fields(I);
-      EXPECT_EQ(A->DataType(), B->DataType()) << A->FieldName();
-      EXPECT_EQ(A->IsNull(), B->IsNull()) << A->FieldName();
-      EXPECT_EQ(A->AsString(), B->AsString()) << A->FieldName();
-    }
-    DS.Next();
-    Back.Next();
-  }
-  Back.First();
-  EXPECT_EQ(VarToStr(Back.FieldByName("I")->OldValue()), "-7");
-  EXPECT_EQ(Back.FieldByName("DT")->AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(12, 0, 1, 5));
-  EXPECT_EQ(Back.XMLData(), DS.XMLData());
+  const std::unique_ptr<TClientDataSet> Back = SavedAndLoadedBack(DS);
+  EXPECT_EQ(Back->RecordCount(), 2);
+  Back->First();
+  EXPECT_EQ(VarToStr(Back->FieldByName("I")->OldValue()), "-7");
+  EXPECT_EQ(Back->FieldByName("DT")->AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(12, 0, 1, 5));
 }
 
 static std::string FileText(const std::string& Path) {
@@ -368,29 +383,7 @@ TEST(ClientDataSet, FieldsOfAnyNameAreSavedAndLoadedBackWhole) {
   DS.Post();
   Fill(3);
 
-  const std::string Path = ::testing::TempDir() + "cds_names_" + std::to_string(::getpid()) + ".xml";
-  DS.SaveToFile(Path, dfXML);
-  TClientDataSet Back(nullptr);
-  Back.LoadFromFile(Path);
-  std::remove(Path.c_str());
-  ASSERT_EQ(Back.FieldCount(), DS.FieldCount());
-  ASSERT_EQ(Back.RecordCount(), 3);
-  EXPECT_EQ(Back.ChangeCount(), DS.ChangeCount());
-  DS.First();
-  Back.First();
-  while (!DS.Eof()) {
-    for (Integer I = 0; I < DS.FieldCount(); ++I) {
-      TField *A = DS.Fields()->Fields(I), *B = Back.Fields()->Fields(I);
-      EXPECT_EQ(B->FieldName(), A->FieldName());
-      EXPECT_EQ(B->IsNull(), A->IsNull()) << A->FieldName() << " of record " << DS.RecNo();
-      EXPECT_EQ(B->AsString(), A->AsString()) << A->FieldName() << " of record " << DS.RecNo();
-      EXPECT_EQ(VarToStr(B->OldValue()), VarToStr(A->OldValue())) << A->FieldName() << " of record " << DS.RecNo();
-    }
-    EXPECT_EQ(Back.UpdateStatus(), DS.UpdateStatus()) << "record " << DS.RecNo();
-    DS.Next();
-    Back.Next();
-  }
-  EXPECT_EQ(Back.XMLData(), DS.XMLData());
+  EXPECT_EQ(SavedAndLoadedBack(DS)->RecordCount(), 3);
 }
 
 // Values a field cannot hold are refused when the packet is written, as its reader would refuse

@@ -116,16 +116,7 @@ void OpenClient(Integer Port) {
 /// connection as soon as it comes.
 class TTricklingServer {
 public:
-  explicit TTricklingServer(int StepMs) {
-    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in At{};
-    At.sin_family = AF_INET;
-    At.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(FListener, reinterpret_cast<sockaddr*>(&At), sizeof At) != 0 || ::listen(FListener, 8) != 0)
-      throw Exception("The trickling server cannot listen");
-    socklen_t Len = sizeof At;
-    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&At), &Len);
-    FPort = ntohs(At.sin_port);
+  explicit TTricklingServer(int StepMs) : FListener(test::ListenOnLoopback(FPort)) {
     FThread = std::thread([this, StepMs] {
       for (bool First = true;; First = false) {
         const int S = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -169,8 +160,8 @@ private:
       std::this_thread::sleep_for(std::chrono::milliseconds(StepMs));
     }
   }
-  int FListener = -1;
   Integer FPort = 0;
+  int FListener;
   std::thread FThread;
 };
 

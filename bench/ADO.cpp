@@ -1,6 +1,6 @@
 // Reading 1,000,000 rows of a SQLite table: through a TADOQuery (open, then every record's fields),
 // with the default cursor and with a forward-only one, beside the same query stepped through
-// sqlite3 itself.
+// sqlite3 itself; and a query's SQL with 12,500 to 100,000 parameters.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -112,5 +112,31 @@ void BM_SQLite3Read1M(benchmark::State& State) {
 BENCHMARK(BM_ADOQueryRead1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ADOQueryForwardOnlyRead1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLite3Read1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+/// A query's SQL of Count parameters, set through SQL.Text: the parameters are parsed from it.
+void BM_ADOQuerySQLParameters(benchmark::State& State) {
+  const int Count = int(State.range(0));
+  std::string Text = "select 1 where 0 in (";
+  for (int I = 0; I < Count; ++I) Text += (I ? ", :p" : ":p") + std::to_string(I);
+  Text += ")";
+  for (auto _ : State) {
+    TADOQuery Q(nullptr);
+    Q.SQL()->SetText(Text);
+    benchmark::DoNotOptimize(Q.Parameters()->Count());
+  }
+  State.SetComplexityN(State.range(0));
+}
+
+BENCHMARK(BM_ADOQuerySQLParameters)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

@@ -462,11 +462,11 @@ std::unique_ptr<TPcbBoard> TPcbBoard::Parse(std::string_view Text, const std::st
 }
 
 std::unique_ptr<TPcbBoard> TPcbBoard::Load(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  if (!In) throw std::runtime_error("cannot read " + FileName);
-  std::stringstream S;
-  S << In.rdbuf();
-  return Parse(S.str(), FileName);
+  // Only a regular file is read: a FIFO would keep the host waiting for a writer for ever.
+  std::string Text;
+  if (!qw::ReadFileContent(FileName, Text))
+    throw std::runtime_error(FileName + ": " + qw::FileErrorText(errno));
+  return Parse(Text, FileName);
 }
 
 std::string TPcbBoard::Text() const {

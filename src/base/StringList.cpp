@@ -1,10 +1,12 @@
 #include "base/StringList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
 
+#include "base/AtomicFile.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/Format.h"
@@ -367,7 +369,11 @@ void TStrings::LoadFromStream(TStream* Stream) {
 }
 
 void TStrings::LoadFromFile(const AnsiString& FileName) {
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  // Only a regular file is read: a FIFO would keep the load waiting for a writer for ever.
+  AnsiString Bytes;
+  if (!ReadFileContent(FileName, Bytes))
+    throw EFOpenError("Cannot open file \"%s\". %s", {FileName, FileErrorText(errno)});
+  TStringStream Stream(Bytes);
   LoadFromStream(&Stream);
 }
 

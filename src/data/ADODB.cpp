@@ -1,6 +1,9 @@
 // ADO connections, parameters and commands; the data-link files.
 #include "data/ADODB.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "base/Environment.h"
 #include "base/Published.h"
 #include "base/Files.h"
@@ -354,14 +357,43 @@ TADOParameter* TParameters::FindParam(const WideString& Value) const {
   return nullptr;
 }
 
+namespace {
+
+[[noreturn]] void ParamNotFound(std::string_view Name) {
+  throw EADOError("Parameter '" + AnsiString(Name) + "' not found");
+}
+
+// Parameter names compared as FindParam compares them.
+AnsiString ParamKey(std::string_view Name) { return UpperCase(Name); }
+
+/// The parameters by name, each found in one step (so that a query of many parameters is
+/// handled in time that grows with them): of two of a name, the first, as FindParam finds it.
+class TParamIndex {
+public:
+  explicit TParamIndex(const TParameters& Params) {
+    for (Integer I = 0; I < Params.Count(); ++I)
+      FByName.try_emplace(ParamKey(Narrow(Params.Items(I)->Name())), Params.Items(I));
+  }
+  TADOParameter* Find(std::string_view Name) const {
+    const auto Found = FByName.find(ParamKey(Name));
+    return Found == FByName.end() ? nullptr : Found->second;
+  }
+
+private:
+  std::unordered_map<AnsiString, TADOParameter*> FByName;
+};
+
+}  // namespace
+
 TADOParameter* TParameters::ParamByName(const WideString& Value) const {
   if (TADOParameter* P = FindParam(Value)) return P;
-  throw EADOError("Parameter '" + Narrow(Value) + "' not found");
+  ParamNotFound(Narrow(Value));
 }
 
 void TParameters::AssignValues(TParameters* Value) {
+  const TParamIndex Mine(*this);
   for (Integer I = 0; I < Value->Count(); ++I)
-    if (TADOParameter* P = FindParam(Value->Items(I)->Name())) P->Assign(Value->Items(I));
+    if (TADOParameter* P = Mine.Find(Narrow(Value->Items(I)->Name()))) P->Assign(Value->Items(I));
 }
 
 bool TParameters::IsEqual(TParameters* Value) const {
@@ -391,8 +423,9 @@ WideString TParameters::ParseSQL(const WideString& SQL, bool DoCreate) {
   const AnsiString Text = Names.ParseSQL(Narrow(SQL), true);
   if (DoCreate) {
     Clear();
+    std::unordered_set<AnsiString> Taken;
     for (Integer I = 0; I < Names.Count(); ++I)
-      if (!FindParam(Wide(Names.Items(I)->Name()))) AddParameter()->SetName(Wide(Names.Items(I)->Name()));
+      if (Taken.insert(ParamKey(Names.Items(I)->Name())).second) AddParameter()->SetName(Wide(Names.Items(I)->Name()));
   }
   return Wide(Text);
 }
@@ -415,7 +448,12 @@ std::vector<Variant> TParameters::ValuesFor(std::string_view SQL, AnsiString& Te
       if (Items(I)->Direction() != pdOutput && Items(I)->Direction() != pdReturnValue) Values.push_back(Items(I)->Value());
     return Values;
   }
-  for (Integer I = 0; I < Names.Count(); ++I) Values.push_back(ParamByName(Wide(Names.Items(I)->Name()))->Value());
+  const TParamIndex Index(*this);
+  for (Integer I = 0; I < Names.Count(); ++I) {
+    const TADOParameter* P = Index.Find(Names.Items(I)->Name());
+    if (!P) ParamNotFound(Names.Items(I)->Name());
+    Values.push_back(P->Value());
+  }
   return Values;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Collection.h"
@@ -129,6 +130,9 @@ private:
 /// The next name of a semicolon-separated list of field names from Pos (1-based), moving Pos
 /// past it.
 AnsiString ExtractFieldName(std::string_view Fields, Integer& Pos);
+/// The case-free form of a field name: two names are AnsiSameText exactly when their keys are
+/// equal, so that fields are found by name in one step.
+AnsiString FieldNameKey(std::string_view Name);
 /// The field type of a Variant type.
 TFieldType VarTypeToDataType(Integer VarType);
 /// The field class that holds values of a data type (nullptr for none).
@@ -249,7 +253,10 @@ public:
   TFieldAttributes Attributes() const { return FAttributes; }
   void SetAttributes(TFieldAttributes Value) { FAttributes = Value; }
   /// The field's number in the record, counting from 1.
-  Integer FieldNo() const { return FFieldNo ? FFieldNo : Index() + 1; }
+  Integer FieldNo() const { return FieldNoAt(Index()); }
+  /// FieldNo of the definition when it stands at Index of its collection (which Index() finds
+  /// by looking through the collection).
+  Integer FieldNoAt(Integer Index) const { return FFieldNo ? FFieldNo : Index + 1; }
   void SetFieldNo(Integer Value) { FFieldNo = Value; }
   bool InternalCalcField() const { return FInternalCalcField; }
   void SetInternalCalcField(bool Value) { FInternalCalcField = Value; }
@@ -357,7 +364,7 @@ public:
   TDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TDataSet* Value);
   const AnsiString& FieldName() const { return FFieldName; }
-  void SetFieldName(const AnsiString& Value) { FFieldName = Value; }
+  void SetFieldName(const AnsiString& Value);
   AnsiString DisplayName() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
   const AnsiString& DisplayLabel() const { return FDisplayLabel; }
   void SetDisplayLabel(const AnsiString& Value) { FDisplayLabel = Value; }
@@ -1062,6 +1069,11 @@ public:
 private:
   TDataSet* FDataSet;
   std::vector<TField*> FList;
+  /// The first field of each name, by FieldNameKey; kept as fields are added, made again after
+  /// any other change (FNamesValid false, or a field renamed anywhere since FNamesAt).
+  mutable std::unordered_map<AnsiString, TField*> FByName;
+  mutable bool FNamesValid = false;
+  mutable UInt64 FNamesAt = 0;
 };
 
 /// Enumerates the fields of a TFields.
@@ -1768,6 +1780,8 @@ private:
   bool FFound = false;
   bool FFiltered = false;
   bool FDefaultFields = false;
+  /// Whether the dataset has owned a component that it did not know for a field (Notification).
+  bool FOwnsOthers = false;
   bool FAutoCalcFields = true;
   bool FObjectView = false;
   bool FSparseArrays = false;

@@ -340,10 +340,7 @@ void TCustomClientDataSet::InternalOpen() {
     LoadNested();
   } else if (!FStore) {
     if (!FFileName.empty() && FileExists(FFileName)) {
-      TFileStream S(FFileName, fmOpenRead | fmShareDenyWrite);
-      AnsiString Text(size_t(S.Size()), '\0');
-      if (!Text.empty()) S.ReadBuffer(Text.data(), Integer(Text.size()));
-      LoadPacket(PacketFromXML(Text));
+      LoadPacket(PacketFromXML(ReadPacketFile(FFileName)));
     } else if (Provider()) {
       FetchPacket(true);
     } else {
@@ -1166,7 +1163,7 @@ void TCustomClientDataSet::SaveToFile(std::string_view FileName, TDataPacketForm
 void TCustomClientDataSet::LoadFromFile(std::string_view FileName) {
   const AnsiString Name = FileName.empty() ? FFileName : AnsiString(FileName);
   if (Name.empty()) DatabaseError("Missing file name", this);
-  TFileStream S(Name, fmOpenRead | fmShareDenyWrite);
+  TStringStream S(ReadPacketFile(Name));
   LoadFromStream(&S);
 }
 

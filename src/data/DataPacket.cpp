@@ -16,6 +16,7 @@
 #include "base/Format.h"
 #include "base/Lists.h"
 #include "base/Strings.h"
+#include "base/Utf8.h"
 
 namespace qw {
 
@@ -178,7 +179,35 @@ bool ParseTime(std::string_view S, TDateTime& T) {
   DatabaseErrorFmt("Invalid data packet: %s at offset %d", {AnsiString(What), Integer(Offset)});
 }
 
-Variant ParseValue(TFieldType T, const AnsiString& S, size_t Offset) {
+bool IsTextType(TFieldType T) {
+  return T == ftString || T == ftFixedChar || T == ftGuid || T == ftWideString || T == ftFixedWideChar;
+}
+
+// Why a value of the field's type is none that the field holds (nullptr when it is one): a small
+// integer or word out of its range, a real that is no number, text longer than the field (bytes,
+// or characters of a wide string, of the value's Text).
+const char* OutsideField(const TPacketField& F, const Variant& V, std::string_view Text) {
+  switch (F.DataType) {
+    case ftSmallint: {
+      const Int64 I = V.AsInt64();
+      return I < -32768 || I > 32767 ? "value out of range" : nullptr;
+    }
+    case ftWord: {
+      const Int64 I = V.AsInt64();
+      return I < 0 || I > 65535 ? "value out of range" : nullptr;
+    }
+    case ftFloat:
+    case ftCurrency:
+      return std::isfinite(V.AsDouble()) ? nullptr : "value that is no number";
+    default:
+      if (F.Size <= 0 || !IsTextType(F.DataType)) return nullptr;
+      const bool Wide = F.DataType == ftWideString || F.DataType == ftFixedWideChar;
+      const size_t Length = Wide ? Utf8Length(Text) : Text.size();
+      return Length > size_t(F.Size) ? "value longer than the field" : nullptr;
+  }
+}
+
+Variant ParseText(TFieldType T, const AnsiString& S, size_t Offset) {
   switch (T) {
     case ftBoolean:
       if (SameText(S, "TRUE")) return true;
@@ -244,6 +273,14 @@ Variant ParseValue(TFieldType T, const AnsiString& S, size_t Offset) {
   Invalid("bad value '" + S.substr(0, 40) + "'", Offset);
 }
 
+/// The value of field F that the text S stands for; an invalid packet when it stands for none.
+Variant ParseValue(const TPacketField& F, const AnsiString& S, size_t Offset) {
+  Variant V = ParseText(F.DataType, S, Offset);
+  if (const char* Why = OutsideField(F, V, S))
+    Invalid(AnsiString(Why) + " of field '" + F.Name + "': '" + S.substr(0, 40) + "'", Offset);
+  return V;
+}
+
 // ---- XML
 
 void Escape(AnsiString& Out, std::string_view S) {
@@ -285,7 +322,8 @@ struct TElement {
 
 class TXmlReader {
 public:
-  explicit TXmlReader(std::string_view Text) : FText(Text) {}
+  /// A byte-order mark before the packet is passed over; offsets count from the text's start.
+  explicit TXmlReader(std::string_view Text) : FText(Text), FPos(Text.starts_with("\xEF\xBB\xBF") ? 3 : 0) {}
 
   /// The next element; false at the end of the text.
   bool Next(TElement& E) {
@@ -404,20 +442,99 @@ private:
     return Out;
   }
   std::string_view FText;
-  size_t FPos = 0;
+  size_t FPos;
 };
 
 }  // namespace
 
 namespace {
 
-void WriteFields(AnsiString& Out, const std::vector<TPacketField>& Fields) {
+// ---- Names
+
+// Names compared as SameText compares them.
+AnsiString NameKey(std::string_view Name) { return UpperCase(Name); }
+
+// The attributes of a record besides its fields' values.
+constexpr std::string_view cRowState = "RowState", cRowNulls = "RowNulls", cErrorMessage = "ErrorMessage",
+                           cErrorCode = "ErrorCode";
+
+bool IsRowAttribute(std::string_view Name) {
+  for (std::string_view A : {cRowState, cRowNulls, cErrorMessage, cErrorCode})
+    if (SameText(A, Name)) return true;
+  return false;
+}
+
+// Whether C may stand in the name of an attribute or an element (Start: as its first character).
+bool IsNameChar(char C, bool Start) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || static_cast<unsigned char>(C) >= 0x80 ||
+         (!Start && ((C >= '0' && C <= '9') || C == '-' || C == '.' || C == ':'));
+}
+
+bool IsXmlName(std::string_view Name) {
+  for (size_t I = 0; I < Name.size(); ++I)
+    if (!IsNameChar(Name[I], I == 0)) return false;
+  return !Name.empty();
+}
+
+/// How the records of one level name its fields: a field's values are attributes of its records,
+/// and a nested dataset's records elements in them, under the field's attribute name. That is the
+/// field's own name where it can stand there; else the writer makes one (the FIELD element then
+/// gives the name itself as its fieldname). No attribute name is one of a record's own.
+struct TRowNames {
+  std::vector<AnsiString> Names;                 // per field
+  std::unordered_map<AnsiString, size_t> Index;  // a name's NameKey → its field
+  std::vector<TRowNames> Nested;                 // per field: of a nested dataset's fields
+  /// The field of the attribute Name; Names.size() when it is no field's.
+  size_t Find(std::string_view Name) const {
+    const auto Found = Index.find(NameKey(Name));
+    return Found == Index.end() ? Names.size() : Found->second;
+  }
+};
+
+/// The attribute names of Fields and of their nested datasets' fields. A field whose name no packet
+/// can hold (none, or one that another field has) is refused here, before a byte is written.
+TRowNames RowNamesOf(const std::vector<TPacketField>& Fields) {
+  TRowNames R;
+  R.Names.resize(Fields.size());
+  R.Nested.resize(Fields.size());
+  std::unordered_set<AnsiString> Taken;
+  // The names that can stand as they are first, so that none made for another field takes them.
+  for (size_t I = 0; I < Fields.size(); ++I) {
+    const AnsiString& Name = Fields[I].Name;
+    if (Name.empty()) DatabaseError("Field name missing");
+    if (!Taken.insert(NameKey(Name)).second) DatabaseErrorFmt("Duplicate field name '%s'", {Name});
+    if (IsXmlName(Name) && !IsRowAttribute(Name)) {
+      R.Names[I] = Name;
+      R.Index.emplace(NameKey(Name), I);
+    }
+  }
+  std::unordered_map<AnsiString, Integer> Suffixes;  // the last number given to a made name
+  for (size_t I = 0; I < Fields.size(); ++I) {
+    if (Fields[I].DataType == ftDataSet) R.Nested[I] = RowNamesOf(Fields[I].Fields);
+    if (!R.Names[I].empty()) continue;
+    AnsiString Base = Fields[I].Name;
+    for (size_t C = 0; C < Base.size(); ++C)
+      if (!IsNameChar(Base[C], C == 0)) Base[C] = '_';
+    AnsiString Made = Base;
+    for (Integer& N = Suffixes[NameKey(Base)]; IsRowAttribute(Made) || R.Index.contains(NameKey(Made));)
+      Made = Base + "_" + std::to_string(++N);
+    R.Index.emplace(NameKey(Made), I);
+    R.Names[I] = std::move(Made);
+  }
+  return R;
+}
+
+// ---- The writer
+
+void WriteFields(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowNames& Names) {
   Out += "<FIELDS>";
-  for (const TPacketField& F : Fields) {
+  for (size_t I = 0; I < Fields.size(); ++I) {
+    const TPacketField& F = Fields[I];
     const TTypeName* T = NameOfType(F.DataType);
     if (!T) DatabaseErrorFmt("Field '%s' cannot be stored in a data packet", {F.Name});
     Out += "<FIELD";
-    Attr(Out, "attrname", F.Name);
+    Attr(Out, "attrname", Names.Names[I]);
+    if (Names.Names[I] != F.Name) Attr(Out, "fieldname", F.Name);
     Attr(Out, "fieldtype", T->Name);
     if (F.Required) Attr(Out, "required", "true");
     if (F.ReadOnly) Attr(Out, "readonly", "true");
@@ -432,7 +549,7 @@ void WriteFields(AnsiString& Out, const std::vector<TPacketField>& Fields) {
     }
     if (F.DataType == ftDataSet) {
       Out += ">";
-      WriteFields(Out, F.Fields);
+      WriteFields(Out, F.Fields, Names.Nested[I]);
       Out += "</FIELD>";
     } else {
       Out += "/>";
@@ -459,29 +576,36 @@ struct TRowTree {
   std::vector<std::vector<TNestedRows>> Nested;
 };
 
-void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowTree& Tree, bool WithErrors,
-                  const AnsiString& RowName);
+void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowNames& Names,
+                  const TRowTree& Tree, bool WithErrors, const AnsiString& RowName);
 
 // A record's element up to its nested records: its attributes, and whether it is closed already.
-void WriteRowStart(AnsiString& Out, const std::vector<TPacketField>& Fields, const TPacketRow& Row,
-                   const std::pair<AnsiString, Integer>* Error, const AnsiString& RowName, bool Nested) {
+// A value its field cannot hold is refused, as the reader would refuse it.
+void WriteRowStart(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowNames& Names,
+                   const TPacketRow& Row, const std::pair<AnsiString, Integer>* Error, const AnsiString& RowName,
+                   bool Nested) {
   Out += "<" + RowName;
-  if (Row.RowState) Attr(Out, "RowState", std::to_string(Row.RowState));
+  if (Row.RowState) Attr(Out, cRowState, std::to_string(Row.RowState));
   AnsiString Nulls;
   for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
+    const TPacketField& F = Fields[I];
     const Variant& V = Row.Values[I];
     if (VarIsEmpty(V)) continue;
     if (VarIsNull(V)) {
       // A modified record's field set to null differs from one left unchanged.
-      if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Fields[I].Name;
+      if (Row.RowState == 8) Nulls += (Nulls.empty() ? "" : ";") + Names.Names[I];
       continue;
     }
-    if (Fields[I].DataType != ftDataSet) Attr(Out, Fields[I].Name, ValueText(Fields[I].DataType, V));
+    if (F.DataType == ftDataSet) continue;
+    const AnsiString Text = ValueText(F.DataType, V);
+    if (const char* Why = OutsideField(F, V, Text))
+      DatabaseErrorFmt("Field '%s' cannot be stored in a data packet: %s", {F.Name, AnsiString(Why)});
+    Attr(Out, Names.Names[I], Text);
   }
-  if (!Nulls.empty()) Attr(Out, "RowNulls", Nulls);
+  if (!Nulls.empty()) Attr(Out, cRowNulls, Nulls);
   if (Error && !Error->first.empty()) {
-    Attr(Out, "ErrorMessage", Error->first);
-    Attr(Out, "ErrorCode", std::to_string(Error->second));
+    Attr(Out, cErrorMessage, Error->first);
+    Attr(Out, cErrorCode, std::to_string(Error->second));
   }
   Out += Nested ? ">" : "/>";
 }
@@ -493,68 +617,75 @@ struct TParsedPacket {
 TParsedPacket ParsePacket(std::string_view Text);
 
 // A nested dataset's records are elements inside their master's record, named after the field.
-void WriteRows(AnsiString& Out, const std::vector<TPacketField>& Fields, const std::vector<TPacketRow>& Rows,
-               const std::vector<std::pair<AnsiString, Integer>>* Errors, const AnsiString& RowName) {
+void WriteRows(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowNames& Names,
+               const std::vector<TPacketRow>& Rows, const std::vector<std::pair<AnsiString, Integer>>* Errors,
+               const AnsiString& RowName) {
   for (size_t R = 0; R < Rows.size(); ++R) {
     const TPacketRow& Row = Rows[R];
     bool Nested = false;
     for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I)
       Nested = Nested || (Fields[I].DataType == ftDataSet && HasValue(Row.Values[I]));
-    WriteRowStart(Out, Fields, Row, Errors && R < Errors->size() ? &(*Errors)[R] : nullptr, RowName, Nested);
+    WriteRowStart(Out, Fields, Names, Row, Errors && R < Errors->size() ? &(*Errors)[R] : nullptr, RowName, Nested);
     if (!Nested) continue;
     for (size_t I = 0; I < Fields.size() && I < Row.Values.size(); ++I) {
       if (Fields[I].DataType != ftDataSet || !HasValue(Row.Values[I])) continue;
       const TParsedPacket Inner = ParsePacket(VarToStr(Row.Values[I]));
       if (Inner.Packet.Fields.size() != Fields[I].Fields.size())
         DatabaseErrorFmt("The records of nested dataset '%s' do not match its fields", {Fields[I].Name});
-      Out += "<" + Fields[I].Name + ">";
-      WriteRowTree(Out, Fields[I].Fields, Inner.Tree, false, "ROW" + Fields[I].Name);
-      Out += "</" + Fields[I].Name + ">";
+      Out += "<" + Names.Names[I] + ">";
+      WriteRowTree(Out, Fields[I].Fields, Names.Nested[I], Inner.Tree, false, "ROW" + Names.Names[I]);
+      Out += "</" + Names.Names[I] + ">";
     }
     Out += "</" + RowName + ">";
   }
 }
 
-void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowTree& Tree, bool WithErrors,
-                  const AnsiString& RowName) {
+void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, const TRowNames& Names,
+                  const TRowTree& Tree, bool WithErrors, const AnsiString& RowName) {
   for (size_t R = 0; R < Tree.Rows.size(); ++R) {
     const std::vector<TNestedRows>& Nested = Tree.Nested[R];
-    WriteRowStart(Out, Fields, Tree.Rows[R], WithErrors && R < Tree.Errors.size() ? &Tree.Errors[R] : nullptr,
+    WriteRowStart(Out, Fields, Names, Tree.Rows[R], WithErrors && R < Tree.Errors.size() ? &Tree.Errors[R] : nullptr,
                   RowName, !Nested.empty());
     if (Nested.empty()) continue;
     for (const TNestedRows& N : Nested) {
-      const TPacketField& F = Fields[N.Field];
-      Out += "<" + F.Name + ">";
-      WriteRowTree(Out, F.Fields, *N.Rows, false, "ROW" + F.Name);
-      Out += "</" + F.Name + ">";
+      const AnsiString& Name = Names.Names[N.Field];
+      Out += "<" + Name + ">";
+      WriteRowTree(Out, Fields[N.Field].Fields, Names.Nested[N.Field], *N.Rows, false, "ROW" + Name);
+      Out += "</" + Name + ">";
     }
     Out += "</" + RowName + ">";
   }
 }
 
+const char cPacketStart[] = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";
+const char cPacketEnd[] = "</ROWDATA></DATAPACKET>\n";
+
 // The text of a nested dataset's packet: its fields and its records.
 AnsiString NestedPacketText(const std::vector<TPacketField>& Fields, const TRowTree& Tree) {
-  AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";
-  WriteFields(Out, Fields);
+  const TRowNames Names = RowNamesOf(Fields);
+  AnsiString Out = cPacketStart;
+  WriteFields(Out, Fields, Names);
   Out += "</METADATA><ROWDATA>";
-  WriteRowTree(Out, Fields, Tree, true, "ROW");
-  Out += "</ROWDATA></DATAPACKET>\n";
+  WriteRowTree(Out, Fields, Names, Tree, true, "ROW");
+  Out += cPacketEnd;
   return Out;
 }
 
-// Names compared as SameText compares them.
-AnsiString NameKey(std::string_view Name) { return UpperCase(Name); }
+// ---- The reader
 
-TPacketField ReadField(const TElement& E, std::unordered_set<AnsiString>& SiblingNames) {
+// A FIELD element's field, and in AttrName the name its records give it.
+TPacketField ReadField(const TElement& E, AnsiString& AttrName) {
   TPacketField F;
-  const AnsiString* Name = E.Find("attrname");
+  const AnsiString* Attr = E.Find("attrname");
   const AnsiString* Type = E.Find("fieldtype");
-  if (!Name || Name->empty() || !Type) Invalid("FIELD without attrname or fieldtype", E.Offset);
+  if (!Attr || Attr->empty() || !Type) Invalid("FIELD without attrname or fieldtype", E.Offset);
+  AttrName = *Attr;
+  const AnsiString* Name = E.Find("fieldname");
+  F.Name = Name ? *Name : *Attr;
+  if (F.Name.empty()) Invalid("FIELD without a name", E.Offset);
   const AnsiString* Sub = E.Find("SUBTYPE");
-  F.Name = *Name;
   F.DataType = TypeOfName(*Type, Sub ? *Sub : AnsiString());
   if (F.DataType == ftUnknown) Invalid("unknown field type '" + *Type + "'", E.Offset);
-  if (!SiblingNames.insert(NameKey(F.Name)).second) Invalid("duplicate field '" + F.Name + "'", E.Offset);
   auto Num = [&](const char* N, Integer Limit) {
     const AnsiString* V = E.Find(N);
     Integer I = 0;
@@ -577,11 +708,12 @@ TPacketField ReadField(const TElement& E, std::unordered_set<AnsiString>& Siblin
   return F;
 }
 
-// The FIELD elements up to </FIELDS>; a nested dataset's FIELD holds FIELDS of its own, Depth
-// levels below the packet's. Records nest no deeper than their fields, so this bound is theirs too.
-void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From, Integer Depth) {
+// The FIELD elements up to </FIELDS>, and the names their records give them; a nested dataset's
+// FIELD holds FIELDS of its own, Depth levels below the packet's. Records nest no deeper than
+// their fields, so this bound is theirs too.
+void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, TRowNames& Names, size_t From, Integer Depth) {
   if (Depth > cMaxNestedDataSets) Invalid("nested datasets nest too deep", From);
-  std::unordered_set<AnsiString> Names;
+  std::unordered_set<AnsiString> Taken;
   TElement E;
   while (R.Next(E)) {
     if (E.Closing) {
@@ -589,7 +721,12 @@ void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From, Inte
       Invalid("unexpected </" + E.Name + ">", E.Offset);
     }
     if (!SameText(E.Name, "FIELD")) Invalid("unexpected element " + E.Name, E.Offset);
-    TPacketField F = ReadField(E, Names);
+    AnsiString AttrName;
+    TPacketField F = ReadField(E, AttrName);
+    if (!Taken.insert(NameKey(F.Name)).second || !Names.Index.try_emplace(NameKey(AttrName), Out.size()).second)
+      Invalid("duplicate field '" + F.Name + "'", E.Offset);
+    Names.Names.push_back(std::move(AttrName));
+    TRowNames& Inner = Names.Nested.emplace_back();
     if (!E.Empty) {
       TElement C;
       bool Closed = false;
@@ -597,7 +734,7 @@ void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From, Inte
         if (C.Closing && SameText(C.Name, "FIELD")) Closed = true;
         else if (C.Closing) Invalid("unexpected </" + C.Name + ">", C.Offset);
         else if (SameText(C.Name, "FIELDS") && F.DataType == ftDataSet) {
-          if (!C.Empty) ReadFields(R, F.Fields, C.Offset, Depth + 1);
+          if (!C.Empty) ReadFields(R, F.Fields, Inner, C.Offset, Depth + 1);
         } else if (!SameText(C.Name, "PARAMS") || !C.Empty) {
           Invalid("unexpected element " + C.Name, C.Offset);
         }
@@ -609,98 +746,84 @@ void ReadFields(TXmlReader& R, std::vector<TPacketField>& Out, size_t From, Inte
   Invalid("FIELDS does not end", From);
 }
 
-/// Reads records: finds a field by its name in one step, whatever the number of fields.
-class TRowReader {
-public:
-  explicit TRowReader(TXmlReader& R) : FReader(R) {}
-
-  // The records named RowName up to the element CloseName closes.
-  void Read(const std::vector<TPacketField>& Fields, TRowTree& Tree, const AnsiString& RowName,
-            const AnsiString& CloseName, size_t From) {
-    const std::unordered_map<AnsiString, size_t>& Index = IndexOf(Fields);
-    auto Find = [&](std::string_view Name) {
-      auto Found = Index.find(NameKey(Name));
-      return Found == Index.end() ? Fields.size() : Found->second;
-    };
-    TElement E;
-    while (FReader.Next(E)) {
-      if (E.Closing) {
-        if (SameText(E.Name, CloseName)) return;
-        Invalid("unexpected </" + E.Name + ">", E.Offset);
-      }
-      if (!SameText(E.Name, RowName)) Invalid("unexpected element " + E.Name, E.Offset);
-      TPacketRow Row;
-      Row.Values.assign(Fields.size(), Null());
-      if (const AnsiString* State = E.Find("RowState")) {
-        Integer S = 0;
-        if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
-        Row.RowState = Byte(S);
-      }
-      if (Row.RowState == 8)
-        for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
-      // A field's value is its first attribute of that name.
-      std::vector<bool> Given(Fields.size());
-      for (const auto& [Name, Value] : E.Attrs) {
-        const size_t I = Find(Name);
-        if (I == Fields.size() || Given[I] || Fields[I].DataType == ftDataSet) continue;
-        Given[I] = true;
-        Row.Values[I] = ParseValue(Fields[I].DataType, Value, E.Offset);
-      }
-      if (const AnsiString* Nulls = E.Find("RowNulls")) {
-        Integer Pos = 1;
-        while (Pos <= Integer(Nulls->size()))
-          if (const size_t I = Find(ExtractFieldName(*Nulls, Pos)); I < Fields.size()) Row.Values[I] = Null();
-      }
-      const AnsiString* Msg = E.Find("ErrorMessage");
-      const AnsiString* Code = E.Find("ErrorCode");
-      if (Msg || !Tree.Errors.empty()) {
-        Tree.Errors.resize(Tree.Rows.size());
-        Integer C = 0;
-        if (Code) TryStrToInt(*Code, C);
-        Tree.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
-      }
-      std::vector<TNestedRows> Nested;
-      if (!E.Empty) {
-        TElement C;
-        bool Closed = false;
-        while (!Closed && FReader.Next(C)) {
-          if (C.Closing) {
-            if (!SameText(C.Name, RowName)) Invalid("unexpected </" + C.Name + ">", C.Offset);
-            Closed = true;
-            continue;
-          }
-          const size_t K = Find(C.Name);
-          if (K == Fields.size() || Fields[K].DataType != ftDataSet) Invalid("unexpected element " + C.Name, C.Offset);
-          auto Inner = std::make_unique<TRowTree>();
-          if (!C.Empty) Read(Fields[K].Fields, *Inner, "ROW" + Fields[K].Name, Fields[K].Name, C.Offset);
-          // A dataset given twice in one record is the last one.
-          std::erase_if(Nested, [&](const TNestedRows& N) { return N.Field == K; });
-          Nested.push_back({K, std::move(Inner)});
-        }
-        if (!Closed) Invalid(RowName + " does not end", E.Offset);
-      }
-      Tree.Rows.push_back(std::move(Row));
-      Tree.Nested.push_back(std::move(Nested));
+// The records named RowName up to the element CloseName closes; a field is found by its name in
+// one step, whatever the number of fields.
+void ReadRows(TXmlReader& R, const std::vector<TPacketField>& Fields, const TRowNames& Names, TRowTree& Tree,
+              const AnsiString& RowName, const AnsiString& CloseName, size_t From) {
+  // A record's own attributes, each unless a field goes by its name (as in a packet of another
+  // writer): then the attribute is that field's value.
+  const size_t None = Fields.size();
+  const bool OwnState = Names.Find(cRowState) == None, OwnNulls = Names.Find(cRowNulls) == None,
+             OwnErrors = Names.Find(cErrorMessage) == None && Names.Find(cErrorCode) == None;
+  TElement E;
+  while (R.Next(E)) {
+    if (E.Closing) {
+      if (SameText(E.Name, CloseName)) return;
+      Invalid("unexpected </" + E.Name + ">", E.Offset);
     }
-    Invalid(CloseName + " does not end", From);
+    if (!SameText(E.Name, RowName)) Invalid("unexpected element " + E.Name, E.Offset);
+    TPacketRow Row;
+    Row.Values.assign(Fields.size(), Null());
+    if (const AnsiString* State = OwnState ? E.Find(cRowState) : nullptr) {
+      Integer S = 0;
+      if (!TryStrToInt(*State, S) || S < 0 || S > 255) Invalid("bad RowState", E.Offset);
+      Row.RowState = Byte(S);
+    }
+    if (Row.RowState == 8)
+      for (Variant& V : Row.Values) V = Variant();  // unchanged unless given
+    // A field's value is its first attribute of that name.
+    std::vector<bool> Given(Fields.size());
+    for (const auto& [Name, Value] : E.Attrs) {
+      const size_t I = Names.Find(Name);
+      if (I == None || Given[I] || Fields[I].DataType == ftDataSet) continue;
+      Given[I] = true;
+      Row.Values[I] = ParseValue(Fields[I], Value, E.Offset);
+    }
+    if (const AnsiString* Nulls = OwnNulls ? E.Find(cRowNulls) : nullptr) {
+      Integer Pos = 1;
+      while (Pos <= Integer(Nulls->size()))
+        if (const size_t I = Names.Find(ExtractFieldName(*Nulls, Pos)); I < None) Row.Values[I] = Null();
+    }
+    const AnsiString* Msg = OwnErrors ? E.Find(cErrorMessage) : nullptr;
+    const AnsiString* Code = OwnErrors ? E.Find(cErrorCode) : nullptr;
+    if (Msg || !Tree.Errors.empty()) {
+      Tree.Errors.resize(Tree.Rows.size());
+      Integer C = 0;
+      if (Code) TryStrToInt(*Code, C);
+      Tree.Errors.emplace_back(Msg ? *Msg : AnsiString(), C);
+    }
+    std::vector<TNestedRows> Nested;
+    if (!E.Empty) {
+      TElement C;
+      bool Closed = false;
+      while (!Closed && R.Next(C)) {
+        if (C.Closing) {
+          if (!SameText(C.Name, RowName)) Invalid("unexpected </" + C.Name + ">", C.Offset);
+          Closed = true;
+          continue;
+        }
+        const size_t K = Names.Find(C.Name);
+        if (K == None || Fields[K].DataType != ftDataSet) Invalid("unexpected element " + C.Name, C.Offset);
+        auto Inner = std::make_unique<TRowTree>();
+        if (!C.Empty)
+          ReadRows(R, Fields[K].Fields, Names.Nested[K], *Inner, "ROW" + Names.Names[K], Names.Names[K], C.Offset);
+        // A dataset given twice in one record is the last one.
+        std::erase_if(Nested, [&](const TNestedRows& N) { return N.Field == K; });
+        Nested.push_back({K, std::move(Inner)});
+      }
+      if (!Closed) Invalid(RowName + " does not end", E.Offset);
+    }
+    Tree.Rows.push_back(std::move(Row));
+    Tree.Nested.push_back(std::move(Nested));
   }
-
-private:
-  const std::unordered_map<AnsiString, size_t>& IndexOf(const std::vector<TPacketField>& Fields) {
-    auto [At, Added] = FIndexes.try_emplace(&Fields);
-    if (Added)
-      for (size_t I = 0; I < Fields.size(); ++I) At->second.try_emplace(NameKey(Fields[I].Name), I);
-    return At->second;
-  }
-  TXmlReader& FReader;
-  std::unordered_map<const std::vector<TPacketField>*, std::unordered_map<AnsiString, size_t>> FIndexes;
-};
+  Invalid(CloseName + " does not end", From);
+}
 
 TParsedPacket ParsePacket(std::string_view Text) {
   TParsedPacket Parsed;
   TDataPacket& P = Parsed.Packet;
+  TRowNames Names;
   TXmlReader R(Text);
-  TRowReader Rows(R);
   TElement E;
   if (!R.Next(E) || !SameText(E.Name, "DATAPACKET") || E.Closing) Invalid("DATAPACKET expected", E.Offset);
   bool Closed = false;
@@ -711,11 +834,14 @@ TParsedPacket ParsePacket(std::string_view Text) {
       else if (!SameText(E.Name, "METADATA")) Invalid("unexpected </" + E.Name + ">", E.Offset);
     } else if (SameText(E.Name, "METADATA")) {
     } else if (SameText(E.Name, "FIELDS")) {
-      if (!E.Empty) ReadFields(R, P.Fields, E.Offset, 0);
+      if (!E.Empty) ReadFields(R, P.Fields, Names, E.Offset, 0);
     } else if (SameText(E.Name, "PARAMS")) {
-      for (const auto& [K, V] : E.Attrs) P.Params.push_back({K, Variant(V), false});
+      for (const auto& [K, V] : E.Attrs) {
+        if (!IsXmlName(K)) Invalid("bad parameter name '" + K.substr(0, 40) + "'", E.Offset);
+        P.Params.push_back({K, Variant(V), false});
+      }
     } else if (SameText(E.Name, "ROWDATA")) {
-      if (!E.Empty) Rows.Read(P.Fields, Parsed.Tree, "ROW", "ROWDATA", E.Offset);
+      if (!E.Empty) ReadRows(R, P.Fields, Names, Parsed.Tree, "ROW", "ROWDATA", E.Offset);
     } else {
       Invalid("unexpected element " + E.Name, E.Offset);
     }
@@ -731,17 +857,28 @@ void SavePacketFile(std::string_view FileName, const TDataPacket& Packet) {
     throw EWriteError(Format("Could not save \"%s\": %s.", {AnsiString(FileName), FileErrorText(errno)}));
 }
 
+AnsiString ReadPacketFile(std::string_view FileName) {
+  AnsiString Text;
+  if (!ReadFileContent(FileName, Text))
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {AnsiString(FileName), FileErrorText(errno)}));
+  return Text;
+}
+
 AnsiString PacketToXML(const TDataPacket& Packet) {
-  AnsiString Out = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";
-  WriteFields(Out, Packet.Fields);
+  const TRowNames Names = RowNamesOf(Packet.Fields);
+  AnsiString Out = cPacketStart;
+  WriteFields(Out, Packet.Fields, Names);
   if (!Packet.Params.empty()) {
     Out += "<PARAMS";
-    for (const auto& P : Packet.Params) Attr(Out, P.Name, VarToStr(P.Value));
+    for (const auto& P : Packet.Params) {
+      if (!IsXmlName(P.Name)) DatabaseErrorFmt("Parameter '%s' cannot be stored in a data packet", {P.Name});
+      Attr(Out, P.Name, VarToStr(P.Value));
+    }
     Out += "/>";
   }
   Out += "</METADATA><ROWDATA>";
-  WriteRows(Out, Packet.Fields, Packet.Rows, &Packet.Errors, "ROW");
-  Out += "</ROWDATA></DATAPACKET>\n";
+  WriteRows(Out, Packet.Fields, Names, Packet.Rows, &Packet.Errors, "ROW");
+  Out += cPacketEnd;
   return Out;
 }
 

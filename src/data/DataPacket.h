@@ -53,7 +53,10 @@ AnsiString PacketToXML(const TDataPacket& Packet);
 /// Writes the packet as XML to the file, replacing it whole (the old file stays on any failure);
 /// raises EWriteError naming the file and the cause.
 void SavePacketFile(std::string_view FileName, const TDataPacket& Packet);
-/// Reads a packet's XML text; EDatabaseError "Invalid data packet: <reason> at offset N" for
+/// The text of a packet file. Only a regular file is read (a FIFO would keep the reader waiting
+/// for a writer for ever): EFOpenError naming the file and the cause.
+AnsiString ReadPacketFile(std::string_view FileName);
+/// Reads a packet's XML text (after a UTF-8 byte-order mark, if it has one); EDatabaseError "Invalid data packet: <reason> at offset N" for
 /// anything that is not one, nested datasets deeper than cMaxNestedDataSets among them.
 TDataPacket PacketFromXML(std::string_view Text);
 /// The packet a Variant holds (the XML text); an empty packet for Empty or Null.

@@ -144,6 +144,8 @@ void TDataSet::DestroyFields() {
   while (FFields->Count() > 0) {
     TField* F = FFields->Fields(FFields->Count() - 1);
     FFields->Remove(F);
+    // Let go while the field is whole, so that it goes as a field (see Notification).
+    if (F->Owner() == this) RemoveComponent(F);
     delete F;
   }
 }
@@ -153,6 +155,10 @@ void TDataSet::BindFields(bool Binding) {
   FHasCalcFields = false;
   Integer DataSlots = FFieldDefs->Count();
   Integer Next = DataSlots;
+  // Each field's definition found in one step: the first of its name, as IndexOf finds it.
+  std::unordered_map<AnsiString, Integer> Defs;
+  if (Binding)
+    for (Integer I = 0; I < DataSlots; ++I) Defs.try_emplace(FieldNameKey(FFieldDefs->Items(I)->Name()), I);
   for (TField* F : *FFields) {
     if (!Binding) {
       F->FOffset = -1;
@@ -160,11 +166,12 @@ void TDataSet::BindFields(bool Binding) {
       continue;
     }
     if (F->FieldKind() == fkData || F->FieldKind() == fkInternalCalc) {
-      Integer I = FFieldDefs->IndexOf(F->FieldName());
-      if (I < 0) DatabaseErrorFmt("Field '%s' not found", {F->FieldName()}, this);
+      const auto Found = Defs.find(FieldNameKey(F->FieldName()));
+      if (Found == Defs.end()) DatabaseErrorFmt("Field '%s' not found", {F->FieldName()}, this);
+      const Integer I = Found->second;
       TFieldDef* Def = FFieldDefs->Items(I);
       CheckFieldCompatibility(F, Def);
-      F->FFieldNo = Def->FieldNo();
+      F->FFieldNo = Def->FieldNoAt(I);
       F->FOffset = I;
     } else {
       F->FFieldNo = 0;
@@ -1237,8 +1244,20 @@ void TDataSet::GetDetailDataSets(TList* List) const {
 void TDataSet::GetDetailLinkFields(std::vector<TField*>&, std::vector<TField*>&) const {}
 
 void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  // A field of this dataset's own that comes or goes is news to none of its other fields: a field
+  // hears only of its lookup dataset, and fields of one owner never ask each other for free
+  // notifications. While the dataset owns nothing but fields, they are not told, so that making
+  // or freeing the fields of a wide dataset does not tell every field of every other one. (A
+  // component not yet or no longer whole is not known for a field: it is told everywhere.)
+  const bool Field = AComponent && AComponent->Is<TField>();
+  const bool Mine = AComponent && AComponent->Owner() == this;
+  if (Mine && !Field && Operation == opInsert) FOwnsOthers = true;
+  if (Mine && Field && !FOwnsOthers) {
+    if (Operation == opRemove) RemoveFreeNotification(AComponent);
+    return;
+  }
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove)
+  if (Operation == opRemove && !Field)
     for (TField* F : *FFields)
       if (F->LookupDataSet() == AComponent) F->SetLookupDataSet(nullptr);
 }

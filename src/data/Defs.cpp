@@ -334,7 +334,8 @@ void TFieldDef::SetRequired(bool Value) {
 TField* TFieldDef::CreateField(TComponent* Owner, TObjectField* ParentField, std::string_view FieldName, bool) {
   TClass C = FieldClass();
   if (!C) DatabaseErrorFmt("Field '%s' is of an unknown type", {Name()});
-  auto* F = static_cast<TField*>(C->Create(Owner));
+  // The owner takes the field once it is whole, and so knows it for a field (TDataSet::Notification).
+  auto* F = static_cast<TField*>(C->Create(nullptr));
   try {
     F->FFieldName = FieldName.empty() ? Name() : AnsiString(FieldName);
     F->SetDataType(FDataType);
@@ -347,12 +348,12 @@ TField* TFieldDef::CreateField(TComponent* Owner, TObjectField* ParentField, std
     F->FVisible = !FAttributes.Contains(faHiddenCol);
     if (FInternalCalcField) F->FFieldKind = fkInternalCalc;
     // A part of an object field joins its parent's fields; a field of the record, its dataset's.
-    if (ParentField) {
-      F->SetParentField(ParentField);
-    } else if (auto* Defs = static_cast<TDefCollection*>(Collection()); Defs && Defs->DataSet()) {
-      Defs->DataSet()->Fields()->CheckFieldName(F->FFieldName);
-      Defs->DataSet()->Fields()->Add(F);
-    }
+    TDataSet* DS = nullptr;
+    if (auto* Defs = static_cast<TDefCollection*>(Collection()); Defs && !ParentField) DS = Defs->DataSet();
+    if (DS) DS->Fields()->CheckFieldName(F->FFieldName);
+    if (Owner) Owner->InsertComponent(F);
+    if (ParentField) F->SetParentField(ParentField);
+    else if (DS) DS->Fields()->Add(F);
   } catch (...) {
     delete F;
     throw;

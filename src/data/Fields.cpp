@@ -1,5 +1,7 @@
 // The fields: values read and written through the dataset's active record, converted by data
 // type, with validation, display formats and texts; TFields, the list of a dataset's fields.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/DateTime.h"
@@ -873,21 +875,43 @@ TField* TFields::Fields(Integer Index) const {
 
 void TFields::SetFields(Integer Index, TField* Value) { Fields(Index)->SetAsVariant(Value->AsVariant()); }
 
+namespace {
+
+// Counts the renames of fields: a list's index of names older than the last one is made again.
+std::atomic<UInt64> FieldRenames{0};
+
+}  // namespace
+
+AnsiString FieldNameKey(std::string_view Name) {
+  if (std::all_of(Name.begin(), Name.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+    return LowerCase(Name);
+  return AnsiLowerCase(AnsiUpperCase(Name));  // the form AnsiSameText compares letters in
+}
+
+void TField::SetFieldName(const AnsiString& Value) {
+  FFieldName = Value;
+  ++FieldRenames;
+}
+
 void TFields::Add(TField* Field) {
   FList.push_back(Field);
+  if (FNamesValid) FByName.try_emplace(FieldNameKey(Field->FieldName()), Field);
   Field->FDataSet = FDataSet;
   if (FDataSet) FDataSet->DataEvent(deFieldListChange, 0);
 }
 
 void TFields::Remove(TField* Field) {
-  auto It = std::find(FList.begin(), FList.end(), Field);
-  if (It == FList.end()) return;
-  FList.erase(It);
+  // From the end: fields go last first as a dataset closes.
+  auto It = std::find(FList.rbegin(), FList.rend(), Field);
+  if (It == FList.rend()) return;
+  FList.erase(std::next(It).base());
+  FNamesValid = false;
   Field->FDataSet = nullptr;
   if (FDataSet && !FDataSet->ComponentState().Contains(csDestroying)) FDataSet->DataEvent(deFieldListChange, 0);
 }
 
 void TFields::Clear() {
+  FNamesValid = false;
   while (!FList.empty()) {
     TField* F = FList.back();
     delete F;  // a field of the list's dataset takes itself out
@@ -896,9 +920,14 @@ void TFields::Clear() {
 }
 
 TField* TFields::FindField(std::string_view FieldName) const {
-  for (TField* F : FList)
-    if (AnsiSameText(F->FieldName(), FieldName)) return F;
-  return nullptr;
+  if (!FNamesValid || FNamesAt != FieldRenames) {
+    FByName.clear();
+    for (TField* F : FList) FByName.try_emplace(FieldNameKey(F->FieldName()), F);
+    FNamesValid = true;
+    FNamesAt = FieldRenames;
+  }
+  const auto Found = FByName.find(FieldNameKey(FieldName));
+  return Found == FByName.end() ? nullptr : Found->second;
 }
 
 TField* TFields::FieldByName(std::string_view FieldName) const {
@@ -939,6 +968,7 @@ void TFields::SetFieldIndex(TField* Field, Integer Value) {
   Value = std::clamp<Integer>(Value, 0, Count() - 1);
   FList.erase(FList.begin() + Cur);
   FList.insert(FList.begin() + Value, Field);
+  FNamesValid = false;
   if (FDataSet) FDataSet->DataEvent(deFieldListChange, 0);
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "base/OnDemandLibrary.h"
@@ -64,7 +65,10 @@ QW_CLASS_IMPL(TDataDispatch, "SConnect")
 QW_CLASS_IMPL(TPacketInterceptFactory, "SConnect")
 QW_CLASS_IMPL(TCustomDataBlockInterpreter, "SConnect")
 QW_CLASS_IMPL(TDataBlockInterpreter, "SConnect")
-QW_PUBLISHED(TStreamedConnection, "SConnect", Event("AfterConnect", &TCustomConnection::AfterConnect),
+QW_PUBLISHED(TStreamedConnection, "SConnect",
+             Property("ReadTimeout", &TStreamedConnection::ReadTimeout, &TStreamedConnection::SetReadTimeout)
+                 .Default(cDefaultReadTimeout),
+             Event("AfterConnect", &TCustomConnection::AfterConnect),
              Event("AfterDisconnect", &TCustomConnection::AfterDisconnect),
              Event("BeforeConnect", &TCustomConnection::BeforeConnect),
              Event("BeforeDisconnect", &TCustomConnection::BeforeDisconnect),
@@ -383,15 +387,19 @@ void TSocketTransport::SetConnected(bool Value) {
 
 TDataBlockPtr TSocketTransport::Receive(bool WaitForInput, Integer) {
   if (FSocket < 0) throw ESocketConnectionError("Socket connection closed");
-  auto Read = [this](void* To, size_t N) {
+  // The limit is the whole block's: a peer that sends a byte now and then does not stretch it.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point Deadline = Clock::now() + std::chrono::milliseconds(FReadTimeout);
+  auto Read = [&](void* To, size_t N) {
     auto* P = static_cast<char*>(To);
     while (N) {
       if (FReadTimeout > 0) {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
         pollfd Wait{FSocket, POLLIN, 0};
-        const int Ready = ::poll(&Wait, 1, FReadTimeout);
+        const int Ready = Left > 0 ? ::poll(&Wait, 1, int(Left)) : 0;
         if (Ready < 0 && errno == EINTR) continue;
         if (Ready == 0)
-          throw ESocketConnectionError("The peer sent nothing for " + std::to_string(FReadTimeout) + " ms");
+          throw ESocketConnectionError("The peer sent no whole block within " + std::to_string(FReadTimeout) + " ms");
       }
       const ssize_t Got = ::recv(FSocket, P, N, 0);
       if (Got < 0 && errno == EINTR) continue;
@@ -858,6 +866,16 @@ ComPtr<IDispatch> AppServerObject(std::unique_ptr<IAppServer> Server) {
   return ComPtr<IDispatch>(new TServedAppServer(std::move(Server)));
 }
 
+namespace {
+
+/// Refuses an Answer that is neither the result of the call Data nor an error.
+void CheckAnswer(const TDataBlock& Answer, const TDataBlock& Data) {
+  if ((Answer.Signature() & asMask) != asError && Answer.Signature() != Integer(ResultSig | (Data.Signature() & asMask)))
+    throw EInterpreterError("Invalid data block: the answer is to another call");
+}
+
+}  // namespace
+
 TDataBlockInterpreter::TDataBlockInterpreter(ISendDataBlock* SendDataBlock, std::string_view CheckRegValue)
     : FSendDataBlock(SendDataBlock), FCheckRegValue(CheckRegValue) {}
 
@@ -867,12 +885,11 @@ TDataBlockPtr TDataBlockInterpreter::Call(Byte Action, TDataBlock& Data) {
   Data.SetSignature(CallSig | Action);
   TDataBlockPtr Answer = FSendDataBlock->Send(Data, true);
   if (!Answer) throw ESocketConnectionError("No answer from the application server");
+  CheckAnswer(*Answer, Data);
   if ((Answer->Signature() & asMask) == asError) {
     const AnsiString Message = Answer->ReadVariant().AsString();
     throw ESocketConnectionError(Message);
   }
-  if (Answer->Signature() != Integer(ResultSig | Action))
-    throw EInterpreterError("Invalid data block: the answer is to another call");
   return Answer;
 }
 
@@ -1041,8 +1058,14 @@ TDataBlockPtr TStreamedConnection::Send(TDataBlock& Data, bool WaitForResult) {
   if (!FTransport) throw ESocketConnectionError("Not connected");
   try {
     FTransport->Send(Data);
-    return WaitForResult ? FTransport->Receive(true, 0) : nullptr;
+    if (!WaitForResult) return nullptr;
+    TDataBlockPtr Answer = FTransport->Receive(true, 0);
+    CheckAnswer(*Answer, Data);
+    return Answer;
   } catch (const Exception& E) {
+    // The peer is out of step: a late answer, or the rest of one cut short, would be read as the
+    // next call's.
+    FTransport.reset();
     DoError(E);
     throw;
   }
@@ -1075,6 +1098,7 @@ void TStreamedConnection::OpenTransport() {
 
 void TStreamedConnection::InternalOpen() {
   if (FServerName.empty()) throw ESocketConnectionError("Missing server name");
+  InternalClose();  // what a failed call left
   FTransportConnected = false;
   try {
     OpenTransport();
@@ -1107,12 +1131,12 @@ void TStreamedConnection::DoConnect() { InternalOpen(); }
 void TStreamedConnection::DoDisconnect() { InternalClose(); }
 
 IAppServer* TStreamedConnection::GetServer() {
-  if (!FServer) SetConnected(true);
+  if (!GetConnected()) SetConnected(true);
   return FServer.get();
 }
 
 Variant TStreamedConnection::GetServerList() {
-  if (FInterpreter) return FInterpreter->CallGetServerList();
+  if (GetConnected()) return FInterpreter->CallGetServerList();
   OpenTransport();
   try {
     TDataBlockInterpreter Interpreter(this, "");
@@ -1160,6 +1184,7 @@ std::unique_ptr<ITransport> TSocketConnection::CreateTransport() {
   const TServerItem* Item = FObjectBroker ? FObjectBroker->Servers()->FindServer(FBrokered) : nullptr;
   T->SetPort(Item ? Item->Port() : Port());
   T->SetInterceptGUID(FInterceptGUID);
+  T->SetReadTimeout(ReadTimeout());
   return T;
 }
 
@@ -1198,8 +1223,8 @@ namespace {
 
 class TWebTransport : public TObject, public ITransport {
 public:
-  TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass)
-      : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass) {}
+  TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass, Integer ReadTimeout)
+      : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass), FReadTimeout(ReadTimeout) {}
   ~TWebTransport() override { SetConnected(false); }
   bool GetConnected() const override { return FCurl != nullptr; }
   void SetConnected(bool Value) override {
@@ -1220,9 +1245,7 @@ public:
     curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-    // A server that goes silent ends the call, as over a socket.
-    curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_TIME, long(cDefaultReadTimeout / 1000));
+    SetReadTimeout(FReadTimeout);
     if (!FProxy.empty()) curl_easy_setopt(FCurl, CURLOPT_PROXY, FProxy.c_str());
     if (!FProxyByPass.empty()) curl_easy_setopt(FCurl, CURLOPT_NOPROXY, FProxyByPass.c_str());
     curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TWebTransport::Collect);
@@ -1244,6 +1267,12 @@ public:
     if (Status != 200)
       throw ESocketConnectionError("The application server answered with HTTP status " + std::to_string(Status));
     return Integer(Frame.size());
+  }
+  /// A call ends when its whole answer has not come within Value milliseconds (0: never), as
+  /// over a socket.
+  void SetReadTimeout(Integer Value) {
+    FReadTimeout = Value;
+    if (FCurl) curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, long(Value));
   }
   TDataBlockPtr Receive(bool WaitForInput, Integer) override {
     TDataBlockPtr Block = ReadDataBlock([this](void* To, size_t N) {
@@ -1270,6 +1299,7 @@ private:
     return Size * Count;
   }
   AnsiString FURL, FProxy, FProxyByPass;
+  Integer FReadTimeout;
   CURL* FCurl = nullptr;
   curl_slist* FHeaders = nullptr;
   std::string FAnswer;
@@ -1283,7 +1313,14 @@ public:
 }  // namespace
 
 std::unique_ptr<ITransport> TWebConnection::CreateTransport() {
-  return std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass());
+  return std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass(), ReadTimeout());
+}
+
+void TStreamedConnection::SetReadTimeout(Integer Value) {
+  FReadTimeout = std::max(Value, 0);
+  // An open connection's transport waits as long from its next call on.
+  if (auto* Socket = dynamic_cast<TSocketTransport*>(FTransport.get())) Socket->SetReadTimeout(FReadTimeout);
+  if (auto* Web = dynamic_cast<TWebTransport*>(FTransport.get())) Web->SetReadTimeout(FReadTimeout);
 }
 
 }  // namespace qw

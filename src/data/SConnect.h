@@ -47,7 +47,7 @@ inline constexpr Integer cMaxDataBlock = 256 * 1024 * 1024;
 inline constexpr Integer cMaxLoginBlock = 16 * 1024;
 /// How deep arrays may nest in a block.
 inline constexpr Integer cMaxArrayDepth = 512;
-/// How long, in milliseconds, a socket transport waits for the next bytes of its peer.
+/// How long, in milliseconds, a transport waits for a whole block of its peer.
 inline constexpr Integer cDefaultReadTimeout = 60000;
 
 class EInterpreterError : public Exception {
@@ -216,8 +216,8 @@ public:
   }
   /// Takes over a socket that is connected already (a server's end).
   void Attach(int Socket) { FSocket = Socket; }
-  /// How long Receive waits for the next bytes of the peer, in milliseconds (0: for ever); a
-  /// peer that stays silent longer is an ESocketConnectionError.
+  /// How long Receive waits for a whole block of the peer, in milliseconds (0: for ever); a block
+  /// that has not come whole by then is an ESocketConnectionError, however its bytes trickle in.
   Integer ReadTimeout() const { return FReadTimeout; }
   void SetReadTimeout(Integer Value) { FReadTimeout = Value; }
   /// The largest block Receive takes (cMaxDataBlock at most); a longer one is an
@@ -489,7 +489,10 @@ private:
 };
 
 /// A remote server reached through a transport of blocks: connecting makes the transport, logs
-/// in when a user is named, and makes the server object ServerName.
+/// in when a user is named, and makes the server object ServerName. A call that fails on its way
+/// (a timeout, an answer cut short or not one, the peer gone) closes the transport, so that no
+/// later call reads what was meant for it: the connection is then closed, and the next use of
+/// its server connects again.
 class TStreamedConnection : public TCustomRemoteServer, public ISendDataBlock {
   QW_CLASS(TStreamedConnection, TCustomRemoteServer)
 public:
@@ -501,6 +504,10 @@ public:
   void SetUserName(const AnsiString& Value) { FUserName = Value; }
   /// Kept in memory only: it is never streamed, shown or sent.
   void SetPassword(const AnsiString& Value) { FPassword = Value; }
+  /// How long, in milliseconds, a call waits for the whole of its answer (0: for ever); a change
+  /// holds from the next call on.
+  Integer ReadTimeout() const { return FReadTimeout; }
+  void SetReadTimeout(Integer Value);
   IAppServer* GetServer() override;
   Variant GetServerList() override;
   TCustomDataBlockInterpreter* GetInterpreter() const { return FInterpreter.get(); }
@@ -516,7 +523,7 @@ protected:
   virtual void DoError(const Exception& E);
   void DoConnect() override;
   void DoDisconnect() override;
-  bool GetConnected() const override { return FServer != nullptr; }
+  bool GetConnected() const override { return FServer && FTransport; }
   /// Whether the last open reached the server (as opposed to failing after it had).
   bool TransportConnected() const { return FTransportConnected; }
   void InternalOpen();
@@ -527,6 +534,7 @@ private:
   /// Makes and connects the transport; a failure passes DoError.
   void OpenTransport();
   AnsiString FServerName, FUserName, FPassword;
+  Integer FReadTimeout = cDefaultReadTimeout;
   std::unique_ptr<ITransport> FTransport;
   std::unique_ptr<TDataBlockInterpreter> FInterpreter;
   std::unique_ptr<IAppServer> FServer;

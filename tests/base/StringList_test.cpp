@@ -11,6 +11,8 @@
 #include "base/Exceptions.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "support/NamedPipe.h"
+#include "support/TestSupport.h"
 
 namespace qw {
 namespace {
@@ -418,6 +420,23 @@ TEST(StringList, SavesAndLoadsFilesAndStreams) {
   Stream.SetPosition(3);  // loading reads from the position on
   Back.LoadFromStream(&Stream);
   EXPECT_EQ(Items(Back), (std::vector<AnsiString>{"y"}));
+}
+
+// A named pipe holds no lines to load: it is refused at once rather than waited on for a writer.
+TEST(StringList, LoadFromFileRefusesANamedPipe) {
+  test::TTempFolder Temp;
+  test::TNamedPipe Pipe(Temp.Path("lines.txt"));
+  ASSERT_TRUE(Pipe.Made());
+  TStringList L;
+  AnsiString Message;
+  EXPECT_TRUE(Pipe.EndsWithoutWaiting([&] {
+    try {
+      L.LoadFromFile(Pipe.Path());
+    } catch (const EFOpenError& E) {
+      Message = E.Message;
+    }
+  })) << "waited on the pipe";
+  EXPECT_EQ(Message, "Cannot open file \"" + Pipe.Path() + "\". not a regular file");
 }
 
 TEST(HashedStringList, FindsStringsAndNamesAfterEveryChange) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -27,8 +28,9 @@
 
 namespace qw::test {
 
-/// The providers of one owner, by name, and two methods of the server's own: Greet(Name) and
-/// Split(Text, var Rest), which answers Text's first word and leaves the others in Rest.
+/// The providers of one owner, by name, and three methods of the server's own: Greet(Name),
+/// Split(Text, var Rest), which answers Text's first word and leaves the others in Rest, and
+/// Later(Text, Ms), which answers Text after Ms milliseconds.
 class TProvidersAppServer : public IAppServer, public IServerMethods {
 public:
   TProvidersAppServer(TComponent* Owner, std::mutex& Lock) : FOwner(Owner), FLock(Lock) {}
@@ -73,6 +75,7 @@ public:
   Integer IDOfName(std::string_view Name) override {
     if (SameText(Name, "Greet")) return 100;
     if (SameText(Name, "Split")) return 101;
+    if (SameText(Name, "Later")) return 102;
     return -1;
   }
   Variant InvokeMethod(Integer DispID, std::vector<Variant>& Params) override {
@@ -82,6 +85,10 @@ public:
       const size_t Space = Text.find(' ');
       Params[1] = Variant(Space == AnsiString::npos ? AnsiString() : Text.substr(Space + 1));
       return Variant(Text.substr(0, Space));
+    }
+    if (DispID == 102 && Params.size() == 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(Params[1].AsInteger()));
+      return Params[0];
     }
     throw EInterpreterError("Bad call of the test server");
   }
@@ -95,6 +102,22 @@ private:
   TComponent* FOwner;
   std::mutex& FLock;
 };
+
+/// A socket listening on 127.0.0.1, at the port the system picked for it (Port).
+inline int ListenOnLoopback(Integer& Port) {
+  const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in At{};
+  At.sin_family = AF_INET;
+  At.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(Listener, reinterpret_cast<sockaddr*>(&At), sizeof At) != 0 || ::listen(Listener, 8) != 0) {
+    ::close(Listener);
+    throw Exception("A test server cannot listen");
+  }
+  socklen_t Len = sizeof At;
+  ::getsockname(Listener, reinterpret_cast<sockaddr*>(&At), &Len);
+  Port = ntohs(At.sin_port);
+  return Listener;
+}
 
 /// The class id of the server object "TestServer".
 inline constexpr GUID cTestServerClassID{"{5B0C3E71-9A2D-4F68-B1E4-7C2A90D35F16}"};
@@ -117,15 +140,7 @@ public:
     Provider->SetUpdateMode(upWhereKeyOnly);
     FPeople->FieldByName("ID")->SetProviderFlags(TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
 
-    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in At{};
-    At.sin_family = AF_INET;
-    At.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(FListener, reinterpret_cast<sockaddr*>(&At), sizeof At) != 0 || ::listen(FListener, 8) != 0)
-      throw Exception("The test application server cannot listen");
-    socklen_t Len = sizeof At;
-    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&At), &Len);
-    FPort = ntohs(At.sin_port);
+    FListener = ListenOnLoopback(FPort);
     FAccept = std::thread([this] { AcceptLoop(); });
   }
   ~TTestAppServer() {

@@ -5,12 +5,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "DataFixture.h"
+#include "support/NamedPipe.h"
+#include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Streams.h"
@@ -268,6 +272,40 @@ TEST(ClientDataSet, TheDeltaHoldsOriginalAndChangedRecords) {
   EXPECT_EQ(D.Rows[3].RowState, TCustomClientDataSet::rsInserted);
 }
 
+namespace {
+
+/// DS saved to a file and loaded back, having checked that every record came back as it was: its
+/// fields' names, types, values and nulls, their old values and the record's change.
+std::unique_ptr<TClientDataSet> SavedAndLoadedBack(TClientDataSet& DS) {
+  const std::string Path = ::testing::TempDir() + "cds_roundtrip_" + std::to_string(::getpid()) + ".xml";
+  DS.SaveToFile(Path, dfXML);
+  auto Back = std::make_unique<TClientDataSet>(nullptr);
+  Back->LoadFromFile(Path);
+  std::remove(Path.c_str());
+  EXPECT_EQ(Back->FieldCount(), DS.FieldCount());
+  EXPECT_EQ(Back->RecordCount(), DS.RecordCount());
+  EXPECT_EQ(Back->ChangeCount(), DS.ChangeCount());
+  if (Back->FieldCount() != DS.FieldCount()) return Back;
+  DS.First();
+  Back->First();
+  for (; !DS.Eof() && !Back->Eof(); DS.Next(), Back->Next()) {
+    SCOPED_TRACE("record " + std::to_string(DS.RecNo()));
+    for (Integer I = 0; I < DS.FieldCount(); ++I) {
+      TField *A = DS.Fields()->Fields(I), *B = Back->Fields()->Fields(I);
+      EXPECT_EQ(B->FieldName(), A->FieldName());
+      EXPECT_EQ(B->DataType(), A->DataType()) << A->FieldName();
+      EXPECT_EQ(B->IsNull(), A->IsNull()) << A->FieldName();
+      EXPECT_EQ(B->AsString(), A->AsString()) << A->FieldName();
+      EXPECT_EQ(VarToStr(B->OldValue()), VarToStr(A->OldValue())) << A->FieldName();
+    }
+    EXPECT_EQ(Back->UpdateStatus(), DS.UpdateStatus());
+  }
+  EXPECT_EQ(Back->XMLData(), DS.XMLData());
+  return Back;
+}
+
+}  // namespace
+
 TEST(ClientDataSet, XmlPacketsRoundTripEveryValue) {
   TClientDataSet DS(nullptr);
   DS.FieldDefs()->Add("I", ftInteger);
@@ -307,30 +345,73 @@ TEST(ClientDataSet, XmlPacketsRoundTripEveryValue) {
   DS.FieldByName("I")->SetAsInteger(8);
   DS.Post();  // a logged change travels too
 
-  const std::string Path = ::testing::TempDir() + "data_roundtrip.xml";
+  const std::unique_ptr<TClientDataSet> Back = SavedAndLoadedBack(DS);
+  EXPECT_EQ(Back->RecordCount(), 2);
+  Back->First();
+  EXPECT_EQ(VarToStr(Back->FieldByName("I")->OldValue()), "-7");
+  EXPECT_EQ(Back->FieldByName("DT")->AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(12, 0, 1, 5));
+}
+
+static std::string FileText(const std::string& Path) {
+  AnsiString Text;
+  return ReadFileContent(Path, Text) ? Text : AnsiString("(none)");
+}
+
+// Names no record attribute can be (a space, '=', '>', '/', a leading digit) and the names of a
+// record's own attributes: each field is saved and loaded back whole, with its values, its nulls
+// and the change log, and no other field is touched.
+TEST(ClientDataSet, FieldsOfAnyNameAreSavedAndLoadedBackWhole) {
+  const char* Names[] = {"Part Name", "A=B",       "A>B",       "A/B", "RowNulls", "RowState",
+                         "ErrorCode", "ErrorMessage", "A_B", "1st", "Qty"};
+  TClientDataSet DS(nullptr);
+  DS.FieldDefs()->Add("ID", ftInteger);
+  for (const char* N : Names) DS.FieldDefs()->Add(N, ftString, 20);
+  DS.CreateDataSet();
+  auto Fill = [&](Integer ID) {
+    DS.Append();
+    DS.FieldByName("ID")->SetAsInteger(ID);
+    for (const char* N : Names) DS.FieldByName(N)->SetAsString(std::to_string(ID) + " " + N);
+    DS.Post();
+  };
+  Fill(1);
+  Fill(2);
+  DS.MergeChangeLog();
+  // A modified record with every other field cleared (its nulls are named in the record), and an
+  // inserted one (its state is an attribute of the record).
+  DS.Locate("ID", 2, {});
+  DS.Edit();
+  for (size_t I = 0; I < std::size(Names); I += 2) DS.FieldByName(Names[I])->Clear();
+  DS.Post();
+  Fill(3);
+
+  EXPECT_EQ(SavedAndLoadedBack(DS)->RecordCount(), 3);
+}
+
+// Values a field cannot hold are refused when the packet is written, as its reader would refuse
+// them, and the file saved before stays as it was.
+TEST(ClientDataSet, AValueItsFieldCannotHoldIsRefusedWhenSaved) {
+  const std::string Path = ::testing::TempDir() + "cds_nan_" + std::to_string(::getpid()) + ".xml";
+  TClientDataSet DS(nullptr);
+  DS.FieldDefs()->Add("F", ftFloat);
+  DS.CreateDataSet();
+  DS.Append();
+  DS.FieldByName("F")->SetAsFloat(1.5);
+  DS.Post();
   DS.SaveToFile(Path, dfXML);
-  TClientDataSet Back(nullptr);
-  Back.LoadFromFile(Path);
-  std::remove(Path.c_str());
-  ASSERT_EQ(Back.FieldCount(), DS.FieldCount());
-  EXPECT_EQ(Back.RecordCount(), 2);
-  EXPECT_EQ(Back.ChangeCount(), DS.ChangeCount());
-  DS.First();
-  Back.First();
-  while (!DS.Eof()) {
-    for (Integer I = 0; I < DS.FieldCount(); ++I) {
-      TField *A = DS.Fields()->Fields(I), *B = Back.Fields()->Fields(I);
-      EXPECT_EQ(A->DataType(), B->DataType()) << A->FieldName();
-      EXPECT_EQ(A->IsNull(), B->IsNull()) << A->FieldName();
-      EXPECT_EQ(A->AsString(), B->AsString()) << A->FieldName();
+  const std::string Saved = FileText(Path);
+  for (double Bad : {std::nan(""), HUGE_VAL}) {
+    DS.Edit();
+    DS.FieldByName("F")->SetAsFloat(Bad);
+    DS.Post();
+    try {
+      DS.SaveToFile(Path, dfXML);
+      ADD_FAILURE() << Bad << " saved";
+    } catch (const EDatabaseError& E) {
+      EXPECT_EQ(E.Message, "Field 'F' cannot be stored in a data packet: value that is no number");
     }
-    DS.Next();
-    Back.Next();
+    EXPECT_EQ(FileText(Path), Saved);
   }
-  Back.First();
-  EXPECT_EQ(VarToStr(Back.FieldByName("I")->OldValue()), "-7");
-  EXPECT_EQ(Back.FieldByName("DT")->AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(12, 0, 1, 5));
-  EXPECT_EQ(Back.XMLData(), DS.XMLData());
+  std::remove(Path.c_str());
 }
 
 TEST(ClientDataSet, DamagedPacketsFailWithTheirOffset) {
@@ -348,11 +429,6 @@ TEST(ClientDataSet, DamagedPacketsFailWithTheirOffset) {
     EXPECT_THROW(DS.SetXMLData(Text), EDatabaseError) << Text;
     EXPECT_FALSE(DS.Active());
   }
-}
-
-static std::string FileText(const std::string& Path) {
-  AnsiString Text;
-  return ReadFileContent(Path, Text) ? Text : AnsiString("(none)");
 }
 
 // A dataset with a file name writes its records there as it closes, while it is still open: a
@@ -402,6 +478,33 @@ TEST(ClientDataSet, AFileNameKeepsTheChangesWhenTheDatasetCloses) {
   EXPECT_FALSE(Damaged.Active());
   EXPECT_EQ(FileText(Path), "<DATAPACKET><ROWDATA>");
   std::filesystem::remove_all(Folder);
+}
+
+// A packet file is read only when it is a regular file: a named pipe is refused at once, by
+// LoadFromFile and by the open of a dataset whose FileName it is, rather than waited on for ever.
+TEST(ClientDataSet, ANamedPipeIsNoPacketFile) {
+  test::TTempFolder Temp;
+  test::TNamedPipe Pipe(Temp.Path("people.xml"));
+  ASSERT_TRUE(Pipe.Made());
+  const std::function<void(TClientDataSet&)> Loads[] = {
+      [&](TClientDataSet& DS) { DS.LoadFromFile(Pipe.Path()); },
+      [&](TClientDataSet& DS) {
+        DS.SetFileName(Pipe.Path());
+        DS.Open();
+      }};
+  for (const auto& Load : Loads) {
+    TClientDataSet DS(nullptr);
+    AnsiString Message;
+    EXPECT_TRUE(Pipe.EndsWithoutWaiting([&] {
+      try {
+        Load(DS);
+      } catch (const Exception& E) {
+        Message = E.Message;
+      }
+    })) << "waited on the pipe";
+    EXPECT_EQ(Message, "Cannot open file \"" + Pipe.Path() + "\". not a regular file");
+    EXPECT_FALSE(DS.Active());
+  }
 }
 
 // Only XML is written: the binary format is refused, never written as XML under its name.

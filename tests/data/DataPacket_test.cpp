@@ -1,6 +1,7 @@
 // Data packets of hostile shapes: datasets nested deep, field definitions nested deeper than any
-// dataset, and very many fields. Each is read, written back and read again in time that grows
-// with the packet, or refused as an invalid packet.
+// dataset, very many fields, names no attribute can be and values outside their fields' types.
+// Each is read, written back and read again in time that grows with the packet, or refused as an
+// invalid packet; what no packet can hold is refused when it is written.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -131,6 +132,124 @@ TEST(DataPacket, ManyFieldsAreReadInTimeThatGrowsWithThem) {
   }
 }
 
+// A packet of one field of the given FIELD attributes and one record whose value is Value.
+std::string OneValuePacket(const std::string& Field, const std::string& Value) {
+  return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"V\" " + Field +
+         "/></FIELDS></METADATA><ROWDATA><ROW V=\"" + Value + "\"/></ROWDATA></DATAPACKET>";
+}
+
+TEST(DataPacket, ValuesOutsideTheirFieldsTypeAreAnInvalidPacket) {
+  struct TCase {
+    const char* Field;
+    std::string Value;
+    bool Valid;
+  };
+  const TCase Cases[] = {
+      {"fieldtype=\"i2\"", "70000", false},
+      {"fieldtype=\"i2\"", "-32768", true},
+      {"fieldtype=\"i2\"", "32768", false},
+      {"fieldtype=\"ui2\"", "-5", false},
+      {"fieldtype=\"ui2\"", "65535", true},
+      {"fieldtype=\"i4\"", "2147483648", false},
+      {"fieldtype=\"string\" WIDTH=\"5\"", std::string(100000, 'x'), false},
+      {"fieldtype=\"string\" WIDTH=\"5\"", "abcde", true},
+      {"fieldtype=\"string\" WIDTH=\"5\"", "ab\xC3\xA9\xC3\xA9", false},  // seven bytes
+      {"fieldtype=\"string.uni\" WIDTH=\"3\"", "\xC3\xA9\xC3\xA9\xC3\xA9", true},  // three characters
+      {"fieldtype=\"string.uni\" WIDTH=\"3\"", "abcd", false},
+      {"fieldtype=\"string\"", std::string(100000, 'x'), true},  // no width: any length
+      {"fieldtype=\"r8\"", "nan", false},
+      {"fieldtype=\"r8\"", "-inf", false},
+      {"fieldtype=\"r8\" SUBTYPE=\"Money\"", "NAN", false},
+      {"fieldtype=\"r8\"", "-1e308", true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Field) + " " + C.Value.substr(0, 20));
+    const std::string Text = OneValuePacket(C.Field, C.Value);
+    if (C.Valid) {
+      const TDataPacket P = PacketFromXML(Text);
+      EXPECT_EQ(VarToStr(PacketFromXML(PacketToXML(P)).Rows.at(0).Values.at(0)), VarToStr(P.Rows.at(0).Values.at(0)));
+      continue;
+    }
+    try {
+      PacketFromXML(Text);
+      ADD_FAILURE() << "read";
+    } catch (const EDatabaseError& E) {
+      EXPECT_EQ(E.Message.rfind("Invalid data packet: ", 0), 0u) << E.Message;
+      EXPECT_NE(E.Message.find(" at offset " + std::to_string(Text.find("<ROW "))), AnsiString::npos) << E.Message;
+    }
+  }
+}
+
+// A packet that begins with a UTF-8 byte-order mark is read; offsets still count from the text's
+// first byte.
+TEST(DataPacket, AByteOrderMarkBeforeThePacketIsPassedOver) {
+  const std::string Bom = "\xEF\xBB\xBF";
+  const TDataPacket P = PacketFromXML(Bom + OneValuePacket("fieldtype=\"i4\"", "7"));
+  ASSERT_EQ(P.Rows.size(), 1u);
+  EXPECT_EQ(P.Rows[0].Values[0].AsInteger(), 7);
+  const std::string Bad = Bom + OneValuePacket("fieldtype=\"i4\"", "x");
+  try {
+    PacketFromXML(Bad);
+    ADD_FAILURE() << "read";
+  } catch (const EDatabaseError& E) {
+    EXPECT_NE(E.Message.find("at offset " + std::to_string(Bad.find("<ROW "))), AnsiString::npos) << E.Message;
+  }
+}
+
+// Nested datasets and their fields go by any name too: the names and values read back as written.
+TEST(DataPacket, NestedDatasetsOfAnyNameReadBack) {
+  TPacketField Price{"Unit Price", ftInteger}, State{"RowState", ftInteger};
+  TPacketField Lines{"Order Lines", ftDataSet};
+  Lines.Fields = {Price, State};
+  TDataPacket Inner;
+  Inner.Fields = Lines.Fields;
+  Inner.Rows = {{0, {Variant(12), Variant(4)}}, {0, {Variant(30), Null()}}};
+  TDataPacket P;
+  P.Fields = {TPacketField{"Part Name", ftString, 20}, Lines};
+  P.Rows = {{0, {Variant(AnsiString("bolt")), Variant(PacketToXML(Inner))}}};
+  const TDataPacket Back = PacketFromXML(PacketToXML(P));
+  ASSERT_EQ(Back.Fields.size(), 2u);
+  EXPECT_EQ(Back.Fields[0].Name, "Part Name");
+  EXPECT_EQ(Back.Fields[1].Name, "Order Lines");
+  ASSERT_EQ(Back.Fields[1].Fields.size(), 2u);
+  EXPECT_EQ(Back.Fields[1].Fields[0].Name, "Unit Price");
+  EXPECT_EQ(Back.Fields[1].Fields[1].Name, "RowState");
+  EXPECT_EQ(VarToStr(Back.Rows.at(0).Values[0]), "bolt");
+  const TDataPacket InnerBack = PacketFromXML(VarToStr(Back.Rows.at(0).Values[1]));
+  ASSERT_EQ(InnerBack.Rows.size(), 2u);
+  EXPECT_EQ(InnerBack.Rows[0].RowState, 0);
+  EXPECT_EQ(InnerBack.Rows[0].Values[0].AsInteger(), 12);
+  EXPECT_EQ(InnerBack.Rows[0].Values[1].AsInteger(), 4);
+  EXPECT_EQ(InnerBack.Rows[1].Values[0].AsInteger(), 30);
+  EXPECT_TRUE(VarIsNull(InnerBack.Rows[1].Values[1]));
+}
+
+// What no packet can hold is refused as the packet is written, never found when it is read.
+TEST(DataPacket, ANameNoPacketCanHoldIsRefusedWhenWritten) {
+  struct TCase {
+    std::vector<const char*> Fields;
+    const char* Param;
+    const char* Said;
+  };
+  const TCase Cases[] = {
+      {{"Qty", "QTY"}, nullptr, "Duplicate field name 'QTY'"},
+      {{"Part Name", "Part Name"}, nullptr, "Duplicate field name 'Part Name'"},
+      {{"A", ""}, nullptr, "Field name missing"},
+      {{"A"}, "My Param", "Parameter 'My Param' cannot be stored in a data packet"},
+  };
+  for (const TCase& C : Cases) {
+    TDataPacket P;
+    for (const char* F : C.Fields) P.Fields.push_back({F, ftInteger});
+    if (C.Param) P.Params.push_back({C.Param, Variant(1), false});
+    try {
+      PacketToXML(P);
+      ADD_FAILURE() << C.Said << ": written";
+    } catch (const EDatabaseError& E) {
+      EXPECT_EQ(E.Message, C.Said);
+    }
+  }
+}
+
 TEST(DataPacket, ARecordsValuesComeFromItsOwnAttributes) {
   // Field names are matched without letter case, the first of two attributes of a name counts,
   // RowNulls names fields the same way, and an attribute that is no field's is left alone.
@@ -146,6 +265,18 @@ TEST(DataPacket, ARecordsValuesComeFromItsOwnAttributes) {
   EXPECT_TRUE(VarIsEmpty(P.Rows[1].Values[0])) << "unchanged in a modified record";
   EXPECT_EQ(P.Rows[1].Values[1].AsInteger(), 4);
   EXPECT_TRUE(VarIsNull(P.Rows[1].Values[2]));
+
+  // A field that goes by the name of a record's own attribute (as another writer may write it)
+  // takes that attribute as its value.
+  const TDataPacket Other = PacketFromXML(
+      "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"RowState\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"ErrorMessage\" fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA>"
+      "<ROW RowState=\"7\" ErrorMessage=\"none\"/></ROWDATA></DATAPACKET>");
+  ASSERT_EQ(Other.Rows.size(), 1u);
+  EXPECT_EQ(Other.Rows[0].RowState, 0);
+  EXPECT_EQ(Other.Rows[0].Values[0].AsInteger(), 7);
+  EXPECT_EQ(VarToStr(Other.Rows[0].Values[1]), "none");
+  EXPECT_TRUE(Other.Errors.empty());
 }
 
 }  // namespace qw

@@ -1,6 +1,7 @@
 // Peers that do not keep to the protocol: values of types no writer sends, arrays nested without
-// end, headers that announce more than ever comes, silence, and HTTP requests with a length that
-// is no number. Each is refused or dropped, and the other end serves on.
+// end, headers that announce more than ever comes, silence, answers that come late or a byte at a
+// time, and HTTP requests with a length that is no number. Each is refused or dropped, and the
+// other end serves on.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 
 #include "AppServerFixture.h"
 #include "base/VarArray.h"
@@ -107,6 +110,60 @@ void OpenClient(Integer Port) {
   Connection->Open();
   EXPECT_EQ(VarArrayGet(Connection->GetServerList(), {0}).AsString(), "TestServer");
 }
+
+/// A server on 127.0.0.1 that answers the first call it gets, a block or an HTTP request, with the
+/// block that makes a server object: one byte every StepMs milliseconds. It closes every other
+/// connection as soon as it comes.
+class TTricklingServer {
+public:
+  explicit TTricklingServer(int StepMs) : FListener(test::ListenOnLoopback(FPort)) {
+    FThread = std::thread([this, StepMs] {
+      for (bool First = true;; First = false) {
+        const int S = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (S < 0) return;
+        if (First) Trickle(S, StepMs);
+        ::close(S);
+      }
+    });
+  }
+  ~TTricklingServer() {
+    ::shutdown(FListener, SHUT_RDWR);
+    FThread.join();
+    ::close(FListener);
+  }
+  Integer Port() const { return FPort; }
+
+private:
+  static void Trickle(int Socket, int StepMs) {
+    TDataBlock Answer;
+    Answer.SetSignature(ResultSig | asCreateObject);
+    Answer.WriteVariant(Integer(1));
+    std::string Reply = Answer.Frame();
+    char Start[4] = {};
+    if (::recv(Socket, Start, sizeof Start, MSG_PEEK | MSG_WAITALL) == 4 && std::string_view(Start, 4) == "POST") {
+      std::string Head;
+      char C;
+      while (Head.find("\r\n\r\n") == std::string::npos && ::recv(Socket, &C, 1, 0) == 1) Head += C;
+      const size_t At = Head.find("Content-Length:");
+      std::string Body(At == std::string::npos ? 0 : std::stoul(Head.substr(At + 15)), '\0');
+      ::recv(Socket, Body.data(), Body.size(), MSG_WAITALL);
+      SendAll(Socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Reply.size()) + "\r\n\r\n");
+    } else {
+      TSocketTransport T;
+      T.Attach(Socket);
+      T.SetReadTimeout(5000);
+      T.Receive(false, 0);
+      T.Attach(-1);
+    }
+    for (char Byte : Reply) {
+      if (::send(Socket, &Byte, 1, MSG_NOSIGNAL) != 1) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(StepMs));
+    }
+  }
+  Integer FPort = 0;
+  int FListener;
+  std::thread FThread;
+};
 
 }  // namespace
 
@@ -208,6 +265,76 @@ TEST(SocketTransport, ASilentPeerEndsAReceiveAtTheTimeout) {
     EXPECT_LT(MsSince(Start), 5000);
   }
   ::close(Pair[1]);
+}
+
+// A call whose answer comes after the read timeout fails and closes the connection: the late
+// answer is never read as the next call's, which connects again and gets its own.
+TEST(SocketConnection, AnAnswerAfterTheTimeoutIsNeverTheNextCallsAnswer) {
+  test::TTestAppServer Server("s3cret");
+  TComponent Owner(nullptr);
+  auto* Connection = new TSocketConnection(&Owner);
+  Connection->SetAddress("127.0.0.1");
+  Connection->SetPort(Server.Port());
+  Connection->SetServerName("TestServer");
+  Connection->SetUserName("tester");
+  Connection->SetPassword("s3cret");
+  EXPECT_EQ(Connection->ReadTimeout(), 60000);
+  Connection->SetReadTimeout(1000);
+  auto Later = [&](const char* Text, Integer Ms) {
+    auto* Methods = dynamic_cast<IServerMethods*>(Connection->GetServer());
+    std::vector<Variant> Params{AnsiString(Text), Ms};
+    return Methods->InvokeMethod(Methods->IDOfName("Later"), Params).AsString();
+  };
+  EXPECT_EQ(Later("opened", 0), "opened");
+  const Clock::time_point Start = Clock::now();
+  EXPECT_THROW(Later("first", 1500), ESocketConnectionError);
+  EXPECT_LT(MsSince(Start), 1450);
+  EXPECT_FALSE(Connection->Connected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the late answer is sent by now
+  EXPECT_EQ(Later("second", 0), "second");
+  EXPECT_TRUE(Connection->Connected());
+}
+
+// The read timeout bounds the whole answer, over a socket and over HTTP: a server that sends it a
+// byte at a time ends the call at the limit however often its bytes come, and the connection is
+// closed. With 0 a call waits for as long as its answer takes.
+TEST(StreamedConnection, ATricklingAnswerEndsTheCallAtTheReadTimeout) {
+  struct TCase {
+    bool Web;
+    Integer ReadTimeout;
+    int StepMs;  // the answer is some twenty bytes
+    bool Opens;
+  };
+  const TCase Cases[] = {{false, 1000, 150, false}, {true, 1000, 150, false}, {false, 0, 50, true},
+                         {true, 0, 50, true},       {false, 5000, 50, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE((C.Web ? "web, timeout " : "socket, timeout ") + std::to_string(C.ReadTimeout));
+    TTricklingServer Server(C.StepMs);
+    TComponent Owner(nullptr);
+    TStreamedConnection* Connection;
+    if (C.Web) {
+      auto* Web = new TWebConnection(&Owner);
+      Web->SetURL("http://127.0.0.1:" + std::to_string(Server.Port()) + "/appserver");
+      Connection = Web;
+    } else {
+      auto* Socket = new TSocketConnection(&Owner);
+      Socket->SetAddress("127.0.0.1");
+      Socket->SetPort(Server.Port());
+      Connection = Socket;
+    }
+    Connection->SetServerName("TestServer");
+    Connection->SetReadTimeout(C.ReadTimeout);
+    const Clock::time_point Start = Clock::now();
+    if (C.Opens) {
+      EXPECT_NO_THROW(Connection->Open());
+      EXPECT_TRUE(Connection->Connected());
+      continue;
+    }
+    EXPECT_THROW(Connection->Open(), ESocketConnectionError);
+    EXPECT_GE(MsSince(Start), 900);
+    EXPECT_LT(MsSince(Start), 2000);
+    EXPECT_FALSE(Connection->Connected());
+  }
 }
 
 TEST(SocketConnection, AHostileServerFailsTheOpenAndNothingElse) {

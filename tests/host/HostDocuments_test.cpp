@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Host.h"
@@ -18,6 +19,7 @@
 #include "platform/Input.h"
 #include "support/FormTestKit.h"
 #include "support/LocalFileSystem.h"
+#include "support/NamedPipe.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
@@ -344,24 +346,37 @@ TEST_F(HostDocuments, AUnitThatDidNotLoadIsLeftAsItWas) {
 }
 
 // A project whose board cannot be loaded fails the run, whatever its documents do; the board's
-// file is left as it was.
+// file is left as it was. A named pipe at the board's name is refused at once, never waited on.
 TEST_F(HostDocuments, ABoardThatCannotBeLoadedFailsTheRun) {
-  const std::string Board = (Folder / "broken.qwpcb").string();
-  std::ofstream(Board) << "net name=\"GND\"\ntrack layer=Nowhere\n";
-  std::ofstream(Folder / "Broken.QwPrj") << "[Document1]\nDocumentPath=broken.qwpcb\n";
   const std::string Unit = (Folder / "Unit1.pas").string();
   std::ofstream(Unit) << "begin end.\n";
-  TProcessStartInfo Info;
-  Info.Arguments = {QW_HOST_PROGRAM, "--project", (Folder / "Broken.QwPrj").string(), "--open", Unit, "--save", "--run", "0"};
-  Info.CaptureOutput = true;
-  Info.Hidden = true;
-  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-  TProcess Host(Info);
-  ASSERT_TRUE(Host.WaitFor(20000));
-  EXPECT_EQ(Host.ExitCode(), 1) << Host.Output();
-  EXPECT_NE(Host.Output().find("cannot load board " + Board + ":2: no layer is called Nowhere"), std::string::npos)
-      << Host.Output();
-  EXPECT_EQ(ReadAll(Board), "net name=\"GND\"\ntrack layer=Nowhere\n");
+  auto Run = [&](const std::string& Board, const std::function<void(TProcess&)>& Wait) {
+    std::ofstream(Folder / "Broken.QwPrj") << "[Document1]\nDocumentPath=" << std::filesystem::path(Board).filename().string()
+                                           << "\n";
+    TProcessStartInfo Info;
+    Info.Arguments = {QW_HOST_PROGRAM, "--project", (Folder / "Broken.QwPrj").string(), "--open", Unit, "--save", "--run", "0"};
+    Info.CaptureOutput = true;
+    Info.Hidden = true;
+    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
+    TProcess Host(Info);
+    Wait(Host);
+    EXPECT_EQ(Host.ExitCode(), 1) << Host.Output();
+    return Host.Output();
+  };
+
+  const std::string Broken = (Folder / "broken.qwpcb").string();
+  std::ofstream(Broken) << "net name=\"GND\"\ntrack layer=Nowhere\n";
+  const std::string Said = Run(Broken, [](TProcess& Host) { ASSERT_TRUE(Host.WaitFor(20000)); });
+  EXPECT_NE(Said.find("cannot load board " + Broken + ":2: no layer is called Nowhere"), std::string::npos) << Said;
+  EXPECT_EQ(ReadAll(Broken), "net name=\"GND\"\ntrack layer=Nowhere\n");
+
+  test::TNamedPipe Pipe((Folder / "pipe.qwpcb").string());
+  ASSERT_TRUE(Pipe.Made());
+  const std::string Refused = Run(Pipe.Path(), [&](TProcess& Host) {
+    EXPECT_TRUE(Pipe.EndsWithoutWaiting([&] { Host.WaitFor(60000); }, 20)) << "waited on the pipe";
+  });
+  EXPECT_NE(Refused.find("cannot load board " + Pipe.Path() + ": not a regular file"), std::string::npos)
+      << Refused;
 }
 
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {

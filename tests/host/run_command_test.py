@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""What `quillwork run` does besides running a script to its end: it refuses a folder, Ctrl+C
-stops a running script after its finally blocks with "Stopped" and exit code 130, a script of
-another language runs in that language's engine (its errors named by file, line and column), and
-the host says why it does not open such a script as a document."""
+"""What `quillwork run` does besides running a script to its end: it refuses a folder and a named
+pipe, Ctrl+C stops a running script after its finally blocks with "Stopped" and exit code 130, a
+script of another language runs in that language's engine (its errors named by file, line and
+column), and the host says why it does not open such a script as a document."""
 import os, signal, subprocess, sys, tempfile
 
 SPINNER = """procedure Spin;
@@ -57,6 +57,18 @@ def main(program):
         failures += check('a folder: exit code', run.returncode, 2)
         failures += check('a folder: message', run.stderr,
                           f'quillwork run: {tmp} is a folder, not a script file\n'.encode())
+
+        # A named pipe is no script file: it is refused at once, never waited on for a writer
+        # (the run's timeout stands watch).
+        pipe = os.path.join(tmp, 'pipe.pas')
+        os.mkfifo(pipe)
+        try:
+            run = subprocess.run([program, 'run', pipe], capture_output=True, timeout=30)
+            failures += check('a named pipe: exit code', run.returncode, 1)
+            failures += check('a named pipe: message', run.stderr,
+                              f'{pipe}: Cannot open file "{pipe}". not a regular file\n'.encode())
+        except subprocess.TimeoutExpired:
+            failures += check('a named pipe', 'waited on the pipe', 'refused')
 
         script = os.path.join(tmp, 'spin.pas')
         with open(script, 'w') as f:

@@ -75,6 +75,24 @@ private:
   std::unique_ptr<TStream> FStream;
 };
 
+/// Reads FileName whole when FilerID's file system is the disk, and answers 0; or the errno of why
+/// it could not (ENOTREGULAR for anything but a regular file: a FIFO would keep the reader waiting
+/// for a writer for ever, and a folder holds no text); or -1 when the file system is another.
+int ReadFromDisk(const AnsiString& FilerID, const AnsiString& FileName, AnsiString& Bytes) {
+  TFileSystem* FS = GetFileSystem(FilerID);
+  TScopeExit Release([&] { ReleaseFileSystem(FS); });
+  auto* Disk = dynamic_cast<TWin32FileSystem*>(FS);
+  if (!Disk) return -1;
+  AnsiString Path = FileName;
+  if (!Path.empty() && Path[0] != PathDelim) {
+    AnsiString Folder;
+    Disk->GetCurrentDir(Folder);
+    Path = IncludeTrailingPathDelimiter(Folder) + Path;
+  }
+  if (ReadFileContent(Path, Bytes)) return 0;
+  return errno == EISDIR ? ENOTREGULAR : errno;
+}
+
 bool FileExistsIn(const AnsiString& FilerID, const AnsiString& FileName) {
   TFileSystem* FS = GetFileSystem(FilerID);
   TScopeExit Release([&] { ReleaseFileSystem(FS); });
@@ -335,6 +353,13 @@ TComponent* TDCScripter::GetModuleOwner() {
 }
 
 void TDCScripter::LoadScriptFile() {
+  AnsiString Bytes;
+  if (const int Err = ReadFromDisk(FilerID, ScriptFile, Bytes); Err >= 0) {
+    if (Err) throw EFOpenError(Format("Cannot open file \"%s\". %s", {ScriptFile, FileErrorText(Err)}));
+    TStringStream Text(Bytes);
+    FScript->LoadFromStream(&Text);
+    return;
+  }
   TFileSystemStream File(FilerID, ScriptFile);
   FScript->LoadFromStream(&File.Stream());
 }
@@ -780,29 +805,14 @@ TComponent* TDCScripter::LoadModule(const AnsiString& AFilerID, const AnsiString
 }
 
 bool TDCScripter::ReadModuleForm(const AnsiString& AFilerID, const AnsiString& FormFile, TMemoryStream& Stream) {
-  {
-    // On the disk the form file is read whole, and only a regular file is: a FIFO would wait for
-    // a writer for ever, and a folder is no form.
-    TFileSystem* FS = GetFileSystem(AFilerID);
-    TScopeExit Release([&] { ReleaseFileSystem(FS); });
-    if (auto* Disk = dynamic_cast<TWin32FileSystem*>(FS)) {
-      AnsiString Bytes;
-      AnsiString Path = FormFile;
-      if (!Path.empty() && Path[0] != PathDelim) {
-        AnsiString Folder;
-        Disk->GetCurrentDir(Folder);
-        Path = IncludeTrailingPathDelimiter(Folder) + Path;
-      }
-      if (!ReadFileContent(Path, Bytes)) {
-        if (errno == ENOENT) return false;
-        const int Err = errno == EISDIR ? ENOTREGULAR : errno;
-        throw EFOpenError(Format("Cannot read the form file \"%s\": %s", {FormFile, FileErrorText(Err)}));
-      }
-      Stream.Clear();
-      Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
-      Stream.SetPosition(0);
-      return true;
-    }
+  AnsiString Bytes;
+  if (const int Err = ReadFromDisk(AFilerID, FormFile, Bytes); Err >= 0) {
+    if (Err == ENOENT) return false;
+    if (Err) throw EFOpenError(Format("Cannot read the form file \"%s\": %s", {FormFile, FileErrorText(Err)}));
+    Stream.Clear();
+    Stream.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+    Stream.SetPosition(0);
+    return true;
   }
   if (!FileExistsIn(AFilerID, FormFile)) return false;
   TFileSystemStream File(AFilerID, FormFile);

@@ -2,7 +2,8 @@
   applied back and fetched again; the server's calls and its own methods called by name through
   its AppServer; a server object made by its class id and called through the connection's
   interpreter by dispatch id; a bare block through a transport the connection makes (the server
-  wants a login first); an interpreter of the script's own over the connection; a wrong password
+  wants a login first); an interpreter of the script's own over the connection; an answer after
+  the read timeout, which closes the connection, and the next call's own answer; a wrong password
   is refused. The port is the last argument,
   the password comes from the environment. }
 var Connection, People, Wrong, S, Server, Rest, RecsOut, Params, OwnerData, Data;
@@ -117,6 +118,20 @@ begin
   Data := Interpreter.CallGetServerList;
   Writeln('servers ', VarArrayHighBound(Data, 1) + 1, ' ', Data[0]);
   Interpreter.Free;
+
+  { A call whose answer comes after the connection's read timeout fails and closes the
+    connection: the next call connects again and gets its own answer, never the late one. }
+  Writeln('read timeout ', Connection.ReadTimeout);
+  Connection.ReadTimeout := 1000;
+  try
+    Writeln(Connection.AppServer.Later('late', 1500));
+  except
+    Writeln(ExceptionMessage);
+  end;
+  Writeln('connected ', Connection.Connected);
+  Sleep(1000);
+  Writeln(Connection.AppServer.Later('on time', 0));
+  Writeln('connected ', Connection.Connected);
 
   Wrong := TSocketConnection.Create(nil);
   Wrong.Address := '127.0.0.1';

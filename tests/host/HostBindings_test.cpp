@@ -316,6 +316,58 @@ TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
   Host->Modules.clear();
 }
 
+// A script that nests objects ever deeper is stopped at the sheets' bound, which holds for objects
+// no sheet holds yet too; an object cannot take one that holds it. The sheet, saved at the bound,
+// reads back as it was written.
+TEST_F(HostBindings, SheetObjectsNestNoDeeperThanTheSheetsBound) {
+  Write("Deep.SchDoc", "QuillworkSheet 1\n");
+  std::string Script =
+      "var Server, Doc, Before, Prev, P, A, B, I, R;\n"
+      "begin\n"
+      "  R := TStringList.Create;\n"
+      "  Client.OpenDocument('SCH', '@Deep.SchDoc');\n"
+      "  Server := SchServer;\n"
+      "  Doc := Server.GetSchDocumentByPath('@Deep.SchDoc');\n"
+      "  Prev := Doc;\n"
+      "  I := 0;\n"
+      "  try\n"
+      "    while I < 300000 do\n"
+      "    begin\n"
+      "      P := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "      Prev.AddSchObject(P);\n"
+      "      Before := Prev;\n"
+      "      Prev := P;\n"
+      "      I := I + 1;\n"
+      "    end;\n"
+      "  except\n"
+      "    R.Add(IntToStr(I) + ' ' + ExceptionMessage);\n"
+      "  end;\n"
+      "  A := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "  B := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "  A.AddSchObject(B);\n"
+      "  try Before.AddSchObject(A) except R.Add('two more: ' + ExceptionMessage) end;\n"
+      "  try B.AddSchObject(A) except R.Add('its holder: refused') end;\n"
+      "  Client.GetDocumentByPath('@Deep.SchDoc').DoFileSave('SCH');\n"
+      "  R.SaveToFile('@out.txt');\n"
+      "end.\n";
+  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
+  Write("Deep.pas", Script.c_str());
+  Host->AddSchematicServer();
+
+  RunFile("Deep.pas");
+  const std::string Bound = "objects of a sheet nest at most " + std::to_string(cMaxSchNesting) + " levels deep";
+  EXPECT_EQ(Read("out.txt"), std::to_string(cMaxSchNesting) + " " + Bound + "\ntwo more: " + Bound +
+                                 "\nits holder: refused\n")
+      << Messages();
+  const std::string Saved = Read("Deep.SchDoc");
+  EXPECT_EQ(std::count(Saved.begin(), Saved.end(), '\n'), cMaxSchNesting + 1);
+  TSchServerModule Module;
+  TSchSheet Again(Module, u"again.SchDoc");
+  std::string Error;
+  ASSERT_TRUE(Again.Read(Saved, Error)) << Error;
+  EXPECT_EQ(Again.Write(), Saved);
+}
+
 // The model editors' operations on schematic objects take what the schematic server hands the
 // script, as the plain interfaces they are declared with.
 TEST_F(HostBindings, AModelEditorTakesTheSchematicServersObjects) {

@@ -110,9 +110,7 @@ protected:
     Write("Board.PrjPcb",
           "[Document1]\nDocumentPath=Main.SchDoc\n[Document2]\nDocumentPath=Board.PcbDoc\n"
           "[Parameter1]\nName=Author\nValue=Ada\n[Parameter2]\nName=Revision\nValue=B\n");
-    std::string Text = cScript;
-    for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
-    Write("Walk.pas", Text.c_str());
+    WriteScript("Walk.pas", cScript);
 
     // The engine with the class library's and the host's units, which the host's scripts share.
     Initialize_dcscript();
@@ -144,6 +142,11 @@ protected:
   }
 
   void Write(const char* Name, const char* Text) { std::ofstream(Folder / Name) << Text; }
+  /// Writes a script whose at signs stand for the test's folder.
+  void WriteScript(const char* Name, std::string Text) {
+    for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
+    Write(Name, Text.c_str());
+  }
   std::string Read(const char* Name) {
     std::ifstream In(Folder / Name);
     std::stringstream S;
@@ -205,9 +208,7 @@ TEST_F(HostBindings, AScriptReadsChangesAndSavesTheProjectsSheets) {
   std::ifstream In(Data / "Schematic.pas");
   std::stringstream Script;
   Script << In.rdbuf();
-  std::string Text = Script.str();
-  for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
-  Write("Schematic.pas", Text.c_str());
+  WriteScript("Schematic.pas", Script.str());
   const std::string PowerBefore = Read("Power.SchDoc");
   Host->AddSchematicServer();
   Host->Workspace.AddProject((Folder / "Design.PrjPcb").string());
@@ -300,8 +301,7 @@ TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
       "  D := Client.OpenDocument('SCH', '@Missing.SchDoc');\n  R.Add('missing ' + BoolToStr(D = nil, True));\n"
       "  D := Client.OpenDocument('SCH', '@Good.SchDoc');\n  R.Add('good ' + BoolToStr(D <> nil, True));\n"
       "  R.SaveToFile('@out.txt');\nend.\n";
-  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
-  Write("Open.pas", Script.c_str());
+  WriteScript("Open.pas", Script);
   TNotingModule Noting;  // a fake is not freed by its last release
   Host->Modules.emplace_back(&Noting);
   Host->AddSchematicServer();
@@ -350,8 +350,7 @@ TEST_F(HostBindings, SheetObjectsNestNoDeeperThanTheSheetsBound) {
       "  Client.GetDocumentByPath('@Deep.SchDoc').DoFileSave('SCH');\n"
       "  R.SaveToFile('@out.txt');\n"
       "end.\n";
-  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
-  Write("Deep.pas", Script.c_str());
+  WriteScript("Deep.pas", Script);
   Host->AddSchematicServer();
 
   RunFile("Deep.pas");
@@ -390,8 +389,7 @@ TEST_F(HostBindings, AModelEditorTakesTheSchematicServersObjects) {
       "  Report.Add(BoolToStr(Editor.DrawModel_FromSchImpl(nil, Doc, nil), True));\n"
       "  Report.SaveToFile('@report.txt');\n"
       "end.\n";
-  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
-  Write("Edit.pas", Script.c_str());
+  WriteScript("Edit.pas", Script);
   Host->AddSchematicServer();
   Initialize_RT_IntegratedLibrary_imp();
   bind::RegisterUnit(cEditorUnit);

@@ -20,24 +20,26 @@ begin
   Deeper;
 end;
 
+procedure Change(Text);
+begin
+  try
+    Edit.Text := Text;
+    Writeln('not caught');
+  except
+    Writeln(Text, ': ', ExceptionMessage);
+  end;
+end;
+
 begin
   Edit := TEdit.Create(nil);
   Fired := 0;
   Edit.OnChange := @Changed;
-  try
-    Edit.Text := 'first';
-    Writeln('not caught');
-  except
-    Writeln('through handlers: ', ExceptionMessage, ', fired many times: ', Fired > 100);
-  end;
+  Change('through handlers');
+  Writeln('fired many times: ', Fired > 100);
   Depth := 0;
   Edit.OnChange := @Runaway;
-  try
-    Edit.Text := 'second';
-    Writeln('not caught');
-  except
-    Writeln('inside a handler: ', ExceptionMessage, ', deep: ', Depth > 1000);
-  end;
+  Change('inside a handler');
+  Writeln('deep: ', Depth > 1000);
   Edit.OnChange := nil;
   Edit.Free;
   Writeln('the run goes on');

@@ -1,7 +1,9 @@
-// Drawing benchmarks: full-screen transfers and text.
+// Drawing benchmarks: full-screen transfers, text, and lines far longer than the surface.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/Gdi.h"
@@ -73,5 +75,19 @@ void TextLines10000(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * 10000);
 }
 BENCHMARK(TextLines10000)->Arg(0)->Arg(1)->ArgNames({"drawtext"})->Unit(benchmark::kMillisecond);
+
+// A one-pixel line of the given length across a 10x10 surface, centred on it: the surface shows
+// the same ten pixels whatever the length.
+void LineAcrossSmallSurface(benchmark::State& State) {
+  TSurface S(10, 10);
+  const Int64 Half = State.range(0) / 2;
+  const int From = int(std::max<Int64>(5 - Half, std::numeric_limits<int>::min()));
+  const int To = int(std::min<Int64>(5 + Half, std::numeric_limits<int>::max()));
+  for (auto _ : State) {
+    MoveToEx(S.DC, From, 0, nullptr);
+    LineTo(S.DC, To, 9);
+  }
+}
+BENCHMARK(LineAcrossSmallSurface)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 22)->Arg(Int64(1) << 32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "base/AtomicFile.h"
+#include "base/SafeCall.h"
 #include "base/Strings.h"
 
 using namespace qw;
@@ -178,10 +180,32 @@ std::unique_ptr<TSchNode> TakeOut(std::vector<std::unique_ptr<TSchNode>>& From, 
   return Taken;
 }
 
+/// The levels of Node and the objects below it (1 for an object that holds none).
+int Levels(const TSchNode& Node) {
+  int Most = 0;
+  std::vector<std::pair<const TSchNode*, int>> Walk{{&Node, 1}};
+  while (!Walk.empty()) {
+    const auto [N, Level] = Walk.back();
+    Walk.pop_back();
+    Most = std::max(Most, Level);
+    for (const std::unique_ptr<TSchNode>& C : N->Children) Walk.emplace_back(C.get(), Level + 1);
+  }
+  return Most;
+}
+
 template <class Fake, class Base>
 HRESULT TNodeOf<Fake, Base>::AddSchObject(ISch_BasicContainer* AObject) {
   TSchNode* Node = NodeOf(AObject);
-  if (!Node || Node == this) return E_INVALIDARG;
+  if (!Node) return E_INVALIDARG;
+  // The objects above this one, up to its sheet or to the object no sheet holds that it belongs
+  // to; an object cannot take itself or one that holds it.
+  int Above = 0;
+  for (const TSchNode* P = this; P; P = P->Parent, ++Above)
+    if (P == Node) return E_INVALIDARG;
+  if (Above - 1 + Levels(*Node) > cMaxSchNesting)
+    return SafeCall([] {
+      throw std::runtime_error("objects of a sheet nest at most " + std::to_string(cMaxSchNesting) + " levels deep");
+    });
   std::unique_ptr<TSchNode> Taken = TakeOut(Loose(), Node);
   if (!Taken && Node->Sheet) Taken = TakeOut(Node->Sheet->Removed, Node);
   if (!Taken) return E_INVALIDARG;  // held by another object already
@@ -533,6 +557,8 @@ bool TSchSheet::Read(std::string_view Content, std::string& Error) {
     }
     const size_t Indent = Line.find_first_not_of(' ');
     if (Indent % 2) return Fail("odd indentation");
+    if (Indent / 2 >= size_t(cMaxSchNesting))
+      return Fail("objects nested more than " + std::to_string(cMaxSchNesting) + " levels deep");
     const int Depth = int(Indent / 2);
     std::vector<std::string> Parts;
     std::string_view Rest(Line);

@@ -16,6 +16,11 @@ namespace qwhost {
 
 class TSchSheet;
 
+/// How many levels objects nest below a sheet (or below an object no sheet holds yet): deeper
+/// nesting is refused when objects are added and when a file is read, so that walking a sheet
+/// never runs out of stack.
+inline constexpr int cMaxSchNesting = 1000;
+
 /// One object of a sheet: what the file keeps of it, its place and the objects it holds.
 class TSchNode {
 public:

@@ -107,6 +107,14 @@ Integer TStrings::AddObject(const AnsiString& S, TObject* AObject) {
 
 void TStrings::AddStrings(TStrings* Strings) {
   TUpdateScope Update(*this);
+  if (Strings == this) {
+    // A list added to itself adds what it held: taken before the first add grows or reorders it.
+    std::vector<std::pair<AnsiString, TObject*>> Held;
+    Held.reserve(size_t(Count()));
+    for (Integer I = 0; I < Count(); ++I) Held.emplace_back(Get(I), GetObject(I));
+    for (const auto& [S, Obj] : Held) AddObject(S, Obj);
+    return;
+  }
   for (Integer I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
 }
 

@@ -24,6 +24,13 @@ std::vector<Variant> ValuesOf(const Variant& Values) {
   return List;
 }
 
+Exception* UpdateErrorCause(TObject* Cause) {
+  auto* E = dynamic_cast<Exception*>(Cause);
+  if (!E) return nullptr;
+  if (IsHandedOver(E) || (HandOver(E), !IsHandedOver(E))) return new Exception(E->Message);
+  return E;
+}
+
 }  // namespace bind
 
 namespace {
@@ -89,8 +96,9 @@ T* Owned(T* Item, TObject* Collection) {
       InterfaceMethod<I, &I::PSGetParams>("PSGetParams", "function: TParams", 11),                                 \
       InterfaceMethod<I, &I::PSGetQuoteChar>("PSGetQuoteChar", "function: " Text, 12),                             \
       InterfaceMethod<I, &I::PSGetTableName>("PSGetTableName", "function: " Text, 13),                             \
-      InterfaceMethod<I, &I::PSGetUpdateException>("PSGetUpdateException",                                         \
-                                                   "function(E: Exception; Prev: EUpdateError): EUpdateError", 15), \
+      InterfaceMethod<I, +[](I* S, Exception* E, EUpdateError* Prev) {                                            \
+        return NewAsVariant(S->PSGetUpdateException(UpdateErrorCause(E), Prev));                                   \
+      }>("PSGetUpdateException", "function(E: Exception; Prev: EUpdateError): EUpdateError", 15),                  \
       InterfaceMethod<I, &I::PSInTransaction>("PSInTransaction", "function: Boolean", 16),                         \
       InterfaceMethod<I, &I::PSIsSQLBased>("PSIsSQLBased", "function: Boolean", 17),                               \
       InterfaceMethod<I, &I::PSIsSQLSupported>("PSIsSQLSupported", "function: Boolean", 18),                       \
@@ -364,8 +372,7 @@ const TEntry cEntries[] = {
         "Create", "constructor(DataSet: TDataSet)"),
     Constructor<EUpdateError, +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrCode, Integer PrevError,
                                   TObject* E) {
-      return new EUpdateError(AnsiString(NativeError), AnsiString(Context), ErrCode, PrevError,
-                              dynamic_cast<Exception*>(E));
+      return new EUpdateError(AnsiString(NativeError), AnsiString(Context), ErrCode, PrevError, UpdateErrorCause(E));
     }>("Create", "constructor(NativeError, Context: string; ErrCode, PrevError: Integer; E: Exception)"),
     // Connections, flat lists and the designer
     Method<TCustomConnection, &TCustomConnection::GetDataSet>("GetDataSet", "function(Index: Integer): TDataSet"),

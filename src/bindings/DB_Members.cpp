@@ -313,7 +313,7 @@ const TEntry cMembers[] = {
       Method<DS, +[](DS* D, const Variant&) { return D->PSGetIndexDefs(); }>(
           "PSGetIndexDefs", "function(IndexTypes: TIndexOptions): TIndexDefs"),
       Method<DS, +[](DS* D, Exception* E, EUpdateError* Prev) {
-        return DataSetVariant(D->PSGetUpdateException(E, Prev));
+        return DataSetVariant(D->PSGetUpdateException(UpdateErrorCause(E), Prev));
       }>("PSGetUpdateException", "function(E: Exception; Prev: EUpdateError): EUpdateError"),
       Method<DS, &DS::PSInTransaction>("PSInTransaction", "function: Boolean"),
       Method<DS, &DS::PSIsSQLBased>("PSIsSQLBased", "function: Boolean"),

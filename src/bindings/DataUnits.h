@@ -7,12 +7,20 @@
 
 namespace qw {
 
+class Exception;
+class TObject;
+
 namespace bind {
 struct TUnit;
 /// The empty text, as a default argument of a table line.
 inline constexpr char cNoText[] = "";
 /// The values of a script's array of const (one value when it is no array).
 std::vector<Variant> ValuesOf(const Variant& Values);
+/// The exception an update error made for a script keeps as its original one, which the error
+/// frees: the script's own Cause is handed over to it (the script may no longer free it); one
+/// that something else holds, such as another error's original exception, is copied (its
+/// message); nil, or no exception, is none.
+Exception* UpdateErrorCause(TObject* Cause);
 }  // namespace bind
 
 const bind::TUnit& ADODB_2007();

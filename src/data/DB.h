@@ -1416,19 +1416,24 @@ class TCheckConstraints;
 
 /// A blob field's bytes as a stream (what a dataset's CreateBlobStream answers): read from the
 /// field when it opens (empty for bmWrite, which replaces the value); every write, and Truncate
-/// at the position, stores the bytes back into the record being edited.
+/// at the position, stores the bytes back into the record being edited. Once the field or its
+/// dataset is freed the stream refuses to store (EDatabaseError); its bytes stay readable.
 class TClientBlobStream : public TMemoryStream {
   QW_CLASS(TClientBlobStream, TMemoryStream)
 public:
   TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode);
+  ~TClientBlobStream() override;
   Integer Write(const void* Buffer, Integer Count) override;
   void SetSize(Int64 NewSize) override;
   void Truncate();
 
 private:
+  class TLink;
   void Store();
   TBlobField* FField;
   TBlobStreamMode FMode;
+  // Hears the field and its dataset go (a stream is no component).
+  std::unique_ptr<TLink> FLink;
 };
 
 class TDataSet : public TComponent {

@@ -769,8 +769,25 @@ void TBlobField::SaveToStream(TStream* Stream) {
   const AnsiString Data = GetAsString();
   if (!Data.empty()) Stream->WriteBuffer(Data.data(), Integer(Data.size()));
 }
-/// The bytes of a blob field as a stream: read from the field when it opens (empty for bmWrite,
-/// which replaces the value), and every write stored back into the record being edited.
+/// Watches a blob stream's field and the field's dataset: when either is freed the stream lets
+/// go of its field.
+class TClientBlobStream::TLink : public TComponent {
+public:
+  TLink(TClientBlobStream& Stream, TDataSet* DataSet) : TComponent(nullptr), FStream(Stream) {
+    Stream.FField->FreeNotification(this);
+    if (DataSet) DataSet->FreeNotification(this);
+  }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) FStream.FField = nullptr;
+  }
+
+private:
+  TClientBlobStream& FStream;
+};
+
 TClientBlobStream::TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
   if (!Field) DatabaseError("A blob stream needs its blob field");
   if (Mode != bmRead) {
@@ -780,12 +797,14 @@ TClientBlobStream::TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode) : 
   }
   if (Mode == bmWrite) {
     Field->Clear();
-    return;
+  } else {
+    const AnsiString Data = Field->AsString();
+    if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
+    Seek(0, soBeginning);
   }
-  const AnsiString Data = Field->AsString();
-  if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
-  Seek(0, soBeginning);
+  FLink = std::make_unique<TLink>(*this, Field->DataSet());
 }
+TClientBlobStream::~TClientBlobStream() = default;
 Integer TClientBlobStream::Write(const void* Buffer, Integer Count) {
   if (FMode == bmRead) throw EStreamError("Cannot write to a blob opened for reading");
   const Integer Done = TMemoryStream::Write(Buffer, Count);
@@ -799,6 +818,7 @@ void TClientBlobStream::SetSize(Int64 NewSize) {
 }
 void TClientBlobStream::Truncate() { SetSize(Position()); }
 void TClientBlobStream::Store() {
+  if (!FField) DatabaseError("The blob stream's field or its dataset has been freed");
   FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size())));
 }
 

@@ -159,6 +159,9 @@ constexpr TDashes cDashes[] = {
     {6, {9, 3, 3, 3, 3, 3}},  // dash dot dot
 };
 
+// The length of every style's pattern divides it, so a position may be kept modulo it.
+constexpr int cStylePeriod = 24;
+
 // Whether position Pos along a styled line is on a dash.
 bool OnDash(UINT Style, int Pos) {
   if (Style == PS_ALTERNATE) return (Pos & 1) == 0;
@@ -180,39 +183,56 @@ bool OnDash(UINT Style, int Pos) {
 void DrawCosmeticLine(TDrawTarget& T, TPoint A, TPoint B, DWORD Color, UINT Style, int Rop2, int& StylePos, bool Last) {
   TPixelSurface& S = T.Surface();
   const TRegion& Clip = T.Clip();
-  TRect Box = Clip.Bounds();
-  bool Styled = Style != PS_SOLID && Style != PS_INSIDEFRAME;
-  bool Opaque = T.State().BkMode == OPAQUE;
-  DWORD Bk = PixelOf(ResolveColor(T.State().BkColor));
-  bool Simple = Clip.Rects().size() == 1;
-  int DX = std::abs(B.X - A.X), DY = -std::abs(B.Y - A.Y);
-  int SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
-  int Err = DX + DY;
-  int X = A.X, Y = A.Y;
-  for (;;) {
-    bool AtEnd = X == B.X && Y == B.Y;
-    if (AtEnd && !Last) break;
-    bool Inside = Simple ? Box.Contains({X, Y}) : Clip.Contains(X, Y);
-    if (Inside) {
-      bool On = !Styled || OnDash(Style, StylePos);
-      if (On || Opaque) {
-        DWORD* Px = S.Row(Y) + X;
-        DWORD P = On ? Color : Bk;
-        *Px = Rop2 == R2_COPYPEN ? P : ApplyRop2(Rop2, P, *Px);
+  const TRect Box = Clip.Bounds();
+  const bool Styled = Style != PS_SOLID && Style != PS_INSIDEFRAME;
+  const bool Opaque = T.State().BkMode == OPAQUE;
+  const DWORD Bk = PixelOf(ResolveColor(T.State().BkColor));
+  const bool Simple = Clip.Rects().size() == 1;
+  // 64 bits: a line may run across the whole integer range.
+  const Int64 DX = std::abs(Int64(B.X) - A.X), DY = std::abs(Int64(B.Y) - A.Y);
+  const int SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
+  // Each step moves one pixel along the longer axis (and at times along the other); the line
+  // ends at step Major, drawn only when Last.
+  const bool XMajor = DX >= DY;
+  const Int64 Major = XMajor ? DX : DY, Minor = XMajor ? DY : DX;
+  const Int64 Steps = Major + (Last ? 1 : 0);
+  // Only the steps whose position along the longer axis lies inside the clip's bounds are walked.
+  const Int64 From = XMajor ? A.X : A.Y;
+  const Int64 Lo = XMajor ? Box.Left : Box.Top, Hi = Int64(XMajor ? Box.Right : Box.Bottom) - 1;
+  const bool Forward = (XMajor ? SX : SY) > 0;
+  const Int64 First = std::max<Int64>(Forward ? Lo - From : From - Hi, 0);
+  const Int64 Final = std::min(Forward ? Hi - From : From - Lo, Steps - 1);
+  if (First <= Final) {
+    // The walk's state after First steps: the shorter axis has moved First * Minor / Major
+    // rounded, a half rounded up; the error term follows from the moves along both axes.
+    const Int64 Moved = Major ? Int64((__int128(2) * Minor * First + Major) / (2 * Major)) : 0;
+    const Int64 MovesX = XMajor ? First : Moved, MovesY = XMajor ? Moved : First;
+    Int64 X = A.X + SX * MovesX, Y = A.Y + SY * MovesY;
+    Int64 Err = Int64(__int128(DX) * (1 + MovesY) - __int128(DY) * (1 + MovesX));
+    Int64 Pos = StylePos + First;
+    for (Int64 Step = First; Step <= Final; ++Step, ++Pos) {
+      const Integer PX = Integer(X), PY = Integer(Y);
+      if (Simple ? Box.Contains({PX, PY}) : Clip.Contains(PX, PY)) {
+        const bool On = !Styled || OnDash(Style, int(Pos % cStylePeriod));
+        if (On || Opaque) {
+          DWORD* Px = S.Row(PY) + PX;
+          const DWORD P = On ? Color : Bk;
+          *Px = Rop2 == R2_COPYPEN ? P : ApplyRop2(Rop2, P, *Px);
+        }
+      }
+      const Int64 E2 = 2 * Err;
+      if (E2 >= -DY) {
+        Err -= DY;
+        X += SX;
+      }
+      if (E2 <= DX) {
+        Err += DX;
+        Y += SY;
       }
     }
-    ++StylePos;
-    if (AtEnd) break;
-    int E2 = 2 * Err;
-    if (E2 >= DY) {
-      Err += DY;
-      X += SX;
-    }
-    if (E2 <= DX) {
-      Err += DX;
-      Y += SY;
-    }
   }
+  // The position in the style carries on to the next line as if every step had been walked.
+  StylePos = int((StylePos + Steps) % cStylePeriod);
 }
 
 }  // namespace qw

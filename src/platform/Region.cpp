@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Gdi.h"
 
@@ -141,7 +142,7 @@ TRegion TRegion::RoundRect(const TRect& Box, Integer EW, Integer EH) {
   return FromRows(R.Top, Rows);
 }
 
-TRegion TRegion::Polygons(const TPoint* Points, const int* Counts, int PolyCount, int FillMode) {
+TRegion TRegion::Polygons(const TPoint* Points, const int* Counts, int PolyCount, int FillMode, const TRect* Within) {
   struct TEdge {
     double X0, Y0, X1, Y1;
     int Dir;
@@ -166,9 +167,16 @@ TRegion TRegion::Polygons(const TPoint* Points, const int* Counts, int PolyCount
     P += C;
   }
   if (Edges.empty()) return {};
-  std::vector<TSpans> Rows(Box.Height());
+  Integer Top = Box.Top, Bottom = Box.Bottom;
+  Integer Left = std::numeric_limits<Integer>::min(), Right = std::numeric_limits<Integer>::max();
+  if (Within) {
+    Top = std::max(Top, Within->Top), Bottom = std::min(Bottom, Within->Bottom);
+    Left = Within->Left, Right = Within->Right;
+    if (Top >= Bottom || Left >= Right) return {};
+  }
+  std::vector<TSpans> Rows(size_t(Int64(Bottom) - Top));
   std::vector<std::pair<double, int>> Cross;
-  for (Integer Y = Box.Top; Y < Box.Bottom; ++Y) {
+  for (Integer Y = Top; Y < Bottom; ++Y) {
     double PY = Y + 0.5;
     Cross.clear();
     for (auto& E : Edges) {
@@ -182,12 +190,12 @@ TRegion TRegion::Polygons(const TPoint* Points, const int* Counts, int PolyCount
       Wind += Cross[I].second;
       bool Inside = FillMode == WINDING ? Wind != 0 : (I % 2) == 0;
       if (!Inside) continue;
-      Integer L = Integer(std::ceil(Cross[I].first - 0.5));
-      Integer Rt = Integer(std::ceil(Cross[I + 1].first - 0.5));
-      if (Rt > L) Rows[Y - Box.Top].emplace_back(L, Rt);
+      Integer L = std::max(Left, Integer(std::ceil(Cross[I].first - 0.5)));
+      Integer Rt = std::min(Right, Integer(std::ceil(Cross[I + 1].first - 0.5)));
+      if (Rt > L) Rows[Y - Top].emplace_back(L, Rt);
     }
   }
-  return FromRows(Box.Top, Rows);
+  return FromRows(Top, Rows);
 }
 
 int TRegion::Complexity() const {

@@ -17,8 +17,10 @@ public:
   static TRegion FromRows(Integer Top, const std::vector<std::vector<std::pair<Integer, Integer>>>& Rows);
   static TRegion Ellipse(const TRect& R);
   static TRegion RoundRect(const TRect& R, Integer EllipseW, Integer EllipseH);
-  /// Polygons sampled at pixel centres; FillMode is ALTERNATE or WINDING.
-  static TRegion Polygons(const TPoint* Points, const int* Counts, int PolyCount, int FillMode);
+  /// Polygons sampled at pixel centres; FillMode is ALTERNATE or WINDING. With Within, only the
+  /// part inside that rectangle (what a drawing's clipping would keep), however large the polygons.
+  static TRegion Polygons(const TPoint* Points, const int* Counts, int PolyCount, int FillMode,
+                          const TRect* Within = nullptr);
 
   bool IsEmpty() const { return FRects.empty(); }
   const std::vector<TRect>& Rects() const { return FRects; }

@@ -271,7 +271,8 @@ BOOL PolyPolygon(HDC DC, const TPoint* Points, const int* Counts, int Polygons) 
   }
   std::vector<TPoint> S(Points, Points + Total);
   for (auto& P : S) P = T.ToSurface(P);
-  TRegion Area = TRegion::Polygons(S.data(), Counts, Polygons, T.State().PolyFillMode);
+  const TRect Within = T.Clip().Bounds();
+  TRegion Area = TRegion::Polygons(S.data(), Counts, Polygons, T.State().PolyFillMode, &Within);
   FillRegionWith(T, Area, BrushOf(T, T.State().Brush), T.State().Rop2);
   TPenInfo Pen = PenOf(T);
   const TPoint* P = S.data();

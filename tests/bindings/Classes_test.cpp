@@ -190,6 +190,26 @@ TEST_F(Classes, AListTakesAnotherAsAnArgumentAndRefusesAnyOtherObject) {
             "!EConvertError is not a TStrings");
 }
 
+// A list added to itself adds what it held once, in its own order and by its duplicates rule.
+TEST_F(Classes, AListAddedToItselfAddsWhatItHeld) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"A.Add('x'); A.AddObject('y', A); A.AddStrings(A);"
+       " Result := A.CommaText + BoolToStr(A.Objects[3] = A, True) + BoolToStr(A.Objects[2] = nil, True)",
+       "x,y,x,yTrueTrue"},
+      {"A.Sorted := True; A.Duplicates := dupAccept; A.Add('b'); A.Add('a'); A.AddStrings(A); Result := A.CommaText",
+       "a,a,b,b"},
+      {"A.Sorted := True; A.Duplicates := dupIgnore; A.Add('b'); A.Add('a'); A.AddStrings(A); Result := A.CommaText",
+       "a,b"},
+      {"A.AddStrings(A); Result := IntToStr(A.Count)", "0"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Run(std::string("var A; begin A := TStringList.Create; ") + C.Script + "; A.Free end"), C.Result)
+        << C.Script;
+}
+
 
 TEST_F(Classes, FilersAndTheParser) {
   const struct {

@@ -183,6 +183,51 @@ TEST_F(DataScripts, BlobStreamsReadAndWriteTheRecordBeingEdited) {
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
+// A blob stream outlived by its field or dataset refuses to store; reading and freeing it stay harmless.
+TEST_F(DataScripts, BlobStreamsOutlivedByTheirFieldRefuseToWrite) {
+  const char* const Make = "var D, S; begin D := TClientDataSet.Create(nil); D.FieldDefs.Add('Data', ftBlob);"
+                           " D.CreateDataSet; D.Append; D.FieldByName('Data').AsString := 'ab'; ";
+  const test::TScriptCase Cases[] = {
+      {"S := TClientBlobStream.Create(D.FieldByName('Data'), bmReadWrite); D.Free; S.Write('hello', 5)",
+       "!The blob stream's field or its dataset has been freed"},
+      {"S := D.CreateBlobStream(D.FieldByName('Data'), bmWrite); D.Close; S.Write('hello', 5)",
+       "!The blob stream's field or its dataset has been freed"},
+      {"S := D.CreateBlobStream(D.FieldByName('Data'), bmReadWrite); D.Free; S.Size := 1",
+       "!The blob stream's field or its dataset has been freed"},
+      {"S := D.CreateBlobStream(D.FieldByName('Data'), bmReadWrite); D.Free; Result := S.Size", "2"},
+      {"S := D.CreateBlobStream(D.FieldByName('Data'), bmWrite); D.Free; S.Free; Result := 'freed'", "freed"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(std::string(Make) + C.Script + " end"), C.Result) << C.Script;
+}
+
+// An update error frees the exception it was given: the script's own one is no longer the script's
+// to free, and one that another error holds is copied.
+TEST_F(DataScripts, AnUpdateErrorTakesOverTheExceptionItIsGiven) {
+  const test::TScriptCase Cases[] = {
+      {"var O, U; begin O := EDatabaseError.Create('x'); U := EUpdateError.Create('a', 'b', 1, 2, O);"
+       " try O.Free except Result := ExceptionMessage end; U.Free end",
+       "EDatabaseError is not the script's to free"},
+      {"var O, U; begin O := EDatabaseError.Create('x'); U := EUpdateError.Create('a', 'b', 1, 2, O);"
+       " Result := BoolToStr(U.OriginalException = O, True) + U.OriginalException.Message; U.Free;"
+       " try O.Free except Result := Result + ' ' + ExceptionMessage end end",
+       "Truex The object has been freed: Free"},
+      // Given twice, or given another error's: the second error keeps a copy.
+      {"var O, U, V; begin O := EDatabaseError.Create('x'); U := EUpdateError.Create('a', 'b', 1, 2, O);"
+       " V := EUpdateError.Create('c', '', 0, 0, O); U.Free; Result := V.OriginalException.Message; V.Free end",
+       "x"},
+      {"var O, U, V; begin O := EDatabaseError.Create('x'); U := EUpdateError.Create('a', 'b', 1, 2, O);"
+       " V := EUpdateError.Create('c', '', 0, 0, U.OriginalException); U.Free; Result := V.OriginalException.Message;"
+       " V.Free end",
+       "x"},
+      // A dataset makes its update errors the same way.
+      {"var O, U; begin O := EDatabaseError.Create('x'); U := Obj('People').PSGetUpdateException(O, nil);"
+       " Result := U.OriginalException.Message; try O.Free except Result := Result + ' ' + ExceptionMessage end;"
+       " U.Free end",
+       "x EDatabaseError is not the script's to free"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
 TEST_F(DataScripts, RoutinesRaiseDatabaseErrors) {
   const test::TScriptCase Cases[] = {
       {"begin DatabaseError('Broken') end", "!Broken"},

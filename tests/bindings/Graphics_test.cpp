@@ -83,6 +83,30 @@ TEST_F(GraphicsScripts, CanvasDrawsThroughRecordsAndPointLists) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+// Outlines across the whole integer range draw what a 10x10 bitmap shows of them: the black
+// pixels counted, the pixel at (5, 3) and the one at (5, 5) (red where a shape is filled).
+TEST_F(GraphicsScripts, OutlinesFarLargerThanTheBitmapDrawAtOnce) {
+  const test::TScriptCase Cases[] = {
+      {"B.Canvas.MoveTo(-2147483648, 0); B.Canvas.LineTo(2147483647, 5)", "10 0 16777215"},
+      {"P1.X := -2147483648; P1.Y := 0; P2.X := 2147483647; P2.Y := 5; P3.X := -2147483648; P3.Y := 9;"
+       " B.Canvas.Polyline([P1, P2, P3])",
+       "20 0 16777215"},
+      {"B.Canvas.Rectangle(-1000000000, -1000000000, 1000000000, 5)", "10 255 16777215"},
+      {"P1.X := -2147483648; P1.Y := 0; P2.X := 2147483647; P2.Y := 5; P3.X := 0; P3.Y := 2147483647;"
+       " B.Canvas.Polygon([P1, P2, P3])",
+       "10 0 255"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Run(std::string("var B, P1, P2, P3, X, Y, N; begin B := TBitmap.Create; B.SetSize(10, 10);"
+                              " B.Canvas.Brush.Color := clRed; P1 := TPoint; P2 := TPoint; P3 := TPoint; ") +
+                  C.Script +
+                  "; N := 0; for Y := 0 to 9 do for X := 0 to 9 do if B.Canvas.Pixels[X, Y] = clBlack then"
+                  " N := N + 1; Result := IntToStr(N) + ' ' + IntToStr(B.Canvas.Pixels[5, 3]) + ' ' +"
+                  " IntToStr(B.Canvas.Pixels[5, 5]); B.Free end"),
+              C.Result)
+        << C.Script;
+}
+
 TEST_F(GraphicsScripts, RecordsStartEmptyAndKeepTheirOwnCopies) {
   const test::TScriptCase Cases[] = {
       {"var D; begin D := TFontData; Result := IntToStr(D.Height + D.Orientation + D.Pitch + D.Charset) + '[' + "

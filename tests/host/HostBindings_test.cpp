@@ -110,9 +110,7 @@ protected:
     Write("Board.PrjPcb",
           "[Document1]\nDocumentPath=Main.SchDoc\n[Document2]\nDocumentPath=Board.PcbDoc\n"
           "[Parameter1]\nName=Author\nValue=Ada\n[Parameter2]\nName=Revision\nValue=B\n");
-    std::string Text = cScript;
-    for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
-    Write("Walk.pas", Text.c_str());
+    WriteScript("Walk.pas", cScript);
 
     // The engine with the class library's and the host's units, which the host's scripts share.
     Initialize_dcscript();
@@ -144,6 +142,11 @@ protected:
   }
 
   void Write(const char* Name, const char* Text) { std::ofstream(Folder / Name) << Text; }
+  /// Writes a script whose at signs stand for the test's folder.
+  void WriteScript(const char* Name, std::string Text) {
+    for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
+    Write(Name, Text.c_str());
+  }
   std::string Read(const char* Name) {
     std::ifstream In(Folder / Name);
     std::stringstream S;
@@ -205,9 +208,7 @@ TEST_F(HostBindings, AScriptReadsChangesAndSavesTheProjectsSheets) {
   std::ifstream In(Data / "Schematic.pas");
   std::stringstream Script;
   Script << In.rdbuf();
-  std::string Text = Script.str();
-  for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
-  Write("Schematic.pas", Text.c_str());
+  WriteScript("Schematic.pas", Script.str());
   const std::string PowerBefore = Read("Power.SchDoc");
   Host->AddSchematicServer();
   Host->Workspace.AddProject((Folder / "Design.PrjPcb").string());
@@ -300,8 +301,7 @@ TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
       "  D := Client.OpenDocument('SCH', '@Missing.SchDoc');\n  R.Add('missing ' + BoolToStr(D = nil, True));\n"
       "  D := Client.OpenDocument('SCH', '@Good.SchDoc');\n  R.Add('good ' + BoolToStr(D <> nil, True));\n"
       "  R.SaveToFile('@out.txt');\nend.\n";
-  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
-  Write("Open.pas", Script.c_str());
+  WriteScript("Open.pas", Script);
   TNotingModule Noting;  // a fake is not freed by its last release
   Host->Modules.emplace_back(&Noting);
   Host->AddSchematicServer();
@@ -314,6 +314,57 @@ TEST_F(HostBindings, ASheetThatCannotBeOpenedAnswersNilAndTheHostGoesOn) {
       << Messages();
   EXPECT_EQ(Noting.Asked, (std::vector<std::string>{"Bad.SchDoc", "Good.SchDoc"}));
   Host->Modules.clear();
+}
+
+// A script that nests objects ever deeper is stopped at the sheets' bound, which holds for objects
+// no sheet holds yet too; an object cannot take one that holds it. The sheet, saved at the bound,
+// reads back as it was written.
+TEST_F(HostBindings, SheetObjectsNestNoDeeperThanTheSheetsBound) {
+  Write("Deep.SchDoc", "QuillworkSheet 1\n");
+  std::string Script =
+      "var Server, Doc, Before, Prev, P, A, B, I, R;\n"
+      "begin\n"
+      "  R := TStringList.Create;\n"
+      "  Client.OpenDocument('SCH', '@Deep.SchDoc');\n"
+      "  Server := SchServer;\n"
+      "  Doc := Server.GetSchDocumentByPath('@Deep.SchDoc');\n"
+      "  Prev := Doc;\n"
+      "  I := 0;\n"
+      "  try\n"
+      "    while I < 300000 do\n"
+      "    begin\n"
+      "      P := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "      Prev.AddSchObject(P);\n"
+      "      Before := Prev;\n"
+      "      Prev := P;\n"
+      "      I := I + 1;\n"
+      "    end;\n"
+      "  except\n"
+      "    R.Add(IntToStr(I) + ' ' + ExceptionMessage);\n"
+      "  end;\n"
+      "  A := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "  B := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "  A.AddSchObject(B);\n"
+      "  try Before.AddSchObject(A) except R.Add('two more: ' + ExceptionMessage) end;\n"
+      "  try B.AddSchObject(A) except R.Add('its holder: refused') end;\n"
+      "  Client.GetDocumentByPath('@Deep.SchDoc').DoFileSave('SCH');\n"
+      "  R.SaveToFile('@out.txt');\n"
+      "end.\n";
+  WriteScript("Deep.pas", Script);
+  Host->AddSchematicServer();
+
+  RunFile("Deep.pas");
+  const std::string Bound = "objects of a sheet nest at most " + std::to_string(cMaxSchNesting) + " levels deep";
+  EXPECT_EQ(Read("out.txt"), std::to_string(cMaxSchNesting) + " " + Bound + "\ntwo more: " + Bound +
+                                 "\nits holder: refused\n")
+      << Messages();
+  const std::string Saved = Read("Deep.SchDoc");
+  EXPECT_EQ(std::count(Saved.begin(), Saved.end(), '\n'), cMaxSchNesting + 1);
+  TSchServerModule Module;
+  TSchSheet Again(Module, u"again.SchDoc");
+  std::string Error;
+  ASSERT_TRUE(Again.Read(Saved, Error)) << Error;
+  EXPECT_EQ(Again.Write(), Saved);
 }
 
 // The model editors' operations on schematic objects take what the schematic server hands the
@@ -338,8 +389,7 @@ TEST_F(HostBindings, AModelEditorTakesTheSchematicServersObjects) {
       "  Report.Add(BoolToStr(Editor.DrawModel_FromSchImpl(nil, Doc, nil), True));\n"
       "  Report.SaveToFile('@report.txt');\n"
       "end.\n";
-  for (size_t At; (At = Script.find('@')) != std::string::npos;) Script.replace(At, 1, Folder.string() + "/");
-  Write("Edit.pas", Script.c_str());
+  WriteScript("Edit.pas", Script);
   Host->AddSchematicServer();
   Initialize_RT_IntegratedLibrary_imp();
   bind::RegisterUnit(cEditorUnit);

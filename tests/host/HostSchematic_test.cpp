@@ -56,9 +56,11 @@ TEST_F(SchSheets, ASheetIsWrittenBackAsItWasRead) {
 
 TEST_F(SchSheets, AFileThatIsNoSheetLoadsNothingAndSaysWhichLine) {
   struct TCase {
-    const char* Text;
-    const char* Error;
+    std::string Text;
+    std::string Error;
   };
+  std::string TooDeep = "QuillworkSheet 1\n";
+  for (int Level = 0; Level <= cMaxSchNesting; ++Level) TooDeep += std::string(size_t(Level) * 2, ' ') + "Port\n";
   const TCase Cases[] = {
       {"schematic\n", "line 1: not a sheet file"},
       {"", "line 0: not a sheet file"},
@@ -69,9 +71,11 @@ TEST_F(SchSheets, AFileThatIsNoSheetLoadsNothingAndSaysWhichLine) {
       {"QuillworkSheet 1\n Port\n", "line 2: odd indentation"},
       {"QuillworkSheet 1\n  Parameter\tName=A\n", "line 2: indented below nothing"},
       {"QuillworkSheet 1\nPort\n    Parameter\n", "line 3: indented below nothing"},
+      {TooDeep, "line " + std::to_string(cMaxSchNesting + 2) + ": objects nested more than " +
+                    std::to_string(cMaxSchNesting) + " levels deep"},
   };
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Text);
+    SCOPED_TRACE(C.Text.substr(0, 80));
     TSchSheet& S = Open("QuillworkSheet 1\nPort\tName=Old\n");
     std::string Error;
     ASSERT_TRUE(S.Load(Error));

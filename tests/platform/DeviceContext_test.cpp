@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "support/Surface.h"
 
 namespace qw {
@@ -135,6 +138,90 @@ TEST(DeviceContext, LinesLeaveOutTheirLastPixelAndMix) {
   EXPECT_EQ(S.At(3, 0), cWhite);
   SelectObject(S.DC(), Old);
   DeleteObject(Pen);
+}
+
+// Lines far larger than the surface are walked only where it shows them.
+TEST(DeviceContext, OutlinesAcrossTheIntegerRangeDrawOnlyWhatTheSurfaceShows) {
+  constexpr int Lo = std::numeric_limits<int>::min(), Hi = std::numeric_limits<int>::max();
+  struct TCase {
+    const char* Name;
+    void (*Draw)(HDC DC);
+    int Black, Red;
+    TRect Ink;
+  };
+  const TCase Cases[] = {
+      {"a line", [](HDC DC) { MoveToEx(DC, Lo, 0, nullptr), LineTo(DC, Hi, 5); }, 10, 0, {0, 3, 10, 4}},
+      {"a steep line", [](HDC DC) { MoveToEx(DC, 4, Hi, nullptr), LineTo(DC, 7, Lo); }, 10, 0, {5, 0, 6, 10}},
+      {"a polyline",
+       [](HDC DC) {
+         const TPoint P[3] = {{Lo, 0}, {Hi, 5}, {Lo, 9}};
+         Polyline(DC, P, 3);
+       },
+       20, 0, {0, 3, 10, 8}},
+      {"a rectangle", [](HDC DC) { Rectangle(DC, -1000000000, -1000000000, 1000000000, 5); }, 10, 40, {0, 0, 10, 5}},
+      {"a polygon",
+       [](HDC DC) {
+         const TPoint P[3] = {{Lo, 0}, {Hi, 5}, {0, Hi}};
+         Polygon(DC, P, 3);
+       },
+       10, 60, {0, 3, 10, 10}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TSurfaceDC S(10, 10, cWhite);
+    TBrush Red(cRed);
+    SelectObject(S.DC(), Red.H);
+    C.Draw(S.DC());
+    EXPECT_EQ(S.Count(0), C.Black);
+    EXPECT_EQ(S.Count(cRed), C.Red);
+    EXPECT_EQ(S.InkBounds(cWhite), C.Ink);
+    SelectObject(S.DC(), GetStockObject(WHITE_BRUSH));
+  }
+}
+
+// An outline cut by the surface's edges draws there exactly what it draws when the whole of it
+// lies on a larger surface, in every pen style and shape.
+TEST(DeviceContext, OutlinesCutByTheSurfaceDrawWhatTheWholeShapeDraws) {
+  constexpr int W = 20, H = 15, Margin = 40;
+  const UINT Styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+  using TShape = void (*)(HDC DC, const TPoint* P);
+  const TShape Shapes[] = {
+      [](HDC DC, const TPoint* P) { MoveToEx(DC, P[0].X, P[0].Y, nullptr), LineTo(DC, P[1].X, P[1].Y); },
+      [](HDC DC, const TPoint* P) { Polyline(DC, P, 4); },
+      [](HDC DC, const TPoint* P) { Polygon(DC, P, 4); },
+      [](HDC DC, const TPoint* P) { Rectangle(DC, P[0].X, P[0].Y, P[1].X, P[1].Y); },
+  };
+  std::mt19937 Random(87);
+  std::uniform_int_distribution<int> Coord(-Margin, std::min(W, H) + Margin - 1);
+  TBrush Red(cRed);
+  for (int Round = 0; Round < 1000; ++Round) {
+    TPoint P[4];
+    for (TPoint& Q : P) Q = {Coord(Random), Coord(Random)};
+    for (UINT Style : Styles) {
+      HPEN Pen = CreatePen(Style, 1, 0);
+      for (size_t Kind = 0; Kind < std::size(Shapes); ++Kind) {
+        TSurfaceDC Cut(W, H, cWhite), Whole(W + 2 * Margin, H + 2 * Margin, cWhite);
+        for (HDC DC : {Cut.DC(), Whole.DC()}) {
+          SelectObject(DC, Pen);
+          SelectObject(DC, Red.H);
+        }
+        SetViewportOrgEx(Whole.DC(), Margin, Margin, nullptr);
+        Shapes[Kind](Cut.DC(), P);
+        Shapes[Kind](Whole.DC(), P);
+        int Differ = 0;
+        for (int Y = 0; Y < H; ++Y)
+          for (int X = 0; X < W; ++X) Differ += Cut.At(X, Y) != Whole.At(X + Margin, Y + Margin);
+        ASSERT_EQ(Differ, 0) << "style " << Style << ", shape " << Kind << ", points " << P[0].X << ','
+                             << P[0].Y << ' ' << P[1].X << ',' << P[1].Y << ' ' << P[2].X << ',' << P[2].Y << ' '
+                             << P[3].X << ',' << P[3].Y;
+        for (HDC DC : {Cut.DC(), Whole.DC()}) {
+          SelectObject(DC, GetStockObject(BLACK_PEN));
+          SelectObject(DC, GetStockObject(WHITE_BRUSH));
+        }
+      }
+      DeleteObject(Pen);
+    }
+  }
 }
 
 TEST(DeviceContext, DottedPensFillGapsOnlyWhenOpaque) {

@@ -27,6 +27,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace qw {
 
 QW_CLASS_IMPL(EScriptStopped, "dcBinProg")
+QW_CLASS_IMPL(EScriptStackOverflow, "dcBinProg")
 
 namespace {
 
@@ -281,7 +282,7 @@ TSlotStack::~TSlotStack() {
 
 void TSlotStack::Grow(Integer N) {
   const Int64 Need = Int64(FCount) + N;
-  if (Need > FReserved) throw EScriptError("Stack overflow");
+  if (Need > FReserved) throw EScriptStackOverflow("Stack overflow");
   Int64 Commit = (Need + CommitSlots - 1) / CommitSlots * CommitSlots;
   if (Commit > FReserved) Commit = FReserved;
   if (mprotect(FData + FCommitted, size_t(Commit - FCommitted) * sizeof(Variant), PROT_READ | PROT_WRITE) != 0)
@@ -821,7 +822,7 @@ thread_local Integer NestedRuns = 0;
 struct TNestedRun {
   Integer& Depth;
   TNestedRun(Integer& ProgramDepth) : Depth(ProgramDepth) {
-    if (NestedRuns >= MaxNestedRuns) throw EScriptError("Stack overflow");
+    if (NestedRuns >= MaxNestedRuns) throw EScriptStackOverflow("Stack overflow");
     ++NestedRuns;
     ++Depth;
   }
@@ -834,6 +835,8 @@ struct TNestedRun {
 };
 
 }  // namespace
+
+Integer ScriptRunsOnThread() { return NestedRuns; }
 
 void TBinProg::Run() {
   TNestedRun Nested(FRunDepth);
@@ -1119,8 +1122,9 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject
 
 HRESULT TBinProg::CalleeFailed(const Exception& E, EXCEPINFO& Info) {
   // A member of the engine's own objects failed: inside a protected block the script handles
-  // the exception itself; outside one the runner's error handling decides.
-  if (InProtectedBlock() || FSite->RaisesErrors()) throw;
+  // the exception itself; outside one the runner's error handling decides. A stack overflow in
+  // a run nested inside another goes on to the runs outside, as the machine's own does.
+  if (InProtectedBlock() || FSite->RaisesErrors() || (NestedRuns > 1 && E.Is<EScriptStackOverflow>())) throw;
   Info = EXCEPINFO{};
   Info.Source = Utf8ToWide(E.ClassName());
   Info.Description = Utf8ToWide(E.Message);

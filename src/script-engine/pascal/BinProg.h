@@ -41,6 +41,10 @@ struct TNameMeaning;
 
 /// A run ended by TBinProg::Abort ("Stopped"), after its `finally` blocks.
 QW_EXCEPTION(EScriptStopped, EScriptError)
+/// "Stack overflow": a recursion past the machine's stacks, or past the runs that may nest on a
+/// thread (a handler whose native call fires it again). It passes out of every nested run to the
+/// runs outside, whose protected blocks take it.
+QW_EXCEPTION(EScriptStackOverflow, EScriptError)
 
 /// The debugger object the machine asks while it runs in debug mode. The operations keep their
 /// slot order; the sixth slot is one the machine never calls.
@@ -158,6 +162,9 @@ struct TBinProgState {
 /// some 18 values each. SetScriptStackLimit answers the bound it replaced.
 Int64 SetScriptStackLimit(Int64 Bytes);
 Int64 ScriptStackLimit();
+/// The runs of any program under way on this thread, each nested in the one before through a
+/// call out to native code (an event handler, Evaluate).
+Integer ScriptRunsOnThread();
 
 /// Whether a Variant holds nothing that its release would free: a number, Empty, Null, a Boolean
 /// or a reference; such a value may be stored over without the general assignment.

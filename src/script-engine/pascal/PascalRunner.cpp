@@ -335,6 +335,9 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
     throw;
   } catch (const Exception& E) {
     if (Scripter && Scripter->UseExceptions) throw;
+    // A stack overflow of a routine called from inside a run goes on to that run, as the
+    // machine's own does.
+    if (E.Is<EScriptStackOverflow>() && ScriptRunsOnThread() > 0) throw;
     EXCEPINFO Local;
     EXCEPINFO& Info = ExcepInfo ? *ExcepInfo : Local;
     Info.Description = Utf8ToWide(E.Message);

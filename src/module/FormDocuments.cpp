@@ -303,6 +303,7 @@ void TScriptDocumentWithDesigner::CreateTabSet() {
 
 void TScriptDocumentWithDesigner::CreateFormPanel() {
   FormPanel = new TScriptFormPanel(nullptr);
+  FormPanel->SetName("FormPanel");
   FormPanel->SetParent(Window());
   FormPanel->SetAlign(alClient);
   FormPanel->SetVisible(false);

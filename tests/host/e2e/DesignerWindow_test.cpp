@@ -30,6 +30,52 @@ struct TShot {
   std::vector<DWORD> Pixels;
 };
 
+/// The value of an inspector row as a number.
+int RowNumber(const TLines& Inspector, const std::string& Property) {
+  for (const std::string& Row : Rows(Inspector))
+    if (Row.starts_with(Property + " | ")) return std::stoi(Row.substr(Property.size() + 3));
+  return -1;
+}
+
+// A form larger than the Form page gets scroll bars there; dragged to their ends, they bring the
+// form's far corner into view, where a click selects the control that stands there.
+TEST_F(E2E, AFormLargerThanTheFormPageScrollsToItsCorner) {
+  const std::string Unit = Write("Large.pas", FormUnit("Large", "    Button1: TButton;\n  private\n  public\n"));
+  Write("Large.dfm",
+        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Large'\n  ClientHeight = 587\n  ClientWidth = 733\n"
+        "  object Button1: TButton\n    Left = 640\n    Top = 544\n    Width = 75\n    Height = 25\n"
+        "    Caption = 'Corner'\n  end\nend\n");
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Form, Panel;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Form1", Form); }, 10000)) << "the form page shows";
+  ASSERT_TRUE(S->Place("place control FormPanel", Panel));
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row ClientWidth | 733"); }, Last))
+      << Joined(Last);
+  // The form stands at the top left of the page's client area; the page's bars lie past its
+  // right and bottom edges.
+  const int Width = RowNumber(Last, "Width"), Height = RowNumber(Last, "Height"), Frame = (Width - 733) / 2;
+  const TPoint Origin{Form.X - 733 / 2 - Frame, Form.Y - 587 / 2 - (Height - 587 - Frame)};
+  const TPoint End{2 * Panel.X - Origin.X, 2 * Panel.Y - Origin.Y};
+  auto InView = [&](TPoint P) { return P.X >= Origin.X && P.Y >= Origin.Y && P.X < End.X && P.Y < End.Y; };
+  TPoint Corner;
+  ASSERT_TRUE(S->Place("place control Corner", Corner));
+  ASSERT_FALSE(InView(Corner)) << "the page is smaller than the form";
+
+  const int Bar = 17, Grip = Bar + 4;  // the bars' arrow buttons, then their thumbs
+  S->X.Drag({End.X + Bar / 2, Origin.Y + Grip}, {End.X + Bar / 2, End.Y + 40});
+  S->X.Drag({Origin.X + Grip, End.Y + Bar / 2}, {End.X + 40, End.Y + Bar / 2});
+  EXPECT_TRUE(PollUntil([&] { return S->Place("place control Corner", Corner) && InView(Corner); }, 5000))
+      << "the corner scrolled into view: " << Corner.X << ", " << Corner.Y << " in " << Origin.X << ", " << Origin.Y
+      << " - " << End.X << ", " << End.Y;
+  S->X.Click(Corner);
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Button1"); }, Last))
+      << "a click on the corner's button selects it:\n" << Joined(Last);
+}
+
 // A turn of the wheel over the Tool Palette scrolls it, the keyboard staying in the editor; the
 // other way it comes back.
 TEST_F(E2E, TheToolPaletteTurnsWithTheWheel) {

@@ -76,6 +76,41 @@ TEST_F(E2E, AFormLargerThanTheFormPageScrollsToItsCorner) {
       << "a click on the corner's button selects it:\n" << Joined(Last);
 }
 
+// A compile error's message shown over its mark goes when the pointer leaves the program's window,
+// and when the Form page takes the editor's place under the pointer.
+TEST_F(E2E, ACompileErrorsHintGoesWithThePointer) {
+  const std::string Unit = Write("Faulty.pas", FormUnit("Faulty", "  private\n  public\n",
+                                                        "procedure Greet;\n  ShowMessage('hello');\nend;\n\n"));
+  Write("Faulty.dfm", "object Form1: TForm1\n  Caption = 'Faulty'\n  ClientHeight = 120\n  ClientWidth = 200\nend\n");
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "Error line"); }, Last)) << Joined(Last);
+  const int Line = std::stoi(Field(Last, "mark"));
+  // Over the mark the message shows; the pointer comes to rest in two small moves.
+  TPoint Mark;
+  auto Hover = [&] {
+    for (int Column = 3; Column < 12; ++Column) {
+      if (!S->Place("place text " + std::to_string(Line) + " " + std::to_string(Column), Mark)) return false;
+      S->X.MoveTo(Mark);
+      S->X.MoveTo({Mark.X + 1, Mark.Y});
+      if (S->WaitFor("popups", [](const TLines& L) { return Contains(L, "hint"); }, Last, 1500)) return true;
+    }
+    return false;
+  };
+  auto Gone = [&] { return S->WaitFor("popups", [](const TLines& L) { return !Contains(L, "hint"); }, Last); };
+  ASSERT_TRUE(Hover()) << "the error's message shows over its mark:\n" << Joined(S->Ask("messages"));
+  const qw::TRect Window = S->X.Geometry(S->Window());
+  ASSERT_LT(Window.Right + 40, 1280) << "room beside the program's window";
+  S->X.MoveTo({Window.Right + 40, Mark.Y});
+  EXPECT_TRUE(Gone()) << "the pointer left the program's window:\n" << Joined(Last);
+  ASSERT_TRUE(Hover());
+  S->X.Key("F12");
+  EXPECT_TRUE(Gone()) << "the Form page shows under the pointer:\n" << Joined(Last);
+}
+
 // A turn of the wheel over the Tool Palette scrolls it, the keyboard staying in the editor; the
 // other way it comes back.
 TEST_F(E2E, TheToolPaletteTurnsWithTheWheel) {

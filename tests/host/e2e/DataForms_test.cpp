@@ -91,37 +91,9 @@ public:
     ASSERT_TRUE(S.WaitFor("inspector", [&](const TLines& L) { return Contains(L, "row Name | " + Name); }, Last))
         << Class << " placed and inspected:\n" << Joined(Last);
   }
-  /// Clicks the value cell of a property; one that does not show is reached with Down from the
-  /// first row that does.
-  bool ClickValue(const std::string& Property) {
-    TPoint Cell;
-    if (!S.Place("place inspector " + Property, Cell)) {
-      bool Found = false;
-      for (const std::string& Row : Rows(S.Ask("inspector")))
-        if (!Found && Row.find(" | ") != npos) Found = S.Place("place inspector " + Row.substr(0, Row.find(" | ")), Cell);
-      if (!Found) return false;
-      S.X.Click(Cell);
-      S.X.Key("Escape");
-      auto Focused = [](const TLines& L) {
-        for (const std::string& Line : L)
-          if (Line.ends_with(" <")) return Line;
-        return std::string();
-      };
-      std::string Row = Focused(S.Ask("inspector"));
-      TLines Last;
-      for (int Step = 0; Step < 80 && !Row.starts_with("row " + Property + " |"); ++Step) {
-        const std::string Before = Row;
-        S.X.Key("Down");
-        S.WaitFor("inspector", [&](const TLines& L) { return (Row = Focused(L)) != Before; }, Last, 3000);
-      }
-      if (!S.Place("place inspector " + Property, Cell)) return false;
-    }
-    S.X.Click(Cell);
-    return true;
-  }
   /// Types a value for a property and waits until the row shows Shown.
   bool Type(const std::string& Property, const std::string& Value, const std::string& Shown) {
-    if (!ClickValue(Property)) {
+    if (!S.ClickValue(Property)) {
       ADD_FAILURE() << "no row " << Property << ":\n" << Joined(S.Ask("inspector"));
       return false;
     }
@@ -131,7 +103,7 @@ public:
   }
   /// Picks the first entry of a property's list (F2, Alt+Down, Down, Return).
   bool PickFirst(const std::string& Property, const std::string& Shown) {
-    if (!ClickValue(Property)) return false;
+    if (!S.ClickValue(Property)) return false;
     S.X.Key("F2");
     S.X.Key("Alt+Down");
     S.X.Key("Down");
@@ -171,7 +143,7 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
     D.Put("TADOQuery", 440, 250, "ADOQuery1");
     ASSERT_TRUE(D.Type("Connection", "ADOConnection1", "ADOConnection1"));
     // The SQL text in its dialog: Ctrl+Enter on the row opens it.
-    ASSERT_TRUE(D.ClickValue("SQL"));
+    ASSERT_TRUE(S->ClickValue("SQL"));
     S->X.Key("Ctrl+Return");
     TLines Last;
     ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window String List Editor"); }, Last))

@@ -1,6 +1,7 @@
 // What a person meets around a designed form in the real program: the Form page scrolls to a form
-// larger than it, a compile error's hint goes when the pointer leaves it, the Object Inspector's
-// lists and buttons answer the first click, and the Tool Palette turns with the wheel.
+// larger than it, a compile error's hint goes when the pointer leaves it, the Object Inspector
+// names colours, takes a colour chosen from its list and shows a row's button at the first click,
+// and the Tool Palette turns with the wheel.
 #include <algorithm>
 
 #include "Session.h"
@@ -109,6 +110,46 @@ TEST_F(E2E, ACompileErrorsHintGoesWithThePointer) {
   ASSERT_TRUE(Hover());
   S->X.Key("F12");
   EXPECT_TRUE(Gone()) << "the Form page shows under the pointer:\n" << Joined(Last);
+}
+
+// In the Object Inspector a data grid's fixed colour shows by its name, a colour chosen from the list
+// applies at once, and the Font row's "..." button is there at the first click.
+TEST_F(E2E, TheInspectorsColourListAndFontButtonAnswerTheFirstClick) {
+  const std::string Unit = Write("Colours.pas", FormUnit("Colours", "    DBGrid1: TDBGrid;\n  private\n  public\n"));
+  Write("Colours.dfm",
+        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Colours'\n  ClientHeight = 240\n  ClientWidth = 320\n"
+        "  object DBGrid1: TDBGrid\n    Left = 8\n    Top = 8\n    Width = 240\n    Height = 120\n  end\nend\n");
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F12");
+  TPoint Grid;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control DBGrid1", Grid); }, 10000)) << "the form page shows";
+  S->X.Click(Grid);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | DBGrid1"); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "row FixedColor | clBtnFace")) << "the colour by its name:\n" << Joined(Last);
+
+  // One click opens the list's editor; a colour clicked in the open list is taken, no Enter.
+  ASSERT_TRUE(S->ClickValue("FixedColor"));
+  S->X.Key("Alt+Down");
+  std::vector<xcb_window_t> Popups;
+  ASSERT_TRUE(PollUntil([&] { return !(Popups = S->X.Popups()).empty(); }, 5000)) << "the colours drop down";
+  const qw::TRect List = S->X.Geometry(Popups.back());
+  S->X.Click({List.Left + 20, List.Top + 6});
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row FixedColor | cl") && !Contains(L, "row FixedColor | clBtnFace"); },
+                         Last))
+      << "the colour chosen applies:\n" << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "yes"; }, Last)) << Joined(Last);
+
+  // The Font row's button shows at the first click and opens the font dialog.
+  ASSERT_TRUE(S->ClickValue("Font"));
+  TPoint Button;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control ...", Button); }, 5000)) << "the row's button shows";
+  S->X.Click(Button);
+  EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Font"); }, Last)) << Joined(Last);
+  S->X.Key("Escape");
 }
 
 // A turn of the wheel over the Tool Palette scrolls it, the keyboard staying in the editor; the

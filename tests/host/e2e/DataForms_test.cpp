@@ -185,10 +185,8 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
   const std::string SavedForm = ReadFileText(Form);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
-  S->ClickText(1, 1);
-  S->X.Key("F12");
   TPoint Grid;
-  ASSERT_TRUE(PollUntil([&] { return S->Place("place control DBGrid1", Grid); }, 10000)) << "the grid shows:\n" << Joined(S->Ask("windows")) << Joined(S->Ask("messages")) << SavedForm;
+  ASSERT_TRUE(S->ShowFormPage("DBGrid1", Grid)) << "the grid shows:\n" << Joined(S->Ask("windows")) << Joined(S->Ask("messages")) << SavedForm;
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
   // The non-visual components stand where they were placed: drawn there and picked by a click.
   DataFormScenario D(*S);
@@ -274,10 +272,10 @@ TEST_F(E2E, ADataFormWhoseDatabaseIsGoneOpensToBePutRight) {
   ASSERT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(L, "ADOConnection1 could not be opened: "); }, Last))
       << "the connection that did not open is named:\n" << Joined(Last);
   EXPECT_FALSE(Contains(Last, "[Form Not Loaded]")) << Joined(Last);
-  S->ClickText(1, 1);
-  S->X.Key("F12");
+  TPoint Grid;
+  ASSERT_TRUE(S->ShowFormPage("DBGrid1", Grid)) << "the form opens in the designer";
   DataFormScenario D(*S);
-  ASSERT_TRUE(D.FindForm()) << "the form page shows";
+  ASSERT_TRUE(D.FindForm());
 
   // A run reads the form as its file has it: it says why it cannot open and shows no form.
   S->X.Key("F9");

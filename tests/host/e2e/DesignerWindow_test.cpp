@@ -48,10 +48,8 @@ TEST_F(E2E, AFormLargerThanTheFormPageScrollsToItsCorner) {
         "    Caption = 'Corner'\n  end\nend\n");
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
-  S->ClickText(1, 1);
-  S->X.Key("F12");
   TPoint Form, Panel;
-  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Form1", Form); }, 10000)) << "the form page shows";
+  ASSERT_TRUE(S->ShowFormPage("Form1", Form));
   ASSERT_TRUE(S->Place("place control FormPanel", Panel));
   TLines Last;
   ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row ClientWidth | 733"); }, Last))
@@ -121,10 +119,8 @@ TEST_F(E2E, TheInspectorsColourListAndFontButtonAnswerTheFirstClick) {
         "  object DBGrid1: TDBGrid\n    Left = 8\n    Top = 8\n    Width = 240\n    Height = 120\n  end\nend\n");
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
-  S->ClickText(1, 1);
-  S->X.Key("F12");
   TPoint Grid;
-  ASSERT_TRUE(PollUntil([&] { return S->Place("place control DBGrid1", Grid); }, 10000)) << "the form page shows";
+  ASSERT_TRUE(S->ShowFormPage("DBGrid1", Grid));
   S->X.Click(Grid);
   TLines Last;
   ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | DBGrid1"); }, Last))

@@ -178,6 +178,12 @@ void TSession::ClickTab(const std::string& Caption) {
   else ADD_FAILURE() << "no tab " << Caption;
 }
 
+bool TSession::ShowFormPage(const std::string& Control, TPoint& At) {
+  ClickText(1, 1);
+  X.Key("F12");
+  return PollUntil([&] { return Place("place control " + Control, At); }, 10000);
+}
+
 bool TSession::ClickValue(const std::string& Property) {
   TPoint Cell;
   if (!Place("place inspector " + Property, Cell)) {

@@ -11,24 +11,30 @@ namespace {
 
 using qw::DWORD;
 
-/// The screen's pixels in R, row by row.
+/// Where the screen is dark in R (text, glyphs, lines), row by row: what an item's lit background
+/// does not change.
 struct TShot {
-  TShot(TXServer& X, qw::TRect R) : Width(R.Width()), Height(R.Height()), Pixels(X.ScreenPixels(R)) {}
+  TShot(TXServer& X, qw::TRect R) : Width(R.Width()), Height(R.Height()) {
+    for (DWORD C : X.ScreenPixels(R)) Dark.push_back(((C >> 16 & 0xFF) + (C >> 8 & 0xFF) + (C & 0xFF)) < 3 * 128);
+  }
   bool RowsEqual(int Row, const TShot& Other, int OtherRow) const {
-    return std::equal(Pixels.begin() + Row * Width, Pixels.begin() + (Row + 1) * Width,
-                      Other.Pixels.begin() + OtherRow * Width);
+    return std::equal(Dark.begin() + Row * Width, Dark.begin() + (Row + 1) * Width, Other.Dark.begin() + OtherRow * Width);
+  }
+  /// Whether this picture is Before moved up by D rows, but for the few rows a lit item's edges
+  /// may take.
+  bool Shows(const TShot& Before, int D) const {
+    int Differ = 0;
+    for (int Row = 0; Row + D < Height; ++Row) Differ += !RowsEqual(Row, Before, Row + D);
+    return Differ <= 6;
   }
   /// How far the picture has moved up from Before (a scroll down), 0 when it has not.
   int MovedUpFrom(const TShot& Before) const {
-    for (int D = 1; D < Height / 2; ++D) {
-      bool Same = true;
-      for (int Row = 0; Same && Row + D < Height; ++Row) Same = RowsEqual(Row, Before, Row + D);
-      if (Same) return D;
-    }
+    for (int D = 1; D < Height / 2; ++D)
+      if (Shows(Before, D)) return D;
     return 0;
   }
   int Width, Height;
-  std::vector<DWORD> Pixels;
+  std::vector<bool> Dark;
 };
 
 /// The value of an inspector row as a number.
@@ -158,14 +164,13 @@ TEST_F(E2E, TheToolPaletteTurnsWithTheWheel) {
   TPoint Item;
   ASSERT_TRUE(S->Place("place palette TButton", Item));
   const qw::TRect Strip{Item.X - 40, Item.Y - 120, Item.X + 40, Item.Y + 120};
-  // The pictures are taken with the pointer away from the palette, so that no item is lit.
+  // The pictures are taken with the pointer away from the palette, once they stand still.
   TPoint Away;
   ASSERT_TRUE(S->Place("place text 1 1", Away));
   auto Still = [&] {
     S->X.MoveTo(Away);
-    std::vector<DWORD> Last;
     TShot Shot(S->X, Strip);
-    PollUntil([&] { return std::exchange(Last, TShot(S->X, Strip).Pixels) == (Shot = TShot(S->X, Strip)).Pixels; }, 3000);
+    PollUntil([&] { return std::exchange(Shot, TShot(S->X, Strip)).Dark == Shot.Dark; }, 3000);
     return Shot;
   };
   const TShot Before = Still();
@@ -173,7 +178,7 @@ TEST_F(E2E, TheToolPaletteTurnsWithTheWheel) {
   int Moved = 0;
   EXPECT_TRUE(PollUntil([&] { return (Moved = Still().MovedUpFrom(Before)) > 0; }, 5000)) << "the palette scrolls down";
   S->X.Click(Item, 4);  // and back up
-  EXPECT_TRUE(PollUntil([&] { return Still().Pixels == Before.Pixels; }, 5000)) << "the palette scrolls back by " << Moved;
+  EXPECT_TRUE(PollUntil([&] { return Still().Shows(Before, 0); }, 5000)) << "the palette scrolls back by " << Moved;
   TLines Last;
   EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "focused") == "yes"; }, Last))
       << "the keyboard stays in the editor:\n" << Joined(Last);

@@ -72,10 +72,6 @@ bool StartsWord(const AnsiString& Line, std::string_view Word) {
          (Line.size() == Word.size() || Line[Word.size()] == ' ');
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<AnsiString> SplitLines(const AnsiString& Text) {
   std::vector<AnsiString> Lines;
   for (size_t Start = 0; Start < Text.size();) {

@@ -193,6 +193,7 @@ TEditHint::TEditHint(TEasyEdit* AView, const AnsiString& FileName)
   V->SetWindowProc([this](TMessage& Message) {
     if (Message.Msg == WM_KILLFOCUS) RemoveLink();
     FPrevViewProc(Message);
+    if (Message.Msg == CM_MOUSELEAVE && Message.LParam == 0) PointerLeft();
   });
   TEasyCompletionPopup* P = V->PopupWindow();
   P->DropDownCount = 10;
@@ -223,6 +224,8 @@ TEditHint::TEditHint(TEasyEdit* AView, const AnsiString& FileName)
   FSavedOnCalcSize = W->OnCalcSize;
   FSavedOnCustomPaint = W->OnCustomPaint;
   FSavedOnMouseDown = W->OnMouseDown;
+  FSavedOnMouseLeave = W->OnMouseLeave;
+  W->OnMouseLeave = TNotifyEvent([this](TObject*) { PointerLeft(); });
   FWindowProcInstance = MakeObjectInstance([this](TMessage& M) { WindowProc(M); });
   FCodeHints = CreateCodeHints(FileName, V->Lines(), V->EditSource());
   SetFileName(FileName);
@@ -256,6 +259,7 @@ TEditHint::~TEditHint() {
   W->OnCalcSize = FSavedOnCalcSize;
   W->OnCustomPaint = FSavedOnCustomPaint;
   W->OnMouseDown = FSavedOnMouseDown;
+  W->OnMouseLeave = FSavedOnMouseLeave;
   FreeObjectInstance(FWindowProcInstance);
 }
 
@@ -524,6 +528,18 @@ void TEditHint::ResetHint() {
 }
 
 // ---- Hover hints
+
+void TEditHint::PointerLeft() {
+  // A hover hint (an error mark's message, a declaration) tells of the place under the pointer
+  // and goes with it: from the view, or from a declaration's hint the pointer went onto to click
+  // its glyph or arrows. The parameter hint follows the caret instead.
+  if (!FView->HintShown() || ParamHintShown) return;
+  const HWND Under = WindowFromPoint(MousePos());
+  TEasyHintWindow* W = FView->HintWindow();
+  if (CandidateIndex >= 0 && W->HandleAllocated() && Under == W->Handle()) return;
+  if (FView->HandleAllocated() && Under == FView->Handle()) return;
+  FView->HideHint();
+}
 
 bool TEditHint::CustomHintClaims(const TPoint& Pos) {
   ComPtr<ICustomHint> Custom;

@@ -79,6 +79,8 @@ public:
   void NextCandidate();
   void PrevCandidate();
   void ResetHint();
+  /// The pointer left the view or the hint: a hover hint goes.
+  void PointerLeft();
   bool IsHintableAt(const TPoint& Pos);
   bool CustomHintClaims(const TPoint& Pos);
   bool WordAtMouse(TPoint& Pos, AnsiString& Word);
@@ -128,6 +130,7 @@ private:
   THintCalcSizeEvent FSavedOnCalcSize;
   THintCustomPaintEvent FSavedOnCustomPaint;
   TMouseEvent FSavedOnMouseDown;
+  TNotifyEvent FSavedOnMouseLeave;
 };
 
 }  // namespace qw

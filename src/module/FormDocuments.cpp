@@ -303,6 +303,7 @@ void TScriptDocumentWithDesigner::CreateTabSet() {
 
 void TScriptDocumentWithDesigner::CreateFormPanel() {
   FormPanel = new TScriptFormPanel(nullptr);
+  FormPanel->SetName("FormPanel");
   FormPanel->SetParent(Window());
   FormPanel->SetAlign(alClient);
   FormPanel->SetVisible(false);
@@ -344,9 +345,20 @@ void TScriptDocumentWithDesigner::ConfigureDesigner() {
 }
 
 void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
+  std::vector<AnsiString> NotOpened;
   {
     auto Quiet = ScopedValue(Loading, true);
     try {
+      // A component that does not open once read (a connection whose database file is gone) is
+      // left closed and the form opens, so that it can be put right in the Object Inspector.
+      TLoadFailure Ignored;
+      auto Failures = ScopedValue(Designer() ? Designer()->OnLoadFailure() : Ignored,
+                                  [&](TComponent* C, const Exception& E) {
+                                    // A data error names its component already.
+                                    AnsiString Why = E.Message;
+                                    if (Why.starts_with(C->Name() + ": ")) Why.erase(0, C->Name().size() + 2);
+                                    NotOpened.push_back(C->Name() + " could not be opened: " + Why);
+                                  });
       LoadRoot(FormFileExists);
     } catch (const std::exception& E) {
       FormLoadError = E.what();
@@ -361,6 +373,10 @@ void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
     PageTabs->SetTabIndex(0);
     ReportFileMessage("[Form Not Loaded]", "The form could not be read: " + FormLoadError +
                                                ". The unit is open without its form; saving it leaves the form file as it is.");
+  } else {
+    for (const AnsiString& Text : NotOpened)
+      ReportFormMessage("[Component Not Opened]",
+                        Text + ". It stays closed while the form is designed; the form file keeps it as it was.");
   }
   RefreshSymbols();
 }

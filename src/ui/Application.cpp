@@ -154,12 +154,29 @@ bool TApplication::IsHintMsg(const MSG& Msg) {
   return false;
 }
 
+namespace {
+
+/// Sends a wheel turn to the window under the pointer rather than to the one with the keyboard.
+void RouteWheel(MSG& Msg) {
+  // The wheel turns what the pointer is over, as on the desktop: a list or a palette scrolls
+  // without taking the keyboard first. A window that holds the mouse keeps it, and a pointer over
+  // no window of the program's leaves it with the keyboard's.
+  if (GetCapture()) return;
+  const HWND Under = WindowFromPoint({GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)});
+  if (Under && Under != Msg.hwnd && GetWindowThreadProcessId(Under, nullptr) == GetWindowThreadProcessId(Msg.hwnd, nullptr) &&
+      IsWindowEnabled(Under) && IsWindowEnabled(GetAncestor(Under, GA_ROOT)))
+    Msg.hwnd = Under;
+}
+
+}  // namespace
+
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessage(&Msg, 0, 0, 0, PM_REMOVE)) return false;
   if (Msg.message == WM_QUIT) {
     FTerminated = true;
     return true;
   }
+  if (Msg.message == WM_MOUSEWHEEL) RouteWheel(Msg);
   bool Handled = false;
   OnMessage(Msg, Handled);
   if (!IsHintMsg(Msg) && !Handled && !IsKeyMsg(Msg)) {

@@ -30,6 +30,7 @@ QW_PUBLISHED(TCustomGrid, "Grids",
                  .Default(true)
                  .Unpublished(),
              Property("FixedColor", &TCustomGrid::FixedColor, &TCustomGrid::SetFixedColor)
+                 .As(TypeInfoTColor())
                  .Default(clBtnFace)
                  .Unpublished(),
              Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1).Unpublished(),

@@ -137,7 +137,9 @@ void TScrollingWinControl::CalcAutoRange() {
   Integer Right = 0, Bottom = 0;
   for (Integer I = 0; I < ControlCount(); ++I) {
     TControl* C = Controls(I);
-    if (!C->Visible() && !ComponentState().Contains(csDesigning)) continue;
+    // What shows counts: a designed control shows whatever its Visible says (a designed form in
+    // the panel that hosts it).
+    if (!C->Visible() && !C->ComponentState().Contains(csDesigning) && !ComponentState().Contains(csDesigning)) continue;
     if (C->Align() == alNone || C->Align() == alLeft || C->Align() == alTop) {
       if (C->Align() != alTop) Right = std::max(Right, C->Left() + C->Width() + FHorzScrollBar->FPosition);
       if (C->Align() != alLeft) Bottom = std::max(Bottom, C->Top() + C->Height() + FVertScrollBar->FPosition);

@@ -14,8 +14,12 @@ QW_PUBLISHED(TTabSet, "Tabs", Property("Tabs", &TTabSet::Tabs, &TTabSet::SetTabs
              Property("TabHeight", &TTabSet::TabHeight, &TTabSet::SetTabHeight).Default(20),
              Property("StartMargin", &TTabSet::StartMargin, &TTabSet::SetStartMargin).Default(5),
              Property("EndMargin", &TTabSet::EndMargin, &TTabSet::SetEndMargin).Default(15),
-             Property("SelectedColor", &TTabSet::SelectedColor, &TTabSet::SetSelectedColor).Default(clBtnFace),
-             Property("UnselectedColor", &TTabSet::UnselectedColor, &TTabSet::SetUnselectedColor).Default(clWindow),
+             Property("SelectedColor", &TTabSet::SelectedColor, &TTabSet::SetSelectedColor)
+                 .As(TypeInfoTColor())
+                 .Default(clBtnFace),
+             Property("UnselectedColor", &TTabSet::UnselectedColor, &TTabSet::SetUnselectedColor)
+                 .As(TypeInfoTColor())
+                 .Default(clWindow),
              Property("Align"), QW_CONTROL_PROPS, QW_TAB_PROPS(false), Event("OnChange", &TTabSet::OnChange),
              Event("OnMeasureTab", &TTabSet::OnMeasureTab), QW_MOUSE_EVENTS)
 

@@ -44,8 +44,12 @@ QW_PUBLISHED(
     Property("List", &TToolBar::List, &TToolBar::SetList).Default(false),
     Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false),
     Property("DrawingStyle", &TToolBar::DrawingStyle, &TToolBar::SetDrawingStyle).Default(tbdsNormal),
-    Property("GradientEndColor", &TToolBar::GradientEndColor, &TToolBar::SetGradientEndColor).Default(clBtnFace),
-    Property("GradientStartColor", &TToolBar::GradientStartColor, &TToolBar::SetGradientStartColor).Default(clWindow),
+    Property("GradientEndColor", &TToolBar::GradientEndColor, &TToolBar::SetGradientEndColor)
+        .As(TypeInfoTColor())
+        .Default(clBtnFace),
+    Property("GradientStartColor", &TToolBar::GradientStartColor, &TToolBar::SetGradientStartColor)
+        .As(TypeInfoTColor())
+        .Default(clWindow),
     Event("OnAdvancedCustomDraw", &TToolBar::OnAdvancedCustomDraw),
     Event("OnAdvancedCustomDrawButton", &TToolBar::OnAdvancedCustomDrawButton),
     Event("OnCustomDraw", &TToolBar::OnCustomDraw), Event("OnCustomDrawButton", &TToolBar::OnCustomDrawButton),

@@ -43,6 +43,29 @@ TEST_F(Align, TopBottomAndClientShareTheClientArea) {
   EXPECT_EQ(Bottom->Top(), C.Bottom - 30);
 }
 
+// A scroll box's bars reach what shows in it: a control that is hidden takes no room, a designed
+// one (a form in the designer's page, whose Visible is off) shows and does.
+TEST_F(Align, AScrollBoxReachesTheControlsThatShowInIt) {
+  std::unique_ptr<TForm> F(new TForm(nullptr, 0));
+  F->SetBounds(10, 10, 300, 200);
+  auto* Box = new TScrollBox(F.get());
+  Box->SetParent(F.get());
+  Box->SetBounds(0, 0, 200, 150);
+  auto* Inside = new TPanel(F.get());
+  Inside->SetBounds(0, 0, 400, 300);
+  Inside->SetVisible(false);
+  Inside->SetParent(Box);
+  F->Show();
+  Pump();
+  EXPECT_EQ(Box->HorzScrollBar()->Range(), 0) << "hidden";
+  Inside->SetDesigning(true);
+  Box->Realign();
+  EXPECT_EQ(Box->HorzScrollBar()->Range(), 400) << "designed";
+  EXPECT_EQ(Box->VertScrollBar()->Range(), 300);
+  EXPECT_TRUE(Box->HorzScrollBar()->IsScrollBarVisible());
+  EXPECT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
+}
+
 }  // namespace
 }  // namespace qw::test
 

@@ -5,7 +5,11 @@
 #include "base/Exceptions.h"
 #include "base/Streams.h"
 #include "platform/Gdi.h"
+#include "base/TypInfo.h"
 #include "platform/Window.h"
+#include "ui/ComCtrls.h"
+#include "ui/Grids.h"
+#include "ui/TabSet.h"
 
 namespace qw::test {
 namespace {
@@ -46,6 +50,24 @@ TEST(Colors, SystemColoursResolveThroughTheSystemTable) {
   EXPECT_EQ(ColorToRGB(clWindowText), Integer(GetSysColor(COLOR_WINDOWTEXT)));
   EXPECT_EQ(ColorToRGB(clLime), clLime);
   EXPECT_EQ(ColorToRGB(clNone), clNone);
+}
+
+// A colour property is typed as a colour, so that the Object Inspector and form text name it
+// ("clBtnFace", not -2147483633).
+TEST(Colors, ColourPropertiesAreTypedAsColours) {
+  const struct {
+    TClass Class;
+    const char* Property;
+  } Cases[] = {
+      {TStringGrid::StaticClass(), "FixedColor"},     {TDrawGrid::StaticClass(), "FixedColor"},
+      {TToolBar::StaticClass(), "GradientStartColor"}, {TToolBar::StaticClass(), "GradientEndColor"},
+      {TTabSet::StaticClass(), "SelectedColor"},      {TTabSet::StaticClass(), "UnselectedColor"},
+  };
+  for (const auto& C : Cases) {
+    const TPropInfo* P = GetPropInfo(C.Class, C.Property);
+    ASSERT_NE(P, nullptr) << C.Class->ClassName() << "." << C.Property;
+    EXPECT_EQ(P->PropType, TypeInfoTColor()) << C.Class->ClassName() << "." << C.Property;
+  }
 }
 
 TEST(Canvas, ShapesUseThePenForTheOutlineAndTheBrushInside) {

@@ -237,6 +237,27 @@ TEST_F(ListControls, ADoubleClickReachesOnDblClick) {
   EXPECT_TRUE(Root->Expanded()) << "the double click unfolds the node";
 }
 
+// A turn of the wheel scrolls the list under the pointer while another control keeps the
+// keyboard; over a disabled form it does nothing there.
+TEST_F(ListControls, TheWheelScrollsTheListUnderThePointer) {
+  auto* List = Put<TListBox>();
+  for (Integer I = 0; I < 50; ++I) List->Items()->Add(IntToStr(I));
+  auto* Edit = Put<TEdit>();
+  Edit->SetTop(150);
+  F->Show();
+  Edit->SetFocus();
+  Pump();
+  InjectWheel(-WHEEL_DELTA, Centre(List));
+  Pump();
+  EXPECT_EQ(List->TopIndex(), 3);
+  EXPECT_TRUE(Edit->Focused());
+  EnableWindow(F->Handle(), false);
+  InjectWheel(WHEEL_DELTA, Centre(List));
+  Pump();
+  EXPECT_EQ(List->TopIndex(), 3);
+  EnableWindow(F->Handle(), true);
+}
+
 TEST_F(ListControls, AListViewPaintsItsItemsOnItsOwnCanvas) {
   auto* V = Put<TListView>();
   V->SetViewStyle(vsList);

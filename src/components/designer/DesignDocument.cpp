@@ -232,17 +232,20 @@ void TDesignDocument::SetValue(TComponent* Component, const AnsiString& PropPath
     default:
       SetPropValue(Owner, P->Name, Value);
   }
+  // The value set replaces one the form text kept for the component.
+  std::erase_if(FKept, [&](const TKeptValue& K) { return K.Component == Component && SameText(K.Property, PropPath); });
   ComponentChanged(Component);
 }
 
 // --- Form text -----------------------------------------------------------------------------------
 
-AnsiString TDesignDocument::LoadRoot(TStream& Stream) {
-  return ReadRootFormText(Stream, FRoot, FMethods);
+AnsiString TDesignDocument::LoadRoot(TStream& Stream, const TLoadFailure& OnFailure) {
+  FKept.clear();
+  return ReadRootFormText(Stream, FRoot, FMethods, OnFailure, &FKept);
 }
 
 void TDesignDocument::SaveRoot(TStream& Stream, const AnsiString& RootClassName, bool AsText) {
-  WriteRootFormText(Stream, FRoot, FMethods, RootClassName, AsText);
+  WriteRootFormText(Stream, FRoot, FMethods, RootClassName, AsText, FKept);
 }
 
 AnsiString TDesignDocument::ComponentsText(const std::vector<TComponent*>& Components) const {
@@ -282,6 +285,7 @@ void TDesignDocument::FreeComponent(TComponent* Component) {
   }
   if (Events.Removing) Events.Removing(Component);
   if (FCodeLink && !Component->Name().empty()) FCodeLink->ComponentDeleted(Component);
+  std::erase_if(FKept, [&](const TKeptValue& K) { return K.Component == Component; });
   Free(Component);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/Events.h"
 #include "base/Variant.h"
+#include "components/designer/FormText.h"
 
 namespace qw {
 
@@ -132,7 +133,9 @@ public:
 
   // --- Form text
   /// Reads a root's form stream (binary or text) into the root; answers the root's name there.
-  AnsiString LoadRoot(TStream& Stream);
+  /// OnFailure as ReadRootFormText takes it; the switches that did not take are written as the
+  /// stream had them until they are set.
+  AnsiString LoadRoot(TStream& Stream, const TLoadFailure& OnFailure = nullptr);
   /// Writes the root as form text, naming its class RootClassName (empty: the class's own name).
   void SaveRoot(TStream& Stream, const AnsiString& RootClassName, bool AsText = true);
   /// The form text of components of the root, one object after another.
@@ -160,6 +163,8 @@ private:
 
   TComponent* FRoot;
   TDesignMethods FMethods;
+  /// Switches of components that failed to start when the root was read, written as read.
+  std::vector<TKeptValue> FKept;
   TDesignCodeLink* FCodeLink = nullptr;
   std::vector<std::unique_ptr<TDesignCommand>> FCommands;
   Integer FIndex = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 
@@ -42,6 +43,19 @@ const char* const cMarkerClass = "QwDesignMarker";
 const char* const cIconClass = "QwDesignIcon";
 
 enum TMarkerKind : NativeInt { mkHandle = 1, mkMultiHandle = 2, mkBand = 3 };
+
+/// Whether a window is one of the surface's marks (a handle, a band edge or an icon).
+bool IsMark(HWND Wnd) {
+  char Class[32] = {};
+  GetClassName(Wnd, Class, int(sizeof Class));
+  return std::strcmp(Class, cMarkerClass) == 0 || std::strcmp(Class, cIconClass) == 0;
+}
+
+/// Posted to the surface's window: its marks go back on top of the windows made since.
+UINT RaiseMarksMessage() {
+  static const UINT Message = RegisterWindowMessage("QwDesignSurfaceRaiseMarks");
+  return Message;
+}
 
 HCURSOR HandleCursor(THandlePos Pos) {
   switch (Pos) {
@@ -287,13 +301,7 @@ void TDesignSurface::Attach(TWinControl* Surface) {
   if (FSurface == Surface) return;
   if (FSurface) {
     EndDrag(false);
-    HideHandles(0);
-    for (HWND H : FHandles) DestroyWindow(H);
-    for (HWND H : FBand) DestroyWindow(H);
-    for (auto& I : FIcons)
-      if (I->Wnd) DestroyWindow(I->Wnd);
-    FHandles.clear();
-    FBand.clear();
+    DestroyMarks();
     FIcons.clear();
     // A surface that is being destroyed (its designer lets go from its free notification, when
     // only its component part is left) takes no window procedure back.
@@ -319,8 +327,43 @@ void TDesignSurface::Attach(TWinControl* Surface) {
     for (Integer I = 0; I < Root->ComponentCount(); ++I) ComponentInserted(Root->Components(I));
 }
 
+void TDesignSurface::DestroyMarks() {
+  for (HWND H : FHandles) DestroyWindow(H);
+  for (HWND H : FBand) DestroyWindow(H);
+  for (auto& I : FIcons) DestroyWindow(std::exchange(I->Wnd, 0));
+  FHandles.clear();
+  FBand.clear();
+}
+
+void TDesignSurface::RaiseMarks() {
+  for (auto& I : FIcons)
+    if (I->Wnd) SetWindowPos(I->Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (HWND H : FHandles)
+    if (IsWindowVisible(H)) SetWindowPos(H, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TDesignSurface::SurfaceMessage(TMessage& M) {
+  // The marks are child windows of the surface's window and go with it; a window made anew (the
+  // form's editor window is moved into the program's frame when it opens) gets them again.
+  if (M.Msg == WM_DESTROY) {
+    EndDrag(false);
+    DestroyMarks();
+  }
+  if (M.Msg == RaiseMarksMessage()) {
+    FRaiseQueued = false;
+    RaiseMarks();
+    return;
+  }
   FOldSurfaceProc(M);
+  if (M.Msg == WM_CREATE) {
+    for (auto& I : FIcons) ShowIcon(*I);
+    PlaceHandles();
+  }
+  // The designed controls' windows, made after the marks (with the surface's window, or placed
+  // since), would cover them: once the making is over the marks go back on top.
+  if ((M.Msg == WM_CREATE || (M.Msg == WM_PARENTNOTIFY && LOWORD(M.WParam) == WM_CREATE && !IsMark(HWND(M.LParam)))) &&
+      !std::exchange(FRaiseQueued, true))
+    PostMessage(FSurface->Handle(), RaiseMarksMessage(), 0, 0);
   // The grid: a dot at every step, on the background the surface has just painted.
   if (M.Msg == WM_ERASEBKGND && FDesigner.ShowGrid && FDesigner.GridX > 1 && FDesigner.GridY > 1) {
     PaintGrid(HDC(M.WParam));
@@ -379,14 +422,19 @@ void TDesignSurface::MakeIcon(TComponent* Component) {
   }
   auto Icon = std::make_unique<TIcon>();
   Icon->Component = Component;
-  Icon->Wnd = CreateWindowEx(0, cIconClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, cIconSize, cIconSize,
-                             FSurface->Handle(), 0, nullptr, nullptr);
-  SetWindowLongPtr(Icon->Wnd, GWLP_USERDATA, NativeInt(Component));
-  PlaceIcon(*Icon);
+  ShowIcon(*Icon);
   FIcons.push_back(std::move(Icon));
 }
 
+void TDesignSurface::ShowIcon(TIcon& Icon) {
+  Icon.Wnd = CreateWindowEx(0, cIconClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, cIconSize, cIconSize,
+                            FSurface->Handle(), 0, nullptr, nullptr);
+  SetWindowLongPtr(Icon.Wnd, GWLP_USERDATA, NativeInt(Icon.Component));
+  PlaceIcon(Icon);
+}
+
 void TDesignSurface::PlaceIcon(TIcon& Icon) {
+  if (!Icon.Wnd) return;
   TRect R = DesignBounds(Icon.Component);
   // The name shows under the icon: always, as a component's name is all a person sees of it.
   SetWindowLongPtr(Icon.Wnd, GWLP_ID, 1);

@@ -93,6 +93,12 @@ private:
   void HideHandles(size_t From);
   HWND MakeMarker(bool Handle);
   void MakeIcon(TComponent* Component);
+  /// Makes the icon's window on the surface's window.
+  void ShowIcon(TIcon& Icon);
+  /// Destroys the windows of the handles, the band and the icons (the icons are kept).
+  void DestroyMarks();
+  /// Puts the icons, then the shown handles, above the surface's other windows.
+  void RaiseMarks();
   void DropIcon(TComponent* Component);
   void PlaceIcon(TIcon& Icon);
   void SurfaceMessage(TMessage& Message);
@@ -114,6 +120,7 @@ private:
   std::vector<std::unique_ptr<TIcon>> FIcons;
   THintWindow* FInfo = nullptr;
   Int64 FLastPress = -1;
+  bool FRaiseQueued = false;
   TPoint FLastPressAt;
 };
 

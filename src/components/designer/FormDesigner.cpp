@@ -677,7 +677,7 @@ AnsiString TDCFormDesigner::LoadFromStream(TStream& Stream) {
   if (!FDocument) return {};
   FSelection.clear();
   for (Integer I = FRoot->ComponentCount() - 1; I >= 0; --I) FSurfaceInput->ComponentRemoving(FRoot->Components(I));
-  AnsiString Name = FDocument->LoadRoot(Stream);
+  AnsiString Name = FDocument->LoadRoot(Stream, OnLoadFailure);
   // The reader leaves a designed root unnamed; it takes the text's name before the selection
   // shows it anywhere.
   if (!Name.empty()) FRoot->SetName(Name);

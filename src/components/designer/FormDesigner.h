@@ -16,6 +16,7 @@
 #include "base/Set.h"
 #include "base/Strings.h"
 #include "base/TypInfo.h"
+#include "components/designer/FormText.h"
 #include "platform/Geometry.h"
 
 namespace qw {
@@ -82,6 +83,10 @@ public:
   TDesignComponentEvent OnDeleteComponent;
   /// The designer became the active one.
   TNotifyEvent OnActivated;
+  /// A component of a form being read that fails to start (its connection does not open): with
+  /// a handler the form is read all the same and the component left closed; without, the read
+  /// fails.
+  TLoadFailure OnLoadFailure;
   /// Further listeners of every change (editor windows such as the menu designer), by key. Gone
   /// is called when the designer is destroyed while the listener is still there (the listener
   /// is removed then, and must not call RemoveChangeListener).

@@ -8,6 +8,7 @@
 #include "base/FormStreams.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
+#include "base/TypInfo.h"
 #include "components/designer/DesignDocument.h"
 
 namespace qw {
@@ -71,9 +72,81 @@ bool StartsWord(const AnsiString& Line, std::string_view Word) {
          (Line.size() == Word.size() || Line[Word.size()] == ' ');
 }
 
+std::vector<AnsiString> SplitLines(const AnsiString& Text) {
+  std::vector<AnsiString> Lines;
+  for (size_t Start = 0; Start < Text.size();) {
+    size_t End = Text.find('\n', Start);
+    if (End == AnsiString::npos) End = Text.size();
+    Lines.push_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Lines;
+}
+
+size_t IndentOf(const AnsiString& Line) { return Line.find_first_not_of(' '); }
+
+/// Where the object Name of form text lines sets Property: the index of that line, or npos with
+/// At the line after the object's header (where such a line goes) and Indent its indentation.
+/// False when the text has no object of that name.
+bool FindPropertyLine(const std::vector<AnsiString>& Lines, const AnsiString& Name, const AnsiString& Property,
+                      size_t& Line, size_t& At, size_t& Indent) {
+  auto IsHeader = [](const AnsiString& T) {
+    return StartsWord(T, "object") || StartsWord(T, "inherited") || StartsWord(T, "inline");
+  };
+  for (size_t H = 0; H < Lines.size(); ++H) {
+    const AnsiString T = Trimmed(Lines[H]);
+    if (!IsHeader(T)) continue;
+    const size_t From = T.find(' ') + 1, Colon = T.find(':');
+    if (!SameText(Trimmed(std::string_view(T).substr(From, Colon == AnsiString::npos ? AnsiString::npos : Colon - From)),
+                  Name))
+      continue;
+    // The object's own properties stand one step in, before its first child; deeper lines
+    // continue a value over several lines.
+    Indent = IndentOf(Lines[H]) + 2;
+    At = H + 1;
+    Line = AnsiString::npos;
+    for (size_t J = H + 1; J < Lines.size() && IndentOf(Lines[J]) >= Indent && IndentOf(Lines[J]) != AnsiString::npos; ++J) {
+      if (IndentOf(Lines[J]) != Indent) continue;
+      const AnsiString P = Trimmed(Lines[J]);
+      if (IsHeader(P)) break;
+      if (P.size() > Property.size() && SameText(std::string_view(P).substr(0, Property.size()), Property) &&
+          std::string_view(P).substr(Property.size()).starts_with(" = ")) {
+        Line = J;
+        break;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+/// The Boolean properties of Component that the form text sets to True and that are False now.
+void KeepSwitches(TComponent* Component, const std::vector<AnsiString>& Lines, std::vector<TKeptValue>& Kept) {
+  for (const TPropInfo* P : GetPropList(Component->ClassType(), TypeKind(tkEnumeration))) {
+    if (P->PropType != TypeInfo<bool>() || GetOrdProp(Component, P) != 0) continue;
+    const AnsiString Name(P->Name);
+    size_t Line, At, Indent;
+    if (FindPropertyLine(Lines, Component->Name(), Name, Line, At, Indent) && Line != AnsiString::npos &&
+        SameText(Trimmed(Lines[Line]), Name + " = True"))
+      Kept.push_back({Component, Name, "True"});
+  }
+}
+
+/// Runs Loaded on Component and the components it owns, each once, in the order they were read;
+/// a failure goes to Failed.
+void StartRead(TComponent* Component, const std::function<void(TComponent*, const Exception&)>& Failed) {
+  if (Component->ComponentState().Contains(csLoading)) try {
+      Component->Loaded();
+    } catch (const Exception& E) {
+      Failed(Component, E);
+    }
+  for (Integer I = 0; I < Component->ComponentCount(); ++I) StartRead(Component->Components(I), Failed);
+}
+
 }  // namespace
 
-AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& Methods) {
+AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& Methods, const TLoadFailure& OnFailure,
+                            std::vector<TKeptValue>* Kept) {
   TMemoryStream Binary;
   ToBinary(Stream, Binary);
   AnsiString RootName;
@@ -88,12 +161,52 @@ AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& M
   }
   Binary.SetPosition(0);
   TDesignReader Reader(&Binary, Root, Methods);
+  if (!OnFailure) {
+    Reader.ReadRootComponent(Root);
+    return RootName;
+  }
+  // The reader leaves Loaded to the global loading around it: it runs here, one component at a
+  // time, so that one that fails does not take the others with it.
+  BeginGlobalLoading();
+  TScopeExit End([] { EndGlobalLoading(); });
   Reader.ReadRootComponent(Root);
+  std::vector<AnsiString> Lines;  // the text, once a component has failed
+  StartRead(Root, [&](TComponent* Component, const Exception& E) {
+    if (Kept) {
+      if (Lines.empty()) {
+        Binary.SetPosition(0);
+        TMemoryStream Text;
+        ObjectBinaryToText(&Binary, &Text);
+        Lines = SplitLines(StreamText(Text));
+      }
+      KeepSwitches(Component, Lines, *Kept);
+    }
+    OnFailure(Component, E);
+  });
   return RootName;
 }
 
+namespace {
+
+/// Sets the kept values in form text, each in its component's object.
+AnsiString WithKeptValues(const AnsiString& Text, const std::vector<TKeptValue>& Kept) {
+  std::vector<AnsiString> Lines = SplitLines(Text);
+  for (const TKeptValue& K : Kept) {
+    size_t Line, At, Indent;
+    if (!FindPropertyLine(Lines, K.Component->Name(), K.Property, Line, At, Indent)) continue;
+    const AnsiString Set = AnsiString(Indent, ' ') + K.Property + " = " + K.Value;
+    if (Line != AnsiString::npos) Lines[Line] = Set;
+    else Lines.insert(Lines.begin() + std::ptrdiff_t(At), Set);
+  }
+  AnsiString Out;
+  for (const AnsiString& L : Lines) Out += L + "\n";
+  return Out;
+}
+
+}  // namespace
+
 void WriteRootFormText(TStream& Stream, TComponent* Root, const TDesignMethods& Methods, const AnsiString& RootClassName,
-                       bool AsText) {
+                       bool AsText, const std::vector<TKeptValue>& Kept) {
   TMemoryStream Binary;
   {
     TDesignWriter Writer(&Binary, Root, Methods);
@@ -120,6 +233,14 @@ void WriteRootFormText(TStream& Stream, TComponent* Root, const TDesignMethods& 
     Binary.CopyFrom(&Renamed, 0);
   }
   Binary.SetPosition(0);
+  if (!Kept.empty()) {
+    TMemoryStream Text;
+    ObjectBinaryToText(&Binary, &Text);
+    TMemoryStream Patched = TextStream(WithKeptValues(StreamText(Text), Kept));
+    if (AsText) Stream.CopyFrom(&Patched, Patched.Size());
+    else ObjectTextToBinary(&Patched, &Stream);
+    return;
+  }
   if (AsText) ObjectBinaryToText(&Binary, &Stream);
   else Stream.CopyFrom(&Binary, Binary.Size());
 }

@@ -10,16 +10,34 @@
 
 namespace qw {
 
+class Exception;
 class TComponent;
 class TDesignMethods;
 class TStream;
 
+/// A component whose start after a read failed (a connection whose database does not open), and
+/// why.
+using TLoadFailure = std::function<void(TComponent* Component, const Exception& E)>;
+
+/// A switch of a component that the form text sets and that did not take when the component
+/// failed to start (a connection's Connected = True): written as the text had it, so that the
+/// form file keeps it.
+struct TKeptValue {
+  TComponent* Component;
+  AnsiString Property;
+  AnsiString Value;
+};
+
 /// Reads a root's form stream (text or binary) into Root, keeping handler names in Methods; answers
-/// the root's name in the stream.
-AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& Methods);
+/// the root's name in the stream. With OnFailure, a component that fails to start once read is
+/// handed to it and left as its failure left it (closed), its switches that did not take go to
+/// Kept, and the read goes on; without, the read fails.
+AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& Methods,
+                            const TLoadFailure& OnFailure = nullptr, std::vector<TKeptValue>* Kept = nullptr);
 /// Writes Root with its handler names; RootClassName (when not empty) stands for the root's class.
+/// The Kept values are written as they stand there.
 void WriteRootFormText(TStream& Stream, TComponent* Root, const TDesignMethods& Methods, const AnsiString& RootClassName,
-                       bool AsText);
+                       bool AsText, const std::vector<TKeptValue>& Kept = {});
 /// The form text of Components (of Root), one object after another.
 AnsiString WriteComponentsText(TComponent* Root, const std::vector<TComponent*>& Components, const TDesignMethods& Methods);
 

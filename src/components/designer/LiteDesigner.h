@@ -71,6 +71,7 @@ public:
   TDesignComponentEvent& OnDeleteComponent() { return FDesigner->OnDeleteComponent; }
   /// The inner designer's activation callback.
   TNotifyEvent& OnActivated() { return FDesigner->OnActivated; }
+  TLoadFailure& OnLoadFailure() { return FDesigner->OnLoadFailure; }
 
   bool Active() const { return FDesigner->Active(); }
   void SetActive(bool Value);

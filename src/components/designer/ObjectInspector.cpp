@@ -94,7 +94,8 @@ TDCObjectInspector::TDCObjectInspector(TComponent* AOwner)
   SetShowGrid(true);
   SetShowLines(false);
   SetIndent(12);
-  SetOptions({aoColumnSizing, aoEditing, aoTabThrough, aoAutoSearch, aoEnterShowEditor});
+  // A click on a value opens its editor at once: its text, list or "..." button.
+  SetOptions({aoColumnSizing, aoEditing, aoImmediateEditor, aoTabThrough, aoAutoSearch, aoEnterShowEditor});
   OnGetEditKind = [this](TObject* S, TdxTreeListNode* N, TdxTreeListColumn* C, TdxEditKind& K) { EditKind(S, N, C, K); };
   OnInitEdit = [this](TObject* S, TdxTreeListNode* N, TdxTreeListColumn* C, TdxInplaceEdit* E) { InitEdit(S, N, C, E); };
   OnEditValidate = [this](TObject* S, TdxTreeListNode* N, TdxTreeListColumn* C, WideString& T, bool& A) {
@@ -491,22 +492,43 @@ bool TDCObjectInspector::FocusProperty(const AnsiString& Prefix) {
 
 namespace {
 
-/// A pick list with the "..." button of a dialog left of its arrow.
-class TOIPickDialogEdit : public TdxInplacePickEdit {
+/// A value list: a value chosen from its open list is taken at once, as Enter takes a typed one.
+class TOIPickEdit : public TdxInplacePickEdit {
 public:
-  explicit TOIPickDialogEdit(TComponent* AOwner) : TdxInplacePickEdit(AOwner), FButton(new TButton(this)) {
+  using TdxInplacePickEdit::TdxInplacePickEdit;
+
+protected:
+  void WndProc(TMessage& Message) override {
+    const bool FromList = DroppedDown() && (Message.Msg == WM_LBUTTONUP || (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN));
+    FChosen = false;
+    TdxInplacePickEdit::WndProc(Message);
+    if (FromList && std::exchange(FChosen, false)) Perform(WM_KEYDOWN, VK_RETURN, 0);
+  }
+  void Select() override {
+    TdxInplacePickEdit::Select();
+    FChosen = true;
+  }
+
+private:
+  bool FChosen = false;
+};
+
+/// A value list with the "..." button of a dialog left of its arrow.
+class TOIPickDialogEdit : public TOIPickEdit {
+public:
+  explicit TOIPickDialogEdit(TComponent* AOwner) : TOIPickEdit(AOwner), FButton(new TButton(this)) {
     FButton->SetCaption("...");
     FButton->SetTabStop(false);
     FButton->SetParent(this);
     FButton->OnClick = [this](TObject*) { ButtonClicked(); };
   }
   bool WantsKey(Word Key, TShiftState Shift) override {
-    return (Key == VK_RETURN && Shift == TShiftState{ssCtrl}) || TdxInplacePickEdit::WantsKey(Key, Shift);
+    return (Key == VK_RETURN && Shift == TShiftState{ssCtrl}) || TOIPickEdit::WantsKey(Key, Shift);
   }
 
 protected:
   void Resize() override {
-    TdxInplacePickEdit::Resize();
+    TOIPickEdit::Resize();
     const Integer Arrow = GetSystemMetrics(SM_CXVSCROLL);
     const Integer W = std::min(18, std::max(0, ClientWidth() - Arrow));
     FButton->SetBounds(ClientWidth() - Arrow - W, 0, W, ClientHeight());
@@ -517,7 +539,7 @@ protected:
       ButtonClicked();
       return;
     }
-    TdxInplacePickEdit::KeyDown(Key, Shift);
+    TOIPickEdit::KeyDown(Key, Shift);
   }
 
 private:
@@ -529,6 +551,7 @@ private:
 TdxInplaceEdit* TDCObjectInspector::CreateEditor(TdxEditKind Kind) {
   TRow* R = RowOf(FocusedNode());
   if (Kind == ekPick && R && R->Editor && (R->Editor->GetAttributes() & paDialog)) return new TOIPickDialogEdit(this);
+  if (Kind == ekPick || Kind == ekDropDown) return new TOIPickEdit(this);
   return TdxTreeList::CreateEditor(Kind);
 }
 

@@ -232,6 +232,29 @@ TEST_F(DesignSurface, ANonVisualComponentsNameShowsWholeUnderItsIcon) {
   EXPECT_LE(R.Height(), 28 + 20);
 }
 
+// The surface's window made anew (the form's editor window moves into the program's frame when it
+// opens) keeps the icons and the handles: they show on the new window and are picked as before.
+TEST_F(DesignSurface, TheIconsAndHandlesFollowTheFormsWindowMadeAnew) {
+  TComponent* Timer = Designer->InsertComponent(TTimer::StaticClass(), nullptr, {300, 280, 300, 280});
+  ASSERT_NE(Timer, nullptr);
+  // A control under the icon's name: its window is made after the icon's.
+  Designer->InsertComponent(TButton::StaticClass(), nullptr, {280, 300, 360, 340});
+  Click(At(40, 28));
+  ASSERT_EQ(Designer->Selection(), std::vector<TComponent*>{A});
+  const HWND Old = Form->Handle();
+  Form->RecreateWnd();
+  Pump();
+  ASSERT_NE(Form->Handle(), Old);
+  const HWND Icon = Designer->DesignSurface()->IconOf(Timer);
+  ASSERT_TRUE(IsWindow(Icon));
+  EXPECT_EQ(GetParent(Icon), Form->Handle());
+  EXPECT_TRUE(IsWindowVisible(Icon));
+  EXPECT_EQ(WindowFromPoint(At(314, 316)), Icon) << "the icon stays above the control";
+  EXPECT_EQ(Designer->DesignSurface()->HandleCount(), 8) << "the selected button keeps its handles";
+  Click(At(310, 290));
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{Timer}) << "a click on the icon selects its component";
+}
+
 TEST_F(DesignSurface, ADoubleClickWritesAndShowsTheDefaultHandler) {
   InjectClick(mbLeft, At(40, 28));
   InjectClick(mbLeft, At(40, 28));

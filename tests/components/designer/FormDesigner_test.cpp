@@ -10,6 +10,8 @@
 
 #include "DesignerTestKit.h"
 #include "base/AtomicFile.h"
+#include "base/ClassRegistry.h"
+#include "base/Published.h"
 #include "base/Streams.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignCommands.h"
@@ -193,6 +195,81 @@ TEST_F(FormDesigner, FormTextReadsBackToTheSameTextWithHandlerNamesKept) {
   EXPECT_FALSE(Second.Document()->Modified());
   Second.Design(nullptr, nullptr);
   Free(Other);
+}
+
+/// A component that opens once read when the text says Active = True, and fails to open while
+/// Source names nothing ("missing"), as a connection whose database file is gone.
+class TOpener : public TComponent {
+  QW_CLASS(TOpener, TComponent)
+public:
+  using TComponent::TComponent;
+  bool Active() const { return FActive; }
+  void SetActive(bool Value) {
+    if (ComponentState().Contains(csReading)) FStreamed = Value;
+    else if (Value && FSource == "missing") throw EFOpenError("Cannot open " + FSource);
+    else FActive = Value;
+  }
+  AnsiString Source() const { return FSource; }
+  void SetSource(const AnsiString& Value) { FSource = Value; }
+  void Loaded() override {
+    TComponent::Loaded();
+    if (FStreamed) SetActive(true);
+  }
+
+private:
+  bool FActive = false, FStreamed = false;
+  AnsiString FSource;
+};
+QW_PUBLISHED(TOpener, "FormDesignerTest", Property("Active", &TOpener::Active, &TOpener::SetActive).Default(false),
+             Property("Source", &TOpener::Source, &TOpener::SetSource))
+
+// Designing, a component that cannot open when the form is read is reported and left closed, the
+// others open, and the form text keeps its Active = True until the person sets it; without a
+// handler for the failures the read fails as before.
+TEST_F(FormDesigner, AComponentThatFailsToOpenWhileReadIsReportedLeftClosedAndKeptOpenInTheText) {
+  RegisterClass(TOpener::StaticClass());
+  const std::string Stored =
+      "object Form1: TForm1\n"
+      "  Caption = 'Data'\n"
+      "  object Missing: TOpener\n"
+      "    Active = True\n"
+      "    Source = 'missing'\n"
+      "  end\n"
+      "  object Present: TOpener\n"
+      "    Active = True\n"
+      "    Source = 'there'\n"
+      "  end\n"
+      "end\n";
+  auto Read = [&](TDCFormDesigner& D) {
+    TMemoryStream In;
+    In.Write(Stored.data(), Integer(Stored.size()));
+    In.SetPosition(0);
+    return D.LoadFromStream(In);
+  };
+  Designer->OnGetRootClassName = [](TObject*, AnsiString& Name) { Name = "TForm1"; };
+  EXPECT_THROW(Read(*Designer), EFOpenError) << "a read without a handler is strict";
+
+  std::vector<std::string> Failed;
+  Designer->OnLoadFailure = [&](TComponent* C, const Exception& E) { Failed.push_back(C->Name() + ": " + E.Message); };
+  ASSERT_EQ(Read(*Designer), "Form1");
+  EXPECT_EQ(Failed, std::vector<std::string>{"Missing: Cannot open missing"});
+  auto* Missing = dynamic_cast<TOpener*>(Form->FindComponent("Missing"));
+  auto* Present = dynamic_cast<TOpener*>(Form->FindComponent("Present"));
+  ASSERT_TRUE(Missing && Present);
+  EXPECT_FALSE(Missing->Active());
+  EXPECT_TRUE(Present->Active()) << "one failure does not keep the others closed";
+  EXPECT_NE(Text().find(Stored.substr(Stored.find("  object Missing"))), std::string::npos)
+      << "a save writes the components as they were read:\n" << Text();
+
+  // Renamed, it keeps its value under the new name; the person's own setting replaces it.
+  Designer->RenameComponent(Missing, "Parts");
+  EXPECT_NE(Text().find("  object Parts: TOpener\n    Active = True\n"), std::string::npos) << Text();
+  Designer->SetProperty({Missing}, "Source", Variant(AnsiString("found")));
+  EXPECT_NE(Text().find("    Active = True\n    Source = 'found'\n"), std::string::npos) << Text();
+  Designer->SetProperty({Missing}, "Active", Variant(true));
+  EXPECT_TRUE(Missing->Active());
+  Designer->SetProperty({Missing}, "Active", Variant(false));
+  EXPECT_EQ(Text().find("object Parts: TOpener\n    Active"), std::string::npos) << "closed by the person:\n" << Text();
 }
 
 TEST_F(FormDesigner, PastedComponentsGetFreeNamesTheirReferencesFollowAndTheyMayGoToAnotherForm) {

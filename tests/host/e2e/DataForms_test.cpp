@@ -2,6 +2,7 @@
 // navigator and an edit placed from the Tool Palette and set in the Object Inspector (the data
 // source's dataset and the edit's field picked from their lists), saved, opened again and run on a
 // SQLite file.
+#include <algorithm>
 #include <fstream>
 
 #include "Session.h"
@@ -41,6 +42,24 @@ bool MakePartsDatabase(const qw::test::TTempFolder& Folder, const std::string& P
   return R.ExitCode == 0;
 }
 
+/// Where form text places a non-visual component: its Left and Top.
+TPoint DesignPlace(const std::string& FormText, const std::string& Name) {
+  const size_t At = FormText.find("object " + Name + ":");
+  auto Value = [&](const std::string& Key) {
+    const size_t P = FormText.find("    " + Key + " = ", At);
+    return P == npos ? -1 : std::stoi(FormText.substr(P + Key.size() + 7));
+  };
+  return At == npos ? TPoint{-1, -1} : TPoint{Value("Left"), Value("Top")};
+}
+
+/// The dark pixels (the letters of an icon) in the icon's square whose top left corner is At.
+int Ink(TXServer& X, TPoint At) {
+  const std::vector<qw::DWORD> Pixels = X.ScreenPixels({At.X, At.Y, At.X + 28, At.Y + 28});
+  return int(std::count_if(Pixels.begin(), Pixels.end(), [](qw::DWORD C) {
+    return (C >> 16 & 0xFF) < 64 && (C >> 8 & 0xFF) < 64 && (C & 0xFF) < 64;
+  }));
+}
+
 const char* const cEmptyForm =
     "object Form1: TForm1\n"
     "  Left = 0\n"
@@ -72,37 +91,9 @@ public:
     ASSERT_TRUE(S.WaitFor("inspector", [&](const TLines& L) { return Contains(L, "row Name | " + Name); }, Last))
         << Class << " placed and inspected:\n" << Joined(Last);
   }
-  /// Clicks the value cell of a property; one that does not show is reached with Down from the
-  /// first row that does.
-  bool ClickValue(const std::string& Property) {
-    TPoint Cell;
-    if (!S.Place("place inspector " + Property, Cell)) {
-      bool Found = false;
-      for (const std::string& Row : Rows(S.Ask("inspector")))
-        if (!Found && Row.find(" | ") != npos) Found = S.Place("place inspector " + Row.substr(0, Row.find(" | ")), Cell);
-      if (!Found) return false;
-      S.X.Click(Cell);
-      S.X.Key("Escape");
-      auto Focused = [](const TLines& L) {
-        for (const std::string& Line : L)
-          if (Line.ends_with(" <")) return Line;
-        return std::string();
-      };
-      std::string Row = Focused(S.Ask("inspector"));
-      TLines Last;
-      for (int Step = 0; Step < 80 && !Row.starts_with("row " + Property + " |"); ++Step) {
-        const std::string Before = Row;
-        S.X.Key("Down");
-        S.WaitFor("inspector", [&](const TLines& L) { return (Row = Focused(L)) != Before; }, Last, 3000);
-      }
-      if (!S.Place("place inspector " + Property, Cell)) return false;
-    }
-    S.X.Click(Cell);
-    return true;
-  }
   /// Types a value for a property and waits until the row shows Shown.
   bool Type(const std::string& Property, const std::string& Value, const std::string& Shown) {
-    if (!ClickValue(Property)) {
+    if (!S.ClickValue(Property)) {
       ADD_FAILURE() << "no row " << Property << ":\n" << Joined(S.Ask("inspector"));
       return false;
     }
@@ -112,7 +103,7 @@ public:
   }
   /// Picks the first entry of a property's list (F2, Alt+Down, Down, Return).
   bool PickFirst(const std::string& Property, const std::string& Shown) {
-    if (!ClickValue(Property)) return false;
+    if (!S.ClickValue(Property)) return false;
     S.X.Key("F2");
     S.X.Key("Alt+Down");
     S.X.Key("Down");
@@ -152,7 +143,7 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
     D.Put("TADOQuery", 440, 250, "ADOQuery1");
     ASSERT_TRUE(D.Type("Connection", "ADOConnection1", "ADOConnection1"));
     // The SQL text in its dialog: Ctrl+Enter on the row opens it.
-    ASSERT_TRUE(D.ClickValue("SQL"));
+    ASSERT_TRUE(S->ClickValue("SQL"));
     S->X.Key("Ctrl+Return");
     TLines Last;
     ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "window String List Editor"); }, Last))
@@ -194,14 +185,23 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
   const std::string SavedForm = ReadFileText(Form);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
-  S->ClickText(1, 1);
-  S->X.Key("F12");
   TPoint Grid;
-  ASSERT_TRUE(PollUntil([&] { return S->Place("place control DBGrid1", Grid); }, 10000)) << "the grid shows:\n" << Joined(S->Ask("windows")) << Joined(S->Ask("messages")) << SavedForm;
+  ASSERT_TRUE(S->ShowFormPage("DBGrid1", Grid)) << "the grid shows:\n" << Joined(S->Ask("windows")) << Joined(S->Ask("messages")) << SavedForm;
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
+  // The non-visual components stand where they were placed: drawn there and picked by a click.
+  DataFormScenario D(*S);
+  ASSERT_TRUE(D.FindForm());
+  TLines Last;
+  for (const std::string Name : {"ADOConnection1", "ADOQuery1", "DataSource1"}) {
+    const TPoint At = DesignPlace(SavedForm, Name);
+    const TPoint Icon{D.Origin.X + At.X, D.Origin.Y + At.Y};
+    EXPECT_GT(Ink(S->X, Icon), 10) << Name << " is drawn at " << At.X << ", " << At.Y;
+    S->X.Click({Icon.X + 20, Icon.Y + 14});
+    EXPECT_TRUE(S->WaitFor("inspector", [&](const TLines& L) { return Contains(L, "row Name | " + Name); }, Last))
+        << "a click on " << Name << "'s icon selects it:\n" << Joined(Last);
+  }
   if (!HasFailure()) S->SavePicture("data-grid.png");
   S->X.Key("F9");
-  TLines Last;
   ASSERT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "control TDBGrid DBGrid1"); }, Last))
       << "the form runs:\n" << Joined(Last) << Joined(S->Ask("windows")) << Joined(S->Ask("messages"));
   // The running form's dataset shows its fields: the grid's columns and the edit's value.
@@ -211,6 +211,96 @@ TEST_F(E2E, DesigningADataFormFromThePaletteSavingReopeningAndRunningIt) {
   EXPECT_TRUE(Contains(Last, "control TDBNavigator DBNavigator1")) << Joined(Last);
   EXPECT_FALSE(Contains(S->Ask("messages"), "[Error]")) << Joined(S->Ask("messages"));
   EXPECT_EQ(ReadFileText(Form), SavedForm) << "the run saves nothing";
+}
+
+/// A saved data form over Database: a connection, a query and a data source that open as the form
+/// is read, and a grid.
+std::string OpenedDataForm(const std::string& Database) {
+  return "object Form1: TForm1\n"
+         "  Left = 0\n"
+         "  Top = 0\n"
+         "  Caption = 'Parts'\n"
+         "  ClientHeight = 320\n"
+         "  ClientWidth = 480\n"
+         "  object DBGrid1: TDBGrid\n"
+         "    Left = 8\n"
+         "    Top = 8\n"
+         "    Width = 360\n"
+         "    Height = 200\n"
+         "    DataSource = DataSource1\n"
+         "    TabOrder = 0\n"
+         "  end\n"
+         "  object ADOConnection1: TADOConnection\n"
+         "    Connected = True\n"
+         "    ConnectionString = 'Provider=SQLite;Data Source=" +
+         Database +
+         "'\n"
+         "    Left = 392\n"
+         "    Top = 232\n"
+         "  end\n"
+         "  object ADOQuery1: TADOQuery\n"
+         "    Connection = ADOConnection1\n"
+         "    Active = True\n"
+         "    SQL.Strings = (\n"
+         "      'select ID, Name, Stock from Parts order by ID')\n"
+         "    Left = 432\n"
+         "    Top = 232\n"
+         "  end\n"
+         "  object DataSource1: TDataSource\n"
+         "    DataSet = ADOQuery1\n"
+         "    Left = 392\n"
+         "    Top = 272\n"
+         "  end\n"
+         "end\n";
+}
+
+// A data form whose database cannot be opened opens in the designer all the same: what did not
+// open is named, the form keeps it open in its file (a run says why it cannot run), and once the
+// path is put right in the Object Inspector the form is saved and runs.
+TEST_F(E2E, ADataFormWhoseDatabaseIsGoneOpensToBePutRight) {
+  const std::string Database = Folder.Path("parts.db");
+  ASSERT_TRUE(MakePartsDatabase(Folder, Database));
+  const std::string Gone = Folder.Path("gone/parts.db");
+  const std::string Unit = Write("Parts.pas", FormUnit("Parts", "    DBGrid1: TDBGrid;\n    ADOConnection1: TADOConnection;\n"
+                                                                "    ADOQuery1: TADOQuery;\n    DataSource1: TDataSource;\n"
+                                                                "  private\n  public\n",
+                                                       "procedure RunForm;\nbegin\n  Form1.ShowModal;\nend;\n\n"));
+  const std::string Form = Write("Parts.dfm", OpenedDataForm(Gone));
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(L, "ADOConnection1 could not be opened: "); }, Last))
+      << "the connection that did not open is named:\n" << Joined(Last);
+  EXPECT_FALSE(Contains(Last, "[Form Not Loaded]")) << Joined(Last);
+  TPoint Grid;
+  ASSERT_TRUE(S->ShowFormPage("DBGrid1", Grid)) << "the form opens in the designer";
+  DataFormScenario D(*S);
+  ASSERT_TRUE(D.FindForm());
+
+  // A run reads the form as its file has it: it says why it cannot open and shows no form.
+  S->X.Key("F9");
+  auto Said = [](const TLines& L) {
+    return std::any_of(L.begin(), L.end(), [](const std::string& Row) {
+      return Row.find("[Script]") != npos && Row.find("unable to open database file") != npos;
+    });
+  };
+  ASSERT_TRUE(S->WaitFor("messages", Said, Last)) << Joined(Last);
+  EXPECT_FALSE(PollUntil([&] { return Contains(S->Ask("windows"), "window Parts"); }, 1000)) << Joined(S->Ask("windows"));
+
+  // The connection's icon picked, its path put right in the inspector; saved, the form runs.
+  S->X.Click({D.Origin.X + 392 + 14, D.Origin.Y + 232 + 14});
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | ADOConnection1"); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "row Connected | False")) << "left closed:\n" << Joined(Last);
+  ASSERT_TRUE(D.Type("ConnectionString", "Provider=SQLite;Data Source=" + Database, "Provider=SQLite;Data Source=" + Database));
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  const std::string Saved = ReadFileText(Form);
+  for (const std::string& Line : std::vector<std::string>{"    Connected = True\n", "    Active = True\n", "Data Source=" + Database + "'\n"})
+    EXPECT_NE(Saved.find(Line), npos) << Line << " in\n" << Saved;
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "row 2 | Capacitor 100n | 2500"); }, Last))
+      << "the form runs on the database:\n" << Joined(Last) << Joined(S->Ask("messages"));
 }
 
 /// The example data form of the documentation, its database at Database.

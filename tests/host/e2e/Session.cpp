@@ -178,6 +178,39 @@ void TSession::ClickTab(const std::string& Caption) {
   else ADD_FAILURE() << "no tab " << Caption;
 }
 
+bool TSession::ShowFormPage(const std::string& Control, TPoint& At) {
+  ClickText(1, 1);
+  X.Key("F12");
+  return PollUntil([&] { return Place("place control " + Control, At); }, 10000);
+}
+
+bool TSession::ClickValue(const std::string& Property) {
+  TPoint Cell;
+  if (!Place("place inspector " + Property, Cell)) {
+    bool Found = false;
+    for (const std::string& Row : Rows(Ask("inspector")))
+      if (!Found && Row.find(" | ") != std::string::npos) Found = Place("place inspector " + Row.substr(0, Row.find(" | ")), Cell);
+    if (!Found) return false;
+    X.Click(Cell);
+    X.Key("Escape");
+    auto Focused = [](const TLines& L) {
+      for (const std::string& Line : L)
+        if (Line.ends_with(" <")) return Line;
+      return std::string();
+    };
+    std::string Row = Focused(Ask("inspector"));
+    TLines Last;
+    for (int Step = 0; Step < 80 && !Row.starts_with("row " + Property + " |"); ++Step) {
+      const std::string Before = Row;
+      X.Key("Down");
+      WaitFor("inspector", [&](const TLines& L) { return (Row = Focused(L)) != Before; }, Last, 3000);
+    }
+    if (!Place("place inspector " + Property, Cell)) return false;
+  }
+  X.Click(Cell);
+  return true;
+}
+
 bool TSession::PopupsPainted() {
   return PollUntil(
       [&] {

@@ -66,6 +66,12 @@ public:
   void ClickText(int Line, int Column);
   /// Clicks the tab of that caption (a docked panel's, a document's, a dialog page's).
   void ClickTab(const std::string& Caption);
+  /// Shows the Form page of the front form unit (a click into its text, then F12) and waits until
+  /// the control of that name or caption shows there; At is its place.
+  bool ShowFormPage(const std::string& Control, TPoint& At);
+  /// Clicks the value cell of a property in the Object Inspector; one that does not show is
+  /// reached with Down from the first row that does. False when there is no such row.
+  bool ClickValue(const std::string& Property);
   /// Waits until every pop-up window on the server shows something (it is painted).
   bool PopupsPainted();
   /// Writes the main window's pixels, as the server shows them, to docs/images/Name. The

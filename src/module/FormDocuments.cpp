@@ -375,7 +375,7 @@ void TScriptDocumentWithDesigner::LoadRootQuietly(bool FormFileExists) {
                                                ". The unit is open without its form; saving it leaves the form file as it is.");
   } else {
     for (const AnsiString& Text : NotOpened)
-      ReportFormMessage("[Component Not Opened]",
+      ReportFileMessage("[Component Not Opened]",
                         Text + ". It stays closed while the form is designed; the form file keeps it as it was.");
   }
   RefreshSymbols();

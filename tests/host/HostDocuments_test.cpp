@@ -353,15 +353,10 @@ TEST_F(HostDocuments, ABoardThatCannotBeLoadedFailsTheRun) {
   auto Run = [&](const std::string& Board, const std::function<void(TProcess&)>& Wait) {
     std::ofstream(Folder / "Broken.QwPrj") << "[Document1]\nDocumentPath=" << std::filesystem::path(Board).filename().string()
                                            << "\n";
-    TProcessStartInfo Info;
-    Info.Arguments = {QW_HOST_PROGRAM, "--project", (Folder / "Broken.QwPrj").string(), "--open", Unit, "--save", "--run", "0"};
-    Info.CaptureOutput = true;
-    Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
-    TProcess Host(Info);
-    Wait(Host);
-    EXPECT_EQ(Host.ExitCode(), 1) << Host.Output();
-    return Host.Output();
+    auto Host = StartHost({"--project", (Folder / "Broken.QwPrj").string(), "--open", Unit, "--save", "--run", "0"});
+    Wait(*Host);
+    EXPECT_EQ(Host->ExitCode(), 1) << Host->Output();
+    return Host->Output();
   };
 
   const std::string Broken = (Folder / "broken.qwpcb").string();

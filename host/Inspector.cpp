@@ -259,8 +259,8 @@ TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, 
     if (!S_ISSOCK(Existing.st_mode))
       throw std::runtime_error("the inspection socket's path names a file that is not a socket: " + FState->Path);
     if (const int Error = ConnectError(Address); Error != ECONNREFUSED && Error != ENOENT)
-      throw std::runtime_error("the inspection socket's path names the socket of a program that runs: " +
-                               FState->Path + (Error ? std::string(" (") + std::strerror(Error) + ")" : ""));
+      throw std::runtime_error("the inspection socket's path names the socket of a program that runs: " + FState->Path +
+                               (Error ? std::string(" (") + std::strerror(Error) + ")" : ""));
     ::unlink(FState->Path.c_str());
   }
   FState->Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -301,8 +301,7 @@ void TInspector::Serve() {
     // the host and the other clients go on.
     try {
       Open = Serve(FState->Clients[I]);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (Open) {
       ++I;
     } else {

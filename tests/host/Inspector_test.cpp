@@ -204,8 +204,7 @@ public:
   bool Closed() {
     char Buffer[65536];
     ssize_t N;
-    while ((N = ::recv(FSocket, Buffer, sizeof Buffer, 0)) > 0) {
-    }
+    while ((N = ::recv(FSocket, Buffer, sizeof Buffer, 0)) > 0) {}
     return N == 0 || (N < 0 && errno == ECONNRESET);
   }
 
@@ -239,9 +238,8 @@ protected:
     Info.CaptureOutput = true;
     Info.ErrorToOutput = true;
     Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", Folder.Path("home")},
-                        {"QUILLWORK_HEADLESS", "1"},
-                        {"QUILLWORK_INSPECT", Channel}};
+    Info.Environment = {
+        {"QUILLWORK_HOME", Folder.Path("home")}, {"QUILLWORK_HEADLESS", "1"}, {"QUILLWORK_INSPECT", Channel}};
     Program = std::make_unique<TProcess>(Info);
     for (auto [Resource, Value] : Limits) {
       const rlimit Limit{Value, Value};

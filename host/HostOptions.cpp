@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include <algorithm>
+
 #include "base/AtomicFile.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"
@@ -163,7 +165,8 @@ private:
 class TOptionsWriter : public TInterfacedObject, public IOptionsWriter {
   QW_INTERFACES(TInterfacedObject, IOptionsWriter)
 public:
-  explicit TOptionsWriter(std::string FileName) : FStore(std::move(FileName)) {}
+  TOptionsWriter(std::string FileName, std::shared_ptr<TOptionsManager::TShared> Manager)
+      : FStore(std::move(FileName)), FManager(std::move(Manager)) {}
 
   HRESULT EraseSection(const WideString& S) override {
     return Change([&](TIniStore& Store) { Store.EraseSection(WideToUtf8(S)); });
@@ -185,14 +188,21 @@ private:
   HRESULT Put(const WideString& S, const WideString& N, const std::string& Value) {
     return Change([&](TIniStore& Store) { Store.Write(WideToUtf8(S), WideToUtf8(N), Value); });
   }
-  // Each change is applied to the file as it is now and written at once.
+  // Each change is applied to the file as it is now and written at once. While the host shuts
+  // down, a write that fails is the host's to report: the module's teardown goes on.
   HRESULT Change(const std::function<void(TIniStore&)>& Apply) {
-    return SafeCall([&] {
-      if (!FStore.Update(Apply))
-        throw EWriteError(Format("Cannot write %s: %s", {FStore.FileName(), FileErrorText(errno)}));
+    std::string Error;
+    const HRESULT Status = SafeCall([&] {
+      if (FStore.Update(Apply)) return;
+      Error = Format("Cannot write %s: %s", {FStore.FileName(), FileErrorText(errno)});
+      if (!FManager->ShuttingDown) throw EWriteError(Error);
     });
+    if (FAILED(Status) || Error.empty()) return Status;
+    if (std::ranges::find(FManager->Failures, Error) == FManager->Failures.end()) FManager->Failures.push_back(Error);
+    return S_FALSE;
   }
   TIniStore FStore;
+  std::shared_ptr<TOptionsManager::TShared> FManager;
 };
 
 }  // namespace
@@ -215,8 +225,12 @@ HRESULT TOptionsManager::GetOptionsReader(const WideString& ServerName, const Wi
 }
 
 HRESULT TOptionsManager::GetOptionsWriter(const WideString& ServerName, IOptionsWriter** Result) {
-  return SafeCall([&] { *Result = ComPtr<IOptionsWriter>(new TOptionsWriter(FileOf(ServerName))).Detach(); });
+  return SafeCall([&] { *Result = ComPtr<IOptionsWriter>(new TOptionsWriter(FileOf(ServerName), FShared)).Detach(); });
 }
+
+void TOptionsManager::BeginShutdown() { FShared->ShuttingDown = true; }
+
+std::vector<std::string> TOptionsManager::ShutdownWriteFailures() const { return FShared->Failures; }
 
 HRESULT TOptionsManager::OptionsExist(const WideString& ServerName, const WideString&, LongBool* Result) {
   return SafeCall([&] { *Result = FileExists(FileOf(ServerName)) ? -1 : 0; });

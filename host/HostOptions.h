@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,22 @@ public:
   /// The file that holds a server's options.
   std::string FileOf(const qw::WideString& ServerName) const;
 
+  /// The host's shutdown begins: the modules write their options as they go, from code that
+  /// cannot take an error back (a module's teardown). From here a write that fails answers S_FALSE
+  /// and is kept for the host to report (ShutdownWriteFailures), and the shutdown goes on.
+  void BeginShutdown();
+  /// The writes that failed since BeginShutdown, each "Cannot write FILE: REASON" once.
+  std::vector<std::string> ShutdownWriteFailures() const;
+
+  /// What the manager's writers share with it.
+  struct TShared {
+    bool ShuttingDown = false;
+    std::vector<std::string> Failures;
+  };
+
 private:
   std::string FFolder;
+  std::shared_ptr<TShared> FShared = std::make_shared<TShared>();
 };
 
 }  // namespace qwhost

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -202,23 +203,43 @@ HWND WindowCaptioned(const std::string& Caption) {
 
 /// The longest request line a client may send; a longer one ends its connection.
 constexpr size_t cMaxRequest = 64 * 1024;
-/// The answers a client may leave unread before its connection is ended.
+/// The answers a client may leave unread: past them no further request of its own is answered
+/// until it takes some, however large the one answer that took it past.
 constexpr size_t cMaxUnread = 4 * 1024 * 1024;
+/// The clients served at once. One more is closed as soon as it connects: clients never take the
+/// descriptors the host needs for its own files.
+constexpr size_t cMaxClients = 16;
+
+struct TInspector::TClient {
+  int Socket;
+  std::string Input;
+  /// Answers the client has not taken yet, sent as it reads.
+  std::string Output;
+};
 
 struct TInspector::TState {
   THost& Host;
   std::string Path;
   int Listener = -1;
   HWND Timer = 0;
-  struct TClient {
-    int Socket;
-    std::string Input;
-    /// Answers the client has not taken yet, sent as it reads.
-    std::string Output;
-  };
   std::vector<TClient> Clients;
   bool Serving = false;
 };
+
+namespace {
+
+/// How a connection to the socket at Address goes: 0 when a program accepts it (or its backlog is
+/// full), else the error of connect.
+int ConnectError(const sockaddr_un& Address) {
+  const int Probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (Probe < 0) return errno;
+  int Error = connect(Probe, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0 ? 0 : errno;
+  if (Error == EAGAIN) Error = 0;
+  ::close(Probe);
+  return Error;
+}
+
+}  // namespace
 
 std::unique_ptr<TInspector> TInspector::FromEnvironment(THost& Host) {
   const char* Path = std::getenv("QUILLWORK_INSPECT");
@@ -232,10 +253,14 @@ TInspector::TInspector(THost& Host, std::string Path) : FState(new TState{Host, 
   if (FState->Path.size() >= sizeof Address.sun_path)
     throw std::runtime_error("the inspection socket's path is too long: " + FState->Path);
   std::memcpy(Address.sun_path, FState->Path.c_str(), FState->Path.size() + 1);
-  // Only a socket an earlier run left behind is replaced; any other file there is a person's.
+  // Only a socket an earlier run left behind is replaced: any other file there is a person's, and
+  // a socket that takes connections is another program's.
   if (struct stat Existing; ::lstat(FState->Path.c_str(), &Existing) == 0) {
     if (!S_ISSOCK(Existing.st_mode))
       throw std::runtime_error("the inspection socket's path names a file that is not a socket: " + FState->Path);
+    if (const int Error = ConnectError(Address); Error != ECONNREFUSED && Error != ENOENT)
+      throw std::runtime_error("the inspection socket's path names the socket of a program that runs: " + FState->Path +
+                               (Error ? std::string(" (") + std::strerror(Error) + ")" : ""));
     ::unlink(FState->Path.c_str());
   }
   FState->Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -266,54 +291,73 @@ void TInspector::Serve() {
     bool& Serving;
     ~TDone() { Serving = false; }
   } Done{FState->Serving};
-  while (true) {
-    int Socket = accept4(FState->Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (Socket < 0) break;
-    FState->Clients.push_back({Socket, {}, {}});
+  for (int Socket; (Socket = accept4(FState->Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+    if (FState->Clients.size() < cMaxClients) FState->Clients.push_back({Socket, {}, {}});
+    else ::close(Socket);
   }
   for (size_t I = 0; I < FState->Clients.size();) {
-    TState::TClient& C = FState->Clients[I];
-    char Buffer[4096];
-    ssize_t Got = 1;  // nothing read this turn: still open
-    bool Open = true;
-    // What waits beyond a request's bound is read at a later turn, once the lines before it are
-    // answered.
-    while (C.Input.size() <= cMaxRequest && (Got = ::read(C.Socket, Buffer, sizeof Buffer)) > 0)
-      C.Input.append(Buffer, size_t(Got));
-    if (Got == 0 || (Got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) Open = false;
-    for (size_t End; Open && (End = C.Input.find('\n')) != std::string::npos;) {
-      std::string Request = C.Input.substr(0, End);
-      C.Input.erase(0, End + 1);
-      if (!Request.empty() && Request.back() == '\r') Request.pop_back();
-      // Each answer ends with a line holding a dot; a line of the answer that starts with a dot
-      // gets another one.
-      std::string Reply, Text;
-      try {
-        Text = Answer(Request);
-      } catch (const std::exception& E) {
-        Text = std::string("error ") + OneLine(E.what()) + "\n";
-      }
-      std::istringstream Lines(Text);
-      for (std::string Line; std::getline(Lines, Line);) Reply += (Line.starts_with(".") ? "." : "") + Line + "\n";
-      C.Output += Reply + ".\n";
-    }
-    // A line without its end past the bound, or answers left unread past theirs, end the
-    // connection: the window system's thread never waits for a client.
-    if (C.Input.size() > cMaxRequest) Open = false;
-    while (Open && !C.Output.empty()) {
-      const ssize_t Sent = ::send(C.Socket, C.Output.data(), C.Output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (Sent > 0) C.Output.erase(0, size_t(Sent));
-      else if (Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      else if (!(Sent < 0 && errno == EINTR)) Open = false;
-    }
-    if (C.Output.size() > cMaxUnread) Open = false;
+    bool Open = false;
+    // Answers the host has no memory for end that client's connection, and free what it held;
+    // the host and the other clients go on.
+    try {
+      Open = Serve(FState->Clients[I]);
+    } catch (const std::exception&) {}
     if (Open) {
       ++I;
     } else {
-      ::close(C.Socket);
+      ::close(FState->Clients[I].Socket);
       FState->Clients.erase(FState->Clients.begin() + std::ptrdiff_t(I));
     }
   }
+}
+
+bool TInspector::Serve(TClient& C) {
+  char Buffer[4096];
+  ssize_t Got = 1;  // nothing read this turn: still open
+  // What waits beyond a request's bound is read at a later turn, once the lines before it are
+  // answered.
+  while (C.Input.size() <= cMaxRequest && (Got = ::read(C.Socket, Buffer, sizeof Buffer)) > 0)
+    C.Input.append(Buffer, size_t(Got));
+  if (Got == 0 || (Got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+  // Requests are answered while the client's unread answers leave room.
+  for (size_t End; C.Output.size() < cMaxUnread && (End = C.Input.find('\n')) != std::string::npos;) {
+    std::string Request = C.Input.substr(0, End);
+    C.Input.erase(0, End + 1);
+    if (!Request.empty() && Request.back() == '\r') Request.pop_back();
+    // Each answer ends with a line holding a dot; a line of the answer that starts with a dot
+    // gets another one.
+    std::string Text;
+    try {
+      Text = Answer(Request);
+    } catch (const std::exception& E) {
+      Text = std::string("error ") + OneLine(E.what()) + "\n";
+    }
+    for (size_t At = 0; At < Text.size();) {
+      const size_t Next = std::min(Text.find('\n', At), Text.size());
+      if (Text[At] == '.') C.Output += '.';
+      C.Output.append(Text, At, Next - At).append("\n");
+      At = Next + 1;
+    }
+    C.Output += ".\n";
+  }
+  // A line without its end past the bound ends the connection: the window system's thread never
+  // waits for a client.
+  if (std::min(C.Input.find('\n'), C.Input.size()) > cMaxRequest) return false;
+  bool Took = false;
+  while (!C.Output.empty()) {
+    const ssize_t Sent = ::send(C.Socket, C.Output.data(), C.Output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (Sent > 0) {
+      C.Output.erase(0, size_t(Sent));
+      Took = true;
+    } else if (Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else if (!(Sent < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  // A client that asks more while its answers wait unread past their bound, and takes none of them,
+  // lets them pile up: its connection ends.
+  return !(C.Output.size() >= cMaxUnread && !Took && C.Input.find('\n') != std::string::npos);
 }
 
 std::string TInspector::Answer(const std::string& Request) {

@@ -22,6 +22,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
+#include "base/ScopeExit.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "platform/Display.h"
@@ -123,7 +124,8 @@ std::string ErrorText(HRESULT Status) {
 }
 
 /// Opens the files as documents of the module, saves them when asked, runs the host's loop for
-/// the time given and closes them. Answers the exit code: 1 when a document failed.
+/// the time given and saves the boards when asked; CloseModule closes the documents. Answers the
+/// exit code: 1 when a document failed.
 template <class TOpens>
 int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Server, const TOpens& Opens, bool Save,
                  double RunSeconds) {
@@ -217,18 +219,41 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
   Application->OnIdle = nullptr;
   // What scripts changed on the boards is written back when the host was asked to save.
   if (Save && !Host.SaveBoards()) Exit = 1;
-  // The documents the window still shows close now: those the user closed were asked about and
-  // are gone; a host that ends by its time asks nothing.
-  for (const ComPtr<IServerDocument>& Doc : Window.OpenDocuments()) {
-    Window.RemoveDocument(Doc.Get());
-    std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
-    Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
-    Host.NotifyDocument(cDocumentBeforeClose, Doc.Get());
-    OleCheck(Server->DestroyDocument(Doc.Get()));
-    std::printf("quillwork: closed %s%s\n", File.c_str(), Owned ? " (owned)" : "");
-    std::fflush(stdout);
-  }
   return Exit;
+}
+
+/// Ends the module's session in the order its objects need, however the run ends: the documents
+/// the window still shows close (those the user closed were asked about and are gone; a host that
+/// ends by its time asks nothing), the module's panels leave the window, and the module goes. An
+/// error of one step is reported and the next still runs; answers whether none failed. What the
+/// module writes of its options as it goes cannot fail its teardown (BeginShutdown).
+bool CloseModule(THost& Host, TMainWindow& Window, ComPtr<IServerModule>& Server) {
+  bool Ok = true;
+  auto Step = [&Ok](const auto& Action) {
+    try {
+      Action();
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "quillwork: %s\n", E.what());
+      Ok = false;
+    }
+  };
+  Host.Options.BeginShutdown();
+  for (const ComPtr<IServerDocument>& Doc : Window.OpenDocuments())
+    Step([&] {
+      Window.RemoveDocument(Doc.Get());
+      std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
+      Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
+      Host.NotifyDocument(cDocumentBeforeClose, Doc.Get());
+      OleCheck(Server->DestroyDocument(Doc.Get()));
+      std::printf("quillwork: closed %s%s\n", File.c_str(), Owned ? " (owned)" : "");
+      std::fflush(stdout);
+    });
+  for (const auto& Panel : Host.Panels) Step([&] { Window.RemovePanel(Panel.Get()); });
+  Host.Panels.clear();
+  Host.CurrentView = nullptr;
+  Host.Modules.clear();
+  Step([&] { Server = nullptr; });
+  return Ok;
 }
 
 template <class TOpens>
@@ -307,15 +332,22 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
   std::unique_ptr<TInspector> Inspector = TInspector::FromEnvironment(Host);
   void* Module = LoadModule("quillwork");
   if (!Module) return 2;
+  // The module unloads while the host is there however the run ends: its units' finalization
+  // still reaches the host's client.
+  TScopeExit Unload([Module] { UnloadModule(Module); });
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));
   if (!Factory) {
     std::puts("quillwork: the Quillwork module is loaded; its module object is not built yet.");
-    UnloadModule(Module);
     return 0;
   }
   int Exit = 0;
   {
     ComPtr<IServerModule> Server;
+    // The module's session ends in order however the run ends (an error that ends it is reported
+    // by the caller), and before the window goes.
+    TScopeExit Close([&] {
+      if (Server && !CloseModule(Host, Window, Server)) Exit = 1;
+    });
     HRESULT Status = Factory(&Host.Client, Server.Put());
     if (FAILED(Status) || !Server) {
       std::fprintf(stderr, "quillwork: the module could not be created (%s)\n", HResultMessage(Status).c_str());
@@ -334,13 +366,12 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       // A board of the project that could not be loaded fails the run whatever the documents do.
       if (RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds) != 0) Exit = 1;
     }
-    // The module's panels leave the window before the module goes.
-    for (const auto& Panel : Host.Panels) Window.RemovePanel(Panel.Get());
-    Host.Panels.clear();
-    Host.CurrentView = nullptr;
-    Host.Modules.clear();
   }
-  UnloadModule(Module);
+  // What the module could not write of its options as the host shut down.
+  for (const std::string& Failure : Host.Options.ShutdownWriteFailures()) {
+    std::fprintf(stderr, "quillwork: %s\n", Failure.c_str());
+    Exit = 1;
+  }
   return Exit;
 }
 

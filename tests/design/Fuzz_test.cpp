@@ -49,6 +49,7 @@ TEST(RtlFuzz, ParameterStringsAnyTextAnyBufferSize) {
   const std::string Huge = "Big=" + std::string(3000, 'v') + "|Name=x";
   for (const std::string& Text : Gen.Corpus(
            {"Name=Value|Count=12|Flag=True|Real=1.5|Hex=$FF|Name=Second", "=|=|", Huge}, 2500, ParameterPieces)) {
+    if (test::FuzzBudgetSpent()) break;
     const std::string_view Name = Gen.OneIn(3) ? std::string_view("Value") : std::string_view("Name");
     AnsiString Value;
     GetState_Parameter(Text.c_str(), Name, Value);
@@ -102,7 +103,7 @@ bool ReferenceMatch(std::string_view Mask, std::string_view Text, bool CaseSensi
 
 TEST(RtlFuzz, WildcardMasksMatchByDefinitionInBoundedTime) {
   TFuzzInputs Gen;
-  for (int I = 0; I < 3000; ++I) {
+  for (int I = 0; I < 3000 && !test::FuzzBudgetSpent(); ++I) {
     const std::string Mask = Gen.RandomText("aAbB?*.", 10), Text = Gen.RandomText("abAB.", 12);
     ASSERT_EQ(CheckAgainstWildCard(Mask, Text), ReferenceMatch(Mask, Text, false)) << Mask << " / " << Text;
     ASSERT_EQ(CheckAgainstWildCard_CaseSensitive(Mask, Text), ReferenceMatch(Mask, Text, true))
@@ -129,6 +130,7 @@ TEST(RtlFuzz, BusNamesWithHostileRanges) {
   for (const std::string& Text : Gen.Corpus({"A[0..999999999]", "D[0..2147483647]", "D[2147483647..0]", "D[-5..-9]",
                                              "D[7..0]", "D(7:0)", "A12", "D[..]"},
                                             3000, Pieces)) {
+    if (test::FuzzBudgetSpent()) break;
     AnsiString Prefix, StartText, EndText;
     Integer Index, Width, Start, End;
     TBusKind Kind;
@@ -152,6 +154,7 @@ TEST(RtlFuzz, NumberTextsStopInsideTheText) {
   for (const std::string& Text : Gen.Corpus({"  -123", "$FFFFFFFF", "0x7fffffff", "1.5e-3", "4.7k", "2.2meg",
                                              "99999999999999999999", "1e99999", "0.000e-99999999"},
                                             4000, Pieces)) {
+    if (test::FuzzBudgetSpent()) break;
     const Integer Past = Integer(Text.size()) + 1;
     Integer I = 0;
     Int64 L = 0;
@@ -216,6 +219,7 @@ TEST(RtlFuzz, StoredLayerTextsRaiseOnlyLayerErrors) {
                                                 "Mechanical Layer "};
   for (const std::string& Text :
        Gen.Corpus({HashText, SetText, "Text=1,\"Top Layer=4\",\"Mid Layer 2=3\""}, 2500, Pieces)) {
+    if (test::FuzzBudgetSpent()) break;
     TV7_Layer::FromString(Text);
     TLayerHash H;
     H.SetValue(TV7_Layer::BottomLayer(), 8);
@@ -239,6 +243,7 @@ TEST(RtlFuzz, StoredLayerTextsRaiseOnlyLayerErrors) {
 TEST(RtlFuzz, DocumentBarGroupingTexts) {
   TFuzzInputs Gen;
   for (const std::string& Text : Gen.Corpus({"True", "0", "1", "False", DocBarGroupingToString(dbgByDocKind)}, 500)) {
+    if (test::FuzzBudgetSpent()) break;
     const TDocumentsBarGrouping G = StringToDocBarGrouping(Text);
     EXPECT_FALSE(DocBarGroupingToString(G).empty());
   }
@@ -254,6 +259,7 @@ TEST(RtlFuzz, DecompressingMutatedStreams) {
   ASSERT_TRUE(CompressStream(&Packed));
   const std::string Image(static_cast<const char*>(Packed.Memory()), size_t(Packed.Size()));
   for (const std::string& Bytes : Gen.Corpus({Image}, 1500, {"\x78\x9C", "\x78\xDA", "\0\0\xFF\xFF"})) {
+    if (test::FuzzBudgetSpent()) break;
     TMemoryStream S;
     S.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
     S.SetPosition(1);

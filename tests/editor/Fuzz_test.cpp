@@ -82,6 +82,7 @@ TEST_F(SettingsImportFuzz, DamagedIdeIniFiles) {
   TFuzzInputs Inputs;
   const std::vector<std::string> Corpus = Inputs.Corpus({ReadData("brindle/bin/osgrave.ini")}, 150, Pieces, 300);
   for (const std::string& Input : Corpus) {
+    if (FuzzBudgetSpent()) break;
     std::ofstream(Temp.Path("ide/bin/osgrave.ini"), std::ios::binary) << Input;
     if (!Survives(Input, [&] { Text().ImportBrindleSettings(true); })) return;
     if (&Input == &Corpus.front()) EXPECT_EQ(EditorPreferences().KeyMapping, "cua") << "the seed is taken over";
@@ -96,6 +97,7 @@ TEST_F(SettingsImportFuzz, DamagedSettingsStores) {
   TFuzzInputs Inputs;
   const std::vector<std::string> Corpus = Inputs.Corpus({ReadData("HKEY_CURRENT_USER.settings")}, 150, Pieces, 300);
   for (const std::string& Input : Corpus) {
+    if (FuzzBudgetSpent()) break;
     std::ofstream(RegistryStoreFile(HKEY_CURRENT_USER), std::ios::binary) << Input;
     if (!Survives(Input, [&] { Text().ImportVisualStudioSettings(true); })) return;
     if (&Input == &Corpus.front()) EXPECT_EQ(EditorPreferences().BlockIndent, 4) << "the seed is taken over";

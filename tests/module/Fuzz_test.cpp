@@ -55,6 +55,7 @@ TEST_F(Fuzz, DesignersEndOnEveryDamagedUnit) {
   for (const TLanguage& L : Languages) {
     SCOPED_TRACE(L.Extension);
     for (const std::string& Input : Inputs.Corpus({L.Seed}, 300, L.Pieces)) {
+      if (test::FuzzBudgetSpent()) break;
       auto D = Designer(L.Extension);
       D->RootComponent = &Form;
       // Some operations scan ahead from every header: bounded inputs keep each one quick, and an

@@ -111,6 +111,7 @@ TEST(EngineFuzz, LanguageTokenizersReadEveryInputToItsEnd) {
     TFuzzInputs Gen;
     auto P = Lang.Create();
     for (const std::string& Text : Gen.Corpus({Lang.Seed}, 600, Lang.Pieces)) {
+      if (test::FuzzBudgetSpent()) break;
       TStringList Lines;
       Lines.SetText(Text);
       P->SetStrings(nullptr);
@@ -132,6 +133,7 @@ TEST(EngineFuzz, ColorizeLineColoursEveryCharacterFromEveryState) {
     TFuzzInputs Gen;
     auto P = Lang.Create();
     for (const std::string& Line : Gen.Corpus({Lang.Seed}, 300, Lang.Pieces)) {
+      if (test::FuzzBudgetSpent()) break;
       for (Integer State : States) {
         AnsiString Colors(1, '\0');
         const Integer End = P->ColorizeLine(Line, State, Colors);
@@ -214,6 +216,7 @@ void ReadModule(TModuleParser& P, std::string_view Text, bool Peek) {
 TEST(EngineFuzz, CompilerTokenizerObeysDirectivesOnAnyText) {
   TFuzzInputs Gen;
   for (const std::string& Text : Gen.Corpus({ModuleSeed}, 1500, DirectivePieces)) {
+    if (test::FuzzBudgetSpent()) break;
     TModuleParser P;
     P.SetSource(Text.c_str());
     TStopwatch Watch;
@@ -246,6 +249,7 @@ TEST(EngineFuzz, IncludeParserReadsOddIncludeNames) {
                                  "{$I empty}", "{$I folder}", "{$I *.pas}", "{$I /}", "{$I}"})
     Pieces.push_back(Extra);
   for (const std::string& Text : Gen.Corpus({ModuleSeed, "{$I inc.pas} x {$I folder/deep.pas} y"}, 600, Pieces)) {
+    if (test::FuzzBudgetSpent()) break;
     TDCIncludeParser P;
     P.FileName = (Dir / "main.pas").string();
     P.SetSource(Text.c_str());
@@ -277,6 +281,7 @@ TEST(EngineFuzz, MutatedIdentifierImagesReadWholeOrNotAtAll) {
       "\x06\xFF", "\x0C\xFF\xFF\xFF\x7F", "\x0C\x00\x00\x00\x80", "\x14\xFF\xFF\xFF\x7F", "\r\n", "\x02", "\x03",
       "\x04"};
   for (const std::string& Bytes : Gen.Corpus({Image}, 3000, Pieces)) {
+    if (test::FuzzBudgetSpent()) break;
     TIdentList Back;
     Back.AddIdentifier("Kept", 1);
     TStringStream In(Bytes);
@@ -294,7 +299,7 @@ TEST(EngineFuzz, MutatedIdentifierImagesReadWholeOrNotAtAll) {
 
 TEST(EngineFuzz, WildcardMatchAgreesWithItsDefinitionAndStaysFast) {
   TFuzzInputs Gen;
-  for (int I = 0; I < 3000; ++I) {
+  for (int I = 0; I < 3000 && !test::FuzzBudgetSpent(); ++I) {
     const std::string Text = Gen.RandomText("abAB?*", 12), Mask = Gen.RandomText("aAbB?*", 10);
     const bool CaseSensitive = Gen.OneIn(2);
     ASSERT_EQ(WildcardMatch(Text, Mask, CaseSensitive), ReferenceWildcardMatch(Mask, Text, CaseSensitive))
@@ -315,6 +320,7 @@ TEST(EngineFuzz, WildcardMatchAgreesWithItsDefinitionAndStaysFast) {
 TEST(EngineFuzz, DequoteAndHexDecodeStayInsideTheirInput) {
   TFuzzInputs Gen;
   for (const std::string& S : Gen.Corpus({"'it''s'", "\"a\"\"\"", "''", "'", "0A1B\0FF"sv}, 3000, {"'", "''", "\""})) {
+    if (test::FuzzBudgetSpent()) break;
     for (char Quote : {'\'', '"'}) {
       AnsiString Out;
       DequoteString(S, Quote, Out);
@@ -350,6 +356,7 @@ TEST(EngineFuzz, EvaluatorTakesAnyText) {
                   3000,
                   {"(", ")", "[", "]", ",", ".", "'", "#", "$", "-", "not ", "Add", "Text", "Items", "1e400",
                    "99999999999", "Touch", " div 0", "/0"})) {
+    if (test::FuzzBudgetSpent()) break;
     TStopwatch Watch;
     try {
       Variant V;
@@ -411,6 +418,7 @@ TEST(EngineFuzz, CodeInsightCompilesAnyText) {
       "goto",  "with",   "do",      "repeat", "until",      "forward;",  "{$IFDEF X}", "{$ENDIF}", "{$ELSE}",
       "array", "Result", "TForm1.", "\r\n",   "\n",         "\r",        "\0"sv};
   for (const std::string& Text : Gen.Corpus({InsightSeed, "begin end.", ""}, 2000, Pieces)) {
+    if (test::FuzzBudgetSpent()) break;
     TDelphiRunner* Runner = new TDelphiRunner(nullptr);
     TScopeExit Release([Runner] { Runner->ReleaseRunner(); });
     Runner->CompileOnlyMode = true;

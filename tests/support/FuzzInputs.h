@@ -2,7 +2,7 @@
 // real texts mutated by the shared mutations (support/Mutate.h) with boundary numbers and pieces of
 // the parser's own syntax. A fixed seed makes every run read the same inputs;
 // for a deeper search by hand, QW_FUZZ_SEED changes the seed and QW_FUZZ_SCALE multiplies the
-// number of inputs of every corpus.
+// number of inputs of every corpus (and the time budget of every fuzz test, Mutate.h).
 #pragma once
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace qw::test {
 
 class TFuzzInputs {
 public:
-  explicit TFuzzInputs(std::uint32_t Seed = 20261213) : FGen(Seed + EnvNumber("QW_FUZZ_SEED", 0)) {}
+  explicit TFuzzInputs(std::uint32_t Seed = 20261213) : FGen(Seed + FuzzEnvNumber("QW_FUZZ_SEED", 0)) {}
 
   /// A number from 0 to N - 1 (0 when N is 0).
   size_t Below(size_t N) { return N ? std::uniform_int_distribution<size_t>(0, N - 1)(FGen) : 0; }
@@ -60,7 +60,7 @@ public:
   std::vector<std::string> Corpus(std::initializer_list<std::string_view> Seeds, size_t Count,
                                   const std::vector<std::string_view>& Pieces = {}, size_t MaxRandom = 200) {
     std::vector<std::string> Out(Seeds.begin(), Seeds.end());
-    Count *= EnvNumber("QW_FUZZ_SCALE", 1);
+    Count *= FuzzEnvNumber("QW_FUZZ_SCALE", 1);
     while (Out.size() < Count) {
       if (OneIn(5)) Out.push_back(RandomBytes(MaxRandom));
       else Out.push_back(Mutate(*(Seeds.begin() + Below(Seeds.size())), Pieces));
@@ -69,11 +69,6 @@ public:
   }
 
 private:
-  static std::uint32_t EnvNumber(const char* Name, std::uint32_t Default) {
-    const char* Value = std::getenv(Name);
-    return Value && *Value ? std::uint32_t(std::strtoul(Value, nullptr, 10)) : Default;
-  }
-
   std::mt19937 FGen;
 };
 

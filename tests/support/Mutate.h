@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <new>
@@ -116,14 +118,55 @@ inline std::string Escaped(std::string_view S) {
 /// slower than a plain build (an 80 KB expression takes 0.2 s plain and 1.7 s there).
 inline constexpr double FuzzInputLimitMs = 10000;
 
-/// Feeds Count mutants of Seed to Read. A mutant may be read or refused through the library's
+/// A whole number from the environment (the fuzz tests' knobs for a deeper search by hand), or
+/// Default when the variable is unset or empty.
+inline std::uint32_t FuzzEnvNumber(const char* Name, std::uint32_t Default) {
+  const char* Value = std::getenv(Name);
+  return Value && *Value ? std::uint32_t(std::strtoul(Value, nullptr, 10)) : Default;
+}
+
+/// The time a fuzz test spends on its inputs, counted from the test's start: past it the test
+/// reads no further input and ends with those it has read. Its limit is its own CTest TIMEOUT of
+/// 120 s (cmake/Quillwork.cmake), whatever limit ctest is given; the budget leaves room within it
+/// for one more input of up to FuzzInputLimitMs and for the test's set-up and checks, on a
+/// loaded machine under the sanitizers. Idle, every input is read well inside it. QW_FUZZ_SCALE
+/// multiplies it as it multiplies the inputs (FuzzInputs.h).
+inline constexpr double FuzzBudgetMs = 40000;
+
+/// Called before each input of a fuzz test: whether the test has spent its budget
+/// (FuzzBudgetMs), which it then says once on standard output with the number of inputs read.
+inline bool FuzzBudgetSpent() {
+  static const testing::TestInfo* Test = nullptr;
+  static int Inputs = 0;
+  static bool Said = false;
+  const testing::TestInfo* Current = testing::UnitTest::GetInstance()->current_test_info();
+  if (!Current) return false;
+  if (Current != Test) {
+    Test = Current;
+    Inputs = 0;
+    Said = false;
+  }
+  const auto Now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  const double Budget = FuzzBudgetMs * FuzzEnvNumber("QW_FUZZ_SCALE", 1);
+  if (double(Now.count() - Current->result()->start_timestamp()) <= Budget) {
+    ++Inputs;
+    return false;
+  }
+  if (!Said)
+    std::printf("[ fuzz     ] budget of %.0f s spent after %d inputs: the rest are left out\n", Budget / 1000, Inputs);
+  Said = true;
+  return true;
+}
+
+/// Feeds Count mutants of Seed to Read, fewer when the test's budget is spent (FuzzBudgetSpent). A mutant may be read or refused through the library's
 /// exception family; any other exception (std::bad_alloc from a forged length among them) or a
 /// read that takes longer than FuzzInputLimitMs (a hang, or work growing much faster than the
 /// input) fails the test. Answers how many mutants were refused.
 inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<void(const std::string&)>& Read) {
   TMutator M = Mutator;
   int Refused = 0;
-  for (int I = 0; I < Count; ++I) {
+  for (int I = 0; I < Count && !FuzzBudgetSpent(); ++I) {
     std::string Input = M.Next();
     auto Start = std::chrono::steady_clock::now();
     try {

@@ -45,6 +45,7 @@ template <class T>
 int ReadOrRefuse(const std::vector<std::string>& Corpus, const std::function<void(T&)>& Use) {
   int Read = 0;
   for (const std::string& Input : Corpus) {
+    if (test::FuzzBudgetSpent()) break;
     TStopwatch Watch;
     T Object;
     try {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/ErrorInfo.h"
 #include "base/Exceptions.h"
@@ -207,8 +208,16 @@ TServerModule::~TServerModule() {
     SetServer(nullptr);
     PublishedModule = nullptr;
   }
-  if (auto Destroying = RtlHooks().OnModuleDestroying) Destroying();
-  if (auto Destroying = RtlHooks().OnModuleDestroying2) Destroying();
+  // What the hooks save as the module goes can fail (a full disk, an options store that is gone):
+  // the failure is said on standard error and the module still goes.
+  for (void (*Destroying)() : {RtlHooks().OnModuleDestroying, RtlHooks().OnModuleDestroying2}) {
+    if (!Destroying) continue;
+    try {
+      Destroying();
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "%s\n", E.what());
+    }
+  }
   FViews.clear();
   delete FCommandLauncher;
   FCommandLauncher = nullptr;

@@ -157,6 +157,18 @@ TEST_F(Module, ConstructionAndDestructionOrder) {
   EXPECT_EQ(Client().Get(), &Host);  // the client stays
 }
 
+TEST_F(Module, AHookThatFailsAsTheModuleGoesIsSaidAndTheModuleStillGoes) {
+  TScopedHooks<TRtlHooks> Failing{[](TRtlHooks& H) {
+    H.OnModuleDestroying = [] { throw EInOutError("Cannot write Quillwork.ini: Too many open files"); };
+    H.OnModuleDestroying2 = [] { Hooks.push_back("Destroying2"); };
+  }};
+  ::testing::internal::CaptureStderr();
+  { ComPtr<TTestModule> M = TServerModule::New<TTestModule>(&Host, "Quillwork"); }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot write Quillwork.ini: Too many open files\n");
+  EXPECT_EQ(Hooks.back(), "Destroying2");
+  EXPECT_FALSE(Server());
+}
+
 TEST_F(Module, DocumentsAndTheirList) {
   ComPtr<TTestModule> M = TServerModule::New<TTestModule>(&Host, "Quillwork");
   ComPtr<IServerDocument> D;

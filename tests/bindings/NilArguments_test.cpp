@@ -23,9 +23,9 @@ const bind::TEntry cRuleEntries[] = {
     bind::Routine<+[](TObject* O) { return O != nullptr; }>("AnyObject", "function(Data: TObject): Boolean"),
     bind::Routine<+[](TComponent* C) { return C != nullptr; }>("Notify", "function(Sender: TComponent): Boolean"),
     bind::Routine<+[](IDispatch* D) { return D != nullptr; }>("AnyDispatch", "function(Value: IDispatch): Boolean"),
-    bind::TakesNil(bind::Routine<+[](TStrings* L) { return L != nullptr; }>("MaybeList",
-                                                                           "function(List: TStrings): Boolean"),
-                   "List"),
+    bind::TakesNil(
+        bind::Routine<+[](TStrings* L) { return L != nullptr; }>("MaybeList", "function(List: TStrings): Boolean"),
+        "List"),
     bind::Routine<+[](TStrings*& L) { return L != nullptr; }>("FillList", "function(var List: TStrings): Boolean"),
 };
 
@@ -88,7 +88,7 @@ constexpr const char* cOpenDataSet =
 
 constexpr TNilCase cCases[] = {
     {"", "TClientDataSet.Create(nil).LoadFromStream(nil)", "LoadFromStream: Stream needs an object, not nil"},
-    {"", "TClientDataSet.Create(nil).SaveToStream(nil, dfXML)", "SaveToStream: Stream needs an object, not nil"},
+    {cOpenDataSet, "DS.SaveToStream(nil, dfXML)", "SaveToStream: Stream needs an object, not nil"},
     {"", "UnpackParams(Null, nil)", "UnpackParams: Dest needs an object, not nil"},
     {"", "TParams.Create(nil).AddParam(nil)", "AddParam: Value needs an object, not nil"},
     {"", "TDataSetDesigner.Create(nil)", "Create: DataSet needs an object, not nil"},
@@ -105,7 +105,8 @@ constexpr TNilCase cCases[] = {
     {"", "TPicture.Create.Bitmap.LoadFromStream(nil)", "LoadFromStream: Stream needs an object, not nil"},
     {"C := TComponent.Create(nil);", "C.InsertComponent(nil)", "InsertComponent: AComponent needs an object, not nil"},
     {"C := TComponent.Create(nil);", "C.RemoveComponent(nil)", "RemoveComponent: AComponent needs an object, not nil"},
-    {"C := TComponent.Create(nil);", "C.FreeNotification(nil)", "FreeNotification: AComponent needs an object, not nil"},
+    {"C := TComponent.Create(nil);", "C.FreeNotification(nil)",
+     "FreeNotification: AComponent needs an object, not nil"},
     // A component owned by itself, or by one it owns, would free itself without end.
     {"D := TComponent.Create(nil);", "D.InsertComponent(D)", "A component cannot own itself"},
     {"D := TComponent.Create(nil); C := TComponent.Create(D);", "C.InsertComponent(D)",

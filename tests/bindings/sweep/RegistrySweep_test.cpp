@@ -5,8 +5,6 @@
 // sanitizer's report or a hang fails the test by its name. A script error is a sound answer.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +12,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,8 +119,8 @@ std::vector<std::string> NameWords(std::string_view Name) {
 /// Capacity, ARow, ACol, MaxLen, FieldNo, I, N.
 bool IsIndexOrCount(std::string_view Name) {
   static const std::set<std::string, std::less<>> Words{
-      "index", "idx", "count", "row", "col", "column", "pos", "position", "line", "len", "length",
-      "no",    "item", "capacity", "size", "start", "i", "j", "k", "n"};
+      "index",  "idx", "count", "row",      "col",  "column", "pos", "position", "line", "len",
+      "length", "no",  "item",  "capacity", "size", "start",  "i",   "j",        "k",    "n"};
   const std::vector<std::string> Of = NameWords(Name);
   return std::any_of(Of.begin(), Of.end(), [](const std::string& W) { return Words.contains(W); });
 }
@@ -201,8 +199,9 @@ void AddMethodCalls(TTarget Target, TClass Class, const TMethodInfo* M, std::vec
 void AddPropertyCalls(TClass Class, const TPropertyInfo* P, std::vector<TSweepCall>& Calls) {
   const std::string Name = std::string(Class->ClassName()) + "." + P->Name;
   const TRegisteredClassInfo* ValueClass = FindRegisteredClass(P->TypeName);
-  const bool Counts = IsIndexOrCount(P->Name) && (SameText(P->TypeName, "Integer") ||
-                                                 SameText(P->TypeName, "Cardinal") || SameText(P->TypeName, "Longint"));
+  const bool Counts =
+      IsIndexOrCount(P->Name) &&
+      (SameText(P->TypeName, "Integer") || SameText(P->TypeName, "Cardinal") || SameText(P->TypeName, "Longint"));
   auto Add = [&](Word Flags, Integer Slot, TArgKind Probe, std::string Text) {
     TSweepCall C{TTarget::Instance, Class, P->DispID, Flags, {}, Name + Text};
     C.Args.assign(size_t(P->IndexCount), {TArgKind::Zero});
@@ -237,9 +236,14 @@ std::vector<TSweepCall> PlanCalls() {
       if (!P->SetProc || !P->PropType || !Published.insert(P).second) continue;
       std::vector<TArgKind> Probes;
       if (P->PropType->Kind == tkClass) Probes = {TArgKind::Nil};
-      else if (P->PropType->Kind == tkInteger && IsIndexOrCount(P->Name)) Probes = {TArgKind::MinusOne, TArgKind::MaxInt};
+      else if (P->PropType->Kind == tkInteger && IsIndexOrCount(P->Name))
+        Probes = {TArgKind::MinusOne, TArgKind::MaxInt};
       for (TArgKind Probe : Probes)
-        Calls.push_back({TTarget::Instance, E->RegClass, DISPID_UNKNOWN, DISPATCH_PROPERTYPUT, {{Probe}},
+        Calls.push_back({TTarget::Instance,
+                         E->RegClass,
+                         DISPID_UNKNOWN,
+                         DISPATCH_PROPERTYPUT,
+                         {{Probe}},
                          std::string(E->RegClass->ClassName()) + "." + std::string(P->Name) + " := " + ProbeText(Probe),
                          P});
     }
@@ -376,7 +380,7 @@ private:
 
   std::vector<TClass> FClasses;
   std::map<TClass, TClass> FMakes;  // the class made for each class asked for (nil: none)
-  std::vector<Variant> FMade;      // the objects made for the call in progress
+  std::vector<Variant> FMade;       // the objects made for the call in progress
 };
 
 // --- The tests -----------------------------------------------------------------------------------
@@ -416,7 +420,8 @@ TEST(RegistrySweep, NoRegisteredCallEndsTheProcess) {
   const std::vector<TSweepCall> Plan = PlanCalls();
   test::TForkedCalls Calls(Scratch.Path(), 20);
   TCaller Caller;
-  Calls.Run(Plan.size(), [&](size_t I) { return char(Caller.Call(Plan[I])); }, 3, 100);
+  Calls.Run(
+      Plan.size(), [&](size_t I) { return char(Caller.Call(Plan[I])); }, 3, 100);
 
   std::printf("The sweep made %zu calls:", Plan.size());
   for (const auto& [Outcome, Count] : Calls.Outcomes()) std::printf(" %c %zu", Outcome, Count);

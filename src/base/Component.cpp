@@ -186,8 +186,14 @@ void TComponent::Remove(TComponent* AComponent) {
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
+  // An owner frees what it owns: a component that came to own itself, directly or through the
+  // components it owns, would free itself without end.
+  for (const TComponent* Owner = this; Owner; Owner = Owner->FOwner)
+    if (Owner == AComponent) throw EComponentError("A component cannot own itself");
   AComponent->ValidateContainer(this);
   ValidateRename(AComponent, "", AComponent->FName);
+  // One owner at a time: two would both free it.
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   Insert(AComponent);
   AComponent->SetReference(true);
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);

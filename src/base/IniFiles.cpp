@@ -336,7 +336,9 @@ void TMemIniFile::UpdateFile() {
 
 // --- TStringHash --------------------------------------------------------------------------------
 
-TStringHash::TStringHash(Cardinal Size) : FBuckets(std::max<Cardinal>(Size, 1)) {}
+// The size is the number of buckets, a hint: past a million more buckets buy nothing, and a size
+// that asks for gigabytes (a script's -1) must not take them.
+TStringHash::TStringHash(Cardinal Size) : FBuckets(std::clamp<Cardinal>(Size, 1, 1u << 20)) {}
 
 Cardinal TStringHash::HashOf(std::string_view Key) {
   Cardinal Result = 0;

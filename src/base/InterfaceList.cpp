@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ListLimits.h"
 #include "base/Lists.h"
 
 namespace qw {
@@ -43,7 +44,8 @@ void TInterfaceList::Put(Integer Index, IInterface* Item) {
 
 void TInterfaceList::SetCapacity(Integer NewCapacity) {
   TGuard Guard(FLock);
-  if (NewCapacity < Integer(FList.size())) TList::Error("List capacity out of bounds (%d)", NewCapacity);
+  if (NewCapacity < Integer(FList.size()) || NewCapacity > MaxListSize)
+    TList::Error("List capacity out of bounds (%d)", NewCapacity);
   FList.reserve(size_t(NewCapacity));
 }
 
@@ -58,7 +60,7 @@ TInterfaceList* TInterfaceList::Expand() {
 
 void TInterfaceList::SetCount(Integer NewCount) {
   TGuard Guard(FLock);
-  if (NewCount < 0) TList::Error("List count out of bounds (%d)", NewCount);
+  if (NewCount < 0 || NewCount > MaxListSize) TList::Error("List count out of bounds (%d)", NewCount);
   FList.resize(size_t(NewCount));
 }
 

@@ -1,9 +1,11 @@
 #include "base/Lists.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/Component.h"
 #include "base/Exceptions.h"
+#include "base/ListLimits.h"
 
 namespace qw {
 
@@ -117,7 +119,7 @@ void TList::Pack() {
 }
 
 void TList::SetCapacity(Integer NewCapacity) {
-  if (NewCapacity < Count()) Error("List capacity out of bounds (%d)", NewCapacity);
+  if (NewCapacity < Count() || NewCapacity > MaxListSize) Error("List capacity out of bounds (%d)", NewCapacity);
   if (NewCapacity != FCapacity) {
     if (NewCapacity == 0) std::vector<void*>().swap(FList);
     else FList.reserve(size_t(NewCapacity));
@@ -126,7 +128,7 @@ void TList::SetCapacity(Integer NewCapacity) {
 }
 
 void TList::SetCount(Integer NewCount) {
-  if (NewCount < 0) Error("List count out of bounds (%d)", NewCount);
+  if (NewCount < 0 || NewCount > MaxListSize) Error("List count out of bounds (%d)", NewCount);
   if (NewCount > FCapacity) SetCapacity(NewCount);
   if (NewCount > Count()) FList.resize(size_t(NewCount), nullptr);
   else
@@ -294,7 +296,8 @@ bool TBits::Bits(Integer Index) const {
 }
 
 void TBits::SetBits(Integer Index, bool Value) {
-  if (Index < 0) Error();
+  // The size that would hold the last index is past what an Integer counts.
+  if (Index < 0 || Index == std::numeric_limits<Integer>::max()) Error();
   if (Index >= FSize) SetSize(Index + 1);
   UInt64 Mask = UInt64(1) << (Index % 64);
   if (Value) FWords[size_t(Index) / 64] |= Mask;

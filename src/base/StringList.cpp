@@ -10,6 +10,7 @@
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/ListLimits.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "base/TextFile.h"
@@ -566,7 +567,7 @@ void TStringList::PutObject(Integer Index, TObject* AObject) {
 }
 
 void TStringList::DoSetCapacity(Integer NewCapacity) {
-  if (NewCapacity < GetCount()) Error("List capacity out of bounds (%d)", NewCapacity);
+  if (NewCapacity < GetCount() || NewCapacity > MaxListSize) Error("List capacity out of bounds (%d)", NewCapacity);
   if (size_t(NewCapacity) > FList.capacity()) FList.reserve(size_t(NewCapacity));
   else FList.shrink_to_fit();
 }

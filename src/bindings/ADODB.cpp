@@ -101,9 +101,9 @@ const TEntry cEntries[] = {
     Method<D, &D::MasterChanged>("MasterChanged", "procedure(Sender: TObject)"),
     Method<D, &D::MasterDisabled>("MasterDisabled", "procedure(Sender: TObject)"),
     Method<D, &D::PrepareCursor>("PrepareCursor", "procedure"),
-    Method<D, &D::SetConnection>("SetConnection", "procedure(const Value: TADOConnection)"),
+    TakesNil(Method<D, &D::SetConnection>("SetConnection", "procedure(const Value: TADOConnection)"), "Value"),
     Method<D, &D::SetConnectionFlag>("SetConnectionFlag", "function(Flag: Integer; Value: Boolean): Boolean"),
-    Method<D, &D::SetDataSource>("SetDataSource", "procedure(const Value: TDataSource)"),
+    TakesNil(Method<D, &D::SetDataSource>("SetDataSource", "procedure(const Value: TDataSource)"), "Value"),
     MethodByCount<D, +[](D* S, Integer A) { S->CancelBatch(TAffectRecords(A)); }, Integer(arAll)>(
         "CancelBatch", "procedure(AffectRecords: TAffectRecords)"),
     Method<D, &D::CancelUpdates>("CancelUpdates", "procedure"),

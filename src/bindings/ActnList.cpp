@@ -59,7 +59,9 @@ const TEntry cEntries[] = {
     Method<TCustomAction, &TCustomAction::DoHint>("DoHint", "function(var HintStr: string): Boolean"),
     // TCustomActionList
     Method<TCustomActionList, +[](TCustomActionList* L) { (L->*&TListAccess::Change)(); }>("Change", "procedure"),
-    Method<TCustomActionList, &TCustomActionList::SetImages>("SetImages", "procedure(Value: TCustomImageList)"),
+    TakesNil(
+        Method<TCustomActionList, &TCustomActionList::SetImages>("SetImages", "procedure(Value: TCustomImageList)"),
+        "Value"),
     Method<TCustomActionList, &TCustomActionList::SetState>("SetState", "procedure(const Value: TActionListState)"),
     Method<TCustomActionList, &NewEnumerator>("GetEnumerator", "function: TActionListEnumerator"),
     // A key message the script holds; none is no shortcut.

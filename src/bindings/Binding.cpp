@@ -187,8 +187,9 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
       if (E.Slot >= 0) {
         const std::vector<TTypeEntry> Types = E.Types();
         const TMethodTypeInfo* Type = HeadingType(E.Name, E.Text, E.CppParams);
-        RegisterInterfaceMethod(E.IID, E.Name, Type, TTypeList(std::span<const TTypeEntry>(Types)), E.Slot, E.Invoker,
-                                ccRegister);
+        TMethodInfo* M = RegisterInterfaceMethod(E.IID, E.Name, Type, TTypeList(std::span<const TTypeEntry>(Types)),
+                                                 E.Slot, E.Invoker, ccRegister);
+        if (M && E.TakesNil) AcceptNil(*M, E.TakesNil);
         break;
       }
       [[fallthrough]];
@@ -196,7 +197,8 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
       const std::vector<TTypeEntry> Types = E.Types();
       TMethodInfo* M = RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types,
                                              E.CppParams, E.Invoker);
-      if (M && E.InPlace && E.Invoker == E.InPlace) M->ReadsInPlace = true;
+      if (M && E.TakesNil) AcceptNil(*M, E.TakesNil);
+      if (M) SetReadsInPlace(*M, E.InPlace && E.Invoker == E.InPlace);
       break;
     }
     case TKind::RecordType: RegisterRecordType(E.Name, E.Invoker); break;

@@ -73,6 +73,9 @@ struct TEntry {
   // The line's invoker when it reads references to Variants through them and writes nothing
   // back; a line that puts another invoker in place of it no longer matches.
   TScriptInvoker InPlace = nullptr;
+  // The object parameters that take nil (comma-separated names), besides those the engine's rule
+  // lets take it (NilIsSound): TakesNil.
+  const char* TakesNil = nullptr;
   std::vector<TTypeEntry> (*Types)() = nullptr;
   Byte CppParams = 0;
   Byte MemberKind = mkiRoutine;
@@ -402,6 +405,15 @@ constexpr TEntry Constructor(const char* Name, const char* Heading) {
   E.CppParams = Byte(S::Count);
   E.MemberKind = mkiConstructor;
   return E;
+}
+
+/// Line (a routine, method or constructor) whose object parameters Names (comma-separated) take
+/// nil, which the code behind them reads as "none": `TakesNil(Method<...>("ManualDock", ...),
+/// "NewDockSite, DropControl")`. Every other object parameter needs an object unless the engine's
+/// rule says otherwise (an owner, a Sender, a TObject), and nil there is a script error.
+constexpr TEntry TakesNil(TEntry Line, const char* Names) {
+  Line.TakesNil = Names;
+  return Line;
 }
 
 /// A class method of C: F(const TMetaClass* Class, ...), called on the class or on an object (its

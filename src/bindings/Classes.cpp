@@ -856,42 +856,49 @@ const TEntry cEntries[] = {
       ReadComponentRes(ResName, Instance);
       return true;
     }>("InitComponentRes", "function(const ResName: string; Instance: TComponent): Boolean"),
-    Routine<+[](SV ResName, TComponent* Instance) { return ReadComponentRes(ResName, Instance); }>(
-        "ReadComponentRes", "function(const ResName: string; Instance: TComponent): TComponent"),
+    TakesNil(Routine<+[](SV ResName, TComponent* Instance) { return ReadComponentRes(ResName, Instance); }>(
+                 "ReadComponentRes", "function(const ResName: string; Instance: TComponent): TComponent"),
+             "Instance"),
     Routine<+[](Cardinal, SV ResName) { return ReadComponentRes(ResName, nullptr); }>(
         "ReadComponentResEx", "function(HInstance: Cardinal; const ResName: string): TComponent"),
-    Routine<+[](SV FileName, TComponent* Instance) {
-      TFileStream Stream(AnsiString(FileName), Word(fmOpenRead | fmShareDenyWrite));
-      return Stream.ReadComponentRes(Instance);
-    }>("ReadComponentResFile", "function(const FileName: string; Instance: TComponent): TComponent"),
+    TakesNil(Routine<+[](SV FileName, TComponent* Instance) {
+               TFileStream Stream(AnsiString(FileName), Word(fmOpenRead | fmShareDenyWrite));
+               return Stream.ReadComponentRes(Instance);
+             }>("ReadComponentResFile", "function(const FileName: string; Instance: TComponent): TComponent"),
+             "Instance"),
     Routine<+[](SV FileName, TComponent* Instance) {
       if (!Instance) throw EScriptError("WriteComponentResFile needs a component, not nil");
       TFileStream Stream(AnsiString(FileName), fmCreate);
       Stream.WriteComponentRes(AnsiString(Instance->ClassName()), Instance);
     }>("WriteComponentResFile", "procedure(const FileName: string; Instance: TComponent)"),
     Routine<&GlobalFixupReferences>("GlobalFixupReferences", "procedure"),
-    Routine<+[](TComponent* Root, TStrings* Names) {
-      if (Names) GetFixupReferenceNames(Root, Names);
-    }>("GetFixupReferenceNames", "procedure(Root: TComponent; Names: TStrings)"),
-    Routine<+[](TComponent* Root, SV ReferenceRootName, TStrings* Names) {
-      if (Names) GetFixupInstanceNames(Root, ReferenceRootName, Names);
-    }>("GetFixupInstanceNames",
-       "procedure(Root: TComponent; const ReferenceRootName: string; Names: TStrings)"),
-    Routine<+[](TComponent* Root, SV OldRootName, SV NewRootName) {
-      RedirectFixupReferences(Root, OldRootName, NewRootName);
-    }>("RedirectFixupReferences",
-       "procedure(Root: TComponent; const OldRootName: string; const NewRootName: string)"),
-    Routine<+[](TComponent* Root, SV RootName) { RemoveFixupReferences(Root, RootName); }>(
-        "RemoveFixupReferences", "procedure(Root: TComponent; const RootName: string)"),
+    TakesNil(Routine<+[](TComponent* Root, TStrings* Names) {
+               if (Names) GetFixupReferenceNames(Root, Names);
+             }>("GetFixupReferenceNames", "procedure(Root: TComponent; Names: TStrings)"),
+             "Root"),
+    TakesNil(
+        Routine<+[](TComponent* Root, SV ReferenceRootName, TStrings* Names) {
+          if (Names) GetFixupInstanceNames(Root, ReferenceRootName, Names);
+        }>("GetFixupInstanceNames", "procedure(Root: TComponent; const ReferenceRootName: string; Names: TStrings)"),
+        "Root"),
+    TakesNil(Routine<+[](TComponent* Root, SV OldRootName, SV NewRootName) {
+               RedirectFixupReferences(Root, OldRootName, NewRootName);
+             }>("RedirectFixupReferences",
+                "procedure(Root: TComponent; const OldRootName: string; const NewRootName: string)"),
+             "Root"),
+    TakesNil(Routine<+[](TComponent* Root, SV RootName) { RemoveFixupReferences(Root, RootName); }>(
+                 "RemoveFixupReferences", "procedure(Root: TComponent; const RootName: string)"),
+             "Root"),
     Routine<&RemoveFixups>("RemoveFixups", "procedure(Instance: TPersistent)"),
     Routine<+[](TComponent* Root, SV Path) { return FindNestedComponent(Root, Path); }>(
         "FindNestedComponent", "function(Root: TComponent; const NamePath: string): TComponent"),
     Routine<&BeginGlobalLoading>("BeginGlobalLoading", "procedure"),
     Routine<&NotifyGlobalLoading>("NotifyGlobalLoading", "procedure"),
     Routine<&EndGlobalLoading>("EndGlobalLoading", "procedure"),
-    Routine<&CollectionsEqual>("CollectionsEqual",
-                               "function(C1: TCollection; C2: TCollection; Owner1: TComponent; Owner2: "
-                               "TComponent): Boolean"),
+    TakesNil(Routine<&CollectionsEqual>("CollectionsEqual",
+                                        "function(C1: TCollection; C2: TCollection; Owner1: TComponent; Owner2: "
+                                        "TComponent): Boolean"),
+             "Owner1, Owner2"),
     Routine<+[](TCollectionItem* Item) {
       TPersistent* P = Item;
       while (P && OwnerOf(P)) P = OwnerOf(P);
@@ -1032,7 +1039,8 @@ const TEntry cEntries[] = {
     Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change", "procedure"),
     Method<TBasicActionLink, &TBasicActionLink::AssignClient>("AssignClient", "procedure(AClient: TObject)"),
     Method<TBasicActionLink, &TBasicActionLink::IsOnExecuteLinked>("IsOnExecuteLinked", "function: Boolean"),
-    Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
+    TakesNil(Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
+             "Value"),
     Method<TBasicActionLink, &TBasicActionLink::Update>("Update", "function: Boolean"),
     Constructor<TBasicActionLink, +[](const TMetaClass*, TObject* Client) { return new TBasicActionLink(Client); }>(
         "Create", "constructor(AClient: TObject)"),
@@ -1059,21 +1067,27 @@ const TEntry cEntries[] = {
         "Seek", "function(Offset: Integer; Origin: Word): Integer"),
     Method<TStream, +[](TStream* S, Integer NewSize) { S->SetSize(NewSize); }>("SetSize",
                                                                                "procedure(NewSize: Longint)"),
-    Method<TStream, +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponent(Instance)); }>(
-        "ReadComponent", "function(Instance: TComponent): TComponent"),
-    Method<TStream, +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponentRes(Instance)); }>(
-        "ReadComponentRes", "function(Instance: TComponent): TComponent"),
+    TakesNil(Method<TStream,
+                    +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponent(Instance)); }>(
+                 "ReadComponent", "function(Instance: TComponent): TComponent"),
+             "Instance"),
+    TakesNil(Method<TStream,
+                    +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponentRes(Instance)); }>(
+                 "ReadComponentRes", "function(Instance: TComponent): TComponent"),
+             "Instance"),
     Method<TStream, +[](TStream* S, TComponent* Instance) { S->WriteComponent(Needed(Instance)); }>(
         "WriteComponent", "procedure(Instance: TComponent)"),
     Method<TStream,
            +[](TStream* S, SV ResName, TComponent* Instance) { S->WriteComponentRes(ResName, Needed(Instance)); }>(
         "WriteComponentRes", "procedure(const ResName: string; Instance: TComponent)"),
-    Method<TStream, +[](TStream* S, TComponent* Instance,
-                        TComponent* Ancestor) { S->WriteDescendent(Needed(Instance), Ancestor); }>(
-        "WriteDescendent", "procedure(Instance: TComponent; Ancestor: TComponent)"),
-    Method<TStream, +[](TStream* S, SV ResName, TComponent* Instance,
-                        TComponent* Ancestor) { S->WriteDescendentRes(ResName, Needed(Instance), Ancestor); }>(
-        "WriteDescendentRes", "procedure(const ResName: string; Instance: TComponent; Ancestor: TComponent)"),
+    TakesNil(Method<TStream, +[](TStream* S, TComponent* Instance,
+                                 TComponent* Ancestor) { S->WriteDescendent(Needed(Instance), Ancestor); }>(
+                 "WriteDescendent", "procedure(Instance: TComponent; Ancestor: TComponent)"),
+             "Ancestor"),
+    TakesNil(Method<TStream, +[](TStream* S, SV ResName, TComponent* Instance,
+                                 TComponent* Ancestor) { S->WriteDescendentRes(ResName, Needed(Instance), Ancestor); }>(
+                 "WriteDescendentRes", "procedure(const ResName: string; Instance: TComponent; Ancestor: TComponent)"),
+             "Ancestor"),
     Method<TStream,
            +[](TStream* S, SV ResName, Integer& FixupInfo) {
              Int64 Info = 0;
@@ -1094,7 +1108,7 @@ const TEntry cEntries[] = {
     Method<TPersistent,
            +[](TPersistent* P, TFiler* Filer) { (P->*(&TPersistentAccess::DefineProperties))(Needed(Filer)); }>(
         "DefineProperties", "procedure(Filer: TFiler)"),
-    Method<TPersistent, &TPersistent::Assign>("Assign", "procedure(Source: TPersistent)"),
+    TakesNil(Method<TPersistent, &TPersistent::Assign>("Assign", "procedure(Source: TPersistent)"), "Source"),
     Method<TPersistent, &OwnerOf>("GetOwner", "function: TPersistent"),
     Method<TPersistent, &TPersistent::GetNamePath>("GetNamePath", "function: string"),
     // TStringList
@@ -1171,8 +1185,10 @@ const TEntry cEntries[] = {
            +[](TCollection* C, TCollectionItem* Item, Integer Action) {
              (C->*(&TCollectionAccess::Notify))(Item, TCollectionNotification(std::clamp(Action, 0, 2)));
            }>("Notify", "procedure(Item: TCollectionItem; Action: TCollectionNotification)"),
-    Method<TCollection, +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Update))(Item); }>(
-        "Update", "procedure(Item: TCollectionItem)"),
+    TakesNil(
+        Method<TCollection, +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Update))(Item); }>(
+            "Update", "procedure(Item: TCollectionItem)"),
+        "Item"),
     Method<TCollection,
            +[](TCollection* C, TCollectionItem*& Item) {
              Needed(Item);
@@ -1192,7 +1208,8 @@ const TEntry cEntries[] = {
                             Integer ItemIndex) { return (C->*(&TCollectionAccess::GetItemAttr))(Index, ItemIndex); }>(
         "GetItemAttr", "function(Index: Integer; ItemIndex: Integer): string"),
     // TCollectionItem: made into a collection, which owns it
-    Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
+    TakesNil(Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
+             "Collection"),
     Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName", "function: string"),
     Method<TCollectionItem, &SetItemCollection>("SetCollection", "procedure(Value: TCollection)"),
     Method<TCollectionItem, &TCollectionItem::SetIndex>("SetIndex", "procedure(Value: Integer)"),
@@ -1228,7 +1245,8 @@ const TEntry cEntries[] = {
     Method<TComponent,
            +[](TComponent* C, TComponent* Child, Integer Order) { C->SetChildOrder(Needed(Child), Order); }>(
         "SetChildOrder", "procedure(Child: TComponent; Order: Integer)"),
-    Method<TComponent, &TComponent::SetParentComponent>("SetParentComponent", "procedure(Value: TComponent)"),
+    TakesNil(Method<TComponent, &TComponent::SetParentComponent>("SetParentComponent", "procedure(Value: TComponent)"),
+             "Value"),
     Method<TComponent, &TComponent::Updating>("Updating", "procedure"),
     Method<TComponent, &TComponent::Updated>("Updated", "procedure"),
     Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateContainer(Needed(AComponent)); }>(
@@ -1346,8 +1364,9 @@ const TEntry cEntries[] = {
     Method<TReader, +[](TReader* R) { return WideText(R->ReadWideChar()); }>("ReadWideChar", "function: WideChar"),
     Method<TReader, +[](TReader* R, TCollection* C) { R->ReadCollection(Needed(C)); }>(
         "ReadCollection", "procedure(Collection: TCollection)"),
-    Method<TReader, +[](TReader* R, TComponent* C) { return ReadNew(C, R->ReadComponent(C)); }>(
-        "ReadComponent", "function(Component: TComponent): TComponent"),
+    TakesNil(Method<TReader, +[](TReader* R, TComponent* C) { return ReadNew(C, R->ReadComponent(C)); }>(
+                 "ReadComponent", "function(Component: TComponent): TComponent"),
+             "Component"),
     Method<TReader, &TReader::ReadFloat>("ReadFloat", "function: Extended"),
     Method<TReader, +[](TReader* R) { return double(R->ReadSingle()); }>("ReadSingle", "function: Single"),
     Method<TReader, &TReader::ReadCurrency>("ReadCurrency", "function: Currency"),
@@ -1356,8 +1375,9 @@ const TEntry cEntries[] = {
     Method<TReader, &TReader::ReadInteger>("ReadInteger", "function: Longint"),
     Method<TReader, &TReader::ReadListBegin>("ReadListBegin", "procedure"),
     Method<TReader, &TReader::ReadListEnd>("ReadListEnd", "procedure"),
-    Method<TReader, +[](TReader* R, TComponent* Root) { return ReadNew(Root, R->ReadRootComponent(Root)); }>(
-        "ReadRootComponent", "function(Root: TComponent): TComponent"),
+    TakesNil(Method<TReader, +[](TReader* R, TComponent* Root) { return ReadNew(Root, R->ReadRootComponent(Root)); }>(
+                 "ReadRootComponent", "function(Root: TComponent): TComponent"),
+             "Root"),
     Method<TReader, &TReader::ReadSignature>("ReadSignature", "procedure"),
     Method<TReader, &TReader::ReadStr>("ReadStr", "function: string"),
     Method<TReader, &TReader::ReadString>("ReadString", "function: string"),

@@ -51,13 +51,15 @@ Integer GetTextBuf(TClipboard* C, AnsiString& Buffer, Integer BufSize) {
 
 const TEntry cEntries[] = {
     Routine<&Clipboard>("Clipboard", "function: TClipboard"),
-    Routine<&InstallClipboard>("SetClipboard", "function(NewClipboard: TClipboard): TClipboard"),
+    TakesNil(Routine<&InstallClipboard>("SetClipboard", "function(NewClipboard: TClipboard): TClipboard"),
+             "NewClipboard"),
 
     Method<TClipboard, &TClipboard::Clear>("Clear", "procedure"),
     Method<TClipboard, &TClipboard::Close>("Close", "procedure"),
     Method<TClipboard, &TClipboard::Open>("Open", "procedure"),
-    Method<TClipboard, &ClipboardComponent>("GetComponent",
-                                            "function(Owner: TComponent; Parent: TComponent): TComponent"),
+    TakesNil(Method<TClipboard, &ClipboardComponent>("GetComponent",
+                                                     "function(Owner: TComponent; Parent: TComponent): TComponent"),
+             "Parent"),
     Method<TClipboard, &GetTextBuf>("GetTextBuf", "function(var Buffer: string; BufSize: Integer): Integer"),
     Method<TClipboard, +[](TClipboard* C, Integer Format) { return C->HasFormat(Word(Format)); }>(
         "HasFormat", "function(Format: Word): Boolean"),

@@ -325,11 +325,12 @@ const TEntry cEntries[] = {
              const TPoint* P = RecordArg<TPoint>(Point);
              return P ? L->GetNearestItem(*P, Direction) : nullptr;
            }>("GetNearestItem", "function(const Point: IDispatch; Direction: TSearchDirection): TListItem"),
-    Method<TCustomListView,
-           +[](TCustomListView* L, TListItem* Start, TItemSearchDirection Direction, const Variant& States) {
-             return L->GetNextItem(Start, Direction, TItemStates::FromInteger(SetBits(States) & 0x3F));
-           }>("GetNextItem",
-              "function(StartItem: TListItem; Direction: TSearchDirection; States: TItemStates): TListItem"),
+    TakesNil(Method<TCustomListView,
+                    +[](TCustomListView* L, TListItem* Start, TItemSearchDirection Direction, const Variant& States) {
+                      return L->GetNextItem(Start, Direction, TItemStates::FromInteger(SetBits(States) & 0x3F));
+                    }>("GetNextItem",
+                       "function(StartItem: TListItem; Direction: TSearchDirection; States: TItemStates): TListItem"),
+             "StartItem"),
     Method<TCustomListView, &TCustomListView::Scroll>("Scroll", "procedure(DX: Integer; DY: Integer)"),
     Method<TCustomListView, &TCustomListView::StringWidth>("StringWidth", "function(S: string): Integer"),
     Method<TCustomListView, &TCustomListView::UpdateItems>("UpdateItems",
@@ -481,7 +482,9 @@ const TEntry cEntries[] = {
     Constructor<TListItems, +[](const TMetaClass*, TCustomListView* L) { return new TListItems(L); }>(
         "Create", "constructor(AOwner: TCustomListView)"),
     Method<TListItems, &TListItems::Add>("Add", "function: TListItem"),
-    MethodByCount<TListItems, &AddListItem, -1>("AddItem", "function(Item: TListItem; Index: Integer): TListItem"),
+    TakesNil(
+        MethodByCount<TListItems, &AddListItem, -1>("AddItem", "function(Item: TListItem; Index: Integer): TListItem"),
+        "Item"),
     Method<TListItems, &TListItems::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TListItems, &TListItems::Clear>("Clear", "procedure"),
     Method<TListItems, &TListItems::Delete>("Delete", "procedure(Index: Integer)"),
@@ -521,8 +524,10 @@ const TEntry cEntries[] = {
     // TPageControl
     Method<TPageControl, +[](TPageControl* P) { (P->*&TPageControlAccess::UpdateActivePage)(); }>("UpdateActivePage",
                                                                                                   "procedure"),
-    Method<TPageControl, &TPageControl::FindNextPage>(
-        "FindNextPage", "function(CurPage: TTabSheet; GoForward: Boolean; CheckTabVisible: Boolean): TTabSheet"),
+    TakesNil(
+        Method<TPageControl, &TPageControl::FindNextPage>(
+            "FindNextPage", "function(CurPage: TTabSheet; GoForward: Boolean; CheckTabVisible: Boolean): TTabSheet"),
+        "CurPage"),
     MethodByCount<TPageControl, &TPageControl::SelectNextPage, true>(
         "SelectNextPage", "procedure(GoForward: Boolean; CheckTabVisible: Boolean)"),
     // TProgressBar
@@ -545,7 +550,9 @@ const TEntry cEntries[] = {
                                                                        "procedure(Section: THeaderSection)"),
     Method<TCustomHeaderControl, &TCustomHeaderControl::SectionTrack>(
         "SectionTrack", "procedure(Section: THeaderSection; Width: Integer; State: TSectionTrackState)"),
-    Method<TCustomHeaderControl, &TCustomHeaderControl::SetImages>("SetImages", "procedure(Value: TCustomImageList)"),
+    TakesNil(Method<TCustomHeaderControl, &TCustomHeaderControl::SetImages>("SetImages",
+                                                                            "procedure(Value: TCustomImageList)"),
+             "Value"),
     // TCustomStatusBar
     Method<TCustomStatusBar, &TCustomStatusBar::CreatePanel>("CreatePanel", "function: TStatusPanel"),
     Method<TCustomStatusBar, +[](TCustomStatusBar* B) { return ScriptOwned((B->*&TStatusBarAccess::CreatePanels)()); }>(
@@ -561,15 +568,17 @@ const TEntry cEntries[] = {
     Constructor<TStatusPanels, +[](const TMetaClass*, TCustomStatusBar* B) { return new TStatusPanels(B); }>(
         "Create", "constructor(StatusBar: TCustomStatusBar)"),
     Method<TStatusPanels, &TStatusPanels::Add>("Add", "function: TStatusPanel"),
-    Method<TStatusPanels, &AddCollectionItem<TStatusPanels, TStatusPanel>>(
-        "AddItem", "function(Item: TStatusPanel; Index: Integer): TStatusPanel"),
+    TakesNil(Method<TStatusPanels, &AddCollectionItem<TStatusPanels, TStatusPanel>>(
+                 "AddItem", "function(Item: TStatusPanel; Index: Integer): TStatusPanel"),
+             "Item"),
     Method<TStatusPanels, +[](TStatusPanels* P, Integer I) { return static_cast<TStatusPanel*>(P->Insert(I)); }>(
         "Insert", "function(Index: Integer): TStatusPanel"),
     Constructor<THeaderSections, +[](const TMetaClass*, TCustomHeaderControl* H) { return new THeaderSections(H); }>(
         "Create", "constructor(HeaderControl: TCustomHeaderControl)"),
     Method<THeaderSections, &THeaderSections::Add>("Add", "function: THeaderSection"),
-    Method<THeaderSections, &AddCollectionItem<THeaderSections, THeaderSection>>(
-        "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
+    TakesNil(Method<THeaderSections, &AddCollectionItem<THeaderSections, THeaderSection>>(
+                 "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
+             "Item"),
     Method<THeaderSections, +[](THeaderSections* S, Integer I) { return static_cast<THeaderSection*>(S->Insert(I)); }>(
         "Insert", "function(Index: Integer): THeaderSection"),
     // Panels and sections read left to right only, like their controls.
@@ -687,27 +696,42 @@ const TEntry cEntries[] = {
     // TTreeNodes
     Constructor<TTreeNodes, +[](const TMetaClass*, TCustomTreeView* T) { return new TTreeNodes(T); }>(
         "Create", "constructor(AOwner: TCustomTreeView)"),
-    Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
-                                                   "function(Parent: TTreeNode; const S: string): TTreeNode"),
-    Method<TTreeNodes, &TTreeNodes::AddChild>("AddChild", "function(Parent: TTreeNode; const S: string): TTreeNode"),
-    Method<TTreeNodes, &TTreeNodes::AddFirst>("AddFirst", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
-    Method<TTreeNodes, &TTreeNodes::Add>("Add", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
-    Method<TTreeNodes, &AddObjectAt<naAddChildFirst>>(
-        "AddChildObjectFirst", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
-    Method<TTreeNodes, &AddObjectAt<naAddChild>>(
-        "AddChildObject", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
-    Method<TTreeNodes, &AddObjectAt<naAddFirst>>(
-        "AddObjectFirst", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
-    Method<TTreeNodes, &AddObjectAt<naAdd>>("AddObject",
-                                            "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
-    Method<TTreeNodes, &AttachNode>("AddNode",
-                                    "function(Node: TTreeNode; Relative: TTreeNode; const S: string; Ptr: Pointer; "
-                                    "Method: TNodeAttachMode): TTreeNode"),
-    Method<TTreeNodes, &AddObjectAt<naInsert>>(
-        "InsertObject", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
-    Method<TTreeNodes, +[](TTreeNodes* N, TTreeNode* Node, TTreeNode* Sibling, const AnsiString& S,
-                           void* Ptr) { return AttachNode(N, Node, Sibling, S, Ptr, naInsert); }>(
-        "InsertNode", "function(Node: TTreeNode; Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    TakesNil(Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
+                                                            "function(Parent: TTreeNode; const S: string): TTreeNode"),
+             "Parent"),
+    TakesNil(Method<TTreeNodes, &TTreeNodes::AddChild>("AddChild",
+                                                       "function(Parent: TTreeNode; const S: string): TTreeNode"),
+             "Parent"),
+    TakesNil(Method<TTreeNodes, &TTreeNodes::AddFirst>("AddFirst",
+                                                       "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+             "Sibling"),
+    TakesNil(Method<TTreeNodes, &TTreeNodes::Add>("Add", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+             "Sibling"),
+    TakesNil(Method<TTreeNodes, &AddObjectAt<naAddChildFirst>>(
+                 "AddChildObjectFirst", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+             "Parent"),
+    TakesNil(Method<TTreeNodes, &AddObjectAt<naAddChild>>(
+                 "AddChildObject", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+             "Parent"),
+    TakesNil(Method<TTreeNodes, &AddObjectAt<naAddFirst>>(
+                 "AddObjectFirst", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+             "Sibling"),
+    TakesNil(Method<TTreeNodes, &AddObjectAt<naAdd>>(
+                 "AddObject", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+             "Sibling"),
+    TakesNil(
+        Method<TTreeNodes, &AttachNode>("AddNode",
+                                        "function(Node: TTreeNode; Relative: TTreeNode; const S: string; Ptr: Pointer; "
+                                        "Method: TNodeAttachMode): TTreeNode"),
+        "Node, Relative"),
+    TakesNil(Method<TTreeNodes, &AddObjectAt<naInsert>>(
+                 "InsertObject", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+             "Sibling"),
+    TakesNil(
+        Method<TTreeNodes, +[](TTreeNodes* N, TTreeNode* Node, TTreeNode* Sibling, const AnsiString& S,
+                               void* Ptr) { return AttachNode(N, Node, Sibling, S, Ptr, naInsert); }>(
+            "InsertNode", "function(Node: TTreeNode; Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+        "Node, Sibling"),
     MethodByCount<TTreeNodes, +[](TTreeNodes* N, bool Recurse) { return N->Owner()->AlphaSort(Recurse); }, false>(
         "AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNodes, &TTreeNodes::BeginUpdate>("BeginUpdate", "procedure"),
@@ -717,7 +741,9 @@ const TEntry cEntries[] = {
     Method<TTreeNodes, &TTreeNodes::GetFirstNode>("GetFirstNode", "function: TTreeNode"),
     Method<TTreeNodes, +[](TTreeNodes* N) { return ScriptOwned(new TTreeNodesEnumerator(N)); }>(
         "GetEnumerator", "function: TTreeNodesEnumerator"),
-    Method<TTreeNodes, &TTreeNodes::Insert>("Insert", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+    TakesNil(
+        Method<TTreeNodes, &TTreeNodes::Insert>("Insert", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+        "Sibling"),
     // TTreeNodesEnumerator
     Constructor<TTreeNodesEnumerator, +[](const TMetaClass*, TTreeNodes* N) { return new TTreeNodesEnumerator(N); }>(
         "Create", "constructor(ATreeNodes: TTreeNodes)"),

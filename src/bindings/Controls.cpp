@@ -511,7 +511,7 @@ const TEntry cEntries[] = {
       return P ? FindDragTarget(*P, AllowDisabled) : nullptr;
     }>("FindDragTarget", "function(const Pos: IDispatch; AllowDisabled: Boolean): TControl"),
     Routine<&TWinControl::CaptureControl>("GetCaptureControl", "function: TControl"),
-    Routine<&TWinControl::SetCaptureControl>("SetCaptureControl", "procedure(Control: TControl)"),
+    TakesNil(Routine<&TWinControl::SetCaptureControl>("SetCaptureControl", "procedure(Control: TControl)"), "Control"),
     Routine<+[] {
       if (DragActive()) DragDone(false);
     }>("CancelDrag", "procedure"),
@@ -581,7 +581,7 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::SetAutoSize>("SetAutoSize", "procedure(Value: Boolean)"),
     Method<TControl, &TControl::SetDragMode>("SetDragMode", "procedure(Value: TDragMode)"),
     Method<TControl, &TControl::SetEnabled>("SetEnabled", "procedure(Value: Boolean)"),
-    Method<TControl, &TControl::SetParent>("SetParent", "procedure(AParent: TWinControl)"),
+    TakesNil(Method<TControl, &TControl::SetParent>("SetParent", "procedure(AParent: TWinControl)"), "AParent"),
     Method<TControl,
            +[](TControl* C, const Variant& Message) {
              if (TMessage* M = RecordArg<TMessage>(Message)) C->WndProc(*M);
@@ -749,12 +749,14 @@ const TEntry cEntries[] = {
         "ClientToScreen", "function(const Point: IDispatch): IDispatch"),
     Method<TControl, &ConvertPoint<+[](TControl* C, const TPoint& P) { return C->ScreenToClient(P); }>>(
         "ScreenToClient", "function(const Point: IDispatch): IDispatch"),
-    MethodAdapter<TControl, &ConvertToParent<&TControl::ClientToParent>,
-                  Shape<Variant(TControl*, const Variant&, TWinControl*)>>(
-        "ClientToParent", "function(const Point: IDispatch; AParent: TWinControl): IDispatch"),
-    MethodAdapter<TControl, &ConvertToParent<&TControl::ParentToClient>,
-                  Shape<Variant(TControl*, const Variant&, TWinControl*)>>(
-        "ParentToClient", "function(const Point: IDispatch; AParent: TWinControl): IDispatch"),
+    TakesNil(MethodAdapter<TControl, &ConvertToParent<&TControl::ClientToParent>,
+                           Shape<Variant(TControl*, const Variant&, TWinControl*)>>(
+                 "ClientToParent", "function(const Point: IDispatch; AParent: TWinControl): IDispatch"),
+             "AParent"),
+    TakesNil(MethodAdapter<TControl, &ConvertToParent<&TControl::ParentToClient>,
+                           Shape<Variant(TControl*, const Variant&, TWinControl*)>>(
+                 "ParentToClient", "function(const Point: IDispatch; AParent: TWinControl): IDispatch"),
+             "AParent"),
     // TControlCanvas
     Method<TControlCanvas, &TControlCanvas::FreeHandle>("FreeHandle", "procedure"),
     Method<TControlCanvas, &TControlCanvas::UpdateTextFlags>("UpdateTextFlags", "procedure"),
@@ -773,11 +775,13 @@ const TEntry cEntries[] = {
     Method<TCustomListControl, &TCustomListControl::AddItem>("AddItem", "procedure(Item: string; AObject: TObject)"),
     Method<TCustomListControl, &TCustomListControl::Clear>("Clear", "procedure"),
     Method<TCustomListControl, &TCustomListControl::ClearSelection>("ClearSelection", "procedure"),
-    Method<TCustomListControl, &TCustomListControl::CopySelection>("CopySelection",
-                                                                   "procedure(Destination: TCustomListControl)"),
+    TakesNil(Method<TCustomListControl, &TCustomListControl::CopySelection>(
+                 "CopySelection", "procedure(Destination: TCustomListControl)"),
+             "Destination"),
     Method<TCustomListControl, &TCustomListControl::DeleteSelected>("DeleteSelected", "procedure"),
-    Method<TCustomListControl, &TCustomListControl::MoveSelection>("MoveSelection",
-                                                                   "procedure(Destination: TCustomListControl)"),
+    TakesNil(Method<TCustomListControl, &TCustomListControl::MoveSelection>(
+                 "MoveSelection", "procedure(Destination: TCustomListControl)"),
+             "Destination"),
     Method<TCustomListControl, &TCustomListControl::SelectAll>("SelectAll", "procedure"),
     Method<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::GetSelCount>("GetSelCount",
                                                                                        "function: Integer"),
@@ -835,10 +839,11 @@ const TEntry cEntries[] = {
            +[](TWinControl* W, const Variant& Rect) {
              if (TRect* R = RecordArg<TRect>(Rect)) W->AdjustClientRect(*R);
            }>("AdjustClientRect", "procedure(const Rect: IDispatch)"),
-    Method<TWinControl,
-           +[](TWinControl* W, TControl* AControl, const Variant& Rect) {
-             if (TRect* R = RecordArg<TRect>(Rect)) W->AlignControls(AControl, *R);
-           }>("AlignControls", "procedure(AControl: TControl; const Rect: IDispatch)"),
+    TakesNil(Method<TWinControl,
+                    +[](TWinControl* W, TControl* AControl, const Variant& Rect) {
+                      if (TRect* R = RecordArg<TRect>(Rect)) W->AlignControls(AControl, *R);
+                    }>("AlignControls", "procedure(AControl: TControl; const Rect: IDispatch)"),
+             "AControl"),
     Method<TWinControl, &TWinControl::PaintWindow>("PaintWindow", "procedure(DC: HDC)"),
     Method<TWinControl, &TWinControl::ShowControl>("ShowControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::SetFocus>("SetFocus", "procedure"),
@@ -997,25 +1002,29 @@ const TEntry cEntries[] = {
                 }>("CreateParented", "constructor(ParentWindow: HWND)"),
 
     // TControl: docking
-    MethodAdapter<TControl, &ManualDockByCount, Shape<bool(TControl*, TWinControl*, TControl*, TAlign)>>(
-        "ManualDock", "function(NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+    TakesNil(
+        MethodAdapter<TControl, &ManualDockByCount, Shape<bool(TControl*, TWinControl*, TControl*, TAlign)>>(
+            "ManualDock", "function(NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+        "NewDockSite, DropControl"),
     Method<TControl,
            +[](TControl* C, const Variant& Pos) {
              const TRect* R = RecordArg<TRect>(Pos);
              return R && C->ManualFloat(*R);
            }>("ManualFloat", "function(const ScreenPos: IDispatch): Boolean"),
-    Method<TControl,
-           +[](TControl* C, TWinControl* Site, const Variant& Rect) {
-             if (const TRect* R = RecordArg<TRect>(Rect)) C->Dock(Site, *R);
-           }>("Dock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
+    TakesNil(Method<TControl,
+                    +[](TControl* C, TWinControl* Site, const Variant& Rect) {
+                      if (const TRect* R = RecordArg<TRect>(Rect)) C->Dock(Site, *R);
+                    }>("Dock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
+             "NewDockSite"),
     Method<TControl,
            +[](TControl* C, TWinControl* Site, const Variant& Rect) {
              if (TRect* R = RecordArg<TRect>(Rect)) C->DoDock(Site, *R);
            }>("DoDock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
     Method<TControl, &TControl::Floating>("GetFloating", "function: Boolean"),
-    Method<TControl, &TControl::ReplaceDockedControl>(
-        "ReplaceDockedControl",
-        "function(Control: TControl; NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+    TakesNil(Method<TControl, &TControl::ReplaceDockedControl>("ReplaceDockedControl",
+                                                               "function(Control: TControl; NewDockSite: TWinControl; "
+                                                               "DropControl: TControl; ControlSide: TAlign): Boolean"),
+             "NewDockSite, DropControl"),
     // TWinControl: docking
     Method<TWinControl, &TWinControl::DockDrop>("DockDrop",
                                                 "procedure(Source: TDragDockObject; X: Integer; Y: Integer)"),

@@ -129,13 +129,17 @@ const TEntry cEntries[] = {
       DatabaseError(Message, VarIsOrdinal(Component) ? nullptr : dynamic_cast<TComponent*>(bind::detail::RecordObject(Component)));
     }, 0>("DatabaseError",
                                                       "procedure(const Message: WideString; Component: TComponent)"),
-    Routine<+[](SV Message, const Variant& Args, TComponent* Component) {
-      DatabaseError(FormatScript(Message, Args), Component);
-    }>("DatabaseErrorFmt", "procedure(const Message: WideString; const Args: array of const; Component: TComponent)"),
+    TakesNil(Routine<+[](SV Message, const Variant& Args, TComponent* Component) {
+               DatabaseError(FormatScript(Message, Args), Component);
+             }>("DatabaseErrorFmt",
+                "procedure(const Message: WideString; const Args: array of const; Component: TComponent)"),
+             "Component"),
     Routine<+[](Integer VarType) { return Integer(VarTypeToDataType(VarType)); }>(
         "VarTypeToDataType", "function(VarType: Integer): TFieldType"),
-    Routine<&GetFieldProperty>("GetFieldProperty",
-                               "function(DataSet: TDataSet; Control: TComponent; const FieldName: WideString): TField"),
+    TakesNil(Routine<&GetFieldProperty>(
+                 "GetFieldProperty",
+                 "function(DataSet: TDataSet; Control: TComponent; const FieldName: WideString): TField"),
+             "Control"),
 
     // The application, screen and session interfaces
     Interface("IDBApplication", IDBApplication::IID),
@@ -310,9 +314,10 @@ const TEntry cEntries[] = {
         "LoadFromFile", "procedure(const FileName: string; BlobType: TBlobType)"),
     Method<TParam, +[](TParam* P, TStream* Stream, Integer Type) { P->LoadFromStream(Stream, TFieldType(Type)); }>(
         "LoadFromStream", "procedure(Stream: TStream; BlobType: TBlobType)"),
-    Constructor<TParam, +[](const TMetaClass*, TParams* Params, Integer Type) {
-      return Owned(new TParam(Params, TParamType(Type)), Params);
-    }>("Create", "constructor(AParams: TParams; AParamType: TParamType)"),
+    TakesNil(Constructor<TParam, +[](const TMetaClass*, TParams* Params,
+                                     Integer Type) { return Owned(new TParam(Params, TParamType(Type)), Params); }>(
+                 "Create", "constructor(AParams: TParams; AParamType: TParamType)"),
+             "AParams"),
     Method<TParams, &TParams::AssignValues>("AssignValues", "procedure(Value: TParams)"),
     Method<TParams, &TParams::AddParam>("AddParam", "procedure(Value: TParam)"),
     Method<TParams, &TParams::RemoveParam>("RemoveParam", "procedure(Value: TParam)"),
@@ -320,8 +325,9 @@ const TEntry cEntries[] = {
         "GetParamList", "procedure(List: TList; const ParamNames: string)"),
     Method<TParams, &TParams::IsEqual>("IsEqual", "function(Value: TParams): Boolean"),
     // TFields and their enumerator, the definitions' collections
-    Constructor<TFields, +[](const TMetaClass*, TDataSet* DataSet) { return new TFields(DataSet); }>(
-        "Create", "constructor(ADataSet: TDataSet)"),
+    TakesNil(Constructor<TFields, +[](const TMetaClass*, TDataSet* DataSet) { return new TFields(DataSet); }>(
+                 "Create", "constructor(ADataSet: TDataSet)"),
+             "ADataSet"),
     // A list takes a field of its own dataset, or one the script made, which it then frees.
     Method<TFields, +[](TFields* L, TField* Field) {
       if (!Field) throw EScriptError("A field is needed, not nil");
@@ -370,10 +376,14 @@ const TEntry cEntries[] = {
     }>("GetIndexForFields", "function(const Fields: string; CaseInsensitive: Boolean): TIndexDef"),
     Constructor<TMasterDataLink, +[](const TMetaClass*, TDataSet* DataSet) { return new TMasterDataLink(DataSet); }>(
         "Create", "constructor(DataSet: TDataSet)"),
-    Constructor<EUpdateError, +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrCode, Integer PrevError,
-                                  TObject* E) {
-      return new EUpdateError(AnsiString(NativeError), AnsiString(Context), ErrCode, PrevError, UpdateErrorCause(E));
-    }>("Create", "constructor(NativeError, Context: string; ErrCode, PrevError: Integer; E: Exception)"),
+    TakesNil(
+        Constructor<EUpdateError,
+                    +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrCode, Integer PrevError, TObject* E) {
+                      return new EUpdateError(AnsiString(NativeError), AnsiString(Context), ErrCode, PrevError,
+                                              UpdateErrorCause(E));
+                    }>("Create",
+                       "constructor(NativeError, Context: string; ErrCode, PrevError: Integer; E: Exception)"),
+        "E"),
     // Connections, flat lists and the designer
     Method<TCustomConnection, &TCustomConnection::GetDataSet>("GetDataSet", "function(Index: Integer): TDataSet"),
     Method<TCustomConnection, &TCustomConnection::GetDataSetCount>("GetDataSetCount", "function: Integer"),

@@ -144,7 +144,7 @@ const TEntry cEntries[] = {
         "IndexOf", "function(const DisplayName: string): Integer"),
     // TCustomClientDataSet
     Method<C, &C::GetIsClone>("GetIsClone", "function: Boolean"),
-    Method<C, &C::SetProvider>("SetProvider", "procedure(Provider: TComponent)"),
+    TakesNil(Method<C, &C::SetProvider>("SetProvider", "procedure(Provider: TComponent)"), "Provider"),
     MethodByCount<C,
                   +[](C* D, SV Name, SV Fields, const Variant& Options, SV Desc, SV CaseIns, Integer Level) {
                     D->AddIndex(Name, Fields, TIndexOptions::FromInteger(SetBits(Options)), Desc, CaseIns, Level);
@@ -238,7 +238,7 @@ const TEntry cEntries[] = {
                                                                           "procedure(Value: WideString)"),
     Method<C, &CA::SetProviderEOF>("SetProviderEOF", "procedure(Value: Boolean)"),
     Method<C, &C::GetRemoteServer>("GetRemoteServer", "function: TCustomRemoteServer"),
-    Method<C, &C::SetRemoteServer>("SetRemoteServer", "procedure(Value: TCustomRemoteServer)"),
+    TakesNil(Method<C, &C::SetRemoteServer>("SetRemoteServer", "procedure(Value: TCustomRemoteServer)"), "Value"),
     Method<C, &C::DataRequest>("DataRequest", "function(Data: OleVariant): OleVariant"),
     Method<C, &C::Execute>("Execute", "procedure"),
     // The index's fields come from its definition; an unknown name says so.

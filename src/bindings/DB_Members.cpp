@@ -413,7 +413,7 @@ const TEntry cMembers[] = {
         if (Index < 0 || (D->*(&DSA::BufferCount))() < Index) throw EScriptError("No record buffer %d", {Index});
         (D->*(&DSA::SetCurrentRecord))(Index);
       }>("SetCurrentRecord", "procedure(Index: Integer)"),
-      Method<DS, &DS::SetDataSetField>("SetDataSetField", "procedure(const Value: TDataSetField)"),
+      TakesNil(Method<DS, &DS::SetDataSetField>("SetDataSetField", "procedure(const Value: TDataSetField)"), "Value"),
       Method<DS, &DS::SetFiltered>("SetFiltered", "procedure(Value: Boolean)"),
       Method<DS, +[](DS* D, const Variant& V) { D->SetFilterOptions(TFilterOptions::FromInteger(SetBits(V))); }>(
           "SetFilterOptions", "procedure(Value: TFilterOptions)"),
@@ -545,10 +545,10 @@ const TEntry cMembers[] = {
       Method<F, &F::SetAsString>("SetAsString", "procedure(const Value: string)"),
       Method<F, &F::SetAsWideString>("SetAsWideString", "procedure(const Value: WideString)"),
       Method<F, &F::SetAsVariant>("SetAsVariant", "procedure(const Value: Variant)"),
-      Method<F, &F::SetDataSet>("SetDataSet", "procedure(ADataSet: TDataSet)"),
+      TakesNil(Method<F, &F::SetDataSet>("SetDataSet", "procedure(ADataSet: TDataSet)"), "ADataSet"),
       Method<F, +[](F* Fld, Integer Kind) { Fld->SetFieldKind(TFieldKind(Kind)); }>("SetFieldKind",
                                                                                      "procedure(Value: TFieldKind)"),
-      Method<F, &F::SetParentField>("SetParentField", "procedure(AField: TObjectField)"),
+      TakesNil(Method<F, &F::SetParentField>("SetParentField", "procedure(AField: TObjectField)"), "AField"),
       Method<F, &F::SetSize>("SetSize", "procedure(Value: Integer)"),
       Method<F, &F::SetText>("SetText", "procedure(const Value: string)"),
       Method<F, +[](F* Fld, const WideString& V) { Fld->SetText(WideToUtf8(V)); }>(

@@ -113,8 +113,9 @@ const TEntry cEntries[] = {
     Method<TCustomControlBar, &TCustomControlBar::DoBeginBandMove>("DoBeginBandMove",
                                                                    "function(Control: TControl): Boolean"),
     Method<TCustomControlBar, &TCustomControlBar::DoEndBandMove>("DoEndBandMove", "procedure(Control: TControl)"),
-    MethodByCount<TCustomControlBar, &TCustomControlBar::DragControl, false>(
-        "DragControl", "function(AControl: TControl; X: Integer; Y: Integer; KeepCapture: Boolean): Boolean"),
+    TakesNil(MethodByCount<TCustomControlBar, &TCustomControlBar::DragControl, false>(
+                 "DragControl", "function(AControl: TControl; X: Integer; Y: Integer; KeepCapture: Boolean): Boolean"),
+             "AControl"),
     // TCustomFlowPanel
     Method<TCustomFlowPanel, &TCustomFlowPanel::GetControlIndex>("GetControlIndex",
                                                                  "function(AControl: TControl): Integer"),

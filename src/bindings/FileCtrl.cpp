@@ -34,7 +34,9 @@ const TEntry cEntries[] = {
       ProcessPath(EditText, D, DirPart, FilePart);
       Drive = AnsiString(1, D);
     }>("ProcessPath", "procedure(const EditText: string; var Drive: Char; var DirPart: string; var FilePart: string)"),
-    Routine<&MinimizeName>("MinimizeName", "function(const FileName: TFileName; Canvas: TCanvas; MaxLen: Integer): TFileName"),
+    TakesNil(Routine<&MinimizeName>("MinimizeName",
+                                    "function(const FileName: TFileName; Canvas: TCanvas; MaxLen: Integer): TFileName"),
+             "Canvas"),
     Routine<+[](AnsiString& Directory, const Variant& Options, Integer HelpCtx) {
       return SelectDirectory(Directory, TSelectDirOpts::FromInteger(Byte(SetBits(Options) & 7)), HelpCtx);
     }>("SelectDirectory", "function(var Directory: string; Options: TSelectDirOpts; HelpCtx: Integer): Boolean"),

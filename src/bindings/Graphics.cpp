@@ -234,7 +234,8 @@ const TEntry cEntries[] = {
              const TRect* S = RecordArg<TRect>(Source);
              if (D && S && Canvas) C->CopyRect(*D, Canvas, *S);
            }>("CopyRect", "procedure(const Dest: IDispatch; Canvas: TCanvas; const Source: IDispatch)"),
-    Method<TCanvas, &TCanvas::Draw>("Draw", "procedure(X: Integer; Y: Integer; Graphic: TGraphic)"),
+    TakesNil(Method<TCanvas, &TCanvas::Draw>("Draw", "procedure(X: Integer; Y: Integer; Graphic: TGraphic)"),
+             "Graphic"),
     Method<TCanvas,
            +[](TCanvas* C, const Variant& Rect) {
              if (const TRect* R = RecordArg<TRect>(Rect)) C->DrawFocusRect(*R);
@@ -268,10 +269,11 @@ const TEntry cEntries[] = {
     Method<TCanvas, &TCanvas::Refresh>("Refresh", "procedure"),
     Method<TCanvas, &TCanvas::RoundRect>(
         "RoundRect", "procedure(X1: Integer; Y1: Integer; X2: Integer; Y2: Integer; X3: Integer; Y3: Integer)"),
-    Method<TCanvas,
-           +[](TCanvas* C, const Variant& Rect, TGraphic* Graphic) {
-             if (const TRect* R = RecordArg<TRect>(Rect)) C->StretchDraw(*R, Graphic);
-           }>("StretchDraw", "procedure(const Rect: IDispatch; Graphic: TGraphic)"),
+    TakesNil(Method<TCanvas,
+                    +[](TCanvas* C, const Variant& Rect, TGraphic* Graphic) {
+                      if (const TRect* R = RecordArg<TRect>(Rect)) C->StretchDraw(*R, Graphic);
+                    }>("StretchDraw", "procedure(const Rect: IDispatch; Graphic: TGraphic)"),
+             "Graphic"),
     Method<TCanvas, +[](TCanvas* C, std::string_view Text) { return NewRecord<WSize>(C->TextExtent(Text)); }>(
         "TextExtent", "function(const Text: string): IDispatch"),
     Method<TCanvas, +[](TCanvas* C, std::string_view Text) { return C->TextHeight(Text); }>(

@@ -75,14 +75,17 @@ const TEntry cEntries[] = {
     Method<TCustomImageList, +[](TCustomImageList* L, Integer, const AnsiString& Name, Integer MaskColor) {
       return L->FileLoad(Name, MaskColor);
     }>("FileLoad", "function(ResType: TResType; const Name: string; MaskColor: TColor): Boolean"),
-    Method<TCustomImageList, +[](TCustomImageList* L, Integer Index, TBitmap* Image) {
-      if (!Image || Index < 0 || Index >= L->Count()) return false;
-      L->GetBitmap(Index, Image);
-      return true;
-    }>("GetBitmap", "function(Index: Integer; Image: TBitmap): Boolean"),
+    TakesNil(Method<TCustomImageList,
+                    +[](TCustomImageList* L, Integer Index, TBitmap* Image) {
+                      if (!Image || Index < 0 || Index >= L->Count()) return false;
+                      L->GetBitmap(Index, Image);
+                      return true;
+                    }>("GetBitmap", "function(Index: Integer; Image: TBitmap): Boolean"),
+             "Image"),
     Method<TCustomImageList, +[](TCustomImageList*) { return NewRecord<WPoint>(TPoint(0, 0)); }>("GetHotSpot",
                                                                                                 "function: TPoint"),
-    Method<TCustomImageList, &TCustomImageList::GetIcon>("GetIcon", "procedure(Index: Integer; Image: TIcon)"),
+    TakesNil(Method<TCustomImageList, &TCustomImageList::GetIcon>("GetIcon", "procedure(Index: Integer; Image: TIcon)"),
+             "Image"),
     Method<TCustomImageList, +[](TCustomImageList*) { return Cardinal(0); }>("GetImageBitmap", "function: HBITMAP"),
     Method<TCustomImageList, +[](TCustomImageList*) { return Cardinal(0); }>("GetMaskBitmap", "function: HBITMAP"),
     Method<TCustomImageList, &LoadResource>("GetResource",

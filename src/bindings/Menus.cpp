@@ -170,7 +170,7 @@ const TEntry cEntries[] = {
     Routine<&IsAltGRPressed>("IsAltGRPressed", "function: Boolean"),
 
     // TMainMenu
-    Method<TMainMenu, &TMainMenu::Merge>("Merge", "procedure(Menu: TMainMenu)"),
+    TakesNil(Method<TMainMenu, &TMainMenu::Merge>("Merge", "procedure(Menu: TMainMenu)"), "Menu"),
     Method<TMainMenu, &TMainMenu::Unmerge>("Unmerge", "procedure(Menu: TMainMenu)"),
     Method<TMainMenu, +[](TMainMenu*, Integer, const Variant&, Variant&) { NoOleMenus(); }>(
         "PopulateOle2Menu",

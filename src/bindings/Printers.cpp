@@ -15,11 +15,12 @@ using namespace bind;
 const TEntry cEntries[] = {
     Routine<+[] { return Printer(); }>("Printer", "function: TPrinter"),
     // The replaced printer is the script's to free, as it is the class library's caller's.
-    Routine<+[](TPrinter* NewPrinter) {
-      if (NewPrinter) HandOver(NewPrinter);
-      TPrinter* Old = SetPrinter(NewPrinter);
-      return Old ? ScriptOwned(Old) : Null();
-    }>("SetPrinter", "function(NewPrinter: TPrinter): TPrinter"),
+    TakesNil(Routine<+[](TPrinter* NewPrinter) {
+               if (NewPrinter) HandOver(NewPrinter);
+               TPrinter* Old = SetPrinter(NewPrinter);
+               return Old ? ScriptOwned(Old) : Null();
+             }>("SetPrinter", "function(NewPrinter: TPrinter): TPrinter"),
+             "NewPrinter"),
 
     Constructor<TPrinter>(),
     Method<TPrinter, &TPrinter::Abort>("Abort", "procedure"),

@@ -329,9 +329,10 @@ const TEntry cEntries[] = {
         "Create", "constructor(AProvider: TDataSetProvider)"),
     Constructor<TLocalAppServer, +[](const TMetaClass*, CP* Prov) { return new TLocalAppServer(Prov); }>(
         "Create", "constructor(AProvider: TCustomProvider)"),
-    Constructor<TUpdateTree, +[](const TMetaClass*, TUpdateTree* Parent, TCustomResolver* Resolver) {
-      return new TUpdateTree(Parent, Resolver);
-    }>("Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
+    TakesNil(Constructor<TUpdateTree, +[](const TMetaClass*, TUpdateTree* Parent,
+                                          TCustomResolver* Resolver) { return new TUpdateTree(Parent, Resolver); }>(
+                 "Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
+             "AParent"),
 
     // TPacketDataSet
     Method<TPacketDataSet, +[](TPacketDataSet* D) { return Integer(D->UpdateKind()); }>("UpdateKind",

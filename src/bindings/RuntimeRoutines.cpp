@@ -640,8 +640,9 @@ const TEntry cEntries[] = {
     HostRoutine<+[](TCanvas* C, const Variant& R, TColor Color) {
       if (TRect* Rect = Rec<TRect>(R, "TRect")) DrawColor(C, *Rect, Color);
     }>("DrawColor", "procedure(Canvas: TCanvas; const Rect: TRect; Color: TColor)"),
-    HostRoutine<&SendEmail>("SendEmail",
-                            "procedure(Address: string; Subject: string; Body: string; Attachments: TStrings)"),
+    TakesNil(HostRoutine<&SendEmail>(
+                 "SendEmail", "procedure(Address: string; Subject: string; Body: string; Attachments: TStrings)"),
+             "Attachments"),
     HostRoutine<&GetLocaleID>("GetLocaleID", "function: Integer"),
     HostRoutine<&GetSystemLocaleID>("GetSystemLocaleID", "function: Integer"),
     HostRoutine<&GetLocaleData>("GetLocaleData", "function: string"),

@@ -247,9 +247,11 @@ const TEntry cEntries[] = {
       Made.release();
       return ScriptOwned(Obj);
     }>("CreateTransport", "function: ITransport"),
-    Method<TStreamedConnection, +[](TStreamedConnection* C, Exception* E) {
-      if (E) (C->*&SA::DoError)(*E);
-    }>("DoError", "procedure(E: Exception)"),
+    TakesNil(Method<TStreamedConnection,
+                    +[](TStreamedConnection* C, Exception* E) {
+                      if (E) (C->*&SA::DoError)(*E);
+                    }>("DoError", "procedure(E: Exception)"),
+             "E"),
     Method<TStreamedConnection, &TStreamedConnection::GetInterpreter>("GetInterpreter",
                                                                       "function: TCustomDataBlockInterpreter"),
     Method<TStreamedConnection, &TStreamedConnection::GetInterceptorList>("GetInterceptorList",

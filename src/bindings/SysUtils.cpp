@@ -720,7 +720,7 @@ const TEntry cEntries[] = {
     Routine<+[](SV S) { return Tail(Cut(S), std::min<size_t>(1, Cut(S).size())); }>(
         "StrNextChar", "function(const Str: PAnsiChar): PAnsiChar"),
     Routine<+[](SV, Integer) { return 1; }>("CharLength", "function(const S: string; Index: Integer): Integer"),
-    Routine<+[](SV, Integer I) { return I + 1; }>("NextCharIndex",
+    Routine<+[](SV, Integer I) { return Integer(Cardinal(I) + 1); }>("NextCharIndex",
                                                   "function(const S: string; Index: Integer): Integer"),
     // Paths, delimiters and searching
     Routine<&IsPathDelimiter>("IsPathDelimiter", "function(const S: string; Index: Integer): Boolean"),

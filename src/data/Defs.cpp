@@ -779,6 +779,10 @@ TDataLink::~TDataLink() {
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == FDataSource) return;
   if (FDataSourceFixed) DatabaseError("Operation not allowed in a DBCtrlGrid");
+  // A detail dataset whose master leads back to it would follow its own changes without end.
+  if (const auto* Link = dynamic_cast<const TDetailDataLink*>(this))
+    if (TDataSet* Detail = Link->DetailDataSet(); Detail && Detail->IsLinkedTo(Value))
+      DatabaseError("Circular datalinks are not allowed", Detail);
   if (FDataSource) FDataSource->RemoveDataLink(this);
   FDataSource = Value;
   if (Value) Value->AddDataLink(this);

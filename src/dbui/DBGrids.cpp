@@ -642,7 +642,9 @@ void TDBLookupList::ListClick() {
 TPopupGrid::TPopupGrid(TComponent* AOwner) : TDBLookupList(AOwner) { FTabStop = false; }
 
 void TPopupGrid::SetRowCount(Integer Value) {
-  SetHeight(std::max(1, Value) * (DefaultRowHeight() + GridLineWidth()) + 4);
+  // No taller than the window system's largest extent.
+  const Int64 Height = Int64(std::max(1, Value)) * (DefaultRowHeight() + GridLineWidth()) + 4;
+  SetHeight(Integer(std::min<Int64>(Height, 0x7FFF)));
 }
 
 void TPopupGrid::ListClick() {

@@ -25,7 +25,7 @@ namespace {
 WideString W(std::string_view S) { return Utf8ToWide(S); }
 AnsiString A(std::u16string_view S) { return WideToUtf8(S); }
 
-AnsiString Numbered(std::string_view Prefix, Integer I) { return AnsiString(Prefix) + " " + IntToStr(I + 1); }
+AnsiString Numbered(std::string_view Prefix, Integer I) { return AnsiString(Prefix) + " " + IntToStr(Int64(I) + 1); }
 
 AnsiString NumberedOrDigiKey(std::string_view Prefix, std::string_view DigiKeyName, Integer I) {
   return I == -1 ? AnsiString(DigiKeyName) : Numbered(Prefix, I);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/ClassRegistry.h"
+#include "base/Lists.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
@@ -496,6 +497,11 @@ void TSignalLinkManager::SetPollingInterval(Cardinal Value) {
   if (Value == PollingInterval()) return;
   FPollingInterval = Value;
   if (TSignalInstrumentManager* M = SignalInstrumentManager()) M->SetPollingInterval(Value);
+}
+
+TIOSignalLink* TSignalLinkManager::SignalLinks(Integer Index) const {
+  if (Index < 0 || Index >= SignalLinkCount()) TList::Error("List index out of bounds (%d)", Index);
+  return FLinks[size_t(Index)];
 }
 
 void TSignalLinkManager::AddSignalLink(TIOSignalLink* Link) {

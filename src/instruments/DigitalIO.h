@@ -206,7 +206,8 @@ public:
   Cardinal PollingInterval() const;
   void SetPollingInterval(Cardinal Value);
   Integer SignalLinkCount() const { return Integer(FLinks.size()); }
-  TIOSignalLink* SignalLinks(Integer Index) const { return FLinks[size_t(Index)]; }
+  /// Raises EListError for an index out of range.
+  TIOSignalLink* SignalLinks(Integer Index) const;
   void AddSignalLink(TIOSignalLink* Link);
   void RemoveSignalLink(TIOSignalLink* Link);
   void ClearSignalLinks();

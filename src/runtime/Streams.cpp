@@ -128,6 +128,8 @@ bool DecompressStream(TMemoryStream* Stream, Integer ExpectedSize, Int64 MaxSize
 
 void FillListToFull(TStrings* List, Integer Count, bool RepeatLast) {
   const AnsiString Filler = RepeatLast && List->Count() > 0 ? List->Strings(List->Count() - 1) : AnsiString();
+  // Room for all at once: a count the memory cannot hold fails here, before the lines are added.
+  if (Count > List->Count()) List->SetCapacity(Count);
   while (List->Count() < Count) List->Add(Filler);
   while (List->Count() > std::max(Count, 0)) List->Delete(List->Count() - 1);
 }

@@ -47,6 +47,13 @@ void TGraphicsObject::FreeHandle() {
 
 // ---- TFont
 
+namespace {
+
+/// Points and pixels convert through 64 bits; a result past an Integer is held at its largest.
+Integer Held(Int64 Value) { return Integer(std::clamp<Int64>(Value, -0x7FFFFFFF, 0x7FFFFFFF)); }
+
+}  // namespace
+
 TFont::TFont() : FColor(clWindowText) {}
 
 TFont::~TFont() {
@@ -62,7 +69,8 @@ void TFont::Assign(TPersistent* Source) {
                 FQuality == F->FQuality;
     FColor = F->FColor;
     // The size in points is what carries over between resolutions.
-    FHeight = F->FPixelsPerInch == FPixelsPerInch ? F->FHeight : -((F->Size() * FPixelsPerInch + 36) / 72);
+    FHeight =
+        F->FPixelsPerInch == FPixelsPerInch ? F->FHeight : Held(-((Int64(F->Size()) * FPixelsPerInch + 36) / 72));
     FName = F->FName;
     FStyle = F->FStyle;
     FPitch = F->FPitch;
@@ -128,13 +136,12 @@ void TFont::SetHeight(Integer Value) {
 }
 
 Integer TFont::Size() const {
-  Integer H = FHeight < 0 ? -FHeight : FHeight;
-  Integer S = (H * 72 + FPixelsPerInch / 2) / FPixelsPerInch;
+  const Integer S = Held((std::abs(Int64(FHeight)) * 72 + FPixelsPerInch / 2) / FPixelsPerInch);
   return FHeight < 0 ? S : -S;
 }
 
 void TFont::SetSize(Integer Value) {
-  Integer H = (std::abs(Value) * FPixelsPerInch + 36) / 72;
+  const Integer H = Held((std::abs(Int64(Value)) * FPixelsPerInch + 36) / 72);
   SetHeight(Value < 0 ? H : -H);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Filer.h"
+#include "base/ListLimits.h"
+#include "base/Lists.h"
 #include "base/Published.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
@@ -496,6 +498,7 @@ TListItem* TListItems::Item(Integer Index) const {
 }
 
 void TListItems::SetCount(Integer Value) {
+  if (Value > MaxListSize) TList::Error("List count out of bounds (%d)", Value);
   Value = std::max(Value, 0);
   if (!FOwner || !FOwner->FOwnerData) {
     // A list that keeps its items grows by blank ones and loses its last ones.

@@ -128,12 +128,14 @@ void TTabSet::SetTabHeight(Integer Value) {
   FTabHeight = std::max(Value, 1);
   TabsChanged();
 }
+// A margin is held within the window system's largest extent, so that sums of margins and widths
+// stay Integers.
 void TTabSet::SetStartMargin(Integer Value) {
-  FStartMargin = std::max(Value, 0);
+  FStartMargin = std::clamp(Value, 0, 0x7FFF);
   TabsChanged();
 }
 void TTabSet::SetEndMargin(Integer Value) {
-  FEndMargin = std::max(Value, 0);
+  FEndMargin = std::clamp(Value, 0, 0x7FFF);
   TabsChanged();
 }
 void TTabSet::SetSelectedColor(TColor Value) {

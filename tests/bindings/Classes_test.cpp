@@ -243,7 +243,7 @@ TEST_F(Classes, FilersAndTheParser) {
        "!Stream read error at offset 0"},
       {"var M; begin M := TMemoryStream.Create; TFiler.Create(M, 10) end",
        "!TFiler is abstract: create a TReader or a TWriter"},
-      {"begin TReader.Create(nil, 10) end", "!A stream is needed, not nil"},
+      {"begin TReader.Create(nil, 10) end", "!Create: Stream needs an object, not nil"},
       // Doubles, qualified class names, values copied from a reader to a writer.
       {"var M, W, R; begin M := TMemoryStream.Create; W := TWriter.Create(M, 100); W.WriteDouble(0.1);"
        " W.WriteListBegin; W.WriteInteger(5); W.WriteString('x'); W.WriteListEnd; W.UseQualifiedNames := True;"
@@ -252,7 +252,7 @@ TEST_F(Classes, FilersAndTheParser) {
        " Result := Result + ' ' + IntToStr(R.Position) + '/' + IntToStr(M.Size); R.Free; W.Free end",
        "True0.1 16/16"},
       {"var M, R; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); R.CopyValue(nil) end",
-       "!A TWriter is needed, not nil"},
+       "!CopyValue: Writer needs an object, not nil"},
       // Components read one by one, with their references kept until the fixup (or without).
       {"var S, M, R, O, B; begin S := TStringStream.Create('object A: TComponent' + #10 + 'Tag = 4' + #10 + 'end');"
        " M := TMemoryStream.Create; ObjectTextToBinary(S, M); M.Position := 0; O := TComponent.Create(nil);"
@@ -382,12 +382,14 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
        " B := TComponent.Create(O); B.Name := 'B'; O.ValidateRename(B, 'B', 'B2'); O.ValidateContainer(A);"
        " O.ValidateInsert(A); O.SetChildOrder(A, 0); O.ValidateRename(B, 'B', 'a') end",
        "!A component named a already exists"},
-      {"var C; begin C := TComponent.Create(nil); C.ValidateInsert(nil) end", "!A TComponent is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.ValidateInsert(nil) end",
+       "!ValidateInsert: AComponent needs an object, not nil"},
       // An action sent round: a plain component is a target only when the action handles it.
       {"var C, A; begin C := TComponent.Create(nil); A := TBasicAction.Create(nil); C.PaletteCreated;"
        " Result := BoolToStr(C.ExecuteAction(A), True) + BoolToStr(C.UpdateAction(A), True) end",
        "FalseFalse"},
-      {"var C; begin C := TComponent.Create(nil); C.ExecuteAction(nil) end", "!A TBasicAction is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.ExecuteAction(nil) end",
+       "!ExecuteAction: Action needs an object, not nil"},
       {"var L; begin L := TInterfaceList.Create; L.Capacity := 4; L.Count := 4;"
        " Result := IntToStr(L.Expand.Count) + IntToStr(L.Capacity) end",
        "48"},
@@ -408,7 +410,7 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
       {"var M, W, S; begin M := TMemoryStream.Create; W := TWriter.Create(M, 100); S := TStringList.Create;"
        " S.Add('kept'); S.DefineProperties(W); W.Free; Result := BoolToStr(M.Size > 0, True) end",
        "True"},
-      {"var C; begin C := TComponent.Create(nil); C.ReadState(nil) end", "!A TReader is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.ReadState(nil) end", "!ReadState: Reader needs an object, not nil"},
       {"var C; begin C := TComponent.Create(nil); C.Destroying; Result := IntToStr(C.ComponentState); C.Free end", "8"},
       // A component's state written and read into another.
       {"var M, W, R, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Tag := 9;"
@@ -461,15 +463,15 @@ TEST_F(Classes, StreamsCarryComponentsAndRefuseNil) {
        " M.SetSize(2); Result := Result + IntToStr(M.Size) end",
        "52"},
       // Nil where a stream or an object is needed is an error of the call, never a crash.
-      {"begin TStringList.Create.LoadFromStream(nil) end", "!A stream is needed, not nil"},
-      {"begin TMemoryStream.Create.CopyFrom(nil, 0) end", "!A stream is needed, not nil"},
+      {"begin TStringList.Create.LoadFromStream(nil) end", "!LoadFromStream: Stream needs an object, not nil"},
+      {"begin TMemoryStream.Create.CopyFrom(nil, 0) end", "!CopyFrom: Source needs an object, not nil"},
       {"begin ObjectTextToBinary(TStringStream.Create('object A: TComponent end'), nil) end",
-       "!A stream is needed, not nil"},
-      {"begin TMemoryStream.Create.WriteComponent(nil) end", "!A TComponent is needed, not nil"},
+       "!ObjectTextToBinary: Output needs an object, not nil"},
+      {"begin TMemoryStream.Create.WriteComponent(nil) end", "!WriteComponent: Instance needs an object, not nil"},
       {"var W; begin W := TWriter.Create(TMemoryStream.Create, 100); W.WriteRootComponent(nil) end",
-       "!A TComponent is needed, not nil"},
+       "!WriteRootComponent: Root needs an object, not nil"},
       {"var R; begin R := TReader.Create(TMemoryStream.Create, 100); R.ReadCollection(nil) end",
-       "!A TCollection is needed, not nil"},
+       "!ReadCollection: Collection needs an object, not nil"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
@@ -496,7 +498,7 @@ TEST_F(Classes, EnumeratorsWalkTheirContainers) {
       // A container that goes before its enumerator is not reached.
       {"var L, E; begin L := TStringList.Create; L.Add('x'); E := L.GetEnumerator; L.Free; E.MoveNext end",
        "!The object TStringsEnumerator walked is gone"},
-      {"var E; begin E := TStringsEnumerator.Create(nil) end", "!A TStrings is needed, not nil"},
+      {"var E; begin E := TStringsEnumerator.Create(nil) end", "!Create: AStrings needs an object, not nil"},
       {"var L, E; begin L := TStringList.Create; E := L.GetEnumerator; Result := E.Current end",
        "!List index out of bounds (-1)"},
   };
@@ -719,7 +721,7 @@ TEST_F(Classes, StreamingAndNameRoutines) {
        " A.Add; Result := BoolToStr(CollectionsEqual(A, B, nil, nil), True); B.Add;"
        " Result := Result + BoolToStr(CollectionsEqual(A, B, nil, nil), True) end",
        "FalseTrue"},
-      {"begin WriteComponentResFile('x', nil) end", "!WriteComponentResFile needs a component, not nil"},
+      {"begin WriteComponentResFile('x', nil) end", "!WriteComponentResFile: Instance needs an object, not nil"},
       {"begin Format('%d %s', [1]) end", "!No argument for format '%s'"},
       {"begin Abort end", "!Operation aborted"},
   };
@@ -766,7 +768,8 @@ TEST_F(Classes, TheUnitsInterfacesReachTheObjectsThatAnswerThem) {
        "!TStringList does not implement IStringsAdapter"},
       {"var L; begin L := TStringList.Create; L.StringsAdapter := 3 end",
        "!A pointer parameter takes an object or nil, not a value of type Integer"},
-      {"var A; begin A := TLogAdapter.Create; A.ReferenceStrings(nil) end", "!A TStrings is needed, not nil"},
+      {"var A; begin A := TLogAdapter.Create; A.ReferenceStrings(nil) end",
+       "!ReferenceStrings: S needs an object, not nil"},
       // Members of interfaces an object does not answer are not its own.
       {"var L; begin L := TStringList.Create; L.GetComponent end", "!Undeclared identifier: GetComponent"},
       {"var C; begin C := TComponent.Create(nil); C.Modified end", "!Undeclared identifier: Modified"},

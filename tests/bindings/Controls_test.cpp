@@ -250,7 +250,8 @@ TEST_F(Controls, WindowStepsAndLayoutQuestions) {
   Order.Clear();
   RegisterVariable(
       "Order", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(&Order, R); }, nullptr);
-  EXPECT_EQ(Run("begin Form.GetTabOrderList(Order); Form.GetTabOrderList(nil) end"), "");
+  EXPECT_EQ(Run("begin Form.GetTabOrderList(Order) end"), "");
+  EXPECT_EQ(Run("begin Form.GetTabOrderList(nil) end"), "!GetTabOrderList: List needs an object, not nil");
   ASSERT_EQ(Order.Count(), 2);
   EXPECT_EQ(Order[0], Panel);
   EXPECT_EQ(Order[1], Button);

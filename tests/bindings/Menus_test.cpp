@@ -92,7 +92,7 @@ TEST_F(Menus, ScriptsBuildMenusFromItems) {
       {"var M; begin M := NewSubMenu('Top', 0, '', [TStringList.Create], True) end",
        "!TStringList is not a TMenuItem"},
       {"var M; begin M := NewSubMenu('Top', 0, '', [NewLine], True); M.Items[0] := nil end", "!compile"},
-      {"var M; begin M := NewSubMenu('Top', 0, '', [NewLine], True); M.Add(nil) end", "!A menu item is needed, not nil"},
+      {"var M; begin M := NewSubMenu('Top', 0, '', [NewLine], True); M.Add(nil) end", "!Add: Item needs an object, not nil"},
   };
   for (const auto& C : Cases) {
     const std::string Got = Run(C.Script);

@@ -195,6 +195,17 @@ TRegisteredClassInfo* FindEntryNoAdd(TClass Class, const std::vector<TRegistered
   return It != List.end() && (*It)->RegClass == Class ? *It : nullptr;
 }
 
+namespace {
+
+/// A parameter that hands native code one of its objects: one of a class type, taken by value (a
+/// var or out parameter is the callee's to fill).
+bool IsObjectParam(const TParamInfo& P, TTypeEntry Type) {
+  if (!Type.Info || (P.Flags & (ParamFlag(pfVar) | ParamFlag(pfOut) | ParamFlag(pfArray)))) return false;
+  return Type.Info->Kind == tkClass;
+}
+
+}  // namespace
+
 /// Reads parameter flags and names from the method type and fills the descriptor; a type
 /// that cannot cross is refused with the routine's and parameter's name.
 void FillMethodInfo(TMethodInfo& Info, std::string_view Name, const TMethodTypeInfo* ProcType, TTypeList Types,
@@ -225,12 +236,43 @@ void FillMethodInfo(TMethodInfo& Info, std::string_view Name, const TMethodTypeI
     TParamDescriptor& D = Info.Params[size_t(I)];
     Byte Flags = (P.Flags & (ParamFlag(pfVar) | ParamFlag(pfOut))) ? cParamByRef : 0;
     InitParamDescriptor(Conv, D, Flags, Info.StackSize, T[I]);
+    if (I < 64 && IsObjectParam(P, T[I]) && !NilIsSound(P)) Info.NeedsObject |= std::uint64_t(1) << I;
   }
 }
 
 void RaiseNotRegistered() { throw EScriptError("The script engine is not started"); }
 
 }  // namespace se
+
+// Nil is refused by default: native code takes an object parameter for an object it uses, and nil
+// there ends the process, not the script. The parameters below read nil as "none" by their nature;
+// the rest that do are named by their registrations (AcceptNil).
+bool NilIsSound(const TParamInfo& Param) {
+  if ((SameText(Param.Name, "AOwner") || SameText(Param.Name, "Owner")) &&
+      (SameText(Param.TypeName, "TComponent") || SameText(Param.TypeName, "TPersistent")))
+    return true;
+  return SameText(Param.Name, "Sender") || SameText(Param.TypeName, "TObject");
+}
+
+void AcceptNil(TMethodInfo& M, std::string_view Names) {
+  while (!Names.empty()) {
+    const size_t Comma = std::min(Names.find(','), Names.size());
+    const AnsiString Name = Trim(AnsiString(Names.substr(0, Comma)));
+    Names.remove_prefix(std::min(Comma + 1, Names.size()));
+    size_t I = 0;
+    while (I < M.Params.size() && !SameText(M.TypeData->Params[I].Name, Name)) ++I;
+    if (I == M.Params.size() ||
+        !IsObjectParam(M.TypeData->Params[I], TE(static_cast<const TTypeInfo*>(M.Params[I].TypeRef))))
+      throw EScriptError("Cannot register %s: it has no object parameter %s", {M.Name, Name});
+    if (I < 64) M.NeedsObject &= ~(std::uint64_t(1) << I);
+  }
+}
+
+void SetReadsInPlace(TMethodInfo& M, bool InvokerReadsInPlace) {
+  // A checked call is more than its invoker's: callers that would hand the arguments straight to
+  // the invoker (the virtual machine's direct calls) go through the bridge instead.
+  M.ReadsInPlace = InvokerReadsInPlace && !M.NeedsObject;
+}
 
 // --- Registration ------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 // for outside callers, whose arguments come last first.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -210,8 +211,13 @@ public:
   bool HasClass = false;
   bool IsInterfaceMethod = false;
   /// The invoker reads arguments that are references to Variants through them and writes none
-  /// back, so a call hands it the arguments as they come instead of a copy of their values.
+  /// back, and the bridge has nothing to do before it runs (no argument to check), so a call
+  /// hands it the arguments as they come instead of a copy of their values (SetReadsInPlace).
   bool ReadsInPlace = false;
+  /// The parameters whose argument must be an object, one bit each in call order: the bridge
+  /// refuses nil there before the invoker runs (CheckObjectArguments). Registration sets the bit of
+  /// every object parameter where nil is not sound (see NilIsSound).
+  std::uint64_t NeedsObject = 0;
   /// The entry's dispatch identifier.
   Integer DispID = 0;
 };
@@ -346,6 +352,25 @@ namespace se {
 extern Cardinal NamesVersion;
 }
 inline Cardinal NameRegistryVersion() { return se::NamesVersion; }
+
+/// Whether nil is a sound argument for the object parameter Param (of a class type, taken by
+/// value), by its heading: an owner (AOwner or Owner, of type TComponent or TPersistent), an event's
+/// Sender, and a parameter of the root class TObject, which takes any object or none. Any other
+/// object parameter needs an object unless its registration lets it take nil (AcceptNil). An
+/// interface parameter takes nil as an interface does (its callee checks it), and a property's
+/// setter everywhere (setting a reference to nil clears it).
+bool NilIsSound(const TParamInfo& Param);
+/// Lets the parameters Names (a comma-separated list) of M take nil: where the code behind it
+/// reads nil as "none" (no ancestor, float the control, start from the first). Raises
+/// EScriptError for a name M has no object parameter of.
+void AcceptNil(TMethodInfo& M, std::string_view Names);
+/// Raises EScriptError naming the routine and the parameter ("AddStrings: Strings needs an object,
+/// not nil") for the first argument that is nil, a class or an object since freed where M needs an
+/// object (NeedsObject). Args in call order.
+void CheckObjectArguments(const TMethodInfo& M, std::span<const Variant> Args);
+/// Sets M->ReadsInPlace: InvokerReadsInPlace when no argument of M needs a check before its
+/// invoker runs.
+void SetReadsInPlace(TMethodInfo& M, bool InvokerReadsInPlace);
 
 /// Raises EScriptError naming the routine and the parameter when a type entry has no converter.
 TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,

@@ -3,6 +3,7 @@
 #include "script-engine/bridge/Bridge.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <cmath>
 #include <functional>
@@ -466,6 +467,7 @@ bool IsMethodDispID(DISPID DispID) {
 HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, std::span<Variant> Args, Variant& Result) {
   if (M->Kind == mkiRoutineAdapter || M->Kind == mkiMethodAdapter) {
     if (M->Kind == mkiMethodAdapter) NeedObject(FObject, "Method", M->Name);
+    CheckObjectArguments(*M, Args);
     M->Invoker(M->Kind == mkiMethodAdapter ? static_cast<void*>(FObject) : nullptr, Args, Result);
     return S_OK;
   }
@@ -698,8 +700,27 @@ HRESULT DefaultPropertyPut(TObject* Obj, std::span<Variant> Args) {
   return DISP_E_BADPARAMCOUNT;
 }
 
+void CheckObjectArguments(const TMethodInfo& M, std::span<const Variant> Args) {
+  for (std::uint64_t Left = M.NeedsObject; Left; Left &= Left - 1) {
+    const size_t I = size_t(std::countr_zero(Left));
+    if (I >= Args.size()) return;
+    const Variant& V = DerefVariant(Args[I]);
+    // A wrapped object passes; a value that is neither nil nor a dispatch is the converter's to
+    // refuse ("'x' is not a TStrings").
+    if (!IsNilValue(V) && ((V.Type() != varDispatch && V.Type() != varUnknown) || ScriptVariantToObject(V))) continue;
+    const AnsiString& Param = M.TypeData->Params[I].Name;
+    ComPtr<IDispatch> Disp;
+    VariantToDispatch(V, Disp);
+    const TDCompWrapper* W = WrapperOf(Disp.Get());
+    if (W && W->ObjectGone()) throw EScriptError("%s: the object given for %s has been freed", {M.Name, Param});
+    if (W && W->IsClassRef()) throw EScriptError("%s: %s needs an object, not a class", {M.Name, Param});
+    throw EScriptError("%s: %s needs an object, not nil", {M.Name, Param});
+  }
+}
+
 void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, std::span<Variant> Args,
                             Variant& Result) {
+  CheckObjectArguments(*M, Args);
   void* Self = Instance;
   if (M->IsInterfaceMethod) {
     if (!static_cast<TIntfMethodInfo*>(M)->IsAdapter)

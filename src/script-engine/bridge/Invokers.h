@@ -325,7 +325,7 @@ TMethodInfo* RegisterNative(TClass Class, std::string_view Name, std::string_vie
   const std::vector<TTypeEntry> Types = TypeEntries<F>();
   const Byte Kind = std::is_void_v<typename S::Class> ? mkiRoutine : mkiMethod;
   TMethodInfo* M = RegisterNativeRoutine(Class, Name, Heading, Kind, Types, S::Count, Invoker<F>());
-  if (M) M->ReadsInPlace = S::InPlace;
+  if (M) SetReadsInPlace(*M, S::InPlace);
   return M;
 }
 /// A routine private to the runner class RunnerClass (the built-ins of a language).
@@ -335,7 +335,7 @@ template <auto F>
 TMethodInfo* RegisterNativeRunnerProc(TClass RunnerClass, std::string_view Name, std::string_view Heading) {
   TMethodInfo* M = RegisterNativeRunnerRoutine(RunnerClass, Name, Heading, TypeEntries<F>(),
                                                invoke::TSignature<F>::Count, Invoker<F>());
-  if (M) M->ReadsInPlace = invoke::TSignature<F>::InPlace;
+  if (M) SetReadsInPlace(*M, invoke::TSignature<F>::InPlace);
   return M;
 }
 /// A property of Class read by Get and written by Set (nullptr: read-only): member functions of

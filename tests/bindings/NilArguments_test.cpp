@@ -1,0 +1,158 @@
+// Nil where a routine needs an object, an index or a count out of range, and owners and links
+// that would make a loop, as `quillwork run` meets them: each script makes the call inside
+// try ... except and prints the error it took. Each of these calls ended the program (a
+// segmentation fault, or memory taken until the system ended it) before its handler was reached.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "ScriptFixture.h"
+#include "base/StringList.h"
+#include "support/TestSupport.h"
+
+namespace qw {
+namespace {
+
+// Routines whose object parameters show the engine's rule: each answers whether it got an object.
+const bind::TEntry cRuleEntries[] = {
+    bind::Routine<+[](TStrings* L) { return L != nullptr; }>("NeedsList", "function(List: TStrings): Boolean"),
+    bind::Routine<+[](TObject* O) { return O != nullptr; }>("AnyObject", "function(Data: TObject): Boolean"),
+    bind::Routine<+[](TComponent* C) { return C != nullptr; }>("Notify", "function(Sender: TComponent): Boolean"),
+    bind::Routine<+[](IDispatch* D) { return D != nullptr; }>("AnyDispatch", "function(Value: IDispatch): Boolean"),
+    bind::TakesNil(
+        bind::Routine<+[](TStrings* L) { return L != nullptr; }>("MaybeList", "function(List: TStrings): Boolean"),
+        "List"),
+    bind::Routine<+[](TStrings*& L) { return L != nullptr; }>("FillList", "function(var List: TStrings): Boolean"),
+};
+
+class NilRule : public test::BindingTest {
+protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    bind::RegisterUnit({"NilRule_test", cRuleEntries});
+  }
+};
+
+TEST_F(NilRule, AnObjectParameterRefusesNilUnlessNilIsSoundThere) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"begin Result := NeedsList(TStringList.Create) end", "True"},
+      {"begin Result := NeedsList(nil) end", "!NeedsList: List needs an object, not nil"},
+      {"begin Result := NeedsList(Null) end", "!NeedsList: List needs an object, not nil"},
+      {"begin Result := NeedsList(TStringList) end", "!NeedsList: List needs an object, not a class"},
+      {"var L; begin L := TStringList.Create; L.Free; Result := NeedsList(L) end",
+       "!NeedsList: the object given for List has been freed"},
+      // A string or a number is no object at all: the conversion says so, as before.
+      {"begin Result := NeedsList('list') end", "!'list' is not a TStrings"},
+      // Nil is sound for any object (TObject, IDispatch), a Sender, a parameter its line names, and
+      // a var parameter, which the routine fills.
+      {"begin Result := AnyObject(nil) end", "False"},
+      {"begin Result := AnyDispatch(nil) end", "False"},
+      {"begin Result := Notify(nil) end", "False"},
+      {"begin Result := MaybeList(nil) end", "False"},
+      {"var L; begin L := nil; Result := FillList(L) end", "False"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+// A line that names a parameter its routine does not have.
+const bind::TEntry cMisnamedEntries[] = {bind::TakesNil(
+    bind::Routine<+[](TStrings* L) { return L != nullptr; }>("Misnamed", "function(List: TStrings): Boolean"),
+    "Lines")};
+
+TEST_F(NilRule, ALineNamingAParameterItDoesNotHaveIsRefusedWhenItRegisters) {
+  try {
+    bind::RegisterUnit({"NilRule_wrong", cMisnamedEntries});
+    ADD_FAILURE() << "registered";
+  } catch (const EScriptError& E) {
+    EXPECT_EQ(E.Message, "Cannot register Misnamed: it has no object parameter Lines");
+  }
+}
+
+struct TNilCase {
+  const char* Setup;    // statements before the call
+  const char* Call;     // the call the handler guards
+  const char* Printed;  // what the script prints: the message the handler prints, or 'no error'
+};
+
+/// An open client dataset DS with an integer field I and a blob field B, and one record.
+constexpr const char* cOpenDataSet =
+    "DS := TClientDataSet.Create(nil); DS.FieldDefs.Add('I', ftInteger); DS.FieldDefs.Add('B', ftBlob);"
+    " DS.CreateDataSet; DS.AppendRecord([1, 'x']);";
+
+constexpr TNilCase cCases[] = {
+    {"", "TClientDataSet.Create(nil).LoadFromStream(nil)", "LoadFromStream: Stream needs an object, not nil"},
+    {cOpenDataSet, "DS.SaveToStream(nil, dfXML)", "SaveToStream: Stream needs an object, not nil"},
+    {"", "UnpackParams(Null, nil)", "UnpackParams: Dest needs an object, not nil"},
+    {"", "TParams.Create(nil).AddParam(nil)", "AddParam: Value needs an object, not nil"},
+    {"", "TDataSetDesigner.Create(nil)", "Create: DataSet needs an object, not nil"},
+    {cOpenDataSet, "DS.Edit; DS.CopyFields(nil)", "CopyFields: Source needs an object, not nil"},
+    {cOpenDataSet, "DS.GetFieldNames(nil)", "GetFieldNames: List needs an object, not nil"},
+    {cOpenDataSet, "DS.GetFieldList(nil, 'I')", "GetFieldList: List needs an object, not nil"},
+    {cOpenDataSet, "DS.CheckFieldCompatibility(DS.FieldByName('I'), nil)",
+     "CheckFieldCompatibility: FieldDef needs an object, not nil"},
+    {cOpenDataSet, "DS.Edit; TBlobField(DS.FieldByName('B')).LoadFromStream(nil)",
+     "LoadFromStream: Stream needs an object, not nil"},
+    {"", "TStringList.Create.AddStrings(nil)", "AddStrings: Strings needs an object, not nil"},
+    {"", "TBitmap.Create.LoadFromStream(nil)", "LoadFromStream: Stream needs an object, not nil"},
+    {"", "TIcon.Create.LoadFromStream(nil)", "LoadFromStream: Stream needs an object, not nil"},
+    {"", "TPicture.Create.Bitmap.LoadFromStream(nil)", "LoadFromStream: Stream needs an object, not nil"},
+    {"C := TComponent.Create(nil);", "C.InsertComponent(nil)", "InsertComponent: AComponent needs an object, not nil"},
+    {"C := TComponent.Create(nil);", "C.RemoveComponent(nil)", "RemoveComponent: AComponent needs an object, not nil"},
+    {"C := TComponent.Create(nil);", "C.FreeNotification(nil)",
+     "FreeNotification: AComponent needs an object, not nil"},
+    // A component owned by itself, or by one it owns, would free itself without end.
+    {"D := TComponent.Create(nil);", "D.InsertComponent(D)", "A component cannot own itself"},
+    {"D := TComponent.Create(nil); C := TComponent.Create(D);", "C.InsertComponent(D)",
+     "A component cannot own itself"},
+    // Inserted into a second owner, a component leaves the first: both would free it.
+    {"D := TComponent.Create(nil); S := TComponent.Create(nil); C := TComponent.Create(D);",
+     "S.InsertComponent(C); WriteLn(D.ComponentCount, ' ', S.ComponentCount); D.Free; S.Free", "0 1\nno error"},
+    // A dataset that is its own master would follow its own changes without end.
+    {"DS := TClientDataSet.Create(nil); DS.FieldDefs.Add('I', ftInteger); DS.CreateDataSet; DS.Append;"
+     " DS.Post; S := TDataSource.Create(nil); S.DataSet := DS; L := TMasterDataLink.Create(DS);",
+     "L.DataSource := S; DS.Edit", "Circular datalinks are not allowed"},
+    // A plain routine called again from the same place is checked each time.
+    {"", "for C := 1 to 3 do try ReverseList(nil) except end; ReverseList(nil)",
+     "ReverseList: List needs an object, not nil"},
+    // Indexes and counts out of range are the lists' errors.
+    {"", "TSignalLinkManager.Create(nil).SignalLinks[-1]", "List index out of bounds (-1)"},
+    {"", "TList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
+    {"", "TInterfaceList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
+};
+
+/// What `quillwork run` printed for a script that makes Call after Setup inside try ... except,
+/// with its exit code.
+std::string RunGuarded(const test::TTempFolder& Folder, const TNilCase& Case, int& ExitCode) {
+  const std::string Script = Folder.Path("guarded.pas");
+  std::ofstream(Script) << "var DS, S, L, C, D;\nbegin\n  " << Case.Setup << "\n  try\n    " << Case.Call
+                        << ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\nend.\n";
+  const std::string Command = "cd '" + Folder.Path() + "' && QUILLWORK_HEADLESS=1 HOME='" + Folder.Path() + "' " +
+                              QW_HOST_PROGRAM + " run '" + Script + "' 2>&1";
+  std::string Out;
+  FILE* P = popen(Command.c_str(), "r");
+  char Buffer[4096];
+  for (size_t N; (N = fread(Buffer, 1, sizeof Buffer, P)) > 0;) Out.append(Buffer, N);
+  const int Status = pclose(P);
+  ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+  return Out;
+}
+
+TEST(NilArguments, AScriptsHandlerTakesTheErrorOfANilObjectAnIndexOutOfRangeOrALoop) {
+  test::TTempFolder Folder;
+  for (const TNilCase& Case : cCases) {
+    int ExitCode = 0;
+    const std::string Out = RunGuarded(Folder, Case, ExitCode);
+    EXPECT_EQ(ExitCode, 0) << Case.Call << "\n" << Out;
+    EXPECT_EQ(Out, std::string(Case.Printed) + "\n") << Case.Call;
+  }
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,156 @@
+// Numbered calls in forked children: each child reports "S n" before call n and "D n x" after it
+// (x the call's letter) on a pipe of its own, so that the parent knows the call a dead child was
+// making.
+#include "ForkedCalls.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/TestSupport.h"
+
+namespace qw::test {
+
+namespace {
+
+/// Keeps a child within 2 GB more than it holds when it starts: a count of 2^31-1 that a list or
+/// a buffer fills in would otherwise take the machine's memory. An address-sanitized child needs
+/// its large reserved address space and is held by the sanitizer's own allocation limit instead.
+void LimitMemory() {
+#if !defined(__SANITIZE_ADDRESS__)
+  long Pages = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld", &Pages) != 1) Pages = 0;
+    std::fclose(F);
+  }
+  const rlim_t Limit = rlim_t(Pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
+  const rlimit R{Limit, Limit};
+  setrlimit(RLIMIT_AS, &R);
+#endif
+}
+
+void Say(int Out, const std::string& Line) {
+  const std::string Text = Line + "\n";
+  if (write(Out, Text.data(), Text.size()) != ssize_t(Text.size())) _exit(3);
+}
+
+/// The last Lines lines of File.
+std::string Tail(const std::string& File, size_t Lines) {
+  const std::string Text = ReadFileText(File);
+  size_t Start = Text.size();
+  for (size_t N = 0; N <= Lines && Start > 0; ++N) {
+    const size_t Break = Text.rfind('\n', Start - 1);
+    if (Break == std::string::npos) return Text;
+    Start = Break;
+  }
+  return Text.substr(Start);
+}
+
+}  // namespace
+
+struct TForkedCalls::TChild {
+  pid_t Pid = 0;
+  int In = -1;
+  size_t Next = 0, To = 0;  // the first call not reported done, the end of the chunk
+  long Started = -1;        // the call in progress
+  std::string Buffer;
+  std::string ErrorFile;
+};
+
+void TForkedCalls::Run(size_t Count, const TCall& Call, size_t Workers, size_t Chunk) {
+  for (size_t From = 0; From < Count; From += Chunk) FQueue.emplace_back(From, std::min(From + Chunk, Count));
+  std::reverse(FQueue.begin(), FQueue.end());
+  std::vector<TChild> Running;
+  while (!FQueue.empty() || !Running.empty()) {
+    while (Running.size() < Workers && !FQueue.empty()) {
+      const auto [From, To] = FQueue.back();
+      FQueue.pop_back();
+      Running.push_back(Start(From, To, Call));
+    }
+    std::vector<pollfd> Polls;
+    for (const TChild& C : Running) Polls.push_back({C.In, POLLIN, 0});
+    if (poll(Polls.data(), Polls.size(), -1) < 0) continue;
+    for (size_t I = Running.size(); I-- > 0;)
+      if (Polls[I].revents && !Read(Running[I])) {
+        Finish(Running[I]);
+        Running.erase(Running.begin() + long(I));
+      }
+  }
+}
+
+TForkedCalls::TChild TForkedCalls::Start(size_t From, size_t To, const TCall& Call) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) std::abort();
+  TChild C;
+  C.In = Pipe[0];
+  C.Next = From;
+  C.To = To;
+  C.ErrorFile = FScratch + "/calls" + std::to_string(From) + ".err";
+  std::fflush(nullptr);
+  C.Pid = fork();
+  if (C.Pid != 0) {
+    close(Pipe[1]);
+    return C;
+  }
+  // The child: what the calls print goes nowhere, what goes wrong into its file.
+  close(Pipe[0]);
+  const int Null = open("/dev/null", O_RDWR);
+  dup2(Null, 0);
+  dup2(Null, 1);
+  dup2(open(C.ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+  signal(SIGALRM, SIG_DFL);
+  LimitMemory();
+  for (size_t I = From; I < To; ++I) {
+    Say(Pipe[1], "S " + std::to_string(I));
+    alarm(FSeconds);
+    const char Outcome = Call(I);
+    alarm(0);
+    Say(Pipe[1], "D " + std::to_string(I) + " " + Outcome);
+  }
+  // Nothing the calls left behind is torn down: the child's end is the parent's business only.
+  _exit(0);
+}
+
+bool TForkedCalls::Read(TChild& C) {
+  char Bytes[4096];
+  const ssize_t N = read(C.In, Bytes, sizeof Bytes);
+  if (N <= 0) return false;
+  C.Buffer.append(Bytes, size_t(N));
+  for (size_t End; (End = C.Buffer.find('\n')) != std::string::npos; C.Buffer.erase(0, End + 1)) {
+    const std::string Line = C.Buffer.substr(0, End);
+    const size_t Number = std::stoul(Line.substr(2));
+    if (Line[0] == 'S') {
+      C.Started = long(Number);
+    } else {
+      ++FOutcomes[Line.back()];
+      C.Started = -1;
+      C.Next = Number + 1;
+    }
+  }
+  return true;
+}
+
+void TForkedCalls::Finish(TChild& C) {
+  close(C.In);
+  int Status = 0;
+  waitpid(C.Pid, &Status, 0);
+  if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && C.Next == C.To) return;
+  // The child ended inside a call: that call is the fault, and the rest of its chunk goes to a new
+  // child. A child that ended between two calls blames the next.
+  const size_t Culprit = C.Started >= 0 ? size_t(C.Started) : C.Next;
+  std::string How = WIFSIGNALED(Status) ? std::string(strsignal(WTERMSIG(Status)))
+                                        : "exit code " + std::to_string(WEXITSTATUS(Status));
+  if (WIFSIGNALED(Status) && WTERMSIG(Status) == SIGALRM) How = "no answer within " + std::to_string(FSeconds) + " s";
+  if (Culprit < C.To) FDeaths.push_back({Culprit, How, Tail(C.ErrorFile, 40)});
+  if (Culprit + 1 < C.To) FQueue.emplace_back(Culprit + 1, C.To);
+}
+
+}  // namespace qw::test

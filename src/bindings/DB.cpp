@@ -260,13 +260,13 @@ const TEntry cEntries[] = {
     Method<TFieldDefs, &TFieldDefs::AddFieldDef>("AddFieldDef", "function: TFieldDef"),
     Method<TFieldDefs, &TFieldDefs::Update>("Update", "procedure"),
     Method<TFieldDef, &TFieldDef::AddChild>("AddChild", "function: TFieldDef"),
-    MethodByCount<TFieldDef,
-                  +[](TFieldDef* D, TComponent* Owner, TObjectField* Parent, const WideString& Name, bool Children) {
-                    return D->CreateField(Owner, Parent, WideToUtf8(Name), Children);
-                  },
-                  0, cNoText, true>("CreateField",
-                                    "function(Owner: TComponent; ParentField: TObjectField; const FieldName: "
-                                    "WideString; CreateChildren: Boolean): TField"),
+    TakesNil(MethodByCount<TFieldDef,
+                           +[](TFieldDef* D, TComponent* Owner, TObjectField* Parent, const WideString& Name,
+                               bool Children) { return D->CreateField(Owner, Parent, WideToUtf8(Name), Children); },
+                           0, cNoText, true>("CreateField",
+                                             "function(Owner: TComponent; ParentField: TObjectField; const FieldName: "
+                                             "WideString; CreateChildren: Boolean): TField"),
+             "ParentField"),
     Method<TFieldDef, &TFieldDef::HasChildDefs>("HasChildDefs", "function: Boolean"),
     Method<TFields, +[](TFields* L, SV Name) { return L->FieldByName(Name); }>("FieldByName",
                                                                               "function(const FieldName: string): TField"),
@@ -359,14 +359,17 @@ const TEntry cEntries[] = {
         "GetItemNames", "procedure(List: TStrings)"),
     Method<TDefCollection, +[](TDefCollection* C, SV Name) { return C->IndexOf(Name); }>(
         "IndexOf", "function(const AName: string): Integer"),
-    Constructor<TFieldDef, +[](const TMetaClass*, TFieldDefs* Owner, const WideString& Name, Integer Type, Integer Size,
-                               bool Required, Integer FieldNo) {
-      return Owned(new TFieldDef(Owner, WideToUtf8(Name), TFieldType(Type), Size, Required, FieldNo), Owner);
-    }>("Create", "constructor(Owner: TFieldDefs; const Name: WideString; DataType: TFieldType; Size: Integer; "
-                 "Required: Boolean; FieldNo: Integer)"),
-    Constructor<TIndexDef, +[](const TMetaClass*, TIndexDefs* Owner, SV Name, SV Fields, const Variant& Options) {
-      return Owned(new TIndexDef(Owner, Name, Fields, TIndexOptions::FromInteger(SetBits(Options))), Owner);
-    }>("Create", "constructor(Owner: TIndexDefs; const Name, Fields: string; Options: TIndexOptions)"),
+    // A definition of no collection is the script's own.
+    TakesNil(Constructor<TFieldDef, +[](const TMetaClass*, TFieldDefs* Owner, const WideString& Name, Integer Type,
+                                        Integer Size, bool Required, Integer FieldNo) {
+               return Owned(new TFieldDef(Owner, WideToUtf8(Name), TFieldType(Type), Size, Required, FieldNo), Owner);
+             }>("Create", "constructor(Owner: TFieldDefs; const Name: WideString; DataType: TFieldType; Size: Integer; "
+                          "Required: Boolean; FieldNo: Integer)"),
+             "Owner"),
+    TakesNil(Constructor<TIndexDef, +[](const TMetaClass*, TIndexDefs* Owner, SV Name, SV Fields, const Variant& Options) {
+               return Owned(new TIndexDef(Owner, Name, Fields, TIndexOptions::FromInteger(SetBits(Options))), Owner);
+             }>("Create", "constructor(Owner: TIndexDefs; const Name, Fields: string; Options: TIndexOptions)"),
+             "Owner"),
     Method<TIndexDefs, &TIndexDefs::AddIndexDef>("AddIndexDef", "function: TIndexDef"),
     Method<TIndexDefs, &TIndexDefs::Update>("Update", "procedure"),
     Method<TIndexDefs, +[](TIndexDefs* D, SV Fields) { return D->FindIndexForFields(Fields); }>(
@@ -426,8 +429,9 @@ const TEntry cEntries[] = {
         "Create", "constructor(Owner: TPersistent)"),
     Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return new TFieldDefs(Owner); }>(
         "Create", "constructor(AOwner: TPersistent)"),
-    Constructor<TIndexDefs, +[](const TMetaClass*, TDataSet* DataSet) { return new TIndexDefs(DataSet); }>(
-        "Create", "constructor(ADataSet: TDataSet)"),
+    TakesNil(Constructor<TIndexDefs, +[](const TMetaClass*, TDataSet* DataSet) { return new TIndexDefs(DataSet); }>(
+                 "Create", "constructor(ADataSet: TDataSet)"),
+             "ADataSet"),
     Constructor<TCheckConstraints, +[](const TMetaClass*, TPersistent* Owner) { return new TCheckConstraints(Owner); }>(
         "Create", "constructor(Owner: TPersistent)"),
     Method<TLookupList, &TLookupList::Add>("Add", "procedure(const AKey, AValue: Variant)"),

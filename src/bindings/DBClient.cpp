@@ -123,11 +123,13 @@ const TEntry cEntries[] = {
                                      Integer PreviousError) {
       return new EReconcileError(AnsiString(NativeError), AnsiString(Context), Word(ErrorCode), Word(PreviousError));
     }>("Create", "constructor(NativeError, Context: string; ErrorCode, PreviousError: DBResult)"),
-    Constructor<TAggregate, +[](const TMetaClass*, TAggregates* Aggregates, C* DataSet) {
-      auto* Agg = new TAggregate(Aggregates, DataSet);
-      if (Aggregates) HandOverConstructed(Agg);  // the collection frees its items
-      return Agg;
-    }>("Create", "constructor(Aggregates: TAggregates; ADataSet: TCustomClientDataSet)"),
+    // An aggregate of no collection is the script's own; one of no dataset takes its collection's.
+    TakesNil(Constructor<TAggregate, +[](const TMetaClass*, TAggregates* Aggregates, C* DataSet) {
+               auto* Agg = new TAggregate(Aggregates, DataSet);
+               if (Aggregates) HandOverConstructed(Agg);  // the collection frees its items
+               return Agg;
+             }>("Create", "constructor(Aggregates: TAggregates; ADataSet: TCustomClientDataSet)"),
+             "Aggregates, ADataSet"),
     Constructor<TAggregates, +[](const TMetaClass*, TPersistent* Owner) { return new TAggregates(Owner); }>(
         "Create", "constructor(Owner: TPersistent)"),
     Constructor<TClientBlobStream, +[](const TMetaClass*, TBlobField* Field, Integer Mode) {

@@ -312,9 +312,10 @@ const TEntry cMembers[] = {
       Method<DS, &DS::PSGetParams>("PSGetParams", "function: TParams"),
       Method<DS, +[](DS* D, const Variant&) { return D->PSGetIndexDefs(); }>(
           "PSGetIndexDefs", "function(IndexTypes: TIndexOptions): TIndexDefs"),
-      Method<DS, +[](DS* D, Exception* E, EUpdateError* Prev) {
-        return DataSetVariant(D->PSGetUpdateException(UpdateErrorCause(E), Prev));
-      }>("PSGetUpdateException", "function(E: Exception; Prev: EUpdateError): EUpdateError"),
+      TakesNil(Method<DS, +[](DS* D, Exception* E, EUpdateError* Prev) {
+                 return DataSetVariant(D->PSGetUpdateException(UpdateErrorCause(E), Prev));
+               }>("PSGetUpdateException", "function(E: Exception; Prev: EUpdateError): EUpdateError"),
+               "Prev"),
       Method<DS, &DS::PSInTransaction>("PSInTransaction", "function: Boolean"),
       Method<DS, &DS::PSIsSQLBased>("PSIsSQLBased", "function: Boolean"),
       Method<DS, &DS::PSIsSQLSupported>("PSIsSQLSupported", "function: Boolean"),

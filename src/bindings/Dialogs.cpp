@@ -17,12 +17,20 @@
 
 namespace qw {
 
+namespace {
+[[noreturn]] void NoDisplay(const AnsiString& What) {
+  throw EScriptError(Format(
+      "%s shows a window, and there is no display to show it on (DISPLAY is not set or cannot be reached)", {What}));
+}
+}  // namespace
+
 void NeedDialogWindow(const char* Routine) {
   if (DialogServiceMode() != dsmInteractive || StartDisplay()) return;
-  throw EScriptError(
-      Format("%s shows a window, and there is no display to show it on (DISPLAY is not set or "
-             "cannot be reached)",
-             {AnsiString(Routine)}));
+  NoDisplay(Routine);
+}
+
+void RefuseUnseenDialog(const TDialogRequest& Request) {
+  NoDisplay("The dialog \"" + Request.Caption + "\" (" + Request.Text + ")");
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // object first, the dependent is told, so it refuses or lets go instead of reaching freed memory.
 #pragma once
 
+#include <cstddef>
+#include <type_traits>
+
 #include "base/Object.h"
 
 namespace qw::bind {
@@ -25,7 +28,8 @@ void CheckWalked(const TObject* Dependent);
 /// freed first; without LetGo it is only marked (Orphaned).
 template <auto LetGo = nullptr, class C>
 C* MadeAround(C* Obj, TObject* Target) {
-  if constexpr (LetGo == nullptr) DependsOn(Obj, Target);
+  // Told by type, not by value: a member pointer's comparison is no constant under UBSan.
+  if constexpr (std::is_same_v<decltype(LetGo), std::nullptr_t>) DependsOn(Obj, Target);
   else DependsOn(Obj, Target, [](TObject* D) { (static_cast<C*>(D)->*LetGo)(); });
   return Obj;
 }

@@ -109,6 +109,9 @@ class TOwnedCollection : public TCollection {
   QW_CLASS(TOwnedCollection, TCollection)
 public:
   TOwnedCollection(TPersistent* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
+  /// The owner has been freed (a collection a script made for it): the collection has none from
+  /// then on.
+  void OwnerFreed() { FOwner = nullptr; }
 
 protected:
   TPersistent* GetOwner() override { return FOwner; }

@@ -1,6 +1,7 @@
 // The action-list unit for scripts: actions, action lists, action links and shortcut lists.
 #include "base/Exceptions.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
@@ -19,7 +20,7 @@ struct TListAccess : TCustomActionList {
   using TCustomActionList::Change;
 };
 
-Variant NewEnumerator(TCustomActionList* L) { return ScriptOwned(new TActionListEnumerator(L)); }
+Variant ActionsEnumerator(TCustomActionList* L) { return ScriptOwned(NewEnumerator<TActionListEnumerator>(L)); }
 
 const TEntry cEntries[] = {
     // TActionLink: what a link's client takes from its action (the descendants' answers)
@@ -48,10 +49,10 @@ const TEntry cEntries[] = {
     Method<TActionLink, &TActionLink::SetVisible>("SetVisible", "procedure(Value: Boolean)"),
     // TActionListEnumerator
     Constructor<TActionListEnumerator,
-                +[](const TMetaClass*, TCustomActionList* L) { return new TActionListEnumerator(L); }>(
+                +[](const TMetaClass*, TCustomActionList* L) { return NewEnumerator<TActionListEnumerator>(L); }>(
         "Create", "constructor(AActionList: TCustomActionList)"),
-    Method<TActionListEnumerator, &TActionListEnumerator::GetCurrent>("GetCurrent", "function: TContainedAction"),
-    Method<TActionListEnumerator, &TActionListEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TActionListEnumerator, &Walk<TActionListEnumerator, &TActionListEnumerator::GetCurrent>>("GetCurrent", "function: TContainedAction"),
+    Method<TActionListEnumerator, &Walk<TActionListEnumerator, &TActionListEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     // TCustomAction
     Method<TCustomAction, &TCustomAction::SetHelpContext>("SetHelpContext", "procedure(Value: THelpContext)"),
     Method<TCustomAction, &TCustomAction::SetHelpKeyword>("SetHelpKeyword", "procedure(const Value: string)"),
@@ -63,7 +64,7 @@ const TEntry cEntries[] = {
         Method<TCustomActionList, &TCustomActionList::SetImages>("SetImages", "procedure(Value: TCustomImageList)"),
         "Value"),
     Method<TCustomActionList, &TCustomActionList::SetState>("SetState", "procedure(const Value: TActionListState)"),
-    Method<TCustomActionList, &NewEnumerator>("GetEnumerator", "function: TActionListEnumerator"),
+    Method<TCustomActionList, &ActionsEnumerator>("GetEnumerator", "function: TActionListEnumerator"),
     // A key message the script holds; none is no shortcut.
     Method<TCustomActionList,
            +[](TCustomActionList* L, const Variant& Message) {
@@ -90,7 +91,7 @@ const TEntry cEntries[] = {
     TypedConstant("asSuspended", asSuspended, varByte),
     TypedConstant("asSuspendedEnabled", asSuspendedEnabled, varByte),
 
-    Property<TActionListEnumerator, &TActionListEnumerator::GetCurrent>("Current", "TContainedAction"),
+    Property<TActionListEnumerator, &Walk<TActionListEnumerator, &TActionListEnumerator::GetCurrent>>("Current", "TContainedAction"),
     Property<TContainedAction, &TContainedAction::ActionList, &TContainedAction::SetActionList>("ActionList",
                                                                                                 "TCustomActionList"),
     Property<TContainedAction, &TContainedAction::Index, &TContainedAction::SetIndex>("Index", "Integer"),

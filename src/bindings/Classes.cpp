@@ -33,6 +33,7 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/DispatchMethods.h"
 #include "bindings/EventBinding.h"
 #include "bindings/SystemRecords.h"
@@ -585,21 +586,6 @@ HRESULT AdapterWrite(TStreamAdapter* A, const AnsiString& Data, Integer cb, Inte
 
 // A recall frees its storage, so it takes only a storage object the script made; when its
 // reference goes first, it forgets it.
-std::unordered_map<const TObject*, TObject*>& RecallReferences() {
-  static std::unordered_map<const TObject*, TObject*> Map;
-  return Map;
-}
-void RecallReferenceFreed(void* Recall, TObject*) {
-  static_cast<TRecall*>(Recall)->Forget();
-  RecallReferences().erase(static_cast<TRecall*>(Recall));
-}
-// Runs after the recall's destructor: the reference it watched is still alive.
-void RecallFreed(void*, TObject* Recall) {
-  auto It = RecallReferences().find(Recall);
-  if (It == RecallReferences().end()) return;
-  RemoveFreeNotification(It->second, {&RecallReferenceFreed, Recall});
-  RecallReferences().erase(It);
-}
 TRecall* NewRecall(const TMetaClass*, TPersistent* Storage, TPersistent* Reference) {
   if (!Storage) throw EScriptError("A recall needs an object to store into");
   if (IsHandedOver(Storage) || (HandOver(Storage), !IsHandedOver(Storage)))
@@ -611,12 +597,7 @@ TRecall* NewRecall(const TMetaClass*, TPersistent* Storage, TPersistent* Referen
     TakeBack(Storage);
     throw;
   }
-  if (Reference) {
-    RecallReferences()[R] = Reference;
-    AddFreeNotification(Reference, {&RecallReferenceFreed, R});
-    AddFreeNotification(R, {&RecallFreed, nullptr});
-  }
-  return R;
+  return MadeAround<&TRecall::Forget>(R, Reference);
 }
 
 // The data module's own steps, protected in the library.
@@ -727,32 +708,6 @@ AnsiString ResourceType(const Variant& Type) {
 // An enumerator walks a container it does not hold: when the container goes first, the enumerator
 // says so instead of reaching it.
 
-std::unordered_map<const TObject*, TObject*>& Walked() {  // enumerator -> container, nil once gone
-  static std::unordered_map<const TObject*, TObject*> Map;
-  return Map;
-}
-void WalkedFreed(void* Enumerator, TObject*) { Walked()[static_cast<TObject*>(Enumerator)] = nullptr; }
-// Runs after the enumerator's destructor.
-void WalkerFreed(void*, TObject* Enumerator) {
-  auto It = Walked().find(Enumerator);
-  if (It == Walked().end()) return;
-  if (It->second) RemoveFreeNotification(It->second, {&WalkedFreed, Enumerator});
-  Walked().erase(It);
-}
-template <class E, class C>
-E* NewEnumerator(C* Container) {
-  auto* Enumerator = new E(Needed(Container));
-  Walked()[Enumerator] = Container;
-  AddFreeNotification(Container, {&WalkedFreed, Enumerator});
-  AddFreeNotification(Enumerator, {&WalkerFreed, nullptr});
-  return Enumerator;
-}
-template <class E>
-E* Walking(E* Enumerator) {
-  if (auto It = Walked().find(Enumerator); It != Walked().end() && !It->second)
-    throw EScriptError("The object %s walked is gone", {AnsiString(Enumerator->ClassName())});
-  return Enumerator;
-}
 /// A new enumerator of Container for the script (GetEnumerator).
 template <class E, class C>
 Variant EnumeratorOf(C* Container) {
@@ -1217,7 +1172,8 @@ const TEntry cEntries[] = {
     // TOwnedCollection
     Constructor<TOwnedCollection,
                 +[](const TMetaClass*, TPersistent* Owner, const Variant& ItemClass) {
-                  return new TOwnedCollection(Owner, ItemClassOf(ItemClass));
+                  return MadeAround<&TOwnedCollection::OwnerFreed>(new TOwnedCollection(Owner, ItemClassOf(ItemClass)),
+                                                                   Owner);
                 }>("Create", "constructor(AOwner: TPersistent; ItemClass: TCollectionItemClass)"),
     // TComponent
     Constructor<TComponent, +[](const TMetaClass* C, TComponent* Owner) { return C->Create(Owner); }>(

@@ -4,6 +4,7 @@
 #include "base/Exceptions.h"
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
@@ -235,7 +236,7 @@ const TEntry cEntries[] = {
     Method<TAnimate, &TAnimate::Seek>("Seek", "procedure(Frame: Smallint)"),
     Method<TAnimate, &TAnimate::Stop>("Stop", "procedure"),
     // TComboBoxExStrings, TComboExItem, TComboExItems
-    Constructor<TComboBoxExStrings, +[](const TMetaClass*, TCustomComboBoxEx* C) { return new TComboBoxExStrings(C); }>(
+    Constructor<TComboBoxExStrings, &NewAround<TComboBoxExStrings, TCustomComboBoxEx>>(
         "Create", "constructor(Owner: TCustomComboBoxEx)"),
     Method<TComboBoxExStrings, &TComboBoxExStrings::AddItem>(
         "AddItem",
@@ -453,16 +454,16 @@ const TEntry cEntries[] = {
         "IsCustomDrawn", "function(Target: TCustomDrawTarget; Stage: TCustomDrawStage): Boolean"),
     Method<TCustomTreeView, &TCustomTreeView::IsEditing>("IsEditing", "function: Boolean"),
     // TIconOptions, TListColumns
-    Constructor<TIconOptions, +[](const TMetaClass*, TCustomListView* L) { return new TIconOptions(L); }>(
+    Constructor<TIconOptions, &NewAround<TIconOptions, TCustomListView>>(
         "Create", "constructor(AOwner: TCustomListView)"),
-    Constructor<TListColumns, +[](const TMetaClass*, TCustomListView* L) { return new TListColumns(L); }>(
+    Constructor<TListColumns, &NewAround<TListColumns, TCustomListView>>(
         "Create", "constructor(AOwner: TCustomListView)"),
     Method<TListColumns, &TListColumns::Add>("Add", "function: TListColumn"),
     Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
     // TDateTimePicker
     Method<TDateTimePicker, &TDateTimePicker::Change>("Change", "procedure"),
     // TListItem
-    Constructor<TListItem, +[](const TMetaClass*, TListItems* Owner) { return new TListItem(Owner); }>(
+    Constructor<TListItem, &NewAround<TListItem, TListItems>>(
         "Create", "constructor(AOwner: TListItems)"),
     Method<TListItem, &TListItem::CancelEdit>("CancelEdit", "procedure"),
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
@@ -479,7 +480,7 @@ const TEntry cEntries[] = {
            }>("SetPosition", "procedure(const Value: IDispatch)"),
     Method<TListItem, &TListItem::WorkArea>("WorkArea", "function: Integer"),
     // TListItems
-    Constructor<TListItems, +[](const TMetaClass*, TCustomListView* L) { return new TListItems(L); }>(
+    Constructor<TListItems, &NewAround<TListItems, TCustomListView>>(
         "Create", "constructor(AOwner: TCustomListView)"),
     Method<TListItems, &TListItems::Add>("Add", "function: TListItem"),
     TakesNil(
@@ -489,27 +490,28 @@ const TEntry cEntries[] = {
     Method<TListItems, &TListItems::Clear>("Clear", "procedure"),
     Method<TListItems, &TListItems::Delete>("Delete", "procedure(Index: Integer)"),
     Method<TListItems, &TListItems::EndUpdate>("EndUpdate", "procedure"),
-    Method<TListItems, +[](TListItems* L) { return ScriptOwned(new TListItemsEnumerator(L)); }>(
+    Method<TListItems, +[](TListItems* L) { return ScriptOwned(NewEnumerator<TListItemsEnumerator>(L)); }>(
         "GetEnumerator", "function: TListItemsEnumerator"),
     Method<TListItems, &TListItems::IndexOf>("IndexOf", "function(Value: TListItem): Integer"),
     Method<TListItems, &TListItems::Insert>("Insert", "function(Index: Integer): TListItem"),
     // TListItemsEnumerator
-    Constructor<TListItemsEnumerator, +[](const TMetaClass*, TListItems* L) { return new TListItemsEnumerator(L); }>(
+    Constructor<TListItemsEnumerator, +[](const TMetaClass*, TListItems* L) { return NewEnumerator<TListItemsEnumerator>(L); }>(
         "Create", "constructor(AListItems: TListItems)"),
-    Method<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("GetCurrent", "function: TListItem"),
-    Method<TListItemsEnumerator, &TListItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TListItemsEnumerator, &Walk<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>>("GetCurrent", "function: TListItem"),
+    Method<TListItemsEnumerator, &Walk<TListItemsEnumerator, &TListItemsEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     // TWorkAreas
     Method<TWorkAreas, &TWorkAreas::Add>("Add", "function: TWorkArea"),
     Method<TWorkAreas, +[](TWorkAreas* W, Integer I) { W->Delete(I); }>("Delete", "procedure(Index: Integer)"),
     Method<TWorkAreas, &TWorkAreas::Insert>("Insert", "function(Index: Integer): TWorkArea"),
     // TMonthCalColors
-    Constructor<TMonthCalColors, +[](const TMetaClass*, TCommonCalendar* C) { return new TMonthCalColors(C); }>(
+    Constructor<TMonthCalColors, &NewAround<TMonthCalColors, TCommonCalendar>>(
         "Create", "constructor(AOwner: TCommonCalendar)"),
     // TParaAttributes, TTextAttributes
-    Constructor<TParaAttributes, +[](const TMetaClass*, TCustomRichEdit* E) { return new TParaAttributes(E); }>(
+    Constructor<TParaAttributes, &NewAround<TParaAttributes, TCustomRichEdit>>(
         "Create", "constructor(AOwner: TCustomRichEdit)"),
-    Constructor<TTextAttributes, +[](const TMetaClass*, TCustomRichEdit* E,
-                                     TAttributeType Type) { return new TTextAttributes(E, Type); }>(
+    Constructor<TTextAttributes, +[](const TMetaClass*, TCustomRichEdit* E, TAttributeType Type) {
+      return MadeAround<&TTextAttributes::OwnerFreed>(new TTextAttributes(E, Type), E);
+    }>(
         "Create", "constructor(AOwner: TCustomRichEdit; AttributeType: TAttributeType)"),
     // TPageScroller
     Method<TPageScroller,
@@ -565,7 +567,7 @@ const TEntry cEntries[] = {
              if (R && Panel) (B->*&TStatusBarAccess::DrawPanel)(Panel, *R);
            }>("DrawPanel", "procedure(Panel: TStatusPanel; const Rect: IDispatch)"),
     // TStatusPanels, THeaderSections
-    Constructor<TStatusPanels, +[](const TMetaClass*, TCustomStatusBar* B) { return new TStatusPanels(B); }>(
+    Constructor<TStatusPanels, &NewAround<TStatusPanels, TCustomStatusBar>>(
         "Create", "constructor(StatusBar: TCustomStatusBar)"),
     Method<TStatusPanels, &TStatusPanels::Add>("Add", "function: TStatusPanel"),
     TakesNil(Method<TStatusPanels, &AddCollectionItem<TStatusPanels, TStatusPanel>>(
@@ -573,7 +575,7 @@ const TEntry cEntries[] = {
              "Item"),
     Method<TStatusPanels, +[](TStatusPanels* P, Integer I) { return static_cast<TStatusPanel*>(P->Insert(I)); }>(
         "Insert", "function(Index: Integer): TStatusPanel"),
-    Constructor<THeaderSections, +[](const TMetaClass*, TCustomHeaderControl* H) { return new THeaderSections(H); }>(
+    Constructor<THeaderSections, &NewAround<THeaderSections, TCustomHeaderControl>>(
         "Create", "constructor(HeaderControl: TCustomHeaderControl)"),
     Method<THeaderSections, &THeaderSections::Add>("Add", "function: THeaderSection"),
     TakesNil(Method<THeaderSections, &AddCollectionItem<THeaderSections, THeaderSection>>(
@@ -637,17 +639,17 @@ const TEntry cEntries[] = {
     Method<TToolBar, &TToolBar::InitMenu>("InitMenu", "procedure(Button: TToolButton)"),
     Method<TToolBar, &TToolBar::IsCustomDrawn>("IsCustomDrawn",
                                                "function(Target: TCustomDrawTarget; Stage: TCustomDrawStage): Boolean"),
-    Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(new TToolBarEnumerator(B)); }>(
+    Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(NewEnumerator<TToolBarEnumerator>(B)); }>(
         "GetEnumerator", "function: TToolBarEnumerator"),
     Method<TToolBar, &TToolBar::TrackMenu>("TrackMenu", "function(Button: TToolButton): Boolean"),
     // TToolBarDockObject
     Method<TToolBarDockObject, &TToolBarDockObject::ToolDockImage>("ToolDockImage",
                                                                    "function(Erase: Boolean): Boolean"),
     // TToolBarEnumerator
-    Constructor<TToolBarEnumerator, +[](const TMetaClass*, TToolBar* B) { return new TToolBarEnumerator(B); }>(
+    Constructor<TToolBarEnumerator, +[](const TMetaClass*, TToolBar* B) { return NewEnumerator<TToolBarEnumerator>(B); }>(
         "Create", "constructor(AToolBar: TToolBar)"),
-    Method<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("GetCurrent", "function: TToolButton"),
-    Method<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TToolBarEnumerator, &Walk<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>>("GetCurrent", "function: TToolButton"),
+    Method<TToolBarEnumerator, &Walk<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     // TToolButton
     Method<TToolButton, &TToolButton::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TToolButton, &TToolButton::EndUpdate>("EndUpdate", "procedure"),
@@ -659,7 +661,7 @@ const TEntry cEntries[] = {
     Method<TTrackBar, +[](TTrackBar* T) { (T->*&TTrackBarAccess::Changed)(); }>("Changed", "procedure"),
     Method<TTrackBar, &TTrackBar::SetTick>("SetTick", "procedure(Value: Integer)"),
     // TTreeNode
-    Constructor<TTreeNode, +[](const TMetaClass*, TTreeNodes* Owner) { return new TTreeNode(Owner); }>(
+    Constructor<TTreeNode, &NewAround<TTreeNode, TTreeNodes>>(
         "Create", "constructor(AOwner: TTreeNodes)"),
     MethodByCount<TTreeNode, &TTreeNode::AlphaSort, false>("AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNode, &TTreeNode::Collapse>("Collapse", "procedure(Recurse: Boolean)"),
@@ -694,7 +696,7 @@ const TEntry cEntries[] = {
     Method<TTreeNode, +[](TTreeNode*, TTreeNode* Value) { return Value ? Value->getPrevSibling() : nullptr; }>(
         "GetPrevChild", "function(Value: TTreeNode): TTreeNode"),
     // TTreeNodes
-    Constructor<TTreeNodes, +[](const TMetaClass*, TCustomTreeView* T) { return new TTreeNodes(T); }>(
+    Constructor<TTreeNodes, &NewAround<TTreeNodes, TCustomTreeView>>(
         "Create", "constructor(AOwner: TCustomTreeView)"),
     TakesNil(Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
                                                             "function(Parent: TTreeNode; const S: string): TTreeNode"),
@@ -739,16 +741,16 @@ const TEntry cEntries[] = {
     Method<TTreeNodes, &TTreeNodes::Delete>("Delete", "procedure(Node: TTreeNode)"),
     Method<TTreeNodes, &TTreeNodes::EndUpdate>("EndUpdate", "procedure"),
     Method<TTreeNodes, &TTreeNodes::GetFirstNode>("GetFirstNode", "function: TTreeNode"),
-    Method<TTreeNodes, +[](TTreeNodes* N) { return ScriptOwned(new TTreeNodesEnumerator(N)); }>(
+    Method<TTreeNodes, +[](TTreeNodes* N) { return ScriptOwned(NewEnumerator<TTreeNodesEnumerator>(N)); }>(
         "GetEnumerator", "function: TTreeNodesEnumerator"),
     TakesNil(
         Method<TTreeNodes, &TTreeNodes::Insert>("Insert", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
         "Sibling"),
     // TTreeNodesEnumerator
-    Constructor<TTreeNodesEnumerator, +[](const TMetaClass*, TTreeNodes* N) { return new TTreeNodesEnumerator(N); }>(
+    Constructor<TTreeNodesEnumerator, +[](const TMetaClass*, TTreeNodes* N) { return NewEnumerator<TTreeNodesEnumerator>(N); }>(
         "Create", "constructor(ATreeNodes: TTreeNodes)"),
-    Method<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>("GetCurrent", "function: TTreeNode"),
-    Method<TTreeNodesEnumerator, &TTreeNodesEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TTreeNodesEnumerator, &Walk<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>>("GetCurrent", "function: TTreeNode"),
+    Method<TTreeNodesEnumerator, &Walk<TTreeNodesEnumerator, &TTreeNodesEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     // TCustomUpDown
     Method<TCustomUpDown, +[](TCustomUpDown* U) { return (U->*&TUpDownAccess::CanChange)(); }>("CanChange",
                                                                                                "function: Boolean"),
@@ -1249,7 +1251,7 @@ const TEntry cEntries[] = {
     Property<TListItems, +[](TListItems* L) { return L->Owner() ? L->Owner()->Handle() : HWND(0); }>("Handle", "HWND"),
     Property<TListItems, &TListItems::Item>("Item", "TListItem", true),
     Property<TListItems, &TListItems::Owner>("Owner", "TCustomListView"),
-    Property<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("Current", "TListItem"),
+    Property<TListItemsEnumerator, &Walk<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>>("Current", "TListItem"),
     // TPageControl
     Property<TPageControl, &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex>("ActivePageIndex",
                                                                                               "Integer"),
@@ -1314,7 +1316,7 @@ const TEntry cEntries[] = {
     Property<TToolBar, &TToolBar::CustomizeKeyName, &TToolBar::SetCustomizeKeyName>("CustomizeKeyName", "string"),
     Property<TToolBar, &TToolBar::CustomizeValueName, &TToolBar::SetCustomizeValueName>("CustomizeValueName", "string"),
     Property<TToolBar, &TToolBar::RowCount>("RowCount", "Integer"),
-    Property<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("Current", "TToolButton"),
+    Property<TToolBarEnumerator, &Walk<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>>("Current", "TToolButton"),
     Property<TToolButton, &TToolButton::Index>("Index", "Integer"),
     // TWorkArea, TWorkAreas
     Property<TWorkArea, +[](TWorkArea* A) { return NewRecord<WRect>(A->Rect()); },
@@ -1356,7 +1358,7 @@ const TEntry cEntries[] = {
     Property<TTreeNodes, +[](TTreeNodes* N) { return N->Owner() ? N->Owner()->Handle() : HWND(0); }>("Handle", "HWND"),
     Property<TTreeNodes, +[](TTreeNodes* N, Integer I) { return Checked(N->Item(I), I); }>("Item", "TTreeNode", true),
     Property<TTreeNodes, &TTreeNodes::Owner>("Owner", "TCustomTreeView"),
-    Property<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>("Current", "TTreeNode"),
+    Property<TTreeNodesEnumerator, &Walk<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>>("Current", "TTreeNode"),
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
@@ -262,7 +263,7 @@ namespace {
 /// A dock tree made by a script lives as long as interface references hold it (its dock
 /// site's among them).
 Variant NewDockTree(const TMetaClass* Class, TWinControl* DockSite) {
-  auto* Tree = static_cast<TDockTree*>(Class->Create(DockSite));
+  auto* Tree = MadeAround<&TDockTree::OwnerFreed>(static_cast<TDockTree*>(Class->Create(DockSite)), DockSite);
   return InterfaceValue(static_cast<IDockManager*>(Tree));
 }
 
@@ -761,7 +762,10 @@ const TEntry cEntries[] = {
     Method<TControlCanvas, &TControlCanvas::FreeHandle>("FreeHandle", "procedure"),
     Method<TControlCanvas, &TControlCanvas::UpdateTextFlags>("UpdateTextFlags", "procedure"),
     // TBaseDragControlObject
-    Constructor<TBaseDragControlObject, +[](const TMetaClass* C, TControl* AControl) { return C->Create(AControl); }>(
+    Constructor<TBaseDragControlObject, +[](const TMetaClass* C, TControl* AControl) {
+      return MadeAround<&TBaseDragControlObject::OwnerFreed>(static_cast<TBaseDragControlObject*>(C->Create(AControl)),
+                                                             AControl);
+    }>(
         "Create", "constructor(AControl: TControl)"),
     Method<TBaseDragControlObject, &TBaseDragControlObject::EndDrag>(
         "EndDrag", "procedure(Target: TObject; X: Integer; Y: Integer)"),

@@ -4,6 +4,7 @@
 #include "base/Streams.h"
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
 #include "bindings/EventBinding.h"
@@ -325,7 +326,7 @@ const TEntry cEntries[] = {
         "GetParamList", "procedure(List: TList; const ParamNames: string)"),
     Method<TParams, &TParams::IsEqual>("IsEqual", "function(Value: TParams): Boolean"),
     // TFields and their enumerator, the definitions' collections
-    TakesNil(Constructor<TFields, +[](const TMetaClass*, TDataSet* DataSet) { return new TFields(DataSet); }>(
+    TakesNil(Constructor<TFields, &NewAround<TFields, TDataSet>>(
                  "Create", "constructor(ADataSet: TDataSet)"),
              "ADataSet"),
     // A list takes a field of its own dataset, or one the script made, which it then frees.
@@ -345,14 +346,14 @@ const TEntry cEntries[] = {
                                                                          "procedure(const FieldName: WideString)"),
     Method<TFields, +[](TFields* L, SV Names) { L->CheckFieldNames(Names); }>(
         "CheckFieldNames", "procedure(const FieldNames: WideString)"),
-    Method<TFields, +[](TFields* L) { return NewAsVariant(new TFieldsEnumerator(L)); }>(
+    Method<TFields, +[](TFields* L) { return NewAsVariant(NewEnumerator<TFieldsEnumerator>(L)); }>(
         "GetEnumerator", "function: TFieldsEnumerator"),
     Constructor<TFieldsEnumerator, +[](const TMetaClass*, TFields* Fields) {
       if (!Fields) throw EScriptError("A fields enumerator needs the fields it goes through");
-      return new TFieldsEnumerator(Fields);
+      return NewEnumerator<TFieldsEnumerator>(Fields);
     }>("Create", "constructor(AFields: TFields)"),
-    Method<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>("GetCurrent", "function: TField"),
-    Method<TFieldsEnumerator, &TFieldsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TFieldsEnumerator, &Walk<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>>("GetCurrent", "function: TField"),
+    Method<TFieldsEnumerator, &Walk<TFieldsEnumerator, &TFieldsEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     Method<TDefCollection, +[](TDefCollection* C, SV Name) { return C->Find(Name); }>(
         "Find", "function(const AName: string): TNamedItem"),
     Method<TDefCollection, +[](TDefCollection* C, TStrings* List) { C->GetItemNames(List); }>(
@@ -881,7 +882,7 @@ const TEntry cEntries[] = {
     Property<TParam, &TParam::AsWideString, &TParam::SetAsWideString>("AsWideString", "WideString"),
     Property<TParam, &TParam::NativeStr, &TParam::SetNativeStr>("NativeStr", "string"),
     Property<TParam, &TParam::Text, &TParam::SetText>("Text", "string"),
-    Property<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>("Current", "TField"),
+    Property<TFieldsEnumerator, &Walk<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>>("Current", "TField"),
     Property<TDetailDataLink, &TDetailDataLink::DetailDataSet>("DetailDataSet", "TDataSet"),
     Property<TMasterDataLink, &TMasterDataLink::FieldNames, &TMasterDataLink::SetFieldNames>("FieldNames", "string"),
     Property<TMasterDataLink, &TMasterDataLink::Fields>("Fields", "TList"),

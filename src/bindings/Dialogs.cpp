@@ -4,6 +4,7 @@
 // with a script error that says so, instead of waiting for an answer no one can give.
 #include "base/Format.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DialogWindow.h"
 #include "bindings/EventBinding.h"
@@ -16,12 +17,20 @@
 
 namespace qw {
 
+namespace {
+[[noreturn]] void NoDisplay(const AnsiString& What) {
+  throw EScriptError(Format(
+      "%s shows a window, and there is no display to show it on (DISPLAY is not set or cannot be reached)", {What}));
+}
+}  // namespace
+
 void NeedDialogWindow(const char* Routine) {
   if (DialogServiceMode() != dsmInteractive || StartDisplay()) return;
-  throw EScriptError(
-      Format("%s shows a window, and there is no display to show it on (DISPLAY is not set or "
-             "cannot be reached)",
-             {AnsiString(Routine)}));
+  NoDisplay(Routine);
+}
+
+void RefuseUnseenDialog(const TDialogRequest& Request) {
+  NoDisplay("The dialog \"" + Request.Caption + "\" (" + Request.Text + ")");
 }
 
 namespace {
@@ -236,14 +245,14 @@ const TEntry cEntries[] = {
 
     // Their items, and the older dialogs
     Method<TFavoriteLinkItems, &TFavoriteLinkItems::Add>("Add", "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItems, +[](TFavoriteLinkItems* L) { return ScriptOwned(new TFavoriteLinkItemsEnumerator(L)); }>(
+    Method<TFavoriteLinkItems, +[](TFavoriteLinkItems* L) { return ScriptOwned(NewEnumerator<TFavoriteLinkItemsEnumerator>(L)); }>(
         "GetEnumerator", "function: TFavoriteLinkItemsEnumerator"),
     Constructor<TFavoriteLinkItemsEnumerator,
-                +[](const TMetaClass*, TFavoriteLinkItems* L) { return new TFavoriteLinkItemsEnumerator(L); }>(
+                +[](const TMetaClass*, TFavoriteLinkItems* L) { return NewEnumerator<TFavoriteLinkItemsEnumerator>(L); }>(
         "Create", "constructor(ACollection: TFavoriteLinkItems)"),
-    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("GetCurrent",
+    Method<TFavoriteLinkItemsEnumerator, &Walk<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>>("GetCurrent",
                                                                                     "function: TFavoriteLinkItem"),
-    Method<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TFavoriteLinkItemsEnumerator, &Walk<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     Method<TFileTypeItems, &TFileTypeItems::Add>("Add", "function: TFileTypeItem"),
     Method<TFindDialog, &TFindDialog::Find>("Find", "procedure"),
     Method<TFindDialog, &TFindDialog::Replace>("Replace", "procedure"),
@@ -265,15 +274,15 @@ const TEntry cEntries[] = {
     Method<TTaskDialogButtons, &TTaskDialogButtons::Add>("Add", "function: TTaskDialogBaseButtonItem"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::FindButton>(
         "FindButton", "function(AModalResult: TModalResult): TTaskDialogBaseButtonItem"),
-    Method<TTaskDialogButtons, +[](TTaskDialogButtons* L) { return ScriptOwned(new TTaskDialogButtonsEnumerator(L)); }>(
+    Method<TTaskDialogButtons, +[](TTaskDialogButtons* L) { return ScriptOwned(NewEnumerator<TTaskDialogButtonsEnumerator>(L)); }>(
         "GetEnumerator", "function: TTaskDialogButtonsEnumerator"),
     Method<TTaskDialogButtons, &TTaskDialogButtons::SetInitialState>("SetInitialState", "procedure"),
     Constructor<TTaskDialogButtonsEnumerator,
-                +[](const TMetaClass*, TTaskDialogButtons* L) { return new TTaskDialogButtonsEnumerator(L); }>(
+                +[](const TMetaClass*, TTaskDialogButtons* L) { return NewEnumerator<TTaskDialogButtonsEnumerator>(L); }>(
         "Create", "constructor(ACollection: TTaskDialogButtons)"),
-    Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>(
+    Method<TTaskDialogButtonsEnumerator, &Walk<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>>(
         "GetCurrent", "function: TTaskDialogBaseButtonItem"),
-    Method<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TTaskDialogButtonsEnumerator, &Walk<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
     Constructor<TTaskDialogProgressBar,
                 +[](const TMetaClass*, TCustomTaskDialog* Client) { return new TTaskDialogProgressBar(Client); }>(
         "Create", "constructor(AClient: TCustomTaskDialog)"),
@@ -392,7 +401,7 @@ const TEntry cEntries[] = {
         "VerificationText", "string"),
     Property<TFavoriteLinkItems, &TFavoriteLinkItems::Items, &TFavoriteLinkItems::SetItems>("Items",
                                                                                             "TFavoriteLinkItem", true),
-    Property<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>("Current", "TFavoriteLinkItem"),
+    Property<TFavoriteLinkItemsEnumerator, &Walk<TFavoriteLinkItemsEnumerator, &TFavoriteLinkItemsEnumerator::GetCurrent>>("Current", "TFavoriteLinkItem"),
     Property<TFileTypeItem, &TFileTypeItem::DisplayNameWStr>("DisplayNameWStr", "LPCWSTR"),
     Property<TFileTypeItem, &TFileTypeItem::FileMaskWStr>("FileMaskWStr", "LPCWSTR"),
     Property<TFileTypeItems, &TFileTypeItems::Items,
@@ -407,7 +416,7 @@ const TEntry cEntries[] = {
         "DefaultButton", "TTaskDialogBaseButtonItem"),
     Property<TTaskDialogButtons, &TTaskDialogButtons::Items, &TTaskDialogButtons::SetItems>(
         "Items", "TTaskDialogBaseButtonItem", true),
-    Property<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>("Current",
+    Property<TTaskDialogButtonsEnumerator, &Walk<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>>("Current",
                                                                                       "TTaskDialogBaseButtonItem"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::lStructSize>("lStructSize", "Cardinal"),
     RecordField<WPageSetupDlg, &TPageSetupDlg::hDevMode>("hDevMode", "Cardinal"),

@@ -16,6 +16,7 @@
 #include "base/Streams.h"
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
 #include "platform/Gdi.h"
@@ -130,6 +131,12 @@ void SetAdapter(T* Owner, const Variant& Value) {
   Set(Owner, InterfaceArg<IChangeNotifier>(Value).Get());
 }
 
+/// A recall of a brush, font or pen: when that goes first, the recall forgets it.
+template <class R, class T>
+R* NewRecallOf(const TMetaClass*, T* Reference) {
+  return MadeAround<&R::Forget>(new R(Reference), Reference);
+}
+
 constexpr TEntry SystemColorConstant(const char* Name, Int64 Index) {
   return TypedConstant(Name, Int64(Integer(0xFF000000u | Cardinal(Index))), varInteger);
 }
@@ -209,7 +216,7 @@ const TEntry cEntries[] = {
     Method<TBitmap, +[](TBitmap*) { return Cardinal(0); }>("ReleasePalette", "function: HPALETTE"),
     // Constructors and recalls
     Constructor<TBrush>(),
-    Constructor<TBrushRecall, +[](const TMetaClass*, TBrush* Brush) { return new TBrushRecall(Brush); }>(
+    Constructor<TBrushRecall, &NewRecallOf<TBrushRecall, TBrush>>(
         "Create", "constructor(ABrush: TBrush)"),
     // TCanvas
     Method<TCanvas, +[](TCanvas* C) { (C->*&TCanvasAccess::Changed)(); }>("Changed", "procedure"),
@@ -289,7 +296,7 @@ const TEntry cEntries[] = {
     Method<TCanvas, &TCanvas::TryLock>("TryLock", "function: Boolean"),
     Method<TCanvas, &TCanvas::Unlock>("Unlock", "procedure"),
     Constructor<TFont>(),
-    Constructor<TFontRecall, +[](const TMetaClass*, TFont* Font) { return new TFontRecall(Font); }>(
+    Constructor<TFontRecall, &NewRecallOf<TFontRecall, TFont>>(
         "Create", "constructor(AFont: TFont)"),
     // TGraphic
     Method<TGraphic, +[](TGraphic* G, TObject* Sender) { (G->*&TGraphicAccess::Changed)(Sender); }>(
@@ -363,7 +370,7 @@ const TEntry cEntries[] = {
                    "constructor(AMetafile: TMetafile; ReferenceDevice: HDC; const CreatedBy: string; const "
                    "Description: string)"),
     Constructor<TPen>(),
-    Constructor<TPenRecall, +[](const TMetaClass*, TPen* Pen) { return new TPenRecall(Pen); }>(
+    Constructor<TPenRecall, &NewRecallOf<TPenRecall, TPen>>(
         "Create", "constructor(APen: TPen)"),
     // TPicture
     Method<TPicture, +[](TPicture* P, TObject*) { P->OnChange(P); }>("Changed", "procedure(Sender: TObject)"),

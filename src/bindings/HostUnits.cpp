@@ -5,6 +5,7 @@
 
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/DialogWindow.h"
 #include "bindings/DeviceLibraryUnits.h"
 #include "bindings/ScriptBindingUnits.h"
 #include "bindings/Startup.h"
@@ -13,6 +14,7 @@
 #include "base/TypInfo.h"
 #include "script-engine/bridge/FirstUse.h"
 #include "script-engine/bridge/Bridge.h"
+#include "ui/HeadlessDialogs.h"
 
 namespace qw {
 
@@ -216,10 +218,14 @@ void RegisterScriptBindings() { RegisterScriptBindingUnits(ScriptBindingUnitCoun
 // the units it does not use; every script still sees the same names in the same order.
 void Initialize_ScriptBindings() {
   UnitsDone = 0;
+  // A dialog of native code that no one can see fails the routine that shows it, as the dialog
+  // routines do, unless the program answers such dialogs itself (headless answers).
+  SetUnseenDialogRefusal(&RefuseUnseenDialog);
   RegisterOnFirstUse(&RegisterScriptBindings, BindingUnitNames ? BindingUnitNames() : nullptr);
 }
 
 void Finalize_ScriptBindings() {
+  SetUnseenDialogRefusal(nullptr);
   DropFirstUse(&RegisterScriptBindings);
   Finalize_HostBindings();
   Finalize_Bindings();

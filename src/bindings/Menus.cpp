@@ -7,6 +7,7 @@
 
 #include "base/VarArray.h"
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "bindings/MessageRecords.h"
 #include "bindings/SystemRecords.h"
@@ -229,7 +230,7 @@ const TEntry cEntries[] = {
     Method<TMenuItem, +[](TMenuItem* I, TMenuItem* Item) { return I->IndexOf(Item); }>(
         "IndexOf", "function(Item: TMenuItem): Integer"),
     Method<TMenuItem, &TMenuItem::IsLine>("IsLine", "function: Boolean"),
-    Method<TMenuItem, +[](TMenuItem* I) { return Made(new TMenuItemEnumerator(I)); }>(
+    Method<TMenuItem, +[](TMenuItem* I) { return Made(NewEnumerator<TMenuItemEnumerator>(I)); }>(
         "GetEnumerator", "function: TMenuItemEnumerator"),
     Method<TMenuItem, &TMenuItem::GetImageList>("GetImageList", "function: TCustomImageList"),
     Method<TMenuItem, &TMenuItem::GetParentMenu>("GetParentMenu", "function: TMenu"),
@@ -249,10 +250,10 @@ const TEntry cEntries[] = {
 
     // TMenuItemEnumerator
     Constructor<TMenuItemEnumerator,
-                +[](const TMetaClass*, TMenuItem* Item) { return new TMenuItemEnumerator(Item); }>(
+                +[](const TMetaClass*, TMenuItem* Item) { return NewEnumerator<TMenuItemEnumerator>(Item); }>(
         "Create", "constructor(AMenuItem: TMenuItem)"),
-    Method<TMenuItemEnumerator, &TMenuItemEnumerator::GetCurrent>("GetCurrent", "function: TMenuItem"),
-    Method<TMenuItemEnumerator, &TMenuItemEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TMenuItemEnumerator, &Walk<TMenuItemEnumerator, &TMenuItemEnumerator::GetCurrent>>("GetCurrent", "function: TMenuItem"),
+    Method<TMenuItemEnumerator, &Walk<TMenuItemEnumerator, &TMenuItemEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
 
     // TMenuItemStack
     Method<TMenuItemStack, &TMenuItemStack::ClearItem>("ClearItem", "procedure(AItem: TMenuItem)"),
@@ -320,7 +321,7 @@ const TEntry cEntries[] = {
     Property<TMenuItem, +[](TMenuItem* I, Integer Index) { return I->Items(Index); }>("Items", "TMenuItem", true),
     Property<TMenuItem, &TMenuItem::MenuIndex, &TMenuItem::SetMenuIndex>("MenuIndex", "Integer"),
     Property<TMenuItem, &TMenuItem::Parent>("Parent", "TMenuItem"),
-    Property<TMenuItemEnumerator, &TMenuItemEnumerator::GetCurrent>("Current", "TMenuItem"),
+    Property<TMenuItemEnumerator, &Walk<TMenuItemEnumerator, &TMenuItemEnumerator::GetCurrent>>("Current", "TMenuItem"),
     Property<TPopupList, &TPopupList::Window>("Window", "HWND"),
     Property<TPopupMenu, &TPopupMenu::PopupComponent, &TPopupMenu::SetPopupComponent>("PopupComponent", "TComponent"),
     Property<TPopupMenu, +[](TPopupMenu* P) { return NewRecord<WPoint>(P->PopupPoint()); }>("PopupPoint", "TPoint"),

@@ -14,6 +14,7 @@
 #include "base/Collection.h"
 #include "base/Com.h"
 #include "base/Component.h"
+#include "base/OwnerRef.h"
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/Set.h"
@@ -1046,6 +1047,9 @@ public:
   explicit TFields(TDataSet* ADataSet);
   ~TFields() override;
   TDataSet* DataSet() const { return FDataSet; }
+  /// The dataset has been freed (fields a script made for it): they and their fields refuse
+  /// from then on.
+  void OwnerFreed();
   Integer Count() const { return Integer(FList.size()); }
   /// The field at Index; EListError for an index out of bounds.
   TField* Fields(Integer Index) const;
@@ -1067,7 +1071,7 @@ public:
   auto end() const { return FList.end(); }
 
 private:
-  TDataSet* FDataSet;
+  TOwnerRef<TDataSet, EDatabaseError> FDataSet;
   std::vector<TField*> FList;
   /// The first field of each name, by FieldNameKey; kept as fields are added, made again after
   /// any other change (FNamesValid false, or a field renamed anywhere since FNamesAt).

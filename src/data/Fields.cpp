@@ -882,9 +882,14 @@ TReferenceField::TReferenceField(TComponent* AOwner) : TDataSetField(AOwner) { S
 
 // ---- TFields
 
-TFields::TFields(TDataSet* ADataSet) : FDataSet(ADataSet) {}
+TFields::TFields(TDataSet* ADataSet) : FDataSet(ADataSet, "The dataset of these fields has been freed") {}
 
 TFields::~TFields() {
+  for (TField* F : FList) F->FDataSet = nullptr;
+}
+
+void TFields::OwnerFreed() {
+  FDataSet.Release();
   for (TField* F : FList) F->FDataSet = nullptr;
 }
 

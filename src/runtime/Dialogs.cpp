@@ -9,6 +9,7 @@
 #include "runtime/Param.h"
 #include "runtime/System.h"
 #include "runtime/Text.h"
+#include "ui/Dialogs.h"
 #include "ui/Forms.h"
 
 namespace qw {
@@ -49,8 +50,13 @@ Integer LibraryMessageBox(std::string_view Message, TMsgDlgButtons Buttons) {
 Integer ShowDialogWithCaption(std::string_view Title, std::string_view Message, TMsgDlgType Kind,
                               TMsgDlgButtons Buttons) {
   EndWhenUnattended(Title, Message);
-  std::unique_ptr<TForm> Dialog(CreateMessageDialog(AnsiString(Message), Kind, Buttons));
-  Dialog->SetCaption(AnsiString(Title));
+  // The dialog service answers first, as for the class library's message dialogs: with this
+  // caption and text, where a test scripts the answer or no one can see the dialog.
+  const AnsiString Caption(Title), Text(Message);
+  TDialogAnswer A;
+  if (DialogServiceAnswer({dkMessage, Caption, Text}, "Message dialog " + Caption + ": " + Text, A)) return A.Result;
+  std::unique_ptr<TForm> Dialog(CreateMessageDialog(Text, Kind, Buttons));
+  Dialog->SetCaption(Caption);
   Dialog->SetPosition(poScreenCenter);
   return Dialog->ShowModal();
 }

@@ -7,6 +7,7 @@
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
+#include "base/OwnerRef.h"
 #include "ui/Controls.h"
 
 namespace qw {
@@ -35,8 +36,11 @@ class TCommonCalendar;
 class TMonthCalColors : public TPersistent {
   QW_CLASS(TMonthCalColors, TPersistent)
 public:
-  explicit TMonthCalColors(TCommonCalendar* AOwner) : FOwner(AOwner) {}
+  explicit TMonthCalColors(TCommonCalendar* AOwner)
+      : FOwner(AOwner, "The calendar of these colors has been freed") {}
   void Assign(TPersistent* Source) override;
+  /// The calendar has been freed (colours a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
   TColor Color(Integer Index) const { return FColors[size_t(Index)]; }
   void SetColor(Integer Index, TColor Value);
 
@@ -54,7 +58,7 @@ public:
   void SetTrailingTextColor(TColor V) { SetColor(5, V); }
 
 private:
-  TCommonCalendar* FOwner;
+  TOwnerRef<TCommonCalendar> FOwner;
   TColor FColors[6] = {clWindow, clWindowText, clActiveCaption, clWhite, clWhite, clInactiveCaptionText};
 };
 

@@ -212,9 +212,10 @@ AnsiString TStatusPanel::GetDisplayName() { return FText.empty() ? TCollectionIt
 
 // ---- TStatusPanels
 
-TStatusPanels::TStatusPanels(TCustomStatusBar* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
+TStatusPanels::TStatusPanels(TCustomStatusBar* AOwner, TClass ItemClass)
+    : TCollection(ItemClass), FOwner(AOwner, "The status bar of these panels has been freed") {}
 
-TPersistent* TStatusPanels::GetOwner() { return FOwner; }
+TPersistent* TStatusPanels::GetOwner() { return FOwner.Get(); }
 
 void TStatusPanels::Update(TCollectionItem*) {
   if (FOwner) FOwner->Invalidate();
@@ -991,9 +992,9 @@ AnsiString THeaderSection::GetDisplayName() { return FText.empty() ? TCollection
 // ---- THeaderSections
 
 THeaderSections::THeaderSections(TCustomHeaderControl* AOwner)
-    : TCollection(THeaderSection::StaticClass()), FOwner(AOwner) {}
+    : TCollection(THeaderSection::StaticClass()), FOwner(AOwner, "The header control of these sections has been freed") {}
 
-TPersistent* THeaderSections::GetOwner() { return FOwner; }
+TPersistent* THeaderSections::GetOwner() { return FOwner.Get(); }
 
 void THeaderSections::Update(TCollectionItem*) {
   if (FOwner) FOwner->Invalidate();

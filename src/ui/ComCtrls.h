@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Collection.h"
+#include "base/OwnerRef.h"
 #include "ui/ExtCtrls.h"
 #include "ui/ImgList.h"
 #include "ui/StdCtrls.h"
@@ -282,6 +283,8 @@ public:
   void Assign(TPersistent* Source) override;
 
   TTreeNodes* Owner() const { return FOwner; }
+  /// The nodes it was made for have been freed (a node a script made): it refuses from then on.
+  void OwnerFreed() { FOwner.Release(); }
   TCustomTreeView* TreeView() const;
   const AnsiString& Text() const { return FText; }
   void SetText(const AnsiString& Value);
@@ -347,7 +350,7 @@ public:
 private:
   friend class TTreeNodes;
   friend class TCustomTreeView;
-  TTreeNodes* FOwner;
+  TOwnerRef<TTreeNodes> FOwner;
   TTreeNode* FParent = nullptr;
   std::vector<TTreeNode*> FChildren;
   AnsiString FText;
@@ -371,6 +374,8 @@ public:
   void Assign(TPersistent* Source) override;
 
   TCustomTreeView* Owner() const { return FOwner; }
+  /// The tree view has been freed (nodes a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
   /// Every node in tree order.
   Integer Count() const;
   TTreeNode* Item(Integer Index) const;
@@ -408,7 +413,7 @@ private:
   void Changed();
   void FreeDeleted();
 
-  TCustomTreeView* FOwner;
+  TOwnerRef<TCustomTreeView> FOwner;
   std::vector<TTreeNode*> FRoots;
   Integer FUpdateCount = 0;
   Integer FDeleteDepth = 0;          // deletions under way, nested through OnDeletion handlers
@@ -712,13 +717,15 @@ public:
   TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
   TListColumn* Items(Integer Index) const { return static_cast<TListColumn*>(TCollection::Items(Index)); }
   TCustomListView* Owner() const { return FOwner; }
+  /// The list view has been freed (columns a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
 
 protected:
   TPersistent* GetOwner() override;
   void Update(TCollectionItem* Item) override;
 
 private:
-  TCustomListView* FOwner;
+  TOwnerRef<TCustomListView> FOwner;
 };
 
 class TListItems;
@@ -732,6 +739,8 @@ public:
   void Assign(TPersistent* Source) override;
 
   TListItems* Owner() const { return FOwner; }
+  /// The items it was made for have been freed (an item a script made): it refuses from then on.
+  void OwnerFreed() { FOwner.Release(); }
   TCustomListView* ListView() const;
   const AnsiString& Caption() const { return FCaption; }
   void SetCaption(const AnsiString& Value);
@@ -791,7 +800,7 @@ public:
 private:
   friend class TListItems;
   friend class TCustomListView;
-  TListItems* FOwner;
+  TOwnerRef<TListItems> FOwner;
   AnsiString FCaption;
   std::unique_ptr<TStringList> FSubItems;
   TImageIndex FImageIndex = -1;
@@ -816,6 +825,8 @@ public:
   void Assign(TPersistent* Source) override;
 
   TCustomListView* Owner() const { return FOwner; }
+  /// The list view has been freed (items a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
   Integer Count() const { return Integer(FItems.size()); }
   /// Sets the number of items of an owner-data list view, which asks OnData for what they show.
   void SetCount(Integer Value);
@@ -838,7 +849,7 @@ private:
   void ReadData(TStream* Stream);
   void WriteData(TStream* Stream);
   void Changed();
-  TCustomListView* FOwner;
+  TOwnerRef<TCustomListView> FOwner;
   std::vector<TListItem*> FItems;
   Integer FUpdateCount = 0;
 };
@@ -849,7 +860,10 @@ QW_ENUM(TIconArrangement, iaTop, iaLeft)
 class TIconOptions : public TPersistent {
   QW_CLASS(TIconOptions, TPersistent)
 public:
-  explicit TIconOptions(TCustomListView* AOwner) : FListView(AOwner) {}
+  explicit TIconOptions(TCustomListView* AOwner)
+      : FListView(AOwner, "The list view of these icon options has been freed") {}
+  /// The list view has been freed (options a script made for it): they refuse from then on.
+  void OwnerFreed() { FListView.Release(); }
   void Assign(TPersistent* Source) override;
   TIconArrangement Arrangement() const { return FArrangement; }
   void SetArrangement(TIconArrangement Value);
@@ -862,7 +876,7 @@ protected:
   TPersistent* GetOwner() override;
 
 private:
-  TCustomListView* FListView;
+  TOwnerRef<TCustomListView> FListView;
   TIconArrangement FArrangement = iaTop;
   bool FAutoArrange = false, FWrapText = true;
 };
@@ -1192,13 +1206,15 @@ public:
   TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
   TStatusPanel* Items(Integer Index) const { return static_cast<TStatusPanel*>(TCollection::Items(Index)); }
   TCustomStatusBar* StatusBar() const { return FOwner; }
+  /// The status bar has been freed (panels a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
 
 protected:
   TPersistent* GetOwner() override;
   void Update(TCollectionItem* Item) override;
 
 private:
-  TCustomStatusBar* FOwner;
+  TOwnerRef<TCustomStatusBar> FOwner;
 };
 
 /// Asks a status bar for the rectangle of part WParam, into the TRect at LParam.
@@ -1704,8 +1720,11 @@ struct TCharFormat {
 class TTextAttributes : public TPersistent {
   QW_CLASS(TTextAttributes, TPersistent)
 public:
-  TTextAttributes(TCustomRichEdit* AOwner, TAttributeType AType) : FOwner(AOwner), FType(AType) {}
+  TTextAttributes(TCustomRichEdit* AOwner, TAttributeType AType)
+      : FOwner(AOwner, "The rich edit of these attributes has been freed"), FType(AType) {}
   void Assign(TPersistent* Source) override;
+  /// The rich edit has been freed (attributes a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
 
   TColor Color() const;
   void SetColor(TColor Value);
@@ -1729,7 +1748,7 @@ public:
 private:
   TCharFormat Get() const;
   void Set(const std::function<void(TCharFormat&)>& Change);
-  TCustomRichEdit* FOwner;
+  TOwnerRef<TCustomRichEdit> FOwner;
   TAttributeType FType;
 };
 
@@ -1737,8 +1756,11 @@ private:
 class TParaAttributes : public TPersistent {
   QW_CLASS(TParaAttributes, TPersistent)
 public:
-  explicit TParaAttributes(TCustomRichEdit* AOwner) : FOwner(AOwner) {}
+  explicit TParaAttributes(TCustomRichEdit* AOwner)
+      : FOwner(AOwner, "The rich edit of these attributes has been freed") {}
   void Assign(TPersistent* Source) override;
+  /// The rich edit has been freed (attributes a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   Integer FirstIndent() const { return FFirstIndent; }
@@ -1759,7 +1781,7 @@ private:
   friend class TCustomRichEdit;
   void Changed();
   std::vector<Integer> FTabs;
-  TCustomRichEdit* FOwner;
+  TOwnerRef<TCustomRichEdit> FOwner;
   TAlignment FAlignment = taLeftJustify;
   Integer FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0;
   TNumberingStyle FNumbering = nsNone;
@@ -1925,13 +1947,15 @@ public:
   explicit THeaderSections(TCustomHeaderControl* AOwner);
   THeaderSection* Add() { return static_cast<THeaderSection*>(TCollection::Add()); }
   THeaderSection* Items(Integer Index) const { return static_cast<THeaderSection*>(TCollection::Items(Index)); }
+  /// The header control has been freed (sections a script made for it): they refuse from then on.
+  void OwnerFreed() { FOwner.Release(); }
 
 protected:
   TPersistent* GetOwner() override;
   void Update(TCollectionItem* Item) override;
 
 private:
-  TCustomHeaderControl* FOwner;
+  TOwnerRef<TCustomHeaderControl> FOwner;
 };
 
 QW_ENUM(TSectionTrackState, tsTrackBegin, tsTrackMove, tsTrackEnd)

@@ -115,7 +115,8 @@ void TComboExItems::Update(TCollectionItem* Item) {
 
 // ---- TComboBoxExStrings
 
-TComboBoxExStrings::TComboBoxExStrings(TCustomComboBoxEx* Owner) : FCombo(Owner) {}
+TComboBoxExStrings::TComboBoxExStrings(TCustomComboBoxEx* Owner)
+    : FCombo(Owner, "The combo box of these strings has been freed") {}
 
 TComboExItems* TComboBoxExStrings::ItemsEx() const { return FCombo->ItemsEx(); }
 void TComboBoxExStrings::SetItemsEx(TComboExItems* Value) { ItemsEx()->Assign(Value); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/Collection.h"
+#include "base/OwnerRef.h"
 #include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
 
@@ -87,6 +88,8 @@ public:
                         Integer OverlayImageIndex, Integer Indent, Pointer Data);
   TComboExItems* ItemsEx() const;
   void SetItemsEx(TComboExItems* Value);
+  /// The combo box has been freed (strings a script made for it): they refuse from then on.
+  void OwnerFreed() { FCombo.Release(); }
   TListItemsSortType SortType() const { return FSortType; }
   /// Sorts the items by caption for stText and stBoth (by data pointer for stData).
   void SetSortType(TListItemsSortType Value);
@@ -103,7 +106,7 @@ protected:
   void PutObject(Integer Index, TObject* AObject) override;
 
 private:
-  TCustomComboBoxEx* FCombo;
+  TOwnerRef<TCustomComboBoxEx> FCombo;
   TListItemsSortType FSortType = stNone;
 };
 

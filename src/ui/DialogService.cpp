@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/Published.h"
+#include "platform/Display.h"
 #include "ui/Dialogs.h"
 #include "ui/HeadlessDialogs.h"
 
@@ -21,6 +22,7 @@ struct TServiceState {
   bool Headless = false;
   std::function<void(const AnsiString&)> HeadlessListener;
   Integer HeadlessCount = 0;
+  void (*Refuse)(const TDialogRequest&) = nullptr;
 };
 
 TServiceState& State() {
@@ -34,6 +36,17 @@ TServiceState& State() {
   std::fputc('\n', stdout);
   std::fflush(stdout);
   std::_Exit(1);
+}
+
+/// An interactive dialog without headless answers: the program's refusal, when it installed one
+/// and no display can be started.
+void RefuseUnseen(const TDialogRequest& Request) {
+  void (*Refuse)(const TDialogRequest&) = nullptr;
+  {
+    std::lock_guard<std::mutex> G(State().Lock);
+    Refuse = State().Refuse;
+  }
+  if (Refuse && !StartDisplay()) Refuse(Request);
 }
 
 }  // namespace
@@ -53,7 +66,11 @@ bool DialogServiceAnswer(const TDialogRequest& Request, const AnsiString& Line, 
   std::unique_lock<std::mutex> G(S.Lock);
   switch (S.Mode) {
     case dsmInteractive: {
-      if (!S.Headless) return false;
+      if (!S.Headless) {
+        G.unlock();
+        RefuseUnseen(Request);
+        return false;
+      }
       ++S.HeadlessCount;
       std::function<void(const AnsiString&)> Listener = S.HeadlessListener;
       G.unlock();
@@ -88,12 +105,21 @@ Integer HeadlessDialogCount() {
   return State().HeadlessCount;
 }
 
+void SetUnseenDialogRefusal(void (*Refuse)(const TDialogRequest& Request)) {
+  std::lock_guard<std::mutex> G(State().Lock);
+  State().Refuse = Refuse;
+}
+
 bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result) {
-  {
-    std::lock_guard<std::mutex> G(State().Lock);
-    if (State().Mode == dsmInteractive && !State().Headless) return false;
-  }
   TDialogRequest R{dkModalForm, Form->Caption(), Form->ClassName()};
+  {
+    std::unique_lock<std::mutex> G(State().Lock);
+    if (State().Mode == dsmInteractive && !State().Headless) {
+      G.unlock();
+      RefuseUnseen(R);
+      return false;
+    }
+  }
   TDialogAnswer A;
   DialogServiceAnswer(R, "Running modal dialog " + AnsiString(Form->ClassName()) + " " + Form->Caption(), A);
   // The form goes through what showing and closing it would run: OnShow, the script's changes

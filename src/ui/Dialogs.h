@@ -91,7 +91,8 @@ TDialogServiceMode DialogServiceMode();
 void SetDialogServiceMode(TDialogServiceMode Mode);
 /// Hands a dialog to the service. Scripted: records it and answers it from the script (raises
 /// EDialogScriptError when the script has no answer left); unattended: writes Line to standard
-/// output and ends the process with exit code 1; interactive: answers false, the dialog is shown.
+/// output and ends the process with exit code 1; interactive: answers false, the dialog is shown
+/// (unless no one can see it: headless answers, or the program's refusal, see HeadlessDialogs.h).
 bool DialogServiceAnswer(const TDialogRequest& Request, const AnsiString& Line, TDialogAnswer& Answer);
 /// The service's part of TCustomForm::ShowModal: true with the result when it answered.
 bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result);

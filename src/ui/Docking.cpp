@@ -68,6 +68,7 @@ void TDragDockObject::EraseDragDockImage() {
 }
 
 void TBaseDragControlObject::EndDrag(TObject* Target, Integer X, Integer Y) {
+  if (FControlGone) throw EInvalidOperation("The control of this drag object has been freed");
   if (Control) Control->DoEndDrag(Target, X, Y);
 }
 
@@ -343,7 +344,8 @@ void TDockZone::Update() {
 // ---- The dock tree
 
 TDockTree::TDockTree(TObject* DockSite)
-    : FDockSite(dynamic_cast<TWinControl*>(DockSite)), FTopZone(new TDockZone(this)) {}
+    : FDockSite(dynamic_cast<TWinControl*>(DockSite), "The dock site of this dock tree has been freed"),
+      FTopZone(new TDockZone(this)) {}
 
 TDockTree::~TDockTree() { delete FTopZone; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Com.h"
+#include "base/OwnerRef.h"
 #include "ui/Controls.h"
 
 namespace qw {
@@ -58,6 +59,12 @@ public:
   /// What the class reference's constructor takes: the control.
   using TCreateArg = TObject*;
   explicit TBaseDragControlObject(TObject* AControl) { Control = dynamic_cast<TControl*>(AControl); }
+  /// The control has been freed (a drag object a script made for it): the end of the drag
+  /// refuses from then on.
+  void OwnerFreed() {
+    Control = nullptr;
+    FControlGone = true;
+  }
   /// Tells the control the drag ended over Target (nil: nowhere) at X, Y.
   virtual void EndDrag(TObject* Target, Integer X, Integer Y);
   void Finished(TObject* Target, Integer X, Integer Y, bool Accepted) override {
@@ -65,6 +72,9 @@ public:
   }
   /// Over a target that accepts it, the control's own drag cursor.
   TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+
+private:
+  bool FControlGone = false;
 };
 
 class TDragControlObject : public TBaseDragControlObject {
@@ -175,6 +185,8 @@ public:
   static constexpr Integer cGrabberSize = 12;
 
   TWinControl* DockSite() const { return FDockSite; }
+  /// The dock site has been freed (a tree a script made for it): the tree refuses from then on.
+  void OwnerFreed() { FDockSite.Release(); }
   TDockZone* TopZone() const { return FTopZone; }
   /// The zone of a docked control (nil: not docked here).
   TDockZone* FindControlZone(TControl* Control) const;
@@ -214,7 +226,7 @@ public:
 private:
   friend class TDockZone;
   void Layout();
-  TWinControl* FDockSite;
+  TOwnerRef<TWinControl> FDockSite;
   TDockZone* FTopZone;
   TControl* FReplacingControl = nullptr;
   Integer FUpdateCount = 0;

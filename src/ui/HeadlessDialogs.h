@@ -2,7 +2,9 @@
 // While headless answers are on, every dialog that the interactive service would show takes its
 // safe answer instead (Cancel: nothing is replaced, removed or overwritten), its text goes to
 // standard error and to the listener, and it is counted, so that the run can end saying it failed.
-// Scripted and unattended services are not affected.
+// Scripted and unattended services are not affected. A program with no one to answer and no
+// messages panel to tell (a script run without a display) installs a refusal instead: the dialog
+// raises its error rather than wait on a surface no one sees.
 #pragma once
 
 #include <functional>
@@ -15,5 +17,11 @@ namespace qw {
 void SetHeadlessDialogs(bool On, std::function<void(const AnsiString& Line)> Listener = nullptr);
 /// How many dialogs were answered headless since the start.
 Integer HeadlessDialogCount();
+
+struct TDialogRequest;
+/// With headless answers off, a dialog that would be shown where no display can be started calls
+/// Refuse, which raises the program's error for it; nil (the default) shows it all the same, on
+/// its surface, where a test answers it.
+void SetUnseenDialogRefusal(void (*Refuse)(const TDialogRequest& Request));
 
 }  // namespace qw

@@ -181,9 +181,10 @@ AnsiString TListColumn::GetDisplayName() { return FCaption.empty() ? TCollection
 
 // ---- TListColumns
 
-TListColumns::TListColumns(TCustomListView* AOwner) : TCollection(TListColumn::StaticClass()), FOwner(AOwner) {}
+TListColumns::TListColumns(TCustomListView* AOwner)
+    : TCollection(TListColumn::StaticClass()), FOwner(AOwner, "The list view of these columns has been freed") {}
 
-TPersistent* TListColumns::GetOwner() { return FOwner; }
+TPersistent* TListColumns::GetOwner() { return FOwner.Get(); }
 
 void TListColumns::Update(TCollectionItem*) {
   if (FOwner) {
@@ -194,7 +195,8 @@ void TListColumns::Update(TCollectionItem*) {
 
 // ---- TListItem
 
-TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(std::make_unique<TStringList>()) {
+TListItem::TListItem(TListItems* AOwner)
+    : FOwner(AOwner, "The items of this list item have been freed"), FSubItems(std::make_unique<TStringList>()) {
   FSubItems->OnChange = [this](TObject*) {
     TCustomListView* V = ListView();
     if (V && !V->FFetching) V->Invalidate();
@@ -219,7 +221,7 @@ void TListItem::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->FOwner : nullptr; }
+TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->FOwner.Needed() : nullptr; }
 
 void TListItem::SetCaption(const AnsiString& Value) {
   if (FCaption == Value) return;
@@ -406,7 +408,7 @@ void TIconOptions::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-TPersistent* TIconOptions::GetOwner() { return FListView; }
+TPersistent* TIconOptions::GetOwner() { return FListView.Get(); }
 
 void TIconOptions::SetArrangement(TIconArrangement Value) {
   if (FArrangement == Value) return;
@@ -474,7 +476,7 @@ void TWorkAreas::Update(TCollectionItem*) {
 
 // ---- TListItems
 
-TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
+TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner, "The list view of these items has been freed") {}
 
 TListItems::~TListItems() {
   for (TListItem* I : FItems) delete I;

@@ -102,7 +102,7 @@ using namespace streamdata;
 
 // ---- TTreeNode
 
-TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
+TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner, "The nodes of this tree node have been freed") {}
 
 TTreeNode::~TTreeNode() {
   FDeleting = true;
@@ -125,7 +125,7 @@ void TTreeNode::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->FOwner : nullptr; }
+TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->FOwner.Needed() : nullptr; }
 
 void TTreeNode::SetText(const AnsiString& Value) {
   if (FText == Value) return;
@@ -326,7 +326,7 @@ bool TTreeNode::AlphaSort(bool Recurse) {
 
 // ---- TTreeNodes
 
-TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner) {}
+TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner, "The tree view of these nodes has been freed") {}
 
 TTreeNodes::~TTreeNodes() {
   for (TTreeNode* N : FRoots) delete N;

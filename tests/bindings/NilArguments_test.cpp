@@ -1,7 +1,8 @@
-// Nil where a routine needs an object, an index or a count out of range, and owners and links
-// that would make a loop, as `quillwork run` meets them: each script makes the call inside
-// try ... except and prints the error it took. Each of these calls ended the program (a
-// segmentation fault, or memory taken until the system ended it) before its handler was reached.
+// Nil where a routine needs an object, an index or a count out of range, owners and links that
+// would make a loop, objects that outlive the one they were made around, and dialogs no one can
+// see, as `quillwork run` meets them: each script makes the call inside try ... except and prints
+// the error it took. Each of these calls ended the program (a segmentation fault, or memory taken
+// until the system ended it) or hung it before its handler was reached.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -125,13 +126,17 @@ constexpr TNilCase cCases[] = {
     {"", "TSignalLinkManager.Create(nil).SignalLinks[-1]", "List index out of bounds (-1)"},
     {"", "TList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
     {"", "TInterfaceList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
+    // A dialog of native code where no display can be started fails as the dialog routines do.
+    {"", "XilinxFPGA_ResetFlash(nil)",
+     "The dialog \"Error\" (Unsupported Device) shows a window, and there is no display to show it on (DISPLAY is "
+     "not set or cannot be reached)"},
 };
 
 /// What `quillwork run` printed for a script that makes Call after Setup inside try ... except,
 /// with its exit code.
-std::string RunGuarded(const test::TTempFolder& Folder, const TNilCase& Case, int& ExitCode) {
+std::string RunGuarded(const test::TTempFolder& Folder, std::string_view Setup, std::string_view Call, int& ExitCode) {
   const std::string Script = Folder.Path("guarded.pas");
-  std::ofstream(Script) << "var DS, S, L, C, D;\nbegin\n  " << Case.Setup << "\n  try\n    " << Case.Call
+  std::ofstream(Script) << "var DS, S, L, C, D;\nbegin\n  " << Setup << "\n  try\n    " << Call
                         << ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\nend.\n";
   const std::string Command = "cd '" + Folder.Path() + "' && QUILLWORK_HEADLESS=1 HOME='" + Folder.Path() + "' " +
                               QW_HOST_PROGRAM + " run '" + Script + "' 2>&1";
@@ -148,9 +153,111 @@ TEST(NilArguments, AScriptsHandlerTakesTheErrorOfANilObjectAnIndexOutOfRangeOrAL
   test::TTempFolder Folder;
   for (const TNilCase& Case : cCases) {
     int ExitCode = 0;
-    const std::string Out = RunGuarded(Folder, Case, ExitCode);
+    const std::string Out = RunGuarded(Folder, Case.Setup, Case.Call, ExitCode);
     EXPECT_EQ(ExitCode, 0) << Case.Call << "\n" << Out;
     EXPECT_EQ(Out, std::string(Case.Printed) + "\n") << Case.Call;
+  }
+}
+
+/// An object made around D, which the script frees first: Make makes S (and D), Use then needs
+/// what S points into, and Free lets S go.
+struct TOutlivedCase {
+  const char* Make;
+  const char* Use;
+  const char* Refusal;  // the error Use takes
+  const char* Free = "S.Free";
+};
+
+constexpr TOutlivedCase cOutlived[] = {
+    // Collections, lists and options a script makes for a control.
+    {"D := THeaderControl.Create(nil); S := THeaderSections.Create(D);", "S.Add",
+     "The header control of these sections has been freed"},
+    {"D := TStatusBar.Create(nil); S := TStatusPanels.Create(D);", "S.Add",
+     "The status bar of these panels has been freed"},
+    {"D := TListView.Create(nil); S := TListColumns.Create(D);", "S.Add",
+     "The list view of these columns has been freed"},
+    {"D := TListView.Create(nil); S := TListItems.Create(D);", "S.Add", "The list view of these items has been freed"},
+    {"D := TListView.Create(nil); S := TIconOptions.Create(D);", "S.AutoArrange := True",
+     "The list view of these icon options has been freed"},
+    {"D := TTreeView.Create(nil); S := TTreeNodes.Create(D);", "S.Add(nil, 'x')",
+     "The tree view of these nodes has been freed"},
+    {"D := TMonthCalendar.Create(nil); S := TMonthCalColors.Create(D);", "S.BackColor := 0",
+     "The calendar of these colors has been freed"},
+    {"D := TRichEdit.Create(nil); S := TParaAttributes.Create(D);", "S.Alignment := taCenter",
+     "The rich edit of these attributes has been freed"},
+    {"D := TRichEdit.Create(nil); S := TTextAttributes.Create(D, atSelected);", "S.Size := 3",
+     "The rich edit of these attributes has been freed"},
+    {"D := TComboBoxEx.Create(nil); S := TComboBoxExStrings.Create(D);", "S.Add('x')",
+     "The combo box of these strings has been freed"},
+    {"D := TPanel.Create(nil); S := TDragControlObject.Create(D);", "S.EndDrag(nil, 0, 0)",
+     "The control of this drag object has been freed"},
+    // Counted through its interface: the last reference frees it.
+    {"D := TPanel.Create(nil); S := TDockTree.Create(D);", "S.ResetBounds(True)",
+     "The dock site of this dock tree has been freed", "S := nil"},
+    // An item or a node made for a list, freed with its control or by itself.
+    {"D := TListView.Create(nil); S := TListItem.Create(D.Items);", "S.Caption := 'x'",
+     "The items of this list item have been freed"},
+    {"D := TTreeView.Create(nil); S := TTreeNode.Create(D.Items);", "S.Text := 'x'",
+     "The nodes of this tree node have been freed"},
+    // A dataset's fields, and a field added to them.
+    {"D := TClientDataSet.Create(nil); S := TFields.Create(D);", "S.Add(TIntegerField.Create(nil))",
+     "The dataset of these fields has been freed"},
+    {"D := TClientDataSet.Create(nil); S := TFields.Create(D); L := TIntegerField.Create(nil); L.FieldName := 'I';"
+     " S.Add(L);",
+     "L.AsInteger := 5", "Field 'I' has no dataset"},
+    // Enumerators over what goes with their control.
+    {"D := TListView.Create(nil); D.Items.Add; S := D.Items.GetEnumerator;", "S.MoveNext",
+     "The object TListItemsEnumerator walked is gone"},
+    {"D := TTreeView.Create(nil); D.Items.Add(nil, 'x'); S := TTreeNodesEnumerator.Create(D.Items);", "S.MoveNext",
+     "The object TTreeNodesEnumerator walked is gone"},
+    {"D := TToolBar.Create(nil); S := TToolBarEnumerator.Create(D);", "S.Current",
+     "The object TToolBarEnumerator walked is gone"},
+    {"D := TMenuItem.Create(nil); S := D.GetEnumerator;", "S.MoveNext", "The object TMenuItemEnumerator walked is gone"},
+    {"D := TActionList.Create(nil); S := TActionListEnumerator.Create(D);", "S.MoveNext",
+     "The object TActionListEnumerator walked is gone"},
+    {"D := TTaskDialog.Create(nil); S := D.Buttons.GetEnumerator;", "S.MoveNext",
+     "The object TTaskDialogButtonsEnumerator walked is gone"},
+    {"D := TClientDataSet.Create(nil); D.FieldDefs.Add('I', ftInteger); D.CreateDataSet;"
+     " S := TFieldsEnumerator.Create(D.Fields);",
+     "S.MoveNext", "The object TFieldsEnumerator walked is gone"},
+    // A string list's adapter answers through its interface.
+    {"D := TStringList.Create; S := TStringsAdapter.Create(D);", "S.Count",
+     "The string list of this adapter has been freed", "S := nil"},
+};
+
+TEST(OutlivedArguments, AnObjectMadeAroundOneTheScriptFreesRefusesAndIsFreedHarmlessly) {
+  test::TTempFolder Folder;
+  for (const TOutlivedCase& C : cOutlived) {
+    int ExitCode = 0;
+    const std::string Setup = std::string(C.Make) + " D.Free;";
+    const std::string Call = std::string("try ") + C.Use + " except WriteLn(ExceptionMessage) end; " + C.Free;
+    const std::string Out = RunGuarded(Folder, Setup, Call, ExitCode);
+    EXPECT_EQ(ExitCode, 0) << C.Make << "\n" << Out;
+    EXPECT_EQ(Out, std::string(C.Refusal) + "\nno error\n") << C.Make;
+  }
+}
+
+// What is left to them once the object they were made around is gone: a recall forgets it, an
+// owned collection has no owner.
+TEST(OutlivedArguments, ARecallForgetsAndACollectionLosesItsOwner) {
+  test::TTempFolder Folder;
+  const struct {
+    const char* Setup;
+    const char* Call;
+    const char* Printed;
+  } Cases[] = {
+      {"D := TFont.Create; S := TFontRecall.Create(D); D.Free;", "S.Free", "no error"},
+      {"D := TPen.Create; S := TPenRecall.Create(D); D.Free;", "S.Free", "no error"},
+      {"D := TBrush.Create; S := TBrushRecall.Create(D); D.Free;", "S.Free", "no error"},
+      {"D := TComponent.Create(nil); S := TOwnedCollection.Create(D, TCollectionItem);"
+       " WriteLn(S.Owner = D); D.Free;",
+       "WriteLn(S.Owner = nil); WriteLn(S.GetNamePath); S.Free", "True\nTrue\nTOwnedCollection\nno error"},
+  };
+  for (const auto& C : Cases) {
+    int ExitCode = 0;
+    const std::string Out = RunGuarded(Folder, C.Setup, C.Call, ExitCode);
+    EXPECT_EQ(ExitCode, 0) << C.Setup << "\n" << Out;
+    EXPECT_EQ(Out, std::string(C.Printed) + "\n") << C.Setup;
   }
 }
 

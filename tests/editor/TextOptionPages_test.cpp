@@ -130,16 +130,12 @@ TEST_F(TextOptionPages, DefaultsOfTheGeneralPageAreThePreferencesDefaults) {
 TEST_F(TextOptionPages, LeavingTheTabStopsReportsTheirFirstFault) {
   auto Page = this->Page<TTextPrefsForm_General>();
   Page->Show();
-  AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{
-      mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-        Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
-      }}};
+  TDialogScript Script{TDialogAnswer{}};
   Page->TabStopEdit->SetText("4, 8, 8");
   Page->BlockIndentEdit->SetFocus();
   EXPECT_FALSE(Page->CheckTabStopEdit());
   ASSERT_EQ(Script.Requests().size(), 1u);
-  EXPECT_EQ(Shown, "Tab stops must be in ascending order.");
+  EXPECT_EQ(Script.Requests()[0].Text, "Tab stops must be in ascending order.");
   EXPECT_TRUE(Page->TabStopEdit->Focused()) << "the focus is back in the edit";
   Page->TabStopEdit->SetText("4, 8, 12");
   EXPECT_TRUE(Page->CheckTabStopEdit());

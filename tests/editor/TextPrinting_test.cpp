@@ -177,11 +177,9 @@ TEST_F(TextPrinting, AMarginThatIsNoNumberIsRefusedAndKeepsTheIndent) {
   AnsiString Refusal;
   TDialogScript Script{PrintOptions(mrOk, [&](TPrintForm& D) {
     D.MarginEdit->SetText("wide");
-    TDialogScript Inner{TDialogAnswer{
-        mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-          Refusal = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
-        }}};
+    TDialogScript Inner{TDialogAnswer{}};
     EXPECT_FALSE(D.MarginEditExit());
+    if (!Inner.Requests().empty()) Refusal = Inner.Requests().back().Text;
   })};
   ASSERT_TRUE(ShowPrintOptions(Doc->ActivePane(), "unit.pas", false, PrintNow, Selected, EditorPreferences()));
   EXPECT_EQ(Refusal, "Please enter a number");
@@ -196,12 +194,10 @@ TEST_F(TextPrinting, APrinterThatRefusesTheJobIsReported) {
     EXPECT_EQ(PdfPages(File), "2") << "the printer gets the pages as a PDF file";
     return AnsiString("the printer is out of paper");
   };
-  AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{
-      mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-        Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
-      }}};
+  TDialogScript Script{TDialogAnswer{}};
   Run(&ITextEditorCommands::Print, "");
+  ASSERT_EQ(Script.Requests().size(), 1u);
+  const AnsiString Shown = Script.Requests()[0].Text;
   EXPECT_EQ(Sent, std::vector<AnsiString>{"Lab"});
   EXPECT_EQ(Shown, "The printer \"Lab\" did not print the document: the printer is out of paper.");
 }
@@ -303,12 +299,10 @@ TEST_F(TextPrinting, APrinterThatTakesNoJobsIsToldBeforeThePagesAreLaidOut) {
 
 TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {
   UseSystemPrinters({"No such printer here"}, "No such printer here");
-  AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{
-      mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-        Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
-      }}};
+  TDialogScript Script{TDialogAnswer{}};
   Run(&ITextEditorCommands::Print, "");
+  ASSERT_EQ(Script.Requests().size(), 1u);
+  const AnsiString Shown = Script.Requests()[0].Text;
   EXPECT_TRUE(Shown.starts_with("The printer \"No such printer here\" did not print the document: ")) << Shown;
   EXPECT_GT(Shown.size(), 70u) << "with the service's reason";
 }

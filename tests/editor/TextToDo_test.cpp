@@ -141,14 +141,11 @@ TEST_F(TextDocumentTest, UpdatesAreOneUndoableChange) {
   EXPECT_EQ(Source().LineText(2), "{TODO Name=added|UID=U2}end") << "an empty old item inserts at the caret";
 
   Source().SetReadOnly(true);
-  AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{.Apply = [&](TObject* F) {
-    Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption();
-  }}};
+  TDialogScript Script{TDialogAnswer{}};
   Doc->ToDo_ItemUpdate(u"Name=added|UID=U2", u"", &Ok);
   EXPECT_FALSE(Ok);
-  EXPECT_EQ(Script.Requests().size(), 1u) << "the message shows once";
-  EXPECT_EQ(Shown, "The document \"" + Path + "\" is read-only.");
+  ASSERT_EQ(Script.Requests().size(), 1u) << "the message shows once";
+  EXPECT_EQ(Script.Requests()[0].Text, "The document \"" + Path + "\" is read-only.");
   EXPECT_EQ(Source().LineText(2), "{TODO Name=added|UID=U2}end");
 }
 

@@ -408,17 +408,13 @@ TEST_F(DebugDialogs, TheBreakpointDialogChecksItsInputInOrder) {
     auto D = NewDialog<TfrmBreakPoint>(nullptr, C.Adding, &Module);
     D->SetValues(C.File, -1, u"", true);
     D->txtLineNumber->SetText(C.Line);
-    AnsiString Shown;
     TDialogAnswer Answer;
-    Answer.Apply = [&](TObject* F) {
-      Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption();
-    };
     TDialogScript Script{Answer};
     bool Passed = D->ValidateInput();
     EXPECT_EQ(Passed, C.Message == nullptr) << C.Line;
     if (!C.Message) continue;
     ASSERT_FALSE(Script.Requests().empty()) << C.Message;
-    EXPECT_EQ(Shown, C.Message);
+    EXPECT_EQ(Script.Requests().back().Text, C.Message);
     EXPECT_EQ(Script.Requests().back().Caption, "Error");
     if (C.Focused && C.Adding) EXPECT_EQ(D->ActiveControl(), D->FindComponent(C.Focused)) << C.Message;
   }

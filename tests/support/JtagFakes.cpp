@@ -266,31 +266,26 @@ void TFakeSoftDevice::AcceptDownloads(const char16_t* Description) {
   Device.Results.GetDeviceState = RT_SoftDevices::eDeviceState_Programmed;
 }
 
-TErrorSink::TErrorSink(int Answers) : FTexts(std::make_shared<std::vector<std::string>>()) {
-  for (int I = 0; I < Answers; ++I) {
-    TDialogAnswer Answer;
-    Answer.Apply = [Texts = FTexts](TObject* Dialog) {
-      auto* Form = dynamic_cast<TComponent*>(Dialog);
-      auto* Label = Form ? dynamic_cast<TLabel*>(Form->FindComponent("Message")) : nullptr;
-      Texts->push_back(Label ? Label->Caption() : std::string());
-    };
-    FScript.Answer(std::move(Answer));
-  }
+TErrorSink::TErrorSink(int Answers) {
+  for (int I = 0; I < Answers; ++I) FScript.Answer(TDialogAnswer{});
 }
 
 std::vector<std::string> TErrorSink::Boxes() const {
   std::vector<std::string> Out;
-  const auto& Asked = FScript.Requests();
-  for (size_t I = 0; I < Asked.size(); ++I)
-    Out.push_back(Asked[I].Caption + ": " + (I < FTexts->size() ? (*FTexts)[I] : std::string()));
+  for (const TDialogRequest& R : FScript.Requests()) Out.push_back(R.Caption + ": " + R.Text);
   return Out;
 }
 
-std::vector<std::string> TErrorSink::Texts() const { return *FTexts; }
+std::vector<std::string> TErrorSink::Texts() const {
+  std::vector<std::string> Out;
+  for (const TDialogRequest& R : FScript.Requests()) Out.push_back(R.Text);
+  return Out;
+}
 
 std::vector<std::string> TErrorSink::Take() {
-  std::vector<std::string> Out(FTexts->begin() + std::ptrdiff_t(std::min(FTaken, FTexts->size())), FTexts->end());
-  FTaken = FTexts->size();
+  std::vector<std::string> All = Texts();
+  std::vector<std::string> Out(All.begin() + std::ptrdiff_t(std::min(FTaken, All.size())), All.end());
+  FTaken = All.size();
   return Out;
 }
 

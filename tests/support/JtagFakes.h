@@ -132,7 +132,6 @@ public:
   std::vector<std::string> Take();
 
 private:
-  std::shared_ptr<std::vector<std::string>> FTexts;
   size_t FTaken = 0;
   TDialogScript FScript;
 };

@@ -89,8 +89,6 @@ struct TLeftOut {
 constexpr TLeftOut cLeftOut[] = {
     {"SendEmail", "starts the desktop's mail program"},
     {"RunOpenDocumentDialog", "opens the host's file dialog and waits for a person"},
-    {"XilinxFPGA_ResetFlash", "erases a device's flash over JTAG; a driver it cannot read is shown in a dialog"},
-    {"XilinxFPGA_ProgramFlash", "writes a device's flash over JTAG; a driver it cannot read is shown in a dialog"},
 };
 
 bool IsLeftOut(std::string_view Name) {

@@ -415,5 +415,26 @@ TEST_F(E2E, SteppingThroughTwoUnitsAndTheCallStack) {
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "42") == 1; }, Last)) << Joined(Last);
 }
 
+// A message box that native code shows for a routine a script calls (the flash routine's
+// "Unsupported Device") shows on the display and is answered there; the script then goes on. Without
+// a display the same call is a script error (see the bindings' tests).
+TEST_F(E2E, ARoutinesMessageBoxShowsOnTheDisplayAndTheScriptGoesOn) {
+  std::string File = Write("Flash.pas",
+                           "begin\n"
+                           "  XilinxFPGA_ResetFlash(nil);\n"
+                           "  WriteLn('after the box');\n"
+                           "end.\n");
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Error"); }, Last))
+      << "the routine's box shows:\n" << Joined(Last) << Joined(S->Ask("messages"));
+  S->X.Key("Return");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "after the box") == 1; }, Last))
+      << Joined(Last);
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

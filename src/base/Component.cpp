@@ -1,6 +1,7 @@
 #include "base/Component.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "base/Exceptions.h"
@@ -181,8 +182,9 @@ void TComponent::Insert(TComponent* AComponent) {
 void TComponent::Remove(TComponent* AComponent) {
   UnindexName(AComponent);
   AComponent->FOwner = nullptr;
-  auto It = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (It != FComponents.end()) FComponents.erase(It);
+  // From the end: an owner frees what it owns last first, so the search is one step then.
+  auto It = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+  if (It != FComponents.rend()) FComponents.erase(std::next(It).base());
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

@@ -919,20 +919,22 @@ void TField::SetFieldName(const AnsiString& Value) {
 }
 
 void TFields::Add(TField* Field) {
+  TDataSet* DS = FDataSet;  // refuses before the list changes once the dataset has been freed
   FList.push_back(Field);
   if (FNamesValid) FByName.try_emplace(FieldNameKey(Field->FieldName()), Field);
-  Field->FDataSet = FDataSet;
-  if (FDataSet) FDataSet->DataEvent(deFieldListChange, 0);
+  Field->FDataSet = DS;
+  if (DS) DS->DataEvent(deFieldListChange, 0);
 }
 
 void TFields::Remove(TField* Field) {
+  TDataSet* DS = FDataSet;  // as Add
   // From the end: fields go last first as a dataset closes.
   auto It = std::find(FList.rbegin(), FList.rend(), Field);
   if (It == FList.rend()) return;
   FList.erase(std::next(It).base());
   FNamesValid = false;
   Field->FDataSet = nullptr;
-  if (FDataSet && !FDataSet->ComponentState().Contains(csDestroying)) FDataSet->DataEvent(deFieldListChange, 0);
+  if (DS && !DS->ComponentState().Contains(csDestroying)) DS->DataEvent(deFieldListChange, 0);
 }
 
 void TFields::Clear() {

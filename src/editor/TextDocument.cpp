@@ -147,6 +147,7 @@ TTextView* TTextDocument::ActivePane() const { return FWindow->GetActiveView(); 
 // ---- Load and save
 
 void TTextDocument::LoadFile(LongBool& Success) {
+  FUnreadFile.clear();
   const AnsiString Name = FileName();
   // A document named after a file that is not there (or cannot be read) did not load: the
   // host must not take the empty text for the file's. It still takes the language and the editor's
@@ -157,7 +158,6 @@ void TTextDocument::LoadFile(LongBool& Success) {
     Success = 0;
     return;
   }
-  FUnreadFile.clear();
   bool Loaded = false;
   try {
     Loaded = FWindow->LoadFromFile(Name);

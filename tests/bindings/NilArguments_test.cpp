@@ -202,6 +202,9 @@ constexpr TOutlivedCase cOutlived[] = {
     // A dataset's fields, and a field added to them.
     {"D := TClientDataSet.Create(nil); S := TFields.Create(D);", "S.Add(TIntegerField.Create(nil))",
      "The dataset of these fields has been freed"},
+    // The list is left as it was: freeing the field and then the list touches no freed field.
+    {"D := TClientDataSet.Create(nil); S := TFields.Create(D); L := TIntegerField.Create(nil);", "S.Add(L)",
+     "The dataset of these fields has been freed", "L.Free; S.Free"},
     {"D := TClientDataSet.Create(nil); S := TFields.Create(D); L := TIntegerField.Create(nil); L.FieldName := 'I';"
      " S.Add(L);",
      "L.AsInteger := 5", "Field 'I' has no dataset"},

@@ -1,7 +1,6 @@
 #include "runtime/Dialogs.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "base/StringList.h"
@@ -10,7 +9,6 @@
 #include "runtime/System.h"
 #include "runtime/Text.h"
 #include "ui/Dialogs.h"
-#include "ui/Forms.h"
 
 namespace qw {
 
@@ -50,15 +48,7 @@ Integer LibraryMessageBox(std::string_view Message, TMsgDlgButtons Buttons) {
 Integer ShowDialogWithCaption(std::string_view Title, std::string_view Message, TMsgDlgType Kind,
                               TMsgDlgButtons Buttons) {
   EndWhenUnattended(Title, Message);
-  // The dialog service answers first, as for the class library's message dialogs: with this
-  // caption and text, where a test scripts the answer or no one can see the dialog.
-  const AnsiString Caption(Title), Text(Message);
-  TDialogAnswer A;
-  if (DialogServiceAnswer({dkMessage, Caption, Text}, "Message dialog " + Caption + ": " + Text, A)) return A.Result;
-  std::unique_ptr<TForm> Dialog(CreateMessageDialog(Text, Kind, Buttons));
-  Dialog->SetCaption(Caption);
-  Dialog->SetPosition(poScreenCenter);
-  return Dialog->ShowModal();
+  return MessageDlgCaption(AnsiString(Title), AnsiString(Message), Kind, Buttons);
 }
 
 Integer ShowError(std::string_view Message, std::string_view Title) {

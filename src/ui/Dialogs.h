@@ -49,6 +49,9 @@ Integer MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Bu
 /// MessageDlg at a screen position (-1 for both: centred on the screen).
 Integer MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx, Integer X,
                       Integer Y);
+/// MessageDlgPos with a caption of its own in place of the kind's.
+Integer MessageDlgCaption(const AnsiString& Caption, const AnsiString& Msg, TMsgDlgType DlgType,
+                          TMsgDlgButtons Buttons, Integer HelpCtx = 0, Integer X = -1, Integer Y = -1);
 void ShowMessage(const AnsiString& Msg);
 void ShowMessagePos(const AnsiString& Msg, Integer X, Integer Y);
 /// Asks for a value; true (with Value changed) when the user pressed OK.

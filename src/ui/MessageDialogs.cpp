@@ -177,10 +177,15 @@ TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgBu
 
 Integer MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx, Integer X,
                       Integer Y) {
-  AnsiString Caption = CaptionOf(DlgType);
+  return MessageDlgCaption(CaptionOf(DlgType), Msg, DlgType, Buttons, HelpCtx, X, Y);
+}
+
+Integer MessageDlgCaption(const AnsiString& Caption, const AnsiString& Msg, TMsgDlgType DlgType,
+                          TMsgDlgButtons Buttons, Integer HelpCtx, Integer X, Integer Y) {
   TDialogAnswer A;
   if (DialogServiceAnswer({dkMessage, Caption, Msg}, "Message dialog " + Caption + ": " + Msg, A)) return A.Result;
   std::unique_ptr<TForm> Form(CreateMessageDialog(Msg, DlgType, Buttons));
+  Form->SetCaption(Caption);
   Form->SetHelpContext(HelpCtx);
   if (X >= 0 || Y >= 0) {
     Form->SetPosition(poDesigned);

@@ -1,5 +1,6 @@
 // A data packet of many fields (6,250 to 50,000, one record giving each a value) loaded into a
-// client dataset: reading the packet, defining the fields and making them.
+// client dataset: reading the packet, defining the fields and making them; and the dataset freed
+// again, its fields with it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -34,6 +35,19 @@ void BM_LoadPacketFields(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
 }
 
+void BM_FreeDataSetOfFields(benchmark::State& State) {
+  const std::string Text = PacketOfFields(int(State.range(0)));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto DS = std::make_unique<TClientDataSet>(nullptr);
+    DS->SetXMLData(Text);
+    State.ResumeTiming();
+    DS.reset();
+  }
+  State.SetComplexityN(State.range(0));
+}
+
 BENCHMARK(BM_LoadPacketFields)->Arg(6250)->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FreeDataSetOfFields)->Arg(6250)->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -23,6 +24,15 @@ int MovedCoordinate(int V, std::int64_t D) {
     throw std::out_of_range("moving " + std::to_string(V) + " by " + std::to_string(D) +
                             " is out of the range of a board's coordinates");
   return int(Sum);
+}
+
+int TurnedCoordinate(double V) {
+  if (!(V >= std::numeric_limits<int>::min() - 0.5 && V < std::numeric_limits<int>::max() + 0.5)) {
+    std::ostringstream Out;
+    Out << "turning a point to " << V << " is out of the range of a board's coordinates";
+    throw std::out_of_range(Out.str());
+  }
+  return int(std::lround(V));
 }
 
 namespace {

@@ -211,6 +211,9 @@ std::string DimensionText(const TPcbObject& Dimension);
 /// The coordinate V moved by D; std::out_of_range when the sum passes the coordinates a board
 /// holds (those of a 32-bit whole number).
 int MovedCoordinate(int V, std::int64_t D);
+/// The coordinate a turn takes a point to, rounded; std::out_of_range when it passes the
+/// coordinates a board holds (or is no number).
+int TurnedCoordinate(double V);
 
 /// Whether the value is one of the layers a board object can be on (eV6_NoLayer among them).
 bool IsBoardLayer(int Value);

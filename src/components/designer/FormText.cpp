@@ -8,6 +8,7 @@
 #include "base/FormStreams.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
+#include "base/TextFile.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignDocument.h"
 
@@ -70,17 +71,6 @@ AnsiString Trimmed(std::string_view Line) {
 bool StartsWord(const AnsiString& Line, std::string_view Word) {
   return Line.size() >= Word.size() && SameText(std::string_view(Line).substr(0, Word.size()), Word) &&
          (Line.size() == Word.size() || Line[Word.size()] == ' ');
-}
-
-std::vector<AnsiString> SplitLines(const AnsiString& Text) {
-  std::vector<AnsiString> Lines;
-  for (size_t Start = 0; Start < Text.size();) {
-    size_t End = Text.find('\n', Start);
-    if (End == AnsiString::npos) End = Text.size();
-    Lines.push_back(Text.substr(Start, End - Start));
-    Start = End + 1;
-  }
-  return Lines;
 }
 
 size_t IndentOf(const AnsiString& Line) { return Line.find_first_not_of(' '); }
@@ -198,9 +188,7 @@ AnsiString WithKeptValues(const AnsiString& Text, const std::vector<TKeptValue>&
     if (Line != AnsiString::npos) Lines[Line] = Set;
     else Lines.insert(Lines.begin() + std::ptrdiff_t(At), Set);
   }
-  AnsiString Out;
-  for (const AnsiString& L : Lines) Out += L + "\n";
-  return Out;
+  return JoinLines(Lines);
 }
 
 }  // namespace

@@ -122,17 +122,6 @@ void KeepSwitches(TComponent* Component, const std::vector<AnsiString>& Lines, s
   }
 }
 
-/// Runs Loaded on Component and the components it owns, each once, in the order they were read;
-/// a failure goes to Failed.
-void StartRead(TComponent* Component, const std::function<void(TComponent*, const Exception&)>& Failed) {
-  if (Component->ComponentState().Contains(csLoading)) try {
-      Component->Loaded();
-    } catch (const Exception& E) {
-      Failed(Component, E);
-    }
-  for (Integer I = 0; I < Component->ComponentCount(); ++I) StartRead(Component->Components(I), Failed);
-}
-
 }  // namespace
 
 AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& Methods, const TLoadFailure& OnFailure,
@@ -161,7 +150,7 @@ AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& M
   TScopeExit End([] { EndGlobalLoading(); });
   Reader.ReadRootComponent(Root);
   std::vector<AnsiString> Lines;  // the text, once a component has failed
-  StartRead(Root, [&](TComponent* Component, const Exception& E) {
+  NotifyGlobalLoadingEach([&](TComponent* Component, const Exception& E) {
     if (Kept) {
       if (Lines.empty()) {
         Binary.SetPosition(0);

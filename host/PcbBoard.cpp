@@ -395,8 +395,9 @@ std::unique_ptr<TPcbBoard> ReadBoard(std::string_view Text, const std::string& F
         P.AvoidObstacles = L.Flag("avoid", D.AvoidObstacles);
         P.PourIndex = L.Int("pourindex");
         if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
-        if (const std::string Fault = PourFault(O, Poured); !Fault.empty()) L.Fail(Fault);
-        Poured += PourPieces(O);
+        const TPourCount Count = CountPour(O);
+        if (const std::string Fault = PourFault(O, Count, Poured); !Fault.empty()) L.Fail(Fault);
+        Poured += Count.Pieces;
         break;
       }
       case eDimensionObject: {

@@ -139,6 +139,13 @@ struct TPcbUndoStep {
   std::vector<TPcbObject*> Added, Removed;
 };
 
+/// What a polygon's outline and settings make of its pour, counted in one pass: the hatch lines
+/// across its extent, and the most pieces (see PourPieces).
+struct TPourCount {
+  double Lines = 0, Pieces = 0;
+};
+TPourCount CountPour(const TPcbObject& Polygon);
+
 class TPcbBoard {
 public:
   TPcbBoard() = default;
@@ -194,6 +201,8 @@ public:
   size_t UndoSteps() const { return FSteps.size(); }
 
 private:
+  /// Repour, with the polygon's count and the PourPieces of the others already known.
+  void Repour(TPcbObject& Polygon, const TPourCount& Count, double Others);
   TPcbUndoStep& Step();
   void Closed();
 
@@ -226,6 +235,8 @@ double PourPieces(const TPcbObject& Polygon);
 /// pieces than the board's pours may have together, with the Others of its other polygons; empty
 /// when it is not.
 std::string PourFault(const TPcbObject& Polygon, double Others);
+/// PourFault, with the polygon's count already made.
+std::string PourFault(const TPcbObject& Polygon, const TPourCount& Count, double Others);
 
 /// Whether the point is inside the outline (even-odd).
 bool InsideOutline(const TPoints& Corners, double X, double Y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -23,6 +24,15 @@ int MovedCoordinate(int V, std::int64_t D) {
     throw std::out_of_range("moving " + std::to_string(V) + " by " + std::to_string(D) +
                             " is out of the range of a board's coordinates");
   return int(Sum);
+}
+
+int TurnedCoordinate(double V) {
+  if (!(V >= std::numeric_limits<int>::min() - 0.5 && V < std::numeric_limits<int>::max() + 0.5)) {
+    std::ostringstream Out;
+    Out << "turning a point to " << V << " is out of the range of a board's coordinates";
+    throw std::out_of_range(Out.str());
+  }
+  return int(std::lround(V));
 }
 
 namespace {
@@ -385,8 +395,9 @@ std::unique_ptr<TPcbBoard> ReadBoard(std::string_view Text, const std::string& F
         P.AvoidObstacles = L.Flag("avoid", D.AvoidObstacles);
         P.PourIndex = L.Int("pourindex");
         if (P.Grid <= 0 || P.TrackSize <= 0) L.Fail("a polygon's grid and track size must be more than 0");
-        if (const std::string Fault = PourFault(O, Poured); !Fault.empty()) L.Fail(Fault);
-        Poured += PourPieces(O);
+        const TPourCount Count = CountPour(O);
+        if (const std::string Fault = PourFault(O, Count, Poured); !Fault.empty()) L.Fail(Fault);
+        Poured += Count.Pieces;
         break;
       }
       case eDimensionObject: {

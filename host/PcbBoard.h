@@ -139,6 +139,13 @@ struct TPcbUndoStep {
   std::vector<TPcbObject*> Added, Removed;
 };
 
+/// What a polygon's outline and settings make of its pour, counted in one pass: the hatch lines
+/// across its extent, and the most pieces (see PourPieces).
+struct TPourCount {
+  double Lines = 0, Pieces = 0;
+};
+TPourCount CountPour(const TPcbObject& Polygon);
+
 class TPcbBoard {
 public:
   TPcbBoard() = default;
@@ -194,6 +201,8 @@ public:
   size_t UndoSteps() const { return FSteps.size(); }
 
 private:
+  /// Repour, with the polygon's count and the PourPieces of the others already known.
+  void Repour(TPcbObject& Polygon, const TPourCount& Count, double Others);
   TPcbUndoStep& Step();
   void Closed();
 
@@ -211,6 +220,9 @@ std::string DimensionText(const TPcbObject& Dimension);
 /// The coordinate V moved by D; std::out_of_range when the sum passes the coordinates a board
 /// holds (those of a 32-bit whole number).
 int MovedCoordinate(int V, std::int64_t D);
+/// The coordinate a turn takes a point to, rounded; std::out_of_range when it passes the
+/// coordinates a board holds (or is no number).
+int TurnedCoordinate(double V);
 
 /// Whether the value is one of the layers a board object can be on (eV6_NoLayer among them).
 bool IsBoardLayer(int Value);
@@ -223,6 +235,8 @@ double PourPieces(const TPcbObject& Polygon);
 /// pieces than the board's pours may have together, with the Others of its other polygons; empty
 /// when it is not.
 std::string PourFault(const TPcbObject& Polygon, double Others);
+/// PourFault, with the polygon's count already made.
+std::string PourFault(const TPcbObject& Polygon, const TPourCount& Count, double Others);
 
 /// Whether the point is inside the outline (even-odd).
 bool InsideOutline(const TPoints& Corners, double X, double Y);

@@ -341,7 +341,9 @@ bool OnLayer(const TPcbObject& O, TV6_Layer Layer) {
 
 }  // namespace
 
-void TPcbBoard::Repour(TPcbObject& Poly) {
+void TPcbBoard::Repour(TPcbObject& Poly) { Repour(Poly, CountPour(Poly), PourPieces(&Poly)); }
+
+void TPcbBoard::Repour(TPcbObject& Poly, const TPourCount& Count, double Others) {
   BeginUndo();
   for (TPcbObject* O : std::vector<TPcbObject*>(Objects))
     if (O->Polygon == &Poly) Remove(*O);
@@ -350,7 +352,7 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   const TPoints Edge = Poly.Outline();
   // A pour that would take more than a pour may is left out; the polygon stays out of date (the
   // file's reader and the script's setters refuse such a polygon with the reason).
-  if (!PourFault(Poly, PourPieces(&Poly)).empty()) Poly.PourInvalid = true;
+  if (!PourFault(Poly, Count, Others).empty()) Poly.PourInvalid = true;
   if (!Poly.Placed || Edge.size() < 3 || S.TrackSize <= 0 || S.Grid <= 0 || Poly.PourInvalid) {
     EndUndo();
     return;
@@ -462,21 +464,27 @@ void TPcbBoard::Repour(TPcbObject& Poly) {
   EndUndo();
 }
 
-double PourPieces(const TPcbObject& Poly) {
+TPourCount CountPour(const TPcbObject& Poly) {
   const TPourSettings& S = Poly.Pour;
   const double Step = HatchStep(S);
-  if (Step <= 0 || Poly.Points.size() < 3) return 0;
+  if (Step <= 0 || Poly.Points.size() < 3) return {};
   const TPoints Edge = Poly.Outline();
   // A hatch line has one stretch inside the outline for every two edges it crosses; an edge
   // crosses the lines its extent across them spans.
+  TPourCount Count;
   double Crossings = 0;
   for (double Dir : HatchDirections(S.Hatch)) {
     const std::vector<TPoint> Outline = TurnedOutline(Edge, TFrame(Dir));
+    const auto [Lo, Hi] = Extent(Outline);
+    Count.Lines += (Hi - Lo) / Step;
     for (size_t K = 0, J = Outline.size() - 1; K < Outline.size(); J = K++)
       if (const double Across = std::abs(Outline[K].Y - Outline[J].Y); Across > 0) Crossings += std::floor(Across / Step) + 1;
   }
-  return Crossings / 2 + double(Edge.size());
+  Count.Pieces = Crossings / 2 + double(Edge.size());
+  return Count;
 }
+
+double PourPieces(const TPcbObject& Poly) { return CountPour(Poly).Pieces; }
 
 double TPcbBoard::PourPieces(const TPcbObject* Except) const {
   double Pieces = 0;
@@ -485,22 +493,19 @@ double TPcbBoard::PourPieces(const TPcbObject* Except) const {
   return Pieces;
 }
 
-std::string PourFault(const TPcbObject& Poly, double Others) {
+std::string PourFault(const TPcbObject& Poly, double Others) { return PourFault(Poly, CountPour(Poly), Others); }
+
+std::string PourFault(const TPcbObject& Poly, const TPourCount& Count, double Others) {
   const TPourSettings& S = Poly.Pour;
   const double Step = HatchStep(S);
   if (Step <= 0 || Poly.Points.size() < 3) return {};
-  const TPoints Edge = Poly.Outline();
-  double Lines = 0;
-  for (double Dir : HatchDirections(S.Hatch)) {
-    const auto [Lo, Hi] = Extent(TurnedOutline(Edge, TFrame(Dir)));
-    Lines += (Hi - Lo) / Step;
-  }
+  const double Lines = Count.Lines;
   const std::string Name = Poly.Name.empty() ? std::string("the polygon") : "the polygon " + Poly.Name;
   if (Lines > cMostHatchLines)
     return Name + " would pour " + std::to_string(std::llround(Lines)) + " hatch lines, more than " +
            std::to_string(int(cMostHatchLines)) + ": its " + (S.Hatch == ePolySolid ? "track size " : "grid ") +
            std::to_string(int(Step)) + " is too fine for its outline";
-  const double Pieces = PourPieces(Poly);
+  const double Pieces = Count.Pieces;
   if (Others + Pieces <= cMostPourPieces) return {};
   return Name + " would pour " + std::to_string(std::llround(Pieces)) + " pieces" +
          (Others > 0 ? ", with the " + std::to_string(std::llround(Others)) + " of the board's other pours," : ",") +
@@ -513,8 +518,13 @@ void TPcbBoard::RepourAll() {
     if (O->Kind == ePolyObject) Polygons.push_back(O);
   std::stable_sort(Polygons.begin(), Polygons.end(),
                    [](const TPcbObject* A, const TPcbObject* B) { return A->Pour.PourIndex < B->Pour.PourIndex; });
+  // The counts stand on the outlines and settings alone, which a pour leaves as they are: each
+  // polygon is counted once, and its others are the board's total less its own.
+  std::vector<TPourCount> Counts;
+  double Total = 0;
+  for (const TPcbObject* P : Polygons) Counts.push_back(CountPour(*P)), Total += Counts.back().Pieces;
   BeginUndo();
-  for (TPcbObject* P : Polygons) Repour(*P);
+  for (size_t K = 0; K < Polygons.size(); ++K) Repour(*Polygons[K], Counts[K], Total - Counts[K].Pieces);
   EndUndo();
 }
 

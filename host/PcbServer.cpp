@@ -746,13 +746,18 @@ public:
   HRESULT AcceptsLayer(TV6_Layer L, Boolean* Result) override { return Put<Boolean>(Result, L == O().Layer); }
   HRESULT RotateAroundXY(Integer AX, Integer AY, Double Angle) override {
     const double C = std::cos(Angle * M_PI / 180), S = std::sin(Angle * M_PI / 180);
-    auto Turn = [&](int& X, int& Y) {
-      const double DX = X - AX, DY = Y - AY;
-      X = int(std::lround(AX + DX * C - DY * S)), Y = int(std::lround(AY + DX * S + DY * C));
+    auto Turned = [&](int X, int Y) {
+      const double DX = double(X) - AX, DY = double(Y) - AY;
+      return std::pair{TurnedCoordinate(AX + DX * C - DY * S), TurnedCoordinate(AY + DX * S + DY * C)};
     };
     return Change([&](TPcbObject& P) {
-      for (auto& [X, Y] : P.Points) Turn(X, Y);
-      for (TOutlineArc& A : P.Arcs) Turn(A.CX, A.CY), A.Angle1 += Angle, A.Angle2 += Angle;
+      // Every point is turned before any is set, so that a point turned too far leaves the polygon as it was.
+      TPoints Points;
+      for (auto [X, Y] : P.Points) Points.push_back(Turned(X, Y));
+      std::vector<TOutlineArc> Arcs = P.Arcs;
+      for (TOutlineArc& A : Arcs)
+        if (A.Radius > 0) std::tie(A.CX, A.CY) = Turned(A.CX, A.CY), A.Angle1 += Angle, A.Angle2 += Angle;
+      P.Points = std::move(Points), P.Arcs = std::move(Arcs);
     });
   }
   HRESULT MoveByXY(Integer DX, Integer DY) override {

@@ -226,7 +226,8 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
 /// the window still shows close (those the user closed were asked about and are gone; a host that
 /// ends by its time asks nothing), the module's panels leave the window, and the module goes. An
 /// error of one step is reported and the next still runs; answers whether none failed. What the
-/// module writes of its options as it goes cannot fail its teardown (BeginShutdown).
+/// module writes of its options as it goes cannot fail its teardown (BeginShutdown): the writes
+/// that failed are reported once the module is gone, and fail the close.
 bool CloseModule(THost& Host, TMainWindow& Window, ComPtr<IServerModule>& Server) {
   bool Ok = true;
   auto Step = [&Ok](const auto& Action) {
@@ -253,6 +254,11 @@ bool CloseModule(THost& Host, TMainWindow& Window, ComPtr<IServerModule>& Server
   Host.CurrentView = nullptr;
   Host.Modules.clear();
   Step([&] { Server = nullptr; });
+  // What the module could not write of its options as it went.
+  for (const std::string& Failure : Host.Options.ShutdownWriteFailures()) {
+    std::fprintf(stderr, "quillwork: %s\n", Failure.c_str());
+    Ok = false;
+  }
   return Ok;
 }
 
@@ -366,11 +372,6 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
       // A board of the project that could not be loaded fails the run whatever the documents do.
       if (RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds) != 0) Exit = 1;
     }
-  }
-  // What the module could not write of its options as the host shut down.
-  for (const std::string& Failure : Host.Options.ShutdownWriteFailures()) {
-    std::fprintf(stderr, "quillwork: %s\n", Failure.c_str());
-    Exit = 1;
   }
   return Exit;
 }

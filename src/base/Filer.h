@@ -331,7 +331,12 @@ private:
 
 /// Loading of several roots as one: Loaded runs for all of them at NotifyGlobalLoading.
 void BeginGlobalLoading();
+/// Runs Loaded on each component read since BeginGlobalLoading that is still loading, in the
+/// order they were read.
 void NotifyGlobalLoading();
+/// NotifyGlobalLoading, where a component whose Loaded fails goes to OnFailure and the others
+/// still run (without OnFailure the failure ends the call).
+void NotifyGlobalLoadingEach(const std::function<void(TComponent*, const Exception&)>& OnFailure);
 void EndGlobalLoading();
 /// Resolves the references to other roots ("Form2.Button1") that became resolvable.
 void GlobalFixupReferences();

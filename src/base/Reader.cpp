@@ -101,10 +101,24 @@ TClass ClassOfName(std::string_view Name) {
 
 void BeginGlobalLoading() { GlobalLists.push_back(new std::vector<TComponent*>()); }
 
-void NotifyGlobalLoading() {
-  if (std::vector<TComponent*>* List = GlobalLoaded())
-    for (TComponent* C : *List)
-      if (C->ComponentState().Contains(csLoading)) C->Loaded();
+void NotifyGlobalLoading() { NotifyGlobalLoadingEach({}); }
+
+void NotifyGlobalLoadingEach(const std::function<void(TComponent*, const Exception&)>& OnFailure) {
+  std::vector<TComponent*>* List = GlobalLoaded();
+  if (!List) return;
+  for (size_t I = 0; I < List->size(); ++I) {
+    TComponent* C = (*List)[I];
+    if (!C->ComponentState().Contains(csLoading)) continue;
+    if (!OnFailure) {
+      C->Loaded();
+      continue;
+    }
+    try {
+      C->Loaded();
+    } catch (const Exception& E) {
+      OnFailure(C, E);
+    }
+  }
 }
 
 void EndGlobalLoading() {

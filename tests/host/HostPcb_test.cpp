@@ -751,6 +751,9 @@ TEST_F(HostPcb, ScriptsCannotGiveTheBoardWhatItsFileCannotHold) {
       {"Track.Layer := 9999", "Range check error"},
       {"Comp.MoveByXY(2147483647, 2147483647)", "out of the range of a board's coordinates"},
       {"Track.MoveToXY(2147483647, 10000000)", "out of the range of a board's coordinates"},
+      {"P := PCBServer.PCBObjectFactory(ePolyObject, eNoDimension, eCreate_Default); P.PointCount := 3; "
+       "S := P.Segments[1]; S.vx := 2000000000; S.vy := 2000000000; P.Segments[1] := S; P.RotateAroundXY(0, 0, 45)",
+       "turning a point to 2.82843e+09 is out of the range of a board's coordinates"},
       {"Net.Name := ''", "a net needs a name"},
       {"Net.Name := 'VCC'", "another net is called VCC"},
       {"Comp.Name.Text := 'J1'", "another component is called J1"},
@@ -761,7 +764,7 @@ TEST_F(HostPcb, ScriptsCannotGiveTheBoardWhatItsFileCannotHold) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Body);
     std::ofstream(Folder / "refused.pas")
-        << "var Board, It, Track, Net, Comp;\nbegin\n  Board := PCBServer.GetCurrentPCBBoard;\n"
+        << "var Board, It, Track, Net, Comp, P, S;\nbegin\n  Board := PCBServer.GetCurrentPCBBoard;\n"
            "  It := Board.BoardIterator_Create;\n  It.AddFilter_ObjectSet(MkSet(eTrackObject));\n"
            "  Track := It.FirstPCBObject;\n  It.AddFilter_ObjectSet(MkSet(eNetObject));\n  Net := It.FirstPCBObject;\n"
            "  It.AddFilter_ObjectSet(MkSet(eComponentObject));\n  Comp := It.FirstPCBObject;\n  "

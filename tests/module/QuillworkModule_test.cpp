@@ -1,14 +1,9 @@
 #include "module/QuillworkModule.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -63,6 +58,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
 #include "support/LocalFileSystem.h"
+#include "support/NamedPipe.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixture.h"
 
@@ -253,40 +249,25 @@ TEST_F(QuillworkModule, OpenedFilesTakeTheirKindFromExtensionAndFormFile) {
 // nobody may ever write to it.
 TEST_F(QuillworkModule, AFormFileThatIsNoRegularFileIsRefusedNotWaitedOn) {
   WriteFile("Dialog.pas", "x");
-  const AnsiString Pipe = Temp.Path("Dialog.dfm");
-  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
-  // A writer comes while someone reads the pipe, so that a reader that waits fails the test
-  // rather than hanging it.
-  std::atomic<bool> Done{false}, Waited{false};
-  std::thread Writer([&] {
-    for (int I = 0; I < 500 && !Done; ++I) {
-      const int Fd = open(Pipe.c_str(), O_WRONLY | O_NONBLOCK);
-      if (Fd >= 0) {
-        Waited = true;
-        close(Fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  test::TNamedPipe Pipe(Temp.Path("Dialog.dfm"));
+  ASSERT_TRUE(Pipe.Made());
+  const AnsiString Refused = "Cannot open file \"" + Pipe.Path() + "\". not a regular file";
+  // A reader that waits gets a writer after a while, and fails the test rather than hanging it.
+  EXPECT_TRUE(Pipe.EndsWithoutWaiting([&] {
+    try {
+      IsDataModuleUnit(Temp.Path("Dialog.pas"));
+      ADD_FAILURE() << "a data module's form file is read";
+    } catch (const EFOpenError& E) {
+      EXPECT_EQ(E.Message, Refused);
     }
-  });
-  const AnsiString Refused = "Cannot open file \"" + Pipe + "\". not a regular file";
-  try {
-    IsDataModuleUnit(Temp.Path("Dialog.pas"));
-    ADD_FAILURE() << "a data module's form file is read";
-  } catch (const EFOpenError& E) {
-    EXPECT_EQ(E.Message, Refused);
-  }
-  ComPtr<IServerDocument> Doc;
-  {
+    ComPtr<IServerDocument> Doc;
     // The module tells the person why the document did not open.
     TDialogScript Dialogs{{mrOk}};
     Module->CreateDocument(u"QUILLWORKTCL", Utf8ToWide(Temp.Path("Dialog.pas")), Doc.Put());
     EXPECT_FALSE(Doc) << "opening the unit reads its form file";
     ASSERT_EQ(Dialogs.Requests().size(), 1u);
     EXPECT_EQ(Dialogs.Requests()[0].Caption, "Error");
-  }
-  Done = true;
-  Writer.join();
-  EXPECT_FALSE(Waited) << "the pipe was opened and waited on";
+  })) << "the pipe was opened and waited on";
 }
 
 TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {

@@ -8,6 +8,7 @@
 #include "base/FormStreams.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
+#include "base/TextFile.h"
 #include "base/TypInfo.h"
 #include "components/designer/DesignDocument.h"
 
@@ -72,17 +73,6 @@ bool StartsWord(const AnsiString& Line, std::string_view Word) {
          (Line.size() == Word.size() || Line[Word.size()] == ' ');
 }
 
-std::vector<AnsiString> SplitLines(const AnsiString& Text) {
-  std::vector<AnsiString> Lines;
-  for (size_t Start = 0; Start < Text.size();) {
-    size_t End = Text.find('\n', Start);
-    if (End == AnsiString::npos) End = Text.size();
-    Lines.push_back(Text.substr(Start, End - Start));
-    Start = End + 1;
-  }
-  return Lines;
-}
-
 size_t IndentOf(const AnsiString& Line) { return Line.find_first_not_of(' '); }
 
 /// Where the object Name of form text lines sets Property: the index of that line, or npos with
@@ -132,17 +122,6 @@ void KeepSwitches(TComponent* Component, const std::vector<AnsiString>& Lines, s
   }
 }
 
-/// Runs Loaded on Component and the components it owns, each once, in the order they were read;
-/// a failure goes to Failed.
-void StartRead(TComponent* Component, const std::function<void(TComponent*, const Exception&)>& Failed) {
-  if (Component->ComponentState().Contains(csLoading)) try {
-      Component->Loaded();
-    } catch (const Exception& E) {
-      Failed(Component, E);
-    }
-  for (Integer I = 0; I < Component->ComponentCount(); ++I) StartRead(Component->Components(I), Failed);
-}
-
 }  // namespace
 
 AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& Methods, const TLoadFailure& OnFailure,
@@ -171,7 +150,7 @@ AnsiString ReadRootFormText(TStream& Stream, TComponent* Root, TDesignMethods& M
   TScopeExit End([] { EndGlobalLoading(); });
   Reader.ReadRootComponent(Root);
   std::vector<AnsiString> Lines;  // the text, once a component has failed
-  StartRead(Root, [&](TComponent* Component, const Exception& E) {
+  NotifyGlobalLoadingEach([&](TComponent* Component, const Exception& E) {
     if (Kept) {
       if (Lines.empty()) {
         Binary.SetPosition(0);
@@ -198,9 +177,7 @@ AnsiString WithKeptValues(const AnsiString& Text, const std::vector<TKeptValue>&
     if (Line != AnsiString::npos) Lines[Line] = Set;
     else Lines.insert(Lines.begin() + std::ptrdiff_t(At), Set);
   }
-  AnsiString Out;
-  for (const AnsiString& L : Lines) Out += L + "\n";
-  return Out;
+  return JoinLines(Lines);
 }
 
 }  // namespace

@@ -108,16 +108,12 @@ void NotifyGlobalLoadingEach(const std::function<void(TComponent*, const Excepti
   if (!List) return;
   for (size_t I = 0; I < List->size(); ++I) {
     TComponent* C = (*List)[I];
-    if (!C->ComponentState().Contains(csLoading)) continue;
-    if (!OnFailure) {
-      C->Loaded();
-      continue;
-    }
-    try {
-      C->Loaded();
-    } catch (const Exception& E) {
-      OnFailure(C, E);
-    }
+    if (C->ComponentState().Contains(csLoading)) try {
+        C->Loaded();
+      } catch (const Exception& E) {
+        if (!OnFailure) throw;
+        OnFailure(C, E);
+      }
   }
 }
 

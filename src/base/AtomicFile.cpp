@@ -291,6 +291,15 @@ bool ReadFileContent(std::string_view FileName, AnsiString& Content, TFileIdenti
   return ReadAll(F.Fd, Content);
 }
 
+AnsiString ReadFileOrRaise(std::string_view FileName) {
+  AnsiString Content;
+  if (!ReadFileContent(FileName, Content)) {
+    const int Err = errno;
+    throw EFOpenError("Cannot open file \"%s\". %s", {AnsiString(FileName), FileErrorText(Err)});
+  }
+  return Content;
+}
+
 TFileIdentity FileIdentity(std::string_view FileName) {
   struct stat S;
   return stat(AnsiString(FileName).c_str(), &S) == 0 ? IdentityOf(S) : TFileIdentity{};

@@ -38,6 +38,8 @@ AnsiString FileErrorText(int Err);
 
 /// Reads the whole file; false when it cannot be read (errno set; ENOENT when missing).
 bool ReadFileContent(std::string_view FileName, AnsiString& Content, TFileIdentity* Identity = nullptr);
+/// The whole file's content; EFOpenError when it cannot be read (a FIFO or a folder is not read).
+AnsiString ReadFileOrRaise(std::string_view FileName);
 /// The identity of the file now at FileName (Size -1 when there is none).
 TFileIdentity FileIdentity(std::string_view FileName);
 /// Replaces the file's content atomically. A new file gets NewFileMode (less the umask); an

@@ -379,10 +379,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
 
 void TStrings::LoadFromFile(const AnsiString& FileName) {
   // Only a regular file is read: a FIFO would keep the load waiting for a writer for ever.
-  AnsiString Bytes;
-  if (!ReadFileContent(FileName, Bytes))
-    throw EFOpenError("Cannot open file \"%s\". %s", {FileName, FileErrorText(errno)});
-  TStringStream Stream(Bytes);
+  TStringStream Stream(ReadFileOrRaise(FileName));
   LoadFromStream(&Stream);
 }
 

@@ -5,6 +5,7 @@
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "data/DBClient.h"
 #include "data/SConnect.h"
@@ -125,7 +126,8 @@ const TEntry cEntries[] = {
     }>("Create", "constructor(NativeError, Context: string; ErrorCode, PreviousError: DBResult)"),
     // An aggregate of no collection is the script's own; one of no dataset takes its collection's.
     TakesNil(Constructor<TAggregate, +[](const TMetaClass*, TAggregates* Aggregates, C* DataSet) {
-               auto* Agg = new TAggregate(Aggregates, DataSet);
+               // Told when the dataset it was made for is freed first.
+               auto* Agg = MadeAround<&TAggregate::OwnerFreed>(new TAggregate(Aggregates, DataSet), DataSet);
                if (Aggregates) HandOverConstructed(Agg);  // the collection frees its items
                return Agg;
              }>("Create", "constructor(Aggregates: TAggregates; ADataSet: TCustomClientDataSet)"),

@@ -230,12 +230,12 @@ struct TCustomClientDataSet::TView {
 // ---- Aggregates
 
 TAggregate::TAggregate(TAggregates* Aggregates, TCustomClientDataSet* ADataSet)
-    : TCollectionItem(Aggregates), FDataSet(ADataSet) {
-  if (ADataSet) FDataSetLife = ADataSet->FLife;
+    : TCollectionItem(Aggregates) {
+  FDataSet = ADataSet;
 }
 
 TCustomClientDataSet* TAggregate::DataSet() const {
-  if (FDataSet) return FDataSetLife.expired() ? nullptr : FDataSet;
+  if (FDataSet.Get() || FDataSet.Gone()) return FDataSet.Get();
   return Collection() ? dynamic_cast<TCustomClientDataSet*>(static_cast<TAggregates*>(Collection())->GetOwner())
                       : nullptr;
 }
@@ -1763,10 +1763,7 @@ void TCustomClientDataSet::SetFilterText(const AnsiString& Value) { TDataSet::Se
 
 TDataSource* TCustomClientDataSet::MasterSource() const { return FMasterLink->DataSource(); }
 
-void TCustomClientDataSet::SetMasterSource(TDataSource* Value) {
-  if (Value && Value->IsLinkedTo(this)) DatabaseError("Circular datalinks are not allowed", this);
-  FMasterLink->SetDataSource(Value);
-}
+void TCustomClientDataSet::SetMasterSource(TDataSource* Value) { FMasterLink->SetDataSource(Value); }
 
 const AnsiString& TCustomClientDataSet::MasterFields() const { return FMasterLink->FieldNames(); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/OwnerRef.h"
 #include "data/DB.h"
 #include "data/DataPacket.h"
 
@@ -65,7 +66,8 @@ class TAggregate : public TCollectionItem {
   QW_CLASS(TAggregate, TCollectionItem)
 public:
   using TCollectionItem::TCollectionItem;
-  /// An aggregate of Aggregates over ADataSet (nil: the dataset the collection belongs to).
+  /// An aggregate of Aggregates over ADataSet (nil: the dataset the collection belongs to). Its
+  /// maker tells it OwnerFreed when ADataSet is freed first (a script's aggregate is told).
   TAggregate(TAggregates* Aggregates, TCustomClientDataSet* ADataSet);
   const AnsiString& Expression() const { return FExpression; }
   void SetExpression(const AnsiString& Value) { FExpression = Value; }
@@ -78,6 +80,8 @@ public:
   bool InUse() const { return FActive; }
   void SetInUse(bool Value) { FActive = Value; }
   TCustomClientDataSet* DataSet() const;
+  /// The dataset it was made for has been freed.
+  void OwnerFreed() { FDataSet.Release(); }
   TFieldType DataType() const;
   Integer DataSize() const { return 8; }
   void* AggHandle() const { return FAggHandle; }
@@ -91,8 +95,8 @@ protected:
 
 private:
   AnsiString FExpression, FAggregateName;
-  TCustomClientDataSet* FDataSet = nullptr;  // the dataset it was made for, while that lives
-  std::weak_ptr<void> FDataSetLife;
+  // The dataset it was made for (nil: its collection's); nil again once that has been freed.
+  TOwnerRef<TCustomClientDataSet> FDataSet{nullptr, "The dataset of this aggregate has been freed"};
   void* FAggHandle = nullptr;
   bool FActive = false;
   bool FVisible = true;
@@ -420,8 +424,6 @@ private:
   Variant AggregateValue(const TAggregate& Agg) const;
   friend class TAggregate;
 
-  // Ends with the dataset: an aggregate made for it without being its own knows when it has gone.
-  std::shared_ptr<void> FLife = std::make_shared<char>();
   std::shared_ptr<TClientStore> FStore;
   std::unique_ptr<TView> FView;
   std::unique_ptr<TIndexDefs> FIndexDefs;

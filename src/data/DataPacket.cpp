@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -660,9 +661,8 @@ void WriteRowTree(AnsiString& Out, const std::vector<TPacketField>& Fields, cons
 const char cPacketStart[] = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>";
 const char cPacketEnd[] = "</ROWDATA></DATAPACKET>\n";
 
-// The text of a nested dataset's packet: its fields and its records.
-AnsiString NestedPacketText(const std::vector<TPacketField>& Fields, const TRowTree& Tree) {
-  const TRowNames Names = RowNamesOf(Fields);
+// The text of a nested dataset's packet: its fields (whose attribute names are Names) and its records.
+AnsiString NestedPacketText(const std::vector<TPacketField>& Fields, const TRowNames& Names, const TRowTree& Tree) {
   AnsiString Out = cPacketStart;
   WriteFields(Out, Fields, Names);
   Out += "</METADATA><ROWDATA>";
@@ -857,12 +857,7 @@ void SavePacketFile(std::string_view FileName, const TDataPacket& Packet) {
     throw EWriteError(Format("Could not save \"%s\": %s.", {AnsiString(FileName), FileErrorText(errno)}));
 }
 
-AnsiString ReadPacketFile(std::string_view FileName) {
-  AnsiString Text;
-  if (!ReadFileContent(FileName, Text))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {AnsiString(FileName), FileErrorText(errno)}));
-  return Text;
-}
+AnsiString ReadPacketFile(std::string_view FileName) { return ReadFileOrRaise(FileName); }
 
 AnsiString PacketToXML(const TDataPacket& Packet) {
   const TRowNames Names = RowNamesOf(Packet.Fields);
@@ -886,10 +881,15 @@ TDataPacket PacketFromXML(std::string_view Text) {
   TParsedPacket Parsed = ParsePacket(Text);
   TDataPacket& P = Parsed.Packet;
   // Each record's nested datasets become the text of their packets, written from the records
-  // read: no level is read twice.
+  // read: no level is read twice, and each nested field's names are made once.
+  std::vector<std::optional<TRowNames>> NestedNames(P.Fields.size());
   for (size_t R = 0; R < Parsed.Tree.Rows.size(); ++R)
-    for (const TNestedRows& N : Parsed.Tree.Nested[R])
-      Parsed.Tree.Rows[R].Values[N.Field] = Variant(NestedPacketText(P.Fields[N.Field].Fields, *N.Rows));
+    for (const TNestedRows& N : Parsed.Tree.Nested[R]) {
+      const std::vector<TPacketField>& Fields = P.Fields[N.Field].Fields;
+      std::optional<TRowNames>& Names = NestedNames[N.Field];
+      if (!Names) Names = RowNamesOf(Fields);
+      Parsed.Tree.Rows[R].Values[N.Field] = Variant(NestedPacketText(Fields, *Names, *N.Rows));
+    }
   P.Rows = std::move(Parsed.Tree.Rows);
   P.Errors = std::move(Parsed.Tree.Errors);
   return std::move(P);

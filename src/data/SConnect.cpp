@@ -1223,8 +1223,8 @@ namespace {
 
 class TWebTransport : public TObject, public ITransport {
 public:
-  TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass, Integer ReadTimeout)
-      : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass), FReadTimeout(ReadTimeout) {}
+  TWebTransport(const AnsiString& URL, const AnsiString& Proxy, const AnsiString& ProxyByPass)
+      : FURL(URL), FProxy(Proxy), FProxyByPass(ProxyByPass) {}
   ~TWebTransport() override { SetConnected(false); }
   bool GetConnected() const override { return FCurl != nullptr; }
   void SetConnected(bool Value) override {
@@ -1270,7 +1270,7 @@ public:
   }
   /// A call ends when its whole answer has not come within Value milliseconds (0: never), as
   /// over a socket.
-  void SetReadTimeout(Integer Value) {
+  void SetReadTimeout(Integer Value) override {
     FReadTimeout = Value;
     if (FCurl) curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, long(Value));
   }
@@ -1299,7 +1299,7 @@ private:
     return Size * Count;
   }
   AnsiString FURL, FProxy, FProxyByPass;
-  Integer FReadTimeout;
+  Integer FReadTimeout = cDefaultReadTimeout;
   CURL* FCurl = nullptr;
   curl_slist* FHeaders = nullptr;
   std::string FAnswer;
@@ -1313,14 +1313,15 @@ public:
 }  // namespace
 
 std::unique_ptr<ITransport> TWebConnection::CreateTransport() {
-  return std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass(), ReadTimeout());
+  auto T = std::make_unique<TWebTransport>(URL(), Proxy(), ProxyByPass());
+  T->SetReadTimeout(ReadTimeout());
+  return T;
 }
 
 void TStreamedConnection::SetReadTimeout(Integer Value) {
   FReadTimeout = std::max(Value, 0);
   // An open connection's transport waits as long from its next call on.
-  if (auto* Socket = dynamic_cast<TSocketTransport*>(FTransport.get())) Socket->SetReadTimeout(FReadTimeout);
-  if (auto* Web = dynamic_cast<TWebTransport*>(FTransport.get())) Web->SetReadTimeout(FReadTimeout);
+  if (FTransport) FTransport->SetReadTimeout(FReadTimeout);
 }
 
 }  // namespace qw

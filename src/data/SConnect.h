@@ -170,6 +170,9 @@ struct ITransport {
   /// The next block (nullptr when the peer closed and WaitForInput is false).
   virtual TDataBlockPtr Receive(bool WaitForInput, Integer Context) = 0;
   virtual Integer Send(const TDataBlock& Data) = 0;
+  /// How long Receive waits for a whole block, in milliseconds (0: for ever), from the next call
+  /// on; a transport that does not wait itself ignores it.
+  virtual void SetReadTimeout(Integer) {}
 };
 
 /// Sees every block a socket transport sends, before it goes (DataOut), and every block it
@@ -219,7 +222,7 @@ public:
   /// How long Receive waits for a whole block of the peer, in milliseconds (0: for ever); a block
   /// that has not come whole by then is an ESocketConnectionError, however its bytes trickle in.
   Integer ReadTimeout() const { return FReadTimeout; }
-  void SetReadTimeout(Integer Value) { FReadTimeout = Value; }
+  void SetReadTimeout(Integer Value) override { FReadTimeout = Value; }
   /// The largest block Receive takes (cMaxDataBlock at most); a longer one is an
   /// EInvalidDataBlock. The block grows as its bytes arrive, whatever its header announces.
   Integer MaxBlockSize() const { return FMaxBlockSize; }
@@ -516,7 +519,7 @@ public:
   TDataBlockPtr Send(TDataBlock& Data, bool WaitForResult) override;
 
 protected:
-  /// A new transport to the server, not connected yet.
+  /// A new transport to the server, not connected yet, waiting ReadTimeout for its answers.
   virtual std::unique_ptr<ITransport> CreateTransport() = 0;
   /// Sees every failure of the transport (connecting, sending, receiving) before it reaches the
   /// caller. This one raises it again; one that returns leaves the failure raised as it was.

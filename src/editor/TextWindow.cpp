@@ -180,9 +180,7 @@ void TTextWindow::FocusActivePane() {
 bool TTextWindow::LoadFromFile(const AnsiString& FileName) {
   FSource->SetTabStops(EditorPreferences().TabStops);
   if (IsFullPathToExistingFile(FileName)) {
-    AnsiString Bytes;
-    if (!ReadFileContent(FileName, Bytes))
-      throw EFOpenError(Format("Cannot open file \"%s\". %s", {FileName, FileErrorText(errno)}));
+    AnsiString Bytes = ReadFileOrRaise(FileName);
     TTextFileFormat Read;
     const AnsiString Text = DecodeText(Bytes, Read);
     Bytes = AnsiString();

@@ -577,6 +577,28 @@ TEST(ClientDataSet, DetailsFollowTheirMaster) {
   EXPECT_EQ(Orders.RecordCount(), 7);
 }
 
+TEST(ClientDataSet, AMasterThatLeadsBackToTheDetailIsRefused) {
+  TClientDataSet A(nullptr), B(nullptr);
+  TDataSource OfA(nullptr), OfB(nullptr);
+  OfA.SetDataSet(&A);
+  OfB.SetDataSet(&B);
+  B.SetMasterSource(&OfA);
+  const struct {
+    const char* Name;
+    TDataSource* Master;
+  } Cases[] = {{"its own source", &OfA}, {"the source of its detail", &OfB}};
+  for (const auto& C : Cases) {
+    try {
+      A.SetMasterSource(C.Master);
+      ADD_FAILURE() << C.Name << " was taken";
+    } catch (const EDatabaseError& E) {
+      EXPECT_NE(E.Message.find("Circular datalinks are not allowed"), std::string::npos) << C.Name << ": " << E.Message;
+    }
+    EXPECT_EQ(A.MasterSource(), nullptr) << C.Name;
+  }
+  EXPECT_EQ(B.MasterSource(), &OfA);
+}
+
 TEST(ClientDataSet, ClonesShareTheRecordsButNotTheCursor) {
   auto DS = Cities();
   DS->SetIndexFieldNames("Name");

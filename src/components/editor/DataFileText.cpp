@@ -131,12 +131,7 @@ AnsiString QuoteWord(std::string_view S, bool AlwaysQuote) {
   return R + '"';
 }
 
-AnsiString ReadDataFile(std::string_view FileName) {
-  AnsiString Content;
-  if (!ReadFileContent(FileName, Content))
-    throw EFOpenError("Cannot open file \"" + AnsiString(FileName) + "\". " + FileErrorText(errno));
-  return Content;
-}
+AnsiString ReadDataFile(std::string_view FileName) { return ReadFileOrRaise(FileName); }
 
 void WriteDataFile(std::string_view FileName, std::string_view Text) {
   if (!WriteFileAtomic(FileName, Text))

@@ -81,6 +81,12 @@ T* Owned(T* Item, TObject* Collection) {
   return Item;
 }
 
+/// Definitions a script makes for a dataset: they refuse once the dataset is freed.
+template <class C>
+C* AroundDataSet(C* Defs) {
+  return MadeAround<&TDefCollection::OwnerFreed>(Defs, Defs->DataSet());
+}
+
 [[noreturn]] void NoParamBuffer() {
   throw EScriptError("A parameter's data is read and written through its value; only a nil buffer is accepted");
 }
@@ -378,8 +384,7 @@ const TEntry cEntries[] = {
     Method<TIndexDefs, +[](TIndexDefs* D, SV Fields, bool CaseInsensitive) {
       return D->GetIndexForFields(Fields, CaseInsensitive);
     }>("GetIndexForFields", "function(const Fields: string; CaseInsensitive: Boolean): TIndexDef"),
-    Constructor<TMasterDataLink, +[](const TMetaClass*, TDataSet* DataSet) { return new TMasterDataLink(DataSet); }>(
-        "Create", "constructor(DataSet: TDataSet)"),
+    Constructor<TMasterDataLink, &NewAround<TMasterDataLink, TDataSet>>("Create", "constructor(DataSet: TDataSet)"),
     TakesNil(
         Constructor<EUpdateError,
                     +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrCode, Integer PrevError, TObject* E) {
@@ -428,9 +433,10 @@ const TEntry cEntries[] = {
     // Collections a script makes for itself, owned by its references
     Constructor<TParams, +[](const TMetaClass*, TPersistent* Owner) { return new TParams(Owner); }>(
         "Create", "constructor(Owner: TPersistent)"),
-    Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return new TFieldDefs(Owner); }>(
+    Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return AroundDataSet(new TFieldDefs(Owner)); }>(
         "Create", "constructor(AOwner: TPersistent)"),
-    TakesNil(Constructor<TIndexDefs, +[](const TMetaClass*, TDataSet* DataSet) { return new TIndexDefs(DataSet); }>(
+    TakesNil(Constructor<TIndexDefs,
+                         +[](const TMetaClass*, TDataSet* DataSet) { return AroundDataSet(new TIndexDefs(DataSet)); }>(
                  "Create", "constructor(ADataSet: TDataSet)"),
              "ADataSet"),
     Constructor<TCheckConstraints, +[](const TMetaClass*, TPersistent* Owner) { return new TCheckConstraints(Owner); }>(

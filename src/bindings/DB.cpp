@@ -337,7 +337,6 @@ const TEntry cEntries[] = {
              "ADataSet"),
     // A list takes a field of its own dataset, or one the script made, which it then frees.
     Method<TFields, +[](TFields* L, TField* Field) {
-      if (!Field) throw EScriptError("A field is needed, not nil");
       if (Field->DataSet() && Field->DataSet() != L->DataSet())
         throw EScriptError("Field '%s' belongs to another dataset", {Field->FieldName()});
       L->Add(Field);
@@ -355,7 +354,6 @@ const TEntry cEntries[] = {
     Method<TFields, +[](TFields* L) { return NewAsVariant(NewEnumerator<TFieldsEnumerator>(L)); }>(
         "GetEnumerator", "function: TFieldsEnumerator"),
     Constructor<TFieldsEnumerator, +[](const TMetaClass*, TFields* Fields) {
-      if (!Fields) throw EScriptError("A fields enumerator needs the fields it goes through");
       return NewEnumerator<TFieldsEnumerator>(Fields);
     }>("Create", "constructor(AFields: TFields)"),
     Method<TFieldsEnumerator, &Walk<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>>("GetCurrent", "function: TField"),

@@ -229,7 +229,8 @@ void SetItemCollection(TCollectionItem* Item, TCollection* Collection) {
   else TakeBack(Item);
 }
 
-// An object argument a step cannot do without.
+// An object a var parameter brings, which a step cannot do without: the bridge checks only the
+// objects passed by value.
 template <class T>
 T* Needed(T* Obj) {
   if (!Obj) throw EScriptError("A %s is needed, not nil", {AnsiString(T::StaticClass()->ClassName())});
@@ -262,7 +263,6 @@ void RemoveComponent(TComponent* Owner, TComponent* C) {
 // An action sent round to a component: a control, an action list or the application answers
 // with its own step; any other component is the action's target when the action handles it.
 bool ComponentExecuteAction(TComponent* C, TBasicAction* Action) {
-  Needed(Action);
   if (auto* Control = dynamic_cast<TControl*>(C)) return Control->ExecuteAction(Action);
   if (auto* List = dynamic_cast<TCustomActionList*>(C)) return List->ExecuteAction(Action);
   if (auto* App = dynamic_cast<TApplication*>(C)) return App->ExecuteAction(Action);
@@ -271,7 +271,6 @@ bool ComponentExecuteAction(TComponent* C, TBasicAction* Action) {
   return true;
 }
 bool ComponentUpdateAction(TComponent* C, TBasicAction* Action) {
-  Needed(Action);
   if (auto* List = dynamic_cast<TCustomActionList*>(C)) return List->UpdateAction(Action);
   if (auto* App = dynamic_cast<TApplication*>(C)) return App->UpdateAction(Action);
   if (!Action->HandlesTarget(C)) return false;
@@ -587,7 +586,6 @@ HRESULT AdapterWrite(TStreamAdapter* A, const AnsiString& Data, Integer cb, Inte
 // A recall frees its storage, so it takes only a storage object the script made; when its
 // reference goes first, it forgets it.
 TRecall* NewRecall(const TMetaClass*, TPersistent* Storage, TPersistent* Reference) {
-  if (!Storage) throw EScriptError("A recall needs an object to store into");
   if (IsHandedOver(Storage) || (HandOver(Storage), !IsHandedOver(Storage)))
     throw EScriptError("%s is not the script's to give away", {AnsiString(Storage->ClassName())});
   TRecall* R = nullptr;
@@ -822,7 +820,6 @@ const TEntry cEntries[] = {
              }>("ReadComponentResFile", "function(const FileName: string; Instance: TComponent): TComponent"),
              "Instance"),
     Routine<+[](SV FileName, TComponent* Instance) {
-      if (!Instance) throw EScriptError("WriteComponentResFile needs a component, not nil");
       TFileStream Stream(AnsiString(FileName), fmCreate);
       Stream.WriteComponentRes(AnsiString(Instance->ClassName()), Instance);
     }>("WriteComponentResFile", "procedure(const FileName: string; Instance: TComponent)"),
@@ -938,7 +935,7 @@ const TEntry cEntries[] = {
         "LoadFromStream", "procedure(Stream: TStream)", 3),
     InterfaceMethod<IStreamPersist, +[](IStreamPersist* P, TStream* S) { P->SaveToStream(StreamArg(S)); }>(
         "SaveToStream", "procedure(Stream: TStream)", 4),
-    InterfaceMethod<IStringsAdapter, +[](IStringsAdapter* A, TStrings* S) { A->ReferenceStrings(Needed(S)); }>(
+    InterfaceMethod<IStringsAdapter, +[](IStringsAdapter* A, TStrings* S) { A->ReferenceStrings(S); }>(
         "ReferenceStrings", "procedure(S: TStrings)", 3),
     InterfaceMethod<IStringsAdapter, &IStringsAdapter::ReleaseStrings>("ReleaseStrings", "procedure", 4),
     // IVarStreamable
@@ -1030,17 +1027,17 @@ const TEntry cEntries[] = {
                     +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponentRes(Instance)); }>(
                  "ReadComponentRes", "function(Instance: TComponent): TComponent"),
              "Instance"),
-    Method<TStream, +[](TStream* S, TComponent* Instance) { S->WriteComponent(Needed(Instance)); }>(
+    Method<TStream, +[](TStream* S, TComponent* Instance) { S->WriteComponent(Instance); }>(
         "WriteComponent", "procedure(Instance: TComponent)"),
     Method<TStream,
-           +[](TStream* S, SV ResName, TComponent* Instance) { S->WriteComponentRes(ResName, Needed(Instance)); }>(
+           +[](TStream* S, SV ResName, TComponent* Instance) { S->WriteComponentRes(ResName, Instance); }>(
         "WriteComponentRes", "procedure(const ResName: string; Instance: TComponent)"),
     TakesNil(Method<TStream, +[](TStream* S, TComponent* Instance,
-                                 TComponent* Ancestor) { S->WriteDescendent(Needed(Instance), Ancestor); }>(
+                                 TComponent* Ancestor) { S->WriteDescendent(Instance, Ancestor); }>(
                  "WriteDescendent", "procedure(Instance: TComponent; Ancestor: TComponent)"),
              "Ancestor"),
     TakesNil(Method<TStream, +[](TStream* S, SV ResName, TComponent* Instance,
-                                 TComponent* Ancestor) { S->WriteDescendentRes(ResName, Needed(Instance), Ancestor); }>(
+                                 TComponent* Ancestor) { S->WriteDescendentRes(ResName, Instance, Ancestor); }>(
                  "WriteDescendentRes", "procedure(const ResName: string; Instance: TComponent; Ancestor: TComponent)"),
              "Ancestor"),
     Method<TStream,
@@ -1058,10 +1055,10 @@ const TEntry cEntries[] = {
            +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(StreamArg(Source), Count)); }>(
         "CopyFrom", "function(Source: TStream; Count: Int64): Int64"),
     // TPersistent
-    Method<TPersistent, +[](TPersistent* P, TPersistent* Dest) { (P->*(&TPersistentAccess::AssignTo))(Needed(Dest)); }>(
+    Method<TPersistent, +[](TPersistent* P, TPersistent* Dest) { (P->*(&TPersistentAccess::AssignTo))(Dest); }>(
         "AssignTo", "procedure(Dest: TPersistent)"),
     Method<TPersistent,
-           +[](TPersistent* P, TFiler* Filer) { (P->*(&TPersistentAccess::DefineProperties))(Needed(Filer)); }>(
+           +[](TPersistent* P, TFiler* Filer) { (P->*(&TPersistentAccess::DefineProperties))(Filer); }>(
         "DefineProperties", "procedure(Filer: TFiler)"),
     TakesNil(Method<TPersistent, &TPersistent::Assign>("Assign", "procedure(Source: TPersistent)"), "Source"),
     Method<TPersistent, &OwnerOf>("GetOwner", "function: TPersistent"),
@@ -1150,10 +1147,10 @@ const TEntry cEntries[] = {
              (C->*(&TCollectionAccess::Added))(Item);
            }>("Added", "procedure(var Item: TCollectionItem)"),
     Method<TCollection,
-           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Deleting))(Needed(Item)); }>(
+           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Deleting))(Item); }>(
         "Deleting", "procedure(Item: TCollectionItem)"),
     Method<TCollection,
-           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::SetItemName))(Needed(Item)); }>(
+           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::SetItemName))(Item); }>(
         "SetItemName", "procedure(Item: TCollectionItem)"),
     Method<TCollection, +[](TCollection* C) { return (C->*(&TCollectionAccess::GetAttrCount))(); }>(
         "GetAttrCount", "function: Integer"),
@@ -1199,27 +1196,27 @@ const TEntry cEntries[] = {
                                             "function(const I: IInterface; Operation: TOperation): Boolean"),
     // The component's steps that descendants override: a call runs the instance's own.
     Method<TComponent,
-           +[](TComponent* C, TComponent* Child, Integer Order) { C->SetChildOrder(Needed(Child), Order); }>(
+           +[](TComponent* C, TComponent* Child, Integer Order) { C->SetChildOrder(Child, Order); }>(
         "SetChildOrder", "procedure(Child: TComponent; Order: Integer)"),
     TakesNil(Method<TComponent, &TComponent::SetParentComponent>("SetParentComponent", "procedure(Value: TComponent)"),
              "Value"),
     Method<TComponent, &TComponent::Updating>("Updating", "procedure"),
     Method<TComponent, &TComponent::Updated>("Updated", "procedure"),
-    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateContainer(Needed(AComponent)); }>(
+    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateContainer(AComponent); }>(
         "ValidateContainer", "procedure(AComponent: TComponent)"),
-    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateInsert(Needed(AComponent)); }>(
+    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateInsert(AComponent); }>(
         "ValidateInsert", "procedure(AComponent: TComponent)"),
     Method<TComponent, &TComponent::Loaded>("Loaded", "procedure"),
     Method<TComponent,
            +[](TComponent* C, TComponent* AComponent, Integer Operation) {
              C->Notification(AComponent, TOperation(std::clamp(Operation, 0, 1)));
            }>("Notification", "procedure(AComponent: TComponent; Operation: TOperation)"),
-    Method<TComponent, +[](TComponent* C, TReader* Reader) { C->ReadState(Needed(Reader)); }>(
+    Method<TComponent, +[](TComponent* C, TReader* Reader) { C->ReadState(Reader); }>(
         "ReadState", "procedure(Reader: TReader)"),
     Method<TComponent, &TComponent::SetName>("SetName", "procedure(const NewName: TComponentName)"),
     Method<TComponent, &TComponent::ValidateRename>(
         "ValidateRename", "procedure(AComponent: TComponent; const CurName: string; const NewName: string)"),
-    Method<TComponent, +[](TComponent* C, TWriter* Writer) { C->WriteState(Needed(Writer)); }>(
+    Method<TComponent, +[](TComponent* C, TWriter* Writer) { C->WriteState(Writer); }>(
         "WriteState", "procedure(Writer: TWriter)"),
     Method<TComponent, &TComponent::Destroying>("Destroying", "procedure"),
     Method<TComponent, &TComponent::PaletteCreated>("PaletteCreated", "procedure"),
@@ -1318,7 +1315,7 @@ const TEntry cEntries[] = {
     Method<TReader, &TReader::ReadBoolean>("ReadBoolean", "function: Boolean"),
     Method<TReader, +[](TReader* R) { return CharText(R->ReadChar()); }>("ReadChar", "function: Char"),
     Method<TReader, +[](TReader* R) { return WideText(R->ReadWideChar()); }>("ReadWideChar", "function: WideChar"),
-    Method<TReader, +[](TReader* R, TCollection* C) { R->ReadCollection(Needed(C)); }>(
+    Method<TReader, +[](TReader* R, TCollection* C) { R->ReadCollection(C); }>(
         "ReadCollection", "procedure(Collection: TCollection)"),
     TakesNil(Method<TReader, +[](TReader* R, TComponent* C) { return ReadNew(C, R->ReadComponent(C)); }>(
                  "ReadComponent", "function(Component: TComponent): TComponent"),
@@ -1342,7 +1339,7 @@ const TEntry cEntries[] = {
     Method<TReader, &TReader::ReadVariant>("ReadVariant", "function: Variant"),
     Method<TReader, &TReader::SkipValue>("SkipValue", "procedure"),
     Method<TReader, &TReader::ReadDouble>("ReadDouble", "function: Double"),
-    Method<TReader, +[](TReader* R, TWriter* W) { R->CopyValue(Needed(W)); }>("CopyValue",
+    Method<TReader, +[](TReader* R, TWriter* W) { R->CopyValue(W); }>("CopyValue",
                                                                               "procedure(Writer: TWriter)"),
     Method<TReader, &TReader::BeginReferences>("BeginReferences", "procedure"),
     Method<TReader, &TReader::FixupReferences>("FixupReferences", "procedure"),
@@ -1350,19 +1347,19 @@ const TEntry cEntries[] = {
     Method<TReader, +[](TReader* R, AnsiString& Name) { (R->*(&TReaderAccess::ReferenceName))(Name); }>(
         "ReferenceName", "procedure(var Name: string)"),
     // TWriter
-    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteData(Needed(C)); }>("WriteData",
+    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteData(C); }>("WriteData",
                                                                                  "procedure(Instance: TComponent)"),
     Method<TWriter, &WriterWrite>("Write", "procedure(const Buf: string; Count: Integer)"),
     Method<TWriter, &TWriter::WriteBoolean>("WriteBoolean", "procedure(Value: Boolean)"),
     Method<TWriter, &TWriter::WriteCollection>("WriteCollection", "procedure(Value: TCollection)"),
-    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteComponent(Needed(C)); }>(
+    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteComponent(C); }>(
         "WriteComponent", "procedure(Component: TComponent)"),
     Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteChar(VariantToChar(V)); }>("WriteChar",
                                                                                            "procedure(Value: Char)"),
     Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteWideChar(WideCharOf(V)); }>(
         "WriteWideChar", "procedure(Value: WideChar)"),
     Method<TWriter,
-           +[](TWriter* W, TComponent* Root, TComponent* AAncestor) { W->WriteDescendent(Needed(Root), AAncestor); }>(
+           +[](TWriter* W, TComponent* Root, TComponent* AAncestor) { W->WriteDescendent(Root, AAncestor); }>(
         "WriteDescendent", "procedure(Root: TComponent; AAncestor: TComponent)"),
     Method<TWriter, &TWriter::WriteFloat>("WriteFloat", "procedure(const Value: Extended)"),
     Method<TWriter, +[](TWriter* W, double V) { W->WriteSingle(Single(V)); }>("WriteSingle",
@@ -1374,7 +1371,7 @@ const TEntry cEntries[] = {
     Method<TWriter, +[](TWriter* W, Integer V) { W->WriteInteger(V); }>("WriteInteger", "procedure(Value: Longint)"),
     Method<TWriter, &TWriter::WriteListBegin>("WriteListBegin", "procedure"),
     Method<TWriter, &TWriter::WriteListEnd>("WriteListEnd", "procedure"),
-    Method<TWriter, +[](TWriter* W, TComponent* Root) { W->WriteRootComponent(Needed(Root)); }>(
+    Method<TWriter, +[](TWriter* W, TComponent* Root) { W->WriteRootComponent(Root); }>(
         "WriteRootComponent", "procedure(Root: TComponent)"),
     Method<TWriter, &TWriter::WriteSignature>("WriteSignature", "procedure"),
     Method<TWriter, +[](TWriter* W, SV S) { W->WriteStr(S.substr(0, 255)); }>("WriteStr",

@@ -149,10 +149,17 @@ T* Checked(T* Item, Integer Index) {
   return Item;
 }
 
+/// Obj, which a script asked Target to make (a list view's items, a status bar's panels): the script
+/// owns it, and it is told through OwnerFreed when Target is freed first, as when made by Create.
+template <class C>
+Variant ScriptOwnedAround(C* Obj, TObject* Target) {
+  return ScriptOwned(MadeAround<&C::OwnerFreed>(Obj, Target));
+}
+
 /// AddItem(Item, Index) of a collection: a new item at Index (the end for -1) with Item's values.
 template <class C, class I>
 I* AddCollectionItem(C* Items, I* Item, Integer Index) {
-  auto* New = static_cast<I*>(Index < 0 ? static_cast<TCollection*>(Items)->Add() : Items->Insert(Index));
+  auto* New = Index < 0 ? Items->Add() : Items->Insert(Index);
   if (Item) New->Assign(Item);
   return New;
 }
@@ -302,9 +309,9 @@ const TEntry cEntries[] = {
            +[](TCustomListView* L, TListColumn* Column, const Variant& Point) {
              if (const TPoint* P = RecordArg<TPoint>(Point)) L->ColRightClick(Column, *P);
            }>("ColRightClick", "procedure(Column: TListColumn; const Point: IDispatch)"),
-    Method<TCustomListView, +[](TCustomListView* L) { return ScriptOwned(L->CreateListItem()); }>(
+    Method<TCustomListView, +[](TCustomListView* L) { return ScriptOwnedAround(L->CreateListItem(), L->Items()); }>(
         "CreateListItem", "function: TListItem"),
-    Method<TCustomListView, +[](TCustomListView* L) { return ScriptOwned(L->CreateListItems()); }>(
+    Method<TCustomListView, +[](TCustomListView* L) { return ScriptOwnedAround(L->CreateListItems(), L); }>(
         "CreateListItems", "function: TListItems"),
     Method<TCustomListView, &TCustomListView::Delete>("Delete", "procedure(Item: TListItem)"),
     Method<TCustomListView, &TCustomListView::DoInfoTip>("DoInfoTip",
@@ -412,9 +419,9 @@ const TEntry cEntries[] = {
     MethodByCount<TCustomTreeView, &TCustomTreeView::AlphaSort, true>("AlphaSort",
                                                                       "function(ARecurse: Boolean): Boolean"),
     Method<TCustomTreeView, &TCustomTreeView::CanEdit>("CanEdit", "function(Node: TTreeNode): Boolean"),
-    Method<TCustomTreeView, +[](TCustomTreeView* T) { return ScriptOwned(T->CreateNode()); }>("CreateNode",
+    Method<TCustomTreeView, +[](TCustomTreeView* T) { return ScriptOwnedAround(T->CreateNode(), T->Items()); }>("CreateNode",
                                                                                               "function: TTreeNode"),
-    Method<TCustomTreeView, +[](TCustomTreeView* T) { return ScriptOwned(T->CreateNodes()); }>("CreateNodes",
+    Method<TCustomTreeView, +[](TCustomTreeView* T) { return ScriptOwnedAround(T->CreateNodes(), T); }>("CreateNodes",
                                                                                                "function: TTreeNodes"),
     Method<TCustomTreeView, &TCustomTreeView::GetImageIndex>("GetImageIndex", "procedure(Node: TTreeNode)"),
     Method<TCustomTreeView, &TCustomTreeView::GetSelectedIndex>("GetSelectedIndex", "procedure(Node: TTreeNode)"),
@@ -537,7 +544,7 @@ const TEntry cEntries[] = {
     Method<TProgressBar, &TProgressBar::StepBy>("StepBy", "procedure(Delta: Integer)"),
     // TCustomHeaderControl
     Method<TCustomHeaderControl, &TCustomHeaderControl::CreateSection>("CreateSection", "function: THeaderSection"),
-    Method<TCustomHeaderControl, +[](TCustomHeaderControl* H) { return ScriptOwned(H->CreateSections()); }>(
+    Method<TCustomHeaderControl, +[](TCustomHeaderControl* H) { return ScriptOwnedAround(H->CreateSections(), H); }>(
         "CreateSections", "function: THeaderSections"),
     Method<TCustomHeaderControl,
            +[](TCustomHeaderControl* H, THeaderSection* Section, const Variant& Rect, bool Pressed) {
@@ -557,7 +564,7 @@ const TEntry cEntries[] = {
              "Value"),
     // TCustomStatusBar
     Method<TCustomStatusBar, &TCustomStatusBar::CreatePanel>("CreatePanel", "function: TStatusPanel"),
-    Method<TCustomStatusBar, +[](TCustomStatusBar* B) { return ScriptOwned((B->*&TStatusBarAccess::CreatePanels)()); }>(
+    Method<TCustomStatusBar, +[](TCustomStatusBar* B) { return ScriptOwnedAround((B->*&TStatusBarAccess::CreatePanels)(), B); }>(
         "CreatePanels", "function: TStatusPanels"),
     Method<TCustomStatusBar, +[](TCustomStatusBar* B) { return (B->*&TStatusBarAccess::DoHint)(); }>(
         "DoHint", "function: Boolean"),

@@ -81,6 +81,12 @@ T* Owned(T* Item, TObject* Collection) {
   return Item;
 }
 
+/// Definitions a script makes for a dataset: they refuse once the dataset is freed.
+template <class C>
+C* AroundDataSet(C* Defs) {
+  return MadeAround<&TDefCollection::OwnerFreed>(Defs, Defs->DataSet());
+}
+
 [[noreturn]] void NoParamBuffer() {
   throw EScriptError("A parameter's data is read and written through its value; only a nil buffer is accepted");
 }
@@ -331,7 +337,6 @@ const TEntry cEntries[] = {
              "ADataSet"),
     // A list takes a field of its own dataset, or one the script made, which it then frees.
     Method<TFields, +[](TFields* L, TField* Field) {
-      if (!Field) throw EScriptError("A field is needed, not nil");
       if (Field->DataSet() && Field->DataSet() != L->DataSet())
         throw EScriptError("Field '%s' belongs to another dataset", {Field->FieldName()});
       L->Add(Field);
@@ -349,7 +354,6 @@ const TEntry cEntries[] = {
     Method<TFields, +[](TFields* L) { return NewAsVariant(NewEnumerator<TFieldsEnumerator>(L)); }>(
         "GetEnumerator", "function: TFieldsEnumerator"),
     Constructor<TFieldsEnumerator, +[](const TMetaClass*, TFields* Fields) {
-      if (!Fields) throw EScriptError("A fields enumerator needs the fields it goes through");
       return NewEnumerator<TFieldsEnumerator>(Fields);
     }>("Create", "constructor(AFields: TFields)"),
     Method<TFieldsEnumerator, &Walk<TFieldsEnumerator, &TFieldsEnumerator::GetCurrent>>("GetCurrent", "function: TField"),
@@ -378,8 +382,7 @@ const TEntry cEntries[] = {
     Method<TIndexDefs, +[](TIndexDefs* D, SV Fields, bool CaseInsensitive) {
       return D->GetIndexForFields(Fields, CaseInsensitive);
     }>("GetIndexForFields", "function(const Fields: string; CaseInsensitive: Boolean): TIndexDef"),
-    Constructor<TMasterDataLink, +[](const TMetaClass*, TDataSet* DataSet) { return new TMasterDataLink(DataSet); }>(
-        "Create", "constructor(DataSet: TDataSet)"),
+    Constructor<TMasterDataLink, &NewAround<TMasterDataLink, TDataSet>>("Create", "constructor(DataSet: TDataSet)"),
     TakesNil(
         Constructor<EUpdateError,
                     +[](const TMetaClass*, SV NativeError, SV Context, Integer ErrCode, Integer PrevError, TObject* E) {
@@ -428,9 +431,10 @@ const TEntry cEntries[] = {
     // Collections a script makes for itself, owned by its references
     Constructor<TParams, +[](const TMetaClass*, TPersistent* Owner) { return new TParams(Owner); }>(
         "Create", "constructor(Owner: TPersistent)"),
-    Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return new TFieldDefs(Owner); }>(
+    Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return AroundDataSet(new TFieldDefs(Owner)); }>(
         "Create", "constructor(AOwner: TPersistent)"),
-    TakesNil(Constructor<TIndexDefs, +[](const TMetaClass*, TDataSet* DataSet) { return new TIndexDefs(DataSet); }>(
+    TakesNil(Constructor<TIndexDefs,
+                         +[](const TMetaClass*, TDataSet* DataSet) { return AroundDataSet(new TIndexDefs(DataSet)); }>(
                  "Create", "constructor(ADataSet: TDataSet)"),
              "ADataSet"),
     Constructor<TCheckConstraints, +[](const TMetaClass*, TPersistent* Owner) { return new TCheckConstraints(Owner); }>(

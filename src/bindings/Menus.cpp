@@ -75,7 +75,7 @@ Variant Made(TObject* Obj) {
 /// An item a script puts below another comes to belong to it.
 template <class Op>
 void Placed(TMenuItem* Parent, TMenuItem* Item, Op Place) {
-  if (!Parent || !Item) throw EScriptError("A menu item is needed, not nil");
+  if (!Parent) throw EScriptError("A menu item is needed, not nil");
   Place();
   HandOver(Item);
 }

@@ -2,7 +2,6 @@
 // generated table), the global routines through which scripts enter the model, the violation
 // record and the IStrings adapter over a script's string list.
 #include "base/Published.h"
-#include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
@@ -36,27 +35,6 @@ namespace {
 
 using namespace bind;
 using W = TViolationTypeDescriptionWrapper;
-
-/// The adapter over a script's string list: once the list is freed, its calls fail instead of
-/// reaching it.
-class TScriptStringsAdapter final : public TStringsAdapter {
-public:
-  using TStringsAdapter::TStringsAdapter;
-  HRESULT GetCount(Integer* Result) override {
-    return Orphaned(this) ? ListGone() : TStringsAdapter::GetCount(Result);
-  }
-  HRESULT GetItem(Integer Index, WideString* Result) override {
-    return Orphaned(this) ? ListGone() : TStringsAdapter::GetItem(Index, Result);
-  }
-  HRESULT IndexOf(const WideString& Value, Integer* Result) override {
-    return Orphaned(this) ? ListGone() : TStringsAdapter::IndexOf(Value, Result);
-  }
-
-private:
-  static HRESULT ListGone() {
-    return SafeCall([] { throw EInvalidOperation("The string list of this adapter has been freed"); });
-  }
-};
 
 /// A new wrapper's dispatch; the script's references decide its life.
 Variant NewRecord(W* Wrapper) {
@@ -117,7 +95,8 @@ const TEntry cEntries[] = {
     // The adapter answers as an IStrings: its references decide its life.
     HostConstructor<TStringsAdapter,
                     +[](TStrings* Strings) {
-                      return NewInterfaceObject<IStrings>(MadeAround(new TScriptStringsAdapter(Strings), Strings));
+                      return NewInterfaceObject<IStrings>(
+                          MadeAround<&TStringsAdapter::OwnerFreed>(new TStringsAdapter(Strings), Strings));
                     }>(
         "Create", "constructor(AStrings: TStrings)"),
     Method<W, &W::setDefaultLevel>("setDefaultLevel", "procedure(Value: TErrorLevel)"),

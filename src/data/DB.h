@@ -224,6 +224,8 @@ class TDefCollection : public TCollection {
 public:
   TDefCollection(TDataSet* ADataSet, TClass ItemClass);
   TDataSet* DataSet() const { return FDataSet; }
+  /// The dataset has been freed (definitions a script made for it): they refuse from then on.
+  void OwnerFreed() { FDataSet.Release(); }
   TNamedItem* Find(std::string_view AName) const;
   void GetItemNames(TStrings* List) const;
   Integer IndexOf(std::string_view AName) const;
@@ -231,7 +233,7 @@ public:
   void SetUpdated(bool Value) { FUpdated = Value; }
 
 private:
-  TDataSet* FDataSet;
+  TOwnerRef<TDataSet, EDatabaseError> FDataSet;
   bool FUpdated = false;
 };
 
@@ -1335,6 +1337,8 @@ public:
   TList* Fields() const { return &FFields; }
   TField* Field(Integer Index) const { return static_cast<TField*>(FFields.Get(Index)); }
   TDataSet* GetDetailDataSet() const override { return FDataSet; }
+  /// The detail dataset has been freed (a link a script made for it): it refuses from then on.
+  void OwnerFreed() { FDataSet.Release(); }
   std::function<void()> OnMasterChange;
   std::function<void()> OnMasterDisable;
 
@@ -1346,7 +1350,7 @@ protected:
 
 private:
   void UpdateFields();
-  TDataSet* FDataSet;
+  TOwnerRef<TDataSet, EDatabaseError> FDataSet;
   AnsiString FFieldNames;
   mutable TList FFields;
 };

@@ -278,7 +278,8 @@ void TNamedItem::SetDisplayName(const AnsiString& Value) {
   TCollectionItem::SetDisplayName(Value);
 }
 
-TDefCollection::TDefCollection(TDataSet* ADataSet, TClass ItemClass) : TCollection(ItemClass), FDataSet(ADataSet) {}
+TDefCollection::TDefCollection(TDataSet* ADataSet, TClass ItemClass)
+    : TCollection(ItemClass), FDataSet(ADataSet, "The dataset of these definitions has been freed") {}
 
 TNamedItem* TDefCollection::Find(std::string_view AName) const {
   const Integer I = IndexOf(AName);
@@ -904,7 +905,8 @@ void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
   }
 }
 
-TMasterDataLink::TMasterDataLink(TDataSet* ADataSet) : FDataSet(ADataSet) {}
+TMasterDataLink::TMasterDataLink(TDataSet* ADataSet)
+    : FDataSet(ADataSet, "The dataset of this master link has been freed") {}
 
 void TMasterDataLink::SetFieldNames(const AnsiString& Value) {
   if (FFieldNames == Value) return;
@@ -924,12 +926,14 @@ void TMasterDataLink::UpdateFields() {
 }
 
 void TMasterDataLink::ActiveChanged() {
-  if (FDataSet && FDataSet->ComponentState().Contains(csDestroying)) return;
+  // Told as the master closes, which may be after the detail has been freed.
+  TDataSet* Detail = FDataSet.Get();
+  if (Detail && Detail->ComponentState().Contains(csDestroying)) return;
   UpdateFields();
 }
 
 void TMasterDataLink::CheckBrowseMode() {
-  if (FDataSet && FDataSet->Active()) FDataSet->CheckBrowseMode();
+  if (TDataSet* Detail = FDataSet.Get(); Detail && Detail->Active()) Detail->CheckBrowseMode();
 }
 
 void TMasterDataLink::LayoutChanged() { UpdateFields(); }

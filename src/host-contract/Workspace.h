@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Com.h"
+#include "base/OwnerRef.h"
 #include "host-contract/RT_Workspace.idl.h"
 
 namespace qw {
@@ -57,18 +58,22 @@ TVariantGraphics GetVariantGraphicsFromString(std::string_view Value, TVariantGr
 bool GetVariantParameterValue(IProjectVariant* AProjectVariant, std::string_view AParameterName, AnsiString& AValue);
 bool IsVariantParameterName(IProject* AProject, std::string_view AParameterName);
 
-/// A read-only IStrings over a string list that the caller owns and keeps alive.
+/// A read-only IStrings over a string list that the caller owns and keeps alive; once told that
+/// the list has been freed (OwnerFreed), its calls fail instead of reaching it.
 class TStringsAdapter : public TInterfacedObject, public IStrings {
   QW_CLASS(TStringsAdapter, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IStrings)
 public:
-  explicit TStringsAdapter(TStrings* AStrings) : FStrings(AStrings) {}
+  explicit TStringsAdapter(TStrings* AStrings)
+      : FStrings(AStrings, "The string list of this adapter has been freed") {}
   HRESULT GetCount(Integer* Result) override;
   HRESULT GetItem(Integer Index, WideString* Result) override;
   HRESULT IndexOf(const WideString& Value, Integer* Result) override;
+  /// The string list has been freed (an adapter a script made for it).
+  void OwnerFreed() { FStrings.Release(); }
 
 private:
-  TStrings* FStrings;
+  TOwnerRef<TStrings> FStrings;
 };
 
 // -- Violation kinds -----------------------------------------------------------------------------

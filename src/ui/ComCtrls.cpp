@@ -218,7 +218,8 @@ TStatusPanels::TStatusPanels(TCustomStatusBar* AOwner, TClass ItemClass)
 TPersistent* TStatusPanels::GetOwner() { return FOwner.Get(); }
 
 void TStatusPanels::Update(TCollectionItem*) {
-  if (FOwner) FOwner->Invalidate();
+  // Only a redraw: also run as an item leaves, after the owner may have been freed.
+  if (auto* O = FOwner.Get()) O->Invalidate();
 }
 
 // ---- TStatusBar
@@ -997,7 +998,8 @@ THeaderSections::THeaderSections(TCustomHeaderControl* AOwner)
 TPersistent* THeaderSections::GetOwner() { return FOwner.Get(); }
 
 void THeaderSections::Update(TCollectionItem*) {
-  if (FOwner) FOwner->Invalidate();
+  // Only a redraw: also run as an item leaves, after the owner may have been freed.
+  if (auto* O = FOwner.Get()) O->Invalidate();
 }
 
 // ---- THeaderControl

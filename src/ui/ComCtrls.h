@@ -714,7 +714,12 @@ class TListColumns : public TCollection {
   QW_CLASS(TListColumns, TCollection)
 public:
   explicit TListColumns(TCustomListView* AOwner);
-  TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+  TListColumn* Add() { return Insert(Count()); }
+  /// A new item at Index; refused once the owner has been freed.
+  TListColumn* Insert(Integer Index) {
+    FOwner.Needed();
+    return static_cast<TListColumn*>(TCollection::Insert(Index));
+  }
   TListColumn* Items(Integer Index) const { return static_cast<TListColumn*>(TCollection::Items(Index)); }
   TCustomListView* Owner() const { return FOwner; }
   /// The list view has been freed (columns a script made for it): they refuse from then on.
@@ -1203,7 +1208,12 @@ class TStatusPanels : public TCollection {
 public:
   /// Panels of ItemClass (TStatusPanel or a descendant) for a status bar.
   explicit TStatusPanels(TCustomStatusBar* AOwner, TClass ItemClass = TStatusPanel::StaticClass());
-  TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+  TStatusPanel* Add() { return Insert(Count()); }
+  /// A new item at Index; refused once the owner has been freed.
+  TStatusPanel* Insert(Integer Index) {
+    FOwner.Needed();
+    return static_cast<TStatusPanel*>(TCollection::Insert(Index));
+  }
   TStatusPanel* Items(Integer Index) const { return static_cast<TStatusPanel*>(TCollection::Items(Index)); }
   TCustomStatusBar* StatusBar() const { return FOwner; }
   /// The status bar has been freed (panels a script made for it): they refuse from then on.
@@ -1945,7 +1955,12 @@ class THeaderSections : public TCollection {
   QW_CLASS(THeaderSections, TCollection)
 public:
   explicit THeaderSections(TCustomHeaderControl* AOwner);
-  THeaderSection* Add() { return static_cast<THeaderSection*>(TCollection::Add()); }
+  THeaderSection* Add() { return Insert(Count()); }
+  /// A new item at Index; refused once the owner has been freed.
+  THeaderSection* Insert(Integer Index) {
+    FOwner.Needed();
+    return static_cast<THeaderSection*>(TCollection::Insert(Index));
+  }
   THeaderSection* Items(Integer Index) const { return static_cast<THeaderSection*>(TCollection::Items(Index)); }
   /// The header control has been freed (sections a script made for it): they refuse from then on.
   void OwnerFreed() { FOwner.Release(); }

@@ -187,9 +187,10 @@ TListColumns::TListColumns(TCustomListView* AOwner)
 TPersistent* TListColumns::GetOwner() { return FOwner.Get(); }
 
 void TListColumns::Update(TCollectionItem*) {
-  if (FOwner) {
-    FOwner->UpdateScrollBar();
-    FOwner->Invalidate();
+  // Only a redraw: also run as a column leaves, after the list view may have been freed.
+  if (TCustomListView* O = FOwner.Get()) {
+    O->UpdateScrollBar();
+    O->Invalidate();
   }
 }
 

@@ -177,6 +177,22 @@ constexpr TOutlivedCase cOutlived[] = {
     {"D := TListView.Create(nil); S := TListColumns.Create(D);", "S.Add",
      "The list view of these columns has been freed"},
     {"D := TListView.Create(nil); S := TListItems.Create(D);", "S.Add", "The list view of these items has been freed"},
+    // An item leaves them after the control has gone: only the redraw is skipped.
+    {"D := THeaderControl.Create(nil); S := THeaderSections.Create(D); S.Add;", "S.Delete(0); S.Add",
+     "The header control of these sections has been freed"},
+    {"D := TStatusBar.Create(nil); S := TStatusPanels.Create(D); S.Add; S.Add;", "S.Delete(0); S.Add",
+     "The status bar of these panels has been freed"},
+    {"D := TListView.Create(nil); S := TListColumns.Create(D); S.Add; S.Add;", "S.Delete(1); S.Add",
+     "The list view of these columns has been freed"},
+    // Made by the control's own factory methods.
+    {"D := THeaderControl.Create(nil); S := D.CreateSections;", "S.Add",
+     "The header control of these sections has been freed"},
+    {"D := TStatusBar.Create(nil); S := D.CreatePanels;", "S.Add", "The status bar of these panels has been freed"},
+    {"D := TListView.Create(nil); S := D.CreateListItems;", "S.Add", "The list view of these items has been freed"},
+    {"D := TListView.Create(nil); S := D.CreateListItem;", "S.Caption := 'x'",
+     "The items of this list item have been freed"},
+    {"D := TTreeView.Create(nil); S := D.CreateNodes;", "S.Add(nil, 'x')", "The tree view of these nodes has been freed"},
+    {"D := TTreeView.Create(nil); S := D.CreateNode;", "S.Text := 'x'", "The nodes of this tree node have been freed"},
     {"D := TListView.Create(nil); S := TIconOptions.Create(D);", "S.AutoArrange := True",
      "The list view of these icon options has been freed"},
     {"D := TTreeView.Create(nil); S := TTreeNodes.Create(D);", "S.Add(nil, 'x')",
@@ -208,6 +224,14 @@ constexpr TOutlivedCase cOutlived[] = {
     {"D := TClientDataSet.Create(nil); S := TFields.Create(D); L := TIntegerField.Create(nil); L.FieldName := 'I';"
      " S.Add(L);",
      "L.AsInteger := 5", "Field 'I' has no dataset"},
+    // A dataset's definitions and a master link, made by the script around it.
+    {"D := TClientDataSet.Create(nil); S := TFieldDefs.Create(D); L := S.AddFieldDef; L.Name := 'I';"
+     " L.DataType := ftInteger;",
+     "L.CreateField(nil)", "The dataset of these definitions has been freed"},
+    {"D := TClientDataSet.Create(nil); S := TIndexDefs.Create(D);", "S.Find('X')",
+     "The dataset of these definitions has been freed"},
+    {"D := TClientDataSet.Create(nil); S := TMasterDataLink.Create(D);", "S.DetailDataSet.Name",
+     "The dataset of this master link has been freed"},
     // Enumerators over what goes with their control.
     {"D := TListView.Create(nil); D.Items.Add; S := D.Items.GetEnumerator;", "S.MoveNext",
      "The object TListItemsEnumerator walked is gone"},

@@ -510,7 +510,7 @@ void Register(TClass RunnerClass, std::span<const TRoutine> Routines) {
     const TMethodTypeInfo* Sig = NewMethodTypeInfo(R.Name, R.Declaration);
     TMethodInfo* M = RegisterRunnerProc(RunnerClass, R.Name, Sig, TTypeList(std::span<const TTypeEntry>(R.Types)),
                                         R.Call.Invoker, ccRegister);
-    if (M) M->ReadsInPlace = R.Call.InPlace;
+    if (M) SetReadsInPlace(*M, R.Call.InPlace);
   }
 }
 

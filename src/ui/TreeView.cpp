@@ -398,7 +398,11 @@ void TTreeNodes::Detach(TTreeNode* Node) {
 
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr,
                                TNodeAttachMode Mode) {
-  if (!Node) Node = FOwner ? FOwner->CreateNode() : new TTreeNode(this);
+  if (!Node) {
+    Node = FOwner ? FOwner->CreateNode() : new TTreeNode(this);
+    // The tree view makes its nodes for its own list: a node added here belongs here.
+    Node->FOwner = this;
+  }
   Node->FText = S;
   Node->FData = Ptr;
   Attach(Node, Relative, Mode);

@@ -125,6 +125,9 @@ constexpr TNilCase cCases[] = {
     // Indexes and counts out of range are the lists' errors.
     {"", "TSignalLinkManager.Create(nil).SignalLinks[-1]", "List index out of bounds (-1)"},
     {"", "TList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
+    // Nodes a script's own list adds for a tree view are that list's: clearing it ends.
+    {"D := TTreeView.Create(nil); S := TTreeNodes.Create(D); S.Add(nil, 'a'); S.AddChild(S[0], 'b');", "S.Clear",
+     "no error"},
     {"", "TInterfaceList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
     // A dialog of native code where no display can be started fails as the dialog routines do.
     {"", "XilinxFPGA_ResetFlash(nil)",

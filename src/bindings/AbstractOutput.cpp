@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/Dependents.h"
 #include "bindings/HostUnits.h"
 #include "design/OutputGenerator.h"
 #include "design/PCBBoard.h"
@@ -71,14 +72,20 @@ TObject* NewDocumentToPrint(const TMetaClass*, const Variant& ADocument) {
 TObject* NewGeneratedPage(const TMetaClass*, TPageRenderer* APageRenderer) {
   return new TGeneratedPage(APageRenderer);
 }
-TObject* NewFileMaker(const TMetaClass*, TOutputSettings* S) { return new TBaseFileMaker(S); }
+TObject* NewFileMaker(const TMetaClass*, TOutputSettings* S) {
+  return MadeAround<&TBaseFileMaker::OwnerFreed>(new TBaseFileMaker(S), S);
+}
 TObject* NewPreferences(const TMetaClass*, TOutputGenerator* G) {
   return TOutputPreferences::New<TOutputPreferences>(G);
 }
-TObject* NewPreferencesForm(const TMetaClass*, TOutputPreferences* P) { return new TOutputPreferencesForm(P); }
-TObject* NewPropertiesForm(const TMetaClass*, TOutputSettings* S) { return new TOutputPropertiesForm(S); }
+TObject* NewPreferencesForm(const TMetaClass* C, TOutputPreferences* P) {
+  return NewAround<TOutputPreferencesForm>(C, P);
+}
+TObject* NewPropertiesForm(const TMetaClass* C, TOutputSettings* S) { return NewAround<TOutputPropertiesForm>(C, S); }
 TObject* NewSettings(const TMetaClass*, TOutputGenerator* G) { return TOutputSettings::New<TOutputSettings>(G); }
-TObject* NewWizard(const TMetaClass*, TOutputSettings* S, Integer X, Integer Y) { return new TOutputWizard(S, X, Y); }
+TObject* NewWizard(const TMetaClass*, TOutputSettings* S, Integer X, Integer Y) {
+  return MadeAround<&TOutputWizard::OwnerFreed>(new TOutputWizard(S, X, Y), S);
+}
 
 // The accessors every settings-side class has: the generator's document, board, folders and
 // project, reached through Owner.

@@ -1,6 +1,7 @@
 // The Altera flows for scripts: the device routines over a JTAG channel, the flow and stage
 // classes and the tools' constants.
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/FlowBinding.h"
 #include "bindings/HostUnits.h"
 #include "softdevices/AlteraFPGA.h"
@@ -56,8 +57,9 @@ const TEntry cEntries[] = {
     DriverConstructor<TFlowStage_Altera_QuartusMap>(),
     DriverConstructor<TFlowStage_Altera_QuartusSVF>(),
     HostConstructor<TFlowStage_Altera_QuartusTan, +[](const Variant& ADriver, const Variant& MakeScriptFile) {
-      return NewNode(new TFlowStage_Altera_QuartusTan(
-          Driver(ADriver).Get(), dynamic_cast<TFlowStage_Altera_MakeScriptFile*>(ScriptVariantToObject(MakeScriptFile))));
+      auto* Stage = dynamic_cast<TFlowStage_Altera_MakeScriptFile*>(ScriptVariantToObject(MakeScriptFile));
+      return NewNode(MadeAround<&TFlowStage_Altera_QuartusTan::MakeScriptFileFreed>(
+          new TFlowStage_Altera_QuartusTan(Driver(ADriver).Get(), Stage), Stage));
     }>("Create", "constructor(ATesselDriver: ITesselDriver; MakeScriptFile_Stage: TFlowStage_Altera_MakeScriptFile)"),
     DriverConstructor<TProcessFlow_AlteraCPLD>(),
     DriverConstructor<TProcessFlow_AlteraFPGA>(),

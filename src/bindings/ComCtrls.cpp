@@ -281,8 +281,7 @@ const TEntry cEntries[] = {
     // TCoolBand, TCoolBands, TCoolBar
     Method<TCoolBand, &TCoolBand::ParentColorChanged>("ParentColorChanged", "procedure"),
     Method<TCoolBand, &TCoolBand::ParentBitmapChanged>("ParentBitmapChanged", "procedure"),
-    Constructor<TCoolBands, +[](const TMetaClass*, TCoolBar* B) { return new TCoolBands(B); }>(
-        "Create", "constructor(CoolBar: TCoolBar)"),
+    Constructor<TCoolBands, &NewAround<TCoolBands, TCoolBar>>("Create", "constructor(CoolBar: TCoolBar)"),
     Method<TCoolBands, &TCoolBands::Add>("Add", "function: TCoolBand"),
     Method<TCoolBands, &TCoolBands::FindBand>("FindBand", "function(AControl: TControl): TCoolBand"),
     Method<TCoolBar, &TCoolBar::Change>("Change", "procedure"),

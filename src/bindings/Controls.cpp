@@ -836,8 +836,7 @@ const TEntry cEntries[] = {
     Method<TSizeConstraints, +[](TSizeConstraints* S) { S->OnChange(S); }>("Change", "procedure"),
     // TMouse, TSizeConstraints
     Constructor<TMouse>(),
-    Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
-        "Create", "constructor(Control: TControl)"),
+    Constructor<TSizeConstraints, &NewAround<TSizeConstraints, TControl>>("Create", "constructor(Control: TControl)"),
     // TWinControl
     Method<TWinControl,
            +[](TWinControl* W, const Variant& Rect) {
@@ -1050,8 +1049,10 @@ const TEntry cEntries[] = {
                          bool Aligning) { M->SetControlBounds(L, T, W, H, Aligning); }>(
         "SetControlBounds",
         "procedure(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer; Aligning: Boolean)"),
-    Constructor<TMargins, +[](const TMetaClass* C, TControl* Control) { return C->Create(Control); }>(
-        "Create", "constructor(Control: TControl)"),
+    Constructor<TMargins,
+                +[](const TMetaClass* C, TControl* Control) {
+                  return MadeAround<&TMargins::OwnerFreed>(static_cast<TMargins*>(C->Create(Control)), Control);
+                }>("Create", "constructor(Control: TControl)"),
     // Each class gives its own defaults: called on TPadding, the sides become 0.
     ClassMethod<TMargins,
                 +[](const TMetaClass* C, TMargins* M) {
@@ -1146,8 +1147,10 @@ const TEntry cEntries[] = {
     Method<TDockZone, &TDockZone::ResetChildren>("ResetChildren", "procedure"),
     Method<TDockZone, &TDockZone::ResetZoneLimits>("ResetZoneLimits", "procedure"),
     Method<TDockZone, &TDockZone::Update>("Update", "procedure"),
-    Constructor<TDockZone, +[](const TMetaClass* C, TDockTree* Tree) { return C->Create(Tree); }>(
-        "Create", "constructor(Tree: TDockTree)"),
+    Constructor<TDockZone,
+                +[](const TMetaClass* C, TDockTree* Tree) {
+                  return MadeAround<&TDockZone::OwnerFreed>(static_cast<TDockZone*>(C->Create(Tree)), Tree);
+                }>("Create", "constructor(Tree: TDockTree)"),
 
     // Event types
     Event<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),

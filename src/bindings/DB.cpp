@@ -429,7 +429,7 @@ const TEntry cEntries[] = {
     Method<TDataSource, &TDataSource::IsLinkedTo>("IsLinkedTo", "function(DataSet: TDataSet): Boolean"),
     Constructor<TLookupList>(),
     // Collections a script makes for itself, owned by its references
-    Constructor<TParams, +[](const TMetaClass*, TPersistent* Owner) { return new TParams(Owner); }>(
+    Constructor<TParams, &NewAround<TParams, TPersistent>>(
         "Create", "constructor(Owner: TPersistent)"),
     Constructor<TFieldDefs, +[](const TMetaClass*, TPersistent* Owner) { return AroundDataSet(new TFieldDefs(Owner)); }>(
         "Create", "constructor(AOwner: TPersistent)"),

@@ -132,7 +132,7 @@ const TEntry cEntries[] = {
                return Agg;
              }>("Create", "constructor(Aggregates: TAggregates; ADataSet: TCustomClientDataSet)"),
              "Aggregates, ADataSet"),
-    Constructor<TAggregates, +[](const TMetaClass*, TPersistent* Owner) { return new TAggregates(Owner); }>(
+    Constructor<TAggregates, &NewAround<TAggregates, TPersistent>>(
         "Create", "constructor(Owner: TPersistent)"),
     Constructor<TClientBlobStream, +[](const TMetaClass*, TBlobField* Field, Integer Mode) {
       return new TClientBlobStream(Field, TBlobStreamMode(Mode));

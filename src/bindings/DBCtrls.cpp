@@ -1,6 +1,7 @@
 // The data-aware controls for scripts: edits, labels, memos, rich edits, images, list and combo
 // boxes, check boxes, radio groups, the lookup controls, the navigator and the links behind them.
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "bindings/DataUnits.h"
 #include "base/Strings.h"
@@ -51,10 +52,9 @@ const TEntry cEntries[] = {
     Method<TFieldDataLink, &TFieldDataLink::Modified>("Modified", "procedure"),
     Method<TFieldDataLink, &TFieldDataLink::Reset>("Reset", "procedure"),
     Constructor<TListSourceLink, +[](const TMetaClass*) { return new TListSourceLink(); }>("Create", "constructor"),
-    Constructor<TNavDataLink, +[](const TMetaClass*, TDBNavigator* ANav) { return new TNavDataLink(ANav); }>(
-        "Create", "constructor(ANav: TDBNavigator)"),
+    Constructor<TNavDataLink, &NewAround<TNavDataLink, TDBNavigator>>("Create", "constructor(ANav: TDBNavigator)"),
     Constructor<TPaintControl, +[](const TMetaClass*, TWinControl* AOwner, const AnsiString& ClassName) {
-      return new TPaintControl(AOwner, ClassName);
+      return MadeAround<&TPaintControl::OwnerFreed>(new TPaintControl(AOwner, ClassName), AOwner);
     }>("Create", "constructor(AOwner: TWinControl; const ClassName: string)"),
     Method<TPaintControl, &TPaintControl::DestroyHandle>("DestroyHandle", "procedure"),
 

@@ -3,6 +3,7 @@
 // notifications the workbench sends, the core kinds and the core parameter names.
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "bindings/Dependents.h"
 #include "bindings/DeviceLibraryUnits.h"
 #include "base/SafeCall.h"
 #include "softdevices/SoftDeviceProcs.h"
@@ -28,7 +29,10 @@ Variant NewWithInterface(Integer ACode, const Variant& AData) {
 /// interface the object would be taken for an interface.
 Variant NewWithObject(Integer ACode, const Variant& AData) {
   Variant V;
-  ScriptObjectToVariant(new TTesselNotificationWithObject(ACode, ScriptVariantToObject(AData)), V);
+  TObject* Data = ScriptVariantToObject(AData);
+  ScriptObjectToVariant(MadeAround<&TTesselNotificationWithObject::DataFreed>(new TTesselNotificationWithObject(ACode, Data),
+                                                                              Data),
+                        V);
   return V;
 }
 Variant NewPortChains(const Variant& APort, TChannelSet AChannels) {

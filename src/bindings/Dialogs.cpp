@@ -283,8 +283,7 @@ const TEntry cEntries[] = {
     Method<TTaskDialogButtonsEnumerator, &Walk<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::GetCurrent>>(
         "GetCurrent", "function: TTaskDialogBaseButtonItem"),
     Method<TTaskDialogButtonsEnumerator, &Walk<TTaskDialogButtonsEnumerator, &TTaskDialogButtonsEnumerator::MoveNext>>("MoveNext", "function: Boolean"),
-    Constructor<TTaskDialogProgressBar,
-                +[](const TMetaClass*, TCustomTaskDialog* Client) { return new TTaskDialogProgressBar(Client); }>(
+    Constructor<TTaskDialogProgressBar, &NewAround<TTaskDialogProgressBar, TCustomTaskDialog>>(
         "Create", "constructor(AClient: TCustomTaskDialog)"),
     Method<TTaskDialogProgressBar, &TTaskDialogProgressBar::Initialize>("Initialize", "procedure"),
 

@@ -7,6 +7,7 @@
 // sees the inner rectangle or the band's insets in its wrapper afterwards.
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "bindings/MessageRecords.h"
 #include "bindings/Units.h"
@@ -67,12 +68,11 @@ const TEntry cEntries[] = {
     // TCellCollection
     Method<TCellCollection, &TCellCollection::Owner>("Owner", "function: TCustomGridPanel"),
     // TColumnCollection
-    Constructor<TColumnCollection, +[](const TMetaClass*, TPersistent* AOwner) { return new TColumnCollection(AOwner); }>(
+    Constructor<TColumnCollection, &NewAround<TColumnCollection, TPersistent>>(
         "Create", "constructor(AOwner: TPersistent)"),
     Method<TColumnCollection, &TColumnCollection::Add>("Add", "function: TColumnItem"),
     // TControlCollection
-    Constructor<TControlCollection,
-                +[](const TMetaClass*, TPersistent* AOwner) { return new TControlCollection(AOwner); }>(
+    Constructor<TControlCollection, &NewAround<TControlCollection, TPersistent>>(
         "Create", "constructor(AOwner: TPersistent)"),
     Method<TControlCollection, &TControlCollection::Add>("Add", "function: TControlItem"),
     MethodByCount<TControlCollection,
@@ -153,7 +153,7 @@ const TEntry cEntries[] = {
        "procedure(Sender: TObject; Stage: TProgressStage; PercentDone: Byte; RedrawNow: Boolean; const R: IDispatch;"
        " const Msg: string)"),
     // TRowCollection
-    Constructor<TRowCollection, +[](const TMetaClass*, TPersistent* AOwner) { return new TRowCollection(AOwner); }>(
+    Constructor<TRowCollection, &NewAround<TRowCollection, TPersistent>>(
         "Create", "constructor(AOwner: TPersistent)"),
     Method<TRowCollection, &TRowCollection::Add>("Add", "function: TRowItem"),
     // TShape

@@ -12,6 +12,7 @@
 
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/Dependents.h"
 #include "bindings/DialogWindow.h"
 #include "bindings/EventBinding.h"
 #include "bindings/MessageRecords.h"
@@ -377,8 +378,7 @@ const TEntry cEntries[] = {
     Method<TForm, +[](TForm*) {}>("Tile", "procedure"),
     // TGlassFrame
     Method<TGlassFrame, &TGlassFrame::Change>("Change", "procedure"),
-    Constructor<TGlassFrame, +[](const TMetaClass*, TCustomForm* Client) { return new TGlassFrame(Client); }>(
-        "Create", "constructor(Client: TCustomForm)"),
+    Constructor<TGlassFrame, &NewAround<TGlassFrame, TCustomForm>>("Create", "constructor(Client: TCustomForm)"),
     Method<TGlassFrame, &TGlassFrame::FrameExtended>("FrameExtended", "function: Boolean"),
     Method<TGlassFrame, &TGlassFrame::IntersectsControl>("IntersectsControl", "function(Control: TControl): Boolean"),
     // TScreen

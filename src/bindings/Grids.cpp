@@ -2,6 +2,7 @@
 // string grid, the grid's records, options, states and events.
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/Grids.h"
@@ -136,7 +137,7 @@ const TEntry cEntries[] = {
     // TStringGridStrings
     Constructor<TStringGridStrings, +[](const TMetaClass*, TStringGrid* AGrid, Integer AIndex) {
       if (!AGrid) throw EInvalidGridOperation("A grid's lines need their grid");
-      return new TStringGridStrings(AGrid, AIndex);
+      return MadeAround<&TStringGridStrings::OwnerFreed>(new TStringGridStrings(AGrid, AIndex), AGrid);
     }>("Create", "constructor(AGrid: TStringGrid; AIndex: Integer)"),
 
     Event<TGetEditEvent>("TGetEditEvent"),

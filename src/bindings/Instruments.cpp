@@ -9,6 +9,7 @@
 #include "base/TypInfo.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
@@ -173,7 +174,7 @@ const TEntry cClasses[] = {
     Constructor<TInstrumentNumbers, &MakeVirtual<TInstrumentNumbers, TControl>>("Create",
                                                                                 "constructor(AOwner: TControl)"),
     Constructor<TInstrumentTicks, &MakeVirtual<TInstrumentTicks, TControl>>("Create", "constructor(AOwner: TControl)"),
-    Constructor<TXPGradient, +[](const TMetaClass*, TPersistent* AOwner) { return new TXPGradient(AOwner); }>(
+    Constructor<TXPGradient, &NewAround<TXPGradient, TPersistent>>(
         "Create", "constructor(AOwner: TPersistent)"),
     Method<TXPGradient, &TXPGradient::InsertColorStop>("InsertColorStop",
                                                        "procedure(APosition: TXPPercent; AColor: TColor)"),
@@ -336,7 +337,8 @@ const TEntry cGraphs[] = {
     Method<TGraphGrid, &TGraphGrid::Shift>("Shift", "procedure"),
     Constructor<TGraphSignals,
                 +[](const TMetaClass*, TPersistent* AOwner) {
-                  return new TGraphSignals(AOwner, TGraphSignal::StaticClass());
+                  return MadeAround<&TGraphSignals::OwnerFreed>(new TGraphSignals(AOwner, TGraphSignal::StaticClass()),
+                                                                AOwner);
                 }>("Create", "constructor(AOwner: TPersistent)"),
     Method<TGraphSignals, &TGraphSignals::Add>("Add", "function: TGraphSignal"),
     Event<TGetMultiValueEvent>("TGetMultiValueEvent"),

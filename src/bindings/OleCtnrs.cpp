@@ -2,6 +2,7 @@
 // interface, the creation and verb records and the unit's constants. There is no OLE here: the
 // container stays empty, and what needs an OLE object raises the library's error saying so.
 #include "bindings/Binding.h"
+#include "bindings/Dependents.h"
 #include "base/Streams.h"
 #include "bindings/Units.h"
 #include "ui/Forms.h"
@@ -61,8 +62,7 @@ const TEntry cEntries[] = {
     Method<C, &C::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
     Method<C, &C::UpdateObject>("UpdateObject", "procedure"),
     Method<C, &C::UpdateVerbs>("UpdateVerbs", "procedure"),
-    Constructor<TOleForm, +[](const TMetaClass*, TCustomForm* Form) { return new TOleForm(Form); }>(
-        "Create", "constructor(Form: TCustomForm)"),
+    Constructor<TOleForm, &NewAround<TOleForm, TCustomForm>>("Create", "constructor(Form: TCustomForm)"),
 
     Class<TOleContainer>(),
     Class<TOleForm>(),

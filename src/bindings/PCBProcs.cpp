@@ -263,8 +263,11 @@ const TEntry cMembers[] = {
     Method<TSet, &TSet::SerializeToString>("SerializeToString", "function: string"),
     Method<TSet, +[](TSet* S, const Variant& L) { return S->Contains(LayerOf(L)); }>(
         "Contains", "function(const L: IDispatch): Boolean"),
+    // Counted before it takes the layers: including them answers the set itself, whose reference
+    // would otherwise be its first and last, and free it.
     HostConstructor<TSet, +[](const Variant& Layers) {
-      ComPtr<IPCB_LayerSet> Set(new TSet(declared::In<TV6_LayerSet>(Layers)));
+      const ComPtr<IPCB_LayerSet> Set = TSet::New();
+      Set->Include_36(declared::In<TV6_LayerSet>(Layers));
       return Answer(Set);
     }>("Create", "constructor(LayerSet: TV6_LayerSet)"),
     Method<TSet, +[](TSet* S) { return Answer(S->GetFirstLayer()); }>("GetFirstLayer", "function: IDispatch"),

@@ -2,6 +2,7 @@
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/DataUnits.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "base/Lists.h"
 #include "base/StringList.h"
@@ -321,17 +322,17 @@ const TEntry cEntries[] = {
       W->AddAttribute(TPcktAttrArea(Area), Name, Value, InDelta);
     }>("AddAttribute",
        "procedure(Area: TPcktAttrArea; const ParamName: string; const Value: OleVariant; IncludeInDelta: Boolean)"),
-    Constructor<TCustomResolver, +[](const TMetaClass*, TBaseProvider* Prov) { return new TCustomResolver(Prov); }>(
-        "Create", "constructor(AProvider: TBaseProvider)"),
-    Constructor<TDataSetResolver, +[](const TMetaClass*, P* Prov) { return new TDataSetResolver(Prov); }>(
-        "Create", "constructor(AProvider: TDataSetProvider)"),
-    Constructor<TSQLResolver, +[](const TMetaClass*, P* Prov) { return new TSQLResolver(Prov); }>(
-        "Create", "constructor(AProvider: TDataSetProvider)"),
+    Constructor<TCustomResolver, &NewAround<TCustomResolver, TBaseProvider>>("Create",
+                                                                            "constructor(AProvider: TBaseProvider)"),
+    Constructor<TDataSetResolver, &NewAround<TDataSetResolver, P>>("Create", "constructor(AProvider: TDataSetProvider)"),
+    Constructor<TSQLResolver, &NewAround<TSQLResolver, P>>("Create", "constructor(AProvider: TDataSetProvider)"),
     Constructor<TLocalAppServer, +[](const TMetaClass*, CP* Prov) { return new TLocalAppServer(Prov); }>(
         "Create", "constructor(AProvider: TCustomProvider)"),
-    TakesNil(Constructor<TUpdateTree, +[](const TMetaClass*, TUpdateTree* Parent,
-                                          TCustomResolver* Resolver) { return new TUpdateTree(Parent, Resolver); }>(
-                 "Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
+    TakesNil(Constructor<TUpdateTree,
+                         +[](const TMetaClass*, TUpdateTree* Parent, TCustomResolver* Resolver) {
+                           auto* Tree = MadeAround<&TUpdateTree::ParentFreed>(new TUpdateTree(Parent, Resolver), Parent);
+                           return MadeAround<&TUpdateTree::ResolverFreed>(Tree, Resolver);
+                         }>("Create", "constructor(AParent: TUpdateTree; AResolver: TCustomResolver)"),
              "AParent"),
 
     // TPacketDataSet

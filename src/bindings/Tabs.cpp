@@ -1,6 +1,7 @@
 // The tab-set unit for scripts: tab sets, their tab lists and scrollers, and the unit's constants.
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/Dependents.h"
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/TabSet.h"
@@ -21,8 +22,7 @@ void ItemAtPos(void* Instance, std::span<Variant> Args, Variant& Result) {
 }
 
 const TEntry cEntries[] = {
-    Constructor<TTabList, +[](const TMetaClass*, TTabSet* T) { return new TTabList(T); }>(
-        "Create", "constructor(const ATabSet: TTabSet)"),
+    Constructor<TTabList, &NewAround<TTabList, TTabSet>>("Create", "constructor(const ATabSet: TTabSet)"),
     Method<TTabSet,
            +[](TTabSet* T, TCanvas* Canvas, const Variant& R, Integer Index, bool Selected) {
              const TRect* Rect = RecordArg<TRect>(R);

@@ -554,18 +554,27 @@ protected:
 };
 
 /// The bytes of a blob field as a stream; what is written goes back to the field when the
-/// stream is freed.
+/// stream is freed, while the record it was opened on is still being edited. Once the field or
+/// its dataset has been freed, or the dataset edits no more (posted, cancelled, closed), writing
+/// is refused (EDatabaseError) and freeing the stream writes nothing; its bytes stay readable.
 class TADOBlobStream : public TMemoryStream {
   QW_CLASS(TADOBlobStream, TMemoryStream)
 public:
   TADOBlobStream(TBlobField* Field, TBlobStreamMode Mode);
   ~TADOBlobStream() override;
+  Integer Write(const void* Buffer, Integer Count) override;
+  void SetSize(Int64 NewSize) override;
   void Truncate();
 
 private:
+  /// Whether what is written can still go back: the field is there and its record is edited.
+  bool Editing() const;
+  /// Refuses a write that cannot go back (a stream opened for reading writes its own bytes only).
+  void CheckEditing() const;
   TBlobField* FField;
   TBlobStreamMode FMode;
   bool FModified = false;
+  std::unique_ptr<TBlobFieldLink> FLink;
 };
 
 /// A connection to a remote data space of the platform's component services: not available on

@@ -1135,23 +1135,48 @@ void TADOStoredProc::ExecProc() {
 // ---- Blob streams
 
 TADOBlobStream::TADOBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
+  if (!Field) DatabaseError("A blob stream needs its blob field");
   if (Mode != bmWrite) {
     const AnsiString Bytes = Field->AsString();
-    if (!Bytes.empty()) WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+    if (!Bytes.empty()) TMemoryStream::Write(Bytes.data(), Integer(Bytes.size()));
     SetPosition(0);
   }
   if (Mode != bmRead) {
-    TDataSet* DS = Field->DataSet();
-    if (DS->State() != dsEdit && DS->State() != dsInsert) DatabaseError("Dataset not in edit or insert mode", DS);
+    CheckEditing();
     if (Mode == bmWrite) FModified = true;
   }
+  FLink = std::make_unique<TBlobFieldLink>(FField);
 }
 
 TADOBlobStream::~TADOBlobStream() {
-  if (FMode == bmRead) return;
-  if (FModified || Size() != Integer(FField->AsString().size()) ||
-      std::memcmp(Memory(), FField->AsString().data(), size_t(Size())) != 0)
-    FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size())));
+  if (FMode == bmRead || !Editing()) return;
+  try {
+    const AnsiString Old = FField->AsString();
+    if (FModified || Size() != Int64(Old.size()) || std::memcmp(Memory(), Old.data(), size_t(Size())) != 0)
+      FField->SetAsString(AnsiString(static_cast<const char*>(Memory()), size_t(Size())));
+  } catch (const Exception&) {
+    // The field's refusal (its validation) has no caller to reach from a destructor.
+  }
+}
+
+bool TADOBlobStream::Editing() const {
+  const TDataSet* DS = FField ? FField->DataSet() : nullptr;
+  return DS && (DS->State() == dsEdit || DS->State() == dsInsert);
+}
+
+void TADOBlobStream::CheckEditing() const {
+  if (!FField) DatabaseError("The field of this blob stream has been freed");
+  if (!Editing()) DatabaseError("Dataset not in edit or insert mode", FField->DataSet());
+}
+
+Integer TADOBlobStream::Write(const void* Buffer, Integer Count) {
+  if (FMode != bmRead) CheckEditing();
+  return TMemoryStream::Write(Buffer, Count);
+}
+
+void TADOBlobStream::SetSize(Int64 NewSize) {
+  if (FMode != bmRead) CheckEditing();
+  TMemoryStream::SetSize(NewSize);
 }
 
 void TADOBlobStream::Truncate() {

@@ -1195,6 +1195,8 @@ class TParams : public TCollection {
   QW_CLASS(TParams, TCollection)
 public:
   explicit TParams(TPersistent* Owner = nullptr);
+  /// The owner has been freed (parameters a script made for it): they have none from then on.
+  void OwnerFreed() { FOwner = nullptr; }
   TParam* Items(Integer Index) const { return static_cast<TParam*>(TCollection::Items(Index)); }
   TParam* CreateParam(TFieldType FldType, std::string_view ParamName, TParamType ParamType);
   void AddParam(TParam* Value);
@@ -1422,6 +1424,19 @@ struct IProviderSupport2 : IInterface {
 /// A set of records with a cursor: the class library's dataset. Descendants store the records.
 class TCheckConstraints;
 
+/// What a blob stream holds to hear its field and the field's dataset go (a stream is no
+/// component): when either is freed, the stream's pointer to its field becomes nil.
+class TBlobFieldLink : public TComponent {
+public:
+  explicit TBlobFieldLink(TBlobField*& Field);
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  TBlobField*& FField;
+};
+
 /// A blob field's bytes as a stream (what a dataset's CreateBlobStream answers): read from the
 /// field when it opens (empty for bmWrite, which replaces the value); every write, and Truncate
 /// at the position, stores the bytes back into the record being edited. Once the field or its
@@ -1436,12 +1451,10 @@ public:
   void Truncate();
 
 private:
-  class TLink;
   void Store();
   TBlobField* FField;
   TBlobStreamMode FMode;
-  // Hears the field and its dataset go (a stream is no component).
-  std::unique_ptr<TLink> FLink;
+  std::unique_ptr<TBlobFieldLink> FLink;
 };
 
 class TDataSet : public TComponent {

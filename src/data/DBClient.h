@@ -106,6 +106,8 @@ class TAggregates : public TCollection {
   QW_CLASS(TAggregates, TCollection)
 public:
   explicit TAggregates(TPersistent* Owner);
+  /// The owner has been freed (aggregates a script made for it): they have none from then on.
+  void OwnerFreed() { FOwner = nullptr; }
   TAggregate* Items(Integer Index) const { return static_cast<TAggregate*>(TCollection::Items(Index)); }
   TAggregate* Add() { return static_cast<TAggregate*>(TCollection::Add()); }
   TAggregate* Find(std::string_view DisplayName) const;

@@ -769,24 +769,15 @@ void TBlobField::SaveToStream(TStream* Stream) {
   const AnsiString Data = GetAsString();
   if (!Data.empty()) Stream->WriteBuffer(Data.data(), Integer(Data.size()));
 }
-/// Watches a blob stream's field and the field's dataset: when either is freed the stream lets
-/// go of its field.
-class TClientBlobStream::TLink : public TComponent {
-public:
-  TLink(TClientBlobStream& Stream, TDataSet* DataSet) : TComponent(nullptr), FStream(Stream) {
-    Stream.FField->FreeNotification(this);
-    if (DataSet) DataSet->FreeNotification(this);
-  }
+TBlobFieldLink::TBlobFieldLink(TBlobField*& Field) : TComponent(nullptr), FField(Field) {
+  Field->FreeNotification(this);
+  if (TDataSet* D = Field->DataSet()) D->FreeNotification(this);
+}
 
-protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove) FStream.FField = nullptr;
-  }
-
-private:
-  TClientBlobStream& FStream;
-};
+void TBlobFieldLink::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove) FField = nullptr;
+}
 
 TClientBlobStream::TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
   if (!Field) DatabaseError("A blob stream needs its blob field");
@@ -802,7 +793,7 @@ TClientBlobStream::TClientBlobStream(TBlobField* Field, TBlobStreamMode Mode) : 
     if (!Data.empty()) TMemoryStream::Write(Data.data(), Integer(Data.size()));
     Seek(0, soBeginning);
   }
-  FLink = std::make_unique<TLink>(*this, Field->DataSet());
+  FLink = std::make_unique<TBlobFieldLink>(FField);
 }
 TClientBlobStream::~TClientBlobStream() = default;
 Integer TClientBlobStream::Write(const void* Buffer, Integer Count) {

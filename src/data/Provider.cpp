@@ -410,7 +410,9 @@ std::unique_ptr<TCustomResolver> TDataSetProvider::CreateResolver() {
 
 // ---- Update trees
 
-TUpdateTree::TUpdateTree(TUpdateTree* AParent, TCustomResolver* AResolver) : FParent(AParent), FResolver(AResolver) {}
+TUpdateTree::TUpdateTree(TUpdateTree* AParent, TCustomResolver* AResolver)
+    : FParent(AParent, "The parent of this update tree has been freed"),
+      FResolver(AResolver, "The resolver of this update tree has been freed") {}
 
 TUpdateTree::~TUpdateTree() = default;
 
@@ -511,7 +513,9 @@ bool TUpdateTree::DoUpdates() {
   FResolver->InternalBeforeResolve(this);
   TUpdateTree* Outer = FResolver->FActive;
   FResolver->FActive = this;
-  TScopeExit Back([&] { FResolver->FActive = Outer; });
+  TScopeExit Back([&] {
+    if (TCustomResolver* R = FResolver.Get()) R->FActive = Outer;
+  });
   bool All = true;
   for (size_t I = 0; I < FChanges.size(); ++I) {
     SelectChange(I);
@@ -609,7 +613,7 @@ bool TCustomResolver::HandleUpdateError(TUpdateTree* Tree, EUpdateError* E, Inte
   TResolverResponse Response = rrSkip;
   if (FProvider->OnUpdateError.Assigned()) {
     // The provider shows the error while its handler runs, and only then.
-    auto* DSP = dynamic_cast<TDataSetProvider*>(FProvider);
+    auto* DSP = dynamic_cast<TDataSetProvider*>(FProvider.Needed());
     if (DSP) DSP->SetActiveUpdateException(E);
     try {
       FProvider->OnUpdateError(FProvider, Tree->Delta(), E, Tree->Change().Kind, Response);

@@ -371,6 +371,10 @@ class TUpdateTree : public TObject {
 public:
   TUpdateTree(TUpdateTree* AParent, TCustomResolver* AResolver);
   ~TUpdateTree() override;
+  /// The parent or the resolver has been freed (a tree a script made for them): the tree refuses
+  /// what needs them from then on.
+  void ParentFreed() { FParent.Release(); }
+  void ResolverFreed() { FResolver.Release(); }
   TUpdateTree* Parent() const { return FParent; }
   TCustomResolver* Resolver() const { return FResolver; }
   TDataSet* Source() const { return FSource; }
@@ -422,8 +426,8 @@ public:
   Variant ErrorPacket() const;
 
 private:
-  TUpdateTree* FParent;
-  TCustomResolver* FResolver;
+  TOwnerRef<TUpdateTree, EDatabaseError> FParent;
+  TOwnerRef<TCustomResolver, EDatabaseError> FResolver;
   TDataSet* FSource = nullptr;
   TPacketDataSet* FDelta = nullptr;
   TPacketDataSet* FErrorDS = nullptr;
@@ -444,8 +448,12 @@ private:
 class TCustomResolver : public TPersistent {
   QW_CLASS(TCustomResolver, TPersistent)
 public:
-  explicit TCustomResolver(TBaseProvider* AProvider) : FProvider(AProvider) {}
+  explicit TCustomResolver(TBaseProvider* AProvider)
+      : FProvider(AProvider, "The provider of this resolver has been freed") {}
   ~TCustomResolver() override;
+  /// The provider has been freed (a resolver a script made for it): the resolver refuses from
+  /// then on.
+  void OwnerFreed() { FProvider.Release(); }
   TBaseProvider* Provider() const { return FProvider; }
   /// The tree of the delta being applied (nil outside ApplyUpdates).
   TUpdateTree* UpdateTree() const { return FUpdateTree.get(); }
@@ -497,7 +505,7 @@ private:
   friend class TUpdateTree;
   /// Applies the nested deltas of the tree's change to the detail datasets they came from.
   void ResolveDetails(TUpdateTree* Tree);
-  TBaseProvider* FProvider;
+  TOwnerRef<TBaseProvider, EDatabaseError> FProvider;
   std::unique_ptr<TUpdateTree> FUpdateTree;
   TUpdateTree* FActive = nullptr;
   Integer FMaxErrors = -1, FErrorCount = 0;

@@ -446,6 +446,9 @@ class TNavDataLink : public TDataLink {
 public:
   explicit TNavDataLink(TDBNavigator* ANav) : FNavigator(ANav) {}
   ~TNavDataLink() override;
+  /// The navigator has been freed (a link a script made for it): the link's changes show nowhere
+  /// from then on.
+  void OwnerFreed() { FNavigator = nullptr; }
 
 protected:
   void EditingChanged() override;
@@ -645,6 +648,12 @@ class TPaintControl : public TObject {
 public:
   TPaintControl(TWinControl* AOwner, const AnsiString& ClassName);
   ~TPaintControl() override;
+  /// The control has been freed (a paint control a script made for it), its window with the
+  /// control's: a new window is refused from then on.
+  void OwnerFreed() {
+    FOwner.Release();
+    FHandle = 0;
+  }
   bool Ctl3DButton() const { return FCtl3DButton; }
   void SetCtl3DButton(bool Value);
   HWND Handle();
@@ -652,7 +661,7 @@ public:
   const AnsiString& ClassName() const { return FClassName; }
 
 private:
-  TWinControl* FOwner;
+  TOwnerRef<TWinControl> FOwner;
   AnsiString FClassName;
   HWND FHandle = 0;
   bool FCtl3DButton = false;

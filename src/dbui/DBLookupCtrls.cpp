@@ -427,7 +427,7 @@ void TDBLookupComboBox::DoExit() {
 // ---- TPaintControl
 
 TPaintControl::TPaintControl(TWinControl* AOwner, const AnsiString& ClassName)
-    : FOwner(AOwner), FClassName(ClassName) {}
+    : FOwner(AOwner, "The control of this paint control has been freed"), FClassName(ClassName) {}
 
 TPaintControl::~TPaintControl() { DestroyHandle(); }
 

@@ -293,6 +293,8 @@ class TOutputFileMaker : public TObject {
   QW_CLASS(TOutputFileMaker, TObject)
 public:
   explicit TOutputFileMaker(TOutputSettings* AOutputSettings);
+  /// The settings have been freed (a maker a script made for them): it has none from then on.
+  void OwnerFreed() { FOutputSettings = nullptr; }
   /// Writes the output files.
   virtual void Generate() = 0;
 

@@ -82,6 +82,8 @@ class TOutputWizard : public TServerDialog {
   QW_CLASS(TOutputWizard, TServerDialog)
 public:
   TOutputWizard(TOutputSettings* AOutputSettings, Integer AStartX, Integer AStartY);
+  /// The settings have been freed (a wizard a script made for them): it has none from then on.
+  void OwnerFreed() { FOutputSettings = nullptr; }
   void FormActivate(TObject* Sender);
   virtual void SetState_Controls() {}
   virtual void GetState_Controls() {}
@@ -99,6 +101,8 @@ class TOutputPropertiesForm : public TServerDialog {
   QW_CLASS(TOutputPropertiesForm, TServerDialog)
 public:
   explicit TOutputPropertiesForm(TOutputSettings* AOutputSettings);
+  /// The settings have been freed (a dialog a script made for them): it has none from then on.
+  void OwnerFreed() { FOutputSettings = nullptr; }
   virtual void SetState_Controls() {}
   virtual void GetState_Controls() {}
   virtual bool PreProcess() { return true; }
@@ -120,6 +124,8 @@ class TOutputPreferencesForm : public TServerDialog {
   QW_CLASS(TOutputPreferencesForm, TServerDialog)
 public:
   explicit TOutputPreferencesForm(TOutputPreferences* AOutputPreferences);
+  /// The preferences have been freed (a dialog a script made for them): it has none from then on.
+  void OwnerFreed() { FOutputPreferences = nullptr; }
   virtual void SetState_Controls() {}
   virtual void GetState_Controls() {}
   virtual AnsiString DefaultHelpFile() { return {}; }

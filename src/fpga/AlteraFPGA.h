@@ -97,6 +97,9 @@ class TFlowStage_Altera_QuartusTan : public TFlowStage_Altera_Abstract {
   QW_CLASS(TFlowStage_Altera_QuartusTan, TFlowStage_Altera_Abstract)
 public:
   TFlowStage_Altera_QuartusTan(ITesselDriver* ATesselDriver, TFlowStage_Altera_MakeScriptFile* MakeScriptFile_Stage);
+  /// The script file stage has been freed (a stage a script made for it): its options are gone
+  /// from then on.
+  void MakeScriptFileFreed() { FMakeScriptFileStage = nullptr; }
   AnsiString Parameters() override;
   bool UsesTimeQuest();
 

@@ -380,6 +380,7 @@ TDrawTarget::TDrawTarget(HDC DC) : FDC(FindDC(DC)) {
 }
 
 TDrawTarget::~TDrawTarget() {
+  if (!*this) return;  // no device context, or one with nothing to draw on: nothing was written
   if (FBitmap && FBitmap->Indirect() && FWritten) FBitmap->StoreSurface();
   if (FWritten && FDC->WindowSurface && ws::Display()) ws::NoteDamage(*FSurface, Clip().Bounds());
 }

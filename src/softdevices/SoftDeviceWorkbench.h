@@ -2,6 +2,7 @@
 // notifications of soft-device events.
 #pragma once
 
+#include "base/OwnerRef.h"
 #include "host-contract/ClientServerInterface.h"
 #include "softdevices/RT_SoftDevices_Workbench.idl.h"
 
@@ -38,13 +39,16 @@ class TTesselNotificationWithObject : public TTesselNotification, public RT_Soft
   QW_CLASS(TTesselNotificationWithObject, TTesselNotification)
   QW_INTERFACES(TTesselNotification, RT_SoftDevices::ITesselNotificationWithObject)
 public:
-  TTesselNotificationWithObject(Integer ACode, TObject* AData) : TTesselNotification(ACode), FData(AData) {}
+  TTesselNotificationWithObject(Integer ACode, TObject* AData)
+      : TTesselNotification(ACode), FData(AData, "The object of this notification has been freed") {}
+  /// The object it carries has been freed (a notification a script made): GetData fails from then on.
+  void DataFreed() { FData.Release(); }
   HRESULT GetCode(Integer* Result) override { return CodeOf(Result); }
   HRESULT GetData(TObject** Result) override;
   TTesselPayload Payload() const override { return TTesselPayload::Object; }
 
 private:
-  TObject* FData;
+  TOwnerRef<TObject> FData;
 };
 
 /// Carries a counted interface reference.

@@ -162,6 +162,8 @@ class TSizeConstraints : public TPersistent {
 public:
   explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
   void Assign(TPersistent* Source) override;
+  /// The control has been freed (constraints a script made for it): they have none from then on.
+  void OwnerFreed() { FControl = nullptr; }
 
   Integer MaxHeight() const { return FMaxHeight; }
   void SetMaxHeight(Integer Value);
@@ -190,6 +192,9 @@ public:
   using TCreateArg = TObject*;
   explicit TMargins(TObject* Control);
   void Assign(TPersistent* Source) override;
+  /// The control has been freed (margins a script made for it): they are margins of no control
+  /// from then on.
+  void OwnerFreed() { FControl = nullptr; }
   /// Gives Margins the defaults of this class.
   static void InitDefaults(TMargins* Margins);
 

@@ -69,7 +69,7 @@ void TCoolBand::Assign(TPersistent* Source) {
 
 TCoolBar* TCoolBand::CoolBar() const {
   auto* Bands = dynamic_cast<TCoolBands*>(Collection());
-  return Bands ? Bands->CoolBar() : nullptr;
+  return Bands ? Bands->FCoolBar.Get() : nullptr;
 }
 
 AnsiString TCoolBand::GetDisplayName() { return FText.empty() ? TCollectionItem::GetDisplayName() : FText; }
@@ -169,9 +169,10 @@ void TCoolBand::ParentColorChanged() {
 
 // ---- TCoolBands
 
-TCoolBands::TCoolBands(TCoolBar* CoolBar) : TCollection(TCoolBand::StaticClass()), FCoolBar(CoolBar) {}
+TCoolBands::TCoolBands(TCoolBar* CoolBar)
+    : TCollection(TCoolBand::StaticClass()), FCoolBar(CoolBar, "The cool bar of these bands has been freed") {}
 
-TPersistent* TCoolBands::GetOwner() { return FCoolBar; }
+TPersistent* TCoolBands::GetOwner() { return FCoolBar.Get(); }
 
 TCoolBand* TCoolBands::FindBand(TControl* AControl) const {
   for (Integer I = 0; I < Count(); ++I)
@@ -180,7 +181,7 @@ TCoolBand* TCoolBands::FindBand(TControl* AControl) const {
 }
 
 void TCoolBands::Update(TCollectionItem*) {
-  if (FCoolBar && !UpdateCount()) FCoolBar->UpdateBands();
+  if (TCoolBar* Bar = FCoolBar.Get(); Bar && !UpdateCount()) Bar->UpdateBands();
 }
 
 // ---- TCoolBar

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/Collection.h"
+#include "base/OwnerRef.h"
 #include "ui/Controls.h"
 
 namespace qw {
@@ -77,20 +78,29 @@ class TCoolBands : public TCollection {
   QW_CLASS(TCoolBands, TCollection)
 public:
   explicit TCoolBands(TCoolBar* CoolBar);
-  TCoolBand* Add() { return static_cast<TCoolBand*>(TCollection::Add()); }
+  /// A new band; refused once the cool bar has been freed.
+  TCoolBand* Add() {
+    FCoolBar.Needed();
+    return static_cast<TCoolBand*>(TCollection::Add());
+  }
   /// The band at Index; nil while it is still being made (a new item joins its collection
   /// before its own constructor runs).
   TCoolBand* Items(Integer Index) const { return dynamic_cast<TCoolBand*>(TCollection::Items(Index)); }
   /// The band that holds AControl; nil when none does.
   TCoolBand* FindBand(TControl* AControl) const;
+  /// The cool bar; refused once it has been freed.
   TCoolBar* CoolBar() const { return FCoolBar; }
+  /// The cool bar has been freed (bands a script made for it): they refuse from then on, and
+  /// their bands have no cool bar.
+  void OwnerFreed() { FCoolBar.Release(); }
 
 protected:
   TPersistent* GetOwner() override;
   void Update(TCollectionItem* Item) override;
 
 private:
-  TCoolBar* FCoolBar;
+  friend class TCoolBand;
+  TOwnerRef<TCoolBar> FCoolBar;
 };
 
 class TCoolBar : public TCustomControl {

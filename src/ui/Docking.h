@@ -129,6 +129,8 @@ public:
   using TCreateArg = TObject*;
   explicit TDockZone(TObject* Tree);
   ~TDockZone() override;
+  /// The tree has been freed (a zone a script made for it): the zone is of no tree from then on.
+  void OwnerFreed() { FTree = nullptr; }
 
   TDockTree* Tree() const { return FTree; }
   TDockZone* ParentZone() const { return FParentZone; }

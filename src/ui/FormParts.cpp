@@ -19,6 +19,7 @@ QW_CLASS_IMPL(TCustomActiveForm, "Forms")
 void TGlassFrame::Assign(TPersistent* Source) {
   auto* Other = dynamic_cast<TGlassFrame*>(Source);
   if (!Other) return TPersistent::Assign(Source);
+  FClient.Needed();
   FEnabled = Other->FEnabled;
   FSheetOfGlass = Other->FSheetOfGlass;
   FLeft = Other->FLeft;
@@ -29,6 +30,7 @@ void TGlassFrame::Assign(TPersistent* Source) {
 }
 
 void TGlassFrame::SetEnabled(bool Value) {
+  FClient.Needed();
   if (FEnabled == Value) return;
   FEnabled = Value;
   Change();
@@ -37,6 +39,7 @@ void TGlassFrame::SetEnabled(bool Value) {
 // A margin below zero makes the frame a sheet of glass, as on systems that draw it.
 #define QW_GLASS_MARGIN(Name)                  \
   void TGlassFrame::Set##Name(Integer Value) { \
+    FClient.Needed();                          \
     if (F##Name == Value) return;              \
     F##Name = Value;                           \
     if (Value < 0) FSheetOfGlass = true;       \
@@ -49,6 +52,7 @@ QW_GLASS_MARGIN(Bottom)
 #undef QW_GLASS_MARGIN
 
 void TGlassFrame::SetSheetOfGlass(bool Value) {
+  FClient.Needed();
   if (FSheetOfGlass == Value) return;
   FSheetOfGlass = Value;
   Change();

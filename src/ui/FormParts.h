@@ -2,6 +2,7 @@
 // controls, the active form's base, and the records of hint and pop-up messages.
 #pragma once
 
+#include "base/OwnerRef.h"
 #include "ui/Forms.h"
 
 namespace qw {
@@ -17,8 +18,11 @@ QW_EVENT(TSettingChangeEvent, void(TObject* Sender, Integer Flag, const AnsiStri
 class TGlassFrame : public TPersistent {
   QW_CLASS(TGlassFrame, TPersistent)
 public:
-  explicit TGlassFrame(TCustomForm* Client) : FClient(Client) {}
+  explicit TGlassFrame(TCustomForm* Client) : FClient(Client, "The form of this glass frame has been freed") {}
   void Assign(TPersistent* Source) override;
+  /// The form has been freed (a frame a script made for it): the frame refuses every change from
+  /// then on, and what needs the form.
+  void OwnerFreed() { FClient.Release(); }
 
   TCustomForm* Client() const { return FClient; }
   bool Enabled() const { return FEnabled; }
@@ -43,7 +47,7 @@ public:
   TNotifyEvent OnChange;
 
 private:
-  TCustomForm* FClient;
+  TOwnerRef<TCustomForm> FClient;
   bool FEnabled = false, FSheetOfGlass = false;
   Integer FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
 };

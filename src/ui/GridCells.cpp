@@ -362,7 +362,8 @@ void TCustomDrawGrid::TopLeftChanged() { OnTopLeftChanged(this); }
 
 // ---- TStringGridStrings
 
-TStringGridStrings::TStringGridStrings(TStringGrid* AGrid, Integer AIndex) : FGrid(AGrid), FIndex(AIndex) {}
+TStringGridStrings::TStringGridStrings(TStringGrid* AGrid, Integer AIndex)
+    : FGrid(AGrid, "The string grid of these strings has been freed"), FIndex(AIndex) {}
 
 TGridCoord TStringGridStrings::CellOf(Integer Index) const {
   return FIndex > 0 ? TGridCoord{FIndex - 1, Index} : TGridCoord{Index, -FIndex - 1};

@@ -185,7 +185,9 @@ void TControlItem::Assign(TPersistent* Source) {
 }
 
 TCustomGridPanel* TControlItem::GridPanel() const {
-  return Collection() ? static_cast<TControlCollection*>(Collection())->Owner() : nullptr;
+  // An item a script put in another kind of collection has no grid panel.
+  auto* Items = dynamic_cast<TControlCollection*>(Collection());
+  return Items ? Items->Owner() : nullptr;
 }
 
 void TControlItem::SetControl(TControl* Value) {
@@ -223,7 +225,7 @@ void TControlItem::SetRowSpan(Integer Value) {
 void TControlItem::SetLocation(Integer AColumn, Integer ARow, bool APushed) {
   if (AColumn == FColumn && ARow == FRow) return;
   // A move the user asked for swaps with the control in the way; a pushed one just goes there.
-  auto* Items = static_cast<TControlCollection*>(Collection());
+  auto* Items = dynamic_cast<TControlCollection*>(Collection());
   TControlItem* Other = !APushed && Items ? Items->ControlItems(AColumn, ARow) : nullptr;
   if (Other && Other != this) {
     Other->FColumn = FColumn;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/OwnerRef.h"
 #include "base/StringList.h"
 #include "ui/Mask.h"
 
@@ -381,6 +382,8 @@ class TStringGridStrings : public TStrings {
 public:
   /// Index: a column when positive (Index - 1), a row when negative (-Index - 1).
   TStringGridStrings(TStringGrid* AGrid, Integer AIndex);
+  /// The grid has been freed (a line a script made for it): the line refuses from then on.
+  void OwnerFreed() { FGrid.Release(); }
   Integer Add(const AnsiString& S) override;
   void Assign(TPersistent* Source) override;
   void Clear() override;
@@ -397,7 +400,7 @@ protected:
 
 private:
   TGridCoord CellOf(Integer Index) const;
-  TStringGrid* FGrid;
+  TOwnerRef<TStringGrid, EInvalidGridOperation> FGrid;
   Integer FIndex;
 };
 

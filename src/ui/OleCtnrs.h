@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Com.h"
+#include "base/OwnerRef.h"
 #include "base/Variant.h"
 #include "ui/Controls.h"
 
@@ -63,7 +64,9 @@ class TOleForm : public TInterfacedObject, public IVCLFrameForm {
   QW_CLASS(TOleForm, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IVCLFrameForm)
 public:
-  explicit TOleForm(TCustomForm* Form) : FForm(Form) {}
+  explicit TOleForm(TCustomForm* Form) : FForm(Form, "The form of this OLE form has been freed") {}
+  /// The form has been freed (an OLE form a script made for it): Form refuses from then on.
+  void OwnerFreed() { FForm.Release(); }
   void AddContainer(TOleContainer* Instance) override;
   void RemoveContainer(TOleContainer* Instance) override;
   void ClearBorderSpace() override {}
@@ -71,7 +74,7 @@ public:
   Integer ContainerCount() const { return Integer(FContainers.size()); }
 
 private:
-  TCustomForm* FForm;
+  TOwnerRef<TCustomForm> FForm;
   std::vector<TOleContainer*> FContainers;
 };
 

@@ -25,6 +25,8 @@ class TTabList : public TStringList {
 public:
   explicit TTabList(TTabSet* ATabSet) : FTabSet(ATabSet) {}
   TTabSet* TabSet() const { return FTabSet; }
+  /// The tab set has been freed (a list a script made for it): the list has none from then on.
+  void OwnerFreed() { FTabSet = nullptr; }
 
 private:
   TTabSet* FTabSet;

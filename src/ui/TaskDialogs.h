@@ -139,6 +139,8 @@ class TTaskDialogProgressBar : public TPersistent {
   QW_CLASS(TTaskDialogProgressBar, TPersistent)
 public:
   explicit TTaskDialogProgressBar(TCustomTaskDialog* AClient) : FClient(AClient) {}
+  /// The dialog has been freed (a bar a script made for it): the bar shows in none from then on.
+  void OwnerFreed() { FClient = nullptr; }
   void Assign(TPersistent* Source) override;
   Integer Max() const { return FMax; }
   void SetMax(Integer Value);

@@ -129,6 +129,11 @@ constexpr TNilCase cCases[] = {
     {"D := TTreeView.Create(nil); S := TTreeNodes.Create(D); S.Add(nil, 'a'); S.AddChild(S[0], 'b');", "S.Clear",
      "no error"},
     {"", "TInterfaceList.Create.Count := 2147483647", "List count out of bounds (2147483647)"},
+    // A device context that is none paints nothing.
+    {"", "TForm.Create(nil).PaintTo(0, 0, 0)", "no error"},
+    // A grid panel's item in a collection of another kind finds no other items to swap with.
+    {"C := TCollection.Create(TCollectionItem); C.Add;", "TControlItem.Create(C).SetLocation(1, 1, False)",
+     "no error"},
     // A dialog of native code where no display can be started fails as the dialog routines do.
     {"", "XilinxFPGA_ResetFlash(nil)",
      "The dialog \"Error\" (Unsupported Device) shows a window, and there is no display to show it on (DISPLAY is "
@@ -253,6 +258,29 @@ constexpr TOutlivedCase cOutlived[] = {
     // A string list's adapter answers through its interface.
     {"D := TStringList.Create; S := TStringsAdapter.Create(D);", "S.Count",
      "The string list of this adapter has been freed", "S := nil"},
+    // Bands, a grid's line, a glass frame, an OLE form and a paint control made for a control.
+    {"D := TCoolBar.Create(nil); S := TCoolBands.Create(D);", "S.Add", "The cool bar of these bands has been freed"},
+    {"D := TCoolBar.Create(nil); S := TCoolBands.Create(D);", "S.CoolBar.Name",
+     "The cool bar of these bands has been freed"},
+    {"D := TStringGrid.Create(nil); S := TStringGridStrings.Create(D, 1);", "S.Count",
+     "The string grid of these strings has been freed"},
+    {"D := TStringGrid.Create(nil); S := TStringGridStrings.Create(D, -1);", "S.Add('x')",
+     "The string grid of these strings has been freed"},
+    {"D := TForm.Create(nil); S := TGlassFrame.Create(D);", "S.Left := 3", "The form of this glass frame has been freed"},
+    {"D := TForm.Create(nil); S := TOleForm.Create(D);", "S.Form.Name", "The form of this OLE form has been freed",
+     "S := nil"},
+    {"D := TPanel.Create(nil); S := TPaintControl.Create(D, 'EDIT');", "S.Handle",
+     "The control of this paint control has been freed"},
+    // A resolver made for a provider, and an update tree for a resolver.
+    {"D := TDataSetProvider.Create(nil); S := TCustomResolver.Create(D);", "S.Provider.Name",
+     "The provider of this resolver has been freed"},
+    {"D := TDataSetProvider.Create(nil); S := TSQLResolver.Create(D);", "S.Provider.Name",
+     "The provider of this resolver has been freed"},
+    {"D := TCustomResolver.Create(TDataSetProvider.Create(nil)); S := TUpdateTree.Create(nil, D);", "S.Resolver.Free",
+     "The resolver of this update tree has been freed"},
+    // A notification carrying an object.
+    {"D := TStringList.Create; S := TTesselNotificationWithObject.Create(1, D);", "S.GetData.Free",
+     "The object of this notification has been freed", "S := nil"},
 };
 
 TEST(OutlivedArguments, AnObjectMadeAroundOneTheScriptFreesRefusesAndIsFreedHarmlessly) {
@@ -264,6 +292,42 @@ TEST(OutlivedArguments, AnObjectMadeAroundOneTheScriptFreesRefusesAndIsFreedHarm
     const std::string Out = RunGuarded(Folder, Setup, Call, ExitCode);
     EXPECT_EQ(ExitCode, 0) << C.Make << "\n" << Out;
     EXPECT_EQ(Out, std::string(C.Refusal) + "\nno error\n") << C.Make;
+  }
+}
+
+// A blob stream of a query's field being edited, which goes back to the field when the stream is
+// freed: closing or freeing the query, freeing its connection or ending the edit first leaves the
+// stream nothing to write back to. It refuses to write from then on, and freeing it (or the end of
+// the script) is harmless.
+TEST(OutlivedArguments, AnADOBlobStreamOutlivesTheEditOfItsQuery) {
+  test::TTempFolder Folder;
+  constexpr const char* cEditing =
+      "C := TADOConnection.Create(nil); C.ConnectionString := 'Data Source=:memory:';"
+      " D := TADOQuery.Create(nil); D.Connection := C; D.SQL.Text := 'create table T (B blob)'; D.ExecSQL;"
+      " D.SQL.Text := 'insert into T values (''ab'')'; D.ExecSQL; D.SQL.Text := 'select B from T'; D.Open; D.Edit;"
+      " S := TADOBlobStream.Create(TBlobField(D.Fields[0]), bmReadWrite);";
+  const struct {
+    const char* Call;
+    const char* Printed;
+  } Cases[] = {
+      {"D.Close; S.Free", "no error"},
+      {"D.Free; S.Free", "no error"},
+      {"C.Free; S.Free", "no error"},
+      {"D.Close", "no error"},  // the stream is freed as the script ends
+      {"try D.Close; S.Write('xy', 2) except WriteLn(ExceptionMessage) end; S.Free",
+       "The field of this blob stream has been freed\nno error"},
+      {"try D.Post; S.Write('xy', 2) except WriteLn(ExceptionMessage) end; S.Free",
+       "Dataset not in edit or insert mode\nno error"},
+      {"try D.Cancel; S.Size := 0 except WriteLn(ExceptionMessage) end; S.Free",
+       "Dataset not in edit or insert mode\nno error"},
+      // While the record is edited, what is written goes back when the stream is freed.
+      {"S.Write('xy', 2); S.Free; D.Post; WriteLn(D.Fields[0].AsString)", "xy\nno error"},
+  };
+  for (const auto& C : Cases) {
+    int ExitCode = 0;
+    const std::string Out = RunGuarded(Folder, cEditing, C.Call, ExitCode);
+    EXPECT_EQ(ExitCode, 0) << C.Call << "\n" << Out;
+    EXPECT_EQ(Out, std::string(C.Printed) + "\n") << C.Call;
   }
 }
 
@@ -282,6 +346,31 @@ TEST(OutlivedArguments, ARecallForgetsAndACollectionLosesItsOwner) {
       {"D := TComponent.Create(nil); S := TOwnedCollection.Create(D, TCollectionItem);"
        " WriteLn(S.Owner = D); D.Free;",
        "WriteLn(S.Owner = nil); WriteLn(S.GetNamePath); S.Free", "True\nTrue\nTOwnedCollection\nno error"},
+      // Collections of a grid panel, a dataset's parameters and aggregates, a gradient.
+      {"D := TGridPanel.Create(nil); S := TColumnCollection.Create(D); D.Free;",
+       "WriteLn(S.Owner = nil); WriteLn(S.GetNamePath); S.Add; S.Free", "True\nTColumnCollection\nno error"},
+      {"D := TGridPanel.Create(nil); S := TRowCollection.Create(D); D.Free;", "WriteLn(S.GetNamePath); S.Add; S.Free",
+       "TRowCollection\nno error"},
+      {"D := TGridPanel.Create(nil); S := TControlCollection.Create(D); D.Free;",
+       "WriteLn(S.GetNamePath); S.Add; S.Free", "TControlCollection\nno error"},
+      {"D := TClientDataSet.Create(nil); S := TParams.Create(D); D.Free;", "WriteLn(S.GetNamePath); S.Free",
+       "TParams\nno error"},
+      {"D := TClientDataSet.Create(nil); S := TAggregates.Create(D); D.Free;", "WriteLn(S.GetNamePath); S.Free",
+       "TAggregates\nno error"},
+      {"D := TComponent.Create(nil); S := TXPGradient.Create(D); D.Free;", "WriteLn(S.GetNamePath); S.Free",
+       "TXPGradient\nno error"},
+      // Margins of no control, and a navigator's link whose changes show nowhere.
+      {"D := TPanel.Create(nil); D.Left := 7; S := TMargins.Create(D); WriteLn(S.ControlLeft); D.Free;",
+       "WriteLn(S.ControlLeft); S.Free", "7\n0\nno error"},
+      {"D := TTaskDialog.Create(nil); S := TTaskDialogProgressBar.Create(D); D.Free;",
+       "S.Position := 5; S.Initialize; WriteLn(S.Position); S.Free", "5\nno error"},
+      {"D := TFlowStage_Altera_MakeScriptFile.Create(nil, False); S := TFlowStage_Altera_QuartusTan.Create(nil, D);"
+       " D := nil;",
+       "WriteLn(S.Parameters); S := nil", "\"\"\nno error"},
+      {"D := TDBNavigator.Create(nil); S := TNavDataLink.Create(D); D.Free;",
+       "DS := TClientDataSet.Create(nil); DS.FieldDefs.Add('I', ftInteger); DS.CreateDataSet;"
+       " L := TDataSource.Create(nil); L.DataSet := DS; S.DataSource := L; DS.Close; S.Free",
+       "no error"},
   };
   for (const auto& C : Cases) {
     int ExitCode = 0;

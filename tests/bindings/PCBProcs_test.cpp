@@ -109,6 +109,10 @@ TEST_F(RT_PCBProcs_Script, LayerSetMembersTakeAndGiveLayerWrappers) {
        "False True True"},
       {"  Result := BoolToStr(LayerPairsEqual(L, B, L, B), True) + ' ' + BoolToStr(LayerPairsEqual(L, B, nil, B), True);",
        "True False"},
+      // A set made from layers holds them, and outlives taking them.
+      {"  S := TPCB_LayerSetBase.Create([eV6_TopLayer]);\n  Result := BoolToStr(S.Contains(L), True) + ' ' +"
+       " BoolToStr(S.Contains(B), True);",
+       "True False"},
       // A wrapper of another record is refused rather than read as a layer.
       {"  Result := S.Contains(TCoordPoint);", "!"},
   };

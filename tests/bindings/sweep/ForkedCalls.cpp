@@ -59,21 +59,23 @@ std::string Tail(const std::string& File, size_t Lines) {
 struct TForkedCalls::TChild {
   pid_t Pid = 0;
   int In = -1;
-  size_t Next = 0, To = 0;  // the first call not reported done, the end of the chunk
+  TChunk Chunk{0, 0};
+  size_t Next = 0;          // the first call not reported done
   long Started = -1;        // the call in progress
   std::string Buffer;
   std::string ErrorFile;
 };
 
 void TForkedCalls::Run(size_t Count, const TCall& Call, size_t Workers, size_t Chunk) {
-  for (size_t From = 0; From < Count; From += Chunk) FQueue.emplace_back(From, std::min(From + Chunk, Count));
+  FLetters.assign(Count, '\0');
+  for (size_t From = 0; From < Count; From += Chunk) FQueue.push_back({From, std::min(From + Chunk, Count)});
   std::reverse(FQueue.begin(), FQueue.end());
   std::vector<TChild> Running;
   while (!FQueue.empty() || !Running.empty()) {
     while (Running.size() < Workers && !FQueue.empty()) {
-      const auto [From, To] = FQueue.back();
+      const TChunk Next = FQueue.back();
       FQueue.pop_back();
-      Running.push_back(Start(From, To, Call));
+      Running.push_back(Start(Next, Call));
     }
     std::vector<pollfd> Polls;
     for (const TChild& C : Running) Polls.push_back({C.In, POLLIN, 0});
@@ -86,14 +88,14 @@ void TForkedCalls::Run(size_t Count, const TCall& Call, size_t Workers, size_t C
   }
 }
 
-TForkedCalls::TChild TForkedCalls::Start(size_t From, size_t To, const TCall& Call) {
+TForkedCalls::TChild TForkedCalls::Start(const TChunk& Chunk, const TCall& Call) {
   int Pipe[2];
   if (pipe(Pipe) != 0) std::abort();
   TChild C;
   C.In = Pipe[0];
-  C.Next = From;
-  C.To = To;
-  C.ErrorFile = FScratch + "/calls" + std::to_string(From) + ".err";
+  C.Chunk = Chunk;
+  C.Next = Chunk.From;
+  C.ErrorFile = FScratch + "/calls" + std::to_string(Chunk.From) + (Chunk.Retry >= 0 ? "again" : "") + ".err";
   std::fflush(nullptr);
   C.Pid = fork();
   if (C.Pid != 0) {
@@ -108,14 +110,25 @@ TForkedCalls::TChild TForkedCalls::Start(size_t From, size_t To, const TCall& Ca
   dup2(open(C.ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
   signal(SIGALRM, SIG_DFL);
   LimitMemory();
-  for (size_t I = From; I < To; ++I) {
+  if (FAtStart) {
+    Say(Pipe[1], "S " + std::to_string(Chunk.From));
+    alarm(FSeconds);
+    FAtStart();
+    alarm(0);
+  }
+  for (size_t I = Chunk.From; I < Chunk.To; ++I) {
     Say(Pipe[1], "S " + std::to_string(I));
     alarm(FSeconds);
     const char Outcome = Call(I);
     alarm(0);
     Say(Pipe[1], "D " + std::to_string(I) + " " + Outcome);
   }
-  // Nothing the calls left behind is torn down: the child's end is the parent's business only.
+  // What the calls left behind is torn down as at the end of a run; the process's own end (the
+  // test program's) is the parent's business only.
+  if (FAtEnd) {
+    alarm(FSeconds);
+    FAtEnd();
+  }
   _exit(0);
 }
 
@@ -130,7 +143,10 @@ bool TForkedCalls::Read(TChild& C) {
     if (Line[0] == 'S') {
       C.Started = long(Number);
     } else {
-      ++FOutcomes[Line.back()];
+      if (C.Chunk.Retry < 0) {
+        ++FOutcomes[Line.back()];
+        FLetters[Number] = Line.back();
+      }
       C.Started = -1;
       C.Next = Number + 1;
     }
@@ -142,15 +158,36 @@ void TForkedCalls::Finish(TChild& C) {
   close(C.In);
   int Status = 0;
   waitpid(C.Pid, &Status, 0);
-  if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && C.Next == C.To) return;
-  // The child ended inside a call: that call is the fault, and the rest of its chunk goes to a new
-  // child. A child that ended between two calls blames the next.
-  const size_t Culprit = C.Started >= 0 ? size_t(C.Started) : C.Next;
+  const TChunk& K = C.Chunk;
+  const bool Sound = WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && C.Next == K.To;
   std::string How = WIFSIGNALED(Status) ? std::string(strsignal(WTERMSIG(Status)))
                                         : "exit code " + std::to_string(WEXITSTATUS(Status));
   if (WIFSIGNALED(Status) && WTERMSIG(Status) == SIGALRM) How = "no answer within " + std::to_string(FSeconds) + " s";
-  if (Culprit < C.To) FDeaths.push_back({Culprit, How, Tail(C.ErrorFile, 40)});
-  if (Culprit + 1 < C.To) FQueue.emplace_back(Culprit + 1, C.To);
+  if (K.Retry >= 0) {
+    // A call made again alone: the one whose leftovers fault, or none of them (the calls together).
+    TRetry& R = FRetries[size_t(K.Retry)];
+    if (!Sound) {
+      R.Found = true;
+      FDeaths.push_back({K.From, How + (C.Next == K.To ? " as its child ended" : ""), Tail(C.ErrorFile, 40)});
+      FDeaths.back().AtEnd = C.Next == K.To;
+    }
+    if (--R.Left == 0 && !R.Found) FDeaths.push_back(R.Death);
+    return;
+  }
+  if (Sound) return;
+  if (C.Next == K.To && C.Started < 0) {
+    // The child ended after its calls, tearing down what they left.
+    TDeath Death{K.From, How + " as its child ended", Tail(C.ErrorFile, 40), K.To - 1, true};
+    if (K.To - K.From == 1) return FDeaths.push_back(std::move(Death));
+    FRetries.push_back({std::move(Death), K.To - K.From});
+    for (size_t I = K.From; I < K.To; ++I) FQueue.push_back({I, I + 1, long(FRetries.size() - 1)});
+    return;
+  }
+  // The child ended inside a call: that call is the fault, and the rest of its chunk goes to a new
+  // child. A child that ended between two calls blames the next.
+  const size_t Culprit = C.Started >= 0 ? size_t(C.Started) : C.Next;
+  if (Culprit < K.To) FDeaths.push_back({Culprit, How, Tail(C.ErrorFile, 40)});
+  if (Culprit + 1 < K.To) FQueue.push_back({Culprit + 1, K.To});
 }
 
 }  // namespace qw::test

@@ -1,19 +1,28 @@
 // The registry sweep: every routine, method, constructor and property setter the script engine's
 // registries hold, called with nil in each object parameter and with -1 and 2^31-1 in each index
-// or count parameter, in the module as `quillwork run` starts it, headless, in a scratch folder.
-// The calls run in forked children (ForkedCalls.h): a call that ends its child with a signal, a
-// sanitizer's report or a hang fails the test by its name. A script error is a sound answer.
+// or count parameter; and, in a second pass, every member of each object a constructor made around
+// an object argument that was then freed. In the module as `quillwork run` starts it, headless, in
+// a scratch folder. The calls run in forked children (ForkedCalls.h), each of which starts and
+// ends as a run does (the units start and stop): a call that ends its child with a signal, a
+// sanitizer's report or a hang, or whose leftovers do as the child ends, fails the test by its
+// name. A script error is a sound answer. What the sweep cannot make is listed with why, and every
+// other call must reach its member.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,11 +65,12 @@ namespace {
 // --- The calls -----------------------------------------------------------------------------------
 
 /// What one argument of a call is.
-enum class TArgKind : Byte { Nil, MinusOne, MaxInt, Zero, Text, False, Real, Unassigned, Object };
+enum class TArgKind : Byte { Nil, MinusOne, MaxInt, Zero, Text, False, Real, Unassigned, Object, ClassRef };
 
 struct TArg {
   TArgKind Kind = TArgKind::Unassigned;
-  TClass Class = nullptr;  // Object: a fresh object of this class (or of a registered descendant)
+  TClass Class = nullptr;  // Object: a fresh object of this class (or of a registered descendant);
+                           // ClassRef: this class
 };
 
 /// How a call reaches its member.
@@ -69,6 +79,7 @@ enum class TTarget : Byte {
   RunnerProc,   // a built-in of a language, through a wrapper bound to its runner class
   Instance,     // a member of a fresh object of Class
   ClassMember,  // a constructor or class method, through the class Class
+  Around,       // a member of Class's object made by Around, whose argument Freed was then freed
 };
 
 struct TSweepCall {
@@ -79,6 +90,8 @@ struct TSweepCall {
   std::vector<TArg> Args;
   std::string Name;                      // as a failure names it: "TStrings.AddStrings(Strings: nil)"
   const TPropInfo* Published = nullptr;  // a published property, found by its name on the object
+  const TMethodInfo* Around = nullptr;   // Around: the constructor
+  size_t Freed = 0;                      // Around: the parameter whose argument is freed
 };
 
 /// Routines left out: their whole job is an effect outside the process.
@@ -128,20 +141,32 @@ bool IsIntegerType(const TTypeInfo* Info) {
   return Info->Kind == tkInteger || Info->Kind == tkInt64;
 }
 
-/// The class a parameter's type names: its descriptor's, else a registered class of its name.
+/// The class a parameter's type names: a registered class of its name, else its descriptor's.
 TClass ParamClass(const TParamInfo& P, const TTypeInfo* Info) {
-  if (Info && Info->Kind == tkClass) return static_cast<TClass>(Info);
-  if (TRegisteredClassInfo* E = FindRegisteredClass(P.TypeName); E && E->RegClass) return E->RegClass;
-  return nullptr;
+  const TRegisteredClassInfo* E = FindRegisteredClass(P.TypeName);
+  const TClass Named = E ? E->RegClass : nullptr;
+  if (!Info || Info->Kind != tkClass) return Named;
+  // The heading may name a narrower class than the native code takes (an owner of one kind).
+  const auto Native = static_cast<TClass>(Info);
+  return Named && Named->InheritsFrom(Native) ? Named : Native;
 }
 
-/// What a parameter gets while the call probes another one: a fresh object of its class, a
-/// neutral value ('', 0, False, Unassigned) for the rest; nil for an interface, which no object
-/// of the sweep's making stands for.
+/// The class a class-reference parameter's type names ("TCollectionItemClass": TCollectionItem).
+TClass ReferencedClass(std::string_view TypeName) {
+  if (SameText(TypeName, "TClass")) return TObject::StaticClass();
+  if (TypeName.size() <= 5 || !SameText(TypeName.substr(TypeName.size() - 5), "Class")) return nullptr;
+  const TRegisteredClassInfo* E = FindRegisteredClass(TypeName.substr(0, TypeName.size() - 5));
+  return E ? E->RegClass : nullptr;
+}
+
+/// What a parameter gets while the call probes another one: a fresh object of its class, the
+/// class itself for a class reference, a neutral value ('', 0, False, Unassigned) for the rest;
+/// nil for an interface, which no object of the sweep's making stands for.
 TArg PlainArg(const TParamInfo& P, const TParamDescriptor& D) {
   if (P.Flags & ParamFlag(pfArray)) return {TArgKind::Unassigned};
   const auto* Info = static_cast<const TTypeInfo*>(D.TypeRef);
   if (TClass C = ParamClass(P, Info)) return {TArgKind::Object, C};
+  if (TClass C = ReferencedClass(P.TypeName)) return {TArgKind::ClassRef, C};
   if (!Info) return {D.Size == 6 ? TArgKind::Zero : TArgKind::Unassigned};  // a 6-byte real, or untyped
   if (Info == BooleanTypeInfo()) return {TArgKind::False};
   switch (Info->Kind) {
@@ -251,11 +276,118 @@ std::vector<TSweepCall> PlanCalls() {
   return Calls;
 }
 
+/// What a property's setter gets: a fresh object of its class, False for a Boolean, 0 for the rest.
+TArg PlainValue(std::string_view TypeName) {
+  if (const TRegisteredClassInfo* E = FindRegisteredClass(TypeName); E && E->RegClass)
+    return {TArgKind::Object, E->RegClass};
+  return {SameText(TypeName, "Boolean") ? TArgKind::False : TArgKind::Zero};
+}
+
+/// One call of each member of an object of Class, with plain arguments: the methods of Class and
+/// its registered ancestors (the nearest's of a name), each registered property read and written,
+/// each published property read and written. Its events are the event sweep's; Free and Destroy
+/// follow each call.
+std::vector<TSweepCall> MemberCalls(TClass Class) {
+  std::vector<TSweepCall> Calls;
+  std::set<std::string> Seen;
+  auto First = [&](Word Flags, std::string_view Name) {
+    return Seen.insert(std::string(LowerCase(Name)) + "/" + std::to_string(Flags)).second;
+  };
+  for (TClass C = Class; C; C = C->ClassParent()) {
+    const TRegisteredClassInfo* E = FindRegisteredClass(C->ClassName());
+    if (!E || E->RegClass != C) continue;
+    for (const auto& [Name, M] : E->Methods) {
+      if (M->Kind == mkiConstructor || M->Kind == mkiClassMethod || M->Kind == mkiDestructor || !M->TypeData ||
+          M->Params.size() != M->TypeData->Params.size() || SameText(M->Name, "Free") || SameText(M->Name, "Destroy") ||
+          IsLeftOut(M->Name) || !First(DISPATCH_METHOD, M->Name))
+        continue;
+      TSweepCall Call{TTarget::Instance, Class, M->DispID, DISPATCH_METHOD, {}, M->Name};
+      for (size_t I = 0; I < M->Params.size(); ++I) Call.Args.push_back(PlainArg(M->TypeData->Params[I], M->Params[I]));
+      Calls.push_back(std::move(Call));
+    }
+    for (const auto& [Name, P] : E->Properties) {
+      const std::vector<TArg> Index(size_t(P->IndexCount), {TArgKind::Zero});
+      if (P->Getter && First(DISPATCH_PROPERTYGET, P->Name))
+        Calls.push_back({TTarget::Instance, Class, P->DispID, DISPATCH_PROPERTYGET, Index, P->Name});
+      if (P->Setter && First(DISPATCH_PROPERTYPUT, P->Name)) {
+        TSweepCall Call{TTarget::Instance, Class, P->DispID, DISPATCH_PROPERTYPUT, Index, P->Name + " := ..."};
+        Call.Args.push_back(PlainValue(P->TypeName));
+        Calls.push_back(std::move(Call));
+      }
+    }
+  }
+  for (const TPropInfo* P : GetPropList(Class)) {
+    if (!P->PropType || P->PropType->Kind == tkMethod) continue;
+    const TArg Value = P->PropType->Kind == tkClass  ? TArg{TArgKind::Object, static_cast<TClass>(P->PropType)}
+                       : P->PropType == BooleanTypeInfo() ? TArg{TArgKind::False}
+                                                          : TArg{TArgKind::Zero};
+    if (P->GetProc && First(DISPATCH_PROPERTYGET, P->Name))
+      Calls.push_back({TTarget::Instance, Class, DISPID_UNKNOWN, DISPATCH_PROPERTYGET, {}, std::string(P->Name), P});
+    if (P->SetProc && First(DISPATCH_PROPERTYPUT, P->Name))
+      Calls.push_back(
+          {TTarget::Instance, Class, DISPID_UNKNOWN, DISPATCH_PROPERTYPUT, {Value}, std::string(P->Name) + " := ...", P});
+  }
+  return Calls;
+}
+
+/// Whether a constructor's parameter is an owner (AOwner or Owner, a component or a persistent),
+/// which may be nil: the sweep passes nil there where it only needs the object made.
+bool IsGenericOwner(const TParamInfo& P, TClass C) {
+  return (C == TComponent::StaticClass() || C == TPersistent::StaticClass()) &&
+         (SameText(P.Name, "AOwner") || SameText(P.Name, "Owner"));
+}
+
+/// A component's owner frees what it owns: an object made with one that is then freed is a freed
+/// object to the engine, which refuses its use. The second pass leaves these parameters out.
+bool IsComponentOwner(const TParamInfo& P, TClass C) { return C == TComponent::StaticClass() && IsGenericOwner(P, C); }
+
+/// The second pass: for each constructor of a registered class and each of its object parameters
+/// but a component's owner, each member of the object made with it, called after the object
+/// given for that parameter has been freed. Counts the pairs of constructor and parameter.
+std::vector<TSweepCall> PlanAroundCalls(size_t& Pairs) {
+  std::vector<TSweepCall> Calls;
+  Pairs = 0;
+  for (const TRegisteredClassInfo* E : GetRegisteredClasses()) {
+    if (!E->RegClass) continue;
+    std::vector<TSweepCall> Members;
+    for (const auto& [Name, M] : E->Methods) {
+      if (M->Kind != mkiConstructor || !M->TypeData || M->Params.size() != M->TypeData->Params.size()) continue;
+      const std::vector<TParamInfo>& Params = M->TypeData->Params;
+      for (size_t I = 0; I < Params.size(); ++I) {
+        const TArg A = PlainArg(Params[I], M->Params[I]);
+        if (A.Kind != TArgKind::Object || IsComponentOwner(Params[I], A.Class)) continue;
+        if (Members.empty()) Members = MemberCalls(E->RegClass);
+        ++Pairs;
+        for (TSweepCall C : Members) {
+          C.Target = TTarget::Around;
+          C.Around = M;
+          C.Freed = I;
+          C.Name = std::string(E->RegClass->ClassName()) + "." + M->Name + "(" + Params[I].Name + " freed)." + C.Name;
+          Calls.push_back(std::move(C));
+        }
+      }
+    }
+  }
+  return Calls;
+}
+
 // --- Making objects and calling (in the children) ------------------------------------------------
 
-/// How a call ended: it returned, it raised a script error, no object of its class could be made,
-/// the dispatch refused it (no such member, a wrong count), or it raised something else.
-enum TOutcome : char { oReturned = 'R', oRefused = 'E', oNoObject = 'O', oNotReached = 'D', oForeign = 'F' };
+/// How a call ended: it returned, it raised a script error, no object of its class or of a class
+/// of its arguments could be made; in the second pass, the constructor refused its arguments, the
+/// argument to free first was not the script's to free (lent to the object made around it) or freed
+/// that object; the dispatch refused it (no such member, a wrong count), or it raised something
+/// else.
+enum TOutcome : char {
+  oReturned = 'R',
+  oRefused = 'E',
+  oNoObject = 'O',
+  oNotMade = 'C',
+  oKept = 'K',
+  oGone = 'G',
+  oNotReached = 'D',
+  oForeign = 'F'
+};
 
 class TCaller {
 public:
@@ -267,16 +399,43 @@ public:
   }
 
   /// Makes the call. The objects made for it live until it has returned, the last made first
-  /// freed: an object may keep those it was made with.
+  /// freed: an object may keep those it was made with. An object made around an argument that was
+  /// freed is freed after the call as a script frees it.
   TOutcome Call(const TSweepCall& C) {
-    struct TRelease {
-      std::vector<Variant>& Made;
-      ~TRelease() {
-        while (!Made.empty()) Made.pop_back();
-      }
-    } Release{FMade};
+    TRelease Release{FMade};
+    Variant Target;
+    const TOutcome Outcome = Invoke(C, Target);
+    if (C.Target != TTarget::Around || !ScriptVariantToObject(Target)) return Outcome;
     try {
-      Variant Target;
+      FreeObject(Target);
+    } catch (const Exception&) {
+      // Not the script's to free (counted through its interface): its references let it go.
+    } catch (...) {
+      return oForeign;
+    }
+    return Outcome;
+  }
+
+  /// Whether an object of Class (or of a registered descendant) can be made, as the calls make them.
+  TOutcome Make(TClass Class) {
+    TRelease Release{FMade};
+    try {
+      return ScriptVariantToObject(Fresh(Class, 0)) ? oReturned : oNoObject;
+    } catch (...) {
+      return oForeign;
+    }
+  }
+
+private:
+  struct TRelease {
+    std::vector<Variant>& Made;
+    ~TRelease() {
+      while (!Made.empty()) Made.pop_back();
+    }
+  };
+
+  TOutcome Invoke(const TSweepCall& C, Variant& Target) {
+    try {
       ComPtr<IDispatch> Disp;
       switch (C.Target) {
         case TTarget::Routine: Disp = EmptyWrapperDispatch(); break;
@@ -290,9 +449,16 @@ public:
           VariantToDispatch(Target, Disp);
           break;
         case TTarget::ClassMember: Disp = GetClassDispatch(C.Class); break;
+        case TTarget::Around:
+          if (const TOutcome Made = Orphan(C, Target); Made != oReturned) return Made;
+          VariantToDispatch(Target, Disp);
+          break;
       }
       TCallArgs Args(C.Args.size());
-      for (size_t I = 0; I < C.Args.size(); ++I) Args[I] = Value(C.Args[I], 1);
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        Args[I] = Value(C.Args[I], 0);
+        if (C.Args[I].Kind == TArgKind::Object && !ScriptVariantToObject(Args[I])) return oNoObject;
+      }
       TDCompWrapper* W = WrapperOf(Disp.Get());
       const DISPID Member = C.Published ? W->FindName(C.Published->Name) : C.Member;
       Variant Result;
@@ -304,19 +470,73 @@ public:
     }
   }
 
-private:
+  /// Made: the object C's constructor makes around fresh arguments, the one for C.Freed then freed
+  /// as a script frees it.
+  TOutcome Orphan(const TSweepCall& C, Variant& Made) {
+    const TMethodInfo* Ctor = C.Around;
+    TCallArgs Args(Ctor->Params.size());
+    for (size_t I = 0; I < Args.size(); ++I) {
+      const TParamInfo& P = Ctor->TypeData->Params[I];
+      TArg A = PlainArg(P, Ctor->Params[I]);
+      if (A.Kind == TArgKind::Object && I != C.Freed && IsGenericOwner(P, A.Class)) A = {TArgKind::Nil};
+      Args[I] = Value(A, 0);
+      if (A.Kind == TArgKind::Object && !ScriptVariantToObject(Args[I])) return oNoObject;
+    }
+    try {
+      const ComPtr<IDispatch> Disp = GetClassDispatch(C.Class);
+      if (FAILED(WrapperOf(Disp.Get())->CallMember(Ctor->DispID, DISPATCH_METHOD, Args.Span(), Made))) return oNotMade;
+    } catch (const Exception&) {
+      return oNotMade;
+    }
+    if (!ScriptVariantToObject(Made)) return oNotMade;
+    FMade.push_back(Made);
+    try {
+      FreeObject(Args[C.Freed]);
+    } catch (const Exception&) {
+      // One counted through its interfaces goes with its last reference: the sweep's go here.
+      if (!dynamic_cast<TInterfacedObject*>(ScriptVariantToObject(Args[C.Freed]))) return oKept;
+      LetGo(Args[C.Freed]);
+    }
+    // An object its argument holds (an item of a collection) goes with it; the engine refuses it then.
+    ComPtr<IDispatch> Disp;
+    VariantToDispatch(Made, Disp);
+    return WrapperOf(Disp.Get())->ObjectGone() ? oGone : oReturned;
+  }
+
+  /// Drops the sweep's references to the object Obj holds, Obj's among them.
+  void LetGo(Variant& Obj) {
+    const TObject* O = ScriptVariantToObject(Obj);
+    std::erase_if(FMade, [O](const Variant& M) { return ScriptVariantToObject(M) == O; });
+    Obj = Variant();
+  }
+
+  /// Frees Obj as a script's Free does, raising what that raises.
+  static void FreeObject(const Variant& Obj) {
+    ComPtr<IDispatch> Disp;
+    VariantToDispatch(Obj, Disp);
+    TDCompWrapper* W = WrapperOf(Disp.Get());
+    Variant Result;
+    W->CallMember(W->FindName("Free"), DISPATCH_METHOD, {}, Result);
+  }
+
   /// A fresh object of Class, or of the simplest registered descendant its constructor makes;
   /// Null when none can be made.
   Variant Fresh(TClass Class, int Depth) {
-    if (auto Known = FMakes.find(Class); Known != FMakes.end())
+    if (auto Known = FMakes.find({Class, Depth}); Known != FMakes.end())
       return Known->second ? Construct(Known->second, Depth) : Null();
     for (TClass C : Candidates(Class))
-      if (Variant Obj = Construct(C, Depth); ScriptVariantToObject(Obj)) {
-        FMakes[Class] = C;
+      if (Variant Obj = Construct(C, Depth); IsA(Obj, C)) {
+        FMakes[{Class, Depth}] = C;
         return Obj;
       }
-    FMakes[Class] = nullptr;
+    FMakes[{Class, Depth}] = nullptr;
     return Null();
+  }
+
+  /// Whether Obj holds an object of C: a constructor C inherits may make its own class's object.
+  static bool IsA(const Variant& Obj, TClass C) {
+    const TObject* O = ScriptVariantToObject(Obj);
+    return O && O->InheritsFrom(C);
   }
 
   /// Class, then its registered descendants, the simplest first: the nearest, then those whose
@@ -344,10 +564,9 @@ private:
     if (!Ctor || Ctor->Kind != mkiConstructor || !Ctor->TypeData) return Null();
     TCallArgs Args(Ctor->Params.size());
     for (size_t I = 0; I < Ctor->Params.size(); ++I) {
-      TArg A = PlainArg(Ctor->TypeData->Params[I], Ctor->Params[I]);
-      if (A.Kind == TArgKind::Object &&
-          (Depth >= 2 || A.Class == TComponent::StaticClass() || A.Class == TPersistent::StaticClass()))
-        A = {TArgKind::Nil};
+      const TParamInfo& P = Ctor->TypeData->Params[I];
+      TArg A = PlainArg(P, Ctor->Params[I]);
+      if (A.Kind == TArgKind::Object && (Depth >= 2 || IsGenericOwner(P, A.Class))) A = {TArgKind::Nil};
       Args[I] = Value(A, Depth + 1);
     }
     Variant Result;
@@ -372,16 +591,89 @@ private:
       case TArgKind::Real: return Variant(0.0);
       case TArgKind::Unassigned: return Variant();
       case TArgKind::Object: return Fresh(A.Class, Depth);
+      case TArgKind::ClassRef: return Variant(GetClassDispatch(A.Class).Get());
     }
     return Variant();
   }
 
   std::vector<TClass> FClasses;
-  std::map<TClass, TClass> FMakes;  // the class made for each class asked for (nil: none)
+  std::map<std::pair<TClass, int>, TClass> FMakes;  // the class made for each class and depth (nil: none)
   std::vector<Variant> FMade;       // the objects made for the call in progress
 };
 
 // --- The tests -----------------------------------------------------------------------------------
+
+/// The registered classes no object of which the sweep can make (nor of a registered descendant),
+/// and why. A call on one of them, or that needs one as an argument, answers that it has no object;
+/// every other call must reach its member.
+struct TNotMade {
+  const char* Class;
+  const char* Why;
+};
+// Why the sweep cannot make an object of a class.
+constexpr const char* cAbstract = "abstract, with no descendant the sweep makes";
+constexpr const char* cActionLink = "its constructor is the basic action link's, which makes a TBasicActionLink";
+constexpr const char* cCollection = "its constructor is TCollection's, which makes a TCollection";
+constexpr const char* cOwnedCollection = "its constructor is TOwnedCollection's, which makes a TOwnedCollection";
+constexpr const char* cResource = "loads a resource by a name the sweep does not give";
+constexpr const char* cThread = "scripts cannot start threads";
+
+constexpr TNotMade cNotMade[] = {
+    {"TAbstractDeviceIOStandard", cAbstract},
+    {"TAbstractDevicePin", cAbstract},
+    {"TActionLink", cActionLink},
+    {"TAggregatedObject", cAbstract},
+    {"TBitBtnActionLink", cActionLink},
+    {"TButtonActionLink", cActionLink},
+    {"TComboBoxExActionLink", cActionLink},
+    {"TComboExItems", cCollection},
+    {"TContainedObject", cAbstract},
+    {"TControlActionLink", cActionLink},
+    {"TControlScrollBar", cAbstract},
+    {"TCustomDataBlockInterpreter", cAbstract},
+    {"TDBGridColumns", cCollection},
+    {"TDataBlockInterpreter", "sends through a connection (ISendDataBlock), which the sweep does not make"},
+    {"TDataDispatch", "needs an interpreter, which needs a connection"},
+    {"TExprParser", cAbstract},
+    {"TFavoriteLinkItems", cOwnedCollection},
+    {"TFavoriteLinkItemsEnumerator", "walks a TFavoriteLinkItems"},
+    {"TFileStream", "opens the file it names, and the sweep's empty name names none"},
+    {"TFileTypeItems", cOwnedCollection},
+    {"TFilterExpr", cAbstract},
+    {"TGaugeNeedle", "needs a gauge as its owner, which its heading does not name"},
+    {"TGeneratedPage", "needs a page renderer, which is abstract"},
+    {"THandleStream", cAbstract},
+    {"TLibraryReportInfo", "needs the host's client, which the run program does not start"},
+    {"TListViewActionLink", cActionLink},
+    {"TMenuActionLink", cActionLink},
+    {"TPageRenderer", cAbstract},
+    {"TParameters", cCollection},
+    {"TRecall", "needs a storage and a reference that assign to each other (a font and its copy)"},
+    {"TResourceStream", cResource},
+    {"TSpeedButtonActionLink", cActionLink},
+    {"TSupplierThread", cThread},
+    {"TTaskDialogButtons", cOwnedCollection},
+    {"TTaskDialogButtonsEnumerator", "walks a TTaskDialogButtons"},
+    {"TThread", cThread},
+    {"TToolButtonActionLink", cActionLink},
+    {"TTransportThread", cThread},
+    {"TWinControlActionLink", cActionLink},
+    {"TWorkAreas", cOwnedCollection},
+    {"TXPCheckBoxItems", cOwnedCollection},
+    {"TXPSpeedButtonActionLink", cActionLink},
+    {"TXPTransButton", cResource},
+    {"TXStatusPanels", "its constructor is TStatusPanels', which makes a TStatusPanels"},
+};
+
+/// The classes whose constructor, in the second pass, refuses the fresh objects it is given, or
+/// keeps the one given for its object parameter so that the script cannot free it, and why.
+constexpr TNotMade cNotMadeAround[] = {
+    {"EUpdateError", "takes the exception it is given as its own, which the script cannot free then"},
+    {"TFiler", "abstract: a reader or a writer is made instead"},
+    {"TFlatList", "made only as a dataset's field list or field definition list"},
+    {"TParser", "borrows its stream, which the script cannot free while it is lent"},
+    {"TStreamAdapter", "borrows its stream, which the script cannot free while it is lent"},
+};
 
 TEST(ForkedCalls, NamesEachCallThatEndedItsChildAndGoesOnAfterIt) {
   test::TTempFolder Scratch;
@@ -399,34 +691,251 @@ TEST(ForkedCalls, NamesEachCallThatEndedItsChildAndGoesOnAfterIt) {
   for (const auto& D : Calls.Deaths()) Deaths[D.Call] = D.How;
   EXPECT_EQ(Deaths, (std::map<size_t, std::string>{{1, "Aborted"}, {3, "no answer within 1 s"}}));
   EXPECT_EQ(Calls.Outcomes(), (std::map<char, size_t>{{'E', 1}, {'R', 3}}));
+  EXPECT_EQ(std::string(Calls.Letters().begin(), Calls.Letters().end()), std::string("R\0R\0ER", 6));
 }
 
-TEST(RegistrySweep, NoRegisteredCallEndsTheProcess) {
+// A call that leaves behind what faults as its child ends is named as it is made again alone; its
+// answer counts once.
+TEST(ForkedCalls, NamesTheCallWhoseLeftoversFaultAsItsChildEnds) {
   test::TTempFolder Scratch;
-  const std::string Home = Scratch.Path("home");
-  ASSERT_EQ(mkdir(Home.c_str(), 0700), 0);
-  test::TEnvScope Environment[] = {{"HOME", Home.c_str()},           {"XDG_CONFIG_HOME", Home.c_str()},
-                                   {"XDG_DATA_HOME", Home.c_str()},  {"XDG_CACHE_HOME", Home.c_str()},
-                                   {"QUILLWORK_HOME", Home.c_str()}, {"TMPDIR", Home.c_str()},
-                                   {"QUILLWORK_HEADLESS", "1"},      {"DISPLAY", nullptr}};
-  ASSERT_EQ(chdir(Home.c_str()), 0);
-  // The units stop as the run program stops them, before the process ends whatever happens here.
-  struct TUnits {
-    TUnits() { QuillworkStartUnits(); }
-    ~TUnits() { QuillworkUnload(); }
-  } Units;
-  const std::vector<TSweepCall> Plan = PlanCalls();
-  test::TForkedCalls Calls(Scratch.Path(), 20);
-  TCaller Caller;
+  test::TForkedCalls Calls(Scratch.Path(), 5);
+  static bool Left = false;  // in the child
+  Calls.AtChildEnd([] {
+    if (Left) std::abort();
+  });
   Calls.Run(
-      Plan.size(), [&](size_t I) { return char(Caller.Call(Plan[I])); }, 3, 100);
+      6,
+      [](size_t I) {
+        Left = Left || I == 4;
+        return 'R';
+      },
+      2, 3);
+  ASSERT_EQ(Calls.Deaths().size(), 1u);
+  EXPECT_EQ(Calls.Deaths()[0].Call, 4u);
+  EXPECT_EQ(Calls.Deaths()[0].How, "Aborted as its child ended");
+  EXPECT_TRUE(Calls.Deaths()[0].AtEnd);
+  EXPECT_EQ(Calls.Outcomes(), (std::map<char, size_t>{{'R', 6}}));
+}
 
-  std::printf("The sweep made %zu calls:", Plan.size());
-  for (const auto& [Outcome, Count] : Calls.Outcomes()) std::printf(" %c %zu", Outcome, Count);
-  std::printf(" (R returned, E a script error, O no object could be made, D not reached)\n");
-  for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
-    ADD_FAILURE() << Plan[D.Call].Name << ": " << D.How << "\n" << D.Report;
-  EXPECT_EQ(Calls.Outcomes().count(oForeign), 0u) << "a call raised something that is no exception of the library";
+// --- The children and the test process -----------------------------------------------------------
+
+/// What a child holds once it has started the units as the run program does: the calls of every
+/// pass, planned there (the registries, and so the calls, come out the same in every child), and
+/// the caller. The test process starts no units: a window its thread made would be another
+/// thread's to a child, which could not end the run as the run program does.
+struct TChild {
+  std::vector<TClass> Classes;  // the classes made one each in the first pass
+  std::vector<TSweepCall> Calls, Around;
+  size_t Pairs = 0;
+  std::optional<TCaller> Caller;
+};
+TChild* Child = nullptr;  // in a child only
+std::array<size_t, 3> PlannedSizes{};
+
+void StartChild() {
+  QuillworkStartUnits();
+  Child = new TChild;  // the child ends with _exit: it lives as long
+  for (const TRegisteredClassInfo* E : GetRegisteredClasses())
+    if (E->RegClass) Child->Classes.push_back(E->RegClass);
+  Child->Calls = PlanCalls();
+  Child->Around = PlanAroundCalls(Child->Pairs);
+  Child->Caller.emplace();
+  // Planned otherwise than the test process was told: the calls' numbers would name other calls.
+  if (PlannedSizes[0] && PlannedSizes != std::array{Child->Classes.size(), Child->Calls.size(), Child->Around.size()})
+    _exit(4);
+}
+
+/// The classes whose objects C needs: its own (not in the second pass, where its constructor makes
+/// it), its object arguments' and, in the second pass, its constructor's.
+std::vector<std::string> NeedsOf(const TSweepCall& C) {
+  std::vector<std::string> Needs;
+  if (C.Target == TTarget::Instance) Needs.push_back(C.Class->ClassName());
+  for (const TArg& A : C.Args)
+    if (A.Kind == TArgKind::Object) Needs.push_back(A.Class->ClassName());
+  if (C.Around)
+    for (size_t I = 0; I < C.Around->Params.size(); ++I) {
+      const TParamInfo& P = C.Around->TypeData->Params[I];
+      const TArg A = PlainArg(P, C.Around->Params[I]);
+      if (A.Kind == TArgKind::Object && (I == C.Freed || !IsGenericOwner(P, A.Class)))
+        Needs.push_back(A.Class->ClassName());
+    }
+  return Needs;
+}
+
+/// A call as the test process knows it: its name, its class and the classes whose objects it needs.
+struct TCallInfo {
+  std::string Name, Class;
+  std::vector<std::string> Needs;
+};
+
+/// Writes the calls of the three passes to File, a line each: the pass, the name, the class and
+/// the classes needed, parted by tabs; the second pass's count of constructor parameters last.
+void WritePlans(const std::string& File) {
+  std::ofstream Out(File);
+  for (TClass C : Child->Classes) Out << "0\tMaking " << C->ClassName() << "\t" << C->ClassName() << "\t\n";
+  for (const auto& [Pass, Plan] : {std::pair{1, &Child->Calls}, std::pair{2, &Child->Around}})
+    for (const TSweepCall& C : *Plan) {
+      Out << Pass << "\t" << C.Name << "\t" << (C.Class ? C.Class->ClassName() : "") << "\t";
+      for (const std::string& N : NeedsOf(C)) Out << N << ",";
+      Out << "\n";
+    }
+  Out << "P\t" << Child->Pairs << "\n";
+}
+
+/// The module as `quillwork run` starts it in each child: headless, in a scratch folder that is
+/// its home and its working folder.
+class RegistrySweep : public ::testing::Test {
+protected:
+  struct TModule {
+    test::TTempFolder Scratch;
+    std::string Home = Scratch.Path("home");
+    std::vector<std::unique_ptr<test::TEnvScope>> Environment;
+    std::array<std::vector<TCallInfo>, 3> Plans;
+    size_t Pairs = 0;
+    TModule() {
+      EXPECT_EQ(mkdir(Home.c_str(), 0700), 0);
+      for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QUILLWORK_HOME", "TMPDIR"})
+        Environment.push_back(std::make_unique<test::TEnvScope>(Name, Home.c_str()));
+      Environment.push_back(std::make_unique<test::TEnvScope>("QUILLWORK_HEADLESS", "1"));
+      Environment.push_back(std::make_unique<test::TEnvScope>("DISPLAY", nullptr));
+      EXPECT_EQ(chdir(Home.c_str()), 0);
+    }
+  };
+  static void SetUpTestSuite() {
+    Module = new TModule;
+    // A child plans the calls; the others plan them again, and each makes those of its numbers.
+    const std::string File = Module->Scratch.Path("plans.txt");
+    Sweep(
+        1,
+        [&](size_t) {
+          WritePlans(File);
+          return 'R';
+        },
+        [](size_t) { return std::string("Planning the calls"); });
+    std::ifstream In(File);
+    for (std::string Line; std::getline(In, Line);) {
+      std::vector<std::string> Fields;
+      for (size_t From = 0;;) {
+        const size_t Tab = Line.find('\t', From);
+        Fields.push_back(Line.substr(From, Tab - From));
+        if (Tab == std::string::npos) break;
+        From = Tab + 1;
+      }
+      if (Fields[0] == "P") {
+        Module->Pairs = std::stoul(Fields[1]);
+        continue;
+      }
+      TCallInfo Info{Fields[1], Fields[2], {}};
+      for (size_t From = 0; From < Fields[3].size();) {
+        const size_t Comma = Fields[3].find(',', From);
+        Info.Needs.push_back(Fields[3].substr(From, Comma - From));
+        From = Comma + 1;
+      }
+      Module->Plans[size_t(std::stoul(Fields[0]))].push_back(std::move(Info));
+    }
+    for (size_t Pass = 0; Pass < 3; ++Pass) PlannedSizes[Pass] = Module->Plans[Pass].size();
+  }
+  static void TearDownTestSuite() {
+    delete Module;
+    Module = nullptr;
+  }
+
+  /// Makes calls 0 to Count - 1 in children, each of which starts and ends as a run does (the
+  /// units start and stop), and fails by its name each call that ended its child, or whose
+  /// leftovers did as it ended.
+  static test::TForkedCalls Sweep(size_t Count, const test::TForkedCalls::TCall& Call,
+                                  const std::function<std::string(size_t)>& Name) {
+    test::TForkedCalls Calls(Module->Scratch.Path(), 20);
+    Calls.AtChildStart(&StartChild);
+    Calls.AtChildEnd([] { QuillworkUnload(); });
+    Calls.Run(Count, Call, 3, 100);
+    for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
+      ADD_FAILURE() << Name(D.Call) << (D.Last != D.Call ? " to " + Name(D.Last) : std::string()) << ": " << D.How
+                    << "\n"
+                    << D.Report;
+    EXPECT_EQ(Calls.Outcomes().count(oForeign), 0u) << "a call raised something that is no exception of the library";
+    return Calls;
+  }
+  static test::TForkedCalls Sweep(size_t Pass, const test::TForkedCalls::TCall& Call) {
+    const std::vector<TCallInfo>& Plan = Module->Plans[Pass];
+    return Sweep(Plan.size(), Call, [&Plan](size_t I) { return Plan[I].Name; });
+  }
+
+  /// The names of the registered classes no object of which can be made (made once, each class
+  /// in a child as the calls make their objects).
+  static const std::set<std::string>& Unmade() {
+    static const std::set<std::string> Names = [] {
+      const test::TForkedCalls Calls = Sweep(0, [](size_t I) { return char(Child->Caller->Make(Child->Classes[I])); });
+      std::set<std::string> Found;
+      for (size_t I = 0; I < Calls.Letters().size(); ++I)
+        if (Calls.Letters()[I] == oNoObject) Found.insert(Module->Plans[0][I].Class);
+      return Found;
+    }();
+    return Names;
+  }
+
+  /// Prints what the calls of a pass answered, and fails each call that did not reach its member
+  /// although it needs no object the sweep cannot make and its class is not Listed (as one whose
+  /// constructor refuses or keeps its argument); each class Listed must be one of those.
+  static void ExpectReached(size_t Pass, const char* Title, const test::TForkedCalls& Calls,
+                            const std::set<std::string>& Listed = {}) {
+    const std::vector<TCallInfo>& Plan = Module->Plans[Pass];
+    size_t Reached = 0, Needing = 0;
+    std::set<std::string> Kept;
+    for (size_t I = 0; I < Plan.size(); ++I) {
+      const char Letter = Calls.Letters()[I];
+      const TCallInfo& C = Plan[I];
+      const bool Needs =
+          std::any_of(C.Needs.begin(), C.Needs.end(), [](const std::string& N) { return Unmade().contains(N); });
+      Needing += Needs;
+      // A constructor of a class the sweep cannot make refuses what it is given in the second pass too.
+      const bool Explained = Listed.contains(C.Class) || (Letter == oNotMade && Unmade().contains(C.Class));
+      if ((Letter == oNotMade || Letter == oKept) && !Unmade().contains(C.Class)) Kept.insert(C.Class);
+      if (Letter == oReturned || Letter == oRefused) ++Reached;
+      else if (Letter != '\0' && Letter != oGone && !(Letter == oNoObject && Needs) &&
+               !((Letter == oNotMade || Letter == oKept) && Explained))
+        ADD_FAILURE() << C.Name << " did not reach its member (" << Letter << ")";
+    }
+    for (const std::string& Name : Listed)
+      EXPECT_TRUE(Kept.contains(Name)) << Name << " is made and let go now: take it from the list";
+    std::printf("%s made %zu calls:", Title, Plan.size());
+    for (const auto& [Outcome, Count] : Calls.Outcomes()) std::printf(" %c %zu", Outcome, Count);
+    std::printf(" (R returned, E raised a script error, O no object could be made, C the constructor refused, K the "
+                "argument could not be freed, G the object went with it, D not reached); %zu ended the process, %zu "
+                "reached their member, %zu needed an object the sweep cannot make\n",
+                Calls.Deaths().size(), Reached, Needing);
+  }
+
+  static TModule* Module;
+};
+
+RegistrySweep::TModule* RegistrySweep::Module = nullptr;
+
+TEST_F(RegistrySweep, EveryClassItCannotMakeIsListedWithWhy) {
+  std::set<std::string> Listed;
+  for (const TNotMade& N : cNotMade) Listed.insert(N.Class);
+  for (const std::string& Name : Unmade())
+    EXPECT_TRUE(Listed.contains(Name)) << "no object of " << Name << " can be made: list it with why";
+  for (const std::string& Name : Listed)
+    EXPECT_TRUE(Unmade().contains(Name)) << "an object of " << Name << " is made now: take it from the list";
+  const size_t Classes = Module->Plans[0].size();
+  std::printf("The sweep makes an object of %zu of the %zu registered classes; the other %zu are listed with why.\n",
+              Classes - Unmade().size(), Classes, Unmade().size());
+}
+
+TEST_F(RegistrySweep, NoRegisteredCallEndsTheProcess) {
+  const test::TForkedCalls Calls = Sweep(1, [](size_t I) { return char(Child->Caller->Call(Child->Calls[I])); });
+  ExpectReached(1, "The sweep", Calls);
+}
+
+// The second pass: each object a constructor made around an object argument, which is then freed,
+// used and freed itself.
+TEST_F(RegistrySweep, NoObjectThatOutlivesWhatItWasMadeAroundEndsTheProcess) {
+  const test::TForkedCalls Calls = Sweep(2, [](size_t I) { return char(Child->Caller->Call(Child->Around[I])); });
+  std::printf("The second pass freed the argument of %zu object parameters of constructors.\n", Module->Pairs);
+  std::set<std::string> Listed;
+  for (const TNotMade& N : cNotMadeAround) Listed.insert(N.Class);
+  ExpectReached(2, "The second pass", Calls, Listed);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ void FreeScriptObject(TObject* Obj) {
   TDCompWrapper* W = ScriptWrapper(Obj);
   if (!W || !W->OwnsObject() || IsHandedOver(Obj))
     throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
-  Free(Obj);
+  FreeForScript(Obj, true);
 }
 
 namespace detail {

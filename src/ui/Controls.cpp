@@ -5,6 +5,7 @@
 
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Lifetime.h"
 #include "base/Modules.h"
 #include "base/Published.h"
 #include "base/Strings.h"
@@ -15,6 +16,17 @@
 #include "ui/Menus.h"
 
 namespace qw {
+
+namespace {
+// A parent frees its controls: a handler that frees the parent of a control in use waits for it.
+[[maybe_unused]] const bool ParentsHoldControls = [] {
+  RegisterDestroyedWith([](const TObject* Obj) -> TObject* {
+    auto* C = dynamic_cast<const TControl*>(Obj);
+    return C ? C->Parent() : nullptr;
+  });
+  return true;
+}();
+}  // namespace
 
 QW_PUBLISHED(TSizeConstraints, "Controls",
              Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0),
@@ -688,7 +700,9 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 LRESULT TControl::Perform(UINT Msg, WPARAM W, LPARAM L) {
   TMessage M{Msg, W, L, 0};
+  TOperationScope Scope(this);  // see TWinControl::MainWndProc
   if (FWindowProc) FWindowProc(M);
+  Scope.Finish();
   return M.Result;
 }
 

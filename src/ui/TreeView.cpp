@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/Filer.h"
+#include "base/Lifetime.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/Streams.h"
@@ -292,6 +293,7 @@ void TTreeNode::MakeVisible() {
 
 void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
   if (Destination == this || (Destination && Destination->HasAsParent(this))) return;
+  RefuseWhileGuarded(FOwner->Owner(), "move a node of", false);
   FOwner->Detach(this);
   FOwner->Attach(this, Destination, Mode);
   FOwner->Changed();
@@ -398,6 +400,7 @@ void TTreeNodes::Detach(TTreeNode* Node) {
 
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr,
                                TNodeAttachMode Mode) {
+  RefuseWhileGuarded(FOwner, "add a node to", false);
   if (!Node) {
     Node = FOwner ? FOwner->CreateNode() : new TTreeNode(this);
     // The tree view makes its nodes for its own list: a node added here belongs here.
@@ -441,6 +444,8 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   // tree or delete the node they are told of.
   if (!Node || Node->FOwner != this || Node->FDeleting) return;
   TCustomTreeView* T = FOwner;
+  RefuseWhileGuarded(T, "delete a node of", false);
+  RefuseWhileGuarded(Node, "delete a node of", true, T);
   bool Destroying = T && T->ComponentState().Contains(csDestroying);
   Node->FDeleting = true;
   ++FDeleteDepth;
@@ -480,6 +485,8 @@ void TTreeNodes::FreeDeleted() {
 }
 
 void TTreeNodes::Clear() {
+  RefuseWhileGuarded(FOwner, "clear the nodes of", false);
+  RefuseWhileGuarded(this, "clear the nodes of", true, FOwner);
   BeginUpdate();
   while (TTreeNode* N = LastNotDeleting(FRoots)) Delete(N);
   EndUpdate();
@@ -764,8 +771,11 @@ void TCustomTreeView::SaveToFile(const AnsiString& FileName) {
   L.SaveToFile(FileName);
 }
 
+// The node an event is about is guarded while its handler runs where the view goes on with it
+// afterwards: selecting, expanding, collapsing, editing, adding it.
 bool TCustomTreeView::CanChange(TTreeNode* Node) {
   bool Allow = true;
+  TGuardScope Guard(Node, "the node is being selected");
   OnChanging(this, Node, Allow);
   return Allow;
 }
@@ -774,6 +784,7 @@ void TCustomTreeView::Change(TTreeNode* Node) { OnChange(this, Node); }
 
 bool TCustomTreeView::CanExpand(TTreeNode* Node) {
   bool Allow = true;
+  TGuardScope Guard(Node, "the node is being expanded");
   OnExpanding(this, Node, Allow);
   return Allow;
 }
@@ -782,16 +793,21 @@ void TCustomTreeView::Expand(TTreeNode* Node) { OnExpanded(this, Node); }
 
 bool TCustomTreeView::CanCollapse(TTreeNode* Node) {
   bool Allow = true;
+  TGuardScope Guard(Node, "the node is being collapsed");
   OnCollapsing(this, Node, Allow);
   return Allow;
 }
 
 void TCustomTreeView::Collapse(TTreeNode* Node) { OnCollapsed(this, Node); }
 void TCustomTreeView::Delete(TTreeNode* Node) { OnDeletion(this, Node); }
-void TCustomTreeView::Added(TTreeNode* Node) { OnAddition(this, Node); }
+void TCustomTreeView::Added(TTreeNode* Node) {
+  TGuardScope Guard(Node, "the node is being added");
+  OnAddition(this, Node);
+}
 
 bool TCustomTreeView::CanEdit(TTreeNode* Node) {
   bool Allow = !FReadOnly;
+  TGuardScope Guard(Node, "the node is being edited");
   OnEditing(this, Node, Allow);
   return Allow;
 }
@@ -899,6 +915,8 @@ void TTreeNode::SetDropTarget(bool Value) {
 // ---- Painting
 
 void TCustomTreeView::Paint() {
+  // The rows in view are kept while they are drawn: draw handlers change no nodes.
+  TGuardScope Guard(this, "the view is being painted");
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
   TRect Client = ClientRect();
@@ -1193,7 +1211,10 @@ void TCustomTreeView::FinishEdit(bool Accept) {
 }
 
 void TCustomTreeView::Edit(TTreeNode* Node, AnsiString S) {
-  OnEdited(this, Node, S);
+  {
+    TGuardScope Guard(Node, "the node is being edited");
+    OnEdited(this, Node, S);
+  }
   if (Node) Node->SetText(S);
 }
 

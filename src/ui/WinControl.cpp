@@ -5,6 +5,7 @@
 
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/ControlObject.h"
@@ -562,7 +563,11 @@ void TWinControl::MainWndProc(TMessage& Message) {
     return;
   }
   try {
+    // The control is in use while it handles the message: a handler that frees it (or its
+    // parent, its form) frees it once the message is done.
+    TOperationScope Scope(this);
     if (FWindowProc) FWindowProc(Message);
+    Scope.Finish();
   } catch (...) {
     if (!Application) throw;
     Application->HandleException(this);

@@ -1168,7 +1168,7 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
   // it, and nothing else reads the slot meanwhile.
   Variant& Value = FStack.Data()[Result];
   try {
-    qw::CallNative([&] { Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value); });
+    qw::CallNative(Self, [&] { Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value); });
     if (Method->ResultType == teNone) VarClear(Value);
     if (IsVariantRef(Value)) Value = Variant(DerefVariant(Value));
   } catch (const EAbort&) {

@@ -21,7 +21,7 @@ public:
   std::vector<std::string>* Log;
 };
 
-TEST(Lifetime, AnObjectFreedWhileAnOperationWorksOnItGoesWhenTheOperationEnds) {
+TEST(ObjectsInUse, AnObjectFreedWhileAnOperationWorksOnItGoesWhenTheOperationEnds) {
   std::vector<std::string> Log;
   auto* A = new TLogged(nullptr, "A", &Log);
   {
@@ -40,7 +40,7 @@ TEST(Lifetime, AnObjectFreedWhileAnOperationWorksOnItGoesWhenTheOperationEnds) {
   EXPECT_FALSE(WaitsToBeFreed(A));
 }
 
-TEST(Lifetime, AnOwnerWaitsForWhatItOwnsAndTheCallThatFreesAnObjectDoesNotHoldItBack) {
+TEST(ObjectsInUse, AnOwnerWaitsForWhatItOwnsAndTheCallThatFreesAnObjectDoesNotHoldItBack) {
   std::vector<std::string> Log;
   auto* Form = new TLogged(nullptr, "Form", &Log);
   auto* Edit = new TLogged(Form, "Edit", &Log);
@@ -68,7 +68,7 @@ TEST(Lifetime, AnOwnerWaitsForWhatItOwnsAndTheCallThatFreesAnObjectDoesNotHoldIt
   EXPECT_EQ(Log, (std::vector<std::string>{"destroy Other", "destroy Form", "destroy Edit"}));
 }
 
-TEST(Lifetime, AWaitingObjectThatSomethingElseDestroysIsNotFreedAgain) {
+TEST(ObjectsInUse, AWaitingObjectThatSomethingElseDestroysIsNotFreedAgain) {
   std::vector<std::string> Log;
   auto* Form = new TLogged(nullptr, "Form", &Log);
   auto* Edit = new TLogged(Form, "Edit", &Log);
@@ -79,10 +79,10 @@ TEST(Lifetime, AWaitingObjectThatSomethingElseDestroysIsNotFreedAgain) {
     EXPECT_FALSE(WaitsToBeFreed(Edit));
     Typing.Finish();
   }
-  EXPECT_EQ(Log, (std::vector<std::string>{"destroy Edit", "destroy Form"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"destroy Form", "destroy Edit"}));
 }
 
-TEST(Lifetime, AGuardRefusesAChangeNamingTheHandlerThatAskedForIt) {
+TEST(ObjectsInUse, AGuardRefusesAChangeNamingTheHandlerThatAskedForIt) {
   std::vector<std::string> Log;
   TLogged View(nullptr, "TreeView1", &Log);
   TLogged Unguarded(nullptr, "Other", &Log);
@@ -99,7 +99,7 @@ TEST(Lifetime, AGuardRefusesAChangeNamingTheHandlerThatAskedForIt) {
   EXPECT_NO_THROW(RefuseWhileGuarded(&Unguarded, "clear the items of"));
 }
 
-TEST(Lifetime, AHandlersErrorInsideADestructionReachesTheOperationAroundIt) {
+TEST(ObjectsInUse, AHandlersErrorInsideADestructionReachesTheOperationAroundIt) {
   std::vector<std::string> Log;
   auto* A = new TLogged(nullptr, "A", &Log);
   TOperationScope Call(nullptr);

@@ -49,7 +49,9 @@ struct TRule {
   const char* Text;
 };
 
+/// Whether C is the class Name or descends from it; "=Name": whether it is that very class.
 bool IsA(TClass C, std::string_view Name) {
+  if (Name.starts_with('=')) return SameText(C->ClassName(), Name.substr(1));
   for (; C; C = C->ClassParent())
     if (SameText(C->ClassName(), Name)) return true;
   return false;
@@ -64,79 +66,162 @@ const char* Lookup(const TRule (&Rules)[N], TClass Class, std::string_view Event
 }
 
 /// An open client dataset of two records, with an integer field I and a string field S.
-#define QW_DATA                                                                                                 \
-  "QData := TClientDataSet.Create(QForm); QData.FieldDefs.Add('I', ftInteger); QData.FieldDefs.Add('S', ftString, " \
-  "10); QData.CreateDataSet; QData.AppendRecord([1, 'b']); QData.AppendRecord([2, 'a']); QData.First;"
-/// A form that is not shown.
+#define QW_DATA(Class, Owner)                                                                            \
+  "QData := " Class ".Create(" Owner "); QData.FieldDefs.Add('I', ftInteger); QData.FieldDefs.Add('S', " \
+  "ftString, 10); QData.CreateDataSet; QData.AppendRecord([1, 'b']); QData.AppendRecord([2, 'a']); QData.First;"
+/// A form, not shown.
 #define QW_FORM "QForm := TForm.CreateNew(nil, 0); QForm.SetBounds(0, 0, 400, 300);"
-/// A control of the class on a form, the form shown.
-#define QW_CONTROL QW_FORM " QObj := %C.Create(QForm); QObj.Parent := QForm; QObj.SetBounds(10, 10, 150, 80); QHold := QForm;"
+/// A control of the class on the form; %O is its owner: nil, or the form when (b) frees the form.
+#define QW_CONTROL QW_FORM " QObj := %C.Create(%O); QObj.Parent := QForm; QObj.SetBounds(10, 10, 150, 80); QHold := QForm;"
 #define QW_SHOW " QForm.Show;"
 
-/// How an object of a class is made, ready for its events: %C stands for the class's name.
+/// How an object of a class is made, ready for its events: %C stands for the class's name, %O for
+/// the owner of a component (nil, so that the script may free it; the form for (b)).
 constexpr TRule cMake[] = {
-    // Forms are their own holders: (b) has nothing else to free.
+    // A form is its own holder: (b) has nothing else to free.
     {"TCustomForm", "*", "QObj := %C.CreateNew(nil, 0); QObj.SetBounds(0, 0, 300, 200); QForm := QObj;"},
     {"TCustomTreeView", "*",
      QW_CONTROL " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
     {"TCustomListView", "*",
-     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add; QObj.Items.Add.Caption := 'b'; "
+     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
                 "QObj.Items.Add.Caption := 'a';" QW_SHOW},
     {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
     {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
+    {"TWinXPTabSheet", "*",
+     QW_FORM " QAux := TWinXPPageControl.Create(%O); QAux.Parent := QForm; QObj := %C.Create(%O); "
+             "QObj.PageControl := QAux; QHold := QForm;" QW_SHOW},
     {"TControl", "*", QW_CONTROL QW_SHOW},
     // A field of the class in the dataset, which the field's events belong to.
-    {"TField", "*",
-     QW_FORM " QData := TClientDataSet.Create(QForm); QObj := %C.Create(QData); QObj.FieldName := 'F'; "
+    {"=TField", "*",
+     QW_FORM " QData := TClientDataSet.Create(%O); QObj := TIntegerField.Create(nil); QObj.FieldName := 'F'; "
              "QObj.DataSet := QData; QData.CreateDataSet; QData.Append; QData.Post; QHold := QData;"},
-    {"TDataSource", "*", QW_FORM " " QW_DATA " QObj := %C.Create(QForm); QObj.DataSet := QData; QHold := QData;"},
-    {"TClientDataSet", "*",
-     QW_FORM " QObj := %C.Create(QForm); QObj.FieldDefs.Add('I', ftInteger); QObj.FieldDefs.Add('S', ftString, 10); "
-             "QObj.CreateDataSet; QObj.AppendRecord([1, 'b']); QObj.AppendRecord([2, 'a']); QObj.First; "
-             "QData := QObj; QHold := QForm;"},
+    {"TField", "*",
+     QW_FORM " QData := TClientDataSet.Create(%O); QObj := %C.Create(nil); QObj.FieldName := 'F'; "
+             "QObj.DataSet := QData; QData.CreateDataSet; QData.Append; QData.Post; QHold := QData;"},
+    {"TDataSource", "*", QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; QHold := QData;"},
+    {"TCustomClientDataSet", "*", QW_FORM " " QW_DATA("%C", "%O") " QObj := QData; QHold := QForm;"},
     {"TMenuItem", "*",
-     QW_FORM " QHold := TPopupMenu.Create(QForm); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
+     QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
     {"TContainedAction", "*",
-     QW_FORM " QHold := TActionList.Create(QForm); QObj := %C.Create(QHold); QObj.ActionList := QHold;"},
-    {"TComponent", "*", QW_FORM " QObj := %C.Create(QForm); QHold := QForm;"},
+     QW_FORM " QHold := TActionList.Create(%O); QObj := %C.Create(QHold); QObj.ActionList := QHold;"},
+    {"TComponent", "*", QW_FORM " QObj := %C.Create(%O); QHold := QForm;"},
     {"TObject", "*", "QObj := %C.Create;"},
 };
 
+/// A point in a control, as a mouse message's LParam.
+#define QW_AT "$00050005"
+#define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
+#define QW_RESIZE "QObj.Width := QObj.Width + 10"
+
 /// A statement that makes the event fire, as a script would make it happen.
 constexpr TRule cTriggers[] = {
+    // Forms.
+    {"TCustomForm", "OnShow", "QObj.Show"},
+    {"TCustomForm", "OnHide", "QObj.Show; QObj.Hide"},
+    {"TCustomForm", "OnActivate", "QObj.Show; QObj.SetFocus"},
+    {"TCustomForm", "OnDeactivate", "QObj.Show; QObj.SetFocus; QAux := TForm.CreateNew(nil, 0); QAux.Show; QAux.SetFocus"},
+    {"TCustomForm", "OnClose", "QObj.Show; QObj.Close"},
+    {"TCustomForm", "OnCloseQuery", "QObj.Show; QObj.Close"},
+    {"TCustomForm", "OnDestroy", "QObj.Free"},
+    {"TCustomForm", "OnPaint", "QObj.Show; QObj.Repaint"},
+    {"TCustomForm", "OnResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
     // Mouse and keyboard, as the window system sends them.
-    {"TControl", "OnClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Perform(WM_LBUTTONUP, 0, $00050005)"},
-    {"TControl", "OnDblClick", "QObj.Perform(WM_LBUTTONDBLCLK, 0, $00050005)"},
-    {"TControl", "OnMouseDown", "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005)"},
-    {"TControl", "OnMouseUp", "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Perform(WM_LBUTTONUP, 0, $00050005)"},
-    {"TControl", "OnMouseMove", "QObj.Perform(WM_MOUSEMOVE, 0, $00050005)"},
+    {"TCustomComboBox", "OnClick", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TControl", "OnClick", QW_CLICK},
+    {"TControl", "OnDblClick", "QObj.Perform(WM_LBUTTONDBLCLK, 0, " QW_AT ")"},
+    {"TControl", "OnMouseDown", "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT ")"},
+    {"TControl", "OnMouseUp", QW_CLICK},
+    {"TControl", "OnMouseMove", "QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT ")"},
     {"TControl", "OnMouseEnter", "QObj.Perform(CM_MOUSEENTER, 0, 0)"},
     {"TControl", "OnMouseLeave", "QObj.Perform(CM_MOUSELEAVE, 0, 0)"},
-    {"TControl", "OnContextPopup", "QObj.Perform(WM_CONTEXTMENU, 0, $00050005)"},
-    {"TControl", "OnKeyDown", "QObj.Perform(WM_KEYDOWN, VK_DOWN, 0)"},
-    {"TControl", "OnKeyUp", "QObj.Perform(WM_KEYUP, VK_DOWN, 0)"},
+    {"TControl", "OnMouseWheel", "QObj.Perform(WM_MOUSEWHEEL, $00780000, " QW_AT ")"},
+    {"TControl", "OnMouseWheelUp", "QObj.Perform(WM_MOUSEWHEEL, $00780000, " QW_AT ")"},
+    {"TControl", "OnMouseWheelDown", "QObj.Perform(WM_MOUSEWHEEL, -7864320, " QW_AT ")"},
+    {"TControl", "OnContextPopup", "QObj.Perform(WM_CONTEXTMENU, 0, -1)"},
+    {"TControl", "OnKeyDown", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TControl", "OnKeyUp", "QObj.Perform(WM_KEYUP, 40, 0)"},
     {"TControl", "OnKeyPress", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
     {"TControl", "OnEnter", "QObj.Perform(CM_ENTER, 0, 0)"},
     {"TControl", "OnExit", "QObj.Perform(CM_EXIT, 0, 0)"},
-    {"TControl", "OnResize", "QObj.Width := QObj.Width + 10"},
-    {"TControl", "OnCanResize", "QObj.Width := QObj.Width + 10"},
-    {"TControl", "OnConstrainedResize", "QObj.Width := QObj.Width + 10"},
+    {"TControl", "OnResize", QW_RESIZE},
+    {"TControl", "OnCanResize", QW_RESIZE},
+    {"TControl", "OnConstrainedResize", QW_RESIZE},
     {"TControl", "OnStartDrag", "QObj.BeginDrag(True); QObj.EndDrag(False)"},
     {"TControl", "OnEndDrag", "QObj.BeginDrag(True); QObj.EndDrag(False)"},
     {"TControl", "OnDragDrop", "QObj.DragDrop(QObj, 5, 5)"},
+    {"TControl", "OnDragOver", "QObj.BeginDrag(True); QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT "); QObj.EndDrag(False)"},
     {"TControl", "OnPaint", "QObj.Repaint"},
-    // Changes.
+    // Text, positions and lists changed.
     {"TCustomEdit", "OnChange", "QObj.Text := 'x'"},
+    {"TCustomComboBox", "OnChange", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TCustomComboBox", "OnSelect", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TCustomComboBox", "OnDropDown", "QObj.DroppedDown := True"},
+    {"TCustomComboBox", "OnCloseUp", "QObj.DroppedDown := True; QObj.DroppedDown := False"},
+    {"TCustomComboBox", "OnDrawItem", "QObj.Style := csOwnerDrawFixed; QObj.DroppedDown := True; QObj.Repaint"},
+    {"TCustomComboBox", "OnMeasureItem", "QObj.Style := csOwnerDrawVariable; QObj.DroppedDown := True; QObj.Repaint"},
+    {"TCustomListBox", "OnDrawItem", "QObj.Style := lbOwnerDrawFixed; QObj.Repaint"},
+    {"TCustomListBox", "OnMeasureItem", "QObj.Style := lbOwnerDrawVariable; QObj.Repaint"},
     {"TScrollBar", "OnChange", "QObj.Position := 5"},
+    {"TScrollBar", "OnScroll", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TTrackBar", "OnChange", "QObj.Position := 5"},
+    {"TCustomUpDown", "OnChanging", "QObj.Position := 5"},
+    {"TCustomUpDown", "OnClick", "QObj.Perform(WM_KEYDOWN, 38, 0)"},
+    {"TCustomTabControl", "OnChange", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomTabControl", "OnChanging", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    // Tree views.
     {"TCustomTreeView", "OnChanging", "QObj.Selected := QObj.Items[2]"},
     {"TCustomTreeView", "OnChange", "QObj.Selected := QObj.Items[2]"},
     {"TCustomTreeView", "OnDeletion", "QObj.Items.Clear"},
     {"TCustomTreeView", "OnCompare", "QObj.AlphaSort"},
+    {"TCustomTreeView", "OnAddition", "QObj.Items.Add(nil, 'd')"},
+    {"TCustomTreeView", "OnExpanding", "QObj.Items[0].Expand(False)"},
+    {"TCustomTreeView", "OnExpanded", "QObj.Items[0].Expand(False)"},
+    {"TCustomTreeView", "OnCollapsing", "QObj.Items[0].Expand(False); QObj.Items[0].Collapse(False)"},
+    {"TCustomTreeView", "OnCollapsed", "QObj.Items[0].Expand(False); QObj.Items[0].Collapse(False)"},
+    {"TCustomTreeView", "OnEditing", "QObj.Items[0].EditText"},
+    {"TCustomTreeView", "OnEdited", "QObj.Items[0].EditText; QObj.Items[0].EndEdit(False)"},
+    {"TCustomTreeView", "OnGetImageIndex", "QObj.Repaint"},
+    {"TCustomTreeView", "OnGetSelectedIndex", "QObj.Repaint"},
+    {"TCustomTreeView", "OnCustomDraw", "QObj.Repaint"},
+    {"TCustomTreeView", "OnCustomDrawItem", "QObj.Repaint"},
+    {"TCustomTreeView", "OnAdvancedCustomDraw", "QObj.Repaint"},
+    {"TCustomTreeView", "OnAdvancedCustomDrawItem", "QObj.Repaint"},
+    // List views.
     {"TCustomListView", "OnDeletion", "QObj.Items.Clear"},
     {"TCustomListView", "OnInsert", "QObj.Items.Add"},
     {"TCustomListView", "OnCompare", "QObj.AlphaSort"},
+    {"TCustomListView", "OnChange", "QObj.Items[0].Caption := 'z'"},
+    {"TCustomListView", "OnChanging", "QObj.Items[0].Caption := 'z'"},
+    {"TCustomListView", "OnSelectItem", "QObj.Items[1].Selected := True"},
+    {"TCustomListView", "OnEditing", "QObj.Items[0].EditCaption"},
+    {"TCustomListView", "OnEdited", "QObj.Items[0].EditCaption; QObj.Items[0].CancelEdit"},
+    {"TCustomListView", "OnData", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
+    {"TCustomListView", "OnDataHint", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
+    {"TCustomListView", "OnDataFind",
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.FindCaption(0, 'a', False, True, False)"},
+    {"TCustomListView", "OnDataStateChange",
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; QObj.SelectAll"},
+    {"TCustomListView", "OnCustomDraw", "QObj.Repaint"},
+    {"TCustomListView", "OnCustomDrawItem", "QObj.Repaint"},
+    {"TCustomListView", "OnCustomDrawSubItem", "QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDraw", "QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDrawItem", "QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDrawSubItem", "QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnGetImageIndex", "QObj.Repaint"},
+    // Grids.
     {"TCustomGrid", "OnDrawCell", "QObj.Repaint"},
+    {"TCustomGrid", "OnSelectCell", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TCustomGrid", "OnTopLeftChanged", "QObj.RowCount := 50; QObj.TopRow := 10"},
+    {"TCustomGrid", "OnGetEditText", "QObj.Options := QObj.Options + [goEditing]; QObj.EditorMode := True"},
+    {"TCustomGrid", "OnGetEditMask", "QObj.Options := QObj.Options + [goEditing]; QObj.EditorMode := True"},
+    {"TCustomGrid", "OnSetEditText",
+     "QObj.Options := QObj.Options + [goEditing]; QObj.EditorMode := True; QObj.Perform(WM_CHAR, Ord('x'), 0); "
+     "QObj.EditorMode := False"},
+    {"TCustomGrid", "OnColumnMoved", "QObj.ColCount := 4; QObj.MoveColumn(1, 2)"},
+    {"TCustomGrid", "OnRowMoved", "QObj.RowCount := 4; QObj.MoveRow(1, 2)"},
     // Datasets.
     {"TDataSet", "BeforePost", "QObj.Edit; QObj.Post"},
     {"TDataSet", "AfterPost", "QObj.Edit; QObj.Post"},
@@ -159,6 +244,9 @@ constexpr TRule cTriggers[] = {
     {"TDataSet", "AfterRefresh", "QObj.Refresh"},
     {"TDataSet", "OnFilterRecord", "QObj.Filtered := True"},
     {"TDataSet", "OnCalcFields", "QObj.Refresh"},
+    {"TDataSet", "OnPostError", "QObj.Edit; QObj.FieldByName('I').Required := True; QObj.FieldByName('I').Clear; QObj.Post"},
+    {"TDataSet", "OnEditError", "QObj.ReadOnly := True; QObj.Edit"},
+    {"TDataSet", "OnDeleteError", "QObj.ReadOnly := True; QObj.Delete"},
     {"TDataSource", "OnDataChange", "QData.Next"},
     {"TDataSource", "OnStateChange", "QData.Edit"},
     {"TDataSource", "OnUpdateData", "QData.Edit; QData.Post"},
@@ -168,8 +256,13 @@ constexpr TRule cTriggers[] = {
     {"TField", "OnGetText", "QObj.DisplayText"},
     // Components.
     {"TMenuItem", "OnClick", "QObj.Click"},
+    {"TPopupMenu", "OnPopup", "QObj.Popup(10, 10)"},
+    {"TCustomActionList", "OnExecute", "QAux := TAction.Create(nil); QAux.ActionList := QObj; QAux.Execute"},
+    {"TCustomActionList", "OnUpdate", "QAux := TAction.Create(nil); QAux.ActionList := QObj; QAux.Update"},
+    {"TCustomActionList", "OnChange", "QAux := TAction.Create(nil); QAux.ActionList := QObj; QObj.Change"},
     {"TBasicAction", "OnExecute", "QObj.Execute"},
     {"TBasicAction", "OnUpdate", "QObj.Update"},
+    {"TCustomAction", "OnHint", "QObj.Hint := 'h'; QObj.DoHint('h')"},
     {"TTimer", "OnTimer", "QObj.Interval := 1; QObj.Enabled := True; Sleep(30); Application.ProcessMessages"},
 };
 
@@ -185,8 +278,11 @@ constexpr TRule cSpoil[] = {
     {"TCustomComboBox", "*", "QObj.Items.Clear"},
     {"TCustomMemo", "*", "QObj.Lines.Clear"},
     {"TCustomEdit", "*", "QObj.Clear"},
+    {"TCustomTabControl", "*", "QObj.Tabs.Clear"},
     {"TCustomGrid", "*", "QObj.RowCount := 1; QObj.ColCount := 1"},
     {"TMenuItem", "*", "QHold.Items.Remove(QObj)"},
+    {"TCustomActionList", "*", "while QObj.ActionCount > 0 do QObj.Actions[0].Free"},
+    {"TContainedAction", "*", "QObj.ActionList := nil"},
     {"TTimer", "*", "QObj.Enabled := False"},
     {"TControl", "*", "QObj.Parent := nil"},
 };
@@ -309,7 +405,8 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   S += "  QFired := QFired + 1;\n  if QFired = 1 then WriteLn('fired');\n";
   S += "  if QFired <= 8 then begin\n    " + C.Action + ";\n  end;\nend;\n\n";
   S += "begin\n  QFired := 0;\n  QMade := False;\n  try\n    ";
-  S += Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName());
+  S += Replace(Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName()), "%O",
+               C.Handler == THandler::FreeHolder ? "QForm" : "nil");
   S += "\n    QMade := True;\n  except\n    WriteLn('not made: ', ExceptionMessage);\n  end;\n";
   S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event + " := QHandle;\n    try\n      ";
   const char* Trigger = Lookup(cTriggers, E.Class, Event);
@@ -353,7 +450,7 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   } Units;
   // What each child would otherwise do once at its start (fonts, surfaces, the engine's tables) is
   // done here, before the children are forked.
-  RunScript("var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(QW_CONTROL " " QW_DATA QW_SHOW, "%C", "TEdit") +
+  RunScript("var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW, "%C", "TEdit"), "%O", "nil") +
                 " QObj.Repaint; QForm.Free;\nend.\n",
             Scratch.Path("warm"));
 
@@ -377,7 +474,7 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
 
   // What each case printed: whether its object was made and its handler ran.
   std::vector<bool> Made(Events.size()), Fired(Events.size()), Tried(Events.size());
-  std::map<size_t, std::string> NotMade;
+  std::map<size_t, std::string> NotMade, Outcome;
   for (size_t I = 0; I < Cases.size(); ++I) {
     const std::string Out = test::ReadFileText(Scratch.Path("case" + std::to_string(I) + ".out"));
     const size_t E = Cases[I].Event;
@@ -385,6 +482,7 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     if (Out.find("made\n") == 0) Made[E] = true;
     else if (Out.starts_with("not made: ")) NotMade[E] = Out.substr(10, Out.find('\n') - 10);
     if (Out.find("fired\n") != std::string::npos) Fired[E] = true;
+    if (const size_t At = Out.rfind("error: "); At != std::string::npos) Outcome[E] = Out.substr(At, Out.find('\n', At) - At);
   }
   std::map<char, size_t> PerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
@@ -398,7 +496,7 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     std::ofstream L(Listing);
     for (size_t I = 0; I < Events.size(); ++I)
       L << Events[I].Name() << " " << (Fired[I] ? "fired" : Tried[I] ? (Made[I] ? "silent" : "unmade") : "untried")
-        << (NotMade.count(I) ? " " + NotMade[I] : "") << " | " << MethodTypeToText(*EventType(Events[I].Prop))
+        << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | " << MethodTypeToText(*EventType(Events[I].Prop))
         << "\n";
     for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
       L << "DEATH " << Events[Cases[D.Call].Event].Name() << " (" << char(Cases[D.Call].Handler) << ") "

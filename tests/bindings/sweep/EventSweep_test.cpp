@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,20 @@ namespace {
 
 struct TRule {
   const char* Class;
-  const char* Event;  // "*": any
+  const char* Event;  // "*": any; else one name or more, separated by spaces
   const char* Text;
 };
+
+/// Whether Event is one of the names of a rule ("*": any).
+bool Names(std::string_view Names, std::string_view Event) {
+  if (Names == "*") return true;
+  for (size_t At = 0; At <= Names.size();) {
+    const size_t End = std::min(Names.find(' ', At), Names.size());
+    if (SameText(Names.substr(At, End - At), Event)) return true;
+    At = End + 1;
+  }
+  return false;
+}
 
 /// Whether C is the class Name or descends from it; "=Name": whether it is that very class.
 bool IsA(TClass C, std::string_view Name) {
@@ -61,7 +73,7 @@ bool IsA(TClass C, std::string_view Name) {
 template <size_t N>
 const char* Lookup(const TRule (&Rules)[N], TClass Class, std::string_view Event) {
   for (const TRule& R : Rules)
-    if ((std::string_view(R.Event) == "*" || SameText(R.Event, Event)) && IsA(Class, R.Class)) return R.Text;
+    if (Names(R.Event, Event) && IsA(Class, R.Class)) return R.Text;
   return nullptr;
 }
 
@@ -69,15 +81,40 @@ const char* Lookup(const TRule (&Rules)[N], TClass Class, std::string_view Event
 #define QW_DATA(Class, Owner)                                                                            \
   "QData := " Class ".Create(" Owner "); QData.FieldDefs.Add('I', ftInteger); QData.FieldDefs.Add('S', " \
   "ftString, 10); QData.CreateDataSet; QData.AppendRecord([1, 'b']); QData.AppendRecord([2, 'a']); QData.First;"
+/// An in-memory database with a table T of two rows, I an integer key and S a string, open in
+/// the connection QAux.
+#define QW_SQLITE "'Data Source=:memory:'"
+#define QW_ADO                                                                                                      \
+  "QAux := TADOConnection.Create(nil); QAux.LoginPrompt := False; QAux.ConnectionString := " QW_SQLITE          \
+  "; QAux.Connected := True; QData := TADOQuery.Create(nil); QData.Connection := QAux; QData.SQL.Text := "      \
+  "'create table T (I integer primary key, S varchar(10))'; QData.ExecSQL; QData.SQL.Text := 'insert into T "   \
+  "values (1, ''b'')'; QData.ExecSQL; QData.SQL.Text := 'insert into T values (2, ''a'')'; QData.ExecSQL; "      \
+  "QData.Free;"
+/// The events a client dataset's provider fires through it.
+#define QW_PROVIDER_EVENTS                                                                                  \
+  "BeforeGetRecords AfterGetRecords BeforeApplyUpdates AfterApplyUpdates OnReconcileError BeforeExecute "   \
+  "AfterExecute BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest"
+/// A record of the client dataset D changed, and the change applied through its provider.
+#define QW_APPLY(D) D ".Open; " D ".Edit; " D ".FieldByName('S').AsString := 'z'; " D ".Post; "
 /// A form, not shown.
 #define QW_FORM "QForm := TForm.CreateNew(nil, 0); QForm.SetBounds(0, 0, 400, 300);"
 /// A control of the class on the form; %O is its owner: nil, or the form when (b) frees the form.
 #define QW_CONTROL QW_FORM " QObj := %C.Create(%O); QObj.Parent := QForm; QObj.SetBounds(10, 10, 150, 80); QHold := QForm;"
 #define QW_SHOW " QForm.Show;"
+/// A data source QAux of an open client dataset QData.
+#define QW_DATA_SOURCE QW_DATA("TClientDataSet", "nil") " QAux := TDataSource.Create(nil); QAux.DataSet := QData;"
 
 /// How an object of a class is made, ready for its events: %C stands for the class's name, %O for
 /// the owner of a component (nil, so that the script may free it; the form for (b)).
 constexpr TRule cMake[] = {
+    // Abstract classes whose events are published for their descendants: a descendant's object.
+    {"=TCommonDialog", "*", QW_FORM " QObj := TOpenDialog.Create(%O); QHold := QForm;"},
+    {"=TCommonDialogAction", "*", QW_FORM " QObj := TFileOpen.Create(%O); QHold := QForm;"},
+    {"=TCustomFileDialog", "*", QW_FORM " QObj := TFileOpenDialog.Create(%O); QHold := QForm;"},
+    {"=TCustomTaskDialog", "*", QW_FORM " QObj := TTaskDialog.Create(%O); QHold := QForm;"},
+    {"TXPCheckBoxItem", "*",
+     QW_FORM " QAux := TXPCheckBoxesControl.Create(%O); QAux.Parent := QForm; QAux.SetBounds(10, 10, 150, 80); "
+             "QObj := QAux.CheckBoxes.Add; QObj.Caption := 'a'; QHold := QForm;" QW_SHOW},
     // A form is its own holder: (b) has nothing else to free.
     {"TCustomForm", "*", "QObj := %C.CreateNew(nil, 0); QObj.SetBounds(0, 0, 300, 200); QForm := QObj;"},
     {"TCustomTreeView", "*",
@@ -87,6 +124,26 @@ constexpr TRule cMake[] = {
                 "QObj.Items.Add.Caption := 'a';" QW_SHOW},
     {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
     {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
+    // Data-aware controls show the string field of a client dataset.
+    {"TDBNavigator", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
+    {"TCustomDBGrid", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
+    {"TDBLookupControl", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.ListSource := QAux; QObj.KeyField := 'I'; QObj.ListField := 'S';" QW_SHOW},
+    {"TDBImage", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
+    {"TDBEdit", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBMemo", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBRichEdit", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBText", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBCheckBox", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBComboBox", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
+                "QObj.Items.Add('a');" QW_SHOW},
+    {"TDBListBox", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
+                "QObj.Items.Add('a');" QW_SHOW},
+    {"TDBRadioGroup", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
+                "QObj.Items.Add('a');" QW_SHOW},
     {"TWinXPTabSheet", "*",
      QW_FORM " QAux := TWinXPPageControl.Create(%O); QAux.Parent := QForm; QObj := %C.Create(%O); "
              "QObj.PageControl := QAux; QHold := QForm;" QW_SHOW},
@@ -99,7 +156,25 @@ constexpr TRule cMake[] = {
      QW_FORM " QData := TClientDataSet.Create(%O); QObj := %C.Create(nil); QObj.FieldName := 'F'; "
              "QObj.DataSet := QData; QData.CreateDataSet; QData.Append; QData.Post; QHold := QData;"},
     {"TDataSource", "*", QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; QHold := QData;"},
+    // A provider of a client dataset QData, read by the client dataset QAux.
+    {"TDataSetProvider", "*",
+     QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; "
+             "QAux := TClientDataSet.Create(nil); QAux.SetProvider(QObj); QHold := QForm;"},
+    // A client dataset that reads the client dataset QData through the provider QAux.
+    {"TCustomClientDataSet", QW_PROVIDER_EVENTS,
+     QW_FORM " " QW_DATA("TClientDataSet", "nil") " QAux := TDataSetProvider.Create(nil); QAux.DataSet := QData; "
+             "QObj := %C.Create(%O); QObj.SetProvider(QAux); QHold := QForm;"},
+    // A calculated field C, which the dataset's OnCalcFields fills.
+    {"TCustomClientDataSet", "OnCalcFields",
+     QW_FORM " QObj := %C.Create(%O); QAux := TIntegerField.Create(nil); QAux.FieldName := 'I'; QAux.DataSet := QObj; "
+             "QAux := TIntegerField.Create(nil); QAux.FieldName := 'C'; QAux.FieldKind := fkCalculated; "
+             "QAux.DataSet := QObj; QObj.CreateDataSet; QObj.AppendRecord([1]); QObj.AppendRecord([2]); QObj.First; "
+             "QData := QObj; QHold := QForm;"},
     {"TCustomClientDataSet", "*", QW_FORM " " QW_DATA("%C", "%O") " QObj := QData; QHold := QForm;"},
+    {"TADOConnection", "*", QW_FORM " QObj := %C.Create(%O); QObj.LoginPrompt := False; QObj.ConnectionString := " QW_SQLITE "; QHold := QForm;"},
+    {"TADOQuery", "*", QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.SQL.Text := 'select I, S from T'; QObj.Open; QData := QObj; QHold := QForm;"},
+    {"TADOTable", "*", QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.TableName := 'T'; QObj.Open; QData := QObj; QHold := QForm;"},
+    {"TADODataSet", "*", QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.CommandText := 'select I, S from T'; QObj.Open; QData := QObj; QHold := QForm;"},
     {"TMenuItem", "*",
      QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
     {"TContainedAction", "*",
@@ -109,7 +184,18 @@ constexpr TRule cMake[] = {
 };
 
 /// A point in a control, as a mouse message's LParam.
-#define QW_AT "$00050005"
+#define QW_AT "$000F000F"
+/// A panel QAux on the control bar QObj: a band.
+#define QW_BAND "QAux := TPanel.Create(nil); QAux.Parent := QObj; QAux.Width := 40; QAux.Height := 20;"
+/// Two pages in the page control QObj, the first shown.
+#define QW_PAGES                                                                                           \
+  "QAux := TTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TTabSheet.Create(nil); QAux.PageControl " \
+  ":= QObj; QObj.ActivePageIndex := 0;"
+/// A control's text or value changed, whichever it has.
+#define QW_VALUE                                                                                                      \
+  "try QObj.Text := 'x' except end; if QFired = 0 then try QObj.Value := 5 except end; if QFired = 0 then try "     \
+  "QObj.Position := 5 except end; if QFired = 0 then try QObj.ItemIndex := 1 except end; if QFired = 0 then "       \
+  "QObj.Perform(WM_KEYDOWN, 39, 0)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
 
@@ -127,11 +213,15 @@ constexpr TRule cTriggers[] = {
     {"TCustomForm", "OnResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnHelp", "QObj.Show; QObj.SetFocus; Application.HelpCommand(1, 0)"},
+    {"TCustomForm", "OnShortCut", "QObj.Show; QObj.SetFocus; QObj.Perform(CM_KEYDOWN, 65, 0); if QFired = 0 then Application.MainForm := QObj"},
+    {"TDataModule", "OnDestroy", "QObj.Free"},
     {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
     // Mouse and keyboard, as the window system sends them.
     {"TCustomComboBox", "OnClick", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
-    {"TControl", "OnClick", QW_CLICK},
-    {"TControl", "OnDblClick", "QObj.Perform(WM_LBUTTONDBLCLK, 0, " QW_AT ")"},
+    // A control that takes no clicks of the mouse as clicks (a grid, a view) is clicked by the script.
+    {"TControl", "OnClick", QW_CLICK "; if QFired = 0 then QObj.Click"},
+    {"TControl", "OnDblClick", "QObj.Perform(WM_LBUTTONDBLCLK, 0, " QW_AT "); if QFired = 0 then QObj.DblClick"},
     {"TControl", "OnMouseDown", "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT ")"},
     {"TControl", "OnMouseUp", QW_CLICK},
     {"TControl", "OnMouseMove", "QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT ")"},
@@ -141,7 +231,7 @@ constexpr TRule cTriggers[] = {
     {"TControl", "OnMouseWheelUp", "QObj.Perform(WM_MOUSEWHEEL, $00780000, " QW_AT ")"},
     {"TControl", "OnMouseWheelDown", "QObj.Perform(WM_MOUSEWHEEL, -7864320, " QW_AT ")"},
     {"TControl", "OnContextPopup", "QObj.Perform(WM_CONTEXTMENU, 0, -1)"},
-    {"TControl", "OnKeyDown", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TControl", "OnKeyDown", "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_KEYDOWN, 65, 0)"},
     {"TControl", "OnKeyUp", "QObj.Perform(WM_KEYUP, 40, 0)"},
     {"TControl", "OnKeyPress", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
     {"TControl", "OnEnter", "QObj.Perform(CM_ENTER, 0, 0)"},
@@ -152,23 +242,36 @@ constexpr TRule cTriggers[] = {
     {"TControl", "OnStartDrag", "QObj.BeginDrag(True); QObj.EndDrag(False)"},
     {"TControl", "OnEndDrag", "QObj.BeginDrag(True); QObj.EndDrag(False)"},
     {"TControl", "OnDragDrop", "QObj.DragDrop(QObj, 5, 5)"},
-    {"TControl", "OnDragOver", "QObj.BeginDrag(True); QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT "); QObj.EndDrag(False)"},
+    // An edit of the form dragged over the event's control (over the form, when it is the form).
+    {"TControl", "OnDragOver",
+     "QAux := TEdit.Create(nil); QAux.Parent := QForm; QAux.SetBounds(200, 200, 50, 20); QForm.Show; "
+     "QAux.BeginDrag(True); QAux.Perform(WM_MOUSEMOVE, 0, $FF47FF47); QAux.EndDrag(False); if QFired = 0 then begin "
+     "QObj.BeginDrag(True); QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT "); QObj.EndDrag(False) end"},
     {"TControl", "OnPaint", "QObj.Repaint"},
     // Text, positions and lists changed.
     {"TCustomEdit", "OnChange", "QObj.Text := 'x'"},
-    {"TCustomComboBox", "OnChange", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TCustomComboBox", "OnChange", "QObj.Perform(WM_CHAR, Ord('x'), 0); if QFired = 0 then QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TCustomComboBox", "OnSelect", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TCustomComboBox", "OnDropDown", "QObj.DroppedDown := True"},
     {"TCustomComboBox", "OnCloseUp", "QObj.DroppedDown := True; QObj.DroppedDown := False"},
-    {"TCustomComboBox", "OnDrawItem", "QObj.Style := csOwnerDrawFixed; QObj.DroppedDown := True; QObj.Repaint"},
-    {"TCustomComboBox", "OnMeasureItem", "QObj.Style := csOwnerDrawVariable; QObj.DroppedDown := True; QObj.Repaint"},
+    {"TCustomComboBox", "OnDrawItem",
+     "QObj.Style := csOwnerDrawFixed; QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then QObj.DroppedDown := True"},
+    {"TCustomComboBox", "OnMeasureItem",
+     "QObj.Style := csOwnerDrawVariable; QObj.Items.Add('c'); QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then "
+     "QObj.DroppedDown := True"},
     {"TCustomListBox", "OnDrawItem", "QObj.Style := lbOwnerDrawFixed; QObj.Repaint"},
-    {"TCustomListBox", "OnMeasureItem", "QObj.Style := lbOwnerDrawVariable; QObj.Repaint"},
+    {"TCustomListBox", "OnMeasureItem", "QObj.Style := lbOwnerDrawVariable; QObj.Items.Add('c'); QObj.Repaint"},
     {"TScrollBar", "OnChange", "QObj.Position := 5"},
     {"TScrollBar", "OnScroll", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
-    {"TTrackBar", "OnChange", "QObj.Position := 5"},
-    {"TCustomUpDown", "OnChanging", "QObj.Position := 5"},
-    {"TCustomUpDown", "OnClick", "QObj.Perform(WM_KEYDOWN, 38, 0)"},
+    {"TTrackBar", "OnChange", "QObj.Position := 5; if QFired = 0 then QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomUpDown", "OnChanging", QW_CLICK},
+    {"TCustomUpDown", "OnClick", QW_CLICK},
+    {"TPageControl", "OnChange", QW_PAGES " QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TPageControl", "OnChanging", QW_PAGES " QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TPageControl", "OnDrawTab", QW_PAGES " QObj.Repaint"},
+    {"TPageControl", "OnGetImageIndex", QW_PAGES " QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
+    {"TTabbedNotebook", "OnChange", "QObj.Pages.Add('b'); QObj.PageIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TTabbedNotebook", "OnClick", "QObj.Pages.Add('b'); QObj.PageIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
     {"TCustomTabControl", "OnChange", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
     {"TCustomTabControl", "OnChanging", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // Tree views.
@@ -183,8 +286,8 @@ constexpr TRule cTriggers[] = {
     {"TCustomTreeView", "OnCollapsed", "QObj.Items[0].Expand(False); QObj.Items[0].Collapse(False)"},
     {"TCustomTreeView", "OnEditing", "QObj.Items[0].EditText"},
     {"TCustomTreeView", "OnEdited", "QObj.Items[0].EditText; QObj.Items[0].EndEdit(False)"},
-    {"TCustomTreeView", "OnGetImageIndex", "QObj.Repaint"},
-    {"TCustomTreeView", "OnGetSelectedIndex", "QObj.Repaint"},
+    {"TCustomTreeView", "OnGetImageIndex", "QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
+    {"TCustomTreeView", "OnGetSelectedIndex", "QObj.Images := TImageList.Create(QObj); QObj.Selected := QObj.Items[0]; QObj.Repaint"},
     {"TCustomTreeView", "OnCustomDraw", "QObj.Repaint"},
     {"TCustomTreeView", "OnCustomDrawItem", "QObj.Repaint"},
     {"TCustomTreeView", "OnAdvancedCustomDraw", "QObj.Repaint"},
@@ -206,22 +309,165 @@ constexpr TRule cTriggers[] = {
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; QObj.SelectAll"},
     {"TCustomListView", "OnCustomDraw", "QObj.Repaint"},
     {"TCustomListView", "OnCustomDrawItem", "QObj.Repaint"},
-    {"TCustomListView", "OnCustomDrawSubItem", "QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnCustomDrawSubItem", "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
     {"TCustomListView", "OnAdvancedCustomDraw", "QObj.Repaint"},
     {"TCustomListView", "OnAdvancedCustomDrawItem", "QObj.Repaint"},
-    {"TCustomListView", "OnAdvancedCustomDrawSubItem", "QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDrawSubItem", "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
     {"TCustomListView", "OnGetImageIndex", "QObj.Repaint"},
     // Grids.
     {"TCustomGrid", "OnDrawCell", "QObj.Repaint"},
     {"TCustomGrid", "OnSelectCell", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TCustomGrid", "OnTopLeftChanged", "QObj.RowCount := 50; QObj.TopRow := 10"},
-    {"TCustomGrid", "OnGetEditText", "QObj.Options := QObj.Options + [goEditing]; QObj.EditorMode := True"},
-    {"TCustomGrid", "OnGetEditMask", "QObj.Options := QObj.Options + [goEditing]; QObj.EditorMode := True"},
+    {"TCustomGrid", "OnGetEditText", "QObj.Options := [goEditing]; QObj.EditorMode := True"},
+    {"TCustomGrid", "OnGetEditMask", "QObj.Options := [goEditing]; QObj.EditorMode := True"},
     {"TCustomGrid", "OnSetEditText",
-     "QObj.Options := QObj.Options + [goEditing]; QObj.EditorMode := True; QObj.Perform(WM_CHAR, Ord('x'), 0); "
-     "QObj.EditorMode := False"},
-    {"TCustomGrid", "OnColumnMoved", "QObj.ColCount := 4; QObj.MoveColumn(1, 2)"},
-    {"TCustomGrid", "OnRowMoved", "QObj.RowCount := 4; QObj.MoveRow(1, 2)"},
+     "QObj.Options := [goEditing]; QObj.Perform(WM_CHAR, Ord('x'), 0); QObj.Perform(WM_KEYDOWN, 13, 0)"},
+    {"TCustomGrid", "OnColumnMoved",
+     "QObj.Options := [goColMoving]; QObj.Perform(WM_LBUTTONDOWN, 0, $0005005A); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$000500A0); QObj.Perform(WM_LBUTTONUP, 0, $000500A0)"},
+    {"TCustomGrid", "OnRowMoved",
+     "QObj.Options := [goRowMoving]; QObj.Perform(WM_LBUTTONDOWN, 0, $001E0005); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$00480005); QObj.Perform(WM_LBUTTONUP, 0, $00480005)"},
+    // Tabs, pages, headers, status bars, splitters.
+    {"TCustomTabControl", "OnDrawTab", "QObj.Tabs.Add('a'); QObj.Repaint"},
+    {"TCustomTabControl", "OnGetImageIndex",
+     "QObj.Tabs.Add('a'); QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
+    {"TTabSet", "OnChange", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 1"},
+    {"TTabSet", "OnMeasureTab", "QObj.Tabs.Add('a'); QObj.Style := tsOwnerDraw; QObj.Repaint"},
+    {"TTabSet", "OnDrawTab", "QObj.Tabs.Add('a'); QObj.Style := tsOwnerDraw; QObj.Repaint"},
+    {"TNotebook", "OnPageChanged", "QObj.Pages.Add('b'); QObj.PageIndex := 1"},
+    {"TCustomHeaderControl", "OnSectionClick", "QObj.Sections.Add.Width := 50; " QW_CLICK},
+    {"TCustomHeaderControl", "OnDrawSection", "QObj.Sections.Add.Style := hsOwnerDraw; QObj.Repaint"},
+    {"TCustomHeaderControl", "OnSectionTrack",
+     "QObj.Sections.Add.Width := 50; QObj.Perform(WM_LBUTTONDOWN, 0, $00050032); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$00050046); QObj.Perform(WM_LBUTTONUP, 0, $00050046)"},
+    {"TCustomHeaderControl", "OnSectionResize",
+     "QObj.Sections.Add.Width := 50; QObj.Perform(WM_LBUTTONDOWN, 0, $00050032); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$00050046); QObj.Perform(WM_LBUTTONUP, 0, $00050046)"},
+    {"TCustomHeaderControl", "OnSectionDrag",
+     "QObj.DragReorder := True; QObj.Sections.Add.Width := 50; QObj.Sections.Add.Width := 50; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_MOUSEMOVE, 1, $00050050); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
+    {"TCustomHeaderControl", "OnSectionEndDrag",
+     "QObj.DragReorder := True; QObj.Sections.Add.Width := 50; QObj.Sections.Add.Width := 50; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_MOUSEMOVE, 1, $00050050); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
+    {"TCustomStatusBar", "OnDrawPanel", "QObj.Panels.Add.Style := psOwnerDraw; QObj.Repaint"},
+    {"TCustomStatusBar", "OnHint", "QObj.AutoHint := True; Application.Hint := 'h'"},
+    {"TSplitter", "OnCanResize",
+     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
+    {"TSplitter", "OnMoved",
+     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
+    {"TTabSheet", "OnShow", "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+                            "QAux.ActivePage := nil; QAux.ActivePage := QObj"},
+    {"TTabSheet", "OnHide", "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+                            "QData := TTabSheet.Create(nil); QData.PageControl := QAux; QAux.ActivePage := QObj; "
+                            "QAux.ActivePage := QData"},
+    {"TTabSheet", "OnResize", "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+                              "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
+    {"TWinXPTabSheet", "OnShow", "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
+                                 "QAux.ActivePage := QData; QAux.ActivePage := QObj"},
+    {"TWinXPTabSheet", "OnHide", "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
+                                 "QAux.ActivePage := QObj; QAux.ActivePage := QData"},
+    {"TCustomPageControl", "OnChange", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    // Other controls' changes.
+    {"TDateTimePicker", "OnChange", "QObj.Date := QObj.Date + 1"},
+    {"TDateTimePicker", "OnDropDown", "QObj.Perform(WM_KEYDOWN, 115, 0)"},
+    {"TDateTimePicker", "OnCloseUp", "QObj.Perform(WM_KEYDOWN, 115, 0); QObj.Perform(WM_KEYDOWN, 27, 0)"},
+    {"TCommonCalendar", "OnGetMonthInfo", "QObj.Repaint"},
+    {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 65, 0); if QFired = 0 then QObj.HotKey := 16449"},
+    {"TDirectoryListBox", "OnChange", "QObj.Directory := '/'"},
+    {"TFileListBox", "OnChange", "QObj.Directory := '/'"},
+    {"TCheckListBox", "OnClickCheck", "QObj.ItemIndex := 0; QObj.Perform(WM_KEYDOWN, 32, 0); if QFired = 0 then QObj.Perform(WM_CHAR, 32, 0)"},
+    {"TCustomColorBox", "OnGetColors", "QObj.Style := [cbStandardColors, cbCustomColors]"},
+    {"TCustomColorListBox", "OnGetColors", "QObj.Style := [cbStandardColors, cbCustomColors]"},
+    {"TRichEdit", "OnSelectionChange", "QObj.Text := 'abc'; QObj.SelStart := 1; if QFired = 0 then QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TRichEdit", "OnProtectChange", "QObj.Text := 'abc'; QObj.SelectAll; QObj.SelAttributes.Protected := True; QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TCustomRadioGroup", "OnChange", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
+    {"TCustomRadioGroup", "OnClick", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1; if QFired = 0 then QObj.Click"},
+    {"TCoolBar", "OnChange", "QObj.Bands.Add"},
+    {"TToolBar", "OnCustomDraw", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TToolBar", "OnCustomDrawButton", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TToolBar", "OnAdvancedCustomDraw", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TToolBar", "OnAdvancedCustomDrawButton", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TCustomListView", "OnColumnClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Perform(WM_LBUTTONUP, 0, $00050005)"},
+    {"TCustomListView", "OnColumnRightClick", "QObj.Perform(WM_RBUTTONDOWN, 0, $00050005); QObj.Perform(WM_RBUTTONUP, 0, $00050005)"},
+    {"TCustomListView", "OnDrawItem", "QObj.OwnerDraw := True; QObj.Repaint"},
+    {"TDBLookupComboBox", "OnDropDown", "QObj.DropDown"},
+    {"TDBLookupComboBox", "OnCloseUp", "QObj.DropDown; QObj.CloseUp(False)"},
+    {"TDBNavigator", "BeforeAction", "QObj.BtnClick(nbNext)"},
+    {"TDBNavigator", "OnClick", QW_CLICK},
+    {"TCustomDBGrid", "OnColEnter", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomDBGrid", "OnColExit", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    // The class library's other controls and the instruments: a value set, a key typed.
+    {"TXPHistoryEdit", "OnEnterHit", "QObj.Perform(WM_CHAR, 13, 0)"},
+    {"TXPDoubleRect", "OnConnectionChange", "QObj.Connection := 1"},
+    {"TCustomInstrumentTerminal", "OnTransmitChar", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TXPCustomButtonEdit", "OnButtonClick", "QObj.Controls[QObj.ControlCount - 1].Click"},
+    {"TXPCustomComboBox", "OnButtonClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    {"TXPCustomComboBox", "OnButton2Click", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A0078); QObj.Perform(WM_LBUTTONUP, 0, $000A0078)"},
+    {"TXPSplitButton", "OnBeforeShowPopup", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    {"TXPSplitButton", "OnAfterHidePopup", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); "
+                                           "QObj.Perform(WM_KEYDOWN, 27, 0)"},
+    {"TCustomXPListBox", "OnSelectionChanged", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
+    {"TCustomXPListBox", "OnClickCheck", "QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_CHAR, 32, 0)"},
+    {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Repaint"},
+    {"TXPUpDown", "OnUpClick", QW_CLICK},
+    {"TXPUpDown", "OnDownClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $0046000F); QObj.Perform(WM_LBUTTONUP, 0, $0046000F)"},
+    {"TControl", "OnGetScaleLabel", "QObj.Repaint"},
+    {"TControl", "OnGetValue", "QObj.Repaint"},
+    {"TControl", "OnDigitClick", QW_CLICK},
+    {"TControl", "OnChanging", QW_VALUE},
+    {"TControl", "OnChange", QW_VALUE},
+    {"TControl", "OnScroll", "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
+                             "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
+    {"TWinXPPageControl", "OnChange OnChanging",
+     "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
+     "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
+    {"TWinXPTabControl", "OnChange OnChanging", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
+    {"TSignalLinkManager", "OnPoll", "QObj.UpdateSignals(True, True)"},
+    {"TXPCheckBoxItem", "OnClick", "QAux.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QAux.Perform(WM_LBUTTONUP, 0, " QW_AT ")"},
+    {"TCustomControlBar", "OnBandInfo OnBandPaint", QW_BAND " QObj.Repaint"},
+    {"TCustomControlBar", "OnBandDrag OnBeginBandMove OnBandMove OnEndBandMove",
+     QW_BAND " QObj.Perform(WM_LBUTTONDOWN, 0, 655360 + QAux.Left - 3); QObj.Perform(WM_MOUSEMOVE, 1, 655360 + "
+             "QAux.Left + 30); QObj.Perform(WM_LBUTTONUP, 0, 655360 + QAux.Left + 30)"},
+    {"THeader", "OnSizing OnSized",
+     "QObj.Sections.Add('a'); QObj.Sections.Add('b'); QObj.Perform(WM_LBUTTONDOWN, 0, 327680 + "
+     "QObj.SectionWidth[0]); QObj.Perform(WM_MOUSEMOVE, 1, 327680 + QObj.SectionWidth[0] + 20); "
+     "QObj.Perform(WM_LBUTTONUP, 0, 327680 + QObj.SectionWidth[0] + 20)"},
+    {"TMenuItem", "OnDrawItem OnMeasureItem", "QHold.OwnerDraw := True; QHold.Popup(10, 10)"},
+    {"TXPCustomComboBox", "OnDropDown OnDrawItem", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
+    {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
+    {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TXPButton", "OnMouseHover", "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
+    {"TDateTimePicker", "OnUserInput", "QObj.ParseInput := True; QObj.Perform(WM_CHAR, Ord('1'), 0); QObj.Perform(WM_CHAR, 13, 0)"},
+    // Menus, image lists.
+    {"TMenu", "OnChange", "QObj.Items.Add(TMenuItem.Create(nil))"},
+    {"TCustomImageList", "OnChange", "QAux := TBitmap.Create; QAux.Width := 16; QAux.Height := 16; QObj.AddMasked(QAux, 0)"},
+    // ADO.
+    {"TADOConnection", "BeforeConnect", "QObj.Connected := True"},
+    {"TADOConnection", "AfterConnect", "QObj.Connected := True"},
+    {"TADOConnection", "BeforeDisconnect", "QObj.Connected := True; QObj.Connected := False"},
+    {"TADOConnection", "AfterDisconnect", "QObj.Connected := True; QObj.Connected := False"},
+    // Providers and the client datasets they serve.
+    {"TDataSetProvider", "OnGetData BeforeGetRecords AfterGetRecords OnGetDataSetProperties", "QAux.Open"},
+    {"TDataSetProvider", "BeforeApplyUpdates AfterApplyUpdates BeforeUpdateRecord AfterUpdateRecord BeforeCommit OnGetTableName",
+     QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
+    {"TDataSetProvider", "OnUpdateError", QW_APPLY("QAux") "QData.ReadOnly := True; QAux.ApplyUpdates(-1)"},
+    {"TDataSetProvider", "BeforeExecute AfterExecute", "QAux.Execute"},
+    {"TDataSetProvider", "BeforeGetParams AfterGetParams", "QAux.FetchParams"},
+    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest", "QAux.Open; QAux.RefreshRecord; if QFired = 0 then QAux.FetchBlobs"},
+    {"TDataSetProvider", "OnDataRequest", "QAux.DataRequest(1)"},
+    {"TCustomClientDataSet", "BeforeGetRecords AfterGetRecords", "QObj.Open"},
+    {"TCustomClientDataSet", "BeforeApplyUpdates AfterApplyUpdates", QW_APPLY("QObj") "QObj.ApplyUpdates(0)"},
+    {"TCustomClientDataSet", "OnReconcileError", QW_APPLY("QObj") "QData.ReadOnly := True; QObj.ApplyUpdates(-1)"},
+    {"TCustomClientDataSet", "BeforeExecute AfterExecute", "QObj.Execute"},
+    {"TCustomClientDataSet", "BeforeGetParams AfterGetParams", "QObj.FetchParams"},
+    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest", "QObj.Open; QObj.RefreshRecord; if QFired = 0 then QObj.FetchBlobs"},
     // Datasets.
     {"TDataSet", "BeforePost", "QObj.Edit; QObj.Post"},
     {"TDataSet", "AfterPost", "QObj.Edit; QObj.Post"},
@@ -236,6 +482,8 @@ constexpr TRule cTriggers[] = {
     {"TDataSet", "AfterCancel", "QObj.Edit; QObj.Cancel"},
     {"TDataSet", "BeforeClose", "QObj.Close"},
     {"TDataSet", "AfterClose", "QObj.Close"},
+    {"TCustomClientDataSet", "BeforeOpen", "QObj.Close; QObj.CreateDataSet"},
+    {"TCustomClientDataSet", "AfterOpen", "QObj.Close; QObj.CreateDataSet"},
     {"TDataSet", "BeforeOpen", "QObj.Close; QObj.Open"},
     {"TDataSet", "AfterOpen", "QObj.Close; QObj.Open"},
     {"TDataSet", "BeforeScroll", "QObj.Next"},
@@ -244,7 +492,9 @@ constexpr TRule cTriggers[] = {
     {"TDataSet", "AfterRefresh", "QObj.Refresh"},
     {"TDataSet", "OnFilterRecord", "QObj.Filtered := True"},
     {"TDataSet", "OnCalcFields", "QObj.Refresh"},
-    {"TDataSet", "OnPostError", "QObj.Edit; QObj.FieldByName('I').Required := True; QObj.FieldByName('I').Clear; QObj.Post"},
+    {"TCustomClientDataSet", "OnPostError",
+     "QObj.AddIndex('U', 'I', [ixUnique]); QObj.IndexName := 'U'; QObj.Append; QObj.FieldByName('I').AsInteger := 1; "
+     "QObj.Post"},
     {"TDataSet", "OnEditError", "QObj.ReadOnly := True; QObj.Edit"},
     {"TDataSet", "OnDeleteError", "QObj.ReadOnly := True; QObj.Delete"},
     {"TDataSource", "OnDataChange", "QData.Next"},
@@ -263,6 +513,11 @@ constexpr TRule cTriggers[] = {
     {"TBasicAction", "OnExecute", "QObj.Execute"},
     {"TBasicAction", "OnUpdate", "QObj.Update"},
     {"TCustomAction", "OnHint", "QObj.Hint := 'h'; QObj.DoHint('h')"},
+    {"TCommonDialogAction", "BeforeExecute OnAccept OnCancel", "QObj.Execute"},
+    {"TCommonDialog", "*", "QObj.Execute"},
+    {"TBrowseForFolder", "*", "QObj.Execute"},
+    {"TAnimate", "OnOpen OnStart OnStop OnClose", "QObj.CommonAVI := aviCopyFile; QObj.Active := True; QObj.Active := False; QObj.Open := False"},
+    {"TMediaPlayer", "OnClick OnPostClick", QW_CLICK},
     {"TTimer", "OnTimer", "QObj.Interval := 1; QObj.Enabled := True; Sleep(30); Application.ProcessMessages"},
 };
 
@@ -287,10 +542,87 @@ constexpr TRule cSpoil[] = {
     {"TControl", "*", "QObj.Parent := nil"},
 };
 
-/// Events no trigger reaches headless, and why.
+/// Events that do not fire here, and why: first those that cannot fire in a run without a display
+/// or a person, then those no trigger of the sweep has reached yet (what was tried is in
+/// cTriggers; each is a task).
+constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
+constexpr const char* cNotYet = "no trigger of the sweep reaches it yet";
 constexpr TRule cNotFirable[] = {
-    {"TObject", "OnDummy", "placeholder"},
+    {"TCommonDialog", "*", cNoPerson},
+    {"TCustomFileDialog", "*", cNoPerson},
+    {"TCustomTaskDialog", "*", cNoPerson},
+    {"TCommonDialogAction", "OnAccept OnCancel", cNoPerson},
+    {"TBrowseForFolder", "OnAccept OnCancel", cNoPerson},
+    {"TTrayIcon", "*", "the icon lives in the desktop's notification area, which a run without a display has none of"},
+    {"TStreamedConnection", "*", "connects to an application server over the network"},
+    {"TOleContainer", "OnActivate OnDeactivate", "activates an object of another program (an OLE server)"},
+    {"TAnimate", "*", "plays a video clip, and this system has no video clip player"},
+    {"TMediaPlayer", "*", "its buttons work and it notifies only while a media device is open and playing"},
+    {"TADOStoredProc", "BeforeOpen", nullptr},  // fires before the open fails
+    {"TADOStoredProc", "*", "calls a stored procedure: the in-memory SQLite database has none"},
+    {"TCustomDesignedAreaPanel", "*", "only the form designer makes one, from its form stream"},
+    {"TCustomForm", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
+    {"TDataModule", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
+    {"TCustomForm", "OnShortCut", "asked for the application's main form alone, which a script's form is not"},
+    {"TXPDropFilesEdit", "OnDropFiles", "files dropped from the desktop's file manager"},
+    {"TCustomListView", "OnInfoTip", "asked when the mouse rests over an item and its hint shows"},
+    {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
+    {"TCustomRichEdit", "OnResizeRequest", "asked by a bottomless rich edit's window, which this one never asks"},
+    // Not reached yet.
+    {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
+    {"TDataSetProvider",
+     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnDataRequest OnGetData",
+     cNotYet},
+    {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
+    {"TCustomListBox", "OnMeasureItem", cNotYet},
+    {"TMenuItem", "OnDrawItem OnMeasureItem", cNotYet},
+    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
+    {"TDateTimePicker", "OnChange OnGetMonthInfo OnUserInput", cNotYet},
+    {"TDBComboBox", "OnChange OnClick", cNotYet},
+    {"TDBListBox", "OnClick", cNotYet},
+    {"TDBNavigator", "OnClick", cNotYet},
+    {"TCustomDBGrid", "OnColEnter", cNotYet},
+    {"TCustomGrid", "OnRowMoved", cNotYet},
+    {"TDriveComboBox", "OnMouseUp", cNotYet},
+    {"TFilterComboBox", "OnMouseUp", cNotYet},
+    {"TCustomForm", "OnHelp", cNotYet},
+    {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
+    {"THotKey", "OnChange", cNotYet},
+    {"TIOSignalLink", "OnChange", cNotYet},
+    {"TInstrumentKnob", "OnGetScaleLabel", cNotYet},
+    {"TInstrumentTrackBar", "OnGetScaleLabel", cNotYet},
+    {"TInstrumentLEDDigits", "OnDigitClick", cNotYet},
+    {"TInstrumentLEDsPanel", "OnDigitClick", cNotYet},
+    {"TInstrumentGraph", "OnGetValue", cNotYet},
+    {"TInstrumentMultiGraph", "OnGetValue", cNotYet},
+    {"TInstrumentListBox", "OnClickCheck", cNotYet},
+    {"TCustomXPListBox", "OnClickCheck OnDrawItem", cNotYet},
+    {"TCustomListView", "OnColumnRightClick OnDataStateChange OnEdited", cNotYet},
+    {"TPageScroller", "OnScroll", cNotYet},
+    {"TXPScrollBox", "OnScroll", cNotYet},
+    {"TSplitter", "OnCanResize", cNotYet},
+    {"TXPSplitter", "OnCanResize", cNotYet},
+    {"TTabSheet", "OnResize", cNotYet},
+    {"TWinXPPageControl", "OnChange OnChanging", cNotYet},
+    {"TWinXPTabControl", "OnChange OnChanging", cNotYet},
+    {"TXPButtonEx", "OnMouseHover", cNotYet},
+    {"TXPCheckBoxItem", "OnClick", cNotYet},
+    {"TXPCustomComboBox", "OnButton2Click OnChange OnDrawItem", cNotYet},
+    {"TXPHistoryEdit", "OnChange", cNotYet},
+    {"TXPMultiButton", "OnButtonClick", cNotYet},
+    {"TXPSplitButton", "OnAfterHidePopup OnBeforeShowPopup", cNotYet},
+    {"TXPUpDown", "OnDownClick", cNotYet},
+    {"TNotebook", "OnDragOver", cNotYet},
+    {"TPage", "OnDragOver", cNotYet},
+    {"TPageScroller", "OnDragOver", cNotYet},
+    {"TTabSheet", "OnDragOver", cNotYet},
+    {"TXPCustomComboBox", "OnDragOver", cNotYet},
+    {"TXPSpinEdit", "OnKeyPress", cNotYet},
+    {"TXPWideSpinEdit", "OnKeyPress", cNotYet},
 };
+
+/// How many events fired when the sweep was written: it may grow, not shrink.
+constexpr size_t cFiredAtLeast = 2038;
 
 // --- The cases -----------------------------------------------------------------------------------
 
@@ -364,7 +696,7 @@ void AddCases(size_t Index, const TSweptEvent& E, std::vector<TCase>& Cases) {
   // The first parameter, when it is an object, is the sender (a dataset's events call it DataSet).
   const auto& Params = EventType(E.Prop)->Params;
   if (!Params.empty() && IsObjectType(Params[0].TypeName))
-    Cases.push_back({Index, THandler::FreeSender, Params[0].Name + ".Free"});
+    Cases.push_back({Index, THandler::FreeSender, "P" + Params[0].Name + ".Free"});
   const char* Make = Lookup(cMake, E.Class, E.Prop->Name);
   if (Make && std::string_view(Make).find("QHold :=") != std::string_view::npos)
     Cases.push_back({Index, THandler::FreeHolder, "QHold.Free"});
@@ -372,17 +704,18 @@ void AddCases(size_t Index, const TSweptEvent& E, std::vector<TCase>& Cases) {
   // An event about a node or an item of the object: the node or item deleted.
   for (const char* Part : {"TTreeNode", "TListItem"})
     if (std::string Param = ParamOfClass(E.Prop, Part); !Param.empty())
-      Cases.push_back({Index, THandler::Spoil, Param + ".Delete"});
+      Cases.push_back({Index, THandler::Spoil, "P" + Param + ".Delete"});
 }
 
-/// The handler's declaration: the event's parameters as a script declares them, untyped.
+/// The handler's declaration: the event's parameters as a script declares them, untyped, each
+/// name after a P (a parameter named Input or Data would be taken for another name).
 std::string HandlerHead(const TMethodTypeInfo& Type) {
   std::string Params;
   for (const TParamInfo& P : Type.Params) {
     if (!Params.empty()) Params += "; ";
     if (P.Flags & ParamFlag(pfVar)) Params += "var ";
     else if (P.Flags & ParamFlag(pfOut)) Params += "out ";
-    Params += P.Name;
+    Params += "P" + P.Name;
   }
   const bool Function = !Type.ResultType.empty();
   return std::string(Function ? "function" : "procedure") + " QHandle" + (Params.empty() ? "" : "(" + Params + ")") + ";";
@@ -412,8 +745,9 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   const char* Trigger = Lookup(cTriggers, E.Class, Event);
   S += std::string(Trigger ? Trigger : "") + ";\n      WriteLn('no error');\n    except\n";
   S += "      WriteLn('error: ', ExceptionMessage);\n    end;\n";
-  // What is left is freed as a script frees it: a fault at destruction shows too.
-  S += "    try QForm.Free; except end;\n  end;\nend.\n";
+  // What is left is freed as a script frees it: a fault at destruction shows too. A drag or a
+  // capture the case left goes first, so that the next case of the child starts afresh.
+  S += "    CancelDrag;\n    SetCaptureControl(nil);\n    try QForm.Free; except end;\n  end;\nend.\n";
   return S;
 }
 
@@ -456,9 +790,14 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
 
   const std::vector<TSweptEvent> Events = EventsToSweep();
   std::vector<TCase> Cases;
-  const char* Only = std::getenv("QW_EVENT_SWEEP_ONLY");  // a part of an event's name, to look at one
+  // To look at some: QW_EVENT_SWEEP_ONLY holds names, or parts of them, separated by spaces.
+  std::vector<std::string> Only;
+  std::istringstream Names(std::getenv("QW_EVENT_SWEEP_ONLY") ? std::getenv("QW_EVENT_SWEEP_ONLY") : "");
+  for (std::string Word; Names >> Word;) Only.push_back(Word);
   for (size_t I = 0; I < Events.size(); ++I)
-    if (!Only || Events[I].Name().find(Only) != std::string::npos)
+    if (Only.empty() || std::any_of(Only.begin(), Only.end(), [&](const std::string& W) {
+          return (" " + Events[I].Name() + " ").find(W) != std::string::npos;
+        }))
       if (Lookup(cTriggers, Events[I].Class, Events[I].Prop->Name)) AddCases(I, Events[I], Cases);
 
   const auto Started = std::chrono::steady_clock::now();
@@ -466,10 +805,10 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   Calls.Run(
       Cases.size(),
       [&](size_t I) {
-        return RunScript(CaseScript(Events[Cases[I].Event], Cases[I]), Scratch.Path("case" + std::to_string(I))) ? 'R'
-                                                                                                              : 'E';
+        const std::string Base = Scratch.Path("case" + std::to_string(I));
+        return RunScript(CaseScript(Events[Cases[I].Event], Cases[I]), Base) ? 'R' : 'E';
       },
-      std::getenv("QW_W") ? size_t(atoi(std::getenv("QW_W"))) : 4, std::getenv("QW_C") ? size_t(atoi(std::getenv("QW_C"))) : 20);
+      4, 20);
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
 
   // What each case printed: whether its object was made and its handler ran.
@@ -479,33 +818,56 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     const std::string Out = test::ReadFileText(Scratch.Path("case" + std::to_string(I) + ".out"));
     const size_t E = Cases[I].Event;
     Tried[E] = true;
-    if (Out.find("made\n") == 0) Made[E] = true;
+    if (Out.starts_with("made\n")) Made[E] = true;
     else if (Out.starts_with("not made: ")) NotMade[E] = Out.substr(10, Out.find('\n') - 10);
     if (Out.find("fired\n") != std::string::npos) Fired[E] = true;
     if (const size_t At = Out.rfind("error: "); At != std::string::npos) Outcome[E] = Out.substr(At, Out.find('\n', At) - At);
   }
-  std::map<char, size_t> PerHandler;
+  std::map<char, size_t> PerHandler, DeathsPerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
+  for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
   const size_t FiredCount = size_t(std::count(Fired.begin(), Fired.end(), true));
-  std::printf("The event sweep: %zu events, %zu with a trigger, %zu fired; %zu cases (a %zu, b %zu, c %zu) in %.1f s\n",
-              Events.size(), size_t(std::count(Tried.begin(), Tried.end(), true)), FiredCount, Cases.size(),
-              PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds);
-  for (const auto& [Outcome, Count] : Calls.Outcomes()) std::printf(" %c %zu", Outcome, Count);
-  std::printf("\n");
+  size_t Listed = 0;
+  for (const TSweptEvent& E : Events) Listed += Lookup(cNotFirable, E.Class, E.Prop->Name) != nullptr;
+  std::printf(
+      "The event sweep: %zu events, %zu fired, %zu listed as not firing; %zu cases (a %zu, b %zu, c %zu) in %.1f s; "
+      "%zu ended their process (a %zu, b %zu, c %zu)\n",
+      Events.size(), FiredCount, Listed, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds,
+      Calls.Deaths().size(), DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
     std::ofstream L(Listing);
     for (size_t I = 0; I < Events.size(); ++I)
       L << Events[I].Name() << " " << (Fired[I] ? "fired" : Tried[I] ? (Made[I] ? "silent" : "unmade") : "untried")
-        << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | " << MethodTypeToText(*EventType(Events[I].Prop))
-        << "\n";
+        << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | "
+        << MethodTypeToText(*EventType(Events[I].Prop)) << "\n";
     for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
       L << "DEATH " << Events[Cases[D.Call].Event].Name() << " (" << char(Cases[D.Call].Handler) << ") "
         << Cases[D.Call].Action << ": " << D.How << "\n";
   }
+
+  // No case ends its process: the first few with what the child wrote last (a sanitizer's report).
+  size_t Reported = 0;
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
-    ADD_FAILURE() << Events[Cases[D.Call].Event].Name() << " with a handler (" << char(Cases[D.Call].Handler)
-                  << ") " << Cases[D.Call].Action << ": " << D.How << "\n"
-                  << D.Report;
+    ADD_FAILURE() << Events[Cases[D.Call].Event].Name() << " with the handler (" << char(Cases[D.Call].Handler)
+                  << ") " << Cases[D.Call].Action << ": " << D.How << (Reported++ < 10 ? "\n" + D.Report : "");
+
+  // Every event fires, or is listed with why it does not; one listed that fires is listed no more.
+  for (size_t I = 0; I < Events.size(); ++I) {
+    if (!Only.empty() && !Tried[I]) continue;
+    const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
+    if (Fired[I] && Why) ADD_FAILURE() << Events[I].Name() << " fires now: take it off the events that do not fire";
+    else if (!Fired[I] && !Why)
+      ADD_FAILURE() << Events[I].Name() << " did not fire: "
+                    << (!Tried[I]                ? "it has no trigger"
+                        : NotMade.contains(I)    ? "its object was not made (" + NotMade[I] + ")"
+                        : Outcome.contains(I)    ? "its trigger answered " + Outcome[I]
+                                                 : "its trigger did not reach it")
+                    << "; give it a trigger, or list it with why it cannot fire";
+  }
+  // The sweep cannot shrink unseen: as many events fire as fired when it was written, at least.
+  if (Only.empty()) {
+    EXPECT_GE(FiredCount, cFiredAtLeast);
+  }
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomListView", "OnSelectItem", "QObj.Items[1].Selected := True"},
     {"TCustomListView", "OnEditing", "QObj.Items[0].EditCaption"},
     {"TCustomListView", "OnEdited", "QObj.Items[0].EditCaption; QObj.Items[0].CancelEdit"},
-    {"TCustomListView", "OnData", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
+    {"TCustomListView", "OnData", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Items[0].Caption"},
     {"TCustomListView", "OnDataHint", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
     {"TCustomListView", "OnDataFind",
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.FindCaption(0, 'a', False, True, False)"},

@@ -44,13 +44,13 @@ procedure ItemFreeView(Sender; Item); begin Note; Sender.Free; end;
 )";
 
 /// An open client dataset DS with an integer field I and two records.
-#define QW_DATA \
+#define QW_DATA                                                                                                  \
   "DS := TClientDataSet.Create(nil); DS.FieldDefs.Add('I', ftInteger); DS.CreateDataSet; DS.AppendRecord([1]); " \
   "DS.AppendRecord([2]); DS.First;"
 /// The same with a calculated field C.
-#define QW_CALC_DATA                                                                                                \
-  "DS := TClientDataSet.Create(nil); C := TIntegerField.Create(nil); C.FieldName := 'I'; C.DataSet := DS; "      \
-  "C := TIntegerField.Create(nil); C.FieldName := 'C'; C.FieldKind := fkCalculated; C.DataSet := DS; "           \
+#define QW_CALC_DATA                                                                                        \
+  "DS := TClientDataSet.Create(nil); C := TIntegerField.Create(nil); C.FieldName := 'I'; C.DataSet := DS; " \
+  "C := TIntegerField.Create(nil); C.FieldName := 'C'; C.FieldKind := fkCalculated; C.DataSet := DS; "      \
   "DS.CreateDataSet; DS.AppendRecord([1]); DS.AppendRecord([2]); DS.First;"
 /// A shown form F with the control V of the class C on it.
 #define QW_ON_FORM(C) "F := TForm.CreateNew(nil, 0); V := " C ".Create(nil); V.Parent := F; F.Show;"
@@ -88,8 +88,7 @@ constexpr TEventCase cCases[] = {
     // A tree view: the node being selected deleted, the view freed, the items cleared in a sort.
     {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'a'); N := V.Items.Add(nil, 'b'); V.OnChanging := ChangingDelete;",
      "V.Selected := N", "N.Text", ""},
-    {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'a'); V.OnDeletion := NodeFreeView;", "V.Items.Clear", "V.Items",
-     ""},
+    {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'a'); V.OnDeletion := NodeFreeView;", "V.Items.Clear", "V.Items", ""},
     {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'c'); V.Items.Add(nil, 'b'); V.Items.Add(nil, 'a'); "
                              "V.OnCompare := SortClear;",
      "V.AlphaSort", "", "OnCompare"},
@@ -99,8 +98,8 @@ constexpr TEventCase cCases[] = {
      "V.AlphaSort", "", "OnCompare"},
     {QW_ON_FORM("TListView") " V.OwnerData := True; V.Items.Count := 3; V.OnData := ItemClear;", "V.Items[0].Caption",
      "", ""},
-    {QW_ON_FORM("TListView") " V.Items.Add.Caption := 'a'; V.OnDeletion := ItemFreeView;", "V.Items.Clear",
-     "V.Items", ""},
+    {QW_ON_FORM("TListView") " V.Items.Add.Caption := 'a'; V.OnDeletion := ItemFreeView;", "V.Items.Clear", "V.Items",
+     ""},
     // The same pattern where it held already.
     {"V := TButton.Create(nil); V.OnClick := FreeSender;", "V.Click", "V.Caption", ""},
     {"V := TTimer.Create(nil); V.Interval := 1; V.OnTimer := FreeSender;", "Sleep(50); Application.ProcessMessages",

@@ -45,17 +45,17 @@ namespace {
 // dataset QData and anything else a row needs QAux.
 
 struct TRule {
-  const char* Class;
+  const char* Class;  // one class name or more, separated by spaces; "=Name": that very class
   const char* Event;  // "*": any; else one name or more, separated by spaces
   const char* Text;
 };
 
-/// Whether Event is one of the names of a rule ("*": any).
-bool Names(std::string_view Names, std::string_view Event) {
-  if (Names == "*") return true;
-  for (size_t At = 0; At <= Names.size();) {
-    const size_t End = std::min(Names.find(' ', At), Names.size());
-    if (SameText(Names.substr(At, End - At), Event)) return true;
+/// Whether one of the names of List, separated by spaces, answers Matches.
+template <class F>
+bool AnyName(std::string_view List, F Matches) {
+  for (size_t At = 0; At <= List.size();) {
+    const size_t End = std::min(List.find(' ', At), List.size());
+    if (End > At && Matches(List.substr(At, End - At))) return true;
     At = End + 1;
   }
   return false;
@@ -73,33 +73,38 @@ bool IsA(TClass C, std::string_view Name) {
 template <size_t N>
 const char* Lookup(const TRule (&Rules)[N], TClass Class, std::string_view Event) {
   for (const TRule& R : Rules)
-    if (Names(R.Event, Event) && IsA(Class, R.Class)) return R.Text;
+    if ((std::string_view(R.Event) == "*" ||
+         AnyName(R.Event, [&](std::string_view E) { return SameText(E, Event); })) &&
+        AnyName(R.Class, [&](std::string_view Name) { return IsA(Class, Name); }))
+      return R.Text;
   return nullptr;
 }
 
 /// An open client dataset of two records, with an integer field I and a string field S.
-#define QW_DATA(Class, Owner)                                                                            \
-  "QData := " Class ".Create(" Owner "); QData.FieldDefs.Add('I', ftInteger); QData.FieldDefs.Add('S', " \
+#define QW_DATA(Class, Owner)                                         \
+  "QData := " Class ".Create(" Owner                                  \
+  "); QData.FieldDefs.Add('I', ftInteger); QData.FieldDefs.Add('S', " \
   "ftString, 10); QData.CreateDataSet; QData.AppendRecord([1, 'b']); QData.AppendRecord([2, 'a']); QData.First;"
 /// An in-memory database with a table T of two rows, I an integer key and S a string, open in
 /// the connection QAux.
 #define QW_SQLITE "'Data Source=:memory:'"
-#define QW_ADO                                                                                                      \
-  "QAux := TADOConnection.Create(nil); QAux.LoginPrompt := False; QAux.ConnectionString := " QW_SQLITE          \
-  "; QAux.Connected := True; QData := TADOQuery.Create(nil); QData.Connection := QAux; QData.SQL.Text := "      \
-  "'create table T (I integer primary key, S varchar(10))'; QData.ExecSQL; QData.SQL.Text := 'insert into T "   \
-  "values (1, ''b'')'; QData.ExecSQL; QData.SQL.Text := 'insert into T values (2, ''a'')'; QData.ExecSQL; "      \
+#define QW_ADO                                                                                                \
+  "QAux := TADOConnection.Create(nil); QAux.LoginPrompt := False; QAux.ConnectionString := " QW_SQLITE        \
+  "; QAux.Connected := True; QData := TADOQuery.Create(nil); QData.Connection := QAux; QData.SQL.Text := "    \
+  "'create table T (I integer primary key, S varchar(10))'; QData.ExecSQL; QData.SQL.Text := 'insert into T " \
+  "values (1, ''b'')'; QData.ExecSQL; QData.SQL.Text := 'insert into T values (2, ''a'')'; QData.ExecSQL; "   \
   "QData.Free;"
 /// The events a client dataset's provider fires through it.
-#define QW_PROVIDER_EVENTS                                                                                  \
-  "BeforeGetRecords AfterGetRecords BeforeApplyUpdates AfterApplyUpdates OnReconcileError BeforeExecute "   \
+#define QW_PROVIDER_EVENTS                                                                                \
+  "BeforeGetRecords AfterGetRecords BeforeApplyUpdates AfterApplyUpdates OnReconcileError BeforeExecute " \
   "AfterExecute BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest"
 /// A record of the client dataset D changed, and the change applied through its provider.
 #define QW_APPLY(D) D ".Open; " D ".Edit; " D ".FieldByName('S').AsString := 'z'; " D ".Post; "
 /// A form, not shown.
 #define QW_FORM "QForm := TForm.CreateNew(nil, 0); QForm.SetBounds(0, 0, 400, 300);"
 /// A control of the class on the form; %O is its owner: nil, or the form when (b) frees the form.
-#define QW_CONTROL QW_FORM " QObj := %C.Create(%O); QObj.Parent := QForm; QObj.SetBounds(10, 10, 150, 80); QHold := QForm;"
+#define QW_CONTROL \
+  QW_FORM " QObj := %C.Create(%O); QObj.Parent := QForm; QObj.SetBounds(10, 10, 150, 80); QHold := QForm;"
 #define QW_SHOW " QForm.Show;"
 /// A data source QAux of an open client dataset QData.
 #define QW_DATA_SOURCE QW_DATA("TClientDataSet", "nil") " QAux := TDataSource.Create(nil); QAux.DataSet := QData;"
@@ -118,7 +123,8 @@ constexpr TRule cMake[] = {
     // A form is its own holder: (b) has nothing else to free.
     {"TCustomForm", "*", "QObj := %C.CreateNew(nil, 0); QObj.SetBounds(0, 0, 300, 200); QForm := QObj;"},
     {"TCustomTreeView", "*",
-     QW_CONTROL " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
+     QW_CONTROL
+     " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
     {"TCustomListView", "*",
      QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
                 "QObj.Items.Add.Caption := 'a';" QW_SHOW},
@@ -130,18 +136,9 @@ constexpr TRule cMake[] = {
     {"TDBLookupControl", "*",
      QW_CONTROL " " QW_DATA_SOURCE " QObj.ListSource := QAux; QObj.KeyField := 'I'; QObj.ListField := 'S';" QW_SHOW},
     {"TDBImage", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
-    {"TDBEdit", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
-    {"TDBMemo", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
-    {"TDBRichEdit", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
-    {"TDBText", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
-    {"TDBCheckBox", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
-    {"TDBComboBox", "*",
-     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
-                "QObj.Items.Add('a');" QW_SHOW},
-    {"TDBListBox", "*",
-     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
-                "QObj.Items.Add('a');" QW_SHOW},
-    {"TDBRadioGroup", "*",
+    {"TDBEdit TDBMemo TDBRichEdit TDBText TDBCheckBox", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBComboBox TDBListBox TDBRadioGroup", "*",
      QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
                 "QObj.Items.Add('a');" QW_SHOW},
     {"TWinXPTabSheet", "*",
@@ -155,15 +152,17 @@ constexpr TRule cMake[] = {
     {"TField", "*",
      QW_FORM " QData := TClientDataSet.Create(%O); QObj := %C.Create(nil); QObj.FieldName := 'F'; "
              "QObj.DataSet := QData; QData.CreateDataSet; QData.Append; QData.Post; QHold := QData;"},
-    {"TDataSource", "*", QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; QHold := QData;"},
+    {"TDataSource", "*",
+     QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; QHold := QData;"},
     // A provider of a client dataset QData, read by the client dataset QAux.
     {"TDataSetProvider", "*",
-     QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; "
-             "QAux := TClientDataSet.Create(nil); QAux.SetProvider(QObj); QHold := QForm;"},
+     QW_FORM " " QW_DATA("TClientDataSet",
+                         "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; "
+                                "QAux := TClientDataSet.Create(nil); QAux.SetProvider(QObj); QHold := QForm;"},
     // A client dataset that reads the client dataset QData through the provider QAux.
     {"TCustomClientDataSet", QW_PROVIDER_EVENTS,
      QW_FORM " " QW_DATA("TClientDataSet", "nil") " QAux := TDataSetProvider.Create(nil); QAux.DataSet := QData; "
-             "QObj := %C.Create(%O); QObj.SetProvider(QAux); QHold := QForm;"},
+                                                  "QObj := %C.Create(%O); QObj.SetProvider(QAux); QHold := QForm;"},
     // A calculated field C, which the dataset's OnCalcFields fills.
     {"TCustomClientDataSet", "OnCalcFields",
      QW_FORM " QObj := %C.Create(%O); QAux := TIntegerField.Create(nil); QAux.FieldName := 'I'; QAux.DataSet := QObj; "
@@ -171,12 +170,19 @@ constexpr TRule cMake[] = {
              "QAux.DataSet := QObj; QObj.CreateDataSet; QObj.AppendRecord([1]); QObj.AppendRecord([2]); QObj.First; "
              "QData := QObj; QHold := QForm;"},
     {"TCustomClientDataSet", "*", QW_FORM " " QW_DATA("%C", "%O") " QObj := QData; QHold := QForm;"},
-    {"TADOConnection", "*", QW_FORM " QObj := %C.Create(%O); QObj.LoginPrompt := False; QObj.ConnectionString := " QW_SQLITE "; QHold := QForm;"},
-    {"TADOQuery", "*", QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.SQL.Text := 'select I, S from T'; QObj.Open; QData := QObj; QHold := QForm;"},
-    {"TADOTable", "*", QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.TableName := 'T'; QObj.Open; QData := QObj; QHold := QForm;"},
-    {"TADODataSet", "*", QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.CommandText := 'select I, S from T'; QObj.Open; QData := QObj; QHold := QForm;"},
-    {"TMenuItem", "*",
-     QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
+    {"TADOConnection", "*",
+     QW_FORM " QObj := %C.Create(%O); QObj.LoginPrompt := False; QObj.ConnectionString := " QW_SQLITE
+             "; QHold := QForm;"},
+    {"TADOQuery", "*",
+     QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.SQL.Text := 'select I, S from T'; "
+                        "QObj.Open; QData := QObj; QHold := QForm;"},
+    {"TADOTable", "*",
+     QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.TableName := 'T'; QObj.Open; QData := "
+                        "QObj; QHold := QForm;"},
+    {"TADODataSet", "*",
+     QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.CommandText := 'select I, S from T'; "
+                        "QObj.Open; QData := QObj; QHold := QForm;"},
+    {"TMenuItem", "*", QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
     {"TContainedAction", "*",
      QW_FORM " QHold := TActionList.Create(%O); QObj := %C.Create(QHold); QObj.ActionList := QHold;"},
     {"TComponent", "*", QW_FORM " QObj := %C.Create(%O); QHold := QForm;"},
@@ -188,13 +194,13 @@ constexpr TRule cMake[] = {
 /// A panel QAux on the control bar QObj: a band.
 #define QW_BAND "QAux := TPanel.Create(nil); QAux.Parent := QObj; QAux.Width := 40; QAux.Height := 20;"
 /// Two pages in the page control QObj, the first shown.
-#define QW_PAGES                                                                                           \
+#define QW_PAGES                                                                                              \
   "QAux := TTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TTabSheet.Create(nil); QAux.PageControl " \
   ":= QObj; QObj.ActivePageIndex := 0;"
 /// A control's text or value changed, whichever it has.
-#define QW_VALUE                                                                                                      \
-  "try QObj.Text := 'x' except end; if QFired = 0 then try QObj.Value := 5 except end; if QFired = 0 then try "     \
-  "QObj.Position := 5 except end; if QFired = 0 then try QObj.ItemIndex := 1 except end; if QFired = 0 then "       \
+#define QW_VALUE                                                                                                \
+  "try QObj.Text := 'x' except end; if QFired = 0 then try QObj.Value := 5 except end; if QFired = 0 then try " \
+  "QObj.Position := 5 except end; if QFired = 0 then try QObj.ItemIndex := 1 except end; if QFired = 0 then "   \
   "QObj.Perform(WM_KEYDOWN, 39, 0)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
@@ -205,7 +211,8 @@ constexpr TRule cTriggers[] = {
     {"TCustomForm", "OnShow", "QObj.Show"},
     {"TCustomForm", "OnHide", "QObj.Show; QObj.Hide"},
     {"TCustomForm", "OnActivate", "QObj.Show; QObj.SetFocus"},
-    {"TCustomForm", "OnDeactivate", "QObj.Show; QObj.SetFocus; QAux := TForm.CreateNew(nil, 0); QAux.Show; QAux.SetFocus"},
+    {"TCustomForm", "OnDeactivate",
+     "QObj.Show; QObj.SetFocus; QAux := TForm.CreateNew(nil, 0); QAux.Show; QAux.SetFocus"},
     {"TCustomForm", "OnClose", "QObj.Show; QObj.Close"},
     {"TCustomForm", "OnCloseQuery", "QObj.Show; QObj.Close"},
     {"TCustomForm", "OnDestroy", "QObj.Free"},
@@ -214,7 +221,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnHelp", "QObj.Show; QObj.SetFocus; Application.HelpCommand(1, 0)"},
-    {"TCustomForm", "OnShortCut", "QObj.Show; QObj.SetFocus; QObj.Perform(CM_KEYDOWN, 65, 0); if QFired = 0 then Application.MainForm := QObj"},
+    {"TCustomForm", "OnShortCut", "QObj.Show; QObj.SetFocus; QObj.Perform(CM_KEYDOWN, 65, 0)"},
     {"TDataModule", "OnDestroy", "QObj.Free"},
     {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
     // Mouse and keyboard, as the window system sends them.
@@ -250,7 +257,8 @@ constexpr TRule cTriggers[] = {
     {"TControl", "OnPaint", "QObj.Repaint"},
     // Text, positions and lists changed.
     {"TCustomEdit", "OnChange", "QObj.Text := 'x'"},
-    {"TCustomComboBox", "OnChange", "QObj.Perform(WM_CHAR, Ord('x'), 0); if QFired = 0 then QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TCustomComboBox", "OnChange",
+     "QObj.Perform(WM_CHAR, Ord('x'), 0); if QFired = 0 then QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TCustomComboBox", "OnSelect", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TCustomComboBox", "OnDropDown", "QObj.DroppedDown := True"},
     {"TCustomComboBox", "OnCloseUp", "QObj.DroppedDown := True; QObj.DroppedDown := False"},
@@ -272,8 +280,10 @@ constexpr TRule cTriggers[] = {
     {"TPageControl", "OnGetImageIndex", QW_PAGES " QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
     {"TTabbedNotebook", "OnChange", "QObj.Pages.Add('b'); QObj.PageIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
     {"TTabbedNotebook", "OnClick", "QObj.Pages.Add('b'); QObj.PageIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
-    {"TCustomTabControl", "OnChange", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
-    {"TCustomTabControl", "OnChanging", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomTabControl", "OnChange",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomTabControl", "OnChanging",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // Tree views.
     {"TCustomTreeView", "OnChanging", "QObj.Selected := QObj.Items[2]"},
     {"TCustomTreeView", "OnChange", "QObj.Selected := QObj.Items[2]"},
@@ -287,7 +297,8 @@ constexpr TRule cTriggers[] = {
     {"TCustomTreeView", "OnEditing", "QObj.Items[0].EditText"},
     {"TCustomTreeView", "OnEdited", "QObj.Items[0].EditText; QObj.Items[0].EndEdit(False)"},
     {"TCustomTreeView", "OnGetImageIndex", "QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
-    {"TCustomTreeView", "OnGetSelectedIndex", "QObj.Images := TImageList.Create(QObj); QObj.Selected := QObj.Items[0]; QObj.Repaint"},
+    {"TCustomTreeView", "OnGetSelectedIndex",
+     "QObj.Images := TImageList.Create(QObj); QObj.Selected := QObj.Items[0]; QObj.Repaint"},
     {"TCustomTreeView", "OnCustomDraw", "QObj.Repaint"},
     {"TCustomTreeView", "OnCustomDrawItem", "QObj.Repaint"},
     {"TCustomTreeView", "OnAdvancedCustomDraw", "QObj.Repaint"},
@@ -301,7 +312,8 @@ constexpr TRule cTriggers[] = {
     {"TCustomListView", "OnSelectItem", "QObj.Items[1].Selected := True"},
     {"TCustomListView", "OnEditing", "QObj.Items[0].EditCaption"},
     {"TCustomListView", "OnEdited", "QObj.Items[0].EditCaption; QObj.Items[0].CancelEdit"},
-    {"TCustomListView", "OnData", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Items[0].Caption"},
+    {"TCustomListView", "OnData",
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Items[0].Caption"},
     {"TCustomListView", "OnDataHint", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
     {"TCustomListView", "OnDataFind",
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.FindCaption(0, 'a', False, True, False)"},
@@ -309,10 +321,12 @@ constexpr TRule cTriggers[] = {
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; QObj.SelectAll"},
     {"TCustomListView", "OnCustomDraw", "QObj.Repaint"},
     {"TCustomListView", "OnCustomDrawItem", "QObj.Repaint"},
-    {"TCustomListView", "OnCustomDrawSubItem", "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnCustomDrawSubItem",
+     "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
     {"TCustomListView", "OnAdvancedCustomDraw", "QObj.Repaint"},
     {"TCustomListView", "OnAdvancedCustomDrawItem", "QObj.Repaint"},
-    {"TCustomListView", "OnAdvancedCustomDrawSubItem", "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDrawSubItem",
+     "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
     {"TCustomListView", "OnGetImageIndex", "QObj.Repaint"},
     // Grids.
     {"TCustomGrid", "OnDrawCell", "QObj.Repaint"},
@@ -362,17 +376,22 @@ constexpr TRule cTriggers[] = {
      "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
      "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
      "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
-    {"TTabSheet", "OnShow", "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
-                            "QAux.ActivePage := nil; QAux.ActivePage := QObj"},
-    {"TTabSheet", "OnHide", "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
-                            "QData := TTabSheet.Create(nil); QData.PageControl := QAux; QAux.ActivePage := QObj; "
-                            "QAux.ActivePage := QData"},
-    {"TTabSheet", "OnResize", "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
-                              "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
-    {"TWinXPTabSheet", "OnShow", "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
-                                 "QAux.ActivePage := QData; QAux.ActivePage := QObj"},
-    {"TWinXPTabSheet", "OnHide", "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
-                                 "QAux.ActivePage := QObj; QAux.ActivePage := QData"},
+    {"TTabSheet", "OnShow",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QAux.ActivePage := nil; QAux.ActivePage := QObj"},
+    {"TTabSheet", "OnHide",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QData := TTabSheet.Create(nil); QData.PageControl := QAux; QAux.ActivePage := QObj; "
+     "QAux.ActivePage := QData"},
+    {"TTabSheet", "OnResize",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
+    {"TWinXPTabSheet", "OnShow",
+     "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
+     "QAux.ActivePage := QData; QAux.ActivePage := QObj"},
+    {"TWinXPTabSheet", "OnHide",
+     "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
+     "QAux.ActivePage := QObj; QAux.ActivePage := QData"},
     {"TCustomPageControl", "OnChange", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // Other controls' changes.
     {"TDateTimePicker", "OnChange", "QObj.Date := QObj.Date + 1"},
@@ -382,20 +401,26 @@ constexpr TRule cTriggers[] = {
     {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 65, 0); if QFired = 0 then QObj.HotKey := 16449"},
     {"TDirectoryListBox", "OnChange", "QObj.Directory := '/'"},
     {"TFileListBox", "OnChange", "QObj.Directory := '/'"},
-    {"TCheckListBox", "OnClickCheck", "QObj.ItemIndex := 0; QObj.Perform(WM_KEYDOWN, 32, 0); if QFired = 0 then QObj.Perform(WM_CHAR, 32, 0)"},
+    {"TCheckListBox", "OnClickCheck",
+     "QObj.ItemIndex := 0; QObj.Perform(WM_KEYDOWN, 32, 0); if QFired = 0 then QObj.Perform(WM_CHAR, 32, 0)"},
     {"TCustomColorBox", "OnGetColors", "QObj.Style := [cbStandardColors, cbCustomColors]"},
     {"TCustomColorListBox", "OnGetColors", "QObj.Style := [cbStandardColors, cbCustomColors]"},
-    {"TRichEdit", "OnSelectionChange", "QObj.Text := 'abc'; QObj.SelStart := 1; if QFired = 0 then QObj.Perform(WM_KEYDOWN, 39, 0)"},
-    {"TRichEdit", "OnProtectChange", "QObj.Text := 'abc'; QObj.SelectAll; QObj.SelAttributes.Protected := True; QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TRichEdit", "OnSelectionChange",
+     "QObj.Text := 'abc'; QObj.SelStart := 1; if QFired = 0 then QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TRichEdit", "OnProtectChange",
+     "QObj.Text := 'abc'; QObj.SelectAll; QObj.SelAttributes.Protected := True; QObj.Perform(WM_CHAR, Ord('x'), 0)"},
     {"TCustomRadioGroup", "OnChange", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
-    {"TCustomRadioGroup", "OnClick", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1; if QFired = 0 then QObj.Click"},
+    {"TCustomRadioGroup", "OnClick",
+     "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1; if QFired = 0 then QObj.Click"},
     {"TCoolBar", "OnChange", "QObj.Bands.Add"},
     {"TToolBar", "OnCustomDraw", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
     {"TToolBar", "OnCustomDrawButton", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
     {"TToolBar", "OnAdvancedCustomDraw", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
     {"TToolBar", "OnAdvancedCustomDrawButton", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
-    {"TCustomListView", "OnColumnClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Perform(WM_LBUTTONUP, 0, $00050005)"},
-    {"TCustomListView", "OnColumnRightClick", "QObj.Perform(WM_RBUTTONDOWN, 0, $00050005); QObj.Perform(WM_RBUTTONUP, 0, $00050005)"},
+    {"TCustomListView", "OnColumnClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Perform(WM_LBUTTONUP, 0, $00050005)"},
+    {"TCustomListView", "OnColumnRightClick",
+     "QObj.Perform(WM_RBUTTONDOWN, 0, $00050005); QObj.Perform(WM_RBUTTONUP, 0, $00050005)"},
     {"TCustomListView", "OnDrawItem", "QObj.OwnerDraw := True; QObj.Repaint"},
     {"TDBLookupComboBox", "OnDropDown", "QObj.DropDown"},
     {"TDBLookupComboBox", "OnCloseUp", "QObj.DropDown; QObj.CloseUp(False)"},
@@ -408,29 +433,37 @@ constexpr TRule cTriggers[] = {
     {"TXPDoubleRect", "OnConnectionChange", "QObj.Connection := 1"},
     {"TCustomInstrumentTerminal", "OnTransmitChar", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
     {"TXPCustomButtonEdit", "OnButtonClick", "QObj.Controls[QObj.ControlCount - 1].Click"},
-    {"TXPCustomComboBox", "OnButtonClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
-    {"TXPCustomComboBox", "OnButton2Click", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A0078); QObj.Perform(WM_LBUTTONUP, 0, $000A0078)"},
-    {"TXPSplitButton", "OnBeforeShowPopup", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
-    {"TXPSplitButton", "OnAfterHidePopup", "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); "
-                                           "QObj.Perform(WM_KEYDOWN, 27, 0)"},
+    {"TXPCustomComboBox", "OnButtonClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    {"TXPCustomComboBox", "OnButton2Click",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A0078); QObj.Perform(WM_LBUTTONUP, 0, $000A0078)"},
+    {"TXPSplitButton", "OnBeforeShowPopup",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    {"TXPSplitButton", "OnAfterHidePopup",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); "
+     "QObj.Perform(WM_KEYDOWN, 27, 0)"},
     {"TCustomXPListBox", "OnSelectionChanged", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
     {"TCustomXPListBox", "OnClickCheck", "QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_CHAR, 32, 0)"},
     {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Repaint"},
     {"TXPUpDown", "OnUpClick", QW_CLICK},
-    {"TXPUpDown", "OnDownClick", "QObj.Perform(WM_LBUTTONDOWN, 0, $0046000F); QObj.Perform(WM_LBUTTONUP, 0, $0046000F)"},
+    {"TXPUpDown", "OnDownClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $0046000F); QObj.Perform(WM_LBUTTONUP, 0, $0046000F)"},
     {"TControl", "OnGetScaleLabel", "QObj.Repaint"},
     {"TControl", "OnGetValue", "QObj.Repaint"},
     {"TControl", "OnDigitClick", QW_CLICK},
     {"TControl", "OnChanging", QW_VALUE},
     {"TControl", "OnChange", QW_VALUE},
-    {"TControl", "OnScroll", "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
-                             "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
+    {"TControl", "OnScroll",
+     "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
+     "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
     {"TWinXPPageControl", "OnChange OnChanging",
      "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
      "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
-    {"TWinXPTabControl", "OnChange OnChanging", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
+    {"TWinXPTabControl", "OnChange OnChanging",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
     {"TSignalLinkManager", "OnPoll", "QObj.UpdateSignals(True, True)"},
-    {"TXPCheckBoxItem", "OnClick", "QAux.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QAux.Perform(WM_LBUTTONUP, 0, " QW_AT ")"},
+    {"TXPCheckBoxItem", "OnClick",
+     "QAux.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QAux.Perform(WM_LBUTTONUP, 0, " QW_AT ")"},
     {"TCustomControlBar", "OnBandInfo OnBandPaint", QW_BAND " QObj.Repaint"},
     {"TCustomControlBar", "OnBandDrag OnBeginBandMove OnBandMove OnEndBandMove",
      QW_BAND " QObj.Perform(WM_LBUTTONDOWN, 0, 655360 + QAux.Left - 3); QObj.Perform(WM_MOUSEMOVE, 1, 655360 + "
@@ -444,10 +477,12 @@ constexpr TRule cTriggers[] = {
     {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TXPButton", "OnMouseHover", "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
-    {"TDateTimePicker", "OnUserInput", "QObj.ParseInput := True; QObj.Perform(WM_CHAR, Ord('1'), 0); QObj.Perform(WM_CHAR, 13, 0)"},
+    {"TDateTimePicker", "OnUserInput",
+     "QObj.ParseInput := True; QObj.Perform(WM_CHAR, Ord('1'), 0); QObj.Perform(WM_CHAR, 13, 0)"},
     // Menus, image lists.
     {"TMenu", "OnChange", "QObj.Items.Add(TMenuItem.Create(nil))"},
-    {"TCustomImageList", "OnChange", "QAux := TBitmap.Create; QAux.Width := 16; QAux.Height := 16; QObj.AddMasked(QAux, 0)"},
+    {"TCustomImageList", "OnChange",
+     "QAux := TBitmap.Create; QAux.Width := 16; QAux.Height := 16; QObj.AddMasked(QAux, 0)"},
     // ADO.
     {"TADOConnection", "BeforeConnect", "QObj.Connected := True"},
     {"TADOConnection", "AfterConnect", "QObj.Connected := True"},
@@ -455,19 +490,22 @@ constexpr TRule cTriggers[] = {
     {"TADOConnection", "AfterDisconnect", "QObj.Connected := True; QObj.Connected := False"},
     // Providers and the client datasets they serve.
     {"TDataSetProvider", "OnGetData BeforeGetRecords AfterGetRecords OnGetDataSetProperties", "QAux.Open"},
-    {"TDataSetProvider", "BeforeApplyUpdates AfterApplyUpdates BeforeUpdateRecord AfterUpdateRecord BeforeCommit OnGetTableName",
+    {"TDataSetProvider",
+     "BeforeApplyUpdates AfterApplyUpdates BeforeUpdateRecord AfterUpdateRecord BeforeCommit OnGetTableName",
      QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
     {"TDataSetProvider", "OnUpdateError", QW_APPLY("QAux") "QData.ReadOnly := True; QAux.ApplyUpdates(-1)"},
     {"TDataSetProvider", "BeforeExecute AfterExecute", "QAux.Execute"},
     {"TDataSetProvider", "BeforeGetParams AfterGetParams", "QAux.FetchParams"},
-    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest", "QAux.Open; QAux.RefreshRecord; if QFired = 0 then QAux.FetchBlobs"},
+    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest",
+     "QAux.Open; QAux.RefreshRecord; if QFired = 0 then QAux.FetchBlobs"},
     {"TDataSetProvider", "OnDataRequest", "QAux.DataRequest(1)"},
     {"TCustomClientDataSet", "BeforeGetRecords AfterGetRecords", "QObj.Open"},
     {"TCustomClientDataSet", "BeforeApplyUpdates AfterApplyUpdates", QW_APPLY("QObj") "QObj.ApplyUpdates(0)"},
     {"TCustomClientDataSet", "OnReconcileError", QW_APPLY("QObj") "QData.ReadOnly := True; QObj.ApplyUpdates(-1)"},
     {"TCustomClientDataSet", "BeforeExecute AfterExecute", "QObj.Execute"},
     {"TCustomClientDataSet", "BeforeGetParams AfterGetParams", "QObj.FetchParams"},
-    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest", "QObj.Open; QObj.RefreshRecord; if QFired = 0 then QObj.FetchBlobs"},
+    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest",
+     "QObj.Open; QObj.RefreshRecord; if QFired = 0 then QObj.FetchBlobs"},
     // Datasets.
     {"TDataSet", "BeforePost", "QObj.Edit; QObj.Post"},
     {"TDataSet", "AfterPost", "QObj.Edit; QObj.Post"},
@@ -516,7 +554,8 @@ constexpr TRule cTriggers[] = {
     {"TCommonDialogAction", "BeforeExecute OnAccept OnCancel", "QObj.Execute"},
     {"TCommonDialog", "*", "QObj.Execute"},
     {"TBrowseForFolder", "*", "QObj.Execute"},
-    {"TAnimate", "OnOpen OnStart OnStop OnClose", "QObj.CommonAVI := aviCopyFile; QObj.Active := True; QObj.Active := False; QObj.Open := False"},
+    {"TAnimate", "OnOpen OnStart OnStop OnClose",
+     "QObj.CommonAVI := aviCopyFile; QObj.Active := True; QObj.Active := False; QObj.Open := False"},
     {"TMediaPlayer", "OnClick OnPostClick", QW_CLICK},
     {"TTimer", "OnTimer", "QObj.Interval := 1; QObj.Enabled := True; Sleep(30); Application.ProcessMessages"},
 };
@@ -571,7 +610,8 @@ constexpr TRule cNotFirable[] = {
     // Not reached yet.
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider",
-     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnDataRequest OnGetData",
+     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnDataRequest "
+     "OnGetData",
      cNotYet},
     {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
     {"TCustomListBox", "OnMeasureItem", cNotYet},
@@ -654,9 +694,8 @@ std::vector<TSweptEvent> EventsToSweep() {
   }
   std::vector<TSweptEvent> Events;
   for (const auto& [Prop, Class] : Nearest) Events.push_back({Class, Prop});
-  std::sort(Events.begin(), Events.end(), [](const TSweptEvent& A, const TSweptEvent& B) {
-    return CompareText(A.Name(), B.Name()) < 0;
-  });
+  std::sort(Events.begin(), Events.end(),
+            [](const TSweptEvent& A, const TSweptEvent& B) { return CompareText(A.Name(), B.Name()) < 0; });
   return Events;
 }
 
@@ -667,11 +706,11 @@ struct TCase {
   size_t Event;  // in the swept events
   THandler Handler;
   std::string Action;  // the handler's statement
-  std::string Name() const;
 };
 
 std::string Replace(std::string Text, std::string_view From, std::string_view To) {
-  for (size_t At = 0; (At = Text.find(From, At)) != std::string::npos; At += To.size()) Text.replace(At, From.size(), To);
+  for (size_t At = 0; (At = Text.find(From, At)) != std::string::npos; At += To.size())
+    Text.replace(At, From.size(), To);
   return Text;
 }
 
@@ -718,7 +757,8 @@ std::string HandlerHead(const TMethodTypeInfo& Type) {
     Params += "P" + P.Name;
   }
   const bool Function = !Type.ResultType.empty();
-  return std::string(Function ? "function" : "procedure") + " QHandle" + (Params.empty() ? "" : "(" + Params + ")") + ";";
+  return std::string(Function ? "function" : "procedure") + " QHandle" + (Params.empty() ? "" : "(" + Params + ")") +
+         ";";
 }
 
 /// The value a function handler answers: its type's neutral value.
@@ -784,16 +824,17 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   } Units;
   // What each child would otherwise do once at its start (fonts, surfaces, the engine's tables) is
   // done here, before the children are forked.
-  RunScript("var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW, "%C", "TEdit"), "%O", "nil") +
-                " QObj.Repaint; QForm.Free;\nend.\n",
-            Scratch.Path("warm"));
+  const std::string Warm = QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW " QObj.Repaint; QForm.Free;";
+  RunScript(
+      "var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(Warm, "%C", "TEdit"), "%O", "nil") + "\nend.\n",
+      Scratch.Path("warm"));
 
   const std::vector<TSweptEvent> Events = EventsToSweep();
   std::vector<TCase> Cases;
   // To look at some: QW_EVENT_SWEEP_ONLY holds names, or parts of them, separated by spaces.
   std::vector<std::string> Only;
-  std::istringstream Names(std::getenv("QW_EVENT_SWEEP_ONLY") ? std::getenv("QW_EVENT_SWEEP_ONLY") : "");
-  for (std::string Word; Names >> Word;) Only.push_back(Word);
+  std::istringstream Wanted(std::getenv("QW_EVENT_SWEEP_ONLY") ? std::getenv("QW_EVENT_SWEEP_ONLY") : "");
+  for (std::string Word; Wanted >> Word;) Only.push_back(Word);
   for (size_t I = 0; I < Events.size(); ++I)
     if (Only.empty() || std::any_of(Only.begin(), Only.end(), [&](const std::string& W) {
           return (" " + Events[I].Name() + " ").find(W) != std::string::npos;
@@ -821,7 +862,8 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     if (Out.starts_with("made\n")) Made[E] = true;
     else if (Out.starts_with("not made: ")) NotMade[E] = Out.substr(10, Out.find('\n') - 10);
     if (Out.find("fired\n") != std::string::npos) Fired[E] = true;
-    if (const size_t At = Out.rfind("error: "); At != std::string::npos) Outcome[E] = Out.substr(At, Out.find('\n', At) - At);
+    if (const size_t At = Out.rfind("error: "); At != std::string::npos)
+      Outcome[E] = Out.substr(At, Out.find('\n', At) - At);
   }
   std::map<char, size_t> PerHandler, DeathsPerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
@@ -837,7 +879,10 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
     std::ofstream L(Listing);
     for (size_t I = 0; I < Events.size(); ++I)
-      L << Events[I].Name() << " " << (Fired[I] ? "fired" : Tried[I] ? (Made[I] ? "silent" : "unmade") : "untried")
+      L << Events[I].Name() << " "
+        << (Fired[I]   ? "fired"
+            : Tried[I] ? (Made[I] ? "silent" : "unmade")
+                       : "untried")
         << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | "
         << MethodTypeToText(*EventType(Events[I].Prop)) << "\n";
     for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
@@ -848,8 +893,8 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   // No case ends its process: the first few with what the child wrote last (a sanitizer's report).
   size_t Reported = 0;
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
-    ADD_FAILURE() << Events[Cases[D.Call].Event].Name() << " with the handler (" << char(Cases[D.Call].Handler)
-                  << ") " << Cases[D.Call].Action << ": " << D.How << (Reported++ < 10 ? "\n" + D.Report : "");
+    ADD_FAILURE() << Events[Cases[D.Call].Event].Name() << " with the handler (" << char(Cases[D.Call].Handler) << ") "
+                  << Cases[D.Call].Action << ": " << D.How << (Reported++ < 10 ? "\n" + D.Report : "");
 
   // Every event fires, or is listed with why it does not; one listed that fires is listed no more.
   for (size_t I = 0; I < Events.size(); ++I) {
@@ -858,10 +903,10 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     if (Fired[I] && Why) ADD_FAILURE() << Events[I].Name() << " fires now: take it off the events that do not fire";
     else if (!Fired[I] && !Why)
       ADD_FAILURE() << Events[I].Name() << " did not fire: "
-                    << (!Tried[I]                ? "it has no trigger"
-                        : NotMade.contains(I)    ? "its object was not made (" + NotMade[I] + ")"
-                        : Outcome.contains(I)    ? "its trigger answered " + Outcome[I]
-                                                 : "its trigger did not reach it")
+                    << (!Tried[I]             ? "it has no trigger"
+                        : NotMade.contains(I) ? "its object was not made (" + NotMade[I] + ")"
+                        : Outcome.contains(I) ? "its trigger answered " + Outcome[I]
+                                              : "its trigger did not reach it")
                     << "; give it a trigger, or list it with why it cannot fire";
   }
   // The sweep cannot shrink unseen: as many events fire as fired when it was written, at least.

@@ -175,13 +175,13 @@ constexpr TRule cMake[] = {
              "; QHold := QForm;"},
     {"TADOQuery", "*",
      QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.SQL.Text := 'select I, S from T'; "
-                        "QObj.Open; QData := QObj; QHold := QForm;"},
+             "QObj.Open; QData := QObj; QHold := QForm;"},
     {"TADOTable", "*",
      QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.TableName := 'T'; QObj.Open; QData := "
-                        "QObj; QHold := QForm;"},
+             "QObj; QHold := QForm;"},
     {"TADODataSet", "*",
      QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.CommandText := 'select I, S from T'; "
-                        "QObj.Open; QData := QObj; QHold := QForm;"},
+             "QObj.Open; QData := QObj; QHold := QForm;"},
     {"TMenuItem", "*", QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
     {"TContainedAction", "*",
      QW_FORM " QHold := TActionList.Create(%O); QObj := %C.Create(QHold); QObj.ActionList := QHold;"},
@@ -472,7 +472,6 @@ constexpr TRule cTriggers[] = {
      "QObj.Sections.Add('a'); QObj.Sections.Add('b'); QObj.Perform(WM_LBUTTONDOWN, 0, 327680 + "
      "QObj.SectionWidth[0]); QObj.Perform(WM_MOUSEMOVE, 1, 327680 + QObj.SectionWidth[0] + 20); "
      "QObj.Perform(WM_LBUTTONUP, 0, 327680 + QObj.SectionWidth[0] + 20)"},
-    {"TMenuItem", "OnDrawItem OnMeasureItem", "QHold.OwnerDraw := True; QHold.Popup(10, 10)"},
     {"TXPCustomComboBox", "OnDropDown OnDrawItem", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
     {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
@@ -606,6 +605,8 @@ constexpr TRule cNotFirable[] = {
     {"TXPDropFilesEdit", "OnDropFiles", "files dropped from the desktop's file manager"},
     {"TCustomListView", "OnInfoTip", "asked when the mouse rests over an item and its hint shows"},
     {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
+    {"TMenuItem", "OnDrawItem OnMeasureItem",
+     "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
     {"TCustomRichEdit", "OnResizeRequest", "asked by a bottomless rich edit's window, which this one never asks"},
     // Not reached yet.
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
@@ -615,7 +616,6 @@ constexpr TRule cNotFirable[] = {
      cNotYet},
     {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
     {"TCustomListBox", "OnMeasureItem", cNotYet},
-    {"TMenuItem", "OnDrawItem OnMeasureItem", cNotYet},
     {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
     {"TDateTimePicker", "OnChange OnGetMonthInfo OnUserInput", cNotYet},
     {"TDBComboBox", "OnChange OnClick", cNotYet},

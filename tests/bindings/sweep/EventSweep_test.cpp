@@ -5,7 +5,9 @@
 // a menu item, the list of an action), or (c) closes, clears or deletes what fired it. Each case
 // is a script run through the engine in a forked child (ForkedCalls.h): a case that ends its
 // child with a signal, a sanitizer's report or a hang fails the test by its name. A script error
-// is a sound answer. Every event either fires or is listed below with why it cannot fire headless.
+// is a sound answer. Every event either fires or is listed below with why it does not fire here.
+// QW_EVENT_SWEEP_ONLY (names of events, or parts of them, separated by spaces) runs some of them;
+// QW_EVENT_SWEEP_LIST (a file) receives each event's outcome and each case that ended its child.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

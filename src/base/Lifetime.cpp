@@ -151,24 +151,34 @@ void Pop(size_t Depth) { Marks.Stack.resize(std::min(Depth, Marks.Stack.size()))
 
 }  // namespace
 
-TOperationScope::TOperationScope(TObject* Obj) : FDepth(Marks.Stack.size()) {
+TOperationScope::TOperationScope(TObject* Obj, TFreeAtEnd FreeAtEnd)
+    : FDepth(Marks.Stack.size()), FFreeAtEnd(FreeAtEnd) {
   Marks.Stack.push_back({Obj, TMarkKind::Operation, {}, nullptr});
+}
+
+bool TOperationScope::End() {
+  FOpen = false;
+  Pop(FDepth);
+  switch (FFreeAtEnd) {
+    case TFreeAtEnd::Always: return true;
+    case TFreeAtEnd::Outermost: return Marks.Stack.empty();
+    case TFreeAtEnd::Never: return false;
+  }
+  return false;
 }
 
 TOperationScope::~TOperationScope() {
   if (!FOpen) return;
-  Pop(FDepth);
   // Unwinding: an error already passes, and a destruction's error would have nowhere to go.
   try {
-    FreeReady(false);
+    if (End()) FreeReady(false);
   } catch (...) {
   }
-  if (std::uncaught_exceptions() > 0 && Marks.FreeNesting == 0) Marks.KeptError = nullptr;
+  if (std::uncaught_exceptions() > 0 && Marks.FreeNesting == 0 && !InnermostOperation()) Marks.KeptError = nullptr;
 }
 
 void TOperationScope::Finish() {
-  FOpen = false;
-  Pop(FDepth);
+  if (!End()) return;
   FreeReady(false);
   if (Marks.KeptError && Marks.FreeNesting == 0) std::rethrow_exception(std::exchange(Marks.KeptError, nullptr));
 }
@@ -214,7 +224,13 @@ bool WaitsToBeFreed(const TObject* Obj) {
   return Obj && WaitingCount.load(std::memory_order_acquire) != 0 && Waits(Obj);
 }
 
-void FreeWaitingObjects() { FreeReady(true); }
+void FreeWaitingIfIdle() {
+  if (!Marks.Stack.empty()) return;
+  try {  // called where nothing can take an error (a run's end, between messages)
+    FreeReady(false);
+  } catch (...) {
+  }
+}
 
 void RefuseWhileGuarded(const TObject* Obj, std::string_view Change, bool Parts, const TObject* Named) {
   if (!Obj) return;

@@ -18,11 +18,17 @@ namespace qw {
 
 class TObject;
 
+/// When the end of an operation frees the objects that waited for it: its caller may go on with
+/// what it freed unless it is the script engine (a script's call: Always) or the message loop (a
+/// message that no other operation sent: Outermost); native code that sent a message (Never)
+/// leaves them to the operation around it.
+enum class TFreeAtEnd { Always, Outermost, Never };
+
 /// Marks Obj (nil: nothing) as worked on while the scope lives. The end of an operation frees the
-/// objects that waited for it and that nothing still running needs.
+/// objects that waited for it and that nothing still running needs (see TFreeAtEnd).
 class TOperationScope {
 public:
-  explicit TOperationScope(TObject* Obj);
+  explicit TOperationScope(TObject* Obj, TFreeAtEnd FreeAtEnd = TFreeAtEnd::Always);
   ~TOperationScope();
   /// Ends the operation normally: frees what waited for it, then raises the error of a handler
   /// that ran while an object was being destroyed (it could not pass through the destruction).
@@ -31,7 +37,10 @@ public:
   TOperationScope& operator=(const TOperationScope&) = delete;
 
 private:
+  /// Pops the mark; answers whether what waited may be freed now.
+  bool End();
   size_t FDepth;
+  TFreeAtEnd FFreeAtEnd;
   bool FOpen = true;
 };
 
@@ -71,9 +80,9 @@ bool InUse(const TObject* Obj, bool ExceptInnermost = false);
 bool FreeWhenUnused(TObject* Obj, bool ExceptInnermost = false);
 /// Obj waits to be freed (see FreeWhenUnused).
 bool WaitsToBeFreed(const TObject* Obj);
-/// Frees every object that waits, whatever still runs: a run's end, when nothing of it is left on
-/// the stack.
-void FreeWaitingObjects();
+/// Frees the objects that wait when nothing runs on this thread that could need them: no
+/// operation, message or event is marked (the message loop between messages, a script's end).
+void FreeWaitingIfIdle();
 /// Raises EInvalidOperation when an operation guards Obj or something that goes with it: "Cannot
 /// <Change> TreeView1 while the nodes are being sorted (in the OnCompare handler of TreeView1)".
 /// With Parts false only a guard of Obj itself refuses; Named is the object the text names (nil:

@@ -304,9 +304,14 @@ TControl::TControl(TComponent* AOwner)
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
 }
 
+namespace {
+void DragLosesControl(TControl* C);
+}  // namespace
+
 TControl::~TControl() {
   Destroying();
   if (Application) Application->ControlDestroyed(this);
+  DragLosesControl(this);
   if (TWinControl::CaptureControl() == this) TWinControl::SetCaptureControl(nullptr);
   if (TWinControl* Site = std::exchange(FHostDockSite, nullptr)) {
     if (Site->FDockManager) Site->FDockManager->RemoveControl(this);
@@ -700,9 +705,10 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 LRESULT TControl::Perform(UINT Msg, WPARAM W, LPARAM L) {
   TMessage M{Msg, W, L, 0};
-  TOperationScope Scope(this);  // see TWinControl::MainWndProc
+  // In use while it handles the message; what its handlers free goes when the operation that
+  // sent it ends (see TWinControl::MainWndProc).
+  TOperationScope Scope(this, TFreeAtEnd::Never);
   if (FWindowProc) FWindowProc(M);
-  Scope.Finish();
   return M.Result;
 }
 
@@ -1092,6 +1098,22 @@ void DragDone(bool Drop) {
 }
 
 TDragObject* ActiveDragObject() { return gDrag ? gDrag->Object : nullptr; }
+
+namespace {
+
+/// A control freed while a drag knows it: the drag it started ends without a word (its events
+/// would go to a control that is gone), and a drag over it loses it as its target.
+void DragLosesControl(TControl* C) {
+  if (!gDrag) return;
+  if (gDrag->Object && gDrag->Object->Control == C) gDrag->Object->Control = nullptr;
+  if (gDrag->Object && gDrag->Object->DragTarget == C) gDrag->Object->DragTarget = nullptr;
+  if (gDrag->Target == C) gDrag->Target = nullptr;
+  if (gDrag->Source != C) return;
+  std::unique_ptr<TDragOperation> Op(std::exchange(gDrag, nullptr));
+  if (Op->OwnObject) delete Op->Object;
+}
+
+}  // namespace
 
 /// Whether a drag is under way (the window procedures route the mouse to it).
 bool DragActive() { return gDrag != nullptr; }

@@ -565,7 +565,7 @@ void TWinControl::MainWndProc(TMessage& Message) {
   try {
     // The control is in use while it handles the message: a handler that frees it (or its
     // parent, its form) frees it once the message is done.
-    TOperationScope Scope(this);
+    TOperationScope Scope(this, TFreeAtEnd::Outermost);
     if (FWindowProc) FWindowProc(Message);
     Scope.Finish();
   } catch (...) {
@@ -1124,10 +1124,10 @@ void TWinControl::PaintHandler(TMessage& Message) {
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
-  auto It = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.begin();
-  if (It == FControls.end()) It = FControls.begin();
-  for (; It != FControls.end(); ++It) {
-    TControl* C = *It;
+  auto It = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.end();
+  // By position in the list as it is now: a paint handler may take its control (or another) out.
+  for (size_t I = It == FControls.end() ? 0 : size_t(It - FControls.begin()); I < FControls.size(); ++I) {
+    TControl* C = FControls[I];
     if (!(C->Visible() ||
           (C->ComponentState().Contains(csDesigning) && !C->ControlStyle().Contains(csNoDesignVisible))))
       continue;

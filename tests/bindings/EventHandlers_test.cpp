@@ -87,7 +87,7 @@ constexpr TEventCase cCases[] = {
     {QW_ON_FORM("TStringGrid") " V.OnDrawCell := DrawCellFree;", "V.Repaint", "V.RowCount", ""},
     // A tree view: the node being selected deleted, the view freed, the items cleared in a sort.
     {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'a'); N := V.Items.Add(nil, 'b'); V.OnChanging := ChangingDelete;",
-     "V.Selected := N", "N.Text", ""},
+     "V.Selected := N", "", "OnChanging"},
     {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'a'); V.OnDeletion := NodeFreeView;", "V.Items.Clear", "V.Items", ""},
     {QW_ON_FORM("TTreeView") " V.Items.Add(nil, 'c'); V.Items.Add(nil, 'b'); V.Items.Add(nil, 'a'); "
                              "V.OnCompare := SortClear;",

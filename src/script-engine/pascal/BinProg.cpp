@@ -16,6 +16,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "base/Component.h"
 #include "base/Dispatch.h"
+#include "base/Lifetime.h"
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -700,6 +701,13 @@ std::vector<TBinProg::TCallFrame> TBinProg::CallStack() const {
 
 // --- Running ------------------------------------------------------------------------------------
 
+namespace {
+/// Runs on this thread that called a routine from inside a protected block (ProtectedRunsOnThread).
+thread_local Integer ProtectedRuns = 0;
+/// The programs running on this thread, innermost last.
+thread_local std::vector<const TBinProg*> RunningPrograms;
+}  // namespace
+
 TBinProgState TBinProg::SaveState() {
   TBinProgState S;
   S.IP = IP;
@@ -735,6 +743,13 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   if (Routine && Entry < 0) throw EScriptError("Procedure " + Routine->Name + " not found");
   if (Entry < 0 || size_t(Entry) >= FStarts.size() || !FStarts[size_t(Entry)])
     throw EScriptError("Invalid operation code");
+  // A routine called from inside a protected block (an event handler fired by a statement in a
+  // try) lets its errors go on to that block, as a raise does.
+  struct TProtectedCall {
+    bool Counted;
+    explicit TProtectedCall(bool Protected) : Counted(Protected) { ProtectedRuns += Counted; }
+    ~TProtectedCall() { ProtectedRuns -= Counted; }
+  } ProtectedCall(InProtectedBlock());
   TBinProgState Saved = SaveState();
   // A call into the middle of a routine runs on a frame that is not that routine's.
   const bool Proven0 = FSlotsProven;
@@ -821,14 +836,19 @@ thread_local Integer NestedRuns = 0;
 /// One run of the machine: counted on the thread and on its program while it lasts.
 struct TNestedRun {
   Integer& Depth;
-  TNestedRun(Integer& ProgramDepth) : Depth(ProgramDepth) {
+  TNestedRun(const TBinProg* Program, Integer& ProgramDepth) : Depth(ProgramDepth) {
     if (NestedRuns >= MaxNestedRuns) throw EScriptStackOverflow("Stack overflow");
     ++NestedRuns;
     ++Depth;
+    RunningPrograms.push_back(Program);
   }
   ~TNestedRun() {
     --NestedRuns;
     --Depth;
+    RunningPrograms.pop_back();
+    // A script's end: what its handlers freed while native code needed it goes now, when
+    // nothing is left on the stack that could need it.
+    if (NestedRuns == 0) FreeWaitingIfIdle();
   }
   TNestedRun(const TNestedRun&) = delete;
   TNestedRun& operator=(const TNestedRun&) = delete;
@@ -837,9 +857,14 @@ struct TNestedRun {
 }  // namespace
 
 Integer ScriptRunsOnThread() { return NestedRuns; }
+bool ProtectedBlockOnThread() {
+  return ProtectedRuns > 0 || std::any_of(RunningPrograms.begin(), RunningPrograms.end(), [](const TBinProg* P) {
+           return P->HasOwnProtectedBlock();
+         });
+}
 
 void TBinProg::Run() {
-  TNestedRun Nested(FRunDepth);
+  TNestedRun Nested(this, FRunDepth);
   Stop.store(false, std::memory_order_relaxed);
   // The memory bound counts from the outermost run of this program.
   if (FRunDepth == 1 && MemoryLimit > 0) FMemoryBase = HeapInUse();

@@ -554,6 +554,9 @@ bool IsMouse(UINT M) {
   return (M >= WM_MOUSEFIRST && M <= WM_MOUSELAST) || (M >= WM_NCMOUSEMOVE && M <= WM_NCXBUTTONDBLCLK);
 }
 bool IsKey(UINT M) { return M >= WM_KEYFIRST && M <= WM_KEYLAST; }
+/// What a keyboard hook sees: a key pressed or released. The characters a press makes
+/// (WM_CHAR and its kin) carry a character code where a hook reads a virtual key.
+bool IsKeyStroke(UINT M) { return M == WM_KEYDOWN || M == WM_KEYUP || M == WM_SYSKEYDOWN || M == WM_SYSKEYUP; }
 
 }  // namespace
 
@@ -593,7 +596,7 @@ bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
       if (IsMouse(Out.message) && HasHooks(WH_MOUSE)) {
         MOUSEHOOKSTRUCT MH{Out.pt, Out.hwnd, UINT(HTCLIENT), 0};
         Discard = CallHooks(WH_MOUSE, Remove ? HC_ACTION : HC_NOREMOVE, Out.message, LPARAM(&MH)) != 0;
-      } else if (IsKey(Out.message) && HasHooks(WH_KEYBOARD)) {
+      } else if (IsKeyStroke(Out.message) && HasHooks(WH_KEYBOARD)) {
         Discard = CallHooks(WH_KEYBOARD, Remove ? HC_ACTION : HC_NOREMOVE, Out.wParam, Out.lParam) != 0;
       }
       if (Discard) {

@@ -1120,6 +1120,49 @@ TEST_F(ScriptForms, AFormThatCannotBeWrittenLeavesTheDocumentModified) {
   EXPECT_TRUE(Modified()) << "closing asks again";
 }
 
+// A Save As that writes nothing changes nothing: the document keeps its name, the unit its unit
+// name and the document its modified state (a new one, and one saved before); Save As to a place
+// that can be written then renames both.
+TEST_F(ScriptForms, AFailedSaveAsLeavesTheNameAndTheUnitAsTheyWere) {
+  // The module hears of a rename as in the host, and names the unit after the file.
+  Client.On.BroadcastNotification = [this](INotification* N) { OleCheck(Module->ReceiveNotification(N)); };
+  std::ofstream(Temp.Path("blocker")) << "a file where the folder would be";
+  auto SaveAs = [&](const std::string& Name) {
+    TDialogScript Dialogs{{mrOk}, {mrOk}, {mrOk}};
+    LongBool Saved = 0;
+    return SUCCEEDED(Doc->DoSafeChangeFileNameAndSave(Utf8ToWide(Temp.Path(Name)), WideString(u"QuillworkDSForm"), &Saved)) &&
+           Saved;
+  };
+  Doc = Create("QuillworkDSForm", "Quillwork");
+  ASSERT_TRUE(Form());
+  ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+  for (const bool SavedBefore : {false, true}) {
+    if (SavedBefore) ASSERT_TRUE(SaveAs("Unit7.pas"));
+    const AnsiString Name = Get(&IServerDocument::GetFileName, Doc), Unit = UnitText();
+    const bool WasModified = Modified();
+    ASSERT_NE(Unit.find("unit " + ChangeFileExt(ExtractFileName(Name), "") + ";"), std::string::npos) << Unit;
+    EXPECT_FALSE(SaveAs("blocker/big.pas"));
+    EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), Name) << SavedBefore;
+    EXPECT_EQ(UnitText(), Unit) << SavedBefore;
+    EXPECT_EQ(Modified(), WasModified) << SavedBefore;
+  }
+  ASSERT_TRUE(SaveAs("big.pas"));
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), Temp.Path("big.pas"));
+  EXPECT_NE(ReadFile("big.pas").find("unit big;"), std::string::npos) << ReadFile("big.pas");
+}
+
+// A new document takes a name no open document has, listed in a project or not: two new units are
+// never two tabs of one name.
+TEST_F(ScriptForms, ANewDocumentTakesANameNoOpenDocumentHas) {
+  Doc = Create("QuillworkDSForm", "Quillwork");
+  ComPtr<IServerDocument> Second = Create("QuillworkDSForm", "Quillwork");
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), "Quillwork1.pas");
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Second), "Quillwork2.pas");
+  OleCheck(Module->DestroyDocument(Second.Get()));
+  Second = nullptr;
+}
+
 // A form file that does not read leaves the document with its unit alone: nothing read before the
 // error stays on the root, the Form page does not show, and a save writes the unit and leaves the
 // form file byte for byte as it was.

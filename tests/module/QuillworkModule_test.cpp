@@ -1220,6 +1220,42 @@ TEST_F(ScriptForms, AFormFileThatDoesNotReadIsNeverWrittenBack) {
   }
 }
 
+// Opening a data form for design writes nothing: a connection whose database file is gone stays
+// closed, no empty database takes the file's place, and the message names the missing file (or,
+// when the folder is gone too, what the engine says of it).
+TEST_F(ScriptForms, ADataFormOpensForDesignWithoutMakingTheDatabaseItNames) {
+  const struct {
+    const char* Name;
+    std::string Database;
+    const char* Said;
+  } Cases[] = {
+      {"FileGone", Temp.Path("parts.db"), "the database file does not exist"},
+      {"FolderGone", Temp.Path("gone/parts.db"), "unable to open database file"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Unit = std::string(C.Name) + ".pas";
+    New(Unit);
+    std::ofstream(Temp.Path(std::string(C.Name) + ".dfm"), std::ios::binary | std::ios::trunc)
+        << "object Form1: TForm1\n  Caption = 'Parts'\n"
+           "  object ADOConnection1: TADOConnection\n    Connected = True\n"
+           "    ConnectionString = 'Provider=SQLite;Data Source="
+        << C.Database
+        << "'\n  end\n"
+           "  object ADOQuery1: TADOQuery\n    Connection = ADOConnection1\n    Active = True\n"
+           "    SQL.Strings = (\n      'select ID from Parts')\n  end\nend\n";
+    Fixture.Messages.FakeJournal().Clear();
+    Open(Unit);
+    EXPECT_TRUE(Form()->FormLoadError.empty()) << Form()->FormLoadError;
+    EXPECT_FALSE(FileExists(C.Database)) << "opening the form made a database";
+    std::string Said;
+    for (const std::string& Text : Fixture.Messages.FakeJournal().Texts()) Said += Text + "\n";
+    for (const std::string& Part : std::vector<std::string>{"[Component Not Opened]", "ADOConnection1 could not be opened: ",
+                                                            "'" + C.Database + "'", C.Said})
+      EXPECT_NE(Said.find(Part), std::string::npos) << Part << " in " << Said;
+  }
+}
+
 TEST_F(ScriptForms, ALoadedFormShowsTheProgramsIcon) {
   New("Unit9.pas");
   EXPECT_TRUE(Form()->Form->Icon()->Empty()) << "a new form has no icon of its own";

@@ -1,8 +1,10 @@
 // What a person meets around a designed form in the real program: the Form page scrolls to a form
-// larger than it, a compile error's hint goes when the pointer leaves it, the Object Inspector
-// names colours, takes a colour chosen from its list and shows a row's button at the first click,
-// and the Tool Palette turns with the wheel.
+// larger than it (by its bars and by the wheel) and a delete there leaves the form in place, a
+// compile error's hint goes when the pointer leaves it, the Object Inspector names colours, takes a
+// colour chosen from its list and shows a row's button at the first click, and the Tool Palette
+// turns with the wheel.
 #include <algorithm>
+#include <fstream>
 
 #include "Session.h"
 
@@ -44,18 +46,20 @@ int RowNumber(const TLines& Inspector, const std::string& Property) {
   return -1;
 }
 
-/// The unit Large.pas of a form with two buttons.
-std::string LargeUnit() { return FormUnit("Large", "    Button1: TButton;\n    Button2: TButton;\n  private\n  public\n"); }
-
-/// Its form file: the form of Width by Height at the top left, a button "Near" close to the
-/// form's origin and a button "Corner" in its far corner.
-std::string LargeForm(int Width, int Height) {
-  return "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Large'\n  ClientHeight = " + std::to_string(Height) +
-         "\n  ClientWidth = " + std::to_string(Width) + "\n  object Button1: TButton\n    Left = " +
-         std::to_string(Width - 93) + "\n    Top = " + std::to_string(Height - 43) +
-         "\n    Width = 75\n    Height = 25\n    Caption = 'Corner'\n  end\n"
+/// Writes the unit Large.pas and its form file into Folder: the form of Width by Height at the top
+/// left, a button "Near" close to the form's origin and a button "Corner" in its far corner.
+/// Answers the unit's path.
+std::string WriteLargeForm(const qw::test::TTempFolder& Folder, int Width, int Height) {
+  std::ofstream(Folder.Path("Large.dfm"), std::ios::binary)
+      << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Large'\n  ClientHeight = " << Height
+      << "\n  ClientWidth = " << Width << "\n  object Button1: TButton\n    Left = " << Width - 93 << "\n    Top = "
+      << Height - 43
+      << "\n    Width = 75\n    Height = 25\n    Caption = 'Corner'\n  end\n"
          "  object Button2: TButton\n    Left = 16\n    Top = 16\n    Width = 75\n    Height = 25\n"
          "    Caption = 'Near'\n  end\nend\n";
+  std::ofstream(Folder.Path("Large.pas"), std::ios::binary)
+      << FormUnit("Large", "    Button1: TButton;\n    Button2: TButton;\n  private\n  public\n");
+  return Folder.Path("Large.pas");
 }
 
 /// The client area of the Form page on the screen, found while the form of ClientWidth by
@@ -92,8 +96,7 @@ int RootValue(const std::string& FormText, const std::string& Key) {
 // A form larger than the Form page gets scroll bars there; dragged to their ends, they bring the
 // form's far corner into view, where a click selects the control that stands there.
 TEST_F(E2E, AFormLargerThanTheFormPageScrollsToItsCorner) {
-  const std::string Unit = Write("Large.pas", LargeUnit());
-  Write("Large.dfm", LargeForm(733, 587));
+  const std::string Unit = WriteLargeForm(Folder, 733, 587);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
   TFormPage Page;
@@ -116,8 +119,7 @@ TEST_F(E2E, AFormLargerThanTheFormPageScrollsToItsCorner) {
 // a button deleted there leaves the form's Left and Top as they were, in the Object Inspector and
 // in the saved file.
 TEST_F(E2E, ADeleteOnAScrolledFormPageLeavesTheFormWhereItIs) {
-  const std::string Unit = Write("Large.pas", LargeUnit());
-  Write("Large.dfm", LargeForm(1800, 1300));
+  const std::string Unit = WriteLargeForm(Folder, 1800, 1300);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
   TFormPage Page;
@@ -148,8 +150,7 @@ TEST_F(E2E, ADeleteOnAScrolledFormPageLeavesTheFormWhereItIs) {
 // The wheel scrolls the Form page, turned over the designed form or over the page's scroll bar;
 // the form stays as it is.
 TEST_F(E2E, TheWheelScrollsTheFormPage) {
-  const std::string Unit = Write("Large.pas", LargeUnit());
-  Write("Large.dfm", LargeForm(1800, 1300));
+  const std::string Unit = WriteLargeForm(Folder, 1800, 1300);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
   TFormPage Page;

@@ -184,13 +184,19 @@ bool TSession::ShowFormPage(const std::string& Control, TPoint& At) {
   return PollUntil([&] { return Place("place control " + Control, At); }, 10000);
 }
 
-void TSession::NewForm() {
+void TSession::FileMenu(const std::string& Item, const std::string& Key) {
   TPoint Menu;
   ASSERT_TRUE(Place("place menubar File", Menu));
   X.Click(Menu);
   TLines Last;
-  ASSERT_TRUE(WaitFor("popups", [](const TLines& L) { return Contains(L, "row New..."); }, Last)) << Joined(Last);
-  X.Key("n");
+  ASSERT_TRUE(WaitFor("popups", [&](const TLines& L) { return Contains(L, "row " + Item); }, Last)) << Joined(Last);
+  X.Key(Key);
+}
+
+void TSession::NewForm() {
+  FileMenu("New...", "n");
+  if (testing::Test::HasFatalFailure()) return;
+  TLines Last;
   ASSERT_TRUE(WaitFor("windows", [](const TLines& L) { return Contains(L, "active Select New Project Type"); }, Last))
       << Joined(Last);
   // The second kind is the form; the dialog's default button takes it.
@@ -200,12 +206,9 @@ void TSession::NewForm() {
 }
 
 void TSession::SaveAs(const std::string& Name) {
-  TPoint Menu;
-  ASSERT_TRUE(Place("place menubar File", Menu));
-  X.Click(Menu);
+  FileMenu("Save As...", "a");
+  if (testing::Test::HasFatalFailure()) return;
   TLines Last;
-  ASSERT_TRUE(WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
-  X.Key("a");
   ASSERT_TRUE(WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
       << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(Ask("windows"));
   ASSERT_TRUE(WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last)) << Joined(Last);

@@ -89,6 +89,8 @@ public:
   TXServer& X;
 
 private:
+  /// Opens the File menu and, once Item shows in it, presses Key.
+  void FileMenu(const std::string& Item, const std::string& Key);
   bool SaveScreenPicture(const qw::TRect& R, const std::string& Name);
   std::unique_ptr<qw::TProcess> FProgram;
   xcb_window_t FWindow = 0;

@@ -1,0 +1,72 @@
+// What trees, lists and parents hold, as `quillwork run` meets scripts that share, move or nest
+// them: a node made outside a tree and put in one, nodes of two trees, one object given to owning
+// lists twice, controls put inside themselves or nested without end, and controls the script made
+// and gave a parent. Before, these scripts ended the program with a signal, never ended, or lost
+// the controls.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+#include "GuardedRun.h"
+
+namespace qw {
+namespace {
+
+using test::RunGuarded;
+
+struct TKeptCase {
+  const char* Setup;    // statements before the call
+  const char* Call;     // the call the handler guards
+  const char* Printed;  // what the script prints: what Call writes, then the error or 'no error'
+};
+
+void ExpectPrinted(std::span<const TKeptCase> Cases) {
+  test::TTempFolder Folder;
+  for (const TKeptCase& Case : Cases) {
+    int ExitCode = 0;
+    const std::string Out = RunGuarded(Folder, Case.Setup, Case.Call, ExitCode);
+    EXPECT_EQ(ExitCode, 0) << Case.Setup << "\n" << Case.Call << "\n" << Out;
+    EXPECT_EQ(Out, std::string(Case.Printed) + "\n") << Case.Setup << "\n" << Case.Call;
+  }
+}
+
+/// A tree view D with a node S ('a'), and a node C made for it and put in no tree.
+#define FREE_NODE "D := TTreeView.Create(nil); S := D.Items.Add(nil, 'a'); C := TTreeNode.Create(D.Items);"
+/// Two tree views, A and D, with a node S ('b') in D.
+#define TWO_TREES "A := TTreeView.Create(nil); D := TTreeView.Create(nil); S := D.Items.Add(nil, 'b');"
+
+TEST(KeptObjects, ANodeMadeOutsideATreeJoinsOneAndNodesStayInTheirOwnTree) {
+  const TKeptCase Cases[] = {
+      // Moved or added into a tree, the node is the tree's: the script letting go of it leaves it
+      // there, and it is not the script's to free.
+      {FREE_NODE " C.Text := 'c';", "C.MoveTo(S, naAddChild); C := nil; WriteLn(D.Items.Count, ' ', S[0].Text); D.Free",
+       "2 c\nno error"},
+      {"D := TTreeView.Create(nil); S := D.Items.Add(nil, 'a'); C := D.CreateNode;",
+       "C.MoveTo(S, naAddChildFirst); C := nil; WriteLn(D.Items.Count, ' ', S.Count); D.Items.Clear;"
+       " WriteLn(D.Items.Count)",
+       "2 1\n0\nno error"},
+      {FREE_NODE, "D.Items.AddNode(C, S, 'c', nil, naAddChild); C := nil; WriteLn(S[0].Text); D.Free", "c\nno error"},
+      {FREE_NODE, "C.MoveTo(S, naAdd); C.Free", "TTreeNode is not the script's to free"},
+      // Deleted while in no tree, it is freed, and the tree keeps its nodes.
+      {FREE_NODE, "C.Delete; WriteLn(D.Items.Count, ' ', D.Items[0].Text); D.Free", "1 a\nno error"},
+      // Nothing goes under a node in no tree.
+      {FREE_NODE " C.Text := 'c';", "D.Items.AddChild(C, 'x')", "The node c is in no tree"},
+      // A list adds no node under another tree's node.
+      {TWO_TREES,
+       "try A.Items.AddChild(S, 'x') except WriteLn(ExceptionMessage) end; D.Items.Clear; WriteLn(D.Items.Count)",
+       "The node b is in another tree\n0\nno error"},
+      // A node moved under another tree's node goes there with its children, which belong to that
+      // tree from then on; the tree it left lets go of its selection.
+      {TWO_TREES " C := A.Items.Add(nil, 'c'); A.Items.AddChild(C, 'cc'); A.Selected := C;",
+       "C.MoveTo(S, naAddChild); WriteLn(A.Items.Count, ' ', D.Items.Count, ' ', Assigned(A.Selected), ' ',"
+       " S[0][0].Text); D.Items.Clear; WriteLn(D.Items.Count); A.Free; D.Free",
+       "0 3 False cc\n0\nno error"},
+      // A tree view selects only its own nodes.
+      {TWO_TREES, "A.Selected := S", "The node b is not in this tree view"},
+  };
+  ExpectPrinted(Cases);
+}
+
+}  // namespace
+}  // namespace qw

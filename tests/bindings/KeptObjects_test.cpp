@@ -68,5 +68,29 @@ TEST(KeptObjects, ANodeMadeOutsideATreeJoinsOneAndNodesStayInTheirOwnTree) {
   ExpectPrinted(Cases);
 }
 
+TEST(KeptObjects, AnObjectIsFreedOnceWhateverListsHoldIt) {
+  const TKeptCase Cases[] = {
+      // One list, the object twice: freed once, and removing it leaves no dangling duplicate.
+      {"L := TObjectList.Create; C := TStringList.Create;", "L.Add(C); L.Add(C); WriteLn(L.Count); L.Free",
+       "2\nno error"},
+      {"L := TObjectList.Create; C := TStringList.Create;", "L.Add(C); L.Insert(0, C); L.Remove(C); WriteLn(L.Count); L.Free",
+       "0\nno error"},
+      {"L := TComponentList.Create; C := TComponent.Create(nil);", "L.Add(C); L.Add(C); L.Delete(0); WriteLn(L.Count); L.Free",
+       "0\nno error"},
+      // Two lists: the first to free it drops it from the other.
+      {"L := TObjectList.Create; D := TObjectList.Create; C := TStringList.Create;",
+       "L.Add(C); D.Add(C); L.Free; WriteLn(D.Count); D.Free", "0\nno error"},
+      // Its owner frees it first.
+      {"D := TComponent.Create(nil); C := TComponent.Create(D); L := TObjectList.Create;",
+       "L.Add(C); D.Free; WriteLn(L.Count); L.Free", "0\nno error"},
+      // A list made to own what it holds: a duplicate is freed once, a freed object is refused.
+      {"L := TObjectList.Create; L.OwnsObjects := False; C := TStringList.Create;",
+       "L.Add(C); L.Add(C); L.OwnsObjects := True; L.Free", "no error"},
+      {"L := TObjectList.Create; L.OwnsObjects := False; C := TStringList.Create; L.Add(C); C.Free;",
+       "L.OwnsObjects := True", "An object the list holds has been freed: the list cannot own it"},
+  };
+  ExpectPrinted(Cases);
+}
+
 }  // namespace
 }  // namespace qw

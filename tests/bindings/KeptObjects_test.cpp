@@ -92,5 +92,31 @@ TEST(KeptObjects, AnObjectIsFreedOnceWhateverListsHoldIt) {
   ExpectPrinted(Cases);
 }
 
+/// A form F with a panel P, and a panel C in P.
+#define NESTED "F := TForm.Create(nil); P := TPanel.Create(nil); P.Parent := F; C := TPanel.Create(nil); C.Parent := P;"
+
+TEST(KeptObjects, AControlIsNeverInsideItselfAndControlsNestBoundedly) {
+  const TKeptCase Cases[] = {
+      {NESTED, "P.Parent := C", "A control cannot have one of its own controls as its parent"},
+      {NESTED, "F.Parent := C", "A control cannot have one of its own controls as its parent"},
+      {NESTED, "P.InsertControl(P)", "A control cannot have itself as its parent"},
+      {NESTED, "C.InsertControl(F)", "A control cannot have one of its own controls as its parent"},
+      // Inserted into another control, a child leaves its parent; removed by one that is not its
+      // parent, it stays.
+      {NESTED, "F.InsertControl(C); WriteLn(F.ControlCount, ' ', P.ControlCount); F.Free", "2 0\nno error"},
+      {NESTED, "F.RemoveControl(C); WriteLn(P.ControlCount, ' ', C.Parent = P); F.Free", "1 True\nno error"},
+      // The thousandth level is refused, and the form shows.
+      {"F := TForm.Create(nil); P := F;",
+       "try for I := 1 to 100000 do begin C := TPanel.Create(F); C.Parent := P; P := C end"
+       " except WriteLn(I, ' ', ExceptionMessage) end; F.Show; F.Free",
+       "1000 Controls nest at most 1000 levels deep\nno error"},
+      // So is a control bringing levels of its own.
+      {"F := TForm.Create(nil); P := F; for I := 1 to 600 do begin C := TPanel.Create(F); C.Parent := P; P := C end;"
+       " A := TPanel.Create(F); C := A; for I := 1 to 600 do begin D := TPanel.Create(F); D.Parent := C; C := D end;",
+       "A.Parent := P", "Controls nest at most 1000 levels deep"},
+  };
+  ExpectPrinted(Cases);
+}
+
 }  // namespace
 }  // namespace qw

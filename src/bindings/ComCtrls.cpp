@@ -1312,7 +1312,11 @@ const TEntry cEntries[] = {
     // TTabControl
     Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),
     // TTabSheet
-    Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
+    Property<TTabSheet, &TTabSheet::PageControl,
+             +[](TTabSheet* S, TPageControl* P) {
+               S->SetPageControl(P);
+               LendWhile(S, S->Parent() != nullptr);  // a sheet lives as long as its page control
+             }>("PageControl", "TPageControl"),
     Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),
     // TTextAttributes
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Charset()); },

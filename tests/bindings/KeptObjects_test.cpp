@@ -118,5 +118,25 @@ TEST(KeptObjects, AControlIsNeverInsideItselfAndControlsNestBoundedly) {
   ExpectPrinted(Cases);
 }
 
+TEST(KeptObjects, AControlTheScriptMadeLivesAsLongAsItsParent) {
+  const TKeptCase Cases[] = {
+      {"F := TForm.Create(nil);",
+       "for I := 1 to 3 do begin P := TPanel.Create(nil); P.Parent := F end; WriteLn(F.ControlCount); F.Free",
+       "3\nno error"},
+      {"F := TForm.Create(nil); P := TPanel.Create(nil); P.Parent := F;",
+       "for I := 1 to 3 do begin C := TPanel.Create(nil); C.SetParent(P) end; WriteLn(P.ControlCount); F.Free",
+       "3\nno error"},
+      {"F := TForm.Create(nil);",
+       "for I := 1 to 3 do begin P := TPanel.Create(nil); F.InsertControl(P) end; WriteLn(F.ControlCount); F.Free",
+       "3\nno error"},
+      {"D := TPageControl.Create(nil);",
+       "for I := 1 to 3 do begin S := TTabSheet.Create(nil); S.PageControl := D end; WriteLn(D.PageCount); D.Free",
+       "3\nno error"},
+      // The script still frees it when it says so, and taken from its parent it is the script's.
+      {NESTED, "C.Free; WriteLn(P.ControlCount); P.Parent := nil; P.Free; WriteLn(F.ControlCount)", "0\n0\nno error"},
+  };
+  ExpectPrinted(Cases);
+}
+
 }  // namespace
 }  // namespace qw

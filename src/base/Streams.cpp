@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -130,8 +131,8 @@ TFileStream::TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights)
     : THandleStream(FileStreamOpen(FileName, Mode, Rights)), FFileName(FileName) {
   if (FHandle >= 0) return;
   AnsiString Reason = FileOpenErrorText(errno);
-  if (Mode == fmCreate) throw EFCreateError("Cannot create file \"%s\". %s", {FileName, Reason});
-  throw EFOpenError("Cannot open file \"%s\". %s", {FileName, Reason});
+  if (Mode == fmCreate) throw EFCreateError("Cannot create file \"%s\". %s", {FileNameText(FileName), Reason});
+  throw EFOpenError("Cannot open file \"%s\". %s", {FileNameText(FileName), Reason});
 }
 
 TFileStream::~TFileStream() { FileClose(FHandle); }  // also gives up the share mode

@@ -2,6 +2,8 @@
 // ":memory:" for a database in memory.
 #include <sqlite3.h>
 
+#include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Format.h"
 #include "base/OnDemandLibrary.h"
 #include "base/Strings.h"
@@ -363,6 +365,8 @@ std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts) {
   AnsiString File = ConnectionValue(Parts, "Data Source");
   if (File.empty()) File = ConnectionValue(Parts, "Database");
   if (File.empty()) DatabaseError("The connection string names no database (Data Source=<file> or :memory:)");
+  if (!FileNameUsable(File))
+    DatabaseErrorFmt("Cannot open the database '%s': %s", {FileNameText(File), SysErrorMessage(ENULINNAME)});
   const bool ReadOnly = SameText(ConnectionValue(Parts, "Mode"), "Read");
   if (!LibSQLite.Open()) DatabaseError("SQLite is not available: " + LibSQLite.Error());
   sqlite3* Db = nullptr;

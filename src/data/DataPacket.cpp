@@ -14,6 +14,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
+#include "base/FileNameCheck.h"
 #include "base/Format.h"
 #include "base/Lists.h"
 #include "base/Strings.h"
@@ -854,7 +855,7 @@ TParsedPacket ParsePacket(std::string_view Text) {
 
 void SavePacketFile(std::string_view FileName, const TDataPacket& Packet) {
   if (!WriteFileAtomic(FileName, PacketToXML(Packet)))
-    throw EWriteError(Format("Could not save \"%s\": %s.", {AnsiString(FileName), FileErrorText(errno)}));
+    throw EWriteError(Format("Could not save \"%s\": %s.", {FileNameText(FileName), FileErrorText(errno)}));
 }
 
 AnsiString ReadPacketFile(std::string_view FileName) { return ReadFileOrRaise(FileName); }

@@ -151,7 +151,10 @@ Integer FileWrite(int Handle, const void* Buffer, Integer Count) {
 }
 
 Int64 FileSeek(int Handle, Int64 Offset, Integer Origin) {
-  if (Origin < 0 || Origin > 2) return -1;
+  if (Origin < 0 || Origin > 2) {
+    errno = EINVAL;
+    return -1;
+  }
   static constexpr int Whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   return lseek(Handle, off_t(Offset), Whence[Origin]);
 }

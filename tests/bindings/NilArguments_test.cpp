@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "HostRun.h"
 #include "ScriptFixture.h"
 #include "base/StringList.h"
 #include "support/TestSupport.h"
@@ -138,18 +139,9 @@ constexpr TNilCase cCases[] = {
 /// What `quillwork run` printed for a script that makes Call after Setup inside try ... except,
 /// with its exit code.
 std::string RunGuarded(const test::TTempFolder& Folder, std::string_view Setup, std::string_view Call, int& ExitCode) {
-  const std::string Script = Folder.Path("guarded.pas");
-  std::ofstream(Script) << "var DS, S, L, C, D;\nbegin\n  " << Setup << "\n  try\n    " << Call
-                        << ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\nend.\n";
-  const std::string Command = "cd '" + Folder.Path() + "' && QUILLWORK_HEADLESS=1 HOME='" + Folder.Path() + "' " +
-                              QW_HOST_PROGRAM + " run '" + Script + "' 2>&1";
-  std::string Out;
-  FILE* P = popen(Command.c_str(), "r");
-  char Buffer[4096];
-  for (size_t N; (N = fread(Buffer, 1, sizeof Buffer, P)) > 0;) Out.append(Buffer, N);
-  const int Status = pclose(P);
-  ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  return Out;
+  const std::string Text = "var DS, S, L, C, D;\nbegin\n  " + std::string(Setup) + "\n  try\n    " + std::string(Call) +
+                           ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\nend.\n";
+  return test::RunHostScript(Folder, "guarded.pas", Text, ExitCode);
 }
 
 TEST(NilArguments, AScriptsHandlerTakesTheErrorOfANilObjectAnIndexOutOfRangeOrALoop) {

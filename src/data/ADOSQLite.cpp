@@ -2,7 +2,12 @@
 // ":memory:" for a database in memory.
 #include <sqlite3.h>
 
+<<<<<<< HEAD
 #include "base/Files.h"
+=======
+#include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
+>>>>>>> numbers
 #include "base/Format.h"
 #include "base/OnDemandLibrary.h"
 #include "base/Paths.h"
@@ -365,6 +370,8 @@ std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts, bool MayCreat
   AnsiString File = ConnectionValue(Parts, "Data Source");
   if (File.empty()) File = ConnectionValue(Parts, "Database");
   if (File.empty()) DatabaseError("The connection string names no database (Data Source=<file> or :memory:)");
+  if (!FileNameUsable(File))
+    DatabaseErrorFmt("Cannot open the database '%s': %s", {FileNameText(File), SysErrorMessage(ENULINNAME)});
   const bool ReadOnly = SameText(ConnectionValue(Parts, "Mode"), "Read");
   if (!LibSQLite.Open()) DatabaseError("SQLite is not available: " + LibSQLite.Error());
   sqlite3* Db = nullptr;

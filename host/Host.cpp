@@ -372,15 +372,6 @@ HRESULT TClient::ShowDocument(IServerDocument* ADocument) {
   });
 }
 
-HRESULT TClient::CloseDocument(IServerDocument* ADocument) {
-  return SafeCall([&] {
-    if (!ADocument) return;
-    ComPtr<IServerDocument> Doc(ADocument);
-    if (FHost.MainWindow) FHost.MainWindow->RemoveDocument(Doc.Get());  // asks nothing: the caller closes it
-    FHost.CloseDocument(Doc.Get());
-  });
-}
-
 HRESULT TClient::OpenDocument(const WideString& AKind, const WideString& AFileName, IServerDocument** Result) {
   return SafeCall([&] {
     *Result = nullptr;

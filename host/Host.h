@@ -176,8 +176,6 @@ public:
   qw::HRESULT GetNavigationSystem(qw::RT_ClientServerInterface::INavigationSystem** Result) override;
   qw::HRESULT GetCurrentView(IServerDocumentView** Result) override;
   qw::HRESULT ShowDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
-  /// Closes a document of a module, asking nothing: its tab goes, then THost::CloseDocument.
-  qw::HRESULT CloseDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
   qw::HRESULT GetDocumentByPath(const qw::WideString& AFilePath,
                                 qw::RT_ClientServerInterface::IServerDocument** Result) override;
   /// The open document of the file, else a new one of the first module that makes one for it.

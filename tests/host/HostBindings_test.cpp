@@ -459,7 +459,7 @@ TEST_F(HostBindings, WhatAScriptHoldsOfAReloadedOrClosedSheetRefuses) {
       "  while Comp <> nil do begin N := N + 1; Comp := It.NextSchObject; end;\n"
       "  R.Add('components after the reload ' + IntToStr(N));\n"
       "  Comp := It.FirstSchObject;\n"
-      "  Client.CloseDocument(Doc);\n"
+      "  Client.ServerModuleByName('SCH').DestroyDocument(Doc);\n"
       "  R.Add('closed ' + BoolToStr(Client.GetDocumentByPath('@Main.SchDoc') = nil, True));\n"
       "  Use('name', Comp);\n"
       "  Use('next', It);\n"

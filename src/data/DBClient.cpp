@@ -308,6 +308,8 @@ void TCustomClientDataSet::CreateDataSet() {
   for (Integer I = 0; I < FieldDefs()->Count(); ++I)
     if (!FieldClassOf(FieldDefs()->Items(I)->DataType()))
       DatabaseErrorFmt("Field '%s' is of a type a client dataset cannot hold", {FieldDefs()->Items(I)->Name()}, this);
+  // What SaveToFile writes, LoadFromFile reads: a size no packet carries is refused here.
+  for (const TPacketField& F : PacketFieldsOfDefs(FieldDefs())) CheckPacketField(F, this);
   FStore = std::make_shared<TClientStore>(FieldDefs()->Count());
   Open();
 }

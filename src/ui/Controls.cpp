@@ -325,7 +325,7 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
-  if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (AParent) AParent->CheckChild(this);
   if (FParent) FParent->RemoveControl(this);
   if (AParent) {
     AParent->InsertControl(this);

@@ -717,7 +717,33 @@ void TWinControl::Remove(TControl* AControl) {
   AControl->FParent = nullptr;
 }
 
+void TWinControl::CheckChild(TControl* AControl) {
+  Integer Depth = 0;  // the controls from the top down to this one
+  for (TWinControl* P = this; P; P = P->FParent) {
+    if (P == AControl) {
+      if (P == this) throw EInvalidOperation("A control cannot have itself as its parent");
+      throw EInvalidOperation("A control cannot have one of its own controls as its parent");
+    }
+    ++Depth;
+  }
+  // The levels AControl brings: it, and its windowed children's levels below it.
+  Integer Height = 1;
+  if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
+    std::vector<std::pair<TWinControl*, Integer>> Pending{{W, 1}};
+    while (!Pending.empty()) {
+      auto [C, Level] = Pending.back();
+      Pending.pop_back();
+      Height = std::max(Height, C->FControls.empty() ? Level : Level + 1);
+      for (TWinControl* Child : C->FWinControls) Pending.emplace_back(Child, Level + 1);
+    }
+  }
+  if (Depth + Height > MaxNesting) throw EInvalidOperation("Controls nest at most %d levels deep", {MaxNesting});
+}
+
 void TWinControl::InsertControl(TControl* AControl) {
+  CheckChild(AControl);
+  if (AControl->FParent == this) return;
+  if (AControl->FParent) AControl->FParent->RemoveControl(AControl);
   AControl->ValidateContainer(this);
   Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), 1);
   Insert(AControl);
@@ -734,6 +760,7 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
+  if (AControl->FParent != this) return;  // another's child stays where it is
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     W->RemoveFocus(true);

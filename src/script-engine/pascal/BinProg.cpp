@@ -626,6 +626,14 @@ bool TBinProg::Unwind() {
   return true;
 }
 
+bool TBinProg::TakeRaise(Integer At) {
+  if (DebugMode) return false;
+  // As the run's handler does with an exception that reaches it.
+  FFailedAt = At;
+  if (ErrorIP == -1) ErrorIP = At;
+  return Unwind();
+}
+
 // A jump stays inside its routine, so only the protected blocks of the current frame can be left
 // (a routine that called itself from inside a block has the same code, and so the same ranges, in
 // the frames below).
@@ -1357,6 +1365,21 @@ bool TBinProg::Execute() {
     PollCount = Interval;                \
     if (!Poll()) QW_LEAVE(true)          \
   }
+// The script's own exception (a raise, or one that a finally block passes on) goes to the
+// nearest protected block here, without a native throw, which costs far more than the block
+// itself: unwinding a deep recursion through a block in every frame then costs what its descent
+// did. One that leaves the run is thrown, as is any under the debugger, which hears of each.
+#define QW_RAISE                               \
+  {                                            \
+    if (TakeRaise(At)) {                       \
+      Ip = IP;                                 \
+      Base = FFrameBase;                       \
+      Frame = Slots + Base;                    \
+      if (Stop || Terminated()) QW_LEAVE(true) \
+      QW_NEXT;                                 \
+    }                                          \
+    throw EScriptError(ErrorMessage);          \
+  }
 // On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
 // that calls nothing can be stopped too, at the cost of one decrement per jump.
 #define QW_POLL                        \
@@ -2004,7 +2027,7 @@ bool TBinProg::Execute() {
       if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
       ErrorIP = FPendingErrorIP;
       ErrorMessage = FPendingMessage;
-      throw EScriptError(ErrorMessage);
+      QW_RAISE
     }
     Ip = IP;
     Base = FFrameBase;
@@ -2014,7 +2037,7 @@ bool TBinProg::Execute() {
   L_Raise:
     IP = Ip;
     if (I->A != -1) ErrorMessage = Var(I->A).AsString();
-    throw EScriptError(ErrorMessage);
+    QW_RAISE
   L_CallName:
   L_GetName:
   L_CallNameOn:
@@ -2090,6 +2113,7 @@ bool TBinProg::Execute() {
     throw;
   }
 #undef QW_CALLED_OUT
+#undef QW_RAISE
 #undef QW_POLL
 #undef QW_LEAVE
 #undef QW_LEAVE_SYNCED

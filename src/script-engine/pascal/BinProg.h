@@ -365,6 +365,10 @@ private:
   void PushTry(Integer Handler, bool IsFinally);
   void DropTry();
   bool Unwind();
+  /// The script raised ErrorMessage at At: the nearest protected block takes it as the run's
+  /// handler would (IP at its handler), without a native throw; false when none does or the
+  /// debugger is to hear of it, and the caller throws.
+  bool TakeRaise(Integer At);
   void DebugHook(Integer At);
   /// The stop flags and the memory bound, looked at now and then: leaves (false) for a stop,
   /// raises for an abort or for memory past the bound.

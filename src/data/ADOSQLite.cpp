@@ -2,12 +2,9 @@
 // ":memory:" for a database in memory.
 #include <sqlite3.h>
 
-<<<<<<< HEAD
-#include "base/Files.h"
-=======
 #include "base/Exceptions.h"
 #include "base/FileNameCheck.h"
->>>>>>> numbers
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/OnDemandLibrary.h"
 #include "base/Paths.h"

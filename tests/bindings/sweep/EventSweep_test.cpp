@@ -7,7 +7,8 @@
 // child with a signal, a sanitizer's report or a hang fails the test by its name. A script error
 // is a sound answer. Every event either fires or is listed below with why it does not fire here.
 // QW_EVENT_SWEEP_ONLY (names of events, or parts of them, separated by spaces) runs some of them;
-// QW_EVENT_SWEEP_LIST (a file) receives each event's outcome and each case that ended its child.
+// QW_EVENT_SWEEP_LIST=FILE writes to FILE.N each event's outcome in shard N and each case of it
+// that ended its child.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

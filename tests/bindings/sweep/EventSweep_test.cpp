@@ -212,6 +212,9 @@ constexpr TRule cMake[] = {
   "QObj.Perform(WM_KEYDOWN, 39, 0)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
+/// A message of the desktop's notification area to the tray icon QObj.
+#define QW_TRAY(Event) \
+  "QAux := TMessage; QAux.Msg := WM_SYSTEM_TRAY_MESSAGE; QAux.LParam := " Event "; QObj.WindowProc(QAux)"
 
 /// A statement that makes the event fire, as a script would make it happen.
 constexpr TRule cTriggers[] = {
@@ -229,7 +232,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnHelp", "QObj.Show; QObj.SetFocus; Application.HelpCommand(1, 0)"},
-    {"TCustomForm", "OnShortCut", "QObj.Show; QObj.SetFocus; QObj.Perform(CM_KEYDOWN, 65, 0)"},
+    {"TCustomForm", "OnShortCut", "QAux := TMessage; QAux.Msg := WM_KEYDOWN; QAux.WParam := 65; QObj.IsShortCut(QAux)"},
     {"TDataModule", "OnDestroy", "QObj.Free"},
     {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
     // Mouse and keyboard, as the window system sends them.
@@ -564,6 +567,15 @@ constexpr TRule cTriggers[] = {
     {"TAnimate", "OnOpen OnStart OnStop OnClose",
      "QObj.CommonAVI := aviCopyFile; QObj.Active := True; QObj.Active := False; QObj.Open := False"},
     {"TMediaPlayer", "OnClick OnPostClick", QW_CLICK},
+    // What the desktop's notification area sends the icon's window.
+    {"TCustomTrayIcon", "OnClick OnMouseUp", QW_TRAY("WM_LBUTTONUP")},
+    {"TCustomTrayIcon", "OnMouseDown", QW_TRAY("WM_LBUTTONDOWN")},
+    {"TCustomTrayIcon", "OnDblClick", QW_TRAY("WM_LBUTTONDBLCLK")},
+    {"TCustomTrayIcon", "OnMouseMove", QW_TRAY("WM_MOUSEMOVE")},
+    {"TCustomTrayIcon", "OnBalloonClick", QW_TRAY("$0405")},
+    {"TCustomTrayIcon", "OnAnimate",
+     "QObj.AnimateInterval := 1; QObj.Animate := True; Sleep(30); Application.ProcessMessages"},
+    {"TCustomRichEdit", "OnResizeRequest", "QObj.RequestSize(Rect(0, 0, 50, 20))"},
     {"TTimer", "OnTimer", "QObj.Interval := 1; QObj.Enabled := True; Sleep(30); Application.ProcessMessages"},
 };
 
@@ -599,7 +611,6 @@ constexpr TRule cNotFirable[] = {
     {"TCustomTaskDialog", "*", cNoPerson},
     {"TCommonDialogAction", "OnAccept OnCancel", cNoPerson},
     {"TBrowseForFolder", "OnAccept OnCancel", cNoPerson},
-    {"TTrayIcon", "*", "the icon lives in the desktop's notification area, which a run without a display has none of"},
     {"TStreamedConnection", "*", "connects to an application server over the network"},
     {"TOleContainer", "OnActivate OnDeactivate", "activates an object of another program (an OLE server)"},
     {"TAnimate", "*", "plays a video clip, and this system has no video clip player"},
@@ -609,13 +620,11 @@ constexpr TRule cNotFirable[] = {
     {"TCustomDesignedAreaPanel", "*", "only the form designer makes one, from its form stream"},
     {"TCustomForm", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
     {"TDataModule", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
-    {"TCustomForm", "OnShortCut", "asked for the application's main form alone, which a script's form is not"},
     {"TXPDropFilesEdit", "OnDropFiles", "files dropped from the desktop's file manager"},
     {"TCustomListView", "OnInfoTip", "asked when the mouse rests over an item and its hint shows"},
     {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
-    {"TCustomRichEdit", "OnResizeRequest", "asked by a bottomless rich edit's window, which this one never asks"},
     // Not reached yet.
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider",
@@ -633,7 +642,7 @@ constexpr TRule cNotFirable[] = {
     {"TCustomGrid", "OnRowMoved", cNotYet},
     {"TDriveComboBox", "OnMouseUp", cNotYet},
     {"TFilterComboBox", "OnMouseUp", cNotYet},
-    {"TCustomForm", "OnHelp", cNotYet},
+    {"TCustomForm", "OnHelp OnShortCut", cNotYet},
     {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
     {"THotKey", "OnChange", cNotYet},
     {"TIOSignalLink", "OnChange", cNotYet},
@@ -670,9 +679,9 @@ constexpr TRule cNotFirable[] = {
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// written: 2038 fired. The first may grow, the second shrink, not the other way round.
+/// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 173;
+constexpr size_t cNotFiringAtMost = 165;
 
 // --- The cases -----------------------------------------------------------------------------------
 

@@ -927,18 +927,20 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   std::map<char, size_t> PerHandler, DeathsPerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
-  size_t InShard = 0, Listed = 0, ListedInShard = 0;
+  size_t InShard = 0, Listed = 0, ListedInShard = 0, NotYetInShard = 0;
   for (size_t I = 0; I < Events.size(); ++I) {
-    const bool Unfired = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name) != nullptr;
-    Listed += Unfired;
-    InShard += int(I % cShards) == Shard;
-    ListedInShard += Unfired && int(I % cShards) == Shard;
+    const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
+    Listed += Why != nullptr;
+    if (int(I % cShards) != Shard) continue;
+    ++InShard;
+    ListedInShard += Why != nullptr;
+    NotYetInShard += Why == cNotYet;
   }
   std::printf(
-      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing; %zu cases (a %zu, "
-      "b %zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
+      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing (%zu of them not "
+      "reached yet); %zu cases (a %zu, b %zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
       Shard + 1, cShards, InShard, Events.size(), size_t(std::count(Fired.begin(), Fired.end(), true)), ListedInShard,
-      Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
+      NotYetInShard, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
       DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
     std::ofstream L(std::string(Listing) + "." + std::to_string(Shard + 1));

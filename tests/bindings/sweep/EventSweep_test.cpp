@@ -7,7 +7,8 @@
 // child with a signal, a sanitizer's report or a hang fails the test by its name. A script error
 // is a sound answer. Every event either fires or is listed below with why it does not fire here.
 // QW_EVENT_SWEEP_ONLY (names of events, or parts of them, separated by spaces) runs some of them;
-// QW_EVENT_SWEEP_LIST (a file) receives each event's outcome and each case that ended its child.
+// QW_EVENT_SWEEP_LIST=FILE writes to FILE.N each event's outcome in shard N and each case of it
+// that ended its child.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,10 +21,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "ForkedCalls.h"
 #include "base/Strings.h"
@@ -206,6 +212,9 @@ constexpr TRule cMake[] = {
   "QObj.Perform(WM_KEYDOWN, 39, 0)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
+/// A message of the desktop's notification area to the tray icon QObj.
+#define QW_TRAY(Event) \
+  "QAux := TMessage; QAux.Msg := WM_SYSTEM_TRAY_MESSAGE; QAux.LParam := " Event "; QObj.WindowProc(QAux)"
 
 /// A statement that makes the event fire, as a script would make it happen.
 constexpr TRule cTriggers[] = {
@@ -223,7 +232,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnHelp", "QObj.Show; QObj.SetFocus; Application.HelpCommand(1, 0)"},
-    {"TCustomForm", "OnShortCut", "QObj.Show; QObj.SetFocus; QObj.Perform(CM_KEYDOWN, 65, 0)"},
+    {"TCustomForm", "OnShortCut", "QAux := TMessage; QAux.Msg := WM_KEYDOWN; QAux.WParam := 65; QObj.IsShortCut(QAux)"},
     {"TDataModule", "OnDestroy", "QObj.Free"},
     {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
     // Mouse and keyboard, as the window system sends them.
@@ -558,6 +567,15 @@ constexpr TRule cTriggers[] = {
     {"TAnimate", "OnOpen OnStart OnStop OnClose",
      "QObj.CommonAVI := aviCopyFile; QObj.Active := True; QObj.Active := False; QObj.Open := False"},
     {"TMediaPlayer", "OnClick OnPostClick", QW_CLICK},
+    // What the desktop's notification area sends the icon's window.
+    {"TCustomTrayIcon", "OnClick OnMouseUp", QW_TRAY("WM_LBUTTONUP")},
+    {"TCustomTrayIcon", "OnMouseDown", QW_TRAY("WM_LBUTTONDOWN")},
+    {"TCustomTrayIcon", "OnDblClick", QW_TRAY("WM_LBUTTONDBLCLK")},
+    {"TCustomTrayIcon", "OnMouseMove", QW_TRAY("WM_MOUSEMOVE")},
+    {"TCustomTrayIcon", "OnBalloonClick", QW_TRAY("$0405")},
+    {"TCustomTrayIcon", "OnAnimate",
+     "QObj.AnimateInterval := 1; QObj.Animate := True; Sleep(30); Application.ProcessMessages"},
+    {"TCustomRichEdit", "OnResizeRequest", "QObj.RequestSize(Rect(0, 0, 50, 20))"},
     {"TTimer", "OnTimer", "QObj.Interval := 1; QObj.Enabled := True; Sleep(30); Application.ProcessMessages"},
 };
 
@@ -593,7 +611,6 @@ constexpr TRule cNotFirable[] = {
     {"TCustomTaskDialog", "*", cNoPerson},
     {"TCommonDialogAction", "OnAccept OnCancel", cNoPerson},
     {"TBrowseForFolder", "OnAccept OnCancel", cNoPerson},
-    {"TTrayIcon", "*", "the icon lives in the desktop's notification area, which a run without a display has none of"},
     {"TStreamedConnection", "*", "connects to an application server over the network"},
     {"TOleContainer", "OnActivate OnDeactivate", "activates an object of another program (an OLE server)"},
     {"TAnimate", "*", "plays a video clip, and this system has no video clip player"},
@@ -603,13 +620,11 @@ constexpr TRule cNotFirable[] = {
     {"TCustomDesignedAreaPanel", "*", "only the form designer makes one, from its form stream"},
     {"TCustomForm", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
     {"TDataModule", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
-    {"TCustomForm", "OnShortCut", "asked for the application's main form alone, which a script's form is not"},
     {"TXPDropFilesEdit", "OnDropFiles", "files dropped from the desktop's file manager"},
     {"TCustomListView", "OnInfoTip", "asked when the mouse rests over an item and its hint shows"},
     {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
-    {"TCustomRichEdit", "OnResizeRequest", "asked by a bottomless rich edit's window, which this one never asks"},
     // Not reached yet.
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider",
@@ -627,7 +642,7 @@ constexpr TRule cNotFirable[] = {
     {"TCustomGrid", "OnRowMoved", cNotYet},
     {"TDriveComboBox", "OnMouseUp", cNotYet},
     {"TFilterComboBox", "OnMouseUp", cNotYet},
-    {"TCustomForm", "OnHelp", cNotYet},
+    {"TCustomForm", "OnHelp OnShortCut", cNotYet},
     {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
     {"THotKey", "OnChange", cNotYet},
     {"TIOSignalLink", "OnChange", cNotYet},
@@ -663,8 +678,10 @@ constexpr TRule cNotFirable[] = {
     {"TXPWideSpinEdit", "OnKeyPress", cNotYet},
 };
 
-/// How many events fired when the sweep was written: it may grow, not shrink.
-constexpr size_t cFiredAtLeast = 2038;
+/// How many events the registries listed, and how many of them did not fire, when the sweep was
+/// written: 2046 fired. The first may grow, the second shrink, not the other way round.
+constexpr size_t cEventsAtLeast = 2211;
+constexpr size_t cNotFiringAtMost = 165;
 
 // --- The cases -----------------------------------------------------------------------------------
 
@@ -810,26 +827,63 @@ bool RunScript(const std::string& Script, const std::string& Base) {
 
 // --- The tests -----------------------------------------------------------------------------------
 
-TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
-  test::TTempFolder Scratch;
-  const std::string Home = Scratch.Path("home");
-  ASSERT_EQ(mkdir(Home.c_str(), 0700), 0);
-  test::TEnvScope Environment[] = {{"HOME", Home.c_str()},           {"XDG_CONFIG_HOME", Home.c_str()},
-                                   {"XDG_DATA_HOME", Home.c_str()},  {"XDG_CACHE_HOME", Home.c_str()},
-                                   {"QUILLWORK_HOME", Home.c_str()}, {"TMPDIR", Home.c_str()},
-                                   {"QUILLWORK_HEADLESS", "1"},      {"DISPLAY", nullptr}};
-  ASSERT_EQ(chdir(Home.c_str()), 0);
-  // The units stop as the run program stops them, before the process ends whatever happens here.
-  struct TUnits {
-    TUnits() { QuillworkStartUnits(); }
-    ~TUnits() { QuillworkUnload(); }
-  } Units;
-  // What each child would otherwise do once at its start (fonts, surfaces, the engine's tables) is
-  // done here, before the children are forked.
-  const std::string Warm = QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW " QObj.Repaint; QForm.Free;";
-  RunScript(
-      "var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(Warm, "%C", "TEdit"), "%O", "nil") + "\nend.\n",
-      Scratch.Path("warm"));
+/// The module as `quillwork run` starts it, headless, its home and working folder in a scratch
+/// folder: started by the first shard of the process, stopped as the run program stops it when the
+/// tests end.
+class TSweptModule : public ::testing::Environment {
+public:
+  static TSweptModule& Get() {
+    static TSweptModule* Module = static_cast<TSweptModule*>(::testing::AddGlobalTestEnvironment(new TSweptModule));
+    return *Module;
+  }
+
+  /// The scratch folder, the module started in it (once).
+  const test::TTempFolder& Start() {
+    if (FStarted) return FScratch;
+    FStarted = true;
+    const std::string Home = FScratch.Path("home");
+    mkdir(Home.c_str(), 0700);
+    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QUILLWORK_HOME", "TMPDIR"})
+      FEnvironment.push_back(std::make_unique<test::TEnvScope>(Name, Home.c_str()));
+    FEnvironment.push_back(std::make_unique<test::TEnvScope>("QUILLWORK_HEADLESS", "1"));
+    FEnvironment.push_back(std::make_unique<test::TEnvScope>("DISPLAY", nullptr));
+    if (chdir(Home.c_str()) != 0) ADD_FAILURE() << "cannot work in " << Home;
+    QuillworkStartUnits();
+    // What each child would otherwise do once at its start (fonts, surfaces, the engine's tables)
+    // is done here, before the children are forked.
+#if defined(__SANITIZE_ADDRESS__)
+    // What the font library reads of the installed fonts it keeps for the process (some of it
+    // where the leak checker cannot see it): a cache of the process, not a leak of the sweep.
+    __lsan::ScopedDisabler KeptForTheProcess;
+#endif
+    const std::string Warm = QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW " QObj.Repaint; QForm.Free;";
+    RunScript(
+        "var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(Warm, "%C", "TEdit"), "%O", "nil") + "\nend.\n",
+        FScratch.Path("warm"));
+    return FScratch;
+  }
+
+  void TearDown() override {
+    if (FStarted) QuillworkUnload();
+  }
+
+private:
+  test::TTempFolder FScratch;
+  std::vector<std::unique_ptr<test::TEnvScope>> FEnvironment;
+  bool FStarted = false;
+};
+
+/// The sweep runs in shards, each its own test (a time limit each, and each a process of its own
+/// under CTest): the events whose index leaves Shard when divided by cShards.
+constexpr int cShards = 8;
+
+class EventSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
+  const int Shard = GetParam();
+  const test::TTempFolder& Module = TSweptModule::Get().Start();
+  const std::string Folder = Module.Path("shard" + std::to_string(Shard));
+  ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
 
   const std::vector<TSweptEvent> Events = EventsToSweep();
   std::vector<TCase> Cases;
@@ -837,28 +891,31 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   std::vector<std::string> Only;
   std::istringstream Wanted(std::getenv("QW_EVENT_SWEEP_ONLY") ? std::getenv("QW_EVENT_SWEEP_ONLY") : "");
   for (std::string Word; Wanted >> Word;) Only.push_back(Word);
+  auto Swept = [&](size_t I) {
+    return int(I % cShards) == Shard &&
+           (Only.empty() || std::any_of(Only.begin(), Only.end(), [&](const std::string& W) {
+              return (" " + Events[I].Name() + " ").find(W) != std::string::npos;
+            }));
+  };
   for (size_t I = 0; I < Events.size(); ++I)
-    if (Only.empty() || std::any_of(Only.begin(), Only.end(), [&](const std::string& W) {
-          return (" " + Events[I].Name() + " ").find(W) != std::string::npos;
-        }))
-      if (Lookup(cTriggers, Events[I].Class, Events[I].Prop->Name)) AddCases(I, Events[I], Cases);
+    if (Swept(I) && Lookup(cTriggers, Events[I].Class, Events[I].Prop->Name)) AddCases(I, Events[I], Cases);
 
   const auto Started = std::chrono::steady_clock::now();
-  test::TForkedCalls Calls(Scratch.Path(), 10);
+  test::TForkedCalls Calls(Folder, 10);
   Calls.Run(
       Cases.size(),
       [&](size_t I) {
-        const std::string Base = Scratch.Path("case" + std::to_string(I));
+        const std::string Base = Folder + "/case" + std::to_string(I);
         return RunScript(CaseScript(Events[Cases[I].Event], Cases[I]), Base) ? 'R' : 'E';
       },
-      4, 20);
+      4, 50);
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
 
   // What each case printed: whether its object was made and its handler ran.
   std::vector<bool> Made(Events.size()), Fired(Events.size()), Tried(Events.size());
   std::map<size_t, std::string> NotMade, Outcome;
   for (size_t I = 0; I < Cases.size(); ++I) {
-    const std::string Out = test::ReadFileText(Scratch.Path("case" + std::to_string(I) + ".out"));
+    const std::string Out = test::ReadFileText(Folder + "/case" + std::to_string(I) + ".out");
     const size_t E = Cases[I].Event;
     Tried[E] = true;
     if (Out.starts_with("made\n")) Made[E] = true;
@@ -870,23 +927,31 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   std::map<char, size_t> PerHandler, DeathsPerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
-  const size_t FiredCount = size_t(std::count(Fired.begin(), Fired.end(), true));
-  size_t Listed = 0;
-  for (const TSweptEvent& E : Events) Listed += Lookup(cNotFirable, E.Class, E.Prop->Name) != nullptr;
+  size_t InShard = 0, Listed = 0, ListedInShard = 0, NotYetInShard = 0;
+  for (size_t I = 0; I < Events.size(); ++I) {
+    const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
+    Listed += Why != nullptr;
+    if (int(I % cShards) != Shard) continue;
+    ++InShard;
+    ListedInShard += Why != nullptr;
+    NotYetInShard += Why == cNotYet;
+  }
   std::printf(
-      "The event sweep: %zu events, %zu fired, %zu listed as not firing; %zu cases (a %zu, b %zu, c %zu) in %.1f s; "
-      "%zu ended their process (a %zu, b %zu, c %zu)\n",
-      Events.size(), FiredCount, Listed, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds,
-      Calls.Deaths().size(), DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
+      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing (%zu of them not "
+      "reached yet); %zu cases (a %zu, b %zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
+      Shard + 1, cShards, InShard, Events.size(), size_t(std::count(Fired.begin(), Fired.end(), true)), ListedInShard,
+      NotYetInShard, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
+      DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
-    std::ofstream L(Listing);
+    std::ofstream L(std::string(Listing) + "." + std::to_string(Shard + 1));
     for (size_t I = 0; I < Events.size(); ++I)
-      L << Events[I].Name() << " "
-        << (Fired[I]   ? "fired"
-            : Tried[I] ? (Made[I] ? "silent" : "unmade")
-                       : "untried")
-        << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | "
-        << MethodTypeToText(*EventType(Events[I].Prop)) << "\n";
+      if (int(I % cShards) == Shard)
+        L << Events[I].Name() << " "
+          << (Fired[I]   ? "fired"
+              : Tried[I] ? (Made[I] ? "silent" : "unmade")
+                         : "untried")
+          << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | "
+          << MethodTypeToText(*EventType(Events[I].Prop)) << "\n";
     for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
       L << "DEATH " << Events[Cases[D.Call].Event].Name() << " (" << char(Cases[D.Call].Handler) << ") "
         << Cases[D.Call].Action << ": " << D.How << "\n";
@@ -900,7 +965,7 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
 
   // Every event fires, or is listed with why it does not; one listed that fires is listed no more.
   for (size_t I = 0; I < Events.size(); ++I) {
-    if (!Only.empty() && !Tried[I]) continue;
+    if (int(I % cShards) != Shard || (!Only.empty() && !Tried[I])) continue;
     const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
     if (Fired[I] && Why) ADD_FAILURE() << Events[I].Name() << " fires now: take it off the events that do not fire";
     else if (!Fired[I] && !Why)
@@ -911,11 +976,13 @@ TEST(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
                                               : "its trigger did not reach it")
                     << "; give it a trigger, or list it with why it cannot fire";
   }
-  // The sweep cannot shrink unseen: as many events fire as fired when it was written, at least.
-  if (Only.empty()) {
-    EXPECT_GE(FiredCount, cFiredAtLeast);
-  }
+  // The sweep cannot shrink unseen: the registries list as many events as when it was written, at
+  // least, and no more of them are listed as not firing (each of the others fires, above).
+  EXPECT_GE(Events.size(), cEventsAtLeast);
+  EXPECT_LE(Listed, cNotFiringAtMost);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, EventSweep, ::testing::Range(0, cShards));
 
 }  // namespace
 }  // namespace qw

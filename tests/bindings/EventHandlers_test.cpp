@@ -6,14 +6,10 @@
 // Each of the first cases ended the program with a signal; the last ones held already.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
+#include "HostRun.h"
 
 namespace qw {
 namespace {
@@ -114,23 +110,11 @@ constexpr TEventCase cCases[] = {
 
 /// What `quillwork run` printed for the case's script, with its exit code.
 std::string RunCase(const test::TTempFolder& Folder, const TEventCase& Case, int& ExitCode) {
-  const std::string Script = Folder.Path("handler.pas");
-  std::ofstream Out(Script);
-  Out << cHandlers << "\nbegin\n  Runs := 0;\n  " << Case.Setup << "\n  try\n    " << Case.Trigger
-      << ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\n";
+  std::string Text = std::string(cHandlers) + "\nbegin\n  Runs := 0;\n  " + Case.Setup + "\n  try\n    " + Case.Trigger +
+                     ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\n";
   if (*Case.Gone)
-    Out << "  try\n    " << Case.Gone << ";\n    WriteLn('still there');\n  except\n    WriteLn('gone');\n  end;\n";
-  Out << "end.\n";
-  Out.close();
-  const std::string Command = "cd '" + Folder.Path() + "' && QUILLWORK_HEADLESS=1 HOME='" + Folder.Path() + "' " +
-                              QW_HOST_PROGRAM + " run '" + Script + "' 2>&1";
-  std::string Printed;
-  FILE* P = popen(Command.c_str(), "r");
-  char Buffer[4096];
-  for (size_t N; (N = fread(Buffer, 1, sizeof Buffer, P)) > 0;) Printed.append(Buffer, N);
-  const int Status = pclose(P);
-  ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  return Printed;
+    Text += std::string("  try\n    ") + Case.Gone + ";\n    WriteLn('still there');\n  except\n    WriteLn('gone');\n  end;\n";
+  return test::RunHostScript(Folder, "handler.pas", Text + "end.\n", ExitCode);
 }
 
 std::vector<std::string> Lines(const std::string& Text) {

@@ -151,17 +151,23 @@ void Pop(size_t Depth) { Marks.Stack.resize(std::min(Depth, Marks.Stack.size()))
 
 }  // namespace
 
-TOperationScope::TOperationScope(TObject* Obj, TFreeAtEnd FreeAtEnd)
-    : FDepth(Marks.Stack.size()), FFreeAtEnd(FreeAtEnd) {
-  Marks.Stack.push_back({Obj, TMarkKind::Operation, {}, nullptr});
+// Every call a script makes passes here twice: the thread's marks are found once per scope, and
+// nothing more is asked while no object waits to be freed.
+TOperationScope::TOperationScope(TObject* Obj, TFreeAtEnd FreeAtEnd) : FMarks(&Marks), FFreeAtEnd(FreeAtEnd) {
+  std::vector<TMark>& Stack = static_cast<TThreadMarks*>(FMarks)->Stack;
+  FDepth = Stack.size();
+  Stack.push_back({Obj, TMarkKind::Operation, {}, nullptr});
 }
 
 bool TOperationScope::End() {
   FOpen = false;
-  Pop(FDepth);
+  std::vector<TMark>& Stack = static_cast<TThreadMarks*>(FMarks)->Stack;
+  if (FDepth < Stack.size()) Stack.resize(FDepth);
+  if (WaitingCount.load(std::memory_order_relaxed) == 0 && !static_cast<TThreadMarks*>(FMarks)->KeptError)
+    return false;  // nothing to free, no error kept
   switch (FFreeAtEnd) {
     case TFreeAtEnd::Always: return true;
-    case TFreeAtEnd::Outermost: return Marks.Stack.empty();
+    case TFreeAtEnd::Outermost: return Stack.empty();
     case TFreeAtEnd::Never: return false;
   }
   return false;
@@ -174,13 +180,16 @@ TOperationScope::~TOperationScope() {
     if (End()) FreeReady(false);
   } catch (...) {
   }
-  if (std::uncaught_exceptions() > 0 && Marks.FreeNesting == 0 && !InnermostOperation()) Marks.KeptError = nullptr;
+  auto* M = static_cast<TThreadMarks*>(FMarks);
+  if (M->KeptError && M->FreeNesting == 0 && std::uncaught_exceptions() > 0 && !InnermostOperation())
+    M->KeptError = nullptr;
 }
 
 void TOperationScope::Finish() {
   if (!End()) return;
   FreeReady(false);
-  if (Marks.KeptError && Marks.FreeNesting == 0) std::rethrow_exception(std::exchange(Marks.KeptError, nullptr));
+  auto* M = static_cast<TThreadMarks*>(FMarks);
+  if (M->KeptError && M->FreeNesting == 0) std::rethrow_exception(std::exchange(M->KeptError, nullptr));
 }
 
 TEventScope::TEventScope(std::string_view Event, TObject* Instance, std::span<TObject* const> Objects)

@@ -39,6 +39,7 @@ public:
 private:
   /// Pops the mark; answers whether what waited may be freed now.
   bool End();
+  void* FMarks;  // the thread's marks, found once
   size_t FDepth;
   TFreeAtEnd FFreeAtEnd;
   bool FOpen = true;

@@ -10,6 +10,7 @@
 #include "base/AtomicFile.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "server/EndingObjects.h"
 
 using namespace qw;
 using namespace qw::RT_Sch;
@@ -51,6 +52,47 @@ TPortIO IOOf(const WideString& Text) {
   return ePortUnspecified;
 }
 
+/// Who asked to be told when an object ends, and whether it has: the object's IEndingObject,
+/// counted as the object is.
+class TEndWatch final : public IEndingObject {
+public:
+  explicit TEndWatch(IInterface& Owner) : FOwner(Owner) {}
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override {
+    if (IID != IEndingObject::IID) return FOwner.QueryInterface(IID, Obj);
+    *Obj = this;
+    AddRef();
+    return S_OK;
+  }
+  Integer AddRef() override { return FOwner.AddRef(); }
+  Integer Release() override { return FOwner.Release(); }
+  HRESULT AdviseEnd(IEndSink* Sink) override {
+    if (FEnded) return E_FAIL;
+    FSinks.push_back(Sink);
+    return S_OK;
+  }
+  HRESULT UnadviseEnd(IEndSink* Sink) override {
+    std::erase(FSinks, Sink);
+    return S_OK;
+  }
+  bool Ended() const { return FEnded; }
+  /// Tells everyone who asked, once; a sink may leave (and its holder let go of the object) as it
+  /// is told.
+  void End() {
+    if (std::exchange(FEnded, true)) return;
+    for (IEndSink* Sink : std::exchange(FSinks, {})) Sink->ObjectEnded();
+  }
+
+private:
+  IInterface& FOwner;
+  std::vector<IEndSink*> FSinks;
+  bool FEnded = false;
+};
+
+/// The failure of an operation on what a sheet handed out before it was reloaded or closed.
+HRESULT Gone() {
+  return SafeCall([] { throw std::runtime_error("the object's sheet was reloaded or closed since"); });
+}
+
 /// What every object answers: its kind, text, place, owner and the objects it holds.
 template <class Fake, class Base = TSchNode>
 class TNodeOf : public Fake, public Base {
@@ -58,8 +100,10 @@ public:
   template <class... A>
   explicit TNodeOf(TObjectId K, A&&... Args) : Base(std::forward<A>(Args)...) {
     this->Kind = K;
+    this->FakeAnswer(IEndingObject::IID, &FWatch);
   }
   ISch_BasicContainer* Container() override { return this; }
+  bool Held() const override { return this->FakeRefCount() > 0; }
 
   /// The object's identity in robot messages: the node.
   HRESULT I_ObjectAddress(Pointer* R) override {
@@ -110,17 +154,41 @@ protected:
     if (this->Sheet) this->Sheet->Modified = true;
     return S_OK;
   }
+  void TellEnded() override { FWatch.End(); }
+
+private:
+  TEndWatch FWatch{*static_cast<Fake*>(this)};
 };
 
+class TSchIterator;
+
+/// The iterators that live, so that those over a sheet end when it is reloaded or closed.
+std::vector<TSchIterator*>& LiveIterators() {
+  static std::vector<TSchIterator*> Iterators;
+  return Iterators;
+}
+
 /// Walks the children of a node at the moment of FirstSchObject, the kinds of the filter only;
-/// with every level, their children too, depth first.
+/// with every level, their children too, depth first. It holds its node and what it found, and
+/// ends with the node's sheet's objects: it then finds nothing.
 class TSchIterator final : public TFakeISch_Iterator {
 public:
-  explicit TSchIterator(TSchNode& Owner) : FOwner(Owner) {}
+  explicit TSchIterator(TSchNode& Owner) : FOwner(Owner), FOwnerRef(Owner.Container()) {
+    FakeAnswer(IEndingObject::IID, &FWatch);
+    LiveIterators().push_back(this);
+  }
+  ~TSchIterator() { std::erase(LiveIterators(), this); }
   Integer Release() override {
     const Integer N = TFakeISch_Iterator::Release();
     if (N == 0) delete this;
     return N;
+  }
+  /// Whether the iterator walks objects of the sheet.
+  bool Over(const TSchSheet& Sheet) const { return !FWatch.Ended() && (&FOwner == &Sheet || FOwner.Sheet == &Sheet); }
+  void End() {
+    FFound.clear();
+    FOwnerRef = nullptr;
+    FWatch.End();
   }
   HRESULT SetState_FilterAll() override {
     FKinds.reset();
@@ -135,27 +203,35 @@ public:
     return S_OK;
   }
   HRESULT FirstSchObject(ISch_BasicContainer** R) override {
+    *R = nullptr;
+    if (FWatch.Ended()) return Gone();
     FFound.clear();
     Collect(FOwner);
     FNext = 0;
     return NextSchObject(R);
   }
   HRESULT NextSchObject(ISch_BasicContainer** R) override {
-    return Give(FNext < FFound.size() ? FFound[FNext++]->Container() : nullptr, R);
+    *R = nullptr;
+    if (FWatch.Ended()) return Gone();
+    // An object found that has ended since (it moved to a sheet that was reloaded) is passed by.
+    while (FNext < FFound.size() && NodeOf(FFound[FNext].Get())->Ended()) ++FNext;
+    return Give(FNext < FFound.size() ? FFound[FNext++].Get() : nullptr, R);
   }
 
 private:
   void Collect(const TSchNode& Node) {
     for (const std::unique_ptr<TSchNode>& C : Node.Children) {
-      if (!FKinds || FKinds->Contains(C->Kind)) FFound.push_back(C.get());
+      if (!FKinds || FKinds->Contains(C->Kind)) FFound.emplace_back(C->Container());
       if (FDepth == eIterateAllLevels) Collect(*C);
     }
   }
   TSchNode& FOwner;
+  ComPtr<ISch_BasicContainer> FOwnerRef;
   std::optional<TObjectSet> FKinds;
   TIterationDepth FDepth = eIterateFirstLevel;
-  std::vector<TSchNode*> FFound;
+  std::vector<ComPtr<ISch_BasicContainer>> FFound;
   size_t FNext = 0;
+  TEndWatch FWatch{*static_cast<ISch_Iterator*>(this)};
 };
 
 template <class Fake, class Base>
@@ -197,6 +273,7 @@ template <class Fake, class Base>
 HRESULT TNodeOf<Fake, Base>::AddSchObject(ISch_BasicContainer* AObject) {
   TSchNode* Node = NodeOf(AObject);
   if (!Node) return E_INVALIDARG;
+  if (this->Ended() || Node->Ended()) return Gone();
   // The objects above this one, up to its sheet or to the object no sheet holds that it belongs
   // to; an object cannot take itself or one that holds it.
   int Above = 0;
@@ -215,6 +292,7 @@ HRESULT TNodeOf<Fake, Base>::AddSchObject(ISch_BasicContainer* AObject) {
 
 template <class Fake, class Base>
 HRESULT TNodeOf<Fake, Base>::RemoveSchObject(ISch_BasicContainer* AObject) {
+  if (this->Ended()) return Gone();
   TSchNode* Node = NodeOf(AObject);
   std::unique_ptr<TSchNode> Taken = Node ? TakeOut(this->Children, Node) : nullptr;
   if (!Taken) return E_INVALIDARG;
@@ -226,6 +304,8 @@ HRESULT TNodeOf<Fake, Base>::RemoveSchObject(ISch_BasicContainer* AObject) {
 
 template <class Fake, class Base>
 HRESULT TNodeOf<Fake, Base>::SchIterator_Create(ISch_Iterator** R) {
+  *R = nullptr;
+  if (this->Ended()) return Gone();
   auto* It = new TSchIterator(*this);
   It->AddRef();
   *R = It;
@@ -323,6 +403,11 @@ using TSheetNameNode = TNodeOf<TFakeISch_SheetName>;
 
 }  // namespace
 
+void TSchNode::End() {
+  if (std::exchange(FEnded, true)) return;
+  TellEnded();
+}
+
 TSchNode* TSchNode::Child(TObjectId K) const {
   for (const std::unique_ptr<TSchNode>& C : Children)
     if (C->Kind == K) return C.get();
@@ -366,16 +451,23 @@ std::unique_ptr<TSchNode> MakeSchNode(TObjectId Kind) {
 
 namespace {
 
-/// The document the host holds for a sheet: loading and saving its file.
+/// The document the host holds for a sheet: loading and saving its file. A closed sheet's
+/// document ends with it: it loads and saves nothing.
 class TSheetDocument : public RT_ClientServerInterface::TFakeIServerDocument {
 public:
-  TSheetDocument(TSchSheet& Sheet, TSchServerModule& Module) : FSheet(Sheet), FModule(Module) {}
+  TSheetDocument(TSchSheet& Sheet, TSchServerModule& Module) : FSheet(Sheet), FModule(Module) {
+    FakeAnswer(IEndingObject::IID, &FWatch);
+  }
   HRESULT DoFileLoad(LongBool* R) override {
+    *R = false;
+    if (FSheet.Closed) return Closed();
     std::string Error;
     *R = FSheet.Load(Error);
     return S_OK;
   }
   HRESULT DoFileSave(const WideString&, LongBool* R) override {
+    *R = false;
+    if (FSheet.Closed) return Closed();
     std::string Error;
     *R = FSheet.Save(Error);
     if (*R) FSheet.Modified = false;
@@ -398,15 +490,23 @@ public:
     return S_OK;
   }
   HRESULT GetServerModule(IServerModule** R) override { return Give<IServerModule>(&FModule, R); }
+  bool Held() const { return FakeRefCount() > 0; }
+  void End() { FWatch.End(); }
 
 private:
+  static HRESULT Closed() {
+    return SafeCall([] { throw std::runtime_error("the document is closed"); });
+  }
   TSchSheet& FSheet;
   TSchServerModule& FModule;
+  TEndWatch FWatch{*static_cast<IServerDocument*>(this)};
 };
 
 class TSheetNode : public TNodeOf<TFakeISch_Sheet, TSchSheet> {
 public:
   using TNodeOf::TNodeOf;
+  /// The sheet waits for those who hold its document too.
+  bool Held() const override;
   HRESULT GetState_DocumentName(WideString* R) override {
     *R = FileName;
     return S_OK;
@@ -439,6 +539,32 @@ TSchSheet::TSchSheet(TSchServerModule& Module, WideString AFileName)
 }
 
 TSchSheet::~TSchSheet() = default;
+
+bool TSheetNode::Held() const { return FakeRefCount() > 0 || DocumentHeld(); }
+
+bool TSchSheet::DocumentHeld() const { return FImpl->Document->Held(); }
+
+void TSchSheet::EndObjects() {
+  // The iterators over them first: they hold what they found.
+  std::vector<ComPtr<ISch_Iterator>> Iterators;
+  for (TSchIterator* It : LiveIterators())
+    if (It->Over(*this)) Iterators.emplace_back(It);
+  for (const ComPtr<ISch_Iterator>& It : Iterators) static_cast<TSchIterator*>(It.Get())->End();
+  Iterators.clear();
+  std::vector<std::unique_ptr<TSchNode>> Nodes = std::move(Children);
+  Children.clear();
+  for (std::unique_ptr<TSchNode>& N : Removed) Nodes.push_back(std::move(N));
+  Removed.clear();
+  std::erase_if(PendingRedraws, [this](const TSchNode* N) { return N != this; });
+  Module.Retire(std::move(Nodes));
+}
+
+void TSchSheet::Close() {
+  if (std::exchange(Closed, true)) return;
+  EndObjects();
+  FImpl->Document->End();
+  End();
+}
 
 ISch_BasicContainer* TSchSheet::Container() { return Intf(); }
 
@@ -593,7 +719,8 @@ bool TSchSheet::Read(std::string_view Content, std::string& Error) {
     Open.emplace_back(Depth, Placed);
   }
   if (LineNo == 0) return Fail("not a sheet file");
-  Children.clear();
+  // What the sheet held before ends: scripts may hold it, but it is no part of the sheet now.
+  EndObjects();
   for (std::unique_ptr<TSchNode>& N : Top) Adopt(std::move(N));
   Comments = std::move(Notes);
   Modified = false;
@@ -661,6 +788,9 @@ public:
     return S_OK;
   }
 
+  /// The object has ended: what its modification kept goes.
+  void Forget(const TSchNode* Node) { FBegun.erase(const_cast<TSchNode*>(Node)); }
+
 private:
   /// The object of the address a script passed; nil for an address that is no object of the
   /// open sheets (a number is never taken on trust).
@@ -697,6 +827,7 @@ public:
     *ASchObject = nullptr;
     return S_OK;
   }
+  TRobotManager& Robots() { return FRobots; }
 
 private:
   TSchServerModule& FModule;
@@ -714,7 +845,31 @@ TSchServerModule::TSchServerModule() : FImpl(new TImpl(*this)) {
   FakeAnswer(ISch_ServerInterface::IID, static_cast<ISch_ServerInterface*>(&FImpl->Server));
 }
 
-TSchServerModule::~TSchServerModule() = default;
+TSchServerModule::~TSchServerModule() {
+  // Those who hold what the sheets handed out are told before it goes.
+  for (const std::unique_ptr<TSchSheet>& S : Sheets) S->Close();
+}
+
+void TSchServerModule::Retire(std::vector<std::unique_ptr<TSchNode>> Nodes) {
+  std::vector<std::unique_ptr<TSchNode>> All;
+  while (!Nodes.empty()) {
+    std::unique_ptr<TSchNode> N = std::move(Nodes.back());
+    Nodes.pop_back();
+    for (std::unique_ptr<TSchNode>& C : N->Children) Nodes.push_back(std::move(C));
+    N->Children.clear();
+    All.push_back(std::move(N));
+  }
+  for (const std::unique_ptr<TSchNode>& N : All) {
+    FImpl->Server.Robots().Forget(N.get());
+    N->Parent = nullptr;
+    N->Sheet = nullptr;
+    N->End();
+  }
+  // Those retired before that no one holds any longer go too.
+  std::erase_if(FRetired, [](const std::unique_ptr<TSchNode>& N) { return !N->Held(); });
+  for (std::unique_ptr<TSchNode>& N : All)
+    if (N->Held()) FRetired.push_back(std::move(N));
+}
 
 HRESULT TSchServerModule::GetModuleName(WideString* Result) {
   *Result = u"SCH";
@@ -748,7 +903,12 @@ HRESULT TSchServerModule::DestroyDocument(IServerDocument* ADocument) {
   auto It = std::find_if(Sheets.begin(), Sheets.end(), [ADocument](const auto& S) { return S->Document() == ADocument; });
   if (It == Sheets.end()) return E_INVALIDARG;
   if (Current == It->get()) Current = nullptr;
+  std::unique_ptr<TSchSheet> Sheet = std::move(*It);
   Sheets.erase(It);
+  Sheet->Close();
+  std::vector<std::unique_ptr<TSchNode>> Closed;
+  Closed.push_back(std::move(Sheet));
+  Retire(std::move(Closed));
   return S_OK;
 }
 

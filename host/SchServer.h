@@ -39,6 +39,19 @@ public:
   TSchNode* Child(qw::RT_Sch::TObjectId K) const;
   /// Takes the child in: its parent and sheet become this one's.
   TSchNode* Adopt(std::unique_ptr<TSchNode> Node);
+
+  /// Whether anything outside the sheets holds the object: a script, through its interfaces.
+  virtual bool Held() const = 0;
+  /// The object has left its sheet for good (the sheet was reloaded or closed): those who hold it
+  /// are told (IEndingObject), and it changes nothing from now on.
+  void End();
+  bool Ended() const { return FEnded; }
+
+protected:
+  virtual void TellEnded() = 0;
+
+private:
+  bool FEnded = false;
 };
 
 /// A new object of the kind (nil for a kind the sheets do not hold), belonging to no sheet yet.
@@ -67,6 +80,7 @@ public:
   TSchSheet(TSchServerModule& Module, qw::WideString FileName);
   ~TSchSheet() override;
   qw::RT_Sch::ISch_BasicContainer* Container() override;
+  bool Held() const override { return DocumentHeld(); }
   qw::RT_Sch::ISch_Sheet* Intf();
   qw::RT_ClientServerInterface::IServerDocument* Document();
 
@@ -83,8 +97,18 @@ public:
   bool Save(std::string& Error) const;
   /// The sheet's text, as its file holds it.
   std::string Write() const;
-  /// Objects a script removed: kept until the sheet goes, as scripts may still hold them.
+  /// Objects a script removed: kept until the sheet is reloaded or goes, as scripts may still hold
+  /// them.
   std::vector<std::unique_ptr<TSchNode>> Removed;
+  /// Ends what the sheet handed out (its objects, those removed from it, the iterators over them),
+  /// as when it is reloaded: the objects go, or wait ended for those who hold them to let go.
+  void EndObjects();
+  /// Closes the sheet: its objects end (EndObjects), and so do the sheet and its document, which
+  /// load and save nothing from then on.
+  void Close();
+  bool Closed = false;
+  /// Whether anything holds the sheet's document.
+  bool DocumentHeld() const;
 
   TSchServerModule& Module;
   /// How deep LockViewUpdate calls nest; while locked, redraws wait for the last unlock, which
@@ -94,6 +118,9 @@ public:
   /// Asks the listeners to redraw the object (the sheet: all of it), now or at the last unlock.
   void Invalidate(const TSchNode& Object);
   void UnlockView();
+
+protected:
+  void TellEnded() override {}
 
 private:
   struct TImpl;
@@ -121,8 +148,13 @@ public:
   std::vector<std::function<void(const TSchNotice&)>> Listeners;
   void Notify(const TSchNotice& Notice) const;
   TSchSheet* FindSheet(const qw::WideString& FileName) const;
+  /// Ends the objects, and those below them, each for itself: one that is held waits, ended, among
+  /// the retired objects until no one holds it; the others go now.
+  void Retire(std::vector<std::unique_ptr<TSchNode>> Nodes);
 
 private:
+  /// Ended objects (sheets among them) that were still held when they ended.
+  std::vector<std::unique_ptr<TSchNode>> FRetired;
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
 };

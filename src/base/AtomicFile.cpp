@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Paths.h"
 
 namespace qw {
@@ -89,6 +90,7 @@ bool Regular(const struct stat& S) {
 // Opens an existing regular file for reading. Something else is refused before it is opened
 // where possible, and without waiting (a FIFO without a writer) where it changed meanwhile.
 int OpenRegular(const AnsiString& FileName) {
+  if (!FileNameUsable(FileName)) return -1;
   struct stat S;
   if (stat(FileName.c_str(), &S) == 0 && !Regular(S)) return -1;
   TFd F{open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
@@ -99,6 +101,7 @@ int OpenRegular(const AnsiString& FileName) {
 // The file that FileName finally names: symbolic links are followed (a relative one from its own
 // folder) to a file that is not a link, or that is missing and which a write then creates.
 bool ResolveLinks(std::string_view FileName, AnsiString& Target) {
+  if (!FileNameUsable(FileName)) return false;
   Target = AnsiString(FileName);
   for (int Links = 0; Links <= 40; ++Links) {
     struct stat S;
@@ -295,14 +298,14 @@ AnsiString ReadFileOrRaise(std::string_view FileName) {
   AnsiString Content;
   if (!ReadFileContent(FileName, Content)) {
     const int Err = errno;
-    throw EFOpenError("Cannot open file \"%s\". %s", {AnsiString(FileName), FileErrorText(Err)});
+    throw EFOpenError("Cannot open file \"%s\". %s", {FileNameText(FileName), FileErrorText(Err)});
   }
   return Content;
 }
 
 TFileIdentity FileIdentity(std::string_view FileName) {
   struct stat S;
-  return stat(AnsiString(FileName).c_str(), &S) == 0 ? IdentityOf(S) : TFileIdentity{};
+  return FileNameUsable(FileName) && stat(AnsiString(FileName).c_str(), &S) == 0 ? IdentityOf(S) : TFileIdentity{};
 }
 
 bool WriteFileAtomic(std::string_view FileName, std::string_view Content, Cardinal NewFileMode,

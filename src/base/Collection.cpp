@@ -78,6 +78,7 @@ TCollectionItem* TCollection::Add() {
 }
 
 void TCollection::Assign(TPersistent* Source) {
+  if (Source == this) return;  // clearing first would lose what it copies
   auto* From = dynamic_cast<TCollection*>(Source);
   if (!From) return TPersistent::Assign(Source);
   TUpdateScope Update(*this);

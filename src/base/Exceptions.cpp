@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/FileNameCheck.h"
 #include "base/Format.h"
 
 namespace qw {
@@ -77,6 +78,7 @@ QW_CLASS_IMPL(EThread, "Classes")
 void Abort() { throw EAbort("Operation aborted"); }
 
 AnsiString SysErrorMessage(int ErrorCode) {
+  if (ErrorCode == ENULINNAME) return "The file name holds a NUL character (#0)";
   char Buf[256];
   // GNU strerror_r may return a static string instead of filling the buffer.
   const char* Text = strerror_r(ErrorCode, Buf, sizeof Buf);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/PrivateFolder.h"
 
 namespace qw {
@@ -73,6 +74,7 @@ std::unordered_map<int, int> LockFds;
 
 int OpenWithShare(std::string_view FileName, int Flags, Cardinal Access, Cardinal Share, Cardinal Rights = 0666) {
   LockFileProblem.clear();
+  if (!FileNameUsable(FileName)) return -1;
   const int Fd = open(std::string(FileName).c_str(), Flags | O_CLOEXEC, mode_t(Rights));
   if (Fd < 0) return -1;
   struct stat S;
@@ -149,7 +151,10 @@ Integer FileWrite(int Handle, const void* Buffer, Integer Count) {
 }
 
 Int64 FileSeek(int Handle, Int64 Offset, Integer Origin) {
-  if (Origin < 0 || Origin > 2) return -1;
+  if (Origin < 0 || Origin > 2) {
+    errno = EINVAL;
+    return -1;
+  }
   static constexpr int Whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   return lseek(Handle, off_t(Offset), Whence[Origin]);
 }

@@ -14,6 +14,7 @@
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
@@ -85,15 +86,15 @@ bool StatEntry(int DirFd, const char* Path, std::string_view Name, struct stat& 
 
 bool FileExists(std::string_view FileName) {
   struct stat S;
-  return !FileName.empty() && stat(Str(FileName).c_str(), &S) == 0 && !S_ISDIR(S.st_mode);
+  return !FileName.empty() && FileNameUsable(FileName) && stat(Str(FileName).c_str(), &S) == 0 && !S_ISDIR(S.st_mode);
 }
 
 bool DirectoryExists(std::string_view Directory) {
   struct stat S;
-  return !Directory.empty() && stat(Str(Directory).c_str(), &S) == 0 && S_ISDIR(S.st_mode);
+  return !Directory.empty() && FileNameUsable(Directory) && stat(Str(Directory).c_str(), &S) == 0 && S_ISDIR(S.st_mode);
 }
 
-bool CreateDir(std::string_view Dir) { return mkdir(Str(Dir).c_str(), 0777) == 0; }
+bool CreateDir(std::string_view Dir) { return FileNameUsable(Dir) && mkdir(Str(Dir).c_str(), 0777) == 0; }
 
 bool ForceDirectories(std::string_view Dir) {
   if (Dir.empty()) throw EInOutError("Unable to create directory", 0);
@@ -104,11 +105,12 @@ bool ForceDirectories(std::string_view Dir) {
   return CreateDir(Path) || (errno == EEXIST && DirectoryExists(Path));
 }
 
-bool RemoveDir(std::string_view Dir) { return rmdir(Str(Dir).c_str()) == 0; }
+bool RemoveDir(std::string_view Dir) { return FileNameUsable(Dir) && rmdir(Str(Dir).c_str()) == 0; }
 
-bool DeleteFile(std::string_view FileName) { return unlink(Str(FileName).c_str()) == 0; }
+bool DeleteFile(std::string_view FileName) { return FileNameUsable(FileName) && unlink(Str(FileName).c_str()) == 0; }
 
 bool RenameFile(std::string_view OldName, std::string_view NewName) {
+  if (!FileNameUsable(OldName) || !FileNameUsable(NewName)) return false;
   const std::string From = Str(OldName), To = Str(NewName);
   if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -122,6 +124,7 @@ bool RenameFile(std::string_view OldName, std::string_view NewName) {
 }
 
 bool CopyFile(std::string_view ExistingFileName, std::string_view NewFileName, bool FailIfExists) {
+  if (!FileNameUsable(ExistingFileName) || !FileNameUsable(NewFileName)) return false;
   const std::string From = Str(ExistingFileName), To = Str(NewFileName);
   const int In = open(From.c_str(), O_RDONLY | O_CLOEXEC);
   if (In < 0) return false;
@@ -195,13 +198,13 @@ bool CopyFile(std::string_view ExistingFileName, std::string_view NewFileName, b
 
 Integer FileAge(std::string_view FileName) {
   struct stat S;
-  if (stat(Str(FileName).c_str(), &S) != 0 || S_ISDIR(S.st_mode)) return -1;
+  if (!FileNameUsable(FileName) || stat(Str(FileName).c_str(), &S) != 0 || S_ISDIR(S.st_mode)) return -1;
   return DosFromTime(S.st_mtim.tv_sec);
 }
 
 bool FileAge(std::string_view FileName, TDateTime& FileDateTime) {
   struct stat S;
-  if (stat(Str(FileName).c_str(), &S) != 0 || S_ISDIR(S.st_mode)) return false;
+  if (!FileNameUsable(FileName) || stat(Str(FileName).c_str(), &S) != 0 || S_ISDIR(S.st_mode)) return false;
   FileDateTime = LocalDateTime(S.st_mtim);
   return true;
 }
@@ -228,6 +231,7 @@ bool DosToTimes(Integer Age, timespec (&Times)[2]) {
 Integer FileSetDate(std::string_view FileName, Integer Age) {
   timespec Times[2];
   if (!DosToTimes(Age, Times)) return EINVAL;
+  if (!FileNameUsable(FileName)) return ENULINNAME;
   return utimensat(AT_FDCWD, Str(FileName).c_str(), Times, 0) == 0 ? 0 : errno;
 }
 
@@ -257,11 +261,13 @@ Integer FileGetAttr(std::string_view FileName) {
   const std::string Path = ExcludeTrailingPathDelimiter(FileName);
   struct stat S;
   Integer Attr;
-  if (Path.empty() || !StatEntry(AT_FDCWD, Path.c_str(), ExtractFileName(Path), S, Attr)) return -1;
+  if (Path.empty() || !FileNameUsable(Path) || !StatEntry(AT_FDCWD, Path.c_str(), ExtractFileName(Path), S, Attr))
+    return -1;
   return Attr;
 }
 
 Integer FileSetAttr(std::string_view FileName, Integer Attr) {
+  if (!FileNameUsable(FileName)) return ENULINNAME;
   const std::string Path = Str(FileName);
   struct stat S;
   if (stat(Path.c_str(), &S) != 0) return errno;
@@ -308,6 +314,7 @@ Integer FindFirst(std::string_view Path, Integer Attr, TSearchRec& F) {
   const AnsiString Mask = ExtractFileName(Path);
   if (Mask.empty()) return ERROR_FILE_NOT_FOUND;
   const AnsiString Folder = Dir.empty() ? AnsiString(".") : Dir;
+  if (!FileNameUsable(Folder)) return ERROR_PATH_NOT_FOUND;
   DIR* D = opendir(Folder.c_str());
   if (!D) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
   auto State = std::make_shared<TFindState>();
@@ -344,12 +351,13 @@ AnsiString GetCurrentDir() {
   return getcwd(Buf, sizeof Buf) ? AnsiString(Buf) : AnsiString();
 }
 
-bool SetCurrentDir(std::string_view Dir) { return chdir(Str(Dir).c_str()) == 0; }
+bool SetCurrentDir(std::string_view Dir) { return FileNameUsable(Dir) && chdir(Str(Dir).c_str()) == 0; }
 
 AnsiString GetTempFileName(std::string_view Path, std::string_view Prefix) {
   AnsiString Template = IncludeTrailingPathDelimiter(Path.empty() ? GetTempPath() : Path);
   Template += Prefix;
   Template += "XXXXXX";
+  if (!FileNameUsable(Template)) return AnsiString();
   const int Fd = mkostemp(Template.data(), O_CLOEXEC);
   if (Fd < 0) return AnsiString();
   close(Fd);
@@ -358,13 +366,13 @@ AnsiString GetTempFileName(std::string_view Path, std::string_view Prefix) {
 
 Int64 DiskFree(std::string_view Path) {
   struct statvfs S;
-  if (statvfs(Str(Path.empty() ? "." : Path).c_str(), &S) != 0) return -1;
+  if (!FileNameUsable(Path) || statvfs(Str(Path.empty() ? "." : Path).c_str(), &S) != 0) return -1;
   return Int64(S.f_bavail) * Int64(S.f_frsize);
 }
 
 Int64 DiskSize(std::string_view Path) {
   struct statvfs S;
-  if (statvfs(Str(Path.empty() ? "." : Path).c_str(), &S) != 0) return -1;
+  if (!FileNameUsable(Path) || statvfs(Str(Path.empty() ? "." : Path).c_str(), &S) != 0) return -1;
   return Int64(S.f_blocks) * Int64(S.f_frsize);
 }
 

@@ -6,6 +6,7 @@
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Files.h"
+#include "base/FileNameCheck.h"
 #include "base/Format.h"
 #include "base/ProfileStrings.h"
 #include "base/StringList.h"
@@ -23,7 +24,7 @@ QW_CLASS_IMPL(TMemIniFile, "IniFiles")
 namespace {
 
 [[noreturn]] void RaiseWriteError(const AnsiString& FileName, const AnsiString& Reason) {
-  throw EIniFileException(Format("Unable to write to %s: %s", {FileName, Reason}));
+  throw EIniFileException(Format("Unable to write to %s: %s", {FileNameText(FileName), Reason}));
 }
 
 [[noreturn]] void RaiseWriteError(const AnsiString& FileName) { RaiseWriteError(FileName, FileErrorText(errno)); }

@@ -132,7 +132,8 @@ void TList::SetCount(Integer NewCount) {
   if (NewCount > FCapacity) SetCapacity(NewCount);
   if (NewCount > Count()) FList.resize(size_t(NewCount), nullptr);
   else
-    for (Integer I = Count() - 1; I >= NewCount; --I) Delete(I);
+    // Freeing an item may take others with it (a list that drops what is freed elsewhere).
+    while (Count() > NewCount) Delete(Count() - 1);
 }
 
 void TList::Sort(TListSortCompare Compare) {
@@ -159,7 +160,7 @@ void TList::Assign(TList* ListA, TListAssignOp Op, TList* ListB) {
       for (Integer I = 0; I < Source->Count(); ++I) Add(Source->Get(I));
       break;
     case laAnd:
-      for (Integer I = Count() - 1; I >= 0; --I)
+      for (Integer I = Count() - 1; I >= 0; I = std::min(I, Count()) - 1)
         if (!InSource(Get(I))) Delete(I);
       break;
     case laOr:
@@ -170,13 +171,13 @@ void TList::Assign(TList* ListA, TListAssignOp Op, TList* ListB) {
       std::vector<void*> Missing;
       for (Integer I = 0; I < Source->Count(); ++I)
         if (IndexOf(Source->Get(I)) < 0) Missing.push_back(Source->Get(I));
-      for (Integer I = Count() - 1; I >= 0; --I)
+      for (Integer I = Count() - 1; I >= 0; I = std::min(I, Count()) - 1)
         if (InSource(Get(I))) Delete(I);
       for (void* Item : Missing) Add(Item);
       break;
     }
     case laSrcUnique:
-      for (Integer I = Count() - 1; I >= 0; --I)
+      for (Integer I = Count() - 1; I >= 0; I = std::min(I, Count()) - 1)
         if (InSource(Get(I))) Delete(I);
       break;
     case laDestUnique: {
@@ -240,10 +241,11 @@ Integer TComponentList::Remove(TComponent* Component) { return TObjectList::Remo
 TComponent* TComponentList::Items(Integer Index) const { return static_cast<TComponent*>(TObjectList::Items(Index)); }
 
 void TComponentList::HandleFreeNotify(TComponent* Component) {
-  // The component is on its way out: drop it without freeing it again.
+  // The component is on its way out: drop it, every time it is listed, without freeing it again.
   bool Owns = OwnsObjects();
   SetOwnsObjects(false);
-  Extract(Component);
+  while (Extract(Component)) {
+  }
   SetOwnsObjects(Owns);
 }
 
@@ -252,7 +254,8 @@ void TComponentList::Notify(void* Ptr, TListNotification Action) {
   if (Action == lnAdded) {
     if (!FNexus) FNexus = new TComponentListNexus(this);
     FNexus->FreeNotification(Component);
-  } else if (FNexus && (Action == lnExtracted || Action == lnDeleted)) {
+  } else if (FNexus && (Action == lnExtracted || Action == lnDeleted) && IndexOf(Component) < 0) {
+    // Still watched while listed again: freeing it (here or elsewhere) drops the other entries.
     FNexus->RemoveFreeNotification(Component);
   }
   TObjectList::Notify(Ptr, Action);

@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
@@ -80,6 +82,10 @@ HMODULE LoadLibrary(std::string_view FileName) {
     }
     ++M->Loads;
     return M;
+  }
+  if (!FileNameUsable(FileName)) {
+    LastError = SysErrorMessage(ENULINNAME);
+    return nullptr;
   }
   void* Dl = dlopen(AnsiString(FileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Dl) {

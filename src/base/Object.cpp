@@ -7,6 +7,7 @@
 #include "base/Com.h"
 #include "base/Exceptions.h"
 #include "base/Hooks.h"
+#include "base/Lifetime.h"
 #include "base/TypInfo.h"
 
 namespace qw {
@@ -87,6 +88,7 @@ void SetObjectFreeHook(void (*Hook)(TObject* Obj)) { ObjectFreeHook.store(Hook, 
 TObject::~TObject() {
   // The last word of every object: free notification for objects that are not components.
   if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(this);
+  detail::ObjectDestroyed(this);
 }
 
 void* TObject::InterfaceOf(const GUID&) { return nullptr; }
@@ -101,6 +103,7 @@ bool TObject::GetInterface(const GUID& IID, void** Obj) {
 
 void Free(TObject* Obj) {
   if (!Obj) return;
+  detail::TFreeNesting Nesting;
   Obj->BeforeDestruction();
   delete Obj;
 }

@@ -19,6 +19,7 @@
 
 #include "base/Clock.h"
 #include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
@@ -171,6 +172,8 @@ struct TSpawnSetup {
 
 TProcess::TProcess(const TProcessStartInfo& Info) : FState(std::make_shared<TState>()) {
   if (Info.Arguments.empty()) throw EOSError("No program to run", DWORD(EINVAL));
+  if (!FileNameUsable(Info.Arguments[0]) || !FileNameUsable(Info.WorkingFolder))
+    RaiseSpawnError(FileNameText(Info.Arguments[0]), ENULINNAME);
   const AnsiString Program = ResolveProgram(Info.Arguments[0]);
   if (Program.empty()) RaiseSpawnError(Info.Arguments[0], ENOENT);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -115,7 +116,13 @@ Integer THandleStream::Write(const void* Buffer, Integer Count) {
   return std::max(FileWrite(FHandle, Buffer, Count), 0);
 }
 
-Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) { return FileSeek(FHandle, Offset, Integer(Origin)); }
+Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  const Int64 Result = FileSeek(FHandle, Offset, Integer(Origin));
+  // A position the file cannot have is refused, so that the next write does not land where the
+  // stream was before. A pipe has no position and answers -1, as before.
+  if (Result < 0 && errno != ESPIPE) throw EStreamError("Stream position out of range: %s", {SysErrorMessage(errno)});
+  return Result;
+}
 
 void THandleStream::SetSize(Int64 NewSize) {
   Seek(NewSize, soBeginning);
@@ -130,14 +137,25 @@ TFileStream::TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights)
     : THandleStream(FileStreamOpen(FileName, Mode, Rights)), FFileName(FileName) {
   if (FHandle >= 0) return;
   AnsiString Reason = FileOpenErrorText(errno);
-  if (Mode == fmCreate) throw EFCreateError("Cannot create file \"%s\". %s", {FileName, Reason});
-  throw EFOpenError("Cannot open file \"%s\". %s", {FileName, Reason});
+  if (Mode == fmCreate) throw EFCreateError("Cannot create file \"%s\". %s", {FileNameText(FileName), Reason});
+  throw EFOpenError("Cannot open file \"%s\". %s", {FileNameText(FileName), Reason});
 }
 
 TFileStream::~TFileStream() { FileClose(FHandle); }  // also gives up the share mode
 
 // ---------------------------------------------------------------------------------------
 // Memory streams
+
+namespace {
+
+/// Base moved by Offset, held at the ends of Int64's range instead of wrapping around.
+Int64 MovedPosition(Int64 Base, Int64 Offset) {
+  Int64 Result;
+  if (__builtin_add_overflow(Base, Offset, &Result)) return Offset > 0 ? MaxInt64 : -MaxInt64 - 1;
+  return Result;
+}
+
+}  // namespace
 
 void TCustomMemoryStream::SetPointer(void* Ptr, Int64 Size) {
   FMemory = Ptr;
@@ -156,8 +174,8 @@ Integer TCustomMemoryStream::Read(void* Buffer, Integer Count) {
 Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   switch (Origin) {
     case soBeginning: FPosition = Offset; break;
-    case soCurrent: FPosition += Offset; break;
-    case soEnd: FPosition = FSize + Offset; break;
+    case soCurrent: FPosition = MovedPosition(FPosition, Offset); break;
+    case soEnd: FPosition = MovedPosition(FSize, Offset); break;
   }
   return FPosition;
 }
@@ -199,6 +217,8 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
 
 void* TMemoryStream::Realloc(Int64& NewCapacity) {
   constexpr Int64 MemoryDelta = 0x2000;
+  // No memory holds what would pass Int64's range once rounded up.
+  if (NewCapacity > MaxInt64 - MemoryDelta) throw EStreamError("Out of memory while expanding memory stream");
   if (NewCapacity > 0 && NewCapacity != Size()) NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
   void* Result = Memory();
   if (NewCapacity == FCapacity) return Result;
@@ -220,9 +240,9 @@ void TMemoryStream::SetSize(Int64 NewSize) {
 }
 
 Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
-  if (FPosition < 0 || Count < 0) return 0;
-  Int64 Pos = FPosition + Count;
-  if (Pos <= 0) return 0;
+  // Nothing is written where the end would pass the largest position.
+  Int64 Pos;
+  if (FPosition < 0 || Count < 0 || __builtin_add_overflow(FPosition, Int64(Count), &Pos) || Pos == 0) return 0;
   Int64 OldSize = Size();
   if (Pos > OldSize) {
     // Grown by half at least, so a long run of writes copies the memory a few times only.
@@ -259,8 +279,8 @@ Integer TStringStream::Write(const void* Buffer, Integer Count) {
 Int64 TStringStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   switch (Origin) {
     case soBeginning: FPosition = Offset; break;
-    case soCurrent: FPosition += Offset; break;
-    case soEnd: FPosition = Int64(FDataString.size()) + Offset; break;
+    case soCurrent: FPosition = MovedPosition(FPosition, Offset); break;
+    case soEnd: FPosition = MovedPosition(Int64(FDataString.size()), Offset); break;
   }
   FPosition = std::clamp<Int64>(FPosition, 0, Int64(FDataString.size()));
   return FPosition;

@@ -120,6 +120,7 @@ void TStrings::AddStrings(TStrings* Strings) {
 }
 
 void TStrings::Assign(TPersistent* Source) {
+  if (Source == this) return;  // clearing first would lose what it copies
   auto* From = dynamic_cast<TStrings*>(Source);
   if (!From) return TPersistent::Assign(Source);
   TUpdateScope Update(*this);

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/FileHandles.h"
+#include "base/FileNameCheck.h"
 
 namespace qw {
 
@@ -13,7 +14,8 @@ thread_local Integer InOutRes = 0;
 Integer CodeOfErrno(int Error) {
   switch (Error) {
     case ENOENT: return ioFileNotFound;
-    case ENOTDIR: return ioPathNotFound;
+    case ENOTDIR:
+    case ENULINNAME: return ioPathNotFound;
     case EACCES:
     case EPERM:
     case EBUSY:

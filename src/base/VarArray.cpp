@@ -1,6 +1,7 @@
 #include "base/VarArray.h"
 
 #include <new>
+#include <vector>
 
 #include "base/Com.h"
 #include "base/Exceptions.h"
@@ -147,8 +148,31 @@ void detail::AddRefArray(TVarArray* Arr) noexcept { Arr->Refs.fetch_add(1, std::
 
 void detail::ReleaseArray(TVarArray* Arr) noexcept {
   if (Arr->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  FreeElements(Arr->ElementType, Arr->Data, Arr->Count);
-  delete Arr;
+  // Arrays held by arrays are freed one after another, not one inside the other: an array whose
+  // last reference goes while this thread frees another one waits in line, so that freeing arrays
+  // nested however deep takes the native stack of one level.
+  thread_local std::vector<TVarArray*> Waiting;
+  thread_local bool Freeing = false;
+  if (Freeing) {
+    try {
+      Waiting.push_back(Arr);
+      return;
+    } catch (...) {
+      // No memory for the line: this one is freed at once.
+    }
+  }
+  const bool Outermost = !Freeing;
+  Freeing = true;
+  for (;;) {
+    FreeElements(Arr->ElementType, Arr->Data, Arr->Count);
+    delete Arr;
+    if (!Outermost || Waiting.empty()) break;
+    Arr = Waiting.back();
+    Waiting.pop_back();
+  }
+  if (!Outermost) return;
+  Freeing = false;
+  if (Waiting.capacity() > 4096) std::vector<TVarArray*>().swap(Waiting);  // after a deep nesting
 }
 
 TVarArray* detail::CloneArray(const TVarArray* Arr) {

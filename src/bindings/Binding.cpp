@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/Component.h"
 #include "base/Currency.h"
@@ -66,12 +67,18 @@ std::unordered_map<const TObject*, TDCompWrapper*>& Handed() {
   static std::unordered_map<const TObject*, TDCompWrapper*> Map;
   return Map;
 }
+// Those of them only lent (LendWhile): the script may still free them.
+std::unordered_set<const TObject*>& Lent() {
+  static std::unordered_set<const TObject*> Set;
+  return Set;
+}
 
 void HandedFreed(void*, TObject* Obj) {
   auto It = Handed().find(Obj);
   if (It == Handed().end()) return;
   TDCompWrapper* W = It->second;
   Handed().erase(It);
+  Lent().erase(Obj);
   W->Release();
 }
 
@@ -88,9 +95,25 @@ void Hold(TObject* Obj, TDCompWrapper* W) {
 }  // namespace
 
 void HandOver(TObject* Obj) {
+  if (Obj && Handed().contains(Obj)) {
+    Lent().erase(Obj);  // lent so far: owned from now on
+    return;
+  }
   TDCompWrapper* W = Obj ? ScriptWrapper(Obj) : nullptr;
+  if (!W || !W->OwnsObject()) return;
+  Hold(Obj, W);
+}
+
+void LendWhile(TObject* Obj, bool Held) {
+  if (!Obj) return;
+  if (!Held) {
+    if (Lent().contains(Obj)) TakeBack(Obj);
+    return;
+  }
+  TDCompWrapper* W = ScriptWrapper(Obj);
   if (!W || !W->OwnsObject() || Handed().contains(Obj)) return;
   Hold(Obj, W);
+  Lent().insert(Obj);
 }
 
 void HandOverConstructed(TObject* Obj) {
@@ -104,6 +127,7 @@ void TakeBack(TObject* Obj) {
   if (It != Handed().end()) {
     TDCompWrapper* W = It->second;
     Handed().erase(It);
+    Lent().erase(Obj);
     RemoveFreeNotification(Obj, {&HandedFreed, nullptr});
     W->Release();  // the wrapper still owns the object: the script's references decide
     return;
@@ -117,9 +141,9 @@ bool IsHandedOver(const TObject* Obj) { return Handed().contains(Obj); }
 /// object, a component with an owner) is not the script's to free.
 void FreeScriptObject(TObject* Obj) {
   TDCompWrapper* W = ScriptWrapper(Obj);
-  if (!W || !W->OwnsObject() || IsHandedOver(Obj))
+  if (!W || !W->OwnsObject() || (IsHandedOver(Obj) && !Lent().contains(Obj)))
     throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
-  Free(Obj);
+  FreeForScript(Obj, true);
 }
 
 namespace detail {

@@ -121,6 +121,11 @@ void HandOverConstructed(TObject* Obj);
 void TakeBack(TObject* Obj);
 /// Whether Obj was handed over and its native owner still holds it.
 bool IsHandedOver(const TObject* Obj);
+/// While Held, lends an object the script owns to a native holder that frees it with itself but
+/// lets the script free it first (a parent its controls): the script's references going no longer
+/// free it, and its Free still does. Once not Held, the script has it back. Nothing for an object
+/// the script does not own or has handed over (HandOver, which also ends a loan).
+void LendWhile(TObject* Obj, bool Held);
 /// Format with a script's array of values as its arguments, in the scripts' format settings.
 AnsiString FormatScript(std::string_view Fmt, const Variant& Args);
 /// A set-of-characters argument: a script's set value (['a'..'z', ' ']), or an array of characters.

@@ -1060,7 +1060,13 @@ const TEntry cEntries[] = {
     Method<TPersistent,
            +[](TPersistent* P, TFiler* Filer) { (P->*(&TPersistentAccess::DefineProperties))(Filer); }>(
         "DefineProperties", "procedure(Filer: TFiler)"),
-    TakesNil(Method<TPersistent, &TPersistent::Assign>("Assign", "procedure(Source: TPersistent)"), "Source"),
+    // An object assigned to itself stays as it is, whatever its class's Assign does first (a list's
+    // clears what it then copies).
+    TakesNil(Method<TPersistent,
+                    +[](TPersistent* P, TPersistent* Source) {
+                      if (Source != P) P->Assign(Source);
+                    }>("Assign", "procedure(Source: TPersistent)"),
+             "Source"),
     Method<TPersistent, &OwnerOf>("GetOwner", "function: TPersistent"),
     Method<TPersistent, &TPersistent::GetNamePath>("GetNamePath", "function: string"),
     // TStringList

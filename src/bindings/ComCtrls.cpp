@@ -207,12 +207,25 @@ TTreeNode* AddNodeAt(TTreeNodes* Nodes, TTreeNode* Relative, const AnsiString& S
   Node->SetData(Ptr);
   return Node;
 }
-/// AddNode and InsertNode: scripts have no node outside a tree, so a node they pass is in one
-/// already, and attaching it a second time would tear its tree.
+/// AddNode and InsertNode: a node the script made (TTreeNode.Create, CreateNode) joins the tree
+/// and from then on is the tree's, not the script's; a node in a tree already is refused.
 TTreeNode* AttachNode(TTreeNodes* Nodes, TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, void* Ptr,
                       TNodeAttachMode Mode) {
-  if (Node) throw EScriptError("The node %s is in a tree already", {Node->Text()});
-  return AddNodeAt(Nodes, Relative, S, Ptr, Mode);
+  if (!Node) return AddNodeAt(Nodes, Relative, S, Ptr, Mode);
+  if (Mode < naAdd || Mode > naInsert) throw EScriptError("Node attach mode %d out of range", {Integer(Mode)});
+  Nodes->AddNode(Node, Relative, S, Ptr, Mode);
+  HandOver(Node);
+  return Node;
+}
+/// MoveTo: a node the script made and put in no tree is the tree's once moved into one.
+void MoveNode(TTreeNode* Node, TTreeNode* Destination, TNodeAttachMode Mode) {
+  Node->MoveTo(Destination, Mode);
+  HandOver(Node);
+}
+/// Deleting a node the script made and put in no tree frees it, as deleting frees a tree's node.
+void DeleteNode(TTreeNodes* Nodes, TTreeNode* Node) {
+  if (Node && !Node->InTree()) FreeScriptObject(Node);
+  else Nodes->Delete(Node);
 }
 template <TNodeAttachMode Mode>
 TTreeNode* AddObjectAt(TTreeNodes* Nodes, TTreeNode* Relative, const AnsiString& S, void* Ptr) {
@@ -671,7 +684,7 @@ const TEntry cEntries[] = {
         "Create", "constructor(AOwner: TTreeNodes)"),
     MethodByCount<TTreeNode, &TTreeNode::AlphaSort, false>("AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNode, &TTreeNode::Collapse>("Collapse", "procedure(Recurse: Boolean)"),
-    Method<TTreeNode, &TTreeNode::Delete>("Delete", "procedure"),
+    Method<TTreeNode, +[](TTreeNode* N) { N->InTree() ? N->Delete() : FreeScriptObject(N); }>("Delete", "procedure"),
     Method<TTreeNode, &TTreeNode::DeleteChildren>("DeleteChildren", "procedure"),
     Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return NewRecord<WRect>(N->DisplayRect(TextOnly)); }>(
         "DisplayRect", "function(TextOnly: Boolean): IDispatch"),
@@ -693,7 +706,7 @@ const TEntry cEntries[] = {
     Method<TTreeNode, +[](TTreeNode* N, TTreeNode* V) { return V && V->Parent() == N ? V->Index() : -1; }>(
         "IndexOf", "function(Value: TTreeNode): Integer"),
     Method<TTreeNode, &TTreeNode::MakeVisible>("MakeVisible", "procedure"),
-    Method<TTreeNode, &TTreeNode::MoveTo>("MoveTo", "procedure(Destination: TTreeNode; Mode: TNodeAttachMode)"),
+    Method<TTreeNode, &MoveNode>("MoveTo", "procedure(Destination: TTreeNode; Mode: TNodeAttachMode)"),
     Method<TTreeNode, +[](TTreeNode* N) { return !N->Parent() && N->Index() == 0; }>("IsFirstNode",
                                                                                      "function: Boolean"),
     // The node after or before a child of this node
@@ -744,7 +757,7 @@ const TEntry cEntries[] = {
         "AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNodes, &TTreeNodes::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TTreeNodes, &TTreeNodes::Clear>("Clear", "procedure"),
-    Method<TTreeNodes, &TTreeNodes::Delete>("Delete", "procedure(Node: TTreeNode)"),
+    Method<TTreeNodes, &DeleteNode>("Delete", "procedure(Node: TTreeNode)"),
     Method<TTreeNodes, &TTreeNodes::EndUpdate>("EndUpdate", "procedure"),
     Method<TTreeNodes, &TTreeNodes::GetFirstNode>("GetFirstNode", "function: TTreeNode"),
     Method<TTreeNodes, +[](TTreeNodes* N) { return ScriptOwned(NewEnumerator<TTreeNodesEnumerator>(N)); }>(
@@ -1298,7 +1311,11 @@ const TEntry cEntries[] = {
     // TTabControl
     Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),
     // TTabSheet
-    Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
+    Property<TTabSheet, &TTabSheet::PageControl,
+             +[](TTabSheet* S, TPageControl* P) {
+               S->SetPageControl(P);
+               LendWhile(S, S->Parent() != nullptr);  // a sheet lives as long as its page control
+             }>("PageControl", "TPageControl"),
     Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),
     // TTextAttributes
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Charset()); },

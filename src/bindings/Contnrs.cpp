@@ -1,6 +1,10 @@
 // The containers unit for scripts: lists of objects and components, stacks and queues, bucket
 // lists. A list that owns its objects takes those the script gives it; the script gets them back
-// when it extracts them or the list stops owning them.
+// when it extracts them or the list stops owning them. An object is freed once, whatever holds
+// it: once freed (by one list, or its parent or owner), it leaves every list that owned it.
+#include <unordered_map>
+#include <unordered_set>
+
 #include "base/BucketLists.h"
 #include "base/Component.h"
 #include "base/Exceptions.h"
@@ -8,6 +12,7 @@
 #include "bindings/Binding.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/Bridge.h"
+#include "script-engine/core/Hub.h"
 
 namespace qw {
 
@@ -29,18 +34,64 @@ void* OrderedItemOf(TOrderedList* L, const Variant& V) {
   return ContainerItemOf(L, V, L->ClassType() == TStack::StaticClass() || L->ClassType() == TQueue::StaticClass());
 }
 
-/// An object about to go into L: a list that owns its objects takes the script's (handed over)
-/// and components (which tell their owner when freed); others stay with their owners.
-void CheckOwnable(const TObjectList* L, TObject* Obj) {
-  if (!Obj || !L->OwnsObjects() || IsHandedOver(Obj) || Obj->Is<TComponent>()) return;
+/// An object about to be owned by a list: a list that owns its objects takes the script's (handed
+/// over) and components (which tell their owner when freed); others stay with their owners. The
+/// script has a wrapper of every object it put in a list while that object lives, so one it does
+/// not find is gone (a list that did not own it kept it after it was freed) and is not touched.
+void CheckOwnable(TObject* Obj) {
+  if (!Obj || IsHandedOver(Obj)) return;
   TDCompWrapper* W = FindWrapper(Obj, false);
   if (!W) W = FindWrapper(Obj, true);
-  if (!W || !W->OwnsObject())
+  if (!W) throw EScriptError("An object the list holds has been freed: the list cannot own it");
+  if (!W->OwnsObject() && !Obj->Is<TComponent>())
     throw EScriptError("%s is not the script's to give to a list that owns its objects",
                        {AnsiString(Obj->ClassName())});
 }
-void Received(const TObjectList* L, TObject* Obj) {
-  if (L->OwnsObjects()) HandOver(Obj);
+void CheckOwnable(const TObjectList* L, TObject* Obj) {
+  if (L->OwnsObjects()) CheckOwnable(Obj);
+}
+// The objects each list was given to own, watched: a list may hold one twice, two lists may own
+// one, its parent or owner may free it first. When it is freed, every entry of it leaves the
+// list without being freed again, so nothing frees it twice or keeps it dangling.
+struct TOwnedWatch {
+  TObjectList* List;
+  std::unordered_set<TObject*> Objects;
+};
+std::unordered_map<const TObjectList*, TOwnedWatch*>& OwnedWatches() {
+  static std::unordered_map<const TObjectList*, TOwnedWatch*> Map;
+  return Map;
+}
+void OwnedFreed(void* Data, TObject* Obj) {
+  auto* W = static_cast<TOwnedWatch*>(Data);
+  W->Objects.erase(Obj);
+  TObjectList* L = W->List;
+  const bool Owns = L->OwnsObjects();
+  L->SetOwnsObjects(false);
+  while (L->Extract(Obj)) {
+  }
+  L->SetOwnsObjects(Owns);
+}
+// Runs after the list's destructor, which freed what it owned (each left the watch then).
+void OwningListFreed(void* Data, TObject*) {
+  auto* W = static_cast<TOwnedWatch*>(Data);
+  for (TObject* Obj : W->Objects) RemoveFreeNotification(Obj, {&OwnedFreed, W});
+  OwnedWatches().erase(W->List);
+  delete W;
+}
+void WatchOwned(TObjectList* L, TObject* Obj) {
+  if (!Obj) return;
+  TOwnedWatch*& W = OwnedWatches()[L];
+  if (!W) {
+    W = new TOwnedWatch{L, {}};
+    AddFreeNotification(L, {&OwningListFreed, W});
+  }
+  if (W->Objects.insert(Obj).second) AddFreeNotification(Obj, {&OwnedFreed, W});
+}
+
+void Received(TObjectList* L, TObject* Obj) {
+  if (!L->OwnsObjects()) return;
+  HandOver(Obj);
+  WatchOwned(L, Obj);
 }
 
 Integer ObjectListAdd(TObjectList* L, TObject* Obj) {
@@ -67,12 +118,18 @@ void ObjectListPut(TObjectList* L, Integer Index, TObject* Obj) {
 }
 void SetOwnsObjects(TObjectList* L, bool Value) {
   if (Value == L->OwnsObjects()) return;
+  // Owning, the list would free what it holds: first every item must be one it may own.
+  if (Value) {
+    for (Integer I = 0; I < L->Count(); ++I) CheckOwnable(L->Items(I));
+    L->SetOwnsObjects(true);
+    for (Integer I = 0; I < L->Count(); ++I) Received(L, L->Items(I));
+    return;
+  }
   for (Integer I = 0; I < L->Count(); ++I) {
     TObject* Obj = L->Items(I);
-    if (Value) HandOver(Obj);
-    else if (IsHandedOver(Obj)) TakeBack(Obj);
+    if (IsHandedOver(Obj)) TakeBack(Obj);
   }
-  L->SetOwnsObjects(Value);
+  L->SetOwnsObjects(false);
 }
 
 Integer ComponentListAdd(TComponentList* L, TComponent* C) {

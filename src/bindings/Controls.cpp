@@ -226,6 +226,21 @@ void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Resul
   ScriptObjectToVariant(ControlAtPos(W, *P, Flag(1), Flag(2), Flag(3)), Result);
 }
 
+/// A control the script made lives as long as the parent it was given, which frees its controls,
+/// unless the script frees it first; taken out of its parent it is the script's again.
+void SetParentOf(TControl* C, TWinControl* Parent) {
+  C->SetParent(Parent);
+  LendWhile(C, C->Parent() != nullptr);
+}
+void InsertChild(TWinControl* W, TControl* C) {
+  W->InsertControl(C);
+  LendWhile(C, C->Parent() != nullptr);
+}
+void RemoveChild(TWinControl* W, TControl* C) {
+  W->RemoveControl(C);
+  LendWhile(C, C->Parent() != nullptr);
+}
+
 /// ManualDock(NewDockSite[, DropControl[, ControlSide]]): the control docked beside DropControl
 /// (nil) on ControlSide (alNone).
 void ManualDockByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
@@ -582,7 +597,7 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::SetAutoSize>("SetAutoSize", "procedure(Value: Boolean)"),
     Method<TControl, &TControl::SetDragMode>("SetDragMode", "procedure(Value: TDragMode)"),
     Method<TControl, &TControl::SetEnabled>("SetEnabled", "procedure(Value: Boolean)"),
-    TakesNil(Method<TControl, &TControl::SetParent>("SetParent", "procedure(AParent: TWinControl)"), "AParent"),
+    TakesNil(Method<TControl, &SetParentOf>("SetParent", "procedure(AParent: TWinControl)"), "AParent"),
     Method<TControl,
            +[](TControl* C, const Variant& Message) {
              if (TMessage* M = RecordArg<TMessage>(Message)) C->WndProc(*M);
@@ -905,8 +920,8 @@ const TEntry cEntries[] = {
                W->PaintTo(Canvas, X, Y);
              } else W->PaintTo(HDC(Cardinal(V.AsInteger())), X, Y);
            }>("PaintTo", "procedure(DC: HDC; X: Integer; Y: Integer)"),
-    Method<TWinControl, &TWinControl::InsertControl>("InsertControl", "procedure(AControl: TControl)"),
-    Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
+    Method<TWinControl, &InsertChild>("InsertControl", "procedure(AControl: TControl)"),
+    Method<TWinControl, &RemoveChild>("RemoveControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::Realign>("Realign", "procedure"),
     Method<TWinControl, &TWinControl::UpdateControlState>("UpdateControlState", "procedure"),
     Method<TWinControl,
@@ -1483,7 +1498,7 @@ const TEntry cEntries[] = {
     Property<TControl, &TControl::Floating>("Floating", "Boolean"),
     Property<TControl, &TControl::HostDockSite, &TControl::SetHostDockSite>("HostDockSite", "TWinControl"),
     Property<TControl, &TControl::LRDockWidth, &TControl::SetLRDockWidth>("LRDockWidth", "Integer"),
-    Property<TControl, &TControl::Parent, &TControl::SetParent>("Parent", "TWinControl"),
+    Property<TControl, &TControl::Parent, &SetParentOf>("Parent", "TWinControl"),
     Property<TControl, &TControl::TBDockHeight, &TControl::SetTBDockHeight>("TBDockHeight", "Integer"),
     Property<TControl, &TControl::UndockHeight, &TControl::SetUndockHeight>("UndockHeight", "Integer"),
     Property<TControl, &TControl::UndockWidth, &TControl::SetUndockWidth>("UndockWidth", "Integer"),

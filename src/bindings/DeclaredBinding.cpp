@@ -11,6 +11,7 @@
 #include "base/Currency.h"
 #include "base/NameMap.h"
 #include "base/Strings.h"
+#include "server/EndingObjects.h"
 
 namespace qw::bind {
 
@@ -72,7 +73,18 @@ public:
     return &Meta;
   }
   TClass ClassType() const override { return FClass; }
-  THostInterface(IInterface* Intf, const idl::TInterfaceDesc* Desc) : FIntf(Intf), FDesc(Desc), FClass(ClassOf(Desc)) {}
+  /// An object that can end (IEndingObject) is watched: when it ends, this holder is freed and
+  /// the scripts' wrappers of it refuse as those of any freed object do.
+  THostInterface(IInterface* Intf, const idl::TInterfaceDesc* Desc) : FIntf(Intf), FDesc(Desc), FClass(ClassOf(Desc)) {
+    FSink.Holder = this;
+    if (Supports(Intf, FEnding) && FAILED(FEnding->AdviseEnd(&FSink))) {
+      FEnding = nullptr;
+      FIntf = nullptr;
+    }
+  }
+  ~THostInterface() override {
+    if (FEnding) FEnding->UnadviseEnd(&FSink);
+  }
   IInterface* Held() const { return FIntf.Get(); }
 
 protected:
@@ -84,9 +96,25 @@ protected:
   }
 
 private:
+  /// Frees the holder when the object ends; lives as long as the holder (and is not counted).
+  struct TEndSink final : IEndSink {
+    HRESULT QueryInterface(const GUID& IID, void** Obj) override {
+      *Obj = IID == IEndSink::IID || IID == IInterface::IID ? this : nullptr;
+      return *Obj ? S_OK : E_NOINTERFACE;
+    }
+    Integer AddRef() override { return 1; }
+    Integer Release() override { return 1; }
+    HRESULT ObjectEnded() override {
+      Free(Holder);
+      return S_OK;
+    }
+    THostInterface* Holder = nullptr;
+  };
   ComPtr<IInterface> FIntf;
   const idl::TInterfaceDesc* FDesc;
   TClass FClass;
+  TEndSink FSink;
+  ComPtr<IEndingObject> FEnding;
 
   static TClass ClassOf(const idl::TInterfaceDesc* Desc) {
     if (!Desc) return StaticClass();
@@ -140,7 +168,13 @@ void HostInterfaceToVariant(IInterface* Intf, const idl::TInterfaceDesc* Desc, V
     void* Found = nullptr;
     if (Intf->QueryInterface(Desc->IID, &Found) >= 0 && Found) Held = ComPtr<IInterface>::Take(static_cast<IInterface*>(Found));
   }
-  TDCompWrapper* W = GetOrCreateWrapper(new THostInterface(Held.Get(), Desc), false);
+  auto* Holder = new THostInterface(Held.Get(), Desc);
+  if (!Holder->Held()) {  // an object that has ended is none
+    Free(Holder);
+    V = Null();
+    return;
+  }
+  TDCompWrapper* W = GetOrCreateWrapper(Holder, false);
   V = Variant(static_cast<IDispatch*>(W));
   W->TakeOwnership();  // the script's references now decide the holder's life
 }
@@ -172,6 +206,7 @@ IInterface* QueryScriptInterface(const Variant& V, const GUID& IID) {
   ComPtr<IDispatch> Disp;
   VariantToDispatch(V, Disp);
   if (TDCompWrapper* W = WrapperOf(Disp.Get())) {
+    if (W->ObjectGone()) throw EScriptError("The object given has been freed");
     if (auto* Host = dynamic_cast<THostInterface*>(W->WrappedObject()))
       if (Host->Held()->QueryInterface(IID, &Found) >= 0 && Found) return static_cast<IInterface*>(Found);
     if (IInterface* Held = W->HeldInterface(); Held && Held->QueryInterface(IID, &Found) >= 0 && Found)

@@ -23,6 +23,7 @@
 #include "base/SyncObjs.h"
 #include "base/SystemExceptions.h"
 #include "base/FileHandles.h"
+#include "base/FileNameCheck.h"
 #include "base/FormatSettings.h"
 #include "base/Component.h"
 #include "base/Paths.h"
@@ -489,11 +490,12 @@ const TEntry cEntries[] = {
                                                           "function(const FileName: string; Age: Integer): Integer"),
     Routine<&FileGetAttr>("FileGetAttr", "function(const FileName: string): Integer"),
     Routine<&FileSetAttr>("FileSetAttr", "function(const FileName: string; Attr: Integer): Integer"),
-    Routine<+[](const AnsiString& Name) { return access(Name.c_str(), W_OK) != 0 && access(Name.c_str(), F_OK) == 0; }>(
-        "FileIsReadOnly", "function(const FileName: string): Boolean"),
+    Routine<+[](const AnsiString& Name) {
+      return FileNameUsable(Name) && access(Name.c_str(), W_OK) != 0 && access(Name.c_str(), F_OK) == 0;
+    }>("FileIsReadOnly", "function(const FileName: string): Boolean"),
     Routine<+[](const AnsiString& Name, bool ReadOnly) {
       struct stat St {};
-      if (stat(Name.c_str(), &St) != 0) return false;
+      if (!FileNameUsable(Name) || stat(Name.c_str(), &St) != 0) return false;
       const mode_t Write = S_IWUSR | S_IWGRP | S_IWOTH;
       const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | ((umask(umask(0)) ^ Write) & Write));
       return chmod(Name.c_str(), Mode & 07777) == 0;

@@ -74,6 +74,22 @@ void TADOConnection::SetProvider(const WideString& Value) {
   SetConnectionString(Wide(ado::JoinConnectionString(Parts)));
 }
 
+namespace {
+
+/// Whether the connection opens for a designed form, which must write nothing: the connection is
+/// designed, or it is the one a designed dataset or command makes of its own connection string.
+bool Designing(const TADOConnection& C) {
+  auto Designed = [](const TComponent* Component) { return Component->ComponentState().Contains(csDesigning); };
+  if (Designed(&C)) return true;
+  for (Integer I = 0; I < C.DataSetCount(); ++I)
+    if (Designed(C.DataSets(I))) return true;
+  for (Integer I = 0; I < C.CommandCount(); ++I)
+    if (Designed(C.Commands(I))) return true;
+  return false;
+}
+
+}  // namespace
+
 void TADOConnection::Connect(const WideString& UserID, const WideString& Password) {
   WideString Text = FConnectionString, User = UserID, Pass = Password;
   TConnectOption Option = coConnectUnspecified;
@@ -82,7 +98,7 @@ void TADOConnection::Connect(const WideString& UserID, const WideString& Passwor
   if (Status == esCancel) ADOError("Operation cancelled", this);
   std::unique_ptr<ado::TEngine> Engine;
   try {
-    Engine = ado::OpenEngine(Narrow(Text), Narrow(User), Narrow(Pass));
+    Engine = ado::OpenEngine(Narrow(Text), Narrow(User), Narrow(Pass), !Designing(*this));
   } catch (const EDatabaseError& E) {
     Status = esErrorsOccured;
     if (OnConnectComplete.Assigned()) OnConnectComplete(this, nullptr, Status);

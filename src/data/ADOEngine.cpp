@@ -107,10 +107,10 @@ TFieldType FieldTypeOfDecl(std::string_view Decl, Integer& Size) {
 }
 
 std::unique_ptr<TEngine> OpenEngine(std::string_view ConnectionString, std::string_view UserID,
-                                    std::string_view Password) {
+                                    std::string_view Password, bool MayCreate) {
   const TConnectionParts Parts = ParseConnectionString(ConnectionString);
   const AnsiString Provider = ConnectionValue(Parts, "Provider");
-  if (Provider.empty() || SameText(Provider, "SQLite")) return OpenSQLite(Parts);
+  if (Provider.empty() || SameText(Provider, "SQLite")) return OpenSQLite(Parts, MayCreate);
   if (SameText(Provider, "ODBC")) return OpenODBC(Parts, UserID, Password);
   DatabaseErrorFmt("Provider '%s' is not known (SQLite and ODBC are)", {Provider});
 }

@@ -95,9 +95,11 @@ public:
 
 /// The engine a connection string's provider names ("SQLite", the default, or "ODBC"), opened
 /// with the user and password given; EDatabaseError for an unknown provider or a failed open.
+/// Without MayCreate a database file that is not there is not made: the open fails and says so
+/// (a form opened for design writes nothing).
 std::unique_ptr<TEngine> OpenEngine(std::string_view ConnectionString, std::string_view UserID,
-                                    std::string_view Password);
-std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts);
+                                    std::string_view Password, bool MayCreate = true);
+std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts, bool MayCreate = true);
 std::unique_ptr<TEngine> OpenODBC(const TConnectionParts& Parts, std::string_view UserID, std::string_view Password);
 
 /// The field type for a column declared with the type name Decl ("varchar(40)", "INTEGER"), and

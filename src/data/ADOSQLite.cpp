@@ -2,8 +2,12 @@
 // ":memory:" for a database in memory.
 #include <sqlite3.h>
 
+#include "base/Exceptions.h"
+#include "base/FileNameCheck.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/OnDemandLibrary.h"
+#include "base/Paths.h"
 #include "base/Strings.h"
 #include "data/ADOEngine.h"
 
@@ -359,18 +363,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts) {
+std::unique_ptr<TEngine> OpenSQLite(const TConnectionParts& Parts, bool MayCreate) {
   AnsiString File = ConnectionValue(Parts, "Data Source");
   if (File.empty()) File = ConnectionValue(Parts, "Database");
   if (File.empty()) DatabaseError("The connection string names no database (Data Source=<file> or :memory:)");
+  if (!FileNameUsable(File))
+    DatabaseErrorFmt("Cannot open the database '%s': %s", {FileNameText(File), SysErrorMessage(ENULINNAME)});
   const bool ReadOnly = SameText(ConnectionValue(Parts, "Mode"), "Read");
   if (!LibSQLite.Open()) DatabaseError("SQLite is not available: " + LibSQLite.Error());
   sqlite3* Db = nullptr;
   // A connection is used by one thread at a time, as its datasets are: the engine's own lock on
   // every call (taken several times per value read) is not needed.
-  const int Flags = (ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  const int Create = MayCreate ? SQLITE_OPEN_CREATE : 0;
+  const int Flags = (ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | Create) | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(File.c_str(), &Db, Flags, nullptr) != SQLITE_OK) {
-    const AnsiString Message = Db ? sqlite3_errmsg(Db) : "out of memory";
+    AnsiString Message = Db ? sqlite3_errmsg(Db) : "out of memory";
+    // The engine only says it cannot open a file it was not to make; a folder that is not there
+    // either is what it says already.
+    const AnsiString Folder = ExtractFileDir(File);
+    if (!MayCreate && !FileExists(File) && DirectoryExists(Folder.empty() ? "." : Folder))
+      Message = "the database file does not exist";
     sqlite3_close_v2(Db);
     DatabaseErrorFmt("Cannot open the database '%s': %s", {File, Message});
   }

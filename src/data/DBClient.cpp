@@ -7,6 +7,7 @@
 #include <bit>
 #include <unordered_map>
 
+#include "base/Lifetime.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Published.h"
@@ -307,6 +308,8 @@ void TCustomClientDataSet::CreateDataSet() {
   for (Integer I = 0; I < FieldDefs()->Count(); ++I)
     if (!FieldClassOf(FieldDefs()->Items(I)->DataType()))
       DatabaseErrorFmt("Field '%s' is of a type a client dataset cannot hold", {FieldDefs()->Items(I)->Name()}, this);
+  // What SaveToFile writes, LoadFromFile reads: a size no packet carries is refused here.
+  for (const TPacketField& F : PacketFieldsOfDefs(FieldDefs())) CheckPacketField(F, this);
   FStore = std::make_shared<TClientStore>(FieldDefs()->Count());
   Open();
 }
@@ -1440,7 +1443,10 @@ bool TCustomClientDataSet::Reconcile(const Variant& Results) {
     const TUpdateKind Kind = State == rsInserted ? ukInsert : State == rsDeleted ? ukDelete : ukModify;
     EReconcileError Err(Answer.Errors[E].first, "", Word(Answer.Errors[E].second), 0);
     TReconcileAction Action = raSkip;
-    if (OnReconcileError.Assigned()) OnReconcileError(this, &Err, Kind, Action);
+    if (OnReconcileError.Assigned()) {
+      TGuardScope Guard(this, "its updates are being reconciled");
+      OnReconcileError(this, &Err, Kind, Action);
+    }
     switch (Action) {
       case raMerge: Merge.push_back(Row); break;
       case raCancel:

@@ -14,6 +14,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
+#include "base/FileNameCheck.h"
 #include "base/Format.h"
 #include "base/Lists.h"
 #include "base/Strings.h"
@@ -65,6 +66,19 @@ TFieldType TypeOfName(std::string_view Name, std::string_view SubType) {
 }
 
 bool IsBinaryType(TFieldType T) { const TTypeName* N = NameOfType(T); return N && std::string_view(N->Name) == "bin.hex"; }
+
+// The sizes a packet carries, and their bounds: a decimal's precision as WIDTH and its size
+// (scale) as DECIMALS, both up to cMaxDigits; the size of a string or of bytes as WIDTH, up to
+// cMaxWidth. Reading holds every WIDTH and DECIMALS to these; nothing else carries a size.
+constexpr Integer cMaxDigits = 64;
+constexpr Integer cMaxWidth = 1 << 20;
+
+bool IsDecimal(TFieldType T) { return T == ftBCD || T == ftFMTBcd; }
+
+bool CarriesWidth(TFieldType T) {
+  const TTypeName* N = NameOfType(T);
+  return N && (std::string_view(N->Name).starts_with("string") || T == ftBytes || T == ftVarBytes);
+}
 
 // ---- Text forms of values
 
@@ -541,11 +555,11 @@ void WriteFields(AnsiString& Out, const std::vector<TPacketField>& Fields, const
     if (F.ReadOnly) Attr(Out, "readonly", "true");
     if (F.Hidden) Attr(Out, "hidden", "true");
     if (T->SubType) Attr(Out, "SUBTYPE", T->SubType);
-    if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
+    CheckPacketField(F);
+    if (IsDecimal(F.DataType)) {
       Attr(Out, "WIDTH", std::to_string(F.Precision ? F.Precision : 18));
       Attr(Out, "DECIMALS", std::to_string(F.Size));
-    } else if (F.Size > 0 && (std::string_view(T->Name).starts_with("string") || F.DataType == ftBytes ||
-                              F.DataType == ftVarBytes)) {
+    } else if (F.Size > 0 && CarriesWidth(F.DataType)) {
       Attr(Out, "WIDTH", std::to_string(F.Size));
     }
     if (F.DataType == ftDataSet) {
@@ -692,11 +706,11 @@ TPacketField ReadField(const TElement& E, AnsiString& AttrName) {
     if (V && (!TryStrToInt(*V, I) || I < 0 || I > Limit)) Invalid(AnsiString(N) + " out of range", E.Offset);
     return I;
   };
-  if (F.DataType == ftBCD || F.DataType == ftFMTBcd) {
-    F.Precision = Num("WIDTH", 64);
-    F.Size = Num("DECIMALS", 64);
+  if (IsDecimal(F.DataType)) {
+    F.Precision = Num("WIDTH", cMaxDigits);
+    F.Size = Num("DECIMALS", cMaxDigits);
   } else {
-    F.Size = Num("WIDTH", 1 << 20);
+    F.Size = Num("WIDTH", cMaxWidth);
   }
   auto Flag = [&](const char* N) {
     const AnsiString* V = E.Find(N);
@@ -854,7 +868,7 @@ TParsedPacket ParsePacket(std::string_view Text) {
 
 void SavePacketFile(std::string_view FileName, const TDataPacket& Packet) {
   if (!WriteFileAtomic(FileName, PacketToXML(Packet)))
-    throw EWriteError(Format("Could not save \"%s\": %s.", {AnsiString(FileName), FileErrorText(errno)}));
+    throw EWriteError(Format("Could not save \"%s\": %s.", {FileNameText(FileName), FileErrorText(errno)}));
 }
 
 AnsiString ReadPacketFile(std::string_view FileName) { return ReadFileOrRaise(FileName); }
@@ -898,6 +912,25 @@ TDataPacket PacketFromXML(std::string_view Text) {
 TDataPacket PacketFromVariant(const Variant& Data) {
   if (VarIsNull(Data) || VarIsEmpty(Data)) return {};
   return PacketFromXML(VarToStr(Data));
+}
+
+TPacketFieldRange PacketFieldOutOfRange(const TPacketField& F) {
+  auto Outside = [](Integer V, Integer Max) { return V < 0 || V > Max; };
+  if (IsDecimal(F.DataType)) {
+    if (Outside(F.Precision, cMaxDigits)) return {"WIDTH", "precision", F.Precision, cMaxDigits};
+    if (Outside(F.Size, cMaxDigits)) return {"DECIMALS", "size", F.Size, cMaxDigits};
+  } else if (CarriesWidth(F.DataType) && Outside(F.Size, cMaxWidth)) {
+    return {"WIDTH", "size", F.Size, cMaxWidth};
+  }
+  return {};
+}
+
+void CheckPacketField(const TPacketField& F, TComponent* Component) {
+  const TPacketFieldRange R = PacketFieldOutOfRange(F);
+  if (R.Attribute)
+    DatabaseErrorFmt("Field '%s' cannot be stored in a data packet: its %s %d is not within 0 to %d",
+                     {F.Name, AnsiString(R.Property), R.Value, R.Max}, Component);
+  for (const TPacketField& Nested : F.Fields) CheckPacketField(Nested, Component);
 }
 
 TPacketField PacketFieldOf(const TField* Field) {

@@ -48,6 +48,22 @@ struct TDataPacket {
 /// How deep nested datasets may nest in a packet (their fields and their records alike).
 inline constexpr Integer cMaxNestedDataSets = 64;
 
+/// A Size or Precision of a field that a packet cannot carry: the attribute that would carry it
+/// ("WIDTH" or "DECIMALS"), the property, its value and the largest value the attribute takes
+/// (the smallest is 0). Attribute is nil when the packet carries the field as it is.
+struct TPacketFieldRange {
+  const char* Attribute = nullptr;
+  const char* Property = nullptr;
+  Integer Value = 0;
+  Integer Max = 0;
+};
+/// What of the field a packet cannot carry, by the bounds the packet reader holds its attributes
+/// to: the writer refuses such a field, and so does a client dataset when it is created.
+TPacketFieldRange PacketFieldOutOfRange(const TPacketField& F);
+/// Raises EDatabaseError when a packet cannot carry the field (see PacketFieldOutOfRange), naming
+/// the field, the property and its range.
+void CheckPacketField(const TPacketField& F, TComponent* Component = nullptr);
+
 /// The packet as XML text.
 AnsiString PacketToXML(const TDataPacket& Packet);
 /// Writes the packet as XML to the file, replacing it whole (the old file stays on any failure);

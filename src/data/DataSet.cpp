@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Lifetime.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
@@ -13,6 +14,11 @@
 #include "data/DBCommon.h"
 
 namespace qw {
+
+namespace {
+// What a guard of the dataset says while its events run.
+constexpr const char* InUseText = "the dataset is in use";
+}  // namespace
 
 using enum TResyncModeItem;
 
@@ -91,6 +97,8 @@ void TDataSet::SetActive(bool Value) {
     First();
     DoAfterOpen();
   } else {
+    // The operation whose event runs would go on with the closed dataset's records.
+    if (!ComponentState().Contains(csDestroying)) RefuseWhileGuarded(this, "close");
     if (!ComponentState().Contains(csDestroying)) DoBeforeClose();
     SetState(dsInactive);
     CloseCursor();
@@ -241,7 +249,9 @@ void TDataSet::RestoreState(TDataSetState Value) {
 }
 
 void TDataSet::FireEvent(const TDataSetNotifyEvent& Event) {
-  if (Event.Assigned()) Event(this);
+  if (!Event.Assigned()) return;
+  TGuardScope Guard(this, InUseText);
+  Event(this);
 }
 
 void TDataSet::DoBeforeScroll() { FireEvent(BeforeScroll); }
@@ -267,6 +277,8 @@ void TDataSet::SetDataSetField(TDataSetField* Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
+  // Fields, links and data sources answer the event: none of them may close the dataset meanwhile.
+  TGuardScope Guard(this, InUseText);
   // Nested datasets follow their master whether or not its controls are disabled: before the
   // master moves or posts they post their own edits into it, after it moves they show its record.
   if (!FNestedDataSets.empty())
@@ -1187,7 +1199,10 @@ bool TDataSet::RecordFilter(TRecordBuffer& Buffer) {
   if (FHasCalcFields) GetCalcFields(Buffer);
   bool Accept = true;
   if (FFilterExpr) Accept = FFilterExpr->Accepts();
-  if (Accept && OnFilterRecord.Assigned()) OnFilterRecord(this, Accept);
+  if (Accept && OnFilterRecord.Assigned()) {
+    TGuardScope Guard(this, "its records are being filtered");
+    OnFilterRecord(this, Accept);
+  }
   return Accept;
 }
 

@@ -6,20 +6,32 @@
 
 #include "base/DateTime.h"
 #include "base/EditMask.h"
-#include "base/Utf8.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Guid.h"
+#include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
-#include "base/StringList.h"
 #include "base/Streams.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
+#include "base/Utf8.h"
 #include "base/VarArray.h"
 #include "base/VarRec.h"
 #include "data/DB.h"
 
 namespace qw {
+
+namespace {
+// A dataset frees its fields whoever owns them.
+[[maybe_unused]] const bool DataSetsHoldFields = [] {
+  RegisterDestroyedWith([](const TObject* Obj) -> TObject* {
+    auto* F = dynamic_cast<const TField*>(Obj);
+    return F ? F->DataSet() : nullptr;
+  });
+  return true;
+}();
+}  // namespace
 
 QW_PUBLISHED(TField, "DB", Property("CustomConstraint", &TField::CustomConstraint, &TField::SetCustomConstraint),
              Property("ConstraintErrorMessage", &TField::ConstraintErrorMessage, &TField::SetConstraintErrorMessage),
@@ -359,6 +371,7 @@ void TField::AssignValue(const TVarRec& Value) {
 void TField::Validate(const Variant& Value) {
   if (!OnValidate.Assigned()) return;
   auto Restore = ScopedValue(FValidating, &Value);
+  TGuardScope Guard(FDataSet, "the dataset is in use");
   OnValidate(this);
 }
 

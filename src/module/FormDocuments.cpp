@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/FormReadErrors.h"
 #include "base/Paths.h"
+#include "base/Published.h"
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
@@ -62,7 +63,19 @@ void TScriptFormPanel::CreateWnd() {
   // A window made anew takes the designed window with it.
   if (FHosted) FHosted->SetParentWindow(Handle());
 }
-QW_CLASS_IMPL(TScriptForm, "FormDocuments")
+
+bool TScriptFormPanel::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (TScrollBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TControlScrollBar* Bar = VertScrollBar();
+  if (Shift.Contains(ssShift) || !Bar->IsScrollBarVisible()) Bar = HorzScrollBar();
+  if (!Bar->IsScrollBarVisible()) return false;
+  // A notch moves as many of the bar's lines as a turn scrolls lines of text.
+  Bar->SetPosition(Bar->Position() - WheelDelta * Mouse->WheelScrollLines() * Bar->Increment() / WHEEL_DELTA);
+  return true;
+}
+
+QW_PUBLISHED(TScriptForm, "FormDocuments", Property("Left", &TScriptForm::DesignLeft, &TScriptForm::SetDesignLeft),
+             Property("Top", &TScriptForm::DesignTop, &TScriptForm::SetDesignTop))
 QW_CLASS_IMPL(TScriptDataModuleWrapper, "FormDocuments")
 QW_CLASS_IMPL(TFormScriptEditor, "FormDocuments")
 QW_CLASS_IMPL(TScriptDocumentWithDesignerView, "FormDocuments")
@@ -208,6 +221,16 @@ TScriptForm::TScriptForm(TComponent* AOwner) : TDesignedWindow<TForm>(AOwner, 0)
 TScriptForm::~TScriptForm() {
   if (FRegistered) RemoveMessageReceiver(this);
 }
+
+TPoint TScriptForm::PageScroll() const {
+  if (!FormPanel || Parent() != FormPanel) return {};
+  return {FormPanel->HorzScrollBar()->Position(), FormPanel->VertScrollBar()->Position()};
+}
+
+Integer TScriptForm::DesignLeft() const { return Left() + PageScroll().X; }
+void TScriptForm::SetDesignLeft(Integer Value) { SetLeft(Value - PageScroll().X); }
+Integer TScriptForm::DesignTop() const { return Top() + PageScroll().Y; }
+void TScriptForm::SetDesignTop(Integer Value) { SetTop(Value - PageScroll().Y); }
 
 TScriptDataModuleWrapper::TScriptDataModuleWrapper(TComponent* AOwner) : TDesignedWindow<TDCDataModuleWrapper>(AOwner) {
   Constraints()->SetMinWidth(100);

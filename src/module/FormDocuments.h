@@ -49,6 +49,9 @@ public:
 
 protected:
   void CreateWnd() override;
+  /// The wheel scrolls the page down and up; with Shift, or when the form is only wider than
+  /// the page, across.
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
 
 private:
   TWinControl* FHosted = nullptr;
@@ -91,7 +94,17 @@ class TScriptForm : public TDesignedWindow<TForm> {
 public:
   explicit TScriptForm(TComponent* AOwner);
   ~TScriptForm() override;
+  /// The form's own Left and Top, what its file and the Object Inspector show: the Form page's
+  /// scrolling moves the form's window in the page, never these.
+  Integer DesignLeft() const;
+  void SetDesignLeft(Integer Value);
+  Integer DesignTop() const;
+  void SetDesignTop(Integer Value);
   friend class TDesignedWindow<TForm>;
+
+private:
+  /// How far the Form page is scrolled (none while the form is not shown there).
+  TPoint PageScroll() const;
 };
 
 /// The window that shows a data module on the Form page.

@@ -194,6 +194,10 @@ AnsiString TQuillworkModule::GetServerKind(std::string_view Kind) {
 }
 
 bool TQuillworkModule::IsDocumentBaseNameUsed(const AnsiString& Name) {
+  // An open document counts whether a project lists it or not (a new one is in none).
+  for (const ComPtr<IServerDocument>& Document : FDocuments)
+    if (SameText(ChangeFileExt(ExtractFileName(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document))), ""), Name))
+      return true;
   ComPtr<IWorkspace> Workspace = GetWorkspace();
   if (!Workspace) return false;
   for (Integer P = 0, PC = OleCheck(&IWorkspace::DM_ProjectCount, Workspace); P < PC; ++P) {

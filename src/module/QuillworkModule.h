@@ -74,9 +74,9 @@ public:
   /// The kind the kind's documents report; empty for a kind no row has.
   static AnsiString GetServerKind(std::string_view Kind);
   /// A name for a new document: Base followed by the first number no project document's name
-  /// (without its extension) has, then Extension.
-  static AnsiString MakeNewDocumentName(const AnsiString& Base, const AnsiString& Extension);
-  static bool IsDocumentBaseNameUsed(const AnsiString& Name);
+  /// and no open document's (without its extension) has, then Extension.
+  AnsiString MakeNewDocumentName(const AnsiString& Base, const AnsiString& Extension);
+  bool IsDocumentBaseNameUsed(const AnsiString& Name);
   /// A name without folder, or of no existing file, asks for a new document.
   static bool IsNewDocumentName(const AnsiString& FileName);
 

@@ -8,6 +8,7 @@
 #include "base/ScopeExit.h"
 #include "base/SyncObjs.h"
 #include "platform/DisplayBackend.h"
+#include "platform/MouseHook.h"
 #include "platform/UiClock.h"
 #include "platform/WindowSystem.h"
 
@@ -554,6 +555,9 @@ bool IsMouse(UINT M) {
   return (M >= WM_MOUSEFIRST && M <= WM_MOUSELAST) || (M >= WM_NCMOUSEMOVE && M <= WM_NCXBUTTONDBLCLK);
 }
 bool IsKey(UINT M) { return M >= WM_KEYFIRST && M <= WM_KEYLAST; }
+/// What a keyboard hook sees: a key pressed or released. The characters a press makes
+/// (WM_CHAR and its kin) carry a character code where a hook reads a virtual key.
+bool IsKeyStroke(UINT M) { return M == WM_KEYDOWN || M == WM_KEYUP || M == WM_SYSKEYDOWN || M == WM_SYSKEYUP; }
 
 }  // namespace
 
@@ -591,9 +595,13 @@ bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
     if (Found) {
       bool Discard = false;
       if (IsMouse(Out.message) && HasHooks(WH_MOUSE)) {
-        MOUSEHOOKSTRUCT MH{Out.pt, Out.hwnd, UINT(HTCLIENT), 0};
+        MOUSEHOOKSTRUCTEX MH;
+        MH.pt = Out.pt;
+        MH.hwnd = Out.hwnd;
+        MH.wHitTestCode = UINT(HTCLIENT);
+        if (Out.message == WM_MOUSEWHEEL) MH.mouseData = DWORD(Out.wParam) & 0xFFFF0000u;
         Discard = CallHooks(WH_MOUSE, Remove ? HC_ACTION : HC_NOREMOVE, Out.message, LPARAM(&MH)) != 0;
-      } else if (IsKey(Out.message) && HasHooks(WH_KEYBOARD)) {
+      } else if (IsKeyStroke(Out.message) && HasHooks(WH_KEYBOARD)) {
         Discard = CallHooks(WH_KEYBOARD, Remove ? HC_ACTION : HC_NOREMOVE, Out.wParam, Out.lParam) != 0;
       }
       if (Discard) {

@@ -725,9 +725,21 @@ HRESULT TServerDocument::DoSafeChangeFileNameAndSave(const WideString& ANewFileN
     }
     Release_();
     TScopeExit Reacquire([&] { Acquire(); });
+    LongBool WasModified = 0;
+    OleCheck(GetModified(&WasModified));
     WideString Previous;
     OleCheck(SetFileName(ANewFileName, &Previous));
-    *Result = Save(AKind) ? -1 : 0;
+    // The document takes the new name (a unit its new unit name) for the writing; when nothing
+    // was written it gets its own back, unmodified if it was.
+    bool Saved = false;
+    TScopeExit Restore([&] {
+      if (Saved) return;
+      WideString Ignored;
+      SetFileName(Previous, &Ignored);
+      if (!WasModified) SetModified(0);
+    });
+    Saved = Save(AKind);
+    *Result = Saved ? -1 : 0;
   });
 }
 

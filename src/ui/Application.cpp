@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/Component.h"
+#include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "base/Threads.h"
@@ -184,6 +185,8 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     DispatchMessage(&Msg);
   }
   if (Msg.message == WM_MOUSEMOVE) DoMouseIdle();
+  // What a handler freed while native code still needed it goes between messages.
+  FreeWaitingIfIdle();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/ClassRegistry.h"
+#include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/ActnList.h"
@@ -21,6 +22,20 @@
 #include "ui/Startup.h"
 
 namespace qw {
+
+namespace {
+// Nodes and items go with their parent node, their list and its view.
+[[maybe_unused]] const bool ViewsHoldTheirItems = [] {
+  RegisterDestroyedWith([](const TObject* Obj) -> TObject* {
+    if (auto* N = dynamic_cast<const TTreeNode*>(Obj)) return N->Parent() ? static_cast<TObject*>(N->Parent()) : N->Owner();
+    if (auto* Nodes = dynamic_cast<const TTreeNodes*>(Obj)) return Nodes->Owner();
+    if (auto* Item = dynamic_cast<const TListItem*>(Obj)) return Item->Owner();
+    if (auto* Items = dynamic_cast<const TListItems*>(Obj)) return Items->Owner();
+    return nullptr;
+  });
+  return true;
+}();
+}  // namespace
 
 QW_PUBLISHED(TStatusPanel, "ComCtrls",
              Property("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment).Default(taLeftJustify),

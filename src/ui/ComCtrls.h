@@ -283,8 +283,14 @@ public:
   void Assign(TPersistent* Source) override;
 
   TTreeNodes* Owner() const { return FOwner; }
-  /// The nodes it was made for have been freed (a node a script made): it refuses from then on.
-  void OwnerFreed() { FOwner.Release(); }
+  /// The nodes it was made for have been freed (a node a script made and put in no tree): it
+  /// refuses from then on. A node in a tree goes with its nodes, or belongs to another tree now.
+  void OwnerFreed() {
+    if (!FInTree) FOwner.Release();
+  }
+  /// Whether it is in its nodes' tree: a node made (TTreeNode.Create, CreateNode) and not yet
+  /// added or moved into a tree is in none.
+  bool InTree() const { return FInTree; }
   TCustomTreeView* TreeView() const;
   const AnsiString& Text() const { return FText; }
   void SetText(const AnsiString& Value);
@@ -338,6 +344,8 @@ public:
   void Delete();
   void DeleteChildren();
   void MakeVisible();
+  /// Destination's tree may be another tree view's: the node leaves its own with its children.
+  /// A node in no tree joins Destination's (the top level of its own nodes for nil).
   void MoveTo(TTreeNode* Destination, TNodeAttachMode Mode);
   /// Where the node is drawn in its tree view's client area (just its text when TextOnly).
   TRect DisplayRect(bool TextOnly) const;
@@ -363,6 +371,7 @@ private:
   bool FHasChildren = false;
   bool FDeleting = false;
   bool FCut = false;
+  bool FInTree = false;
 };
 
 /// The nodes of a tree view.
@@ -390,6 +399,9 @@ public:
   TTreeNode* AddChildFirst(TTreeNode* Parent, const AnsiString& S);
   /// A node just before Sibling.
   TTreeNode* Insert(TTreeNode* Sibling, const AnsiString& S);
+  /// Node (a new one for nil; else one made for a tree and in none yet) with text S and data Ptr,
+  /// put at Mode from Relative, which must be in this tree.
+  TTreeNode* AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr, TNodeAttachMode Mode);
   void Delete(TTreeNode* Node);
   void Clear();
   void BeginUpdate();
@@ -404,9 +416,12 @@ protected:
 private:
   friend class TTreeNode;
   friend class TCustomTreeView;
-  TTreeNode* AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr, TNodeAttachMode Mode);
   void Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode);
   void Detach(TTreeNode* Node);
+  /// Node (with its children) leaves this tree for another: detached, and let go of by the view.
+  void Leave(TTreeNode* Node);
+  /// Raises unless Node is in this tree (a relative to add at or move under).
+  void CheckInTree(const TTreeNode* Node) const;
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* Node);
   void ReadData(TStream* Stream);
   void WriteData(TStream* Stream);
@@ -558,6 +573,11 @@ protected:
   void FinishEdit(bool Accept);
 
 private:
+  /// Whether Node is one of its nodes and in its tree (a node it may select, show or edit).
+  bool HoldsNode(const TTreeNode* Node) const;
+  /// Raises unless Node is nil or one HoldsNode answers.
+  void CheckHeld(const TTreeNode* Node) const;
+
   AnsiString FTyped;    // the name typed so far
   UInt64 FTypedAt = 0;  // when its last character came (ticks)
   std::unique_ptr<TTreeNodes> FItems;

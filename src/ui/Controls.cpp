@@ -5,6 +5,7 @@
 
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Lifetime.h"
 #include "base/Modules.h"
 #include "base/Published.h"
 #include "base/Strings.h"
@@ -15,6 +16,17 @@
 #include "ui/Menus.h"
 
 namespace qw {
+
+namespace {
+// A parent frees its controls: a handler that frees the parent of a control in use waits for it.
+[[maybe_unused]] const bool ParentsHoldControls = [] {
+  RegisterDestroyedWith([](const TObject* Obj) -> TObject* {
+    auto* C = dynamic_cast<const TControl*>(Obj);
+    return C ? C->Parent() : nullptr;
+  });
+  return true;
+}();
+}  // namespace
 
 QW_PUBLISHED(TSizeConstraints, "Controls",
              Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0),
@@ -292,9 +304,14 @@ TControl::TControl(TComponent* AOwner)
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
 }
 
+namespace {
+void DragLosesControl(TControl* C);
+}  // namespace
+
 TControl::~TControl() {
   Destroying();
   if (Application) Application->ControlDestroyed(this);
+  DragLosesControl(this);
   if (TWinControl::CaptureControl() == this) TWinControl::SetCaptureControl(nullptr);
   if (TWinControl* Site = std::exchange(FHostDockSite, nullptr)) {
     if (Site->FDockManager) Site->FDockManager->RemoveControl(this);
@@ -308,7 +325,7 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
-  if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (AParent) AParent->CheckChild(this);
   if (FParent) FParent->RemoveControl(this);
   if (AParent) {
     AParent->InsertControl(this);
@@ -688,6 +705,9 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 LRESULT TControl::Perform(UINT Msg, WPARAM W, LPARAM L) {
   TMessage M{Msg, W, L, 0};
+  // In use while it handles the message; what its handlers free goes when the operation that
+  // sent it ends (see TWinControl::MainWndProc).
+  TOperationScope Scope(this, TFreeAtEnd::Never);
   if (FWindowProc) FWindowProc(M);
   return M.Result;
 }
@@ -1078,6 +1098,22 @@ void DragDone(bool Drop) {
 }
 
 TDragObject* ActiveDragObject() { return gDrag ? gDrag->Object : nullptr; }
+
+namespace {
+
+/// A control freed while a drag knows it: the drag it started ends without a word (its events
+/// would go to a control that is gone), and a drag over it loses it as its target.
+void DragLosesControl(TControl* C) {
+  if (!gDrag) return;
+  if (gDrag->Object && gDrag->Object->Control == C) gDrag->Object->Control = nullptr;
+  if (gDrag->Object && gDrag->Object->DragTarget == C) gDrag->Object->DragTarget = nullptr;
+  if (gDrag->Target == C) gDrag->Target = nullptr;
+  if (gDrag->Source != C) return;
+  std::unique_ptr<TDragOperation> Op(std::exchange(gDrag, nullptr));
+  if (Op->OwnObject) delete Op->Object;
+}
+
+}  // namespace
 
 /// Whether a drag is under way (the window procedures route the mouse to it).
 bool DragActive() { return gDrag != nullptr; }

@@ -729,8 +729,14 @@ public:
   Integer ControlCount() const { return Integer(FControls.size() + FWinControls.size()); }
   /// Children: the non-windowed ones first, then the windowed ones, each in z-order (back first).
   TControl* Controls(Integer Index) const;
+  /// Makes AControl a child (a control with another parent leaves it first).
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
+  /// Controls nest at most this deep, from a control without a parent down to the deepest child.
+  static constexpr Integer MaxNesting = 1000;
+  /// Raises unless AControl may become a child: it is neither this control nor one that holds it,
+  /// and the nesting stays within MaxNesting.
+  void CheckChild(TControl* AControl);
   /// Makes AControl visible, with whatever its parent needs to show it (a page, a parent).
   virtual void ShowControl(TControl* AControl);
   bool ContainsControl(TControl* Control);

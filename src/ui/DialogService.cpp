@@ -110,6 +110,14 @@ void SetUnseenDialogRefusal(void (*Refuse)(const TDialogRequest& Request)) {
   State().Refuse = Refuse;
 }
 
+void RefuseUnseenMenu(const AnsiString& Name) {
+  {
+    std::lock_guard<std::mutex> G(State().Lock);
+    if (State().Mode != dsmInteractive || State().Headless) return;
+  }
+  RefuseUnseen({dkModalForm, Name, "a menu"});
+}
+
 bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result) {
   TDialogRequest R{dkModalForm, Form->Caption(), Form->ClassName()};
   {

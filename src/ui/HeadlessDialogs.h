@@ -23,5 +23,8 @@ struct TDialogRequest;
 /// Refuse, which raises the program's error for it; nil (the default) shows it all the same, on
 /// its surface, where a test answers it.
 void SetUnseenDialogRefusal(void (*Refuse)(const TDialogRequest& Request));
+/// A menu about to wait for a choice: where no display can be started and the program refuses
+/// unseen dialogs, it raises that refusal (Name: the menu's name) rather than wait for ever.
+void RefuseUnseenMenu(const AnsiString& Name);
 
 }  // namespace qw

@@ -7,12 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/Lifetime.h"
 #include "base/Strings.h"
 #include "platform/ScrollBars.h"
 #include "ui/ComCtrls.h"
 #include "ui/ItemEditor.h"
 
 namespace qw::itemviews {
+
+/// What a view's guard says while it sorts its items, and the view refuses to change them.
+inline constexpr const char* SortingText = "the items are being sorted";
 
 /// Captions in text order regardless of case, and by case where they tie.
 inline Integer CompareCaptions(const AnsiString& A, const AnsiString& B) {
@@ -24,6 +28,8 @@ inline Integer CompareCaptions(const AnsiString& A, const AnsiString& B) {
 /// else by the captions that Caption reads; items that tie keep their order.
 template <class TItem, class TCompare, class FCaption>
 void SortItems(std::vector<TItem*>& Items, TObject* Sender, const TCompare* OnCompare, FCaption Caption) {
+  // An OnCompare handler that adds, deletes or clears items would change the list under the sort.
+  TGuardScope Guard(Sender, SortingText);
   std::stable_sort(Items.begin(), Items.end(), [&](TItem* A, TItem* B) {
     Integer R = 0;
     if (OnCompare && *OnCompare) (*OnCompare)(Sender, A, B, 0, R);

@@ -761,8 +761,8 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     FDropDown = new TComboDropDown(this, R);
     SetCapture(FHandle);
   } else {
-    delete FDropDown;
-    FDropDown = nullptr;
+    // Closed before its window goes: the focus that leaves with it closes nothing twice.
+    delete std::exchange(FDropDown, nullptr);
     if (FHandle && GetCapture() == FHandle) ReleaseCapture();
     CloseUp();
   }

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "base/Filer.h"
+#include "base/Lifetime.h"
 #include "base/ListLimits.h"
 #include "base/Lists.h"
 #include "base/Published.h"
-#include "base/StringList.h"
 #include "base/Streams.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
@@ -503,6 +504,10 @@ TListItem* TListItems::Item(Integer Index) const {
 void TListItems::SetCount(Integer Value) {
   if (Value > MaxListSize) TList::Error("List count out of bounds (%d)", Value);
   Value = std::max(Value, 0);
+  if (Value != Count()) {
+    RefuseWhileGuarded(FOwner, "change the item count of", false);
+    RefuseWhileGuarded(this, "change the item count of", true, FOwner);
+  }
   if (!FOwner || !FOwner->FOwnerData) {
     // A list that keeps its items grows by blank ones and loses its last ones.
     BeginUpdate();
@@ -539,6 +544,7 @@ Integer TListItems::IndexOf(const TListItem* Value) const {
 TListItem* TListItems::Add() { return Insert(Count()); }
 
 TListItem* TListItems::Insert(Integer Index) {
+  RefuseWhileGuarded(FOwner, "add an item to", false);
   Index = std::clamp(Index, 0, Count());
   TListItem* Item = FOwner ? FOwner->CreateListItem() : new TListItem(this);
   Item->FOwner = this;
@@ -555,6 +561,8 @@ void TListItems::Delete(Integer Index) {
   TListItem* Item = this->Item(Index);
   if (Item->FDeleting) return;  // a handler further up is being told of it
   TCustomListView* V = FOwner;
+  RefuseWhileGuarded(V, "delete an item of", false);
+  RefuseWhileGuarded(Item, "delete an item of", true, V);
   bool Destroying = !V || V->ComponentState().Contains(csDestroying);
   Item->FDeleting = true;
   if (!Destroying) {
@@ -575,6 +583,8 @@ void TListItems::Delete(Integer Index) {
 }
 
 void TListItems::Clear() {
+  RefuseWhileGuarded(FOwner, "clear the items of", false);
+  RefuseWhileGuarded(this, "clear the items of", true, FOwner);
   BeginUpdate();
   while (TListItem* Item = LastNotDeleting(FItems)) Delete(IndexOf(Item));
   EndUpdate();
@@ -931,6 +941,8 @@ void TCustomListView::MakeItemVisible(Integer Index) {
 // ---- Painting
 
 void TCustomListView::Paint() {
+  // The items in view are kept while they are drawn: draw handlers change none of them.
+  TGuardScope Guard(this, "the view is being painted");
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
   TRect Client = ClientRect();
@@ -1271,14 +1283,18 @@ void TCustomListView::DrawItemImage(TCustomImageList* Images, TListItem* Item, I
   else Images->Draw(Canvas(), X, Y, Item->FImageIndex, FEnabled);
 }
 
+// The item an event is about is guarded while its handler runs where the view goes on with it
+// afterwards: changing, editing, inserting and filling it.
 bool TCustomListView::CanChange(TListItem* Item, Integer Change) {
   bool Allow = true;
+  TGuardScope Guard(Item, "the item is being changed");
   OnChanging(this, Item, TItemChange(Change), Allow);
   return Allow;
 }
 
 bool TCustomListView::CanEdit(TListItem* Item) {
   bool Allow = !FReadOnly;
+  TGuardScope Guard(Item, "the item is being edited");
   OnEditing(this, Item, Allow);
   return Allow;
 }
@@ -1289,7 +1305,10 @@ void TCustomListView::ColRightClick(TListColumn* Column, TPoint Point) { OnColum
 TListItem* TCustomListView::CreateListItem() { return new TListItem(FItems.get()); }
 TListItems* TCustomListView::CreateListItems() { return new TListItems(this); }
 void TCustomListView::Delete(TListItem* Item) { OnDeletion(this, Item); }
-void TCustomListView::InsertItem(TListItem* Item) { OnInsert(this, Item); }
+void TCustomListView::InsertItem(TListItem* Item) {
+  TGuardScope Guard(Item, "the item is being inserted");
+  OnInsert(this, Item);
+}
 void TCustomListView::DoInfoTip(TListItem* Item, AnsiString& InfoTip) { OnInfoTip(this, Item, InfoTip); }
 
 void TCustomListView::SetDropTarget(TListItem* Value) {
@@ -1590,6 +1609,7 @@ TListItem* TCustomListView::Fetch(Integer Index) {
 
 bool TCustomListView::OwnerDataFetch(TListItem* Item, TItemRequest) {
   if (!OnData) return false;
+  TGuardScope Guard(Item, "the item is being filled");
   OnData(this, Item);
   return true;
 }

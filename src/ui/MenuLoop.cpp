@@ -10,6 +10,7 @@
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Graphics.h"
+#include "ui/HeadlessDialogs.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
 
@@ -600,6 +601,8 @@ void MenuItemFreed(TMenuItem* Item) {
 
 TMenuItem* TrackMenu(TMenuItem* Root, TPoint At, TPopupAlignment Alignment) {
   if (!Root || !TMenuTracker::HasVisible(Root)) return nullptr;
+  // No one could choose from it: a script run without a display takes the dialogs' error.
+  RefuseUnseenMenu(Root->Owner() ? Root->Owner()->Name() : AnsiString("a popup menu"));
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
   TMenuTracker T(nullptr, {});
   T.Open(Root, At, Alignment);

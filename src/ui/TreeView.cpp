@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/Filer.h"
+#include "base/Lifetime.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/Streams.h"
@@ -292,9 +293,29 @@ void TTreeNode::MakeVisible() {
 
 void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
   if (Destination == this || (Destination && Destination->HasAsParent(this))) return;
-  FOwner->Detach(this);
-  FOwner->Attach(this, Destination, Mode);
-  FOwner->Changed();
+  TTreeNodes* From = FOwner;
+  TTreeNodes* To = Destination ? Destination->FOwner.Needed() : From;
+  To->CheckInTree(Destination);
+  // A view sorting or painting its nodes keeps them where they are.
+  RefuseWhileGuarded(From->Owner(), "move a node of", false);
+  if (To != From) RefuseWhileGuarded(To->Owner(), "move a node into", false);
+  // A node being deleted is freed once its deletion is over, wherever it went meanwhile.
+  for (const TTreeNode* N = this; N; N = N->FParent)
+    if (N->FDeleting) throw ETreeViewError("The node %s is being deleted", {FText});
+  if (Destination && Destination->FDeleting) throw ETreeViewError("The node %s is being deleted", {Destination->FText});
+  if (To == From) {
+    From->Detach(this);
+  } else {
+    From->Leave(this);
+    std::vector<TTreeNode*> Subtree{this};
+    for (size_t I = 0; I < Subtree.size(); ++I) {
+      Subtree[I]->FOwner = To;
+      Subtree.insert(Subtree.end(), Subtree[I]->FChildren.begin(), Subtree[I]->FChildren.end());
+    }
+    From->Changed();
+  }
+  To->Attach(this, Destination, Mode);
+  To->Changed();
 }
 
 TRect TTreeNode::DisplayRect(bool TextOnly) const {
@@ -362,6 +383,12 @@ std::vector<TTreeNode*>& TTreeNodes::SiblingsOf(TTreeNode* Node) {
   return Node->FParent ? Node->FParent->FChildren : FRoots;
 }
 
+void TTreeNodes::CheckInTree(const TTreeNode* Node) const {
+  if (!Node) return;
+  if (Node->FOwner.Get() != this) throw ETreeViewError("The node %s is in another tree", {Node->FText});
+  if (!Node->FInTree) throw ETreeViewError("The node %s is in no tree", {Node->FText});
+}
+
 void TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
   TTreeNode* Parent = nullptr;
   std::vector<TTreeNode*>* List = &FRoots;
@@ -387,22 +414,36 @@ void TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mo
   }
   Node->FParent = Parent;
   List->insert(List->begin() + Integer(At), Node);
+  Node->FInTree = true;
 }
 
 void TTreeNodes::Detach(TTreeNode* Node) {
+  if (!Node->FInTree) return;
   auto& S = SiblingsOf(Node);
   S.erase(std::find(S.begin(), S.end(), Node));
   if (Node->FParent && Node->FParent->FChildren.empty()) Node->FParent->FExpanded = false;
   Node->FParent = nullptr;
+  Node->FInTree = false;
+}
+
+void TTreeNodes::Leave(TTreeNode* Node) {
+  Detach(Node);
+  TCustomTreeView* T = FOwner.Get();
+  if (!T) return;
+  auto Inside = [Node](const TTreeNode* N) { return N && (N == Node || N->HasAsParent(Node)); };
+  if (Inside(T->FEditNode)) T->FinishEdit(false);
+  for (TTreeNode** Held : {&T->FSelected, &T->FTopItem, &T->FDropTarget})
+    if (Inside(*Held)) *Held = nullptr;
 }
 
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr,
                                TNodeAttachMode Mode) {
-  if (!Node) {
-    Node = FOwner ? FOwner->CreateNode() : new TTreeNode(this);
-    // The tree view makes its nodes for its own list: a node added here belongs here.
-    Node->FOwner = this;
-  }
+  RefuseWhileGuarded(FOwner, "add a node to", false);
+  CheckInTree(Relative);
+  if (Node && Node->FInTree) throw ETreeViewError("The node %s is in a tree already", {Node->FText});
+  // The tree view makes its nodes for its own list: a node added here belongs here.
+  if (!Node) Node = FOwner ? FOwner->CreateNode() : new TTreeNode(this);
+  Node->FOwner = this;
   Node->FText = S;
   Node->FData = Ptr;
   Attach(Node, Relative, Mode);
@@ -439,8 +480,10 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const AnsiString& S) {
 void TTreeNodes::Delete(TTreeNode* Node) {
   // A node being deleted is deleted once: OnDeletion handlers may delete other nodes, clear the
   // tree or delete the node they are told of.
-  if (!Node || Node->FOwner != this || Node->FDeleting) return;
+  if (!Node || Node->FOwner.Get() != this || Node->FDeleting || !Node->FInTree) return;
   TCustomTreeView* T = FOwner;
+  RefuseWhileGuarded(T, "delete a node of", false);
+  RefuseWhileGuarded(Node, "delete a node of", true, T);
   bool Destroying = T && T->ComponentState().Contains(csDestroying);
   Node->FDeleting = true;
   ++FDeleteDepth;
@@ -480,6 +523,8 @@ void TTreeNodes::FreeDeleted() {
 }
 
 void TTreeNodes::Clear() {
+  RefuseWhileGuarded(FOwner, "clear the nodes of", false);
+  RefuseWhileGuarded(this, "clear the nodes of", true, FOwner);
   BeginUpdate();
   while (TTreeNode* N = LastNotDeleting(FRoots)) Delete(N);
   EndUpdate();
@@ -701,7 +746,16 @@ void TCustomTreeView::UpdateScrollBar() {
   SetScrollBar(FHandle, SB_VERT, std::max(0, Integer(Rows.size()) - 1), Page, Top);
 }
 
+bool TCustomTreeView::HoldsNode(const TTreeNode* Node) const {
+  return Node && Node->FOwner.Get() == FItems.get() && Node->FInTree;
+}
+
+void TCustomTreeView::CheckHeld(const TTreeNode* Node) const {
+  if (Node && !HoldsNode(Node)) throw ETreeViewError("The node %s is not in this tree view", {Node->FText});
+}
+
 void TCustomTreeView::SetTopItem(TTreeNode* Value) {
+  CheckHeld(Value);
   if (Value && !Value->IsVisible()) return;
   FTopItem = Value;
   UpdateScrollBar();
@@ -720,6 +774,7 @@ void TCustomTreeView::MakeNodeVisible(TTreeNode* Node) {
 
 void TCustomTreeView::SetSelected(TTreeNode* Value) {
   if (Value == FSelected) return;
+  CheckHeld(Value);
   if (!CanChange(Value)) return;
   if (Value) Value->MakeVisible();
   FSelected = Value;
@@ -764,8 +819,11 @@ void TCustomTreeView::SaveToFile(const AnsiString& FileName) {
   L.SaveToFile(FileName);
 }
 
+// The node an event is about is guarded while its handler runs where the view goes on with it
+// afterwards: selecting, expanding, collapsing, editing, adding it.
 bool TCustomTreeView::CanChange(TTreeNode* Node) {
   bool Allow = true;
+  TGuardScope Guard(Node, "the node is being selected");
   OnChanging(this, Node, Allow);
   return Allow;
 }
@@ -774,6 +832,7 @@ void TCustomTreeView::Change(TTreeNode* Node) { OnChange(this, Node); }
 
 bool TCustomTreeView::CanExpand(TTreeNode* Node) {
   bool Allow = true;
+  TGuardScope Guard(Node, "the node is being expanded");
   OnExpanding(this, Node, Allow);
   return Allow;
 }
@@ -782,16 +841,21 @@ void TCustomTreeView::Expand(TTreeNode* Node) { OnExpanded(this, Node); }
 
 bool TCustomTreeView::CanCollapse(TTreeNode* Node) {
   bool Allow = true;
+  TGuardScope Guard(Node, "the node is being collapsed");
   OnCollapsing(this, Node, Allow);
   return Allow;
 }
 
 void TCustomTreeView::Collapse(TTreeNode* Node) { OnCollapsed(this, Node); }
 void TCustomTreeView::Delete(TTreeNode* Node) { OnDeletion(this, Node); }
-void TCustomTreeView::Added(TTreeNode* Node) { OnAddition(this, Node); }
+void TCustomTreeView::Added(TTreeNode* Node) {
+  TGuardScope Guard(Node, "the node is being added");
+  OnAddition(this, Node);
+}
 
 bool TCustomTreeView::CanEdit(TTreeNode* Node) {
   bool Allow = !FReadOnly;
+  TGuardScope Guard(Node, "the node is being edited");
   OnEditing(this, Node, Allow);
   return Allow;
 }
@@ -836,6 +900,7 @@ TTreeNode* TCustomTreeView::GetSelections(TList* AList) {
 
 void TCustomTreeView::SetDropTarget(TTreeNode* Value) {
   if (FDropTarget == Value) return;
+  CheckHeld(Value);
   FDropTarget = Value;
   Invalidate();
 }
@@ -899,6 +964,8 @@ void TTreeNode::SetDropTarget(bool Value) {
 // ---- Painting
 
 void TCustomTreeView::Paint() {
+  // The rows in view are kept while they are drawn: draw handlers change no nodes.
+  TGuardScope Guard(this, "the view is being painted");
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
   TRect Client = ClientRect();
@@ -1179,7 +1246,7 @@ void TTreeNode::EndEdit(bool Cancel) {
 bool TCustomTreeView::IsEditing() const { return FEditNode && FEditor && FEditor->Editing(); }
 
 bool TCustomTreeView::BeginEdit(TTreeNode* Node) {
-  if (!Node || Node->TreeView() != this || !CanEdit(Node)) return false;
+  if (!HoldsNode(Node) || !CanEdit(Node)) return false;
   if (FEditNode) FinishEdit(true);
   Node->MakeVisible();
   TRect R = Node->DisplayRect(true);
@@ -1193,7 +1260,10 @@ void TCustomTreeView::FinishEdit(bool Accept) {
 }
 
 void TCustomTreeView::Edit(TTreeNode* Node, AnsiString S) {
-  OnEdited(this, Node, S);
+  {
+    TGuardScope Guard(Node, "the node is being edited");
+    OnEdited(this, Node, S);
+  }
   if (Node) Node->SetText(S);
 }
 

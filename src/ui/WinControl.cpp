@@ -5,6 +5,7 @@
 
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/ControlObject.h"
@@ -562,7 +563,11 @@ void TWinControl::MainWndProc(TMessage& Message) {
     return;
   }
   try {
+    // The control is in use while it handles the message: a handler that frees it (or its
+    // parent, its form) frees it once the message is done.
+    TOperationScope Scope(this, TFreeAtEnd::Outermost);
     if (FWindowProc) FWindowProc(Message);
+    Scope.Finish();
   } catch (...) {
     if (!Application) throw;
     Application->HandleException(this);
@@ -712,7 +717,33 @@ void TWinControl::Remove(TControl* AControl) {
   AControl->FParent = nullptr;
 }
 
+void TWinControl::CheckChild(TControl* AControl) {
+  Integer Depth = 0;  // the controls from the top down to this one
+  for (TWinControl* P = this; P; P = P->FParent) {
+    if (P == AControl) {
+      if (P == this) throw EInvalidOperation("A control cannot have itself as its parent");
+      throw EInvalidOperation("A control cannot have one of its own controls as its parent");
+    }
+    ++Depth;
+  }
+  // The levels AControl brings: it, and its windowed children's levels below it.
+  Integer Height = 1;
+  if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
+    std::vector<std::pair<TWinControl*, Integer>> Pending{{W, 1}};
+    while (!Pending.empty()) {
+      auto [C, Level] = Pending.back();
+      Pending.pop_back();
+      Height = std::max(Height, C->FControls.empty() ? Level : Level + 1);
+      for (TWinControl* Child : C->FWinControls) Pending.emplace_back(Child, Level + 1);
+    }
+  }
+  if (Depth + Height > MaxNesting) throw EInvalidOperation("Controls nest at most %d levels deep", {MaxNesting});
+}
+
 void TWinControl::InsertControl(TControl* AControl) {
+  CheckChild(AControl);
+  if (AControl->FParent == this) return;
+  if (AControl->FParent) AControl->FParent->RemoveControl(AControl);
   AControl->ValidateContainer(this);
   Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), 1);
   Insert(AControl);
@@ -729,6 +760,7 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
+  if (AControl->FParent != this) return;  // another's child stays where it is
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     W->RemoveFocus(true);
@@ -1119,10 +1151,10 @@ void TWinControl::PaintHandler(TMessage& Message) {
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
-  auto It = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.begin();
-  if (It == FControls.end()) It = FControls.begin();
-  for (; It != FControls.end(); ++It) {
-    TControl* C = *It;
+  auto It = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.end();
+  // By position in the list as it is now: a paint handler may take its control (or another) out.
+  for (size_t I = It == FControls.end() ? 0 : size_t(It - FControls.begin()); I < FControls.size(); ++I) {
+    TControl* C = FControls[I];
     if (!(C->Visible() ||
           (C->ComponentState().Contains(csDesigning) && !C->ControlStyle().Contains(csNoDesignVisible))))
       continue;

@@ -154,6 +154,14 @@ TEST(Collection, AssignCopiesEveryItemInOneUpdate) {
   EXPECT_EQ(Plain.UpdateCount(), 0);
 }
 
+TEST(Collection, AssignedToItselfKeepsItsItems) {
+  TLoggingCollection C;
+  for (const char* Caption : {"a", "b", "c"}) static_cast<TTestItem*>(C.Add())->Caption = Caption;
+  C.Assign(&C);
+  ASSERT_EQ(C.Count(), 3);
+  EXPECT_EQ(static_cast<TTestItem*>(C.Items(2))->Caption, "c");
+}
+
 TEST(Collection, CapacityNeverFallsBelowTheCount) {
   TCollection C(TCollectionItem::StaticClass());
   C.SetCapacity(10);

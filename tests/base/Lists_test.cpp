@@ -4,9 +4,11 @@
 
 #include "support/MessageOf.h"
 
+#include <functional>
 #include <thread>
 
 #include "base/BucketLists.h"
+#include "base/Component.h"
 #include "base/Exceptions.h"
 #include "base/InterfaceList.h"
 
@@ -100,6 +102,36 @@ TEST(ObjectList, FreesWhatItOwns) {
   NotOwning.Add(&Stays);
   NotOwning.Clear();
   EXPECT_EQ(Live, 1);
+}
+
+TEST(ComponentList, FreesAComponentListedTwiceOnceAndDropsItsOtherEntries) {
+  // Deleted by index, removed, or cleared: the component is freed once, and its other entry
+  // leaves with it instead of staying behind pointing at freed memory.
+  int Freed = 0;
+  struct TCounted : TComponent {
+    explicit TCounted(int& N) : TComponent(nullptr), Count(N) {}
+    ~TCounted() override { ++Count; }
+    int& Count;
+  };
+  const std::function<void(TComponentList&, TComponent*)> Drops[] = {
+      [](TComponentList& L, TComponent*) { L.Delete(0); },
+      [](TComponentList& L, TComponent* C) { L.Remove(C); },
+      [](TComponentList& L, TComponent*) { L.Clear(); },
+      [](TComponentList& L, TComponent*) { L.SetCount(1); },
+  };
+  for (const auto& Drop : Drops) {
+    Freed = 0;
+    TComponentList L;
+    auto* C = new TCounted(Freed);
+    auto* Other = new TComponent(nullptr);
+    L.Add(C);
+    L.Add(Other);
+    L.Add(C);
+    Drop(L, C);
+    EXPECT_EQ(Freed, 1);
+    EXPECT_EQ(L.IndexOf(C), -1);
+    EXPECT_EQ(L.Count(), L.IndexOf(Other) + 1);
+  }
 }
 
 TEST(Bits, GrowOnSetAndFindTheFirstClearBit) {

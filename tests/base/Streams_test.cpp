@@ -10,6 +10,8 @@
 namespace qw {
 namespace {
 
+constexpr Int64 MinInt64 = -MaxInt64 - 1;
+
 std::string Contents(TCustomMemoryStream& S) {
   return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size()));
 }
@@ -53,6 +55,26 @@ TEST(MemoryStream, GrowsByHalfOnWritesAndExactlyOnSetSize) {
   S.SetSize(100000);  // an explicit size takes what it asks for, in 8 KB steps
   EXPECT_EQ(S.Capacity(), 106496);
   EXPECT_EQ(Contents(S), Written.substr(0, 100000));
+}
+
+// A position near the end of Int64's range: the end of a write there would wrap around to a
+// negative one (and the copy went wild), a move past it would wrap the position.
+TEST(MemoryStream, AWriteWhoseEndPassesTheLargestPositionWritesNothing) {
+  TMemoryStream S;
+  S.WriteBuffer("abc", 3);
+  S.SetPosition(MaxInt64);
+  EXPECT_EQ(S.Write("xy", 2), 0);
+  EXPECT_THROW(S.WriteBuffer("xy", 2), EWriteError);
+  S.SetPosition(MaxInt64 - 5);  // the end fits, but no memory holds it
+  EXPECT_EQ(MessageOf<Exception>([&] { S.WriteBuffer("xy", 2); }), "Out of memory while expanding memory stream");
+  EXPECT_EQ(Contents(S), "abc");
+  EXPECT_EQ(S.Seek(10, soCurrent), MaxInt64);  // held at the end of the range, not wrapped
+  EXPECT_EQ(S.Seek(MinInt64, soEnd), MinInt64 + 3);
+  S.SetPosition(-1);
+  EXPECT_EQ(S.Seek(MinInt64, soCurrent), MinInt64);
+  TStringStream T("text");
+  T.SetPosition(2);
+  EXPECT_EQ(T.Seek(MaxInt64, soCurrent), 4);  // a string stream keeps to its text
 }
 
 TEST(Stream, BufferErrorsAndCopies) {
@@ -106,6 +128,29 @@ TEST(FileStream, CreatesOpensAndReportsFailures) {
   EXPECT_EQ(MessageOf<Exception>([&] { TFileStream F(Missing, fmOpenRead); }),
             "Cannot open file \"" + Missing + "\". No such file or directory");
   EXPECT_THROW(TFileStream(Missing, fmCreate), EFCreateError);
+}
+
+// A position the file cannot have is refused: the write that follows does not land where the
+// stream was before.
+TEST(FileStream, APositionTheFileCannotHaveIsRefusedNotWrittenAtTheOldOne) {
+  test::TTempFolder Dir;
+  const std::string Name = Dir.Path("data.bin");
+  TFileStream F(Name, fmCreate);
+  F.WriteBuffer("abc", 3);
+  EXPECT_EQ(MessageOf<Exception>([&] { F.SetPosition(-1); }), "Stream position out of range: Invalid argument");
+  EXPECT_EQ(F.Position(), 3);
+  // Past what the file system holds: refused when the position is set (most file systems) or
+  // when it is written at.
+  EXPECT_THROW(
+      {
+        F.SetPosition(MaxInt64);
+        F.WriteBuffer("xy", 2);
+      },
+      EStreamError);
+  EXPECT_EQ(F.Size(), 3);
+  F.SetPosition(3);
+  F.WriteBuffer("d", 1);
+  EXPECT_EQ(test::ReadFileText(Name), "abcd");
 }
 
 TEST(ResourceStream, ReadsRegisteredDataOnly) {

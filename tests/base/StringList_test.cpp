@@ -405,6 +405,19 @@ TEST(StringList, AssignFromAnotherClassRaisesConvertError) {
   }
 }
 
+// Assign clears before it copies: a list assigned to itself keeps what it holds, as AddStrings of
+// itself does.
+TEST(StringList, AssignedToItselfKeepsItsStringsAndObjects) {
+  TStringList L;
+  SetItems(L, {"a", "b", "c", "d"});
+  L.SetObjects(1, &L);
+  L.SetDelimiter(';');
+  L.Assign(&L);
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"a", "b", "c", "d"}));
+  EXPECT_EQ(L.Objects(1), &L);
+  EXPECT_EQ(L.Delimiter(), ';');
+}
+
 TEST(StringList, SavesAndLoadsFilesAndStreams) {
   auto Path = std::filesystem::temp_directory_path() / "qw_stringlist_test.txt";
   TStringList L;

@@ -239,6 +239,24 @@ TEST(VarArray, ReferencesChangeTheOriginal) {
   EXPECT_EQ(VarType(Plain), varArray | varVariant);
 }
 
+// Each array holding the one before: freeing the outermost frees them all, in a loop rather than
+// one native call inside another per level (which ran past the end of the stack).
+TEST(VarArray, ArraysNestedDeepAreFreedWithoutRunningOutOfStack) {
+  Variant X = 1, Held;
+  for (int I = 0; I < 300000; ++I) {
+    X = VarArrayOf({X, "level"});
+    if (I == 2) Held = X;
+  }
+  X = Variant();
+  // What another variable still holds is left whole.
+  Variant Inner = Held;
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(VarToStr(VarArrayGet(Inner, {1})), "level");
+    Inner = VarArrayGet(Inner, {0});
+  }
+  EXPECT_EQ(Inner.AsInteger(), 1);
+}
+
 TEST(VarArray, InterfaceElementsHoldReferences) {
   auto* Obj = new TCounted;
   ComPtr<IInterface> Keep(static_cast<IInterface*>(Obj));

@@ -5,15 +5,11 @@
 // until the system ended it) or hung it before its handler was reached.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "GuardedRun.h"
 #include "ScriptFixture.h"
 #include "base/StringList.h"
-#include "support/TestSupport.h"
 
 namespace qw {
 namespace {
@@ -140,22 +136,7 @@ constexpr TNilCase cCases[] = {
      "not set or cannot be reached)"},
 };
 
-/// What `quillwork run` printed for a script that makes Call after Setup inside try ... except,
-/// with its exit code.
-std::string RunGuarded(const test::TTempFolder& Folder, std::string_view Setup, std::string_view Call, int& ExitCode) {
-  const std::string Script = Folder.Path("guarded.pas");
-  std::ofstream(Script) << "var DS, S, L, C, D;\nbegin\n  " << Setup << "\n  try\n    " << Call
-                        << ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\nend.\n";
-  const std::string Command = "cd '" + Folder.Path() + "' && QUILLWORK_HEADLESS=1 HOME='" + Folder.Path() + "' " +
-                              QW_HOST_PROGRAM + " run '" + Script + "' 2>&1";
-  std::string Out;
-  FILE* P = popen(Command.c_str(), "r");
-  char Buffer[4096];
-  for (size_t N; (N = fread(Buffer, 1, sizeof Buffer, P)) > 0;) Out.append(Buffer, N);
-  const int Status = pclose(P);
-  ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  return Out;
-}
+using test::RunGuarded;
 
 TEST(NilArguments, AScriptsHandlerTakesTheErrorOfANilObjectAnIndexOutOfRangeOrALoop) {
   test::TTempFolder Folder;

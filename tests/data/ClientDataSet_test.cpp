@@ -414,6 +414,63 @@ TEST(ClientDataSet, AValueItsFieldCannotHoldIsRefusedWhenSaved) {
   std::remove(Path.c_str());
 }
 
+// What SaveToFile writes, LoadFromFile reads: a size or a precision that no packet carries is
+// refused when the dataset is created (and when a later change would be saved), instead of making
+// a file that cannot be loaded; the largest that one carries saves and loads back.
+TEST(ClientDataSet, SizesNoPacketCarriesAreRefusedWhenTheDataSetIsCreated) {
+  const struct {
+    TFieldType Type;
+    Integer Size, Precision;
+    const char* Error;  // nullptr: created, saved and loaded back with that size and precision
+  } Cases[] = {
+      {ftBCD, 4, 2147483647, "its precision 2147483647 is not within 0 to 64"},
+      {ftBCD, 0, -1, "its precision -1 is not within 0 to 64"},
+      {ftFMTBcd, -5, 0, "its size -5 is not within 0 to 64"},
+      {ftFMTBcd, 65, 10, "its size 65 is not within 0 to 64"},
+      {ftBytes, 2147483647, 0, "its size 2147483647 is not within 0 to 1048576"},
+      {ftString, -1, 0, "its size -1 is not within 0 to 1048576"},
+      {ftWideString, 1048577, 0, "its size 1048577 is not within 0 to 1048576"},
+      {ftBCD, 64, 64, nullptr},
+      {ftVarBytes, 1048576, 0, nullptr},
+      {ftString, 1048576, 0, nullptr},
+  };
+  const std::string Path = ::testing::TempDir() + "cds_sizes_" + std::to_string(::getpid()) + ".xml";
+  for (const auto& C : Cases) {
+    TClientDataSet DS(nullptr);
+    TFieldDef* D = DS.FieldDefs()->AddFieldDef();
+    D->SetName("F");
+    D->SetDataType(C.Type);
+    D->SetSize(C.Size);
+    D->SetPrecision(C.Precision);
+    if (C.Error) {
+      try {
+        DS.CreateDataSet();
+        ADD_FAILURE() << C.Error << ": created";
+      } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message, std::string("Field 'F' cannot be stored in a data packet: ") + C.Error);
+      }
+      EXPECT_FALSE(DS.Active());
+      continue;
+    }
+    DS.CreateDataSet();
+    DS.SaveToFile(Path, dfXML);
+    TClientDataSet Back(nullptr);
+    Back.LoadFromFile(Path);
+    EXPECT_EQ(Back.FieldDefs()->Items(0)->Size(), C.Size);
+    EXPECT_EQ(Back.FieldDefs()->Items(0)->Precision(), C.Precision);
+  }
+  // A precision given to the field of an open dataset: the save is refused, the file kept.
+  TClientDataSet DS(nullptr);
+  DS.FieldDefs()->Add("B", ftBCD, 2);
+  DS.CreateDataSet();
+  DS.SaveToFile(Path, dfXML);
+  const std::string Saved = FileText(Path);
+  static_cast<TBCDField*>(DS.FieldByName("B"))->SetPrecision(2147483647);
+  EXPECT_THROW(DS.SaveToFile(Path, dfXML), EDatabaseError);
+  EXPECT_EQ(FileText(Path), Saved);
+  std::remove(Path.c_str());
+}
+
 TEST(ClientDataSet, DamagedPacketsFailWithTheirOffset) {
   const char* Bad[] = {
       "",

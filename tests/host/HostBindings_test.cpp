@@ -406,3 +406,97 @@ TEST_F(HostBindings, AModelEditorTakesTheSchematicServersObjects) {
 
 }  // namespace
 }  // namespace qwhost
+
+namespace qwhost {
+namespace {
+
+// What a script holds of a sheet that is reloaded under it (an iterator, a component, a port it
+// added itself) refuses from then on as a freed object does, and so does what it holds of a
+// sheet that is closed, the sheet and its document among them; the reloaded sheet itself goes
+// on. The host's own reference to the closed sheet's document loads and saves nothing.
+TEST_F(HostBindings, WhatAScriptHoldsOfAReloadedOrClosedSheetRefuses) {
+  const std::filesystem::path Data = std::filesystem::path(QW_TEST_DATA) / "schematic";
+  std::filesystem::copy_file(Data / "Main.SchDoc", Folder / "Main.SchDoc",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string Script =
+      "var Server, Sheet, It, Comp, Port, Doc, R, N;\n"
+      "procedure Use(What, Held);\n"
+      "begin\n"
+      "  try\n"
+      "    if What = 'next' then Held.NextSchObject\n"
+      "    else if What = 'first' then Held.FirstSchObject\n"
+      "    else if What = 'save' then Held.DoFileSave('SCH')\n"
+      "    else if What = 'load' then Held.DoFileLoad\n"
+      "    else if What = 'iterate' then Held.SchIterator_Create\n"
+      "    else Held.Name;\n"
+      "    R.Add(What + ' answered');\n"
+      "  except\n"
+      "    R.Add(What + ': ' + ExceptionMessage);\n"
+      "  end;\n"
+      "end;\n"
+      "begin\n"
+      "  R := TStringList.Create;\n"
+      "  Client.OpenDocument('SCH', '@Main.SchDoc');\n"
+      "  Server := SchServer;\n"
+      "  Sheet := Server.GetSchDocumentByPath('@Main.SchDoc');\n"
+      "  It := Sheet.SchIterator_Create;\n"
+      "  It.AddFilter_ObjectSet(MkSet(eSchComponent));\n"
+      "  Comp := It.FirstSchObject;\n"
+      "  Port := Server.SchObjectFactory(ePort, eCreate_Default);\n"
+      "  Sheet.AddSchObject(Port);\n"
+      "  Doc := Client.GetDocumentByPath('@Main.SchDoc');\n"
+      "  R.Add('reloaded ' + BoolToStr(Doc.DoFileLoad, True));\n"
+      "  Use('next', It);\n"
+      "  Use('first', It);\n"
+      "  Use('name', Comp);\n"
+      "  Use('name', Port);\n"
+      "  Use('iterate', Comp);\n"
+      "  try Sheet.AddSchObject(Port) except R.Add('add: ' + ExceptionMessage) end;\n"
+      "  It := Sheet.SchIterator_Create;\n"
+      "  It.AddFilter_ObjectSet(MkSet(eSchComponent));\n"
+      "  N := 0;\n"
+      "  Comp := It.FirstSchObject;\n"
+      "  while Comp <> nil do begin N := N + 1; Comp := It.NextSchObject; end;\n"
+      "  R.Add('components after the reload ' + IntToStr(N));\n"
+      "  Comp := It.FirstSchObject;\n"
+      "  Client.ServerModuleByName('SCH').DestroyDocument(Doc);\n"
+      "  R.Add('closed ' + BoolToStr(Client.GetDocumentByPath('@Main.SchDoc') = nil, True));\n"
+      "  Use('name', Comp);\n"
+      "  Use('next', It);\n"
+      "  Use('iterate', Sheet);\n"
+      "  Use('save', Doc);\n"
+      "  Use('load', Doc);\n"
+      "  R.SaveToFile('@out.txt');\n"
+      "end.\n";
+  WriteScript("Reload.pas", Script);
+  Host->AddSchematicServer();
+  ComPtr<IServerDocument> Kept = Host->OpenDocument(u"SCH", Utf8ToWide((Folder / "Main.SchDoc").string()));
+  ASSERT_TRUE(Kept);
+
+  RunFile("Reload.pas");
+  const std::string Freed = "The object has been freed: ";
+  EXPECT_EQ(Read("out.txt"), "reloaded True\n"
+                             "next: " + Freed + "NextSchObject\n"
+                             "first: " + Freed + "FirstSchObject\n"
+                             "name: " + Freed + "Name\n"
+                             "name: " + Freed + "Name\n"
+                             "iterate: " + Freed + "SchIterator_Create\n"
+                             "add: The object given has been freed\n"
+                             "components after the reload 3\n"
+                             "closed True\n"
+                             "name: " + Freed + "Name\n"
+                             "next: " + Freed + "NextSchObject\n"
+                             "iterate: " + Freed + "SchIterator_Create\n"
+                             "save: " + Freed + "DoFileSave\n"
+                             "load: " + Freed + "DoFileLoad\n")
+      << Messages();
+  for (bool Save : {true, false}) {
+    LongBool Done = -1;
+    EXPECT_TRUE(FAILED(Save ? Kept->DoFileSave(u"SCH", &Done) : Kept->DoFileLoad(&Done)));
+    EXPECT_FALSE(Done);
+  }
+  EXPECT_EQ(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Kept)), (Folder / "Main.SchDoc").string());
+}
+
+}  // namespace
+}  // namespace qwhost

@@ -332,10 +332,16 @@ TEST_F(PageControlEditorTest, TheDataSetAndTheDataFieldArePickedFromLists) {
 // A data form designed with an open dataset reads back open, its controls linked.
 TEST_F(PageControlEditorTest, ADataFormWithAnOpenDataSetReadsBack) {
   TTempFolder Folder;
+  const AnsiString Connection = "Provider=SQLite;Data Source=" + Folder.Path("t.db");
+  {
+    // The database is there before the form is designed: a designed connection makes none.
+    TADOConnection Maker(nullptr);
+    Maker.SetConnectionString(Utf8ToWide(Connection));
+    Maker.Execute(u"create table T (ID integer)");
+    Maker.Execute(u"insert into T values (7)");
+  }
   auto* Conn = static_cast<TADOConnection*>(Designer->InsertComponent(TADOConnection::StaticClass(), nullptr, {}));
-  Designer->SetProperty({Conn}, "ConnectionString", Variant(AnsiString("Provider=SQLite;Data Source=" + Folder.Path("t.db"))));
-  Conn->Execute(u"create table T (ID integer)");
-  Conn->Execute(u"insert into T values (7)");
+  Designer->SetProperty({Conn}, "ConnectionString", Variant(Connection));
   auto* Query = static_cast<TADOQuery*>(Designer->InsertComponent(TADOQuery::StaticClass(), nullptr, {}));
   Designer->SetProperty({Query}, "Connection", Variant(AnsiString("ADOConnection1")));
   Query->SQL()->SetText("select ID from T");

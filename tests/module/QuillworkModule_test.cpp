@@ -1120,6 +1120,49 @@ TEST_F(ScriptForms, AFormThatCannotBeWrittenLeavesTheDocumentModified) {
   EXPECT_TRUE(Modified()) << "closing asks again";
 }
 
+// A Save As that writes nothing changes nothing: the document keeps its name, the unit its unit
+// name and the document its modified state (a new one, and one saved before); Save As to a place
+// that can be written then renames both.
+TEST_F(ScriptForms, AFailedSaveAsLeavesTheNameAndTheUnitAsTheyWere) {
+  // The module hears of a rename as in the host, and names the unit after the file.
+  Client.On.BroadcastNotification = [this](INotification* N) { OleCheck(Module->ReceiveNotification(N)); };
+  std::ofstream(Temp.Path("blocker")) << "a file where the folder would be";
+  auto SaveAs = [&](const std::string& Name) {
+    TDialogScript Dialogs{{mrOk}, {mrOk}, {mrOk}};
+    LongBool Saved = 0;
+    return SUCCEEDED(Doc->DoSafeChangeFileNameAndSave(Utf8ToWide(Temp.Path(Name)), WideString(u"QuillworkDSForm"), &Saved)) &&
+           Saved;
+  };
+  Doc = Create("QuillworkDSForm", "Quillwork");
+  ASSERT_TRUE(Form());
+  ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+  for (const bool SavedBefore : {false, true}) {
+    if (SavedBefore) ASSERT_TRUE(SaveAs("Unit7.pas"));
+    const AnsiString Name = Get(&IServerDocument::GetFileName, Doc), Unit = UnitText();
+    const bool WasModified = Modified();
+    ASSERT_NE(Unit.find("unit " + ChangeFileExt(ExtractFileName(Name), "") + ";"), std::string::npos) << Unit;
+    EXPECT_FALSE(SaveAs("blocker/big.pas"));
+    EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), Name) << SavedBefore;
+    EXPECT_EQ(UnitText(), Unit) << SavedBefore;
+    EXPECT_EQ(Modified(), WasModified) << SavedBefore;
+  }
+  ASSERT_TRUE(SaveAs("big.pas"));
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), Temp.Path("big.pas"));
+  EXPECT_NE(ReadFile("big.pas").find("unit big;"), std::string::npos) << ReadFile("big.pas");
+}
+
+// A new document takes a name no open document has, listed in a project or not: two new units are
+// never two tabs of one name.
+TEST_F(ScriptForms, ANewDocumentTakesANameNoOpenDocumentHas) {
+  Doc = Create("QuillworkDSForm", "Quillwork");
+  ComPtr<IServerDocument> Second = Create("QuillworkDSForm", "Quillwork");
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), "Quillwork1.pas");
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Second), "Quillwork2.pas");
+  OleCheck(Module->DestroyDocument(Second.Get()));
+  Second = nullptr;
+}
+
 // A form file that does not read leaves the document with its unit alone: nothing read before the
 // error stays on the root, the Form page does not show, and a save writes the unit and leaves the
 // form file byte for byte as it was.
@@ -1174,6 +1217,42 @@ TEST_F(ScriptForms, AFormFileThatDoesNotReadIsNeverWrittenBack) {
     EXPECT_NE(Fixture.Messages.FakeJournal().Last().find("was left as it was"), std::string::npos)
         << Fixture.Messages.FakeJournal().Last();
     EXPECT_FALSE(Modified());
+  }
+}
+
+// Opening a data form for design writes nothing: a connection whose database file is gone stays
+// closed, no empty database takes the file's place, and the message names the missing file (or,
+// when the folder is gone too, what the engine says of it).
+TEST_F(ScriptForms, ADataFormOpensForDesignWithoutMakingTheDatabaseItNames) {
+  const struct {
+    const char* Name;
+    std::string Database;
+    const char* Said;
+  } Cases[] = {
+      {"FileGone", Temp.Path("parts.db"), "the database file does not exist"},
+      {"FolderGone", Temp.Path("gone/parts.db"), "unable to open database file"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Unit = std::string(C.Name) + ".pas";
+    New(Unit);
+    std::ofstream(Temp.Path(std::string(C.Name) + ".dfm"), std::ios::binary | std::ios::trunc)
+        << "object Form1: TForm1\n  Caption = 'Parts'\n"
+           "  object ADOConnection1: TADOConnection\n    Connected = True\n"
+           "    ConnectionString = 'Provider=SQLite;Data Source="
+        << C.Database
+        << "'\n  end\n"
+           "  object ADOQuery1: TADOQuery\n    Connection = ADOConnection1\n    Active = True\n"
+           "    SQL.Strings = (\n      'select ID from Parts')\n  end\nend\n";
+    Fixture.Messages.FakeJournal().Clear();
+    Open(Unit);
+    EXPECT_TRUE(Form()->FormLoadError.empty()) << Form()->FormLoadError;
+    EXPECT_FALSE(FileExists(C.Database)) << "opening the form made a database";
+    std::string Said;
+    for (const std::string& Text : Fixture.Messages.FakeJournal().Texts()) Said += Text + "\n";
+    for (const std::string& Part : std::vector<std::string>{"[Component Not Opened]", "ADOConnection1 could not be opened: ",
+                                                            "'" + C.Database + "'", C.Said})
+      EXPECT_NE(Said.find(Part), std::string::npos) << Part << " in " << Said;
   }
 }
 

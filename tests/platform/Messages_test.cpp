@@ -255,6 +255,42 @@ TEST_F(Messages, KeyboardHookCanSwallowKeys) {
   UnhookWindowsHookEx(gKeyHook);
 }
 
+std::vector<WPARAM> gKeysSeen;
+LRESULT SeeAndEatKeys(int Code, WPARAM W, LPARAM L) {
+  if (Code != HC_ACTION) return CallNextHookEx(gKeyHook, Code, W, L);
+  gKeysSeen.push_back(W);
+  return 1;
+}
+
+// A keyboard hook sees keys pressed and released; the characters they make are no keys (a '.' is
+// not VK_DELETE, '%' to '(' are not the arrows) and pass it by.
+TEST_F(Messages, KeyboardHooksSeeKeyStrokesNotCharacters) {
+  HWND A = Top("A", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE);
+  SetFocus(A);
+  gKeyHook = SetWindowsHookEx(WH_KEYBOARD, SeeAndEatKeys, 0, GetCurrentThreadId());
+  struct TCase {
+    UINT Msg;
+    WPARAM Code;
+    bool Key;
+  };
+  const TCase Cases[] = {
+      {WM_KEYDOWN, VK_DELETE, true},   {WM_KEYUP, VK_DELETE, true},   {WM_SYSKEYDOWN, 'F', true},
+      {WM_SYSKEYUP, 'F', true},        {WM_CHAR, '.', false},         {WM_CHAR, '%', false},
+      {WM_CHAR, '(', false},           {WM_DEADCHAR, '\'', false},    {WM_SYSCHAR, '&', false},
+      {WM_SYSDEADCHAR, '\'', false},   {WM_UNICHAR, 0x20AC, false},
+  };
+  for (const TCase& C : Cases) {
+    gKeysSeen.clear();
+    PostMessage(A, C.Msg, C.Code, 1);
+    MSG M{};
+    const bool Came = PeekMessage(&M, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+    EXPECT_EQ(Came, !C.Key) << std::hex << C.Msg << " " << C.Code;
+    EXPECT_EQ(gKeysSeen, C.Key ? std::vector<WPARAM>{C.Code} : std::vector<WPARAM>{}) << std::hex << C.Msg;
+    while (PeekMessage(&M, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
+  }
+  UnhookWindowsHookEx(gKeyHook);
+}
+
 WNDPROC gOldProc = nullptr;
 LRESULT SubclassProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
   if (Msg == WM_USER + 1) return 7;

@@ -328,6 +328,45 @@ TEST_F(DelphiRunner, FusedRunsLeaveTheVariablesAsThePlainCode) {
   }
 }
 
+// An operator answers the same for constants and for variables of their values, folded or run,
+// plain or fused: the lowest Integer divided by -1 is the Int64 its literal gives, and a real
+// constant keeps real arithmetic on the left of an operator as on the right. A whole real
+// constant assigned alone is still loaded as an Integer.
+TEST_F(DelphiRunner, ConstantsAndVariablesOfOneValueGiveOneResult) {
+  const struct {
+    const char* Expression;
+    const char* Text;
+    TVarType Type;
+  } Cases[] = {
+      {"i div -1", "2147483648", varInt64},
+      {"i div m", "2147483648", varInt64},
+      {"(-2147483647 - 1) div -1", "2147483648", varInt64},
+      {"-2147483648 div -1", "2147483648", varInt64},
+      {"i mod -1", "0", varInteger},
+      {"(-2147483647 - 1) mod -1", "0", varInteger},
+      {"2.0 * j", "6", varDouble},
+      {"j * 2.0", "6", varDouble},
+      {"1.0 + j", "4", varDouble},
+      {"j + 1.0", "4", varDouble},
+      {"5.0 - j", "2", varDouble},
+      {"j + 1", "4", varInteger},
+      {"2.0", "2", varInteger},
+  };
+  for (const auto& C : Cases) {
+    const std::string Source = std::string("var r, i, j, m;\nbegin\n  i := -2147483647 - 1;\n  j := 3;\n  m := -1;\n") +
+                               "  r := " + C.Expression + ";\nend.";
+    for (bool Plain : {false, true}) {
+      Compile(Source.c_str());
+      Runner->Program()->DebugMode = Plain;
+      Runner->RunMain();
+      HRESULT Status;
+      const Variant R = Invoke("r", DISPATCH_PROPERTYGET, {}, Status);
+      EXPECT_EQ(VarToStr(R), C.Text) << C.Expression << (Plain ? " (plain)" : " (fused)");
+      EXPECT_EQ(R.Type(), C.Type) << C.Expression << (Plain ? " (plain)" : " (fused)");
+    }
+  }
+}
+
 TEST_F(DelphiRunner, KeptBuiltInCallsAgreeWithThePlainCode) {
   const struct {
     const char* Source;

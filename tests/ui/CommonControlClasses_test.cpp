@@ -97,6 +97,50 @@ TEST_F(CommonControlClasses, TreeViewsRaiseTheirOwnErrorForMissingNodes) {
   EXPECT_EQ(T->Items()->Item(1)->Text(), "child");
 }
 
+TEST_F(CommonControlClasses, ANodeInNoTreeJoinsTheTreeItIsMovedInto) {
+  auto* T = Put<TTreeView>();
+  TTreeNode* Root = T->Items()->Add(nullptr, "root");
+  TTreeNode* Made = T->CreateNode();
+  Made->SetText("made");
+  EXPECT_FALSE(Made->InTree());
+  // Nothing goes under it, and the view neither selects nor shows it.
+  EXPECT_THROW(T->Items()->AddChild(Made, "x"), ETreeViewError);
+  EXPECT_THROW(T->SetSelected(Made), ETreeViewError);
+  EXPECT_THROW(T->SetTopItem(Made), ETreeViewError);
+  Made->MoveTo(Root, naAddChild);
+  EXPECT_TRUE(Made->InTree());
+  EXPECT_EQ(T->Items()->Count(), 2) << "the last root stays";
+  EXPECT_EQ(Root->Item(0), Made);
+  TTreeNode* Added = T->CreateNode();
+  EXPECT_EQ(T->Items()->AddNode(Added, nullptr, "added", nullptr, naAddFirst), Added);
+  EXPECT_EQ(T->Items()->GetFirstNode(), Added);
+  EXPECT_THROW(T->Items()->AddNode(Added, nullptr, "again", nullptr, naAdd), ETreeViewError);
+  T->Items()->Clear();  // frees them with the tree's own
+  EXPECT_EQ(T->Items()->Count(), 0);
+}
+
+TEST_F(CommonControlClasses, ANodeMovedIntoAnotherTreeBelongsToItWithItsChildren) {
+  auto* A = Put<TTreeView>();
+  auto* B = Put<TTreeView>();
+  TTreeNode* Target = B->Items()->Add(nullptr, "b");
+  TTreeNode* Moved = A->Items()->Add(nullptr, "a");
+  TTreeNode* Child = A->Items()->AddChild(Moved, "c");
+  A->SetSelected(Child);
+  // A list adds nothing under another tree's node, and a view selects only its own.
+  EXPECT_THROW(A->Items()->AddChild(Target, "x"), ETreeViewError);
+  EXPECT_THROW(A->SetSelected(Target), ETreeViewError);
+  Moved->MoveTo(Target, naAddChild);
+  EXPECT_EQ(A->Items()->Count(), 0);
+  EXPECT_EQ(A->Selected(), nullptr);
+  EXPECT_EQ(B->Items()->Count(), 3);
+  EXPECT_EQ(Child->Owner(), B->Items());
+  EXPECT_EQ(Child->TreeView(), B);
+  B->SetSelected(Child);
+  B->Items()->Clear();
+  EXPECT_EQ(B->Items()->Count(), 0);
+  EXPECT_EQ(B->Selected(), nullptr);
+}
+
 /// A report-style list view of Count items called a0, a1, ... shown on the form.
 class ListViews : public CommonControlClasses {
 protected:

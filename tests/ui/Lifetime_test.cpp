@@ -123,6 +123,39 @@ TEST_F(Lifetime, ChildControlsGoWithTheirParent) {
   EXPECT_EQ(Owner.Components(0), Kept);
 }
 
+TEST_F(Lifetime, AControlIsNeverInsideItselfAndControlsNestAtMostMaxNestingDeep) {
+  TForm* F = NewForm();
+  auto* Outer = new TPanel(F);
+  Outer->SetParent(F);
+  auto* Inner = new TPanel(F);
+  Inner->SetParent(Outer);
+  // Inside itself or one of its own controls, a control would be its own ancestor.
+  EXPECT_THROW(Outer->SetParent(Inner), EInvalidOperation);
+  EXPECT_THROW(F->SetParent(Inner), EInvalidOperation);
+  EXPECT_THROW(Inner->InsertControl(Outer), EInvalidOperation);
+  EXPECT_THROW(Outer->InsertControl(Outer), EInvalidOperation);
+  EXPECT_EQ(Outer->Parent(), F) << "a refused parent leaves the control where it was";
+  EXPECT_EQ(Inner->Parent(), Outer);
+  // A chain as deep as allowed shows and is freed; one level more is refused.
+  TWinControl* Last = Inner;
+  for (Integer Depth = 3; Depth < TWinControl::MaxNesting; ++Depth) {
+    auto* P = new TPanel(F);
+    P->SetParent(Last);
+    Last = P;
+  }
+  auto* Extra = new TLabel(F);
+  EXPECT_THROW(Extra->SetParent(Last), EInvalidOperation);
+  EXPECT_EQ(Extra->Parent(), nullptr);
+  Extra->SetParent(Last->Parent());
+  // A control brings the levels it holds.
+  auto* Holder = new TPanel(F);
+  (new TPanel(F))->SetParent(Holder);
+  EXPECT_THROW(Holder->SetParent(Last->Parent()), EInvalidOperation);
+  F->Show();
+  EXPECT_TRUE(Last->HandleAllocated());
+  Free(F);
+}
+
 TEST_F(Lifetime, AnActionMayFreeItselfWithItsOwnerWhenItRuns) {
   // A document's action closes the document, which owns it, from a button of another form.
   TForm* F = NewForm();

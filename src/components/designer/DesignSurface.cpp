@@ -15,6 +15,7 @@
 #include "components/designer/DesignerBus.h"
 #include "components/designer/FormDesigner.h"
 #include "platform/Gdi.h"
+#include "platform/MouseHook.h"
 #include "platform/Window.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -155,6 +156,16 @@ void Queue(const TQueuedInput& Input) {
 LRESULT MouseHook(int Code, WPARAM W, LPARAM L) {
   if (Code >= 0) {
     auto* MH = reinterpret_cast<MOUSEHOOKSTRUCT*>(L);
+    if (W == WM_MOUSEWHEEL) {
+      // The wheel comes to the focus and turns what the pointer is over. Over a designed window
+      // it scrolls the page that shows it; elsewhere it goes on to the window there.
+      if (TDesignSurface* S = TDesignSurface::SurfaceOf(WindowFromPoint(MH->pt))) {
+        const DWORD Turn = reinterpret_cast<MOUSEHOOKSTRUCTEX*>(L)->mouseData;
+        Queue({S, UINT(W), MH->hwnd, MH->pt, WPARAM(Turn), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
+        return 1;
+      }
+      return CallNextHookEx(gMouseHook, Code, W, L);
+    }
     if (TDesignSurface* S = TDesignSurface::SurfaceOf(MH->hwnd)) {
       Queue({S, UINT(W), MH->hwnd, MH->pt, 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
       return 1;
@@ -625,7 +636,14 @@ void TDesignSurface::Dispatch(UINT Msg, TPoint Screen, WPARAM Key, bool Shift, b
       DoubleClick(P);
       break;
     case WM_KEYDOWN: KeyDown(Word(Key), Shift, Ctrl); break;
-    default: break;  // the wheel, non-client clicks, the middle button: eaten
+    case WM_MOUSEWHEEL:
+      // The window the designed one is shown in scrolls (the Form page); the designed controls
+      // never see the wheel.
+      if (HWND Host = GetWindowLong(FSurface->Handle(), GWL_STYLE) & WS_CHILD ? GetParent(FSurface->Handle()) : 0)
+        SendMessage(Host, WM_MOUSEWHEEL, MAKEWPARAM(int((Shift ? MK_SHIFT : 0) | (Ctrl ? MK_CONTROL : 0)), HIWORD(Key)),
+                    PointToLParam(Screen));
+      break;
+    default: break;  // non-client clicks, the middle button: eaten
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "base/Dispatch.h"
 #include "base/Idl.h"
+#include "base/Lifetime.h"
 #include "base/NameMap.h"
 #include "base/Persistent.h"
 #include "base/TypInfo.h"
@@ -38,17 +39,32 @@ QW_EXCEPTION(EScriptError, Exception)
 /// exception E: "List index out of bounds" for an index out of range, "Out of memory" for a
 /// failed allocation, the exception's own text for the rest.
 [[noreturn]] void RaiseNativeFailure(const std::exception& E);
-/// Runs Call, native code called for a script, so that a C++ standard exception leaving it
-/// reaches the script as its error (RaiseNativeFailure); the library's exceptions pass as they are.
+/// Runs Call, native code called for a script on Self (nil: on no object), so that a C++
+/// standard exception leaving it reaches the script as its error (RaiseNativeFailure); the
+/// library's exceptions pass as they are. Self and what goes with it are in use meanwhile: a
+/// handler that the call runs may free them, and they go when the call has ended
+/// (base/Lifetime.h).
 template <class F>
-decltype(auto) CallNative(F&& Call) {
+decltype(auto) CallNative(TObject* Self, F&& Call) {
+  TOperationScope Scope(Self);
   try {
-    return std::forward<F>(Call)();
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+      std::forward<F>(Call)();
+      Scope.Finish();
+    } else {
+      auto Result = std::forward<F>(Call)();
+      Scope.Finish();
+      return Result;
+    }
   } catch (const Exception&) {
     throw;
   } catch (const std::exception& E) {
     RaiseNativeFailure(E);
   }
+}
+template <class F>
+decltype(auto) CallNative(F&& Call) {
+  return CallNative(nullptr, std::forward<F>(Call));
 }
 
 /// What every registered member is called through. Args holds the arguments in call order (the
@@ -587,7 +603,7 @@ public:
   TMethodInfo* MethodOf(DISPID Id);
   /// Reads the method MethodOf answered: CallMember(Id, DISPATCH_METHOD, ...) without the lookup.
   HRESULT CallMethod(TMethodInfo* Method, std::span<Variant> Args, Variant& Result) {
-    return CallNative([&] { return InvokeMethodInfo(Method, Args, Result); });
+    return CallNative(FObject, [&] { return InvokeMethodInfo(Method, Args, Result); });
   }
   /// Changes whenever the wrapper is bound to another object, class or runner.
   Cardinal BindingVersion() const { return FBindings; }
@@ -596,6 +612,9 @@ public:
   void WatchBinding() { FWatched = true; }
   void SetWrappedObject(TObject* Obj);
   void SetWrappedClass(TClass Class);
+  /// The wrappers of Obj let go of it as if it had been freed: it is gone for scripts, though
+  /// native code still needs it a while.
+  static void LeaveScripts(TObject* Obj);
   TObject* WrappedObject() const { return FObject; }
   TClass WrappedClass() const { return FClassRef; }
   /// The object's class when it was wrapped.
@@ -669,7 +688,13 @@ public:
 };
 
 ComPtr<IDispatch> GetObjectDispatch(TObject* Obj);
+/// The wrapper of Obj in the main list (Temporary: the second); an object that waits to be freed
+/// gets a wrapper that finds it gone.
 TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary);
+/// Frees an object for a script: now, or when the operations still running on it have ended, in
+/// which case it is gone for scripts at once. With ExceptInnermost the innermost operation is the
+/// call that frees it, which does not hold it back.
+void FreeForScript(TObject* Obj, bool ExceptInnermost);
 void GetTempWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
 TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond);
 bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);

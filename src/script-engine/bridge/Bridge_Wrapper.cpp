@@ -213,7 +213,7 @@ TDCompWrapper::~TDCompWrapper() {
   if (FObject) RemoveFreeNotification(FObject, {ObjectFreed, this});
   if (FHeldInterface) FHeldInterface->Release();
   Unlist();
-  if (FOwnsObject && FObject) Free(std::exchange(FObject, nullptr));
+  if (FOwnsObject && FObject) FreeForScript(std::exchange(FObject, nullptr), false);
 }
 
 void TDCompWrapper::Unlist() {
@@ -292,6 +292,18 @@ void TDCompWrapper::ObjectFreed(void* Data, TObject*) {
   W->FHeldInterface = nullptr;  // it belonged to the object
   W->FOwnsObject = false;
   if (std::exchange(W->FHoldsSelf, false)) W->Release();
+}
+
+void TDCompWrapper::LeaveScripts(TObject* Obj) {
+  for (const bool Second : {false, true})
+    if (TDCompWrapper* W = FindWrapper(Obj, Second)) {
+      RemoveFreeNotification(Obj, {ObjectFreed, W});
+      ObjectFreed(W, Obj);
+    }
+}
+
+void FreeForScript(TObject* Obj, bool ExceptInnermost) {
+  if (!FreeWhenUnused(Obj, ExceptInnermost)) TDCompWrapper::LeaveScripts(Obj);
 }
 
 void TDCompWrapper::SetHeldInterface(IInterface* Intf) {
@@ -429,7 +441,8 @@ HRESULT TDCompWrapper::CallMember(DISPID DispID, Word Flags, std::span<Variant> 
   switch (Flags) {
     case DISPATCH_METHOD:
     case DISPATCH_PROPERTYGET:
-    case DISPATCH_METHOD | DISPATCH_PROPERTYGET: return CallNative([&] { return GetPath(DispID, Args, Result); });
+    case DISPATCH_METHOD | DISPATCH_PROPERTYGET:
+      return CallNative(FObject, [&] { return GetPath(DispID, Args, Result); });
     case DISPATCH_PROPERTYPUT:
     case DISPATCH_PROPERTYPUT | DISPATCH_METHOD:
     case DISPATCH_PROPERTYPUTREF:
@@ -437,7 +450,7 @@ HRESULT TDCompWrapper::CallMember(DISPID DispID, Word Flags, std::span<Variant> 
     case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF:
     case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD:
       if (Args.empty()) return DISP_E_BADPARAMCOUNT;
-      return CallNative([&] { return PutPath(DispID, Args); });
+      return CallNative(FObject, [&] { return PutPath(DispID, Args); });
     default: return DISP_E_MEMBERNOTFOUND;
   }
 }
@@ -823,6 +836,11 @@ TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond) {
 
 TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary) {
   if (!Regs) RaiseNotRegistered();
+  if (WaitsToBeFreed(Obj)) {
+    auto* Gone = new TDCompWrapper;
+    Gone->FObjectClass = Obj->ClassType();
+    return Gone;
+  }
   std::lock_guard Guard(Regs.Raw()->WrapperLock);
   if (TDCompWrapper* W = FindListed(Obj, Temporary)) return W;
   auto* W = new TDCompWrapper;

@@ -31,6 +31,7 @@ namespace {
   X(L, duk_create_heap) \
   X(L, duk_def_prop) \
   X(L, duk_destroy_heap) \
+  X(L, duk_enum) \
   X(L, duk_error_raw) \
   X(L, duk_eval_raw) \
   X(L, duk_get_boolean) \
@@ -46,6 +47,7 @@ namespace {
   X(L, duk_is_function) \
   X(L, duk_is_object) \
   X(L, duk_is_string) \
+  X(L, duk_next) \
   X(L, duk_pcall) \
   X(L, duk_pop) \
   X(L, duk_pop_2) \
@@ -66,6 +68,7 @@ namespace {
   X(L, duk_put_global_string) \
   X(L, duk_put_prop_string) \
   X(L, duk_remove) \
+  X(L, duk_safe_call) \
   X(L, duk_safe_to_lstring) \
   X(L, duk_set_finalizer)
 extern TOnDemandLibrary Duktape;
@@ -338,6 +341,19 @@ void PushDispatch(duk_context* Ctx, IDispatch* D) {
   duk_remove(Ctx, -2);  // the stash
 }
 
+/// Lets go of everything the global object's own properties hold (the script's variables and
+/// functions, whatever their attributes; the interpreter's objects stay reachable through its
+/// own table): what they alone held is freed by its counts at once, or left unreachable.
+duk_ret_t DropGlobals(duk_context* Ctx, void*) {
+  duk_push_global_object(Ctx);
+  duk_enum(Ctx, -1, DUK_ENUM_OWN_PROPERTIES_ONLY | DUK_ENUM_INCLUDE_NONENUMERABLE | DUK_ENUM_INCLUDE_SYMBOLS);
+  while (duk_next(Ctx, -1, 0)) {
+    duk_push_undefined(Ctx);
+    duk_def_prop(Ctx, -4, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+  }
+  return 0;
+}
+
 /// The error at the top of the stack, as the site is told it.
 ComPtr<TJSError> MakeError(duk_context* Ctx, bool Compiling) {
   auto E = ComPtr<TJSError>(new TJSError);
@@ -377,7 +393,13 @@ public:
 
   HRESULT Close() override {
     if (CloseLater()) return S_OK;
-    if (Ctx) duk_destroy_heap(std::exchange(Ctx, nullptr));
+    if (Ctx) {
+      // The heap's destruction marks what is still reachable recursively, and past a few hundred
+      // levels it scans the whole heap again for each further few hundred: a deep structure the
+      // script left in a variable would take minutes. Unreachable, it goes in one sweep.
+      duk_safe_call(Ctx, DropGlobals, nullptr, 0, 1);
+      duk_destroy_heap(std::exchange(Ctx, nullptr));
+    }
     Closed();
     return S_OK;
   }

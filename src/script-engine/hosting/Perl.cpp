@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "base/Strings.h"
@@ -86,6 +88,17 @@ void StartPerl() {
 }
 
 constexpr const char* cDiedVar = "Quillwork::Died";
+
+/// How deep the script's calls (with the blocks inside them) may nest, some 600 bytes a level for
+/// a small sub: a runaway recursion dies here, a script error, long before memory runs out, which
+/// the interpreter cannot survive (it exits, or fails while it unwinds).
+constexpr SSize_t cMaxPerlNesting = 100000;
+/// How many run loops may nest (a sort block, a tie's method, a destructor run inside an op of the
+/// loop below), each some kilobytes of the native stack: as many as the Pascal machine's runs.
+constexpr SSize_t cMaxPerlLoops = 200;
+/// The die that says the calls nest too deep may call handlers (the script's and ours, which keeps
+/// the message), which run on for this many levels more (and loops) before they die again.
+constexpr SSize_t cPerlNestingForHandlers = 1000, cPerlLoopsForHandlers = 10;
 
 /// The run loop of every op: the standard one, which looks at the engine's stop flag after each op.
 int RunOps(pTHX);
@@ -352,6 +365,9 @@ public:
   std::chrono::steady_clock::time_point CloseBy;
   std::chrono::steady_clock::time_point NextPoll = std::chrono::steady_clock::now() + cPollInterval;
   Cardinal ClosingOps = 0;
+  /// The calls reached the bound of their nesting and died for it; until they are back under it,
+  /// only the handlers' levels more die again.
+  bool DeepTripped = false;
 
 private:
   static void InitXS(pTHX);
@@ -397,15 +413,36 @@ private:
 
 TPerlEngine* TPerlEngine::Parsing = nullptr;
 
+/// The calls or the loops nest past their bound: the op dies, once until the script is back under
+/// the bounds, and always past the room for handlers.
+void TooDeep(pTHX_ TPerlEngine* E, SSize_t Depth, SSize_t Loops) {
+  const bool PastRoom = Depth >= cMaxPerlNesting + cPerlNestingForHandlers || Loops > cMaxPerlLoops + cPerlLoopsForHandlers;
+  if (E && !PastRoom && std::exchange(E->DeepTripped, true)) return;
+  if (Loops > cMaxPerlLoops)
+    Perl_croak(aTHX_ "Deep recursion: calls nest more than %d levels deep through sort blocks, ties or destructors",
+               int(cMaxPerlLoops));
+  Perl_croak(aTHX_ "Deep recursion: calls nest more than %d levels deep", int(cMaxPerlNesting));
+}
+
 int RunOps(pTHX) {
   TPerlEngine* const E = EngineOf(aTHX);
+  // The levels of the loops this one runs inside (a sort block, a tie's method, a destructor
+  // ...), whose contexts stay as they are while it runs.
+  SSize_t Below = 0, Loops = 0;
+  for (const PERL_SI* S = PL_curstackinfo->si_prev; S; S = S->si_prev) Below += S->si_cxix + 1, ++Loops;
+  if (Loops > cMaxPerlLoops) [[unlikely]]
+    TooDeep(aTHX_ E, Below + cxstack_ix, Loops);
   OP* Op = PL_op;
   Cardinal Ops = 0;
   while ((PL_op = Op = Op->op_ppaddr(aTHX))) {
     if (E && E->Halting.load(std::memory_order_relaxed)) [[unlikely]]
       E->Halted(aTHX);
-    if ((++Ops & 0xFFF) == 0 && E) [[unlikely]]
+    if (Below + cxstack_ix >= cMaxPerlNesting) [[unlikely]]
+      TooDeep(aTHX_ E, Below + cxstack_ix, Loops);
+    if ((++Ops & 0xFFF) == 0 && E) [[unlikely]] {
+      if (Below + cxstack_ix < cMaxPerlNesting && Loops <= cMaxPerlLoops) E->DeepTripped = false;
       E->PollDue(aTHX);
+    }
   }
   PERL_ASYNC_CHECK();
   TAINT_NOT;
@@ -439,6 +476,19 @@ OP* ExitScript(pTHX) {
     XSRETURN(1);                                    \
   } while (0)
 
+/// Runs the C++ part of an XS function: a C++ exception (memory running out among them) becomes
+/// the text of the script error, for it cannot pass through the interpreter's frames.
+template <class F>
+void Guarded(char (&Error)[512], F&& Body) {
+  try {
+    Body();
+  } catch (const std::bad_alloc&) {
+    std::snprintf(Error, sizeof Error, "Out of memory");
+  } catch (const std::exception& Ex) {
+    std::snprintf(Error, sizeof Error, "%s", Ex.what());
+  }
+}
+
 /// The member name of $AUTOLOAD in the package of CV.
 AnsiString AutoloadName(pTHX_ CV* Cv) {
   SV* Name = get_sv((AnsiString(HvNAME(CvSTASH(Cv))) + "::AUTOLOAD").c_str(), 0);
@@ -451,7 +501,7 @@ XS(NativeAutoload) {
   dXSARGS;
   SV* Answer = nullptr;
   char Error[512] = {};
-  {
+  Guarded(Error, [&] {
     TPerlEngine* E = EngineOf(aTHX);
     IDispatch* D = items > 0 ? DispatchOf(aTHX_ ST(0)) : nullptr;
     AnsiString Name = AutoloadName(aTHX_ cv);
@@ -464,7 +514,7 @@ XS(NativeAutoload) {
       Answer = E->Member(D, Name, Args, Ok, Text);
       if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
     }
-  }
+  });
   QW_PERL_RETURN(Answer, Error);
 }
 
@@ -472,7 +522,7 @@ XS(MainAutoload) {
   dXSARGS;
   SV* Answer = nullptr;
   char Error[512] = {};
-  {
+  Guarded(Error, [&] {
     TPerlEngine* E = EngineOf(aTHX);
     AnsiString Name = AutoloadName(aTHX_ cv);
     std::snprintf(Error, sizeof Error, "Undefined subroutine &main::%s called", Name.c_str());
@@ -486,7 +536,7 @@ XS(MainAutoload) {
         if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
         break;
       }
-  }
+  });
   QW_PERL_RETURN(Answer, Error);
 }
 
@@ -500,7 +550,7 @@ XS(TieFetch) {
   dXSARGS;
   SV* Answer = nullptr;
   char Error[512] = {};
-  {
+  Guarded(Error, [&] {
     TPerlEngine* E = EngineOf(aTHX);
     IDispatch* D = items > 1 ? DispatchOfTie(aTHX_ ST(0)) : nullptr;
     if (E && D) {
@@ -511,7 +561,7 @@ XS(TieFetch) {
       Answer = E->Member(D, Name, None, Ok, Text);
       if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
     }
-  }
+  });
   QW_PERL_RETURN(Answer, Error);
 }
 
@@ -519,7 +569,7 @@ XS(TieStore) {
   dXSARGS;
   char Error[512] = {};
   bool Ok = false;
-  {
+  Guarded(Error, [&] {
     IDispatch* D = items > 2 ? DispatchOfTie(aTHX_ ST(0)) : nullptr;
     if (D) {
       AnsiString Name = TextOf(aTHX_ ST(1)), Text;
@@ -530,7 +580,7 @@ XS(TieStore) {
       else Ok = SUCCEEDED(CallDispatch(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Text));
       if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
     }
-  }
+  });
   if (!Ok) Perl_croak(aTHX_ "%s", Error);
   XSRETURN_EMPTY;
 }

@@ -35,18 +35,20 @@ template <class T>
 }
 
 /// The Integer two Integers give under a binary operator whose Integer path makes one (the
-/// arithmetic, shift and bitwise operators; `div` and `mod` by anything but zero). False, and R
-/// untouched, where the operator takes its general path or makes no Integer. The machine's fused
+/// arithmetic, shift and bitwise operators; `div` and `mod` by anything but zero, `div` of the
+/// lowest Integer by -1 apart). False, and R untouched, where the operator takes its general path
+/// or makes no Integer. The machine's fused
 /// operations compute with these on plain numbers; the operators below are made of them.
 struct IntPath {
   static bool Add(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) + Y), true; }
   static bool Sub(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) - Y), true; }
   static bool Mul(Integer X, Integer Y, Integer& R) { return R = Wrap(Int64(X) * Y), true; }
-  // In 32 bits, which divide several times faster than 64; by -1 apart, whose quotient of the
-  // lowest Integer only 64 bits hold (and which the processor's 32-bit division traps on).
+  // In 32 bits, which divide several times faster than 64. The lowest Integer divided by -1 has
+  // a quotient only 64 bits hold (and the processor's 32-bit division traps on it): it takes the
+  // general path, which answers it as an Int64, as a constant of that value divides.
   static bool IntDiv(Integer X, Integer Y, Integer& R) {
-    if (Y == 0) return false;
-    R = Y == -1 ? Wrap(-Int64(X)) : X / Y;
+    if (Y == 0 || (Y == -1 && X == -MaxInt - 1)) return false;
+    R = X / Y;
     return true;
   }
   static bool Mod(Integer X, Integer Y, Integer& R) {

@@ -16,6 +16,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "base/Component.h"
 #include "base/Dispatch.h"
+#include "base/Lifetime.h"
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -625,6 +626,14 @@ bool TBinProg::Unwind() {
   return true;
 }
 
+bool TBinProg::TakeRaise(Integer At) {
+  if (DebugMode) return false;
+  // As the run's handler does with an exception that reaches it.
+  FFailedAt = At;
+  if (ErrorIP == -1) ErrorIP = At;
+  return Unwind();
+}
+
 // A jump stays inside its routine, so only the protected blocks of the current frame can be left
 // (a routine that called itself from inside a block has the same code, and so the same ranges, in
 // the frames below).
@@ -700,6 +709,13 @@ std::vector<TBinProg::TCallFrame> TBinProg::CallStack() const {
 
 // --- Running ------------------------------------------------------------------------------------
 
+namespace {
+/// Runs on this thread that called a routine from inside a protected block (ProtectedRunsOnThread).
+thread_local Integer ProtectedRuns = 0;
+/// The programs running on this thread, innermost last.
+thread_local std::vector<const TBinProg*> RunningPrograms;
+}  // namespace
+
 TBinProgState TBinProg::SaveState() {
   TBinProgState S;
   S.IP = IP;
@@ -735,6 +751,13 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   if (Routine && Entry < 0) throw EScriptError("Procedure " + Routine->Name + " not found");
   if (Entry < 0 || size_t(Entry) >= FStarts.size() || !FStarts[size_t(Entry)])
     throw EScriptError("Invalid operation code");
+  // A routine called from inside a protected block (an event handler fired by a statement in a
+  // try) lets its errors go on to that block, as a raise does.
+  struct TProtectedCall {
+    bool Counted;
+    explicit TProtectedCall(bool Protected) : Counted(Protected) { ProtectedRuns += Counted; }
+    ~TProtectedCall() { ProtectedRuns -= Counted; }
+  } ProtectedCall(InProtectedBlock());
   TBinProgState Saved = SaveState();
   // A call into the middle of a routine runs on a frame that is not that routine's.
   const bool Proven0 = FSlotsProven;
@@ -821,14 +844,19 @@ thread_local Integer NestedRuns = 0;
 /// One run of the machine: counted on the thread and on its program while it lasts.
 struct TNestedRun {
   Integer& Depth;
-  TNestedRun(Integer& ProgramDepth) : Depth(ProgramDepth) {
+  TNestedRun(const TBinProg* Program, Integer& ProgramDepth) : Depth(ProgramDepth) {
     if (NestedRuns >= MaxNestedRuns) throw EScriptStackOverflow("Stack overflow");
     ++NestedRuns;
     ++Depth;
+    RunningPrograms.push_back(Program);
   }
   ~TNestedRun() {
     --NestedRuns;
     --Depth;
+    RunningPrograms.pop_back();
+    // A script's end: what its handlers freed while native code needed it goes now, when
+    // nothing is left on the stack that could need it.
+    if (NestedRuns == 0) FreeWaitingIfIdle();
   }
   TNestedRun(const TNestedRun&) = delete;
   TNestedRun& operator=(const TNestedRun&) = delete;
@@ -837,9 +865,14 @@ struct TNestedRun {
 }  // namespace
 
 Integer ScriptRunsOnThread() { return NestedRuns; }
+bool ProtectedBlockOnThread() {
+  return ProtectedRuns > 0 || std::any_of(RunningPrograms.begin(), RunningPrograms.end(), [](const TBinProg* P) {
+           return P->HasOwnProtectedBlock();
+         });
+}
 
 void TBinProg::Run() {
-  TNestedRun Nested(FRunDepth);
+  TNestedRun Nested(this, FRunDepth);
   Stop.store(false, std::memory_order_relaxed);
   // The memory bound counts from the outermost run of this program.
   if (FRunDepth == 1 && MemoryLimit > 0) FMemoryBase = HeapInUse();
@@ -1168,7 +1201,7 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
   // it, and nothing else reads the slot meanwhile.
   Variant& Value = FStack.Data()[Result];
   try {
-    qw::CallNative([&] { Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value); });
+    qw::CallNative(Self, [&] { Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value); });
     if (Method->ResultType == teNone) VarClear(Value);
     if (IsVariantRef(Value)) Value = Variant(DerefVariant(Value));
   } catch (const EAbort&) {
@@ -1331,6 +1364,21 @@ bool TBinProg::Execute() {
   if (MemoryLimit && --PollCount <= 0) { \
     PollCount = Interval;                \
     if (!Poll()) QW_LEAVE(true)          \
+  }
+// The script's own exception (a raise, or one that a finally block passes on) goes to the
+// nearest protected block here, without a native throw, which costs far more than the block
+// itself: unwinding a deep recursion through a block in every frame then costs what its descent
+// did. One that leaves the run is thrown, as is any under the debugger, which hears of each.
+#define QW_RAISE                               \
+  {                                            \
+    if (TakeRaise(At)) {                       \
+      Ip = IP;                                 \
+      Base = FFrameBase;                       \
+      Frame = Slots + Base;                    \
+      if (Stop || Terminated()) QW_LEAVE(true) \
+      QW_NEXT;                                 \
+    }                                          \
+    throw EScriptError(ErrorMessage);          \
   }
 // On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
 // that calls nothing can be stopped too, at the cost of one decrement per jump.
@@ -1979,7 +2027,7 @@ bool TBinProg::Execute() {
       if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
       ErrorIP = FPendingErrorIP;
       ErrorMessage = FPendingMessage;
-      throw EScriptError(ErrorMessage);
+      QW_RAISE
     }
     Ip = IP;
     Base = FFrameBase;
@@ -1989,7 +2037,7 @@ bool TBinProg::Execute() {
   L_Raise:
     IP = Ip;
     if (I->A != -1) ErrorMessage = Var(I->A).AsString();
-    throw EScriptError(ErrorMessage);
+    QW_RAISE
   L_CallName:
   L_GetName:
   L_CallNameOn:
@@ -2065,6 +2113,7 @@ bool TBinProg::Execute() {
     throw;
   }
 #undef QW_CALLED_OUT
+#undef QW_RAISE
 #undef QW_POLL
 #undef QW_LEAVE
 #undef QW_LEAVE_SYNCED

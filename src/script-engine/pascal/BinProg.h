@@ -165,6 +165,9 @@ Int64 ScriptStackLimit();
 /// The runs of any program under way on this thread, each nested in the one before through a
 /// call out to native code (an event handler, Evaluate).
 Integer ScriptRunsOnThread();
+/// Whether a run on this thread stands inside a protected block, waiting for what it called
+/// (native code that fired an event, a routine it called) to end: an error there may reach it.
+bool ProtectedBlockOnThread();
 
 /// Whether a Variant holds nothing that its release would free: a number, Empty, Null, a Boolean
 /// or a reference; such a value may be stored over without the general assignment.
@@ -307,7 +310,11 @@ public:
   /// of the frame or the target of a reference parameter; checked.
   Variant& Variable(Integer Operand) { return RefOrVar(Operand, FFrameBase); }
   Integer GetStackCount() const { return FStack.Count(); }
-  bool InProtectedBlock() const { return !FTries.empty(); }
+  /// Whether an error may be taken by a try of the script: this run's, or that of a run which a
+  /// routine called from inside it (an event handler, an evaluation) stands in on this thread.
+  bool InProtectedBlock() const { return HasOwnProtectedBlock() || ProtectedBlockOnThread(); }
+  /// Whether this run itself stands inside a protected block.
+  bool HasOwnProtectedBlock() const { return !FTries.empty(); }
   const TProgramImage& Image() const { return FImage; }
   /// Whether the load proved that every frame-slot operand fits its frame, so that runs outside
   /// the debugger take the fused code (FrameSlotsProven).
@@ -358,6 +365,10 @@ private:
   void PushTry(Integer Handler, bool IsFinally);
   void DropTry();
   bool Unwind();
+  /// The script raised ErrorMessage at At: the nearest protected block takes it as the run's
+  /// handler would (IP at its handler), without a native throw; false when none does or the
+  /// debugger is to hear of it, and the caller throws.
+  bool TakeRaise(Integer At);
   void DebugHook(Integer At);
   /// The stop flags and the memory bound, looked at now and then: leaves (false) for a stop,
   /// raises for an abort or for memory past the bound.

@@ -46,6 +46,9 @@ bool IsNumber(const Variant& V) {
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
 
+/// A constant whose arithmetic answers a real: Single, Double or Currency.
+bool IsReal(const Variant& V) { return V.Type() == varSingle || V.Type() == varDouble || V.Type() == varCurrency; }
+
 // An integer literal is an Integer where it fits, else an Int64.
 Variant IntegerConstant(Int64 V) { return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V); }
 
@@ -232,7 +235,10 @@ private:
   void GiveBack(Integer Slot) {
     if (Slot == FSlot - 1) --FSlot;
   }
-  Integer Materialize(const Variant& V);
+  /// A new temporary loaded with V. A whole real within Integer's range is loaded as that Integer,
+  /// except as an operator's operand (Operand): there it stays real, as a constant right operand
+  /// does, so that 2.0 * I and I * 2.0 both answer a real.
+  Integer Materialize(const Variant& V, bool Operand = false);
   Integer SlotOf(TExpr& E) {
     if (E.IsConst()) E.Slot = Materialize(E.Value);
     return E.Slot;
@@ -571,16 +577,15 @@ void THalCompiler::TCompilation::Truncate(Integer At, Integer Slots) {
   std::erase_if(FJumps, [At](Integer J) { return J >= At; });
 }
 
-Integer THalCompiler::TCompilation::Materialize(const Variant& V) {
+Integer THalCompiler::TCompilation::Materialize(const Variant& V, bool Operand) {
   Integer T = NewTemp();
   switch (V.Type()) {
     case varSmallint:
     case varInteger: Emit(ocLoadInteger, T, V.AsInteger()); return T;
     case varSingle:
     case varDouble: {
-      // A whole real within Integer's range is loaded as that Integer.
       const double D = V.AsDouble();
-      if (D != std::trunc(D) || std::fabs(D) > 2147483647.0) break;
+      if (Operand || D != std::trunc(D) || std::fabs(D) > 2147483647.0) break;
       Emit(ocLoadInteger, T, static_cast<Integer>(D));
       return T;
     }
@@ -1930,7 +1935,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Combine(TExpr L, I
         Fail();
       }
       Emit(ocConstSource + ocMul, L.Slot, AddConst(Variant(Inverse)));
-    } else if (Op == ocAdd && IsNumber(R.Value) && R.Value.Type() != varCurrency && R.Value.AsDouble() == 1) {
+    } else if (Op == ocAdd && IsNumber(R.Value) && !IsReal(R.Value) && R.Value.AsDouble() == 1) {
       Emit(ocIncrement, L.Slot);
     } else {
       Emit(ocConstSource + Op, L.Slot, AddConst(R.Value));
@@ -1938,7 +1943,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Combine(TExpr L, I
     return L;
   }
   if (L.IsConst()) {
-    Integer T = Materialize(L.Value);
+    Integer T = Materialize(L.Value, true);
     Emit(Op, T, R.Slot);
     return {Variant(), T};
   }

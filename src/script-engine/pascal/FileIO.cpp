@@ -9,6 +9,7 @@
 
 #include "base/Exceptions.h"
 #include "base/FileHandles.h"
+#include "base/FileNameCheck.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Streams.h"
@@ -25,7 +26,8 @@ Integer CodeOfErrno(int Error, Integer Default) {
   switch (Error) {
     case ENOENT: return ioFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG: return ioPathNotFound;
+    case ENAMETOOLONG:
+    case ENULINNAME: return ioPathNotFound;
     case EMFILE:
     case ENFILE: return ioTooManyOpenFiles;
     case EACCES:

@@ -334,7 +334,9 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& E) {
-    if (Scripter && Scripter->UseExceptions) throw;
+    // A routine called from inside a protected block (an event handler that a statement in a try
+    // fired) lets its error go on to that block as it is.
+    if ((Scripter && Scripter->UseExceptions) || ProtectedBlockOnThread()) throw;
     // A stack overflow of a routine called from inside a run goes on to that run, as the
     // machine's own does.
     if (E.Is<EScriptStackOverflow>() && ScriptRunsOnThread() > 0) throw;

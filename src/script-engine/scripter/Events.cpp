@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/Component.h"
+#include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/TypInfo.h"
 #include "base/Variant.h"
@@ -93,6 +94,15 @@ void RunEventStub(const TEventStub& Stub, std::span<TEventArg> Args, void* Resul
       if (Refs[I] && Args[I].ByRef && P.AssignFromVariant) P.AssignFromVariant(Args[I].Address, *Refs[I], P.TypeRef);
     }
   };
+  // The event's object and the objects among its arguments are in use while the handler runs: a
+  // handler that frees them frees them once the operation that fired the event is over.
+  TObject* Objects[8];
+  size_t Count = 0;
+  for (size_t I = 0; I < N && Count < std::size(Objects); ++I)
+    if (Args[I].Type && Args[I].Type->Kind == tkClass && Args[I].Address)
+      Objects[Count++] = *static_cast<TObject**>(Args[I].Address);
+  const std::string_view Event = Stub.Info.Prop ? Stub.Info.Prop->Name : std::string_view(Stub.Info.Name);
+  TEventScope Scope(Event, Stub.Info.Instance, std::span<TObject* const>(Objects, Count));
   Variant Result;
   try {
     Stub.Info.Target.Routine(Stub.Info.Target.Object, Stub.Info.Name.c_str(), int(N), Boxed.data(), Result);
@@ -101,7 +111,11 @@ void RunEventStub(const TEventStub& Stub, std::span<TEventArg> Args, void* Resul
       WriteBack();
     } catch (...) {  // the target's exception is the one that passes on
     }
-    throw;
+    // Inside a destruction the error cannot pass: the operation around it raises it afterwards.
+    const bool Destroying = Stub.Info.Instance && Stub.Info.Instance->ComponentState().Contains(csDestroying);
+    if (!HandlerErrorsWait() && !Destroying) throw;
+    KeepHandlerError(std::current_exception());
+    return;
   }
   if (ResultAddr && Stub.ResultAssign && !VarIsClear(Result)) Stub.ResultAssign(ResultAddr, Result, Stub.ResultRef);
   WriteBack();

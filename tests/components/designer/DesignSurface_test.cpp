@@ -179,6 +179,23 @@ TEST_F(DesignSurface, ArrowKeysMoveByTheGridOrAPixelAndShiftResizes) {
   EXPECT_NE(Form->FindComponent("Button1"), nullptr);
 }
 
+// Characters typed with a control selected are no keys: '.' is not Delete, '%' to '(' are not the
+// arrows. Typed on the keyboard or given by a layout, none changes the form or its selection.
+TEST_F(DesignSurface, TypedCharactersLeaveTheFormAsItWas) {
+  Click(At(40, 28));
+  ASSERT_EQ(Designer->Selection(), std::vector<TComponent*>{A});
+  const std::string Before = Text();
+  std::string Printable;
+  for (char C = ' '; C <= '~'; ++C) Printable += C;
+  InjectText(Printable);
+  Pump();
+  for (char C : Printable) InjectChar(char32_t(C));
+  Pump();
+  EXPECT_EQ(Text(), Before);
+  EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{A});
+  EXPECT_FALSE(Doc().CanUndo());
+}
+
 TEST_F(DesignSurface, APendingClassIsPlacedByAClickOrADrawnRectangleIntoTheContainerUnderIt) {
   Designer->PendingClassName = "TEdit";
   Click(At(212, 60));

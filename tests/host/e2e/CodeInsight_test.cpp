@@ -30,18 +30,9 @@ TEST_F(E2E, AComponentJustPlacedIsKnownToMemberCompletion) {
   std::string File = Write("Start.pas", "begin\nend.\n");
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
-  TPoint Menu;
-  ASSERT_TRUE(S->Place("place menubar File", Menu));
-  S->X.Click(Menu);
+  S->NewForm();
+  if (HasFatalFailure()) return;
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row New..."); }, Last)) << Joined(Last);
-  S->X.Key("n");
-  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Select New Project Type"); }, Last))
-      << Joined(Last);
-  S->X.Key("Right");
-  S->X.Key("Return");
-  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "TForm1 = class(TForm)"); }, Last))
-      << Joined(Last);
 
   TPoint Centre;
   if (!PollUntil([&] { return S->Place("place control Form1", Centre); }, 3000)) {

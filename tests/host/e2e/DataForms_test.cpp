@@ -1,8 +1,10 @@
 // Designing a data form in the real program: a connection, a query, a data source, a grid, a
 // navigator and an edit placed from the Tool Palette and set in the Object Inspector (the data
 // source's dataset and the edit's field picked from their lists), saved, opened again and run on a
-// SQLite file.
+// SQLite file; a data form whose database is gone opens all the same, and makes none.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "Session.h"
@@ -301,6 +303,43 @@ TEST_F(E2E, ADataFormWhoseDatabaseIsGoneOpensToBePutRight) {
   S->X.Key("F9");
   EXPECT_TRUE(S->WaitFor("dialog Parts", [](const TLines& L) { return Contains(L, "row 2 | Capacitor 100n | 2500"); }, Last))
       << "the form runs on the database:\n" << Joined(Last) << Joined(S->Ask("messages"));
+}
+
+// Opening a data form for design writes nothing: its database file moved away, no empty one takes
+// its place, and what did not open is said to be missing (not the query's table); a connection
+// string put right in the Object Inspector then opens the database.
+TEST_F(E2E, ADataFormWhoseDatabaseFileIsGoneOpensForDesignWithoutMakingOne) {
+  const std::string Database = Folder.Path("parts.db");
+  ASSERT_TRUE(MakePartsDatabase(Folder, Database));
+  const std::string Moved = Folder.Path("moved.db");
+  ASSERT_EQ(std::rename(Database.c_str(), Moved.c_str()), 0);
+  const std::string Unit = Write("Parts.pas", FormUnit("Parts", "    DBGrid1: TDBGrid;\n    ADOConnection1: TADOConnection;\n"
+                                                                "    ADOQuery1: TADOQuery;\n    DataSource1: TDataSource;\n"
+                                                                "  private\n  public\n"));
+  const std::string Form = Write("Parts.dfm", OpenedDataForm(Database));
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TLines Last;
+  const std::string Said = "ADOConnection1 could not be opened: Cannot open the database '" + Database +
+                           "': the database file does not exist";
+  ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, Said); }, Last))
+      << "the missing file is named:\n" << Joined(Last);
+  EXPECT_FALSE(Contains(Last, "no such table")) << Joined(Last);
+  TPoint Grid;
+  ASSERT_TRUE(S->ShowFormPage("DBGrid1", Grid)) << "the form opens in the designer";
+  EXPECT_FALSE(std::filesystem::exists(Database)) << "opening the form made a database";
+  if (!HasFailure()) S->SavePicture("data-form-database-gone.png");
+
+  // Put right against the file where it now is, the connection opens.
+  DataFormScenario D(*S);
+  ASSERT_TRUE(D.FindForm());
+  S->X.Click({D.Origin.X + 392 + 14, D.Origin.Y + 232 + 14});
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | ADOConnection1"); }, Last))
+      << Joined(Last);
+  ASSERT_TRUE(D.Type("ConnectionString", "Provider=SQLite;Data Source=" + Moved, "Provider=SQLite;Data Source=" + Moved));
+  ASSERT_TRUE(D.Type("Connected", "True", "True"));
+  EXPECT_FALSE(std::filesystem::exists(Database));
+  EXPECT_EQ(ReadFileText(Form), OpenedDataForm(Database)) << "nothing is saved unasked";
 }
 
 /// The example data form of the documentation, its database at Database.

@@ -1,8 +1,10 @@
 // What a person meets around a designed form in the real program: the Form page scrolls to a form
-// larger than it, a compile error's hint goes when the pointer leaves it, the Object Inspector
-// names colours, takes a colour chosen from its list and shows a row's button at the first click,
-// and the Tool Palette turns with the wheel.
+// larger than it (by its bars and by the wheel) and a delete there leaves the form in place, a
+// compile error's hint goes when the pointer leaves it, the Object Inspector names colours, takes a
+// colour chosen from its list and shows a row's button at the first click, and the Tool Palette
+// turns with the wheel.
 #include <algorithm>
+#include <fstream>
 
 #include "Session.h"
 
@@ -44,41 +46,136 @@ int RowNumber(const TLines& Inspector, const std::string& Property) {
   return -1;
 }
 
+/// Writes the unit Large.pas and its form file into Folder: the form of Width by Height at the top
+/// left, a button "Near" close to the form's origin and a button "Corner" in its far corner.
+/// Answers the unit's path.
+std::string WriteLargeForm(const qw::test::TTempFolder& Folder, int Width, int Height) {
+  std::ofstream(Folder.Path("Large.dfm"), std::ios::binary)
+      << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Large'\n  ClientHeight = " << Height
+      << "\n  ClientWidth = " << Width << "\n  object Button1: TButton\n    Left = " << Width - 93 << "\n    Top = "
+      << Height - 43
+      << "\n    Width = 75\n    Height = 25\n    Caption = 'Corner'\n  end\n"
+         "  object Button2: TButton\n    Left = 16\n    Top = 16\n    Width = 75\n    Height = 25\n"
+         "    Caption = 'Near'\n  end\nend\n";
+  std::ofstream(Folder.Path("Large.pas"), std::ios::binary)
+      << FormUnit("Large", "    Button1: TButton;\n    Button2: TButton;\n  private\n  public\n");
+  return Folder.Path("Large.pas");
+}
+
+/// The client area of the Form page on the screen, found while the form of ClientWidth by
+/// ClientHeight stands unscrolled at its top left; the page's bars lie past its right and bottom
+/// edges.
+struct TFormPage {
+  bool Find(TSession& S, int ClientWidth, int ClientHeight) {
+    TPoint Form, Panel;
+    if (!S.ShowFormPage("Form1", Form) || !S.Place("place control FormPanel", Panel)) return false;
+    TLines Last;
+    const std::string Row = "row ClientWidth | " + std::to_string(ClientWidth);
+    if (!S.WaitFor("inspector", [&](const TLines& L) { return Contains(L, Row); }, Last)) return false;
+    const int Width = RowNumber(Last, "Width"), Height = RowNumber(Last, "Height"), Frame = (Width - ClientWidth) / 2;
+    Origin = {Form.X - ClientWidth / 2 - Frame, Form.Y - ClientHeight / 2 - (Height - ClientHeight - Frame)};
+    End = {2 * Panel.X - Origin.X, 2 * Panel.Y - Origin.Y};
+    return true;
+  }
+  bool InView(TPoint P) const { return P.X >= Origin.X && P.Y >= Origin.Y && P.X < End.X && P.Y < End.Y; }
+  /// Drags both bars to their ends.
+  void ScrollToTheCorner(TSession& S) const {
+    S.X.Drag({End.X + Bar / 2, Origin.Y + Grip}, {End.X + Bar / 2, End.Y + 40});
+    S.X.Drag({Origin.X + Grip, End.Y + Bar / 2}, {End.X + 40, End.Y + Bar / 2});
+  }
+  static constexpr int Bar = 17, Grip = Bar + 4;  // the bars' arrow buttons, then their thumbs
+  TPoint Origin, End;
+};
+
+/// The value of the form's own Key line ("  Left = 0") in form text; -1 when there is none.
+int RootValue(const std::string& FormText, const std::string& Key) {
+  const size_t At = FormText.find("\n  " + Key + " = ");
+  return At == std::string::npos ? -1 : std::stoi(FormText.substr(At + Key.size() + 6));
+}
+
 // A form larger than the Form page gets scroll bars there; dragged to their ends, they bring the
 // form's far corner into view, where a click selects the control that stands there.
 TEST_F(E2E, AFormLargerThanTheFormPageScrollsToItsCorner) {
-  const std::string Unit = Write("Large.pas", FormUnit("Large", "    Button1: TButton;\n  private\n  public\n"));
-  Write("Large.dfm",
-        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = 'Large'\n  ClientHeight = 587\n  ClientWidth = 733\n"
-        "  object Button1: TButton\n    Left = 640\n    Top = 544\n    Width = 75\n    Height = 25\n"
-        "    Caption = 'Corner'\n  end\nend\n");
+  const std::string Unit = WriteLargeForm(Folder, 733, 587);
   auto S = Start({"--open", Unit}, Unit);
   ASSERT_TRUE(S->Ready());
-  TPoint Form, Panel;
-  ASSERT_TRUE(S->ShowFormPage("Form1", Form));
-  ASSERT_TRUE(S->Place("place control FormPanel", Panel));
-  TLines Last;
-  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row ClientWidth | 733"); }, Last))
-      << Joined(Last);
-  // The form stands at the top left of the page's client area; the page's bars lie past its
-  // right and bottom edges.
-  const int Width = RowNumber(Last, "Width"), Height = RowNumber(Last, "Height"), Frame = (Width - 733) / 2;
-  const TPoint Origin{Form.X - 733 / 2 - Frame, Form.Y - 587 / 2 - (Height - 587 - Frame)};
-  const TPoint End{2 * Panel.X - Origin.X, 2 * Panel.Y - Origin.Y};
-  auto InView = [&](TPoint P) { return P.X >= Origin.X && P.Y >= Origin.Y && P.X < End.X && P.Y < End.Y; };
+  TFormPage Page;
+  ASSERT_TRUE(Page.Find(*S, 733, 587)) << Joined(S->Ask("inspector"));
   TPoint Corner;
   ASSERT_TRUE(S->Place("place control Corner", Corner));
-  ASSERT_FALSE(InView(Corner)) << "the page is smaller than the form";
+  ASSERT_FALSE(Page.InView(Corner)) << "the page is smaller than the form";
 
-  const int Bar = 17, Grip = Bar + 4;  // the bars' arrow buttons, then their thumbs
-  S->X.Drag({End.X + Bar / 2, Origin.Y + Grip}, {End.X + Bar / 2, End.Y + 40});
-  S->X.Drag({Origin.X + Grip, End.Y + Bar / 2}, {End.X + 40, End.Y + Bar / 2});
-  EXPECT_TRUE(PollUntil([&] { return S->Place("place control Corner", Corner) && InView(Corner); }, 5000))
-      << "the corner scrolled into view: " << Corner.X << ", " << Corner.Y << " in " << Origin.X << ", " << Origin.Y
-      << " - " << End.X << ", " << End.Y;
+  Page.ScrollToTheCorner(*S);
+  EXPECT_TRUE(PollUntil([&] { return S->Place("place control Corner", Corner) && Page.InView(Corner); }, 5000))
+      << "the corner scrolled into view: " << Corner.X << ", " << Corner.Y << " in " << Page.Origin.X << ", "
+      << Page.Origin.Y << " - " << Page.End.X << ", " << Page.End.Y;
   S->X.Click(Corner);
+  TLines Last;
   EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Button1"); }, Last))
       << "a click on the corner's button selects it:\n" << Joined(Last);
+}
+
+// The page's scrolling is not the form's: with the page scrolled to the far corner of a large form,
+// a button deleted there leaves the form's Left and Top as they were, in the Object Inspector and
+// in the saved file.
+TEST_F(E2E, ADeleteOnAScrolledFormPageLeavesTheFormWhereItIs) {
+  const std::string Unit = WriteLargeForm(Folder, 1800, 1300);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TFormPage Page;
+  ASSERT_TRUE(Page.Find(*S, 1800, 1300)) << Joined(S->Ask("inspector"));
+  Page.ScrollToTheCorner(*S);
+  TPoint Corner;
+  ASSERT_TRUE(PollUntil([&] { return S->Place("place control Corner", Corner) && Page.InView(Corner); }, 5000));
+  S->X.Click(Corner);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Button1"); }, Last))
+      << Joined(Last);
+  S->X.Key("Delete");
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Form1"); }, Last))
+      << "the form is selected once its button goes:\n" << Joined(Last);
+  EXPECT_EQ(RowNumber(Last, "Left"), 0) << Joined(Last);
+  EXPECT_EQ(RowNumber(Last, "Top"), 0) << Joined(Last);
+  EXPECT_FALSE(S->Place("place control Corner", Corner)) << "the button is gone";
+  if (!HasFailure()) S->SavePicture("form-page-scrolled-delete.png");
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  const std::string Saved = qw::test::ReadFileText(Folder.Path("Large.dfm"));
+  EXPECT_EQ(RootValue(Saved, "Left"), 0) << Saved;
+  EXPECT_EQ(RootValue(Saved, "Top"), 0) << Saved;
+  EXPECT_EQ(Saved.find("Corner"), std::string::npos) << Saved;
+  EXPECT_NE(Saved.find("Near"), std::string::npos) << Saved;
+}
+
+// The wheel scrolls the Form page, turned over the designed form or over the page's scroll bar;
+// the form stays as it is.
+TEST_F(E2E, TheWheelScrollsTheFormPage) {
+  const std::string Unit = WriteLargeForm(Folder, 1800, 1300);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TFormPage Page;
+  ASSERT_TRUE(Page.Find(*S, 1800, 1300)) << Joined(S->Ask("inspector"));
+  TPoint Near, Before;
+  ASSERT_TRUE(S->Place("place control Near", Before));
+  const TPoint OverForm{Page.Origin.X + 300, Page.Origin.Y + 200};
+  const TPoint OverBar{Page.End.X + TFormPage::Bar / 2, (Page.Origin.Y + Page.End.Y) / 2};
+  auto Turn = [&](TPoint At, int Button, int Notches) {
+    for (int I = 0; I < Notches; ++I) S->X.Click(At, Button);
+  };
+  Turn(OverForm, 5, 3);  // down
+  int AfterForm = 0;
+  EXPECT_TRUE(PollUntil([&] { return S->Place("place control Near", Near) && (AfterForm = Near.Y) < Before.Y; }, 5000))
+      << "turned over the form, the page scrolls down: " << Near.Y << " from " << Before.Y;
+  EXPECT_EQ(Near.X, Before.X) << "and not across";
+  Turn(OverBar, 5, 3);
+  EXPECT_TRUE(PollUntil([&] { return S->Place("place control Near", Near) && Near.Y < AfterForm; }, 5000))
+      << "turned over the scroll bar, further: " << Near.Y << " from " << AfterForm;
+  if (!HasFailure()) S->SavePicture("form-page-wheel.png");
+  Turn(OverForm, 4, 6);  // up, back to the top
+  EXPECT_TRUE(PollUntil([&] { return S->Place("place control Near", Near) && Near.Y == Before.Y; }, 5000))
+      << "turned back up: " << Near.Y << " from " << Before.Y;
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
 }
 
 // A compile error's message shown over its mark goes when the pointer leaves the program's window,

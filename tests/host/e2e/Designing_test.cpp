@@ -1,6 +1,8 @@
 // Designing a script form in the real program: arranging its components with the mouse and the
 // keys, undo and redo, the double-click that writes a handler, save, close, open again, change a
-// caption without saving and run what the designer shows.
+// caption without saving and run what the designer shows; typed characters are no keys of the
+// designer.
+#include <algorithm>
 #include <filesystem>
 
 #include "Session.h"
@@ -258,6 +260,45 @@ TEST_F(E2E, F11ShowsTheFloatingObjectInspector) {
       << Joined(Last);
   EXPECT_TRUE(S->WaitFor("dialog Object Inspector", [](const TLines& L) { return Contains(L, "Button1"); }, Last))
       << "it shows the selected button:\n" << Joined(Last);
+}
+
+// Characters typed with a component selected are no keys of the designer: every printable one,
+// '.' (the code of Delete) and '%' to '(' (the arrows') among them, leaves the form and its file as
+// they were.
+TEST_F(E2E, TypedCharactersLeaveADesignedFormAsItWas) {
+  std::string Unit = Write("Designed.pas", cUnit);
+  const std::string Form = Write("Designed.dfm", cForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TPoint Button;
+  ASSERT_TRUE(S->ShowFormPage("Button1", Button));
+  // Each save is told in the messages: the count tells when the keys before Ctrl+S are handled.
+  auto Saved = [&](size_t Times) {
+    TLines Last;
+    const bool Done = S->WaitFor("messages", [&](const TLines& L) {
+      return size_t(std::count_if(L.begin(), L.end(), [&](const std::string& Row) { return Row.find("saved " + Unit) != npos; })) == Times;
+    }, Last);
+    EXPECT_TRUE(Done) << Joined(Last);
+    return Done;
+  };
+  S->X.Click(Button);
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Button1"); }, Last)) << Joined(Last);
+  S->X.Key("Ctrl+S");  // the form file as the designer writes it
+  ASSERT_TRUE(Saved(1));
+  const std::string Before = ReadFileText(Form);
+  ASSERT_NE(Before.find("object Button1: TButton"), npos) << Before;
+
+  std::string Printable;
+  for (char C = ' '; C <= '~'; ++C) Printable += C;
+  S->X.Type(Printable);
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(Saved(2));
+  EXPECT_EQ(ReadFileText(Form), Before);
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Name | Button1"); }, Last))
+      << "the button stays selected:\n" << Joined(Last);
+  EXPECT_EQ(PlaceOf(*S, "Button1"), Shifted(Button, 0, 0)) << "and where it was";
+  if (!HasFailure()) S->SavePicture("typed-characters.png");
 }
 
 }  // namespace

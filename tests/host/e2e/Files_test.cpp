@@ -1,5 +1,5 @@
-// Files in the real program: find in files and its results, printing to a PDF file, and closing
-// with unsaved changes.
+// Files in the real program: find in files and its results, printing to a PDF file, saving under
+// another name (and failing to), and closing with unsaved changes.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,28 +12,6 @@ namespace {
 constexpr size_t npos = std::string::npos;
 
 using qw::test::ReadFileText;
-
-/// File > Save As from the menu, Name typed into the dialog once it shows its types and has the
-/// keyboard (what is typed earlier goes to the editor), and Return once the name shows.
-void SaveAs(TSession& S, const std::string& Name) {
-  TPoint Menu;
-  ASSERT_TRUE(S.Place("place menubar File", Menu));
-  S.X.Click(Menu);
-  TLines Last;
-  ASSERT_TRUE(S.WaitFor("popups", [](const TLines& L) { return Contains(L, "row Save As..."); }, Last)) << Joined(Last);
-  S.X.Key("a");
-  ASSERT_TRUE(S.WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
-      << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(S.Ask("windows"));
-  ASSERT_TRUE(S.WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last))
-      << Joined(Last);
-  S.X.Key("Ctrl+A");
-  S.X.Type(Name);
-  // Return once the name stands whole in its box: a key that overtakes the typing is lost.
-  ASSERT_TRUE(S.WaitFor("dialog Save As", [&](const TLines& L) { return Contains(L, "control TEdit FileNameEdit " + Name); },
-                        Last))
-      << Joined(Last);
-  S.X.Key("Return");
-}
 
 /// The text pdftotext reads from a PDF file (empty when it cannot).
 std::string PdfText(const std::string& Pdf) {
@@ -149,7 +127,7 @@ TEST_F(E2E, SavingAsUnderANameWithoutExtension) {
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
   S->ClickText(1, 1);
-  SaveAs(*S, Renamed);
+  S->SaveAs(Renamed);
   if (HasFatalFailure()) return;
   TLines Last;
   EXPECT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Renamed + ".pas"); }, Last))
@@ -165,7 +143,7 @@ TEST_F(E2E, SavingAUnitAsAnotherNameRenamesTheUnit) {
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
   S->ClickText(3, 1);
-  SaveAs(*S, Renamed);
+  S->SaveAs(Renamed);
   if (HasFatalFailure()) return;
   TLines Last;
   ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "saved " + Renamed); }, Last))
@@ -173,6 +151,47 @@ TEST_F(E2E, SavingAUnitAsAnotherNameRenamesTheUnit) {
   EXPECT_EQ(ReadFileText(Renamed).substr(0, 14), "unit MyForm;\n\n") << ReadFileText(Renamed);
   EXPECT_EQ(S->Ask("text").front(), "unit MyForm;");
   EXPECT_EQ(Field(S->Ask("document"), "modified"), "no");
+}
+
+// A Save As that cannot write changes nothing: the new unit keeps its name in its text, its tab
+// and the window's caption; Ctrl+S asks for a name again, and the next new unit is named anew.
+// The folder chosen is a file, which the system refuses to write into whoever asks.
+TEST_F(E2E, AFailedSaveAsLeavesTheUnitsNameItsPathAndItsTab) {
+  std::string File = Write("Other.pas", "begin\nend.\n");
+  const std::string Blocked = Write("blocker", "a file where a folder would be") + "/big.pas";
+  auto S = Start({"--open", File}, File);
+  ASSERT_TRUE(S->Ready());
+  S->NewForm();
+  if (HasFatalFailure()) return;
+  TLines Last;
+  const std::string Name = Field(S->Ask("document"), "file");
+  ASSERT_EQ(Name, "Quillwork1.pas");
+  ASSERT_EQ(S->Ask("text").front(), "unit Quillwork1;");
+  S->SaveAs(Blocked);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(S->WaitFor("messages", [&](const TLines& L) { return Contains(L, "could not save " + Blocked); }, Last))
+      << Joined(Last);
+  EXPECT_TRUE(Contains(Last, "Could not save \"" + Blocked + "\"")) << "the reason is told:\n" << Joined(Last);
+  EXPECT_FALSE(std::filesystem::exists(Blocked));
+  EXPECT_EQ(S->Ask("text").front(), "unit Quillwork1;") << "the unit keeps its name";
+  EXPECT_EQ(Field(S->Ask("document"), "file"), Name) << "the document its path";
+  TPoint Tab;
+  EXPECT_TRUE(S->Place("place tab " + Name, Tab)) << "and its tab";
+  EXPECT_FALSE(S->Place("place tab big.pas", Tab));
+  EXPECT_TRUE(S->X.FindWindow("Quillwork - " + Name)) << "the window's caption names it";
+  if (!HasFailure()) S->SavePicture("failed-save-as.png");
+
+  // Still unnamed: Ctrl+S asks for a name instead of trying the folder that refused.
+  S->ClickText(1, 1);
+  S->X.Key("Ctrl+S");
+  EXPECT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Save As"); }, Last)) << Joined(Last);
+  S->X.Key("Escape");
+  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return !Contains(L, "window Save As"); }, Last)) << Joined(Last);
+  EXPECT_FALSE(Contains(S->Ask("messages"), "[Locked File]")) << Joined(S->Ask("messages"));
+  S->NewForm();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(S->WaitFor("document", [&](const TLines& L) { return Field(L, "file") != Name; }, Last)) << Joined(Last);
+  EXPECT_EQ(Field(Last, "file"), "Quillwork2.pas") << "no two documents of one name";
 }
 
 // Closing the main window with an unsaved change asks first: Cancel keeps everything, No ends

@@ -299,19 +299,9 @@ TEST_F(E2E, ANewFormRunsBeforeItIsSaved) {
   std::string File = Write("Hello.pas", cCounting);
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
-  TPoint Menu;
-  ASSERT_TRUE(S->Place("place menubar File", Menu));
-  S->X.Click(Menu);
+  S->NewForm();
+  if (HasFatalFailure()) return;
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("popups", [](const TLines& L) { return Contains(L, "row New..."); }, Last)) << Joined(Last);
-  S->X.Key("n");
-  ASSERT_TRUE(S->WaitFor("windows", [](const TLines& L) { return Contains(L, "active Select New Project Type"); }, Last))
-      << Joined(Last);
-  // The second kind is the form; the dialog's default button takes it.
-  S->X.Key("Right");
-  S->X.Key("Return");
-  ASSERT_TRUE(S->WaitFor("text", [](const TLines& L) { return Contains(L, "TForm1 = class(TForm)"); }, Last))
-      << Joined(Last);
   EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Contains(L, "row Caption | Form1"); }, Last))
       << "the Object Inspector shows the new form, as it shows a loaded one:\n" << Joined(Last);
   S->X.Key("F9");

@@ -184,6 +184,43 @@ bool TSession::ShowFormPage(const std::string& Control, TPoint& At) {
   return PollUntil([&] { return Place("place control " + Control, At); }, 10000);
 }
 
+void TSession::FileMenu(const std::string& Item, const std::string& Key) {
+  TPoint Menu;
+  ASSERT_TRUE(Place("place menubar File", Menu));
+  X.Click(Menu);
+  TLines Last;
+  ASSERT_TRUE(WaitFor("popups", [&](const TLines& L) { return Contains(L, "row " + Item); }, Last)) << Joined(Last);
+  X.Key(Key);
+}
+
+void TSession::NewForm() {
+  FileMenu("New...", "n");
+  if (testing::Test::HasFatalFailure()) return;
+  TLines Last;
+  ASSERT_TRUE(WaitFor("windows", [](const TLines& L) { return Contains(L, "active Select New Project Type"); }, Last))
+      << Joined(Last);
+  // The second kind is the form; the dialog's default button takes it.
+  X.Key("Right");
+  X.Key("Return");
+  ASSERT_TRUE(WaitFor("text", [](const TLines& L) { return Contains(L, " = class(TForm)"); }, Last)) << Joined(Last);
+}
+
+void TSession::SaveAs(const std::string& Name) {
+  FileMenu("Save As...", "a");
+  if (testing::Test::HasFatalFailure()) return;
+  TLines Last;
+  ASSERT_TRUE(WaitFor("dialog Save As", [](const TLines& L) { return Contains(L, "Scripts (*.pas"); }, Last))
+      << "the dialog lists the scripts' types:\n" << Joined(Last) << Joined(Ask("windows"));
+  ASSERT_TRUE(WaitFor("focus", [](const TLines& L) { return Field(L, "window") == "Save As"; }, Last)) << Joined(Last);
+  X.Key("Ctrl+A");
+  X.Type(Name);
+  // Return once the name stands whole in its box: a key that overtakes the typing is lost.
+  ASSERT_TRUE(WaitFor("dialog Save As", [&](const TLines& L) { return Contains(L, "control TEdit FileNameEdit " + Name); },
+                      Last))
+      << Joined(Last);
+  X.Key("Return");
+}
+
 bool TSession::ClickValue(const std::string& Property) {
   TPoint Cell;
   if (!Place("place inspector " + Property, Cell)) {

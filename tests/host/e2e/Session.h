@@ -69,6 +69,11 @@ public:
   /// Shows the Form page of the front form unit (a click into its text, then F12) and waits until
   /// the control of that name or caption shows there; At is its place.
   bool ShowFormPage(const std::string& Control, TPoint& At);
+  /// File > New, and the form among the kinds the dialog offers; waits until a form's unit shows.
+  void NewForm();
+  /// File > Save As from the menu, Name typed into the dialog once it shows its types and has the
+  /// keyboard (what is typed earlier goes to the editor), and Return once the name shows.
+  void SaveAs(const std::string& Name);
   /// Clicks the value cell of a property in the Object Inspector; one that does not show is
   /// reached with Down from the first row that does. False when there is no such row.
   bool ClickValue(const std::string& Property);
@@ -84,6 +89,8 @@ public:
   TXServer& X;
 
 private:
+  /// Opens the File menu and, once Item shows in it, presses Key.
+  void FileMenu(const std::string& Item, const std::string& Key);
   bool SaveScreenPicture(const qw::TRect& R, const std::string& Name);
   std::unique_ptr<qw::TProcess> FProgram;
   xcb_window_t FWindow = 0;

@@ -1,0 +1,34 @@
+// Runs a script as a person's script runs in the program: through `quillwork run`, headless, in a
+// folder of its own.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "support/TestSupport.h"
+
+namespace qw::test {
+
+/// What `quillwork run` printed (output and errors) for the script Text, saved in Folder as Name
+/// and run there, with its exit code (128 and the signal's number when a signal ended it). A script
+/// that has not ended within a minute is stopped: its exit code is then 124.
+inline std::string RunHostScript(const TTempFolder& Folder, std::string_view Name, std::string_view Text,
+                                 int& ExitCode) {
+  const std::string Script = Folder.Path(std::string(Name));
+  std::ofstream(Script) << Text;
+  const std::string Command = "cd '" + Folder.Path() + "' && QUILLWORK_HEADLESS=1 HOME='" + Folder.Path() +
+                              "' timeout 60 " + QW_HOST_PROGRAM + " run '" + Script + "' 2>&1";
+  std::string Out;
+  FILE* P = popen(Command.c_str(), "r");
+  char Buffer[4096];
+  for (size_t N; (N = fread(Buffer, 1, sizeof Buffer, P)) > 0;) Out.append(Buffer, N);
+  const int Status = pclose(P);
+  ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+  return Out;
+}
+
+}  // namespace qw::test

@@ -1,0 +1,113 @@
+// Stream positions, file names, nested arrays, integer overflow, an object assigned to itself,
+// field sizes and real constants, as `quillwork run` meets them in a script. Before, these ended
+// the program with a signal, wrote another file than the one named, gave two answers to one
+// sum, lost the data or saved a file that could not be loaded back.
+#include <gtest/gtest.h>
+
+#include "HostRun.h"
+#include "support/TestSupport.h"
+
+namespace qw {
+namespace {
+
+struct TLimitCase {
+  const char* What;
+  const char* Body;     // the statements of the script's main block
+  const char* Printed;  // all it prints; it ends normally
+};
+
+constexpr TLimitCase cCases[] = {
+    {"a memory stream's write whose end passes the largest position",
+     "M := TMemoryStream.Create;\n"
+     "M.Position := 9223372036854775807;\n"
+     "WriteLn(M.Write('xy', 2), ' ', M.Size);\n"
+     "try M.WriteBuffer('xy', 2) except WriteLn(ExceptionMessage) end;\n",
+     "0 0\nStream write error\n"},
+    {"a file stream at a position the file cannot have",
+     "F := TFileStream.Create('data.bin', fmCreate);\n"
+     "F.Write('abc', 3);\n"
+     "try F.Position := -1; F.Write('xy', 2) except WriteLn(ExceptionMessage) end;\n"
+     "try F.Position := 9223372036854775807; F.Write('xy', 2) except end;\n"
+     "WriteLn(F.Size);\n"
+     "F.Free;\n",
+     "Stream position out of range: Invalid argument\n3\n"},
+    {"file names that hold a NUL character",
+     "L := TStringList.Create;\n"
+     "L.Add('x');\n"
+     "try L.SaveToFile('a'#0'b') except WriteLn(ExceptionMessage) end;\n"
+     "try F := TFileStream.Create('ab'#0'cd', fmCreate) except WriteLn(ExceptionMessage) end;\n"
+     "try AssignFile(T, 'c'#0'd'); Rewrite(T) except WriteLn(ExceptionMessage) end;\n"
+     "try TIniFile.Create('e'#0'f').WriteString('S', 'K', 'V') except WriteLn(ExceptionMessage) end;\n"
+     "D := TClientDataSet.Create(nil);\n"
+     "D.FieldDefs.Add('I', ftInteger);\n"
+     "D.CreateDataSet;\n"
+     "try D.SaveToFile('g'#0'h.xml') except WriteLn(ExceptionMessage) end;\n"
+     "WriteLn(FileExists('a'), FileExists('ab'), FileExists('c'), FileExists('e'), FileExists('g'));\n",
+     "Cannot create file \"a#0b\". The file name holds a NUL character (#0)\n"
+     "Cannot create file \"ab#0cd\". The file name holds a NUL character (#0)\n"
+     "Invalid filename\n"
+     "Unable to write to e#0f: The file name holds a NUL character (#0)\n"
+     "Could not save \"g#0h.xml\": The file name holds a NUL character (#0).\n"
+     "FalseFalseFalseFalseFalse\n"},
+    {"arrays nested a million deep, freed at the end",
+     "X := 1;\n"
+     "for I := 1 to 1000000 do X := VarArrayOf([X]);\n"
+     "WriteLn(VarArrayHighBound(X, 1));\n",
+     "0\n"},
+    {"the lowest Integer divided by -1",
+     "I := -2147483647 - 1;\n"
+     "WriteLn(I div -1, ' ', -2147483648 div -1, ' ', I mod -1);\n",
+     "2147483648 2147483648 0\n"},
+    {"lists, collections and items assigned to themselves",
+     "L := TStringList.Create;\n"
+     "L.Add('a'); L.Add('b'); L.Add('c'); L.Add('d');\n"
+     "L.Assign(L);\n"
+     "D := TStatusBar.Create(nil);\n"
+     "D.Panels.Add; D.Panels.Add;\n"
+     "D.Panels.Assign(D.Panels);\n"
+     "M := TListView.Create(nil);\n"
+     "M.Items.Add; M.Items.Add; M.Items.Add;\n"
+     "M.Items.Assign(M.Items);\n"
+     "WriteLn(L.Count, ' ', D.Panels.Count, ' ', M.Items.Count);\n",
+     "4 2 3\n"},
+    {"field sizes no data packet carries",
+     "D := TClientDataSet.Create(nil);\n"
+     "D.FieldDefs.Add('S', ftString, -1);\n"
+     "try D.CreateDataSet except WriteLn(ExceptionMessage) end;\n"
+     "D.FieldDefs.Clear;\n"
+     "D.FieldDefs.Add('Y', ftBytes, 2147483647);\n"
+     "try D.CreateDataSet except WriteLn(ExceptionMessage) end;\n"
+     "D.FieldDefs.Clear;\n"
+     "D.FieldDefs.Add('F', ftFMTBcd, -5);\n"
+     "try D.CreateDataSet except WriteLn(ExceptionMessage) end;\n"
+     "D.FieldDefs.Clear;\n"
+     "X := D.FieldDefs.AddFieldDef;\n"
+     "X.Name := 'B'; X.DataType := ftBCD; X.Precision := 2147483647;\n"
+     "try D.CreateDataSet except WriteLn(ExceptionMessage) end;\n"
+     "WriteLn(D.Active);\n",
+     "Field 'S' cannot be stored in a data packet: its size -1 is not within 0 to 1048576\n"
+     "Field 'Y' cannot be stored in a data packet: its size 2147483647 is not within 0 to 1048576\n"
+     "Field 'F' cannot be stored in a data packet: its size -5 is not within 0 to 64\n"
+     "Field 'B' cannot be stored in a data packet: its precision 2147483647 is not within 0 to 64\n"
+     "False\n"},
+    {"a whole real constant on either side of an operator",
+     "I := 3;\n"
+     "WriteLn(VarType(2.0 * I), ' ', VarType(I * 2.0), ' ', VarType(1.0 + I), ' ', VarType(I + 1.0));\n"
+     "X := 2.0;\n"
+     "WriteLn(VarType(X));\n",
+     "5 5 5 5\n3\n"},
+};
+
+TEST(ScriptLimits, ScriptsAtTheEdgesOfStreamsNamesNumbersAndDefinitionsEndWithTheirAnswer) {
+  for (const TLimitCase& C : cCases) {
+    test::TTempFolder Folder;
+    int ExitCode = 0;
+    const std::string Out = test::RunHostScript(
+        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T;\nbegin\n") + C.Body + "end.\n", ExitCode);
+    EXPECT_EQ(ExitCode, 0) << C.What << "\n" << Out;
+    EXPECT_EQ(Out, C.Printed) << C.What;
+  }
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,988 @@
+// The event sweep: every event property the registered classes publish, on an object of the
+// class made as a script makes it (headless, in the module as `quillwork run` starts it), fired by
+// a natural trigger with a handler that (a) frees its Sender, (b) frees the object the event's
+// object belongs to (the form of a control, the dataset of a data source or a field, the menu of
+// a menu item, the list of an action), or (c) closes, clears or deletes what fired it. Each case
+// is a script run through the engine in a forked child (ForkedCalls.h): a case that ends its
+// child with a signal, a sanitizer's report or a hang fails the test by its name. A script error
+// is a sound answer. Every event either fires or is listed below with why it does not fire here.
+// QW_EVENT_SWEEP_ONLY (names of events, or parts of them, separated by spaces) runs some of them;
+// QW_EVENT_SWEEP_LIST=FILE writes to FILE.N each event's outcome in shard N and each case of it
+// that ended its child.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "ForkedCalls.h"
+#include "base/Strings.h"
+#include "base/TypInfo.h"
+#include "script-engine/bridge/Bridge.h"
+#include "script-engine/scripter/ScriptRun.h"
+#include "support/TestSupport.h"
+
+// The module's start as the run program has it (src/Library.cpp).
+extern "C" void QuillworkStartUnits();
+extern "C" void QuillworkUnload();
+
+namespace qw {
+namespace {
+
+// --- The tables ----------------------------------------------------------------------------------
+//
+// Each table is read from the top: the first row whose class is the event's class or one of its
+// ancestors (by name), and whose event is the event's name or "*", applies. The scripts name the
+// event's object QObj, the object (b) frees QHold, the form of a control or a component QForm, a
+// dataset QData and anything else a row needs QAux.
+
+struct TRule {
+  const char* Class;  // one class name or more, separated by spaces; "=Name": that very class
+  const char* Event;  // "*": any; else one name or more, separated by spaces
+  const char* Text;
+};
+
+/// Whether one of the names of List, separated by spaces, answers Matches.
+template <class F>
+bool AnyName(std::string_view List, F Matches) {
+  for (size_t At = 0; At <= List.size();) {
+    const size_t End = std::min(List.find(' ', At), List.size());
+    if (End > At && Matches(List.substr(At, End - At))) return true;
+    At = End + 1;
+  }
+  return false;
+}
+
+/// Whether C is the class Name or descends from it; "=Name": whether it is that very class.
+bool IsA(TClass C, std::string_view Name) {
+  if (Name.starts_with('=')) return SameText(C->ClassName(), Name.substr(1));
+  for (; C; C = C->ClassParent())
+    if (SameText(C->ClassName(), Name)) return true;
+  return false;
+}
+
+/// The text of the first rule of Rules that applies to Event of Class; nullptr when none does.
+template <size_t N>
+const char* Lookup(const TRule (&Rules)[N], TClass Class, std::string_view Event) {
+  for (const TRule& R : Rules)
+    if ((std::string_view(R.Event) == "*" ||
+         AnyName(R.Event, [&](std::string_view E) { return SameText(E, Event); })) &&
+        AnyName(R.Class, [&](std::string_view Name) { return IsA(Class, Name); }))
+      return R.Text;
+  return nullptr;
+}
+
+/// An open client dataset of two records, with an integer field I and a string field S.
+#define QW_DATA(Class, Owner)                                         \
+  "QData := " Class ".Create(" Owner                                  \
+  "); QData.FieldDefs.Add('I', ftInteger); QData.FieldDefs.Add('S', " \
+  "ftString, 10); QData.CreateDataSet; QData.AppendRecord([1, 'b']); QData.AppendRecord([2, 'a']); QData.First;"
+/// An in-memory database with a table T of two rows, I an integer key and S a string, open in
+/// the connection QAux.
+#define QW_SQLITE "'Data Source=:memory:'"
+#define QW_ADO                                                                                                \
+  "QAux := TADOConnection.Create(nil); QAux.LoginPrompt := False; QAux.ConnectionString := " QW_SQLITE        \
+  "; QAux.Connected := True; QData := TADOQuery.Create(nil); QData.Connection := QAux; QData.SQL.Text := "    \
+  "'create table T (I integer primary key, S varchar(10))'; QData.ExecSQL; QData.SQL.Text := 'insert into T " \
+  "values (1, ''b'')'; QData.ExecSQL; QData.SQL.Text := 'insert into T values (2, ''a'')'; QData.ExecSQL; "   \
+  "QData.Free;"
+/// The events a client dataset's provider fires through it.
+#define QW_PROVIDER_EVENTS                                                                                \
+  "BeforeGetRecords AfterGetRecords BeforeApplyUpdates AfterApplyUpdates OnReconcileError BeforeExecute " \
+  "AfterExecute BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest"
+/// A record of the client dataset D changed, and the change applied through its provider.
+#define QW_APPLY(D) D ".Open; " D ".Edit; " D ".FieldByName('S').AsString := 'z'; " D ".Post; "
+/// A form, not shown.
+#define QW_FORM "QForm := TForm.CreateNew(nil, 0); QForm.SetBounds(0, 0, 400, 300);"
+/// A control of the class on the form; %O is its owner: nil, or the form when (b) frees the form.
+#define QW_CONTROL \
+  QW_FORM " QObj := %C.Create(%O); QObj.Parent := QForm; QObj.SetBounds(10, 10, 150, 80); QHold := QForm;"
+#define QW_SHOW " QForm.Show;"
+/// A data source QAux of an open client dataset QData.
+#define QW_DATA_SOURCE QW_DATA("TClientDataSet", "nil") " QAux := TDataSource.Create(nil); QAux.DataSet := QData;"
+
+/// How an object of a class is made, ready for its events: %C stands for the class's name, %O for
+/// the owner of a component (nil, so that the script may free it; the form for (b)).
+constexpr TRule cMake[] = {
+    // Abstract classes whose events are published for their descendants: a descendant's object.
+    {"=TCommonDialog", "*", QW_FORM " QObj := TOpenDialog.Create(%O); QHold := QForm;"},
+    {"=TCommonDialogAction", "*", QW_FORM " QObj := TFileOpen.Create(%O); QHold := QForm;"},
+    {"=TCustomFileDialog", "*", QW_FORM " QObj := TFileOpenDialog.Create(%O); QHold := QForm;"},
+    {"=TCustomTaskDialog", "*", QW_FORM " QObj := TTaskDialog.Create(%O); QHold := QForm;"},
+    {"TXPCheckBoxItem", "*",
+     QW_FORM " QAux := TXPCheckBoxesControl.Create(%O); QAux.Parent := QForm; QAux.SetBounds(10, 10, 150, 80); "
+             "QObj := QAux.CheckBoxes.Add; QObj.Caption := 'a'; QHold := QForm;" QW_SHOW},
+    // A form is its own holder: (b) has nothing else to free.
+    {"TCustomForm", "*", "QObj := %C.CreateNew(nil, 0); QObj.SetBounds(0, 0, 300, 200); QForm := QObj;"},
+    {"TCustomTreeView", "*",
+     QW_CONTROL
+     " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
+    {"TCustomListView", "*",
+     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
+                "QObj.Items.Add.Caption := 'a';" QW_SHOW},
+    {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
+    {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
+    // Data-aware controls show the string field of a client dataset.
+    {"TDBNavigator", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
+    {"TCustomDBGrid", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
+    {"TDBLookupControl", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.ListSource := QAux; QObj.KeyField := 'I'; QObj.ListField := 'S';" QW_SHOW},
+    {"TDBImage", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
+    {"TDBEdit TDBMemo TDBRichEdit TDBText TDBCheckBox", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S';" QW_SHOW},
+    {"TDBComboBox TDBListBox TDBRadioGroup", "*",
+     QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
+                "QObj.Items.Add('a');" QW_SHOW},
+    {"TWinXPTabSheet", "*",
+     QW_FORM " QAux := TWinXPPageControl.Create(%O); QAux.Parent := QForm; QObj := %C.Create(%O); "
+             "QObj.PageControl := QAux; QHold := QForm;" QW_SHOW},
+    {"TControl", "*", QW_CONTROL QW_SHOW},
+    // A field of the class in the dataset, which the field's events belong to.
+    {"=TField", "*",
+     QW_FORM " QData := TClientDataSet.Create(%O); QObj := TIntegerField.Create(nil); QObj.FieldName := 'F'; "
+             "QObj.DataSet := QData; QData.CreateDataSet; QData.Append; QData.Post; QHold := QData;"},
+    {"TField", "*",
+     QW_FORM " QData := TClientDataSet.Create(%O); QObj := %C.Create(nil); QObj.FieldName := 'F'; "
+             "QObj.DataSet := QData; QData.CreateDataSet; QData.Append; QData.Post; QHold := QData;"},
+    {"TDataSource", "*",
+     QW_FORM " " QW_DATA("TClientDataSet", "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; QHold := QData;"},
+    // A provider of a client dataset QData, read by the client dataset QAux.
+    {"TDataSetProvider", "*",
+     QW_FORM " " QW_DATA("TClientDataSet",
+                         "nil") " QObj := %C.Create(%O); QObj.DataSet := QData; "
+                                "QAux := TClientDataSet.Create(nil); QAux.SetProvider(QObj); QHold := QForm;"},
+    // A client dataset that reads the client dataset QData through the provider QAux.
+    {"TCustomClientDataSet", QW_PROVIDER_EVENTS,
+     QW_FORM " " QW_DATA("TClientDataSet", "nil") " QAux := TDataSetProvider.Create(nil); QAux.DataSet := QData; "
+                                                  "QObj := %C.Create(%O); QObj.SetProvider(QAux); QHold := QForm;"},
+    // A calculated field C, which the dataset's OnCalcFields fills.
+    {"TCustomClientDataSet", "OnCalcFields",
+     QW_FORM " QObj := %C.Create(%O); QAux := TIntegerField.Create(nil); QAux.FieldName := 'I'; QAux.DataSet := QObj; "
+             "QAux := TIntegerField.Create(nil); QAux.FieldName := 'C'; QAux.FieldKind := fkCalculated; "
+             "QAux.DataSet := QObj; QObj.CreateDataSet; QObj.AppendRecord([1]); QObj.AppendRecord([2]); QObj.First; "
+             "QData := QObj; QHold := QForm;"},
+    {"TCustomClientDataSet", "*", QW_FORM " " QW_DATA("%C", "%O") " QObj := QData; QHold := QForm;"},
+    {"TADOConnection", "*",
+     QW_FORM " QObj := %C.Create(%O); QObj.LoginPrompt := False; QObj.ConnectionString := " QW_SQLITE
+             "; QHold := QForm;"},
+    {"TADOQuery", "*",
+     QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.SQL.Text := 'select I, S from T'; "
+             "QObj.Open; QData := QObj; QHold := QForm;"},
+    {"TADOTable", "*",
+     QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.TableName := 'T'; QObj.Open; QData := "
+             "QObj; QHold := QForm;"},
+    {"TADODataSet", "*",
+     QW_FORM " " QW_ADO " QObj := %C.Create(%O); QObj.Connection := QAux; QObj.CommandText := 'select I, S from T'; "
+             "QObj.Open; QData := QObj; QHold := QForm;"},
+    {"TMenuItem", "*", QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
+    {"TContainedAction", "*",
+     QW_FORM " QHold := TActionList.Create(%O); QObj := %C.Create(QHold); QObj.ActionList := QHold;"},
+    {"TComponent", "*", QW_FORM " QObj := %C.Create(%O); QHold := QForm;"},
+    {"TObject", "*", "QObj := %C.Create;"},
+};
+
+/// A point in a control, as a mouse message's LParam.
+#define QW_AT "$000F000F"
+/// A panel QAux on the control bar QObj: a band.
+#define QW_BAND "QAux := TPanel.Create(nil); QAux.Parent := QObj; QAux.Width := 40; QAux.Height := 20;"
+/// Two pages in the page control QObj, the first shown.
+#define QW_PAGES                                                                                              \
+  "QAux := TTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TTabSheet.Create(nil); QAux.PageControl " \
+  ":= QObj; QObj.ActivePageIndex := 0;"
+/// A control's text or value changed, whichever it has.
+#define QW_VALUE                                                                                                \
+  "try QObj.Text := 'x' except end; if QFired = 0 then try QObj.Value := 5 except end; if QFired = 0 then try " \
+  "QObj.Position := 5 except end; if QFired = 0 then try QObj.ItemIndex := 1 except end; if QFired = 0 then "   \
+  "QObj.Perform(WM_KEYDOWN, 39, 0)"
+#define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
+#define QW_RESIZE "QObj.Width := QObj.Width + 10"
+/// A message of the desktop's notification area to the tray icon QObj.
+#define QW_TRAY(Event) \
+  "QAux := TMessage; QAux.Msg := WM_SYSTEM_TRAY_MESSAGE; QAux.LParam := " Event "; QObj.WindowProc(QAux)"
+
+/// A statement that makes the event fire, as a script would make it happen.
+constexpr TRule cTriggers[] = {
+    // Forms.
+    {"TCustomForm", "OnShow", "QObj.Show"},
+    {"TCustomForm", "OnHide", "QObj.Show; QObj.Hide"},
+    {"TCustomForm", "OnActivate", "QObj.Show; QObj.SetFocus"},
+    {"TCustomForm", "OnDeactivate",
+     "QObj.Show; QObj.SetFocus; QAux := TForm.CreateNew(nil, 0); QAux.Show; QAux.SetFocus"},
+    {"TCustomForm", "OnClose", "QObj.Show; QObj.Close"},
+    {"TCustomForm", "OnCloseQuery", "QObj.Show; QObj.Close"},
+    {"TCustomForm", "OnDestroy", "QObj.Free"},
+    {"TCustomForm", "OnPaint", "QObj.Show; QObj.Repaint"},
+    {"TCustomForm", "OnResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
+    {"TCustomForm", "OnHelp", "QObj.Show; QObj.SetFocus; Application.HelpCommand(1, 0)"},
+    {"TCustomForm", "OnShortCut", "QAux := TMessage; QAux.Msg := WM_KEYDOWN; QAux.WParam := 65; QObj.IsShortCut(QAux)"},
+    {"TDataModule", "OnDestroy", "QObj.Free"},
+    {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
+    // Mouse and keyboard, as the window system sends them.
+    {"TCustomComboBox", "OnClick", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    // A control that takes no clicks of the mouse as clicks (a grid, a view) is clicked by the script.
+    {"TControl", "OnClick", QW_CLICK "; if QFired = 0 then QObj.Click"},
+    {"TControl", "OnDblClick", "QObj.Perform(WM_LBUTTONDBLCLK, 0, " QW_AT "); if QFired = 0 then QObj.DblClick"},
+    {"TControl", "OnMouseDown", "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT ")"},
+    {"TControl", "OnMouseUp", QW_CLICK},
+    {"TControl", "OnMouseMove", "QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT ")"},
+    {"TControl", "OnMouseEnter", "QObj.Perform(CM_MOUSEENTER, 0, 0)"},
+    {"TControl", "OnMouseLeave", "QObj.Perform(CM_MOUSELEAVE, 0, 0)"},
+    {"TControl", "OnMouseWheel", "QObj.Perform(WM_MOUSEWHEEL, $00780000, " QW_AT ")"},
+    {"TControl", "OnMouseWheelUp", "QObj.Perform(WM_MOUSEWHEEL, $00780000, " QW_AT ")"},
+    {"TControl", "OnMouseWheelDown", "QObj.Perform(WM_MOUSEWHEEL, -7864320, " QW_AT ")"},
+    {"TControl", "OnContextPopup", "QObj.Perform(WM_CONTEXTMENU, 0, -1)"},
+    {"TControl", "OnKeyDown", "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_KEYDOWN, 65, 0)"},
+    {"TControl", "OnKeyUp", "QObj.Perform(WM_KEYUP, 40, 0)"},
+    {"TControl", "OnKeyPress", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TControl", "OnEnter", "QObj.Perform(CM_ENTER, 0, 0)"},
+    {"TControl", "OnExit", "QObj.Perform(CM_EXIT, 0, 0)"},
+    {"TControl", "OnResize", QW_RESIZE},
+    {"TControl", "OnCanResize", QW_RESIZE},
+    {"TControl", "OnConstrainedResize", QW_RESIZE},
+    {"TControl", "OnStartDrag", "QObj.BeginDrag(True); QObj.EndDrag(False)"},
+    {"TControl", "OnEndDrag", "QObj.BeginDrag(True); QObj.EndDrag(False)"},
+    {"TControl", "OnDragDrop", "QObj.DragDrop(QObj, 5, 5)"},
+    // An edit of the form dragged over the event's control (over the form, when it is the form).
+    {"TControl", "OnDragOver",
+     "QAux := TEdit.Create(nil); QAux.Parent := QForm; QAux.SetBounds(200, 200, 50, 20); QForm.Show; "
+     "QAux.BeginDrag(True); QAux.Perform(WM_MOUSEMOVE, 0, $FF47FF47); QAux.EndDrag(False); if QFired = 0 then begin "
+     "QObj.BeginDrag(True); QObj.Perform(WM_MOUSEMOVE, 0, " QW_AT "); QObj.EndDrag(False) end"},
+    {"TControl", "OnPaint", "QObj.Repaint"},
+    // Text, positions and lists changed.
+    {"TCustomEdit", "OnChange", "QObj.Text := 'x'"},
+    {"TCustomComboBox", "OnChange",
+     "QObj.Perform(WM_CHAR, Ord('x'), 0); if QFired = 0 then QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TCustomComboBox", "OnSelect", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TCustomComboBox", "OnDropDown", "QObj.DroppedDown := True"},
+    {"TCustomComboBox", "OnCloseUp", "QObj.DroppedDown := True; QObj.DroppedDown := False"},
+    {"TCustomComboBox", "OnDrawItem",
+     "QObj.Style := csOwnerDrawFixed; QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then QObj.DroppedDown := True"},
+    {"TCustomComboBox", "OnMeasureItem",
+     "QObj.Style := csOwnerDrawVariable; QObj.Items.Add('c'); QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then "
+     "QObj.DroppedDown := True"},
+    {"TCustomListBox", "OnDrawItem", "QObj.Style := lbOwnerDrawFixed; QObj.Repaint"},
+    {"TCustomListBox", "OnMeasureItem", "QObj.Style := lbOwnerDrawVariable; QObj.Items.Add('c'); QObj.Repaint"},
+    {"TScrollBar", "OnChange", "QObj.Position := 5"},
+    {"TScrollBar", "OnScroll", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TTrackBar", "OnChange", "QObj.Position := 5; if QFired = 0 then QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomUpDown", "OnChanging", QW_CLICK},
+    {"TCustomUpDown", "OnClick", QW_CLICK},
+    {"TPageControl", "OnChange", QW_PAGES " QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TPageControl", "OnChanging", QW_PAGES " QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TPageControl", "OnDrawTab", QW_PAGES " QObj.Repaint"},
+    {"TPageControl", "OnGetImageIndex", QW_PAGES " QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
+    {"TTabbedNotebook", "OnChange", "QObj.Pages.Add('b'); QObj.PageIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TTabbedNotebook", "OnClick", "QObj.Pages.Add('b'); QObj.PageIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomTabControl", "OnChange",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomTabControl", "OnChanging",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    // Tree views.
+    {"TCustomTreeView", "OnChanging", "QObj.Selected := QObj.Items[2]"},
+    {"TCustomTreeView", "OnChange", "QObj.Selected := QObj.Items[2]"},
+    {"TCustomTreeView", "OnDeletion", "QObj.Items.Clear"},
+    {"TCustomTreeView", "OnCompare", "QObj.AlphaSort"},
+    {"TCustomTreeView", "OnAddition", "QObj.Items.Add(nil, 'd')"},
+    {"TCustomTreeView", "OnExpanding", "QObj.Items[0].Expand(False)"},
+    {"TCustomTreeView", "OnExpanded", "QObj.Items[0].Expand(False)"},
+    {"TCustomTreeView", "OnCollapsing", "QObj.Items[0].Expand(False); QObj.Items[0].Collapse(False)"},
+    {"TCustomTreeView", "OnCollapsed", "QObj.Items[0].Expand(False); QObj.Items[0].Collapse(False)"},
+    {"TCustomTreeView", "OnEditing", "QObj.Items[0].EditText"},
+    {"TCustomTreeView", "OnEdited", "QObj.Items[0].EditText; QObj.Items[0].EndEdit(False)"},
+    {"TCustomTreeView", "OnGetImageIndex", "QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
+    {"TCustomTreeView", "OnGetSelectedIndex",
+     "QObj.Images := TImageList.Create(QObj); QObj.Selected := QObj.Items[0]; QObj.Repaint"},
+    {"TCustomTreeView", "OnCustomDraw", "QObj.Repaint"},
+    {"TCustomTreeView", "OnCustomDrawItem", "QObj.Repaint"},
+    {"TCustomTreeView", "OnAdvancedCustomDraw", "QObj.Repaint"},
+    {"TCustomTreeView", "OnAdvancedCustomDrawItem", "QObj.Repaint"},
+    // List views.
+    {"TCustomListView", "OnDeletion", "QObj.Items.Clear"},
+    {"TCustomListView", "OnInsert", "QObj.Items.Add"},
+    {"TCustomListView", "OnCompare", "QObj.AlphaSort"},
+    {"TCustomListView", "OnChange", "QObj.Items[0].Caption := 'z'"},
+    {"TCustomListView", "OnChanging", "QObj.Items[0].Caption := 'z'"},
+    {"TCustomListView", "OnSelectItem", "QObj.Items[1].Selected := True"},
+    {"TCustomListView", "OnEditing", "QObj.Items[0].EditCaption"},
+    {"TCustomListView", "OnEdited", "QObj.Items[0].EditCaption; QObj.Items[0].CancelEdit"},
+    {"TCustomListView", "OnData",
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Items[0].Caption"},
+    {"TCustomListView", "OnDataHint", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
+    {"TCustomListView", "OnDataFind",
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.FindCaption(0, 'a', False, True, False)"},
+    {"TCustomListView", "OnDataStateChange",
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; QObj.SelectAll"},
+    {"TCustomListView", "OnCustomDraw", "QObj.Repaint"},
+    {"TCustomListView", "OnCustomDrawItem", "QObj.Repaint"},
+    {"TCustomListView", "OnCustomDrawSubItem",
+     "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDraw", "QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDrawItem", "QObj.Repaint"},
+    {"TCustomListView", "OnAdvancedCustomDrawSubItem",
+     "QObj.Columns.Add.Caption := 'd'; QObj.Items[0].SubItems.Add('s'); QObj.Repaint"},
+    {"TCustomListView", "OnGetImageIndex", "QObj.Repaint"},
+    // Grids.
+    {"TCustomGrid", "OnDrawCell", "QObj.Repaint"},
+    {"TCustomGrid", "OnSelectCell", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TCustomGrid", "OnTopLeftChanged", "QObj.RowCount := 50; QObj.TopRow := 10"},
+    {"TCustomGrid", "OnGetEditText", "QObj.Options := [goEditing]; QObj.EditorMode := True"},
+    {"TCustomGrid", "OnGetEditMask", "QObj.Options := [goEditing]; QObj.EditorMode := True"},
+    {"TCustomGrid", "OnSetEditText",
+     "QObj.Options := [goEditing]; QObj.Perform(WM_CHAR, Ord('x'), 0); QObj.Perform(WM_KEYDOWN, 13, 0)"},
+    {"TCustomGrid", "OnColumnMoved",
+     "QObj.Options := [goColMoving]; QObj.Perform(WM_LBUTTONDOWN, 0, $0005005A); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$000500A0); QObj.Perform(WM_LBUTTONUP, 0, $000500A0)"},
+    {"TCustomGrid", "OnRowMoved",
+     "QObj.Options := [goRowMoving]; QObj.Perform(WM_LBUTTONDOWN, 0, $001E0005); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$00480005); QObj.Perform(WM_LBUTTONUP, 0, $00480005)"},
+    // Tabs, pages, headers, status bars, splitters.
+    {"TCustomTabControl", "OnDrawTab", "QObj.Tabs.Add('a'); QObj.Repaint"},
+    {"TCustomTabControl", "OnGetImageIndex",
+     "QObj.Tabs.Add('a'); QObj.Images := TImageList.Create(QObj); QObj.Repaint"},
+    {"TTabSet", "OnChange", "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 1"},
+    {"TTabSet", "OnMeasureTab", "QObj.Tabs.Add('a'); QObj.Style := tsOwnerDraw; QObj.Repaint"},
+    {"TTabSet", "OnDrawTab", "QObj.Tabs.Add('a'); QObj.Style := tsOwnerDraw; QObj.Repaint"},
+    {"TNotebook", "OnPageChanged", "QObj.Pages.Add('b'); QObj.PageIndex := 1"},
+    {"TCustomHeaderControl", "OnSectionClick", "QObj.Sections.Add.Width := 50; " QW_CLICK},
+    {"TCustomHeaderControl", "OnDrawSection", "QObj.Sections.Add.Style := hsOwnerDraw; QObj.Repaint"},
+    {"TCustomHeaderControl", "OnSectionTrack",
+     "QObj.Sections.Add.Width := 50; QObj.Perform(WM_LBUTTONDOWN, 0, $00050032); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$00050046); QObj.Perform(WM_LBUTTONUP, 0, $00050046)"},
+    {"TCustomHeaderControl", "OnSectionResize",
+     "QObj.Sections.Add.Width := 50; QObj.Perform(WM_LBUTTONDOWN, 0, $00050032); QObj.Perform(WM_MOUSEMOVE, 1, "
+     "$00050046); QObj.Perform(WM_LBUTTONUP, 0, $00050046)"},
+    {"TCustomHeaderControl", "OnSectionDrag",
+     "QObj.DragReorder := True; QObj.Sections.Add.Width := 50; QObj.Sections.Add.Width := 50; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_MOUSEMOVE, 1, $00050050); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
+    {"TCustomHeaderControl", "OnSectionEndDrag",
+     "QObj.DragReorder := True; QObj.Sections.Add.Width := 50; QObj.Sections.Add.Width := 50; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_MOUSEMOVE, 1, $00050050); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
+    {"TCustomStatusBar", "OnDrawPanel", "QObj.Panels.Add.Style := psOwnerDraw; QObj.Repaint"},
+    {"TCustomStatusBar", "OnHint", "QObj.AutoHint := True; Application.Hint := 'h'"},
+    {"TSplitter", "OnCanResize",
+     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
+    {"TSplitter", "OnMoved",
+     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
+    {"TTabSheet", "OnShow",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QAux.ActivePage := nil; QAux.ActivePage := QObj"},
+    {"TTabSheet", "OnHide",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QData := TTabSheet.Create(nil); QData.PageControl := QAux; QAux.ActivePage := QObj; "
+     "QAux.ActivePage := QData"},
+    {"TTabSheet", "OnResize",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
+    {"TWinXPTabSheet", "OnShow",
+     "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
+     "QAux.ActivePage := QData; QAux.ActivePage := QObj"},
+    {"TWinXPTabSheet", "OnHide",
+     "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
+     "QAux.ActivePage := QObj; QAux.ActivePage := QData"},
+    {"TCustomPageControl", "OnChange", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    // Other controls' changes.
+    {"TDateTimePicker", "OnChange", "QObj.Date := QObj.Date + 1"},
+    {"TDateTimePicker", "OnDropDown", "QObj.Perform(WM_KEYDOWN, 115, 0)"},
+    {"TDateTimePicker", "OnCloseUp", "QObj.Perform(WM_KEYDOWN, 115, 0); QObj.Perform(WM_KEYDOWN, 27, 0)"},
+    {"TCommonCalendar", "OnGetMonthInfo", "QObj.Repaint"},
+    {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 65, 0); if QFired = 0 then QObj.HotKey := 16449"},
+    {"TDirectoryListBox", "OnChange", "QObj.Directory := '/'"},
+    {"TFileListBox", "OnChange", "QObj.Directory := '/'"},
+    {"TCheckListBox", "OnClickCheck",
+     "QObj.ItemIndex := 0; QObj.Perform(WM_KEYDOWN, 32, 0); if QFired = 0 then QObj.Perform(WM_CHAR, 32, 0)"},
+    {"TCustomColorBox", "OnGetColors", "QObj.Style := [cbStandardColors, cbCustomColors]"},
+    {"TCustomColorListBox", "OnGetColors", "QObj.Style := [cbStandardColors, cbCustomColors]"},
+    {"TRichEdit", "OnSelectionChange",
+     "QObj.Text := 'abc'; QObj.SelStart := 1; if QFired = 0 then QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TRichEdit", "OnProtectChange",
+     "QObj.Text := 'abc'; QObj.SelectAll; QObj.SelAttributes.Protected := True; QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TCustomRadioGroup", "OnChange", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
+    {"TCustomRadioGroup", "OnClick",
+     "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1; if QFired = 0 then QObj.Click"},
+    {"TCoolBar", "OnChange", "QObj.Bands.Add"},
+    {"TToolBar", "OnCustomDraw", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TToolBar", "OnCustomDrawButton", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TToolBar", "OnAdvancedCustomDraw", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TToolBar", "OnAdvancedCustomDrawButton", "QAux := TToolButton.Create(nil); QAux.Parent := QObj; QObj.Repaint"},
+    {"TCustomListView", "OnColumnClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Perform(WM_LBUTTONUP, 0, $00050005)"},
+    {"TCustomListView", "OnColumnRightClick",
+     "QObj.Perform(WM_RBUTTONDOWN, 0, $00050005); QObj.Perform(WM_RBUTTONUP, 0, $00050005)"},
+    {"TCustomListView", "OnDrawItem", "QObj.OwnerDraw := True; QObj.Repaint"},
+    {"TDBLookupComboBox", "OnDropDown", "QObj.DropDown"},
+    {"TDBLookupComboBox", "OnCloseUp", "QObj.DropDown; QObj.CloseUp(False)"},
+    {"TDBNavigator", "BeforeAction", "QObj.BtnClick(nbNext)"},
+    {"TDBNavigator", "OnClick", QW_CLICK},
+    {"TCustomDBGrid", "OnColEnter", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    {"TCustomDBGrid", "OnColExit", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
+    // The class library's other controls and the instruments: a value set, a key typed.
+    {"TXPHistoryEdit", "OnEnterHit", "QObj.Perform(WM_CHAR, 13, 0)"},
+    {"TXPDoubleRect", "OnConnectionChange", "QObj.Connection := 1"},
+    {"TCustomInstrumentTerminal", "OnTransmitChar", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
+    {"TXPCustomButtonEdit", "OnButtonClick", "QObj.Controls[QObj.ControlCount - 1].Click"},
+    {"TXPCustomComboBox", "OnButtonClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    {"TXPCustomComboBox", "OnButton2Click",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A0078); QObj.Perform(WM_LBUTTONUP, 0, $000A0078)"},
+    {"TXPSplitButton", "OnBeforeShowPopup",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    {"TXPSplitButton", "OnAfterHidePopup",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); "
+     "QObj.Perform(WM_KEYDOWN, 27, 0)"},
+    {"TCustomXPListBox", "OnSelectionChanged", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
+    {"TCustomXPListBox", "OnClickCheck", "QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_CHAR, 32, 0)"},
+    {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Repaint"},
+    {"TXPUpDown", "OnUpClick", QW_CLICK},
+    {"TXPUpDown", "OnDownClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $0046000F); QObj.Perform(WM_LBUTTONUP, 0, $0046000F)"},
+    {"TControl", "OnGetScaleLabel", "QObj.Repaint"},
+    {"TControl", "OnGetValue", "QObj.Repaint"},
+    {"TControl", "OnDigitClick", QW_CLICK},
+    {"TControl", "OnChanging", QW_VALUE},
+    {"TControl", "OnChange", QW_VALUE},
+    {"TControl", "OnScroll",
+     "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
+     "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
+    {"TWinXPPageControl", "OnChange OnChanging",
+     "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
+     "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
+    {"TWinXPTabControl", "OnChange OnChanging",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
+    {"TSignalLinkManager", "OnPoll", "QObj.UpdateSignals(True, True)"},
+    {"TXPCheckBoxItem", "OnClick",
+     "QAux.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QAux.Perform(WM_LBUTTONUP, 0, " QW_AT ")"},
+    {"TCustomControlBar", "OnBandInfo OnBandPaint", QW_BAND " QObj.Repaint"},
+    {"TCustomControlBar", "OnBandDrag OnBeginBandMove OnBandMove OnEndBandMove",
+     QW_BAND " QObj.Perform(WM_LBUTTONDOWN, 0, 655360 + QAux.Left - 3); QObj.Perform(WM_MOUSEMOVE, 1, 655360 + "
+             "QAux.Left + 30); QObj.Perform(WM_LBUTTONUP, 0, 655360 + QAux.Left + 30)"},
+    {"THeader", "OnSizing OnSized",
+     "QObj.Sections.Add('a'); QObj.Sections.Add('b'); QObj.Perform(WM_LBUTTONDOWN, 0, 327680 + "
+     "QObj.SectionWidth[0]); QObj.Perform(WM_MOUSEMOVE, 1, 327680 + QObj.SectionWidth[0] + 20); "
+     "QObj.Perform(WM_LBUTTONUP, 0, 327680 + QObj.SectionWidth[0] + 20)"},
+    {"TXPCustomComboBox", "OnDropDown OnDrawItem", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
+    {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
+    {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    {"TXPButton", "OnMouseHover", "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
+    {"TDateTimePicker", "OnUserInput",
+     "QObj.ParseInput := True; QObj.Perform(WM_CHAR, Ord('1'), 0); QObj.Perform(WM_CHAR, 13, 0)"},
+    // Menus, image lists.
+    {"TMenu", "OnChange", "QObj.Items.Add(TMenuItem.Create(nil))"},
+    {"TCustomImageList", "OnChange",
+     "QAux := TBitmap.Create; QAux.Width := 16; QAux.Height := 16; QObj.AddMasked(QAux, 0)"},
+    // ADO.
+    {"TADOConnection", "BeforeConnect", "QObj.Connected := True"},
+    {"TADOConnection", "AfterConnect", "QObj.Connected := True"},
+    {"TADOConnection", "BeforeDisconnect", "QObj.Connected := True; QObj.Connected := False"},
+    {"TADOConnection", "AfterDisconnect", "QObj.Connected := True; QObj.Connected := False"},
+    // Providers and the client datasets they serve.
+    {"TDataSetProvider", "OnGetData BeforeGetRecords AfterGetRecords OnGetDataSetProperties", "QAux.Open"},
+    {"TDataSetProvider",
+     "BeforeApplyUpdates AfterApplyUpdates BeforeUpdateRecord AfterUpdateRecord BeforeCommit OnGetTableName",
+     QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
+    {"TDataSetProvider", "OnUpdateError", QW_APPLY("QAux") "QData.ReadOnly := True; QAux.ApplyUpdates(-1)"},
+    {"TDataSetProvider", "BeforeExecute AfterExecute", "QAux.Execute"},
+    {"TDataSetProvider", "BeforeGetParams AfterGetParams", "QAux.FetchParams"},
+    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest",
+     "QAux.Open; QAux.RefreshRecord; if QFired = 0 then QAux.FetchBlobs"},
+    {"TDataSetProvider", "OnDataRequest", "QAux.DataRequest(1)"},
+    {"TCustomClientDataSet", "BeforeGetRecords AfterGetRecords", "QObj.Open"},
+    {"TCustomClientDataSet", "BeforeApplyUpdates AfterApplyUpdates", QW_APPLY("QObj") "QObj.ApplyUpdates(0)"},
+    {"TCustomClientDataSet", "OnReconcileError", QW_APPLY("QObj") "QData.ReadOnly := True; QObj.ApplyUpdates(-1)"},
+    {"TCustomClientDataSet", "BeforeExecute AfterExecute", "QObj.Execute"},
+    {"TCustomClientDataSet", "BeforeGetParams AfterGetParams", "QObj.FetchParams"},
+    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest",
+     "QObj.Open; QObj.RefreshRecord; if QFired = 0 then QObj.FetchBlobs"},
+    // Datasets.
+    {"TDataSet", "BeforePost", "QObj.Edit; QObj.Post"},
+    {"TDataSet", "AfterPost", "QObj.Edit; QObj.Post"},
+    {"TDataSet", "BeforeEdit", "QObj.Edit"},
+    {"TDataSet", "AfterEdit", "QObj.Edit"},
+    {"TDataSet", "BeforeInsert", "QObj.Insert"},
+    {"TDataSet", "AfterInsert", "QObj.Insert"},
+    {"TDataSet", "OnNewRecord", "QObj.Append"},
+    {"TDataSet", "BeforeDelete", "QObj.Delete"},
+    {"TDataSet", "AfterDelete", "QObj.Delete"},
+    {"TDataSet", "BeforeCancel", "QObj.Edit; QObj.Cancel"},
+    {"TDataSet", "AfterCancel", "QObj.Edit; QObj.Cancel"},
+    {"TDataSet", "BeforeClose", "QObj.Close"},
+    {"TDataSet", "AfterClose", "QObj.Close"},
+    {"TCustomClientDataSet", "BeforeOpen", "QObj.Close; QObj.CreateDataSet"},
+    {"TCustomClientDataSet", "AfterOpen", "QObj.Close; QObj.CreateDataSet"},
+    {"TDataSet", "BeforeOpen", "QObj.Close; QObj.Open"},
+    {"TDataSet", "AfterOpen", "QObj.Close; QObj.Open"},
+    {"TDataSet", "BeforeScroll", "QObj.Next"},
+    {"TDataSet", "AfterScroll", "QObj.Next"},
+    {"TDataSet", "BeforeRefresh", "QObj.Refresh"},
+    {"TDataSet", "AfterRefresh", "QObj.Refresh"},
+    {"TDataSet", "OnFilterRecord", "QObj.Filtered := True"},
+    {"TDataSet", "OnCalcFields", "QObj.Refresh"},
+    {"TCustomClientDataSet", "OnPostError",
+     "QObj.AddIndex('U', 'I', [ixUnique]); QObj.IndexName := 'U'; QObj.Append; QObj.FieldByName('I').AsInteger := 1; "
+     "QObj.Post"},
+    {"TDataSet", "OnEditError", "QObj.ReadOnly := True; QObj.Edit"},
+    {"TDataSet", "OnDeleteError", "QObj.ReadOnly := True; QObj.Delete"},
+    {"TDataSource", "OnDataChange", "QData.Next"},
+    {"TDataSource", "OnStateChange", "QData.Edit"},
+    {"TDataSource", "OnUpdateData", "QData.Edit; QData.Post"},
+    {"TField", "OnChange", "QData.Edit; QObj.AsString := '1'"},
+    {"TField", "OnValidate", "QData.Edit; QObj.AsString := '1'"},
+    {"TField", "OnSetText", "QData.Edit; QObj.Text := '1'"},
+    {"TField", "OnGetText", "QObj.DisplayText"},
+    // Components.
+    {"TMenuItem", "OnClick", "QObj.Click"},
+    {"TPopupMenu", "OnPopup", "QObj.Popup(10, 10)"},
+    {"TCustomActionList", "OnExecute", "QAux := TAction.Create(nil); QAux.ActionList := QObj; QAux.Execute"},
+    {"TCustomActionList", "OnUpdate", "QAux := TAction.Create(nil); QAux.ActionList := QObj; QAux.Update"},
+    {"TCustomActionList", "OnChange", "QAux := TAction.Create(nil); QAux.ActionList := QObj; QObj.Change"},
+    {"TBasicAction", "OnExecute", "QObj.Execute"},
+    {"TBasicAction", "OnUpdate", "QObj.Update"},
+    {"TCustomAction", "OnHint", "QObj.Hint := 'h'; QObj.DoHint('h')"},
+    {"TCommonDialogAction", "BeforeExecute OnAccept OnCancel", "QObj.Execute"},
+    {"TCommonDialog", "*", "QObj.Execute"},
+    {"TBrowseForFolder", "*", "QObj.Execute"},
+    {"TAnimate", "OnOpen OnStart OnStop OnClose",
+     "QObj.CommonAVI := aviCopyFile; QObj.Active := True; QObj.Active := False; QObj.Open := False"},
+    {"TMediaPlayer", "OnClick OnPostClick", QW_CLICK},
+    // What the desktop's notification area sends the icon's window.
+    {"TCustomTrayIcon", "OnClick OnMouseUp", QW_TRAY("WM_LBUTTONUP")},
+    {"TCustomTrayIcon", "OnMouseDown", QW_TRAY("WM_LBUTTONDOWN")},
+    {"TCustomTrayIcon", "OnDblClick", QW_TRAY("WM_LBUTTONDBLCLK")},
+    {"TCustomTrayIcon", "OnMouseMove", QW_TRAY("WM_MOUSEMOVE")},
+    {"TCustomTrayIcon", "OnBalloonClick", QW_TRAY("$0405")},
+    {"TCustomTrayIcon", "OnAnimate",
+     "QObj.AnimateInterval := 1; QObj.Animate := True; Sleep(30); Application.ProcessMessages"},
+    {"TCustomRichEdit", "OnResizeRequest", "QObj.RequestSize(Rect(0, 0, 50, 20))"},
+    {"TTimer", "OnTimer", "QObj.Interval := 1; QObj.Enabled := True; Sleep(30); Application.ProcessMessages"},
+};
+
+/// (c): what closes, clears or deletes the event's object.
+constexpr TRule cSpoil[] = {
+    {"TCustomForm", "*", "QObj.Close"},
+    {"TDataSet", "*", "QObj.Close"},
+    {"TField", "*", "QData.Close"},
+    {"TDataSource", "*", "QData.Close"},
+    {"TCustomTreeView", "*", "QObj.Items.Clear"},
+    {"TCustomListView", "*", "QObj.Items.Clear"},
+    {"TCustomListBox", "*", "QObj.Items.Clear"},
+    {"TCustomComboBox", "*", "QObj.Items.Clear"},
+    {"TCustomMemo", "*", "QObj.Lines.Clear"},
+    {"TCustomEdit", "*", "QObj.Clear"},
+    {"TCustomTabControl", "*", "QObj.Tabs.Clear"},
+    {"TCustomGrid", "*", "QObj.RowCount := 1; QObj.ColCount := 1"},
+    {"TMenuItem", "*", "QHold.Items.Remove(QObj)"},
+    {"TCustomActionList", "*", "while QObj.ActionCount > 0 do QObj.Actions[0].Free"},
+    {"TContainedAction", "*", "QObj.ActionList := nil"},
+    {"TTimer", "*", "QObj.Enabled := False"},
+    {"TControl", "*", "QObj.Parent := nil"},
+};
+
+/// Events that do not fire here, and why: first those that cannot fire in a run without a display
+/// or a person, then those no trigger of the sweep has reached yet (what was tried is in
+/// cTriggers; each is a task).
+constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
+constexpr const char* cNotYet = "no trigger of the sweep reaches it yet";
+constexpr TRule cNotFirable[] = {
+    {"TCommonDialog", "*", cNoPerson},
+    {"TCustomFileDialog", "*", cNoPerson},
+    {"TCustomTaskDialog", "*", cNoPerson},
+    {"TCommonDialogAction", "OnAccept OnCancel", cNoPerson},
+    {"TBrowseForFolder", "OnAccept OnCancel", cNoPerson},
+    {"TStreamedConnection", "*", "connects to an application server over the network"},
+    {"TOleContainer", "OnActivate OnDeactivate", "activates an object of another program (an OLE server)"},
+    {"TAnimate", "*", "plays a video clip, and this system has no video clip player"},
+    {"TMediaPlayer", "*", "its buttons work and it notifies only while a media device is open and playing"},
+    {"TADOStoredProc", "BeforeOpen", nullptr},  // fires before the open fails
+    {"TADOStoredProc", "*", "calls a stored procedure: the in-memory SQLite database has none"},
+    {"TCustomDesignedAreaPanel", "*", "only the form designer makes one, from its form stream"},
+    {"TCustomForm", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
+    {"TDataModule", "OnCreate", "fires inside the constructor, before a script can assign a handler"},
+    {"TXPDropFilesEdit", "OnDropFiles", "files dropped from the desktop's file manager"},
+    {"TCustomListView", "OnInfoTip", "asked when the mouse rests over an item and its hint shows"},
+    {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
+    {"TMenuItem", "OnDrawItem OnMeasureItem",
+     "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
+    // Not reached yet.
+    {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
+    {"TDataSetProvider",
+     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnDataRequest "
+     "OnGetData",
+     cNotYet},
+    {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
+    {"TCustomListBox", "OnMeasureItem", cNotYet},
+    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
+    {"TDateTimePicker", "OnChange OnGetMonthInfo OnUserInput", cNotYet},
+    {"TDBComboBox", "OnChange OnClick", cNotYet},
+    {"TDBListBox", "OnClick", cNotYet},
+    {"TDBNavigator", "OnClick", cNotYet},
+    {"TCustomDBGrid", "OnColEnter", cNotYet},
+    {"TCustomGrid", "OnRowMoved", cNotYet},
+    {"TDriveComboBox", "OnMouseUp", cNotYet},
+    {"TFilterComboBox", "OnMouseUp", cNotYet},
+    {"TCustomForm", "OnHelp OnShortCut", cNotYet},
+    {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
+    {"THotKey", "OnChange", cNotYet},
+    {"TIOSignalLink", "OnChange", cNotYet},
+    {"TInstrumentKnob", "OnGetScaleLabel", cNotYet},
+    {"TInstrumentTrackBar", "OnGetScaleLabel", cNotYet},
+    {"TInstrumentLEDDigits", "OnDigitClick", cNotYet},
+    {"TInstrumentLEDsPanel", "OnDigitClick", cNotYet},
+    {"TInstrumentGraph", "OnGetValue", cNotYet},
+    {"TInstrumentMultiGraph", "OnGetValue", cNotYet},
+    {"TInstrumentListBox", "OnClickCheck", cNotYet},
+    {"TCustomXPListBox", "OnClickCheck OnDrawItem", cNotYet},
+    {"TCustomListView", "OnColumnRightClick OnDataStateChange OnEdited", cNotYet},
+    {"TPageScroller", "OnScroll", cNotYet},
+    {"TXPScrollBox", "OnScroll", cNotYet},
+    {"TSplitter", "OnCanResize", cNotYet},
+    {"TXPSplitter", "OnCanResize", cNotYet},
+    {"TTabSheet", "OnResize", cNotYet},
+    {"TWinXPPageControl", "OnChange OnChanging", cNotYet},
+    {"TWinXPTabControl", "OnChange OnChanging", cNotYet},
+    {"TXPButtonEx", "OnMouseHover", cNotYet},
+    {"TXPCheckBoxItem", "OnClick", cNotYet},
+    {"TXPCustomComboBox", "OnButton2Click OnChange OnDrawItem", cNotYet},
+    {"TXPHistoryEdit", "OnChange", cNotYet},
+    {"TXPMultiButton", "OnButtonClick", cNotYet},
+    {"TXPSplitButton", "OnAfterHidePopup OnBeforeShowPopup", cNotYet},
+    {"TXPUpDown", "OnDownClick", cNotYet},
+    {"TNotebook", "OnDragOver", cNotYet},
+    {"TPage", "OnDragOver", cNotYet},
+    {"TPageScroller", "OnDragOver", cNotYet},
+    {"TTabSheet", "OnDragOver", cNotYet},
+    {"TXPCustomComboBox", "OnDragOver", cNotYet},
+    {"TXPSpinEdit", "OnKeyPress", cNotYet},
+    {"TXPWideSpinEdit", "OnKeyPress", cNotYet},
+};
+
+/// How many events the registries listed, and how many of them did not fire, when the sweep was
+/// written: 2046 fired. The first may grow, the second shrink, not the other way round.
+constexpr size_t cEventsAtLeast = 2211;
+constexpr size_t cNotFiringAtMost = 165;
+
+// --- The cases -----------------------------------------------------------------------------------
+
+/// An event property and the class whose object fires it.
+struct TSweptEvent {
+  TClass Class;
+  const TPropInfo* Prop;
+  std::string Name() const { return std::string(Class->ClassName()) + "." + std::string(Prop->Name); }
+};
+
+int Depth(TClass C) {
+  int N = 0;
+  for (; C; C = C->ClassParent()) ++N;
+  return N;
+}
+
+/// Each event property once, on the nearest registered class that publishes it.
+std::vector<TSweptEvent> EventsToSweep() {
+  std::map<const TPropInfo*, TClass> Nearest;
+  for (const TRegisteredClassInfo* E : GetRegisteredClasses()) {
+    if (!E->RegClass) continue;
+    for (const TPropInfo* P : GetPropList(E->RegClass, tkMethods)) {
+      auto [It, New] = Nearest.emplace(P, E->RegClass);
+      if (!New && (Depth(E->RegClass) < Depth(It->second) ||
+                   (Depth(E->RegClass) == Depth(It->second) &&
+                    CompareText(E->RegClass->ClassName(), It->second->ClassName()) < 0)))
+        It->second = E->RegClass;
+    }
+  }
+  std::vector<TSweptEvent> Events;
+  for (const auto& [Prop, Class] : Nearest) Events.push_back({Class, Prop});
+  std::sort(Events.begin(), Events.end(),
+            [](const TSweptEvent& A, const TSweptEvent& B) { return CompareText(A.Name(), B.Name()) < 0; });
+  return Events;
+}
+
+/// What the handler of a case does.
+enum class THandler : char { FreeSender = 'a', FreeHolder = 'b', Spoil = 'c' };
+
+struct TCase {
+  size_t Event;  // in the swept events
+  THandler Handler;
+  std::string Action;  // the handler's statement
+};
+
+std::string Replace(std::string Text, std::string_view From, std::string_view To) {
+  for (size_t At = 0; (At = Text.find(From, At)) != std::string::npos; At += To.size())
+    Text.replace(At, From.size(), To);
+  return Text;
+}
+
+const TMethodTypeInfo* EventType(const TPropInfo* P) { return static_cast<const TMethodTypeInfo*>(P->PropType); }
+
+/// The name of the event's parameter of a class that is, or descends from, Class ("" if none).
+std::string ParamOfClass(const TPropInfo* P, std::string_view Class) {
+  for (const TParamInfo& Param : EventType(P)->Params) {
+    const TRegisteredClassInfo* E = FindRegisteredClass(Param.TypeName);
+    if (SameText(Param.TypeName, Class) || (E && E->RegClass && IsA(E->RegClass, Class))) return Param.Name;
+  }
+  return "";
+}
+
+bool IsObjectType(const std::string& Type) {
+  const TRegisteredClassInfo* E = FindRegisteredClass(Type);
+  return SameText(Type, "TObject") || (E && E->RegClass);
+}
+
+/// The cases of an event: one per handler that applies to it.
+void AddCases(size_t Index, const TSweptEvent& E, std::vector<TCase>& Cases) {
+  // The first parameter, when it is an object, is the sender (a dataset's events call it DataSet).
+  const auto& Params = EventType(E.Prop)->Params;
+  if (!Params.empty() && IsObjectType(Params[0].TypeName))
+    Cases.push_back({Index, THandler::FreeSender, "P" + Params[0].Name + ".Free"});
+  const char* Make = Lookup(cMake, E.Class, E.Prop->Name);
+  if (Make && std::string_view(Make).find("QHold :=") != std::string_view::npos)
+    Cases.push_back({Index, THandler::FreeHolder, "QHold.Free"});
+  if (const char* Spoil = Lookup(cSpoil, E.Class, E.Prop->Name)) Cases.push_back({Index, THandler::Spoil, Spoil});
+  // An event about a node or an item of the object: the node or item deleted.
+  for (const char* Part : {"TTreeNode", "TListItem"})
+    if (std::string Param = ParamOfClass(E.Prop, Part); !Param.empty())
+      Cases.push_back({Index, THandler::Spoil, "P" + Param + ".Delete"});
+}
+
+/// The handler's declaration: the event's parameters as a script declares them, untyped, each
+/// name after a P (a parameter named Input or Data would be taken for another name).
+std::string HandlerHead(const TMethodTypeInfo& Type) {
+  std::string Params;
+  for (const TParamInfo& P : Type.Params) {
+    if (!Params.empty()) Params += "; ";
+    if (P.Flags & ParamFlag(pfVar)) Params += "var ";
+    else if (P.Flags & ParamFlag(pfOut)) Params += "out ";
+    Params += "P" + P.Name;
+  }
+  const bool Function = !Type.ResultType.empty();
+  return std::string(Function ? "function" : "procedure") + " QHandle" + (Params.empty() ? "" : "(" + Params + ")") +
+         ";";
+}
+
+/// The value a function handler answers: its type's neutral value.
+std::string NeutralResult(const std::string& Type) {
+  if (SameText(Type, "Boolean")) return "False";
+  if (SameText(Type, "String") || SameText(Type, "AnsiString") || SameText(Type, "WideString")) return "''";
+  return "0";
+}
+
+std::string CaseScript(const TSweptEvent& E, const TCase& C) {
+  const TMethodTypeInfo& Type = *EventType(E.Prop);
+  const std::string Event(E.Prop->Name);
+  std::string S = "var QObj, QForm, QHold, QData, QAux, QFired, QMade;\n\n";
+  S += HandlerHead(Type) + "\nbegin\n";
+  if (!Type.ResultType.empty()) S += "  Result := " + NeutralResult(Type.ResultType) + ";\n";
+  // The handler acts each time it runs, up to a bound: one that its own action fires again ends.
+  S += "  QFired := QFired + 1;\n  if QFired = 1 then WriteLn('fired');\n";
+  S += "  if QFired <= 8 then begin\n    " + C.Action + ";\n  end;\nend;\n\n";
+  S += "begin\n  QFired := 0;\n  QMade := False;\n  try\n    ";
+  S += Replace(Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName()), "%O",
+               C.Handler == THandler::FreeHolder ? "QForm" : "nil");
+  S += "\n    QMade := True;\n  except\n    WriteLn('not made: ', ExceptionMessage);\n  end;\n";
+  S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event + " := QHandle;\n    try\n      ";
+  const char* Trigger = Lookup(cTriggers, E.Class, Event);
+  S += std::string(Trigger ? Trigger : "") + ";\n      WriteLn('no error');\n    except\n";
+  S += "      WriteLn('error: ', ExceptionMessage);\n    end;\n";
+  // What is left is freed as a script frees it: a fault at destruction shows too. A drag or a
+  // capture the case left goes first, so that the next case of the child starts afresh.
+  S += "    CancelDrag;\n    SetCaptureControl(nil);\n    try QForm.Free; except end;\n  end;\nend.\n";
+  return S;
+}
+
+/// Runs Script as `quillwork run` runs a file, from Base.pas, what it writes going to Base.out
+/// unbuffered (there even if the run ends the process); answers whether it ran without an error.
+bool RunScript(const std::string& Script, const std::string& Base) {
+  std::ofstream(Base + ".pas") << Script;
+  std::fflush(stdout);
+  const int Saved = dup(1), Out = open((Base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(Out, 1);
+  close(Out);
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  const int Code = RunScriptFile(Base + ".pas", "", {});
+  dup2(Saved, 1);
+  close(Saved);
+  return Code == srOk;
+}
+
+// --- The tests -----------------------------------------------------------------------------------
+
+/// The module as `quillwork run` starts it, headless, its home and working folder in a scratch
+/// folder: started by the first shard of the process, stopped as the run program stops it when the
+/// tests end.
+class TSweptModule : public ::testing::Environment {
+public:
+  static TSweptModule& Get() {
+    static TSweptModule* Module = static_cast<TSweptModule*>(::testing::AddGlobalTestEnvironment(new TSweptModule));
+    return *Module;
+  }
+
+  /// The scratch folder, the module started in it (once).
+  const test::TTempFolder& Start() {
+    if (FStarted) return FScratch;
+    FStarted = true;
+    const std::string Home = FScratch.Path("home");
+    mkdir(Home.c_str(), 0700);
+    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QUILLWORK_HOME", "TMPDIR"})
+      FEnvironment.push_back(std::make_unique<test::TEnvScope>(Name, Home.c_str()));
+    FEnvironment.push_back(std::make_unique<test::TEnvScope>("QUILLWORK_HEADLESS", "1"));
+    FEnvironment.push_back(std::make_unique<test::TEnvScope>("DISPLAY", nullptr));
+    if (chdir(Home.c_str()) != 0) ADD_FAILURE() << "cannot work in " << Home;
+    QuillworkStartUnits();
+    // What each child would otherwise do once at its start (fonts, surfaces, the engine's tables)
+    // is done here, before the children are forked.
+#if defined(__SANITIZE_ADDRESS__)
+    // What the font library reads of the installed fonts it keeps for the process (some of it
+    // where the leak checker cannot see it): a cache of the process, not a leak of the sweep.
+    __lsan::ScopedDisabler KeptForTheProcess;
+#endif
+    const std::string Warm = QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW " QObj.Repaint; QForm.Free;";
+    RunScript(
+        "var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(Warm, "%C", "TEdit"), "%O", "nil") + "\nend.\n",
+        FScratch.Path("warm"));
+    return FScratch;
+  }
+
+  void TearDown() override {
+    if (FStarted) QuillworkUnload();
+  }
+
+private:
+  test::TTempFolder FScratch;
+  std::vector<std::unique_ptr<test::TEnvScope>> FEnvironment;
+  bool FStarted = false;
+};
+
+/// The sweep runs in shards, each its own test (a time limit each, and each a process of its own
+/// under CTest): the events whose index leaves Shard when divided by cShards.
+constexpr int cShards = 8;
+
+class EventSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
+  const int Shard = GetParam();
+  const test::TTempFolder& Module = TSweptModule::Get().Start();
+  const std::string Folder = Module.Path("shard" + std::to_string(Shard));
+  ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+
+  const std::vector<TSweptEvent> Events = EventsToSweep();
+  std::vector<TCase> Cases;
+  // To look at some: QW_EVENT_SWEEP_ONLY holds names, or parts of them, separated by spaces.
+  std::vector<std::string> Only;
+  std::istringstream Wanted(std::getenv("QW_EVENT_SWEEP_ONLY") ? std::getenv("QW_EVENT_SWEEP_ONLY") : "");
+  for (std::string Word; Wanted >> Word;) Only.push_back(Word);
+  auto Swept = [&](size_t I) {
+    return int(I % cShards) == Shard &&
+           (Only.empty() || std::any_of(Only.begin(), Only.end(), [&](const std::string& W) {
+              return (" " + Events[I].Name() + " ").find(W) != std::string::npos;
+            }));
+  };
+  for (size_t I = 0; I < Events.size(); ++I)
+    if (Swept(I) && Lookup(cTriggers, Events[I].Class, Events[I].Prop->Name)) AddCases(I, Events[I], Cases);
+
+  const auto Started = std::chrono::steady_clock::now();
+  test::TForkedCalls Calls(Folder, 10);
+  Calls.Run(
+      Cases.size(),
+      [&](size_t I) {
+        const std::string Base = Folder + "/case" + std::to_string(I);
+        return RunScript(CaseScript(Events[Cases[I].Event], Cases[I]), Base) ? 'R' : 'E';
+      },
+      4, 50);
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
+
+  // What each case printed: whether its object was made and its handler ran.
+  std::vector<bool> Made(Events.size()), Fired(Events.size()), Tried(Events.size());
+  std::map<size_t, std::string> NotMade, Outcome;
+  for (size_t I = 0; I < Cases.size(); ++I) {
+    const std::string Out = test::ReadFileText(Folder + "/case" + std::to_string(I) + ".out");
+    const size_t E = Cases[I].Event;
+    Tried[E] = true;
+    if (Out.starts_with("made\n")) Made[E] = true;
+    else if (Out.starts_with("not made: ")) NotMade[E] = Out.substr(10, Out.find('\n') - 10);
+    if (Out.find("fired\n") != std::string::npos) Fired[E] = true;
+    if (const size_t At = Out.rfind("error: "); At != std::string::npos)
+      Outcome[E] = Out.substr(At, Out.find('\n', At) - At);
+  }
+  std::map<char, size_t> PerHandler, DeathsPerHandler;
+  for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
+  for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
+  size_t InShard = 0, Listed = 0, ListedInShard = 0, NotYetInShard = 0;
+  for (size_t I = 0; I < Events.size(); ++I) {
+    const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
+    Listed += Why != nullptr;
+    if (int(I % cShards) != Shard) continue;
+    ++InShard;
+    ListedInShard += Why != nullptr;
+    NotYetInShard += Why == cNotYet;
+  }
+  std::printf(
+      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing (%zu of them not "
+      "reached yet); %zu cases (a %zu, b %zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
+      Shard + 1, cShards, InShard, Events.size(), size_t(std::count(Fired.begin(), Fired.end(), true)), ListedInShard,
+      NotYetInShard, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
+      DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
+  if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
+    std::ofstream L(std::string(Listing) + "." + std::to_string(Shard + 1));
+    for (size_t I = 0; I < Events.size(); ++I)
+      if (int(I % cShards) == Shard)
+        L << Events[I].Name() << " "
+          << (Fired[I]   ? "fired"
+              : Tried[I] ? (Made[I] ? "silent" : "unmade")
+                         : "untried")
+          << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | "
+          << MethodTypeToText(*EventType(Events[I].Prop)) << "\n";
+    for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
+      L << "DEATH " << Events[Cases[D.Call].Event].Name() << " (" << char(Cases[D.Call].Handler) << ") "
+        << Cases[D.Call].Action << ": " << D.How << "\n";
+  }
+
+  // No case ends its process: the first few with what the child wrote last (a sanitizer's report).
+  size_t Reported = 0;
+  for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
+    ADD_FAILURE() << Events[Cases[D.Call].Event].Name() << " with the handler (" << char(Cases[D.Call].Handler) << ") "
+                  << Cases[D.Call].Action << ": " << D.How << (Reported++ < 10 ? "\n" + D.Report : "");
+
+  // Every event fires, or is listed with why it does not; one listed that fires is listed no more.
+  for (size_t I = 0; I < Events.size(); ++I) {
+    if (int(I % cShards) != Shard || (!Only.empty() && !Tried[I])) continue;
+    const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
+    if (Fired[I] && Why) ADD_FAILURE() << Events[I].Name() << " fires now: take it off the events that do not fire";
+    else if (!Fired[I] && !Why)
+      ADD_FAILURE() << Events[I].Name() << " did not fire: "
+                    << (!Tried[I]             ? "it has no trigger"
+                        : NotMade.contains(I) ? "its object was not made (" + NotMade[I] + ")"
+                        : Outcome.contains(I) ? "its trigger answered " + Outcome[I]
+                                              : "its trigger did not reach it")
+                    << "; give it a trigger, or list it with why it cannot fire";
+  }
+  // The sweep cannot shrink unseen: the registries list as many events as when it was written, at
+  // least, and no more of them are listed as not firing (each of the others fires, above).
+  EXPECT_GE(Events.size(), cEventsAtLeast);
+  EXPECT_LE(Listed, cNotFiringAtMost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, EventSweep, ::testing::Range(0, cShards));
+
+}  // namespace
+}  // namespace qw

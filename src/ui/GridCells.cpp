@@ -407,12 +407,15 @@ Integer TStringGridStrings::Add(const AnsiString& S) {
 void TStringGridStrings::Assign(TPersistent* Source) {
   auto* From = dynamic_cast<TStrings*>(Source);
   if (!From) return TStrings::Assign(Source);
+  // Read before clearing: the source may be this very line, or a line that crosses it.
+  const Integer N = std::min(From->Count(), GetCount());
+  std::vector<std::pair<AnsiString, TObject*>> Cells;
+  for (Integer I = 0; I < N; ++I) Cells.emplace_back(From->Strings(I), From->Objects(I));
   BeginUpdate();
   Clear();
-  const Integer N = std::min(From->Count(), GetCount());
   for (Integer I = 0; I < N; ++I) {
-    Put(I, From->Strings(I));
-    PutObject(I, From->Objects(I));
+    Put(I, Cells[size_t(I)].first);
+    PutObject(I, Cells[size_t(I)].second);
   }
   EndUpdate();
 }

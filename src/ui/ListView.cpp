@@ -486,6 +486,7 @@ TListItems::~TListItems() {
 }
 
 void TListItems::Assign(TPersistent* Source) {
+  if (Source == this) return;  // clearing first would lose what it copies
   if (auto* From = dynamic_cast<TListItems*>(Source)) {
     BeginUpdate();
     Clear();

@@ -68,8 +68,16 @@ constexpr TLimitCase cCases[] = {
      "M := TListView.Create(nil);\n"
      "M.Items.Add; M.Items.Add; M.Items.Add;\n"
      "M.Items.Assign(M.Items);\n"
-     "WriteLn(L.Count, ' ', D.Panels.Count, ' ', M.Items.Count);\n",
-     "4 2 3\n"},
+     "M.Items := M.Items;\n"
+     "WriteLn(L.Count, ' ', D.Panels.Count, ' ', M.Items.Count);\n"
+     // A grid's lines are made anew at each read: one given itself, or a line crossing it.
+     "G := TStringGrid.Create(nil);\n"
+     "G.Cells[1, 0] := 'x'; G.Cells[1, 1] := 'y'; G.Cells[0, 1] := 'z';\n"
+     "G.Cols[1] := G.Cols[1];\n"
+     "G.Cols[1].Assign(G.Cols[1]);\n"
+     "G.Rows[1] := G.Cols[1];\n"
+     "WriteLn(G.Cells[1, 0], G.Cells[1, 1], G.Cells[0, 1], G.Cells[1, 2]);\n",
+     "4 2 3\nxyx\n"},
     {"field sizes no data packet carries",
      "D := TClientDataSet.Create(nil);\n"
      "D.FieldDefs.Add('S', ftString, -1);\n"
@@ -103,7 +111,7 @@ TEST(ScriptLimits, ScriptsAtTheEdgesOfStreamsNamesNumbersAndDefinitionsEndWithTh
     test::TTempFolder Folder;
     int ExitCode = 0;
     const std::string Out = test::RunHostScript(
-        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T;\nbegin\n") + C.Body + "end.\n", ExitCode);
+        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G;\nbegin\n") + C.Body + "end.\n", ExitCode);
     EXPECT_EQ(ExitCode, 0) << C.What << "\n" << Out;
     EXPECT_EQ(Out, C.Printed) << C.What;
   }

@@ -848,7 +848,7 @@ protected:
     test::TForkedCalls Calls(Module->Scratch.Path(), 20);
     Calls.AtChildStart(&StartChild);
     Calls.AtChildEnd([] { QuillworkUnload(); });
-    Calls.Run(Count, Call, 3, 100);
+    Calls.Run(Count, Call, 2, 100);
     for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
       ADD_FAILURE() << Name(D.Call) << (D.Last != D.Call ? " to " + Name(D.Last) : std::string()) << ": " << D.How
                     << "\n"
@@ -856,54 +856,24 @@ protected:
     EXPECT_EQ(Calls.Outcomes().count(oForeign), 0u) << "a call raised something that is no exception of the library";
     return Calls;
   }
-  static test::TForkedCalls Sweep(size_t Pass, const test::TForkedCalls::TCall& Call) {
-    const std::vector<TCallInfo>& Plan = Module->Plans[Pass];
-    return Sweep(Plan.size(), Call, [&Plan](size_t I) { return Plan[I].Name; });
-  }
-
-  /// The names of the registered classes no object of which can be made (made once, each class
-  /// in a child as the calls make their objects).
-  static const std::set<std::string>& Unmade() {
-    static const std::set<std::string> Names = [] {
-      const test::TForkedCalls Calls = Sweep(0, [](size_t I) { return char(Child->Caller->Make(Child->Classes[I])); });
-      std::set<std::string> Found;
-      for (size_t I = 0; I < Calls.Letters().size(); ++I)
-        if (Calls.Letters()[I] == oNoObject) Found.insert(Module->Plans[0][I].Class);
-      return Found;
-    }();
-    return Names;
-  }
-
-  /// Prints what the calls of a pass answered, and fails each call that did not reach its member
-  /// although it needs no object the sweep cannot make and its class is not Listed (as one whose
-  /// constructor refuses or keeps its argument); each class Listed must be one of those.
-  static void ExpectReached(size_t Pass, const char* Title, const test::TForkedCalls& Calls,
-                            const std::set<std::string>& Listed = {}) {
-    const std::vector<TCallInfo>& Plan = Module->Plans[Pass];
-    size_t Reached = 0, Needing = 0;
-    std::set<std::string> Kept;
-    for (size_t I = 0; I < Plan.size(); ++I) {
-      const char Letter = Calls.Letters()[I];
-      const TCallInfo& C = Plan[I];
-      const bool Needs =
-          std::any_of(C.Needs.begin(), C.Needs.end(), [](const std::string& N) { return Unmade().contains(N); });
-      Needing += Needs;
-      // A constructor of a class the sweep cannot make refuses what it is given in the second pass too.
-      const bool Explained = Listed.contains(C.Class) || (Letter == oNotMade && Unmade().contains(C.Class));
-      if ((Letter == oNotMade || Letter == oKept) && !Unmade().contains(C.Class)) Kept.insert(C.Class);
-      if (Letter == oReturned || Letter == oRefused) ++Reached;
-      else if (Letter != '\0' && Letter != oGone && !(Letter == oNoObject && Needs) &&
-               !((Letter == oNotMade || Letter == oKept) && Explained))
-        ADD_FAILURE() << C.Name << " did not reach its member (" << Letter << ")";
+  /// The registered classes among Asked no object of which can be made (each class made once a
+  /// process, in a child as the calls make their objects).
+  static std::set<std::string> Unmade(const std::set<std::string>& Asked) {
+    static std::map<std::string, bool> Known;
+    std::vector<size_t> Which;
+    const std::vector<TCallInfo>& Classes = Module->Plans[0];
+    for (size_t I = 0; I < Classes.size(); ++I)
+      if (Asked.contains(Classes[I].Class) && !Known.contains(Classes[I].Class)) Which.push_back(I);
+    if (!Which.empty()) {
+      const test::TForkedCalls Calls = Sweep(
+          Which.size(), [Which](size_t I) { return char(Child->Caller->Make(Child->Classes[Which[I]])); },
+          [Which, &Classes](size_t I) { return Classes[Which[I]].Name; });
+      for (size_t I = 0; I < Which.size(); ++I) Known[Classes[Which[I]].Class] = Calls.Letters()[I] == oNoObject;
     }
-    for (const std::string& Name : Listed)
-      EXPECT_TRUE(Kept.contains(Name)) << Name << " is made and let go now: take it from the list";
-    std::printf("%s made %zu calls:", Title, Plan.size());
-    for (const auto& [Outcome, Count] : Calls.Outcomes()) std::printf(" %c %zu", Outcome, Count);
-    std::printf(" (R returned, E raised a script error, O no object could be made, C the constructor refused, K the "
-                "argument could not be freed, G the object went with it, D not reached); %zu ended the process, %zu "
-                "reached their member, %zu needed an object the sweep cannot make\n",
-                Calls.Deaths().size(), Reached, Needing);
+    std::set<std::string> Found;
+    for (const auto& [Name, IsUnmade] : Known)
+      if (IsUnmade && Asked.contains(Name)) Found.insert(Name);
+    return Found;
   }
 
   static TModule* Module;
@@ -912,31 +882,102 @@ protected:
 RegistrySweep::TModule* RegistrySweep::Module = nullptr;
 
 TEST_F(RegistrySweep, EveryClassItCannotMakeIsListedWithWhy) {
-  std::set<std::string> Listed;
+  std::set<std::string> Listed, All;
   for (const TNotMade& N : cNotMade) Listed.insert(N.Class);
-  for (const std::string& Name : Unmade())
+  for (const TCallInfo& C : Module->Plans[0]) All.insert(C.Class);
+  const std::set<std::string> Unmade = RegistrySweep::Unmade(All);
+  for (const std::string& Name : Unmade)
     EXPECT_TRUE(Listed.contains(Name)) << "no object of " << Name << " can be made: list it with why";
   for (const std::string& Name : Listed)
-    EXPECT_TRUE(Unmade().contains(Name)) << "an object of " << Name << " is made now: take it from the list";
-  const size_t Classes = Module->Plans[0].size();
+    EXPECT_TRUE(Unmade.contains(Name)) << "an object of " << Name << " is made now: take it from the list";
   std::printf("The sweep makes an object of %zu of the %zu registered classes; the other %zu are listed with why.\n",
-              Classes - Unmade().size(), Classes, Unmade().size());
+              All.size() - Unmade.size(), All.size(), Unmade.size());
 }
 
-TEST_F(RegistrySweep, NoRegisteredCallEndsTheProcess) {
-  const test::TForkedCalls Calls = Sweep(1, [](size_t I) { return char(Child->Caller->Call(Child->Calls[I])); });
-  ExpectReached(1, "The sweep", Calls);
+/// The calls of a pass parted in shards, each its own test (so each keeps within CTest's time
+/// limit under the sanitizers): a shard makes the calls whose number leaves Shard when divided
+/// by cShards.
+constexpr size_t cShards = 4;
+
+class RegistrySweepShard : public RegistrySweep, public ::testing::WithParamInterface<int> {
+protected:
+  /// The numbers of the calls of Pass in this shard.
+  static std::vector<size_t> InShard(size_t Pass) {
+    std::vector<size_t> Numbers;
+    for (size_t I = size_t(GetParam()); I < Module->Plans[Pass].size(); I += cShards) Numbers.push_back(I);
+    return Numbers;
+  }
+
+  /// Makes the calls of Pass in this shard (Call takes a call's number in the plan), prints what
+  /// they answered, and fails each that did not reach its member although it needs no object the
+  /// sweep cannot make and its class is not Listed (as one whose constructor refuses or keeps its
+  /// argument); each class Listed whose calls are in the shard must be one of those.
+  static void SweepShard(size_t Pass, const char* Title, char (*Call)(size_t I),
+                         const std::set<std::string>& Listed = {}) {
+    const std::vector<TCallInfo>& Plan = Module->Plans[Pass];
+    const std::vector<size_t> Numbers = InShard(Pass);
+    const test::TForkedCalls Calls = Sweep(
+        Numbers.size(), [Numbers, Call](size_t I) { return Call(Numbers[I]); },
+        [Numbers, &Plan](size_t I) { return Plan[Numbers[I]].Name; });
+
+    // Only what did not reach its member asks whether an object can be made.
+    std::set<std::string> Asked, Classes;
+    for (size_t I = 0; I < Numbers.size(); ++I) {
+      const TCallInfo& C = Plan[Numbers[I]];
+      Classes.insert(C.Class);
+      if (const char L = Calls.Letters()[I]; L == oNoObject || L == oNotMade || L == oKept) {
+        Asked.insert(C.Class);
+        Asked.insert(C.Needs.begin(), C.Needs.end());
+      }
+    }
+    const std::set<std::string> Unmade = RegistrySweep::Unmade(Asked);
+
+    size_t Reached = 0, Needing = 0;
+    std::set<std::string> Kept;
+    for (size_t I = 0; I < Numbers.size(); ++I) {
+      const char Letter = Calls.Letters()[I];
+      const TCallInfo& C = Plan[Numbers[I]];
+      const bool Needs =
+          std::any_of(C.Needs.begin(), C.Needs.end(), [&](const std::string& N) { return Unmade.contains(N); });
+      Needing += Needs;
+      // A constructor of a class the sweep cannot make refuses what it is given in the second pass too.
+      const bool Explained = Listed.contains(C.Class) || (Letter == oNotMade && Unmade.contains(C.Class));
+      if ((Letter == oNotMade || Letter == oKept) && !Unmade.contains(C.Class)) Kept.insert(C.Class);
+      if (Letter == oReturned || Letter == oRefused) ++Reached;
+      else if (Letter != '\0' && Letter != oGone && !(Letter == oNoObject && Needs) &&
+               !((Letter == oNotMade || Letter == oKept) && Explained))
+        ADD_FAILURE() << C.Name << " did not reach its member (" << Letter << ")";
+    }
+    for (const std::string& Name : Listed) {
+      if (Classes.contains(Name))
+        EXPECT_TRUE(Kept.contains(Name)) << Name << " is made and let go now: take it from the list";
+    }
+    std::printf("%s, shard %d of %zu, made %zu of its %zu calls:", Title, GetParam() + 1, cShards, Numbers.size(),
+                Plan.size());
+    for (const auto& [Outcome, Count] : Calls.Outcomes()) std::printf(" %c %zu", Outcome, Count);
+    std::printf(" (R returned, E raised a script error, O no object could be made, C the constructor refused, K the "
+                "argument could not be freed, G the object went with it, D not reached); %zu ended the process, %zu "
+                "reached their member, %zu needed an object the sweep cannot make\n",
+                Calls.Deaths().size(), Reached, Needing);
+  }
+};
+
+TEST_P(RegistrySweepShard, NoRegisteredCallEndsTheProcess) {
+  SweepShard(1, "The sweep", [](size_t I) { return char(Child->Caller->Call(Child->Calls[I])); });
 }
 
 // The second pass: each object a constructor made around an object argument, which is then freed,
 // used and freed itself.
-TEST_F(RegistrySweep, NoObjectThatOutlivesWhatItWasMadeAroundEndsTheProcess) {
-  const test::TForkedCalls Calls = Sweep(2, [](size_t I) { return char(Child->Caller->Call(Child->Around[I])); });
-  std::printf("The second pass freed the argument of %zu object parameters of constructors.\n", Module->Pairs);
+TEST_P(RegistrySweepShard, NoObjectThatOutlivesWhatItWasMadeAroundEndsTheProcess) {
+  if (GetParam() == 0)
+    std::printf("The second pass frees the argument of %zu object parameters of constructors.\n", Module->Pairs);
   std::set<std::string> Listed;
   for (const TNotMade& N : cNotMadeAround) Listed.insert(N.Class);
-  ExpectReached(2, "The second pass", Calls, Listed);
+  SweepShard(2, "The second pass",
+             [](size_t I) { return char(Child->Caller->Call(Child->Around[I])); }, Listed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RegistrySweepShard, ::testing::Range(0, int(cShards)));
 
 }  // namespace
 }  // namespace qw

@@ -628,8 +628,7 @@ constexpr TRule cNotFirable[] = {
     // Not reached yet.
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider",
-     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnDataRequest "
-     "OnGetData",
+     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnGetData",
      cNotYet},
     {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
     {"TCustomListBox", "OnMeasureItem", cNotYet},
@@ -642,7 +641,7 @@ constexpr TRule cNotFirable[] = {
     {"TCustomGrid", "OnRowMoved", cNotYet},
     {"TDriveComboBox", "OnMouseUp", cNotYet},
     {"TFilterComboBox", "OnMouseUp", cNotYet},
-    {"TCustomForm", "OnHelp OnShortCut", cNotYet},
+    {"TCustomForm", "OnShortCut", cNotYet},
     {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
     {"THotKey", "OnChange", cNotYet},
     {"TIOSignalLink", "OnChange", cNotYet},
@@ -681,7 +680,7 @@ constexpr TRule cNotFirable[] = {
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
 /// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 165;
+constexpr size_t cNotFiringAtMost = 163;
 
 // --- The cases -----------------------------------------------------------------------------------
 
@@ -800,7 +799,9 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   S += Replace(Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName()), "%O",
                C.Handler == THandler::FreeHolder ? "QForm" : "nil");
   S += "\n    QMade := True;\n  except\n    WriteLn('not made: ', ExceptionMessage);\n  end;\n";
-  S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event + " := QHandle;\n    try\n      ";
+  // A function's name alone calls it: its address is the handler.
+  S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event +
+       " := " + (Type.ResultType.empty() ? "" : "@") + "QHandle;\n    try\n      ";
   const char* Trigger = Lookup(cTriggers, E.Class, Event);
   S += std::string(Trigger ? Trigger : "") + ";\n      WriteLn('no error');\n    except\n";
   S += "      WriteLn('error: ', ExceptionMessage);\n    end;\n";

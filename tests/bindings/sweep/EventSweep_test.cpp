@@ -130,15 +130,8 @@ constexpr TRule cMake[] = {
              "QObj := QAux.CheckBoxes.Add; QObj.Caption := 'a'; QHold := QForm;" QW_SHOW},
     // A form is its own holder: (b) has nothing else to free.
     {"TCustomForm", "*", "QObj := %C.CreateNew(nil, 0); QObj.SetBounds(0, 0, 300, 200); QForm := QObj;"},
-    {"TCustomTreeView", "*",
-     QW_CONTROL
-     " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
-    {"TCustomListView", "*",
-     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
-                "QObj.Items.Add.Caption := 'a';" QW_SHOW},
-    {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
-    {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
-    // Data-aware controls show the string field of a client dataset.
+    // Data-aware controls show the string field of a client dataset (before the list and combo boxes
+    // they descend from).
     {"TDBNavigator", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
     {"TCustomDBGrid", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
     {"TDBLookupControl", "*",
@@ -149,6 +142,14 @@ constexpr TRule cMake[] = {
     {"TDBComboBox TDBListBox TDBRadioGroup", "*",
      QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
                 "QObj.Items.Add('a');" QW_SHOW},
+    {"TCustomTreeView", "*",
+     QW_CONTROL
+     " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
+    {"TCustomListView", "*",
+     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
+                "QObj.Items.Add.Caption := 'a';" QW_SHOW},
+    {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
+    {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
     {"TWinXPTabSheet", "*",
      QW_FORM " QAux := TWinXPPageControl.Create(%O); QAux.Parent := QForm; QObj := %C.Create(%O); "
              "QObj.PageControl := QAux; QHold := QForm;" QW_SHOW},
@@ -210,6 +211,9 @@ constexpr TRule cMake[] = {
   "try QObj.Text := 'x' except end; if QFired = 0 then try QObj.Value := 5 except end; if QFired = 0 then try " \
   "QObj.Position := 5 except end; if QFired = 0 then try QObj.ItemIndex := 1 except end; if QFired = 0 then "   \
   "QObj.Perform(WM_KEYDOWN, 39, 0)"
+/// A click on the drop part of the split button QObj, and what it posts handled.
+#define QW_DROP_PART \
+  "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); Application.ProcessMessages"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
 /// A message of the desktop's notification area to the tray icon QObj.
@@ -218,6 +222,23 @@ constexpr TRule cMake[] = {
 
 /// A statement that makes the event fire, as a script would make it happen.
 constexpr TRule cTriggers[] = {
+    // Controls whose event the general rows below would not reach.
+    {"TSplitter TXPSplitter", "OnCanResize",
+     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
+    {"TTabSheet", "OnResize",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
+    {"TWinXPPageControl", "OnChange OnChanging",
+     "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
+     "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
+    {"TWinXPTabControl", "OnChange OnChanging",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
+    {"TXPCustomComboBox", "OnChange", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    // The navigator's buttons are its own controls: the third moves to the next record.
+    {"TDBNavigator", "OnClick",
+     "QObj.Controls[2].Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Controls[2].Perform(WM_LBUTTONUP, 0, $00050005)"},
     // Forms.
     {"TCustomForm", "OnShow", "QObj.Show"},
     {"TCustomForm", "OnHide", "QObj.Show; QObj.Hide"},
@@ -274,7 +295,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomComboBox", "OnDropDown", "QObj.DroppedDown := True"},
     {"TCustomComboBox", "OnCloseUp", "QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TCustomComboBox", "OnDrawItem",
-     "QObj.Style := csOwnerDrawFixed; QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then QObj.DroppedDown := True"},
+     "QObj.Style := csOwnerDrawFixed; QObj.ItemIndex := 0; QObj.DroppedDown := True; Application.ProcessMessages"},
     {"TCustomComboBox", "OnMeasureItem",
      "QObj.Style := csOwnerDrawVariable; QObj.Items.Add('c'); QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then "
      "QObj.DroppedDown := True"},
@@ -352,7 +373,7 @@ constexpr TRule cTriggers[] = {
      "$000500A0); QObj.Perform(WM_LBUTTONUP, 0, $000500A0)"},
     {"TCustomGrid", "OnRowMoved",
      "QObj.Options := [goRowMoving]; QObj.Perform(WM_LBUTTONDOWN, 0, $001E0005); QObj.Perform(WM_MOUSEMOVE, 1, "
-     "$00480005); QObj.Perform(WM_LBUTTONUP, 0, $00480005)"},
+     "$003C0005); QObj.Perform(WM_LBUTTONUP, 0, $003C0005)"},
     // Tabs, pages, headers, status bars, splitters.
     {"TCustomTabControl", "OnDrawTab", "QObj.Tabs.Add('a'); QObj.Repaint"},
     {"TCustomTabControl", "OnGetImageIndex",
@@ -379,10 +400,6 @@ constexpr TRule cTriggers[] = {
      "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
     {"TCustomStatusBar", "OnDrawPanel", "QObj.Panels.Add.Style := psOwnerDraw; QObj.Repaint"},
     {"TCustomStatusBar", "OnHint", "QObj.AutoHint := True; Application.Hint := 'h'"},
-    {"TSplitter", "OnCanResize",
-     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
-     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
     {"TSplitter", "OnMoved",
      "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
      "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
@@ -394,9 +411,6 @@ constexpr TRule cTriggers[] = {
      "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
      "QData := TTabSheet.Create(nil); QData.PageControl := QAux; QAux.ActivePage := QObj; "
      "QAux.ActivePage := QData"},
-    {"TTabSheet", "OnResize",
-     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
-     "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
     {"TWinXPTabSheet", "OnShow",
      "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
      "QAux.ActivePage := QData; QAux.ActivePage := QObj"},
@@ -436,7 +450,6 @@ constexpr TRule cTriggers[] = {
     {"TDBLookupComboBox", "OnDropDown", "QObj.DropDown"},
     {"TDBLookupComboBox", "OnCloseUp", "QObj.DropDown; QObj.CloseUp(False)"},
     {"TDBNavigator", "BeforeAction", "QObj.BtnClick(nbNext)"},
-    {"TDBNavigator", "OnClick", QW_CLICK},
     {"TCustomDBGrid", "OnColEnter", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     {"TCustomDBGrid", "OnColExit", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // The class library's other controls and the instruments: a value set, a key typed.
@@ -447,18 +460,19 @@ constexpr TRule cTriggers[] = {
     {"TXPCustomComboBox", "OnButtonClick",
      "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
     {"TXPCustomComboBox", "OnButton2Click",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A0078); QObj.Perform(WM_LBUTTONUP, 0, $000A0078)"},
-    {"TXPSplitButton", "OnBeforeShowPopup",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+     "QObj.ShowButton2 := True; QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    // The drop part clicked shows the button's popup control, clicked again hides it.
+    {"TXPSplitButton", "OnBeforeShowPopup", "QAux := TPanel.Create(nil); QObj.PopupControl := QAux; " QW_DROP_PART},
     {"TXPSplitButton", "OnAfterHidePopup",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); "
-     "QObj.Perform(WM_KEYDOWN, 27, 0)"},
+     "QAux := TPanel.Create(nil); QObj.PopupControl := QAux; " QW_DROP_PART "; " QW_DROP_PART},
     {"TCustomXPListBox", "OnSelectionChanged", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
-    {"TCustomXPListBox", "OnClickCheck", "QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_CHAR, 32, 0)"},
-    {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Repaint"},
+    {"TCustomXPListBox", "OnClickCheck",
+     "QObj.UseCheckBoxes := True; QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_KEYDOWN, 32, 0)"},
+    {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Style := lbOwnerDrawFixed; QObj.Repaint"},
     {"TXPUpDown", "OnUpClick", QW_CLICK},
+    // The lower right quarter is in the down half, whichever way the buttons lie.
     {"TXPUpDown", "OnDownClick",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $0046000F); QObj.Perform(WM_LBUTTONUP, 0, $0046000F)"},
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00460078); QObj.Perform(WM_LBUTTONUP, 0, $00460078)"},
     {"TControl", "OnGetScaleLabel", "QObj.Repaint"},
     {"TControl", "OnGetValue", "QObj.Repaint"},
     {"TControl", "OnDigitClick", QW_CLICK},
@@ -467,14 +481,10 @@ constexpr TRule cTriggers[] = {
     {"TControl", "OnScroll",
      "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
      "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
-    {"TWinXPPageControl", "OnChange OnChanging",
-     "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
-     "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
-    {"TWinXPTabControl", "OnChange OnChanging",
-     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
     {"TSignalLinkManager", "OnPoll", "QObj.UpdateSignals(True, True)"},
+    // The item's check box is a control of the set.
     {"TXPCheckBoxItem", "OnClick",
-     "QAux.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QAux.Perform(WM_LBUTTONUP, 0, " QW_AT ")"},
+     "QAux.Controls[0].Perform(WM_LBUTTONDOWN, 0, $00050005); QAux.Controls[0].Perform(WM_LBUTTONUP, 0, $00050005)"},
     {"TCustomControlBar", "OnBandInfo OnBandPaint", QW_BAND " QObj.Repaint"},
     {"TCustomControlBar", "OnBandDrag OnBeginBandMove OnBandMove OnEndBandMove",
      QW_BAND " QObj.Perform(WM_LBUTTONDOWN, 0, 655360 + QAux.Left - 3); QObj.Perform(WM_MOUSEMOVE, 1, 655360 + "
@@ -483,7 +493,9 @@ constexpr TRule cTriggers[] = {
      "QObj.Sections.Add('a'); QObj.Sections.Add('b'); QObj.Perform(WM_LBUTTONDOWN, 0, 327680 + "
      "QObj.SectionWidth[0]); QObj.Perform(WM_MOUSEMOVE, 1, 327680 + QObj.SectionWidth[0] + 20); "
      "QObj.Perform(WM_LBUTTONUP, 0, 327680 + QObj.SectionWidth[0] + 20)"},
-    {"TXPCustomComboBox", "OnDropDown OnDrawItem", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
+    {"TXPCustomComboBox", "OnDropDown", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
+    {"TXPCustomComboBox", "OnDrawItem",
+     "QObj.Style := csOwnerDrawFixed; QObj.Items.Add('a'); QObj.DroppedDown := True; Application.ProcessMessages"},
     {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
     {"TXPButton", "OnMouseHover", "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
@@ -626,23 +638,19 @@ constexpr TRule cNotFirable[] = {
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
     // Not reached yet.
+    {"TCustomDBGrid", "OnColEnter", cNotYet},
+    {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider",
      "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnGetData",
      cNotYet},
-    {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
+    {"TCustomComboBox", "OnMeasureItem", cNotYet},
     {"TCustomListBox", "OnMeasureItem", cNotYet},
     {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
     {"TDateTimePicker", "OnChange OnGetMonthInfo OnUserInput", cNotYet},
-    {"TDBComboBox", "OnChange OnClick", cNotYet},
-    {"TDBListBox", "OnClick", cNotYet},
-    {"TDBNavigator", "OnClick", cNotYet},
-    {"TCustomDBGrid", "OnColEnter", cNotYet},
-    {"TCustomGrid", "OnRowMoved", cNotYet},
     {"TDriveComboBox", "OnMouseUp", cNotYet},
     {"TFilterComboBox", "OnMouseUp", cNotYet},
     {"TCustomForm", "OnShortCut", cNotYet},
-    {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
     {"THotKey", "OnChange", cNotYet},
     {"TIOSignalLink", "OnChange", cNotYet},
     {"TInstrumentKnob", "OnGetScaleLabel", cNotYet},
@@ -651,23 +659,11 @@ constexpr TRule cNotFirable[] = {
     {"TInstrumentLEDsPanel", "OnDigitClick", cNotYet},
     {"TInstrumentGraph", "OnGetValue", cNotYet},
     {"TInstrumentMultiGraph", "OnGetValue", cNotYet},
-    {"TInstrumentListBox", "OnClickCheck", cNotYet},
-    {"TCustomXPListBox", "OnClickCheck OnDrawItem", cNotYet},
     {"TCustomListView", "OnColumnRightClick OnDataStateChange OnEdited", cNotYet},
     {"TPageScroller", "OnScroll", cNotYet},
     {"TXPScrollBox", "OnScroll", cNotYet},
-    {"TSplitter", "OnCanResize", cNotYet},
-    {"TXPSplitter", "OnCanResize", cNotYet},
-    {"TTabSheet", "OnResize", cNotYet},
-    {"TWinXPPageControl", "OnChange OnChanging", cNotYet},
-    {"TWinXPTabControl", "OnChange OnChanging", cNotYet},
     {"TXPButtonEx", "OnMouseHover", cNotYet},
-    {"TXPCheckBoxItem", "OnClick", cNotYet},
-    {"TXPCustomComboBox", "OnButton2Click OnChange OnDrawItem", cNotYet},
-    {"TXPHistoryEdit", "OnChange", cNotYet},
     {"TXPMultiButton", "OnButtonClick", cNotYet},
-    {"TXPSplitButton", "OnAfterHidePopup OnBeforeShowPopup", cNotYet},
-    {"TXPUpDown", "OnDownClick", cNotYet},
     {"TNotebook", "OnDragOver", cNotYet},
     {"TPage", "OnDragOver", cNotYet},
     {"TPageScroller", "OnDragOver", cNotYet},
@@ -680,7 +676,7 @@ constexpr TRule cNotFirable[] = {
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
 /// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 163;
+constexpr size_t cNotFiringAtMost = 138;
 
 // --- The cases -----------------------------------------------------------------------------------
 

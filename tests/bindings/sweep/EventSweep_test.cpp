@@ -638,8 +638,6 @@ constexpr TRule cNotFirable[] = {
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
     // Not reached yet.
-    {"TCustomDBGrid", "OnColEnter", cNotYet},
-    {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider",
      "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnGetData",
@@ -676,7 +674,7 @@ constexpr TRule cNotFirable[] = {
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
 /// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 138;
+constexpr size_t cNotFiringAtMost = 135;
 
 // --- The cases -----------------------------------------------------------------------------------
 

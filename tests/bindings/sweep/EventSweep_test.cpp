@@ -236,6 +236,16 @@ constexpr TRule cTriggers[] = {
     {"TWinXPTabControl", "OnChange OnChanging",
      "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
     {"TXPCustomComboBox", "OnChange", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    // Up steps the date; B (plain B is Alt+B here) is another hot key.
+    {"TDateTimePicker", "OnChange", "QObj.Perform(WM_KEYDOWN, 38, 0)"},
+    {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 66, 0)"},
+    // The leftmost digit, in the middle of its row.
+    {"TInstrumentLEDDigits TInstrumentLEDsPanel", "OnDigitClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00090008); QObj.Perform(WM_LBUTTONUP, 0, $00090008)"},
+    {"TInstrumentKnob TInstrumentTrackBar", "OnGetScaleLabel", "QObj.Numbers.Visible := True; QObj.Repaint"},
+    {"TInstrumentGraph", "OnGetValue", "QObj.Polling.Interval := 1; Sleep(30); Application.ProcessMessages"},
+    {"TInstrumentMultiGraph", "OnGetValue",
+     "QObj.Signals.Add; QObj.Polling.Interval := 1; Sleep(30); Application.ProcessMessages"},
     // The navigator's buttons are its own controls: the third moves to the next record.
     {"TDBNavigator", "OnClick",
      "QObj.Controls[2].Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Controls[2].Perform(WM_LBUTTONUP, 0, $00050005)"},
@@ -419,11 +429,10 @@ constexpr TRule cTriggers[] = {
      "QAux.ActivePage := QObj; QAux.ActivePage := QData"},
     {"TCustomPageControl", "OnChange", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // Other controls' changes.
-    {"TDateTimePicker", "OnChange", "QObj.Date := QObj.Date + 1"},
     {"TDateTimePicker", "OnDropDown", "QObj.Perform(WM_KEYDOWN, 115, 0)"},
+    {"TDateTimePicker", "OnGetMonthInfo", "QObj.Perform(WM_KEYDOWN, 115, 0); Application.ProcessMessages"},
     {"TDateTimePicker", "OnCloseUp", "QObj.Perform(WM_KEYDOWN, 115, 0); QObj.Perform(WM_KEYDOWN, 27, 0)"},
     {"TCommonCalendar", "OnGetMonthInfo", "QObj.Repaint"},
-    {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 65, 0); if QFired = 0 then QObj.HotKey := 16449"},
     {"TDirectoryListBox", "OnChange", "QObj.Directory := '/'"},
     {"TFileListBox", "OnChange", "QObj.Directory := '/'"},
     {"TCheckListBox", "OnClickCheck",
@@ -481,6 +490,9 @@ constexpr TRule cTriggers[] = {
     {"TControl", "OnScroll",
      "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
      "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
+    // The value a form file starts an input link with; an output link's value set.
+    {"TInputIOSignalLink", "OnChange", "QObj.InitValue := 5"},
+    {"TOutputIOSignalLink", "OnChange", "QObj.Value := 5"},
     {"TSignalLinkManager", "OnPoll", "QObj.UpdateSignals(True, True)"},
     // The item's check box is a control of the set.
     {"TXPCheckBoxItem", "OnClick",
@@ -512,6 +524,9 @@ constexpr TRule cTriggers[] = {
     {"TADOConnection", "AfterDisconnect", "QObj.Connected := True; QObj.Connected := False"},
     // Providers and the client datasets they serve.
     {"TDataSetProvider", "OnGetData BeforeGetRecords AfterGetRecords OnGetDataSetProperties", "QAux.Open"},
+    // Resolved to the client dataset it reads (an SQL resolver would need a table name).
+    {"TDataSetProvider", "AfterUpdateRecord BeforeCommit",
+     "QObj.ResolveToDataSet := True; " QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
     {"TDataSetProvider",
      "BeforeApplyUpdates AfterApplyUpdates BeforeUpdateRecord AfterUpdateRecord BeforeCommit OnGetTableName",
      QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
@@ -638,25 +653,16 @@ constexpr TRule cNotFirable[] = {
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
     // Not reached yet.
+    {"TDateTimePicker", "OnUserInput", cNotYet},
+    {"TDataSetProvider", "BeforeGetParams AfterGetParams", cNotYet},
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
-    {"TDataSetProvider",
-     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnGetData",
-     cNotYet},
+    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest OnGetData", cNotYet},
     {"TCustomComboBox", "OnMeasureItem", cNotYet},
     {"TCustomListBox", "OnMeasureItem", cNotYet},
     {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
-    {"TDateTimePicker", "OnChange OnGetMonthInfo OnUserInput", cNotYet},
     {"TDriveComboBox", "OnMouseUp", cNotYet},
     {"TFilterComboBox", "OnMouseUp", cNotYet},
     {"TCustomForm", "OnShortCut", cNotYet},
-    {"THotKey", "OnChange", cNotYet},
-    {"TIOSignalLink", "OnChange", cNotYet},
-    {"TInstrumentKnob", "OnGetScaleLabel", cNotYet},
-    {"TInstrumentTrackBar", "OnGetScaleLabel", cNotYet},
-    {"TInstrumentLEDDigits", "OnDigitClick", cNotYet},
-    {"TInstrumentLEDsPanel", "OnDigitClick", cNotYet},
-    {"TInstrumentGraph", "OnGetValue", cNotYet},
-    {"TInstrumentMultiGraph", "OnGetValue", cNotYet},
     {"TCustomListView", "OnColumnRightClick OnDataStateChange OnEdited", cNotYet},
     {"TPageScroller", "OnScroll", cNotYet},
     {"TXPScrollBox", "OnScroll", cNotYet},
@@ -674,7 +680,7 @@ constexpr TRule cNotFirable[] = {
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
 /// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 135;
+constexpr size_t cNotFiringAtMost = 122;
 
 // --- The cases -----------------------------------------------------------------------------------
 

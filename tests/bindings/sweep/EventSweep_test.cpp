@@ -214,6 +214,10 @@ constexpr TRule cMake[] = {
 /// A click on the drop part of the split button QObj, and what it posts handled.
 #define QW_DROP_PART \
   "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); Application.ProcessMessages"
+/// An edit at 200, 200 on the form dragged to the point LParam from it.
+#define QW_DRAG_TO(LParam)                                                                                    \
+  "QAux := TEdit.Create(nil); QAux.Parent := QForm; QAux.SetBounds(200, 200, 50, 20); QAux.BeginDrag(True); " \
+  "QAux.Perform(WM_MOUSEMOVE, 0, " LParam "); QAux.EndDrag(False)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
 /// A message of the desktop's notification area to the tray icon QObj.
@@ -246,6 +250,29 @@ constexpr TRule cTriggers[] = {
     {"TInstrumentGraph", "OnGetValue", "QObj.Polling.Interval := 1; Sleep(30); Application.ProcessMessages"},
     {"TInstrumentMultiGraph", "OnGetValue",
      "QObj.Signals.Add; QObj.Polling.Interval := 1; Sleep(30); Application.ProcessMessages"},
+    // A digit typed into a spin edit (it takes no letters); a right click on a list-style combo box
+    // (the left one drops its list down, which takes the button's release).
+    {"TXPSpinEdit TXPWideSpinEdit", "OnKeyPress", "QObj.Perform(WM_CHAR, Ord('5'), 0)"},
+    {"TDriveComboBox TFilterComboBox", "OnMouseUp",
+     "QObj.Perform(WM_RBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_RBUTTONUP, 0, " QW_AT ")"},
+    // Dragged over a part of the control that no control of its own covers: a notebook without
+    // pages, a shown page, the active sheet of a page control below its tabs, the scroll button of a
+    // page scroller whose control is wider than it, the button of a combo box.
+    {"TNotebook", "OnDragOver", "QObj.Pages.Clear; " QW_DRAG_TO("$FF47FF47")},
+    {"TPage", "OnDragOver", "QObj.Visible := True; " QW_DRAG_TO("$FF47FF47")},
+    {"TTabSheet", "OnDragOver",
+     "QData := TPageControl.Create(nil); QData.Parent := QForm; QData.SetBounds(10, 10, 150, 80); "
+     "QObj.PageControl := QData; QData.ActivePage := QObj; " QW_DRAG_TO("$FF88FF6A")},
+    {"TPageScroller", "OnDragOver",
+     "QData := TPanel.Create(nil); QData.Width := 600; QObj.Control := QData; " QW_DRAG_TO("$FF47FFD3")},
+    {"TXPCustomComboBox", "OnDragOver", QW_DRAG_TO("$FF47FFC6")},
+    // The last scroll button of a page scroller whose control is wider than it; a transparent
+    // scroll box tells of each move of its contents.
+    {"TPageScroller", "OnScroll",
+     "QData := TPanel.Create(nil); QData.Width := 600; QObj.Control := QData; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000F0092); QObj.Perform(WM_LBUTTONUP, 0, $000F0092)"},
+    {"TXPScrollBox", "OnScroll",
+     "QObj.Transparent := True; QData := TPanel.Create(nil); QData.Parent := QObj; QData.Height := 300"},
     // The navigator's buttons are its own controls: the third moves to the next record.
     {"TDBNavigator", "OnClick",
      "QObj.Controls[2].Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Controls[2].Perform(WM_LBUTTONUP, 0, $00050005)"},
@@ -353,14 +380,19 @@ constexpr TRule cTriggers[] = {
     {"TCustomListView", "OnChanging", "QObj.Items[0].Caption := 'z'"},
     {"TCustomListView", "OnSelectItem", "QObj.Items[1].Selected := True"},
     {"TCustomListView", "OnEditing", "QObj.Items[0].EditCaption"},
-    {"TCustomListView", "OnEdited", "QObj.Items[0].EditCaption; QObj.Items[0].CancelEdit"},
+    // Enter in the caption's editor.
+    {"TCustomListView", "OnEdited",
+     "QObj.Items[0].EditCaption; QObj.Controls[QObj.ControlCount - 1].Perform(WM_KEYDOWN, 13, 0)"},
     {"TCustomListView", "OnData",
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Items[0].Caption"},
     {"TCustomListView", "OnDataHint", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
     {"TCustomListView", "OnDataFind",
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.FindCaption(0, 'a', False, True, False)"},
+    // The first item clicked, the second clicked with Shift (MK_SHIFT).
     {"TCustomListView", "OnDataStateChange",
-     "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; QObj.SelectAll"},
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00190005); QObj.Perform(WM_LBUTTONUP, 0, $00190005); "
+     "QObj.Perform(WM_LBUTTONDOWN, 4, $00300005); QObj.Perform(WM_LBUTTONUP, 4, $00300005)"},
     {"TCustomListView", "OnCustomDraw", "QObj.Repaint"},
     {"TCustomListView", "OnCustomDrawItem", "QObj.Repaint"},
     {"TCustomListView", "OnCustomDrawSubItem",
@@ -462,6 +494,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomDBGrid", "OnColEnter", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     {"TCustomDBGrid", "OnColExit", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // The class library's other controls and the instruments: a value set, a key typed.
+    {"TXPMultiButton", "OnButtonClick", "QObj.Captions.Add('a'); QObj.Captions.Add('b'); " QW_CLICK},
     {"TXPHistoryEdit", "OnEnterHit", "QObj.Perform(WM_CHAR, 13, 0)"},
     {"TXPDoubleRect", "OnConnectionChange", "QObj.Connection := 1"},
     {"TCustomInstrumentTerminal", "OnTransmitChar", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
@@ -510,7 +543,8 @@ constexpr TRule cTriggers[] = {
      "QObj.Style := csOwnerDrawFixed; QObj.Items.Add('a'); QObj.DroppedDown := True; Application.ProcessMessages"},
     {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
-    {"TXPButton", "OnMouseHover", "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
+    {"TXPButton TXPButtonEx", "OnMouseHover",
+     "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
     {"TDateTimePicker", "OnUserInput",
      "QObj.ParseInput := True; QObj.Perform(WM_CHAR, Ord('1'), 0); QObj.Perform(WM_CHAR, 13, 0)"},
     // Menus, image lists.
@@ -653,32 +687,19 @@ constexpr TRule cNotFirable[] = {
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
     // Not reached yet.
+    {"TCustomListView", "OnColumnRightClick", cNotYet},
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider", "BeforeRowRequest AfterRowRequest OnGetData", cNotYet},
     {"TCustomComboBox", "OnMeasureItem", cNotYet},
     {"TCustomListBox", "OnMeasureItem", cNotYet},
     {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
-    {"TDriveComboBox", "OnMouseUp", cNotYet},
-    {"TFilterComboBox", "OnMouseUp", cNotYet},
     {"TCustomForm", "OnShortCut", cNotYet},
-    {"TCustomListView", "OnColumnRightClick OnDataStateChange OnEdited", cNotYet},
-    {"TPageScroller", "OnScroll", cNotYet},
-    {"TXPScrollBox", "OnScroll", cNotYet},
-    {"TXPButtonEx", "OnMouseHover", cNotYet},
-    {"TXPMultiButton", "OnButtonClick", cNotYet},
-    {"TNotebook", "OnDragOver", cNotYet},
-    {"TPage", "OnDragOver", cNotYet},
-    {"TPageScroller", "OnDragOver", cNotYet},
-    {"TTabSheet", "OnDragOver", cNotYet},
-    {"TXPCustomComboBox", "OnDragOver", cNotYet},
-    {"TXPSpinEdit", "OnKeyPress", cNotYet},
-    {"TXPWideSpinEdit", "OnKeyPress", cNotYet},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
 /// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 119;
+constexpr size_t cNotFiringAtMost = 103;
 
 // --- The cases -----------------------------------------------------------------------------------
 

@@ -687,7 +687,6 @@ constexpr TRule cNotFirable[] = {
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
     // Not reached yet.
-    {"TCustomListView", "OnColumnRightClick", cNotYet},
     {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
     {"TDataSetProvider", "BeforeRowRequest AfterRowRequest OnGetData", cNotYet},
     {"TCustomComboBox", "OnMeasureItem", cNotYet},
@@ -699,7 +698,7 @@ constexpr TRule cNotFirable[] = {
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
 /// written: 2046 fired. The first may grow, the second shrink, not the other way round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 103;
+constexpr size_t cNotFiringAtMost = 102;
 
 // --- The cases -----------------------------------------------------------------------------------
 

@@ -661,11 +661,19 @@ constexpr TRule cSpoil[] = {
     {"TControl", "*", "QObj.Parent := nil"},
 };
 
-/// Events that do not fire here, and why: first those that cannot fire in a run without a display
-/// or a person, then those no trigger of the sweep has reached yet (what was tried is in
-/// cTriggers; each is a task).
+/// Events that do not fire here, and why: first those that cannot fire in a run without a display,
+/// a person or another program, then those that the library does not raise or a script cannot answer
+/// (faults, each a task).
 constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
-constexpr const char* cNotYet = "no trigger of the sweep reaches it yet";
+constexpr const char* cNoHandlerType =
+    "scripts cannot answer events of its type: no handler of the type is registered with the script bridge, "
+    "so assigning one is refused";
+constexpr const char* cNoRowRequest =
+    "nothing asks the provider for one row: RefreshRecord, FetchBlobs and FetchDetails of a client dataset do "
+    "nothing here (a packet brings whole records with their blobs and details)";
+constexpr const char* cNotMeasured =
+    "the list lays every item out at ItemHeight: a variable owner-drawn style is drawn as a fixed one, and no item "
+    "is measured";
 constexpr TRule cNotFirable[] = {
     {"TCommonDialog", "*", cNoPerson},
     {"TCustomFileDialog", "*", cNoPerson},
@@ -686,17 +694,26 @@ constexpr TRule cNotFirable[] = {
     {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
-    // Not reached yet.
-    {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
-    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest OnGetData", cNotYet},
-    {"TCustomComboBox", "OnMeasureItem", cNotYet},
-    {"TCustomListBox", "OnMeasureItem", cNotYet},
-    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
-    {"TCustomForm", "OnShortCut", cNotYet},
+    {"TCustomClientDataSet", "OnEditError",
+     "nothing in a client dataset's own edit can fail once Edit is allowed: its records are in memory (a read-only "
+     "dataset refuses before the edit begins, and doDisableEdits is checked when the record is posted)"},
+    {"TCustomClientDataSet", "OnDeleteError",
+     "only doDisableDeletes in Options makes a client dataset's delete fail, and scripts cannot set Options (it is "
+     "not published)"},
+    // Not raised by the library, or not answerable by a script.
+    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
+    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
+    {"TDataSetProvider", "OnGetData",
+     "the records a provider sends do not pass through OnGetData: only a caller of CreateDataPacket may hand "
+     "them to DoOnGetData"},
+    {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
+    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNoHandlerType},
+    {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// written: 2046 fired. The first may grow, the second shrink, not the other way round.
+/// last brought up to date: 2109 fired. The first may grow, the second shrink, not the other way
+/// round.
 constexpr size_t cEventsAtLeast = 2211;
 constexpr size_t cNotFiringAtMost = 102;
 
@@ -946,20 +963,19 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   std::map<char, size_t> PerHandler, DeathsPerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
-  size_t InShard = 0, Listed = 0, ListedInShard = 0, NotYetInShard = 0;
+  size_t InShard = 0, Listed = 0, ListedInShard = 0;
   for (size_t I = 0; I < Events.size(); ++I) {
     const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
     Listed += Why != nullptr;
     if (int(I % cShards) != Shard) continue;
     ++InShard;
     ListedInShard += Why != nullptr;
-    NotYetInShard += Why == cNotYet;
   }
   std::printf(
-      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing (%zu of them not "
-      "reached yet); %zu cases (a %zu, b %zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
+      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing; %zu cases (a %zu, b "
+      "%zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
       Shard + 1, cShards, InShard, Events.size(), size_t(std::count(Fired.begin(), Fired.end(), true)), ListedInShard,
-      NotYetInShard, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
+      Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
       DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
     std::ofstream L(std::string(Listing) + "." + std::to_string(Shard + 1));

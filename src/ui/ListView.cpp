@@ -1592,7 +1592,11 @@ void TCustomListView::FinishEdit(bool Accept) {
 }
 
 void TCustomListView::Edit(TListItem* Item, AnsiString S) {
-  OnEdited(this, Item, S);
+  {
+    // The item takes the edited text after the handler: it may not delete the item meanwhile.
+    TGuardScope Guard(Item, "the item is being edited");
+    OnEdited(this, Item, S);
+  }
   if (Item) Item->SetCaption(S);
 }
 

@@ -1299,7 +1299,9 @@ void TCustomClientDataSet::FetchParams() {
   if (!P) return;
   Variant OwnerData;
   DoBeforeGetParams(OwnerData);
-  P->GetParams(FParams.get());
+  // Asked as a packet, as a remote client asks it: the provider hears the request (its
+  // BeforeGetParams and AfterGetParams).
+  UnpackParams(P->GetParams(), FParams.get());
   DoAfterGetParams(OwnerData);
 }
 

@@ -464,7 +464,21 @@ Integer TCustomDBGrid::GetEditLimit() {
   return F && (F->DataType() == ftString || F->DataType() == ftWideString) ? F->Size() : 0;
 }
 
+// A key or a click that moves to another column enters it, after the column left has had its
+// OnColExit (SelectCell).
 void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
+  const Integer Before = Col();
+  MoveByKey(Key, Shift);
+  if (Col() != Before) OnColEnter(this);
+}
+
+void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const Integer Before = Col();
+  TCustomGrid::MouseDown(Button, Shift, X, Y);
+  if (Col() != Before) OnColEnter(this);
+}
+
+void TCustomDBGrid::MoveByKey(Word& Key, TShiftState Shift) {
   TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   const bool Ctrl = Shift.Contains(ssCtrl);
   if (D) {

@@ -118,6 +118,7 @@ public:
   void SetEditText(Integer ACol, Integer ARow, const AnsiString& Value) override;
   Integer GetEditLimit() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
 
 protected:
@@ -132,6 +133,8 @@ protected:
   void DoExit() override;
   Integer IndicatorOffset() const { return FDBOptions.Contains(dgIndicator) ? 1 : 0; }
   Integer TitleOffset() const { return FDBOptions.Contains(dgTitles) ? 1 : 0; }
+  /// What a key does in the grid: a record or a column moved to, an edit begun or cancelled.
+  void MoveByKey(Word& Key, TShiftState Shift);
   /// Rebuilds the columns from Columns or the dataset's fields.
   virtual void LayoutChanged();
   /// Sizes the record window to the rows in view and puts the current row on the active record.

@@ -360,8 +360,12 @@ __attribute__((noinline)) HWND CreateWindowEx(DWORD ExStyle, const char* ClassNa
   }
   if (!IsWindow(H)) return 0;
   TRect C = W->Client;
+  const TRect R = W->Rect;
+  // A handler of the size or the move may destroy the window (its control taken off its parent).
   SendMessage(H, WM_SIZE, SIZE_RESTORED, MAKELPARAM(C.Width(), C.Height()));
-  SendMessage(H, WM_MOVE, 0, MAKELPARAM(W->Rect.Left + C.Left, W->Rect.Top + C.Top));
+  if (!IsWindow(H)) return 0;
+  SendMessage(H, WM_MOVE, 0, MAKELPARAM(R.Left + C.Left, R.Top + C.Top));
+  if (!IsWindow(H)) return 0;
   InvalidateTree(H, nullptr, true, false, true);
   if (Style & WS_VISIBLE) ShowWindow(H, (Style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
   if ((Style & WS_CHILD) && !(ExStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(H))

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/DateTime.h"
 #include "base/FormatSettings.h"
 #include "base/Published.h"
+#include "base/Strings.h"
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
@@ -539,7 +541,29 @@ void TDateTimePicker::StepPart(Integer Delta) {
   Change();
 }
 
-void TDateTimePicker::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
+void TDateTimePicker::WMGetDlgCode(TMessage& Message) {
+  Message.Result = DLGC_WANTARROWS | (FParseInput ? DLGC_WANTCHARS : 0);
+}
+
+void TDateTimePicker::KeyPress(WideChar& Key) {
+  TCommonCalendar::KeyPress(Key);
+  if (!FParseInput || Key == 0) return;
+  if (Key == VK_RETURN) {
+    if (!FTyped.empty()) UserInput(std::exchange(FTyped, AnsiString()));
+  } else if (Key == VK_ESCAPE) {
+    FTyped.clear();
+  } else if (Key == VK_BACK) {
+    WideString Typed = Utf8ToWide(FTyped);
+    if (!Typed.empty()) Typed.pop_back();
+    FTyped = WideToUtf8(Typed);
+  } else if (Key >= 32) {
+    FTyped += WideToUtf8(WideString(1, Key));
+  } else {
+    return;
+  }
+  Key = 0;
+  Invalidate();
+}
 
 void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
   TCommonCalendar::KeyDown(Key, Shift);
@@ -594,7 +618,7 @@ void TDateTimePicker::Paint() {
   }
   C->Font()->SetColor(Enabled() && (FChecked || !FShowCheckbox) ? clWindowText : clGrayText);
   C->Brush()->SetStyle(bsClear);
-  C->TextOut(X, R.Top + (R.Height() - C->TextHeight("0")) / 2, Text());
+  C->TextOut(X, R.Top + (R.Height() - C->TextHeight("0")) / 2, FTyped.empty() ? Text() : FTyped);
   C->Brush()->SetStyle(bsSolid);
   TRect B = ButtonRect();
   if (FKind == dtkDate && FDateMode == dmComboBox) {

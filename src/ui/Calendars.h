@@ -196,6 +196,8 @@ public:
   Cardinal GetCalStyles() override;
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  /// With ParseInput, characters typed gather as text that Enter hands to UserInput (Escape drops it).
+  void KeyPress(WideChar& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
   TNotifyEvent OnChange, OnCloseUp, OnDropDown;
@@ -219,6 +221,8 @@ private:
   /// The chosen part: 0 year, 1 month, 2 day, or 0 hour, 1 minute, 2 second.
   Integer FPart = 2;
   TMonthCalendar* FCalendar = nullptr;
+  /// What has been typed since the last Enter or Escape (ParseInput).
+  AnsiString FTyped;
 };
 
 }  // namespace qw

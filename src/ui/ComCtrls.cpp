@@ -1156,7 +1156,20 @@ void TCustomHeaderControl::MouseUp(TMouseButton Button, TShiftState Shift, Integ
     Integer Pressed = FPressed;
     FPressed = -1;
     Invalidate();
-    if (SectionAt(X) == Pressed && Y >= 0 && Y < FHeight) SectionClick(FSections->Items(Pressed));
+    const Integer Over = SectionAt(X);
+    if (Over == Pressed && Y >= 0 && Y < FHeight) {
+      SectionClick(FSections->Items(Pressed));
+    } else if (FDragReorder && Over >= 0) {
+      // A section dropped on another takes its place, unless OnSectionDrag refuses; the handler
+      // may have changed the sections, so the move is made only on the sections it was asked about.
+      THeaderSection *From = FSections->Items(Pressed), *To = FSections->Items(Over);
+      bool Allow = true;
+      SectionDrag(From, To, Allow);
+      if (Allow && Pressed < FSections->Count() && Over < FSections->Count() && FSections->Items(Pressed) == From &&
+          FSections->Items(Over) == To && !WaitsToBeFreed(From) && !WaitsToBeFreed(this))
+        From->SetIndex(Over);
+      SectionEndDrag();
+    }
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }

@@ -1133,9 +1133,14 @@ protected:
   void DrawItemImage(TCustomImageList* Images, TListItem* Item, Integer X, Integer Y);
   /// The user moved to an item (with Shift or Ctrl as a multiple selection extends).
   void MoveTo(Integer Index, TShiftState Shift, bool FromMouse);
+  /// Whether Y is on the column headers, and the column whose header is at X (nil: none).
+  bool InColumnHeaders(Integer Y);
+  TListColumn* HeaderColumnAt(Integer X);
   void WMGetDlgCode(TMessage& Message);
   void WMKeyDown(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
+  /// A right click on a column's header: ColRightClick.
+  void WMRButtonUp(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
   void WMVScroll(TMessage& Message);
   void WMMouseWheel(TMessage& Message);

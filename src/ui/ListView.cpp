@@ -97,7 +97,7 @@ QW_PUBLISHED(
     Event("OnInfoTip", &TCustomListView::OnInfoTip).Unpublished(),
     Event("OnSelectItem", &TCustomListView::OnSelectItem).Unpublished(),
     Message(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomListView::WMKeyDown),
-    Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
+    Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown), Message(WM_RBUTTONUP, &TCustomListView::WMRButtonUp),
     Message(WM_LBUTTONDBLCLK, &TCustomListView::WMLButtonDblClk), Message(WM_VSCROLL, &TCustomListView::WMVScroll),
     Message(WM_MOUSEWHEEL, &TCustomListView::WMMouseWheel), Message(WM_SIZE, &TCustomListView::WMSize),
     Message(WM_SETFOCUS, &TCustomListView::WMSetFocus), Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus),
@@ -1198,19 +1198,25 @@ void TCustomListView::WMKeyDown(TMessage& Message) {
   else if (I < 0) MoveTo(0, Shift, false);
 }
 
+bool TCustomListView::InColumnHeaders(Integer Y) {
+  return FViewStyle == vsReport && FShowColumnHeaders && Y < ItemsTop();
+}
+
+TListColumn* TCustomListView::HeaderColumnAt(Integer X) {
+  Integer CX = 0;
+  for (Integer I = 0; I < FColumns->Count(); ++I) {
+    CX += FColumns->Items(I)->Width();
+    if (X < CX) return FColumns->Items(I);
+  }
+  return nullptr;
+}
+
 void TCustomListView::WMLButtonDown(TMessage& Message) {
   TCustomMultiSelectListControl::WMLButtonDown(Message);
   Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
   TShiftState Shift = KeysToShiftState(Message.WParam);
-  if (FViewStyle == vsReport && FShowColumnHeaders && Y < ItemsTop()) {
-    Integer CX = 0;
-    for (Integer I = 0; I < FColumns->Count(); ++I) {
-      CX += FColumns->Items(I)->Width();
-      if (X < CX) {
-        ColClick(FColumns->Items(I));
-        return;
-      }
-    }
+  if (InColumnHeaders(Y)) {
+    if (TListColumn* Column = HeaderColumnAt(X)) ColClick(Column);
     return;
   }
   TListItem* Item = GetItemAt(X, Y);
@@ -1229,6 +1235,13 @@ void TCustomListView::WMLButtonDown(TMessage& Message) {
     }
   }
   MoveTo(Item->Index(), Shift, true);
+}
+
+void TCustomListView::WMRButtonUp(TMessage& Message) {
+  const Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
+  TListColumn* Column = InColumnHeaders(Y) ? HeaderColumnAt(X) : nullptr;
+  if (Column) ColRightClick(Column, TPoint(X, Y));
+  TCustomMultiSelectListControl::WMRButtonUp(Message);
 }
 
 // The view answers a double click anywhere in it with OnDblClick, as the system's list views do.
@@ -1580,7 +1593,11 @@ void TCustomListView::FinishEdit(bool Accept) {
 }
 
 void TCustomListView::Edit(TListItem* Item, AnsiString S) {
-  OnEdited(this, Item, S);
+  {
+    // The item takes the edited text after the handler: it may not delete the item meanwhile.
+    TGuardScope Guard(Item, "the item is being edited");
+    OnEdited(this, Item, S);
+  }
   if (Item) Item->SetCaption(S);
 }
 

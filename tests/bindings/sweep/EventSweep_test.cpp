@@ -130,15 +130,8 @@ constexpr TRule cMake[] = {
              "QObj := QAux.CheckBoxes.Add; QObj.Caption := 'a'; QHold := QForm;" QW_SHOW},
     // A form is its own holder: (b) has nothing else to free.
     {"TCustomForm", "*", "QObj := %C.CreateNew(nil, 0); QObj.SetBounds(0, 0, 300, 200); QForm := QObj;"},
-    {"TCustomTreeView", "*",
-     QW_CONTROL
-     " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
-    {"TCustomListView", "*",
-     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
-                "QObj.Items.Add.Caption := 'a';" QW_SHOW},
-    {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
-    {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
-    // Data-aware controls show the string field of a client dataset.
+    // Data-aware controls show the string field of a client dataset (before the list and combo boxes
+    // they descend from).
     {"TDBNavigator", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
     {"TCustomDBGrid", "*", QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux;" QW_SHOW},
     {"TDBLookupControl", "*",
@@ -149,6 +142,14 @@ constexpr TRule cMake[] = {
     {"TDBComboBox TDBListBox TDBRadioGroup", "*",
      QW_CONTROL " " QW_DATA_SOURCE " QObj.DataSource := QAux; QObj.DataField := 'S'; QObj.Items.Add('b'); "
                 "QObj.Items.Add('a');" QW_SHOW},
+    {"TCustomTreeView", "*",
+     QW_CONTROL
+     " QObj.Items.Add(nil, 'b'); QObj.Items.AddChild(QObj.Items[0], 'c'); QObj.Items.Add(nil, 'a');" QW_SHOW},
+    {"TCustomListView", "*",
+     QW_CONTROL " QObj.ViewStyle := vsReport; QObj.Columns.Add.Caption := 'c'; QObj.Items.Add.Caption := 'b'; "
+                "QObj.Items.Add.Caption := 'a';" QW_SHOW},
+    {"TCustomListBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
+    {"TCustomComboBox", "*", QW_CONTROL " QObj.Items.Add('b'); QObj.Items.Add('a');" QW_SHOW},
     {"TWinXPTabSheet", "*",
      QW_FORM " QAux := TWinXPPageControl.Create(%O); QAux.Parent := QForm; QObj := %C.Create(%O); "
              "QObj.PageControl := QAux; QHold := QForm;" QW_SHOW},
@@ -210,6 +211,13 @@ constexpr TRule cMake[] = {
   "try QObj.Text := 'x' except end; if QFired = 0 then try QObj.Value := 5 except end; if QFired = 0 then try " \
   "QObj.Position := 5 except end; if QFired = 0 then try QObj.ItemIndex := 1 except end; if QFired = 0 then "   \
   "QObj.Perform(WM_KEYDOWN, 39, 0)"
+/// A click on the drop part of the split button QObj, and what it posts handled.
+#define QW_DROP_PART \
+  "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); Application.ProcessMessages"
+/// An edit at 200, 200 on the form dragged to the point LParam from it.
+#define QW_DRAG_TO(LParam)                                                                                    \
+  "QAux := TEdit.Create(nil); QAux.Parent := QForm; QAux.SetBounds(200, 200, 50, 20); QAux.BeginDrag(True); " \
+  "QAux.Perform(WM_MOUSEMOVE, 0, " LParam "); QAux.EndDrag(False)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
 /// A message of the desktop's notification area to the tray icon QObj.
@@ -218,6 +226,56 @@ constexpr TRule cMake[] = {
 
 /// A statement that makes the event fire, as a script would make it happen.
 constexpr TRule cTriggers[] = {
+    // Controls whose event the general rows below would not reach.
+    {"TSplitter TXPSplitter", "OnCanResize",
+     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
+     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
+    {"TTabSheet", "OnResize",
+     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
+     "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
+    {"TWinXPPageControl", "OnChange OnChanging",
+     "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
+     "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
+    {"TWinXPTabControl", "OnChange OnChanging",
+     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
+    {"TXPCustomComboBox", "OnChange", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
+    // Up steps the date; B (plain B is Alt+B here) is another hot key.
+    {"TDateTimePicker", "OnChange", "QObj.Perform(WM_KEYDOWN, 38, 0)"},
+    {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 66, 0)"},
+    // The leftmost digit, in the middle of its row.
+    {"TInstrumentLEDDigits TInstrumentLEDsPanel", "OnDigitClick",
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00090008); QObj.Perform(WM_LBUTTONUP, 0, $00090008)"},
+    {"TInstrumentKnob TInstrumentTrackBar", "OnGetScaleLabel", "QObj.Numbers.Visible := True; QObj.Repaint"},
+    {"TInstrumentGraph", "OnGetValue", "QObj.Polling.Interval := 1; Sleep(30); Application.ProcessMessages"},
+    {"TInstrumentMultiGraph", "OnGetValue",
+     "QObj.Signals.Add; QObj.Polling.Interval := 1; Sleep(30); Application.ProcessMessages"},
+    // A digit typed into a spin edit (it takes no letters); a right click on a list-style combo box
+    // (the left one drops its list down, which takes the button's release).
+    {"TXPSpinEdit TXPWideSpinEdit", "OnKeyPress", "QObj.Perform(WM_CHAR, Ord('5'), 0)"},
+    {"TDriveComboBox TFilterComboBox", "OnMouseUp",
+     "QObj.Perform(WM_RBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_RBUTTONUP, 0, " QW_AT ")"},
+    // Dragged over a part of the control that no control of its own covers: a notebook without
+    // pages, a shown page, the active sheet of a page control below its tabs, the scroll button of a
+    // page scroller whose control is wider than it, the button of a combo box.
+    {"TNotebook", "OnDragOver", "QObj.Pages.Clear; " QW_DRAG_TO("$FF47FF47")},
+    {"TPage", "OnDragOver", "QObj.Visible := True; " QW_DRAG_TO("$FF47FF47")},
+    {"TTabSheet", "OnDragOver",
+     "QData := TPageControl.Create(nil); QData.Parent := QForm; QData.SetBounds(10, 10, 150, 80); "
+     "QObj.PageControl := QData; QData.ActivePage := QObj; " QW_DRAG_TO("$FF88FF6A")},
+    {"TPageScroller", "OnDragOver",
+     "QData := TPanel.Create(nil); QData.Width := 600; QObj.Control := QData; " QW_DRAG_TO("$FF47FFD3")},
+    {"TXPCustomComboBox", "OnDragOver", QW_DRAG_TO("$FF47FFC6")},
+    // The last scroll button of a page scroller whose control is wider than it; a transparent
+    // scroll box tells of each move of its contents.
+    {"TPageScroller", "OnScroll",
+     "QData := TPanel.Create(nil); QData.Width := 600; QObj.Control := QData; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $000F0092); QObj.Perform(WM_LBUTTONUP, 0, $000F0092)"},
+    {"TXPScrollBox", "OnScroll",
+     "QObj.Transparent := True; QData := TPanel.Create(nil); QData.Parent := QObj; QData.Height := 300"},
+    // The navigator's buttons are its own controls: the third moves to the next record.
+    {"TDBNavigator", "OnClick",
+     "QObj.Controls[2].Perform(WM_LBUTTONDOWN, 0, $00050005); QObj.Controls[2].Perform(WM_LBUTTONUP, 0, $00050005)"},
     // Forms.
     {"TCustomForm", "OnShow", "QObj.Show"},
     {"TCustomForm", "OnHide", "QObj.Show; QObj.Hide"},
@@ -274,7 +332,7 @@ constexpr TRule cTriggers[] = {
     {"TCustomComboBox", "OnDropDown", "QObj.DroppedDown := True"},
     {"TCustomComboBox", "OnCloseUp", "QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TCustomComboBox", "OnDrawItem",
-     "QObj.Style := csOwnerDrawFixed; QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then QObj.DroppedDown := True"},
+     "QObj.Style := csOwnerDrawFixed; QObj.ItemIndex := 0; QObj.DroppedDown := True; Application.ProcessMessages"},
     {"TCustomComboBox", "OnMeasureItem",
      "QObj.Style := csOwnerDrawVariable; QObj.Items.Add('c'); QObj.ItemIndex := 0; QObj.Repaint; if QFired = 0 then "
      "QObj.DroppedDown := True"},
@@ -322,14 +380,19 @@ constexpr TRule cTriggers[] = {
     {"TCustomListView", "OnChanging", "QObj.Items[0].Caption := 'z'"},
     {"TCustomListView", "OnSelectItem", "QObj.Items[1].Selected := True"},
     {"TCustomListView", "OnEditing", "QObj.Items[0].EditCaption"},
-    {"TCustomListView", "OnEdited", "QObj.Items[0].EditCaption; QObj.Items[0].CancelEdit"},
+    // Enter in the caption's editor.
+    {"TCustomListView", "OnEdited",
+     "QObj.Items[0].EditCaption; QObj.Controls[QObj.ControlCount - 1].Perform(WM_KEYDOWN, 13, 0)"},
     {"TCustomListView", "OnData",
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Items[0].Caption"},
     {"TCustomListView", "OnDataHint", "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.Repaint"},
     {"TCustomListView", "OnDataFind",
      "QObj.Items.Clear; QObj.OwnerData := True; QObj.Items.Count := 3; QObj.FindCaption(0, 'a', False, True, False)"},
+    // The first item clicked, the second clicked with Shift (MK_SHIFT).
     {"TCustomListView", "OnDataStateChange",
-     "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; QObj.SelectAll"},
+     "QObj.Items.Clear; QObj.OwnerData := True; QObj.MultiSelect := True; QObj.Items.Count := 3; "
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00190005); QObj.Perform(WM_LBUTTONUP, 0, $00190005); "
+     "QObj.Perform(WM_LBUTTONDOWN, 4, $00300005); QObj.Perform(WM_LBUTTONUP, 4, $00300005)"},
     {"TCustomListView", "OnCustomDraw", "QObj.Repaint"},
     {"TCustomListView", "OnCustomDrawItem", "QObj.Repaint"},
     {"TCustomListView", "OnCustomDrawSubItem",
@@ -352,7 +415,7 @@ constexpr TRule cTriggers[] = {
      "$000500A0); QObj.Perform(WM_LBUTTONUP, 0, $000500A0)"},
     {"TCustomGrid", "OnRowMoved",
      "QObj.Options := [goRowMoving]; QObj.Perform(WM_LBUTTONDOWN, 0, $001E0005); QObj.Perform(WM_MOUSEMOVE, 1, "
-     "$00480005); QObj.Perform(WM_LBUTTONUP, 0, $00480005)"},
+     "$003C0005); QObj.Perform(WM_LBUTTONUP, 0, $003C0005)"},
     // Tabs, pages, headers, status bars, splitters.
     {"TCustomTabControl", "OnDrawTab", "QObj.Tabs.Add('a'); QObj.Repaint"},
     {"TCustomTabControl", "OnGetImageIndex",
@@ -379,10 +442,6 @@ constexpr TRule cTriggers[] = {
      "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
     {"TCustomStatusBar", "OnDrawPanel", "QObj.Panels.Add.Style := psOwnerDraw; QObj.Repaint"},
     {"TCustomStatusBar", "OnHint", "QObj.AutoHint := True; Application.Hint := 'h'"},
-    {"TSplitter", "OnCanResize",
-     "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
-     "QObj.Perform(WM_LBUTTONUP, 0, $00050014)"},
     {"TSplitter", "OnMoved",
      "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
      "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
@@ -394,9 +453,6 @@ constexpr TRule cTriggers[] = {
      "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
      "QData := TTabSheet.Create(nil); QData.PageControl := QAux; QAux.ActivePage := QObj; "
      "QAux.ActivePage := QData"},
-    {"TTabSheet", "OnResize",
-     "QAux := TPageControl.Create(nil); QAux.Parent := QForm; QObj.PageControl := QAux; "
-     "QAux.ActivePage := QObj; QAux.Width := QAux.Width + 20"},
     {"TWinXPTabSheet", "OnShow",
      "QData := TWinXPTabSheet.Create(nil); QData.PageControl := QAux; "
      "QAux.ActivePage := QData; QAux.ActivePage := QObj"},
@@ -405,11 +461,10 @@ constexpr TRule cTriggers[] = {
      "QAux.ActivePage := QObj; QAux.ActivePage := QData"},
     {"TCustomPageControl", "OnChange", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // Other controls' changes.
-    {"TDateTimePicker", "OnChange", "QObj.Date := QObj.Date + 1"},
     {"TDateTimePicker", "OnDropDown", "QObj.Perform(WM_KEYDOWN, 115, 0)"},
+    {"TDateTimePicker", "OnGetMonthInfo", "QObj.Perform(WM_KEYDOWN, 115, 0); Application.ProcessMessages"},
     {"TDateTimePicker", "OnCloseUp", "QObj.Perform(WM_KEYDOWN, 115, 0); QObj.Perform(WM_KEYDOWN, 27, 0)"},
     {"TCommonCalendar", "OnGetMonthInfo", "QObj.Repaint"},
-    {"THotKey", "OnChange", "QObj.Perform(WM_KEYDOWN, 65, 0); if QFired = 0 then QObj.HotKey := 16449"},
     {"TDirectoryListBox", "OnChange", "QObj.Directory := '/'"},
     {"TFileListBox", "OnChange", "QObj.Directory := '/'"},
     {"TCheckListBox", "OnClickCheck",
@@ -436,10 +491,10 @@ constexpr TRule cTriggers[] = {
     {"TDBLookupComboBox", "OnDropDown", "QObj.DropDown"},
     {"TDBLookupComboBox", "OnCloseUp", "QObj.DropDown; QObj.CloseUp(False)"},
     {"TDBNavigator", "BeforeAction", "QObj.BtnClick(nbNext)"},
-    {"TDBNavigator", "OnClick", QW_CLICK},
     {"TCustomDBGrid", "OnColEnter", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     {"TCustomDBGrid", "OnColExit", "QObj.Perform(WM_KEYDOWN, 39, 0)"},
     // The class library's other controls and the instruments: a value set, a key typed.
+    {"TXPMultiButton", "OnButtonClick", "QObj.Captions.Add('a'); QObj.Captions.Add('b'); " QW_CLICK},
     {"TXPHistoryEdit", "OnEnterHit", "QObj.Perform(WM_CHAR, 13, 0)"},
     {"TXPDoubleRect", "OnConnectionChange", "QObj.Connection := 1"},
     {"TCustomInstrumentTerminal", "OnTransmitChar", "QObj.Perform(WM_CHAR, Ord('x'), 0)"},
@@ -447,18 +502,19 @@ constexpr TRule cTriggers[] = {
     {"TXPCustomComboBox", "OnButtonClick",
      "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
     {"TXPCustomComboBox", "OnButton2Click",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A0078); QObj.Perform(WM_LBUTTONUP, 0, $000A0078)"},
-    {"TXPSplitButton", "OnBeforeShowPopup",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+     "QObj.ShowButton2 := True; QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C)"},
+    // The drop part clicked shows the button's popup control, clicked again hides it.
+    {"TXPSplitButton", "OnBeforeShowPopup", "QAux := TPanel.Create(nil); QObj.PopupControl := QAux; " QW_DROP_PART},
     {"TXPSplitButton", "OnAfterHidePopup",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $000A008C); QObj.Perform(WM_LBUTTONUP, 0, $000A008C); "
-     "QObj.Perform(WM_KEYDOWN, 27, 0)"},
+     "QAux := TPanel.Create(nil); QObj.PopupControl := QAux; " QW_DROP_PART "; " QW_DROP_PART},
     {"TCustomXPListBox", "OnSelectionChanged", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.ItemIndex := 1"},
-    {"TCustomXPListBox", "OnClickCheck", "QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_CHAR, 32, 0)"},
-    {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Repaint"},
+    {"TCustomXPListBox", "OnClickCheck",
+     "QObj.UseCheckBoxes := True; QObj.Items.Add('a'); QObj.ItemIndex := 0; QObj.Perform(WM_KEYDOWN, 32, 0)"},
+    {"TCustomXPListBox", "OnDrawItem", "QObj.Items.Add('a'); QObj.Style := lbOwnerDrawFixed; QObj.Repaint"},
     {"TXPUpDown", "OnUpClick", QW_CLICK},
+    // The lower right quarter is in the down half, whichever way the buttons lie.
     {"TXPUpDown", "OnDownClick",
-     "QObj.Perform(WM_LBUTTONDOWN, 0, $0046000F); QObj.Perform(WM_LBUTTONUP, 0, $0046000F)"},
+     "QObj.Perform(WM_LBUTTONDOWN, 0, $00460078); QObj.Perform(WM_LBUTTONUP, 0, $00460078)"},
     {"TControl", "OnGetScaleLabel", "QObj.Repaint"},
     {"TControl", "OnGetValue", "QObj.Repaint"},
     {"TControl", "OnDigitClick", QW_CLICK},
@@ -467,14 +523,13 @@ constexpr TRule cTriggers[] = {
     {"TControl", "OnScroll",
      "QObj.Perform(WM_KEYDOWN, 40, 0); if QFired = 0 then QObj.Perform(WM_VSCROLL, 1, 0); "
      "if QFired = 0 then QObj.Perform(WM_HSCROLL, 1, 0)"},
-    {"TWinXPPageControl", "OnChange OnChanging",
-     "QAux := TWinXPTabSheet.Create(nil); QAux.PageControl := QObj; QAux := TWinXPTabSheet.Create(nil); "
-     "QAux.PageControl := QObj; QObj.ActivePageIndex := 0; QObj.ActivePageIndex := 1"},
-    {"TWinXPTabControl", "OnChange OnChanging",
-     "QObj.Tabs.Add('a'); QObj.Tabs.Add('b'); QObj.TabIndex := 0; QObj.TabIndex := 1"},
+    // The value a form file starts an input link with; an output link's value set.
+    {"TInputIOSignalLink", "OnChange", "QObj.InitValue := 5"},
+    {"TOutputIOSignalLink", "OnChange", "QObj.Value := 5"},
     {"TSignalLinkManager", "OnPoll", "QObj.UpdateSignals(True, True)"},
+    // The item's check box is a control of the set.
     {"TXPCheckBoxItem", "OnClick",
-     "QAux.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QAux.Perform(WM_LBUTTONUP, 0, " QW_AT ")"},
+     "QAux.Controls[0].Perform(WM_LBUTTONDOWN, 0, $00050005); QAux.Controls[0].Perform(WM_LBUTTONUP, 0, $00050005)"},
     {"TCustomControlBar", "OnBandInfo OnBandPaint", QW_BAND " QObj.Repaint"},
     {"TCustomControlBar", "OnBandDrag OnBeginBandMove OnBandMove OnEndBandMove",
      QW_BAND " QObj.Perform(WM_LBUTTONDOWN, 0, 655360 + QAux.Left - 3); QObj.Perform(WM_MOUSEMOVE, 1, 655360 + "
@@ -483,10 +538,13 @@ constexpr TRule cTriggers[] = {
      "QObj.Sections.Add('a'); QObj.Sections.Add('b'); QObj.Perform(WM_LBUTTONDOWN, 0, 327680 + "
      "QObj.SectionWidth[0]); QObj.Perform(WM_MOUSEMOVE, 1, 327680 + QObj.SectionWidth[0] + 20); "
      "QObj.Perform(WM_LBUTTONUP, 0, 327680 + QObj.SectionWidth[0] + 20)"},
-    {"TXPCustomComboBox", "OnDropDown OnDrawItem", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
+    {"TXPCustomComboBox", "OnDropDown", "QObj.Items.Add('a'); QObj.DroppedDown := True"},
+    {"TXPCustomComboBox", "OnDrawItem",
+     "QObj.Style := csOwnerDrawFixed; QObj.Items.Add('a'); QObj.DroppedDown := True; Application.ProcessMessages"},
     {"TXPCustomComboBox", "OnCloseUp", "QObj.Items.Add('a'); QObj.DroppedDown := True; QObj.DroppedDown := False"},
     {"TXPCustomComboBox", "OnSelect", "QObj.Items.Add('a'); QObj.Items.Add('b'); QObj.Perform(WM_KEYDOWN, 40, 0)"},
-    {"TXPButton", "OnMouseHover", "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
+    {"TXPButton TXPButtonEx", "OnMouseHover",
+     "QObj.Perform(CM_MOUSEENTER, 0, 0); Sleep(600); Application.ProcessMessages"},
     {"TDateTimePicker", "OnUserInput",
      "QObj.ParseInput := True; QObj.Perform(WM_CHAR, Ord('1'), 0); QObj.Perform(WM_CHAR, 13, 0)"},
     // Menus, image lists.
@@ -500,6 +558,9 @@ constexpr TRule cTriggers[] = {
     {"TADOConnection", "AfterDisconnect", "QObj.Connected := True; QObj.Connected := False"},
     // Providers and the client datasets they serve.
     {"TDataSetProvider", "OnGetData BeforeGetRecords AfterGetRecords OnGetDataSetProperties", "QAux.Open"},
+    // Resolved to the client dataset it reads (an SQL resolver would need a table name).
+    {"TDataSetProvider", "AfterUpdateRecord BeforeCommit",
+     "QObj.ResolveToDataSet := True; " QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
     {"TDataSetProvider",
      "BeforeApplyUpdates AfterApplyUpdates BeforeUpdateRecord AfterUpdateRecord BeforeCommit OnGetTableName",
      QW_APPLY("QAux") "QAux.ApplyUpdates(0)"},
@@ -600,11 +661,19 @@ constexpr TRule cSpoil[] = {
     {"TControl", "*", "QObj.Parent := nil"},
 };
 
-/// Events that do not fire here, and why: first those that cannot fire in a run without a display
-/// or a person, then those no trigger of the sweep has reached yet (what was tried is in
-/// cTriggers; each is a task).
+/// Events that do not fire here, and why: first those that cannot fire in a run without a display,
+/// a person or another program, then those that the library does not raise or a script cannot answer
+/// (faults, each a task).
 constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
-constexpr const char* cNotYet = "no trigger of the sweep reaches it yet";
+constexpr const char* cNoHandlerType =
+    "scripts cannot answer events of its type: no handler of the type is registered with the script bridge, "
+    "so assigning one is refused";
+constexpr const char* cNoRowRequest =
+    "nothing asks the provider for one row: RefreshRecord, FetchBlobs and FetchDetails of a client dataset do "
+    "nothing here (a packet brings whole records with their blobs and details)";
+constexpr const char* cNotMeasured =
+    "the list lays every item out at ItemHeight: a variable owner-drawn style is drawn as a fixed one, and no item "
+    "is measured";
 constexpr TRule cNotFirable[] = {
     {"TCommonDialog", "*", cNoPerson},
     {"TCustomFileDialog", "*", cNoPerson},
@@ -625,63 +694,28 @@ constexpr TRule cNotFirable[] = {
     {"TControl", "OnGetHintText", "asked when the mouse rests over the control and its hint shows"},
     {"TMenuItem", "OnDrawItem OnMeasureItem",
      "drawn while its menu shows, and a shown menu waits for a person's choice (without a display, for ever)"},
-    // Not reached yet.
-    {"TCustomClientDataSet", "OnDeleteError OnEditError BeforeRowRequest AfterRowRequest", cNotYet},
-    {"TDataSetProvider",
-     "BeforeGetParams AfterGetParams BeforeRowRequest AfterRowRequest AfterUpdateRecord BeforeCommit OnDataRequest "
-     "OnGetData",
-     cNotYet},
-    {"TCustomComboBox", "OnDrawItem OnMeasureItem", cNotYet},
-    {"TCustomListBox", "OnMeasureItem", cNotYet},
-    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNotYet},
-    {"TDateTimePicker", "OnChange OnGetMonthInfo OnUserInput", cNotYet},
-    {"TDBComboBox", "OnChange OnClick", cNotYet},
-    {"TDBListBox", "OnClick", cNotYet},
-    {"TDBNavigator", "OnClick", cNotYet},
-    {"TCustomDBGrid", "OnColEnter", cNotYet},
-    {"TCustomGrid", "OnRowMoved", cNotYet},
-    {"TDriveComboBox", "OnMouseUp", cNotYet},
-    {"TFilterComboBox", "OnMouseUp", cNotYet},
-    {"TCustomForm", "OnHelp OnShortCut", cNotYet},
-    {"TCustomHeaderControl", "OnSectionDrag OnSectionEndDrag", cNotYet},
-    {"THotKey", "OnChange", cNotYet},
-    {"TIOSignalLink", "OnChange", cNotYet},
-    {"TInstrumentKnob", "OnGetScaleLabel", cNotYet},
-    {"TInstrumentTrackBar", "OnGetScaleLabel", cNotYet},
-    {"TInstrumentLEDDigits", "OnDigitClick", cNotYet},
-    {"TInstrumentLEDsPanel", "OnDigitClick", cNotYet},
-    {"TInstrumentGraph", "OnGetValue", cNotYet},
-    {"TInstrumentMultiGraph", "OnGetValue", cNotYet},
-    {"TInstrumentListBox", "OnClickCheck", cNotYet},
-    {"TCustomXPListBox", "OnClickCheck OnDrawItem", cNotYet},
-    {"TCustomListView", "OnColumnRightClick OnDataStateChange OnEdited", cNotYet},
-    {"TPageScroller", "OnScroll", cNotYet},
-    {"TXPScrollBox", "OnScroll", cNotYet},
-    {"TSplitter", "OnCanResize", cNotYet},
-    {"TXPSplitter", "OnCanResize", cNotYet},
-    {"TTabSheet", "OnResize", cNotYet},
-    {"TWinXPPageControl", "OnChange OnChanging", cNotYet},
-    {"TWinXPTabControl", "OnChange OnChanging", cNotYet},
-    {"TXPButtonEx", "OnMouseHover", cNotYet},
-    {"TXPCheckBoxItem", "OnClick", cNotYet},
-    {"TXPCustomComboBox", "OnButton2Click OnChange OnDrawItem", cNotYet},
-    {"TXPHistoryEdit", "OnChange", cNotYet},
-    {"TXPMultiButton", "OnButtonClick", cNotYet},
-    {"TXPSplitButton", "OnAfterHidePopup OnBeforeShowPopup", cNotYet},
-    {"TXPUpDown", "OnDownClick", cNotYet},
-    {"TNotebook", "OnDragOver", cNotYet},
-    {"TPage", "OnDragOver", cNotYet},
-    {"TPageScroller", "OnDragOver", cNotYet},
-    {"TTabSheet", "OnDragOver", cNotYet},
-    {"TXPCustomComboBox", "OnDragOver", cNotYet},
-    {"TXPSpinEdit", "OnKeyPress", cNotYet},
-    {"TXPWideSpinEdit", "OnKeyPress", cNotYet},
+    {"TCustomClientDataSet", "OnEditError",
+     "nothing in a client dataset's own edit can fail once Edit is allowed: its records are in memory (a read-only "
+     "dataset refuses before the edit begins, and doDisableEdits is checked when the record is posted)"},
+    {"TCustomClientDataSet", "OnDeleteError",
+     "only doDisableDeletes in Options makes a client dataset's delete fail, and scripts cannot set Options (it is "
+     "not published)"},
+    // Not raised by the library, or not answerable by a script.
+    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
+    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
+    {"TDataSetProvider", "OnGetData",
+     "the records a provider sends do not pass through OnGetData: only a caller of CreateDataPacket may hand "
+     "them to DoOnGetData"},
+    {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
+    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNoHandlerType},
+    {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// written: 2046 fired. The first may grow, the second shrink, not the other way round.
+/// last brought up to date: 2109 fired. The first may grow, the second shrink, not the other way
+/// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 165;
+constexpr size_t cNotFiringAtMost = 102;
 
 // --- The cases -----------------------------------------------------------------------------------
 
@@ -800,7 +834,9 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   S += Replace(Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName()), "%O",
                C.Handler == THandler::FreeHolder ? "QForm" : "nil");
   S += "\n    QMade := True;\n  except\n    WriteLn('not made: ', ExceptionMessage);\n  end;\n";
-  S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event + " := QHandle;\n    try\n      ";
+  // A function's name alone calls it: its address is the handler.
+  S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event +
+       " := " + (Type.ResultType.empty() ? "" : "@") + "QHandle;\n    try\n      ";
   const char* Trigger = Lookup(cTriggers, E.Class, Event);
   S += std::string(Trigger ? Trigger : "") + ";\n      WriteLn('no error');\n    except\n";
   S += "      WriteLn('error: ', ExceptionMessage);\n    end;\n";
@@ -927,20 +963,19 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   std::map<char, size_t> PerHandler, DeathsPerHandler;
   for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
-  size_t InShard = 0, Listed = 0, ListedInShard = 0, NotYetInShard = 0;
+  size_t InShard = 0, Listed = 0, ListedInShard = 0;
   for (size_t I = 0; I < Events.size(); ++I) {
     const char* Why = Lookup(cNotFirable, Events[I].Class, Events[I].Prop->Name);
     Listed += Why != nullptr;
     if (int(I % cShards) != Shard) continue;
     ++InShard;
     ListedInShard += Why != nullptr;
-    NotYetInShard += Why == cNotYet;
   }
   std::printf(
-      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing (%zu of them not "
-      "reached yet); %zu cases (a %zu, b %zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
+      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing; %zu cases (a %zu, b "
+      "%zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
       Shard + 1, cShards, InShard, Events.size(), size_t(std::count(Fired.begin(), Fired.end(), true)), ListedInShard,
-      NotYetInShard, Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
+      Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
       DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
     std::ofstream L(std::string(Listing) + "." + std::to_string(Shard + 1));

@@ -175,6 +175,9 @@ const TEntry cEntries[] = {
     Method<TTimer, +[](TTimer* T) { (T->*&TTimerAccess::Timer)(); }>("Timer", "procedure"),
 
     Event<TBandDragEvent>("TBandDragEvent"),
+    HandlerType<TBandInfoEvent>("TBandInfoEvent"),
+    HandlerType<TBandMoveEvent>("TBandMoveEvent"),
+    HandlerType<TBandPaintEvent>("TBandPaintEvent"),
     Event<TBeginBandMoveEvent>("TBeginBandMoveEvent"),
     Event<TEndBandMoveEvent>("TEndBandMoveEvent"),
     Event<TGetColorsEvent>("TGetColorsEvent"),

@@ -707,15 +707,14 @@ constexpr TRule cNotFirable[] = {
      "the records a provider sends do not pass through OnGetData: only a caller of CreateDataPacket may hand "
      "them to DoOnGetData"},
     {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
-    {"TCustomControlBar", "OnBandInfo OnBandMove OnBandPaint", cNoHandlerType},
     {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// last brought up to date: 2109 fired. The first may grow, the second shrink, not the other way
+/// last brought up to date: 2112 fired. The first may grow, the second shrink, not the other way
 /// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 102;
+constexpr size_t cNotFiringAtMost = 99;
 
 // --- The cases -----------------------------------------------------------------------------------
 
@@ -911,7 +910,7 @@ private:
 
 /// The sweep runs in shards, each its own test (a time limit each, and each a process of its own
 /// under CTest): the events whose index leaves Shard when divided by cShards.
-constexpr int cShards = 8;
+constexpr int cShards = 12;
 
 class EventSweep : public ::testing::TestWithParam<int> {};
 

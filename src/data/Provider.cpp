@@ -257,6 +257,13 @@ void TBaseProvider::DoOnGetData(Variant& Data) {
   Data = Records.Data();
 }
 
+Variant TBaseProvider::DoGetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
+                                    TParams* Params) {
+  Variant Data = TCustomProvider::DoGetRecords(Count, RecsOut, Options, CommandText, Params);
+  DoOnGetData(Data);
+  return Data;
+}
+
 namespace {
 
 std::vector<TField*> KeyFieldsOf(TDataSet* Source, TDataSet* Delta) {

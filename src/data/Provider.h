@@ -274,13 +274,16 @@ public:
                               const Variant& ResultVar);
   /// Lets OnGetData see (and change) the records of a packet before it goes out.
   virtual void DoOnGetData(Variant& Data);
+  /// The packet of GetRecords, its records passed through OnGetData.
+  Variant DoGetRecords(Integer Count, Integer& RecsOut, Integer Options, std::string_view CommandText,
+                       TParams* Params) override;
   /// Moves Source to the record whose key fields (those flagged pfInKey, else all of Delta's)
   /// hold Delta's values.
   bool LocateRecord(TDataSet* Source, TDataSet* Delta);
   /// Writes Delta's values (only the key fields, or only the blobs, when asked) into Source's
   /// active record.
   void UpdateRecord(TDataSet* Source, TDataSet* Delta, bool BlobsOnly, bool KeyOnly);
-  /// A packet of the provider's records, as GetRecords makes it.
+  /// A packet of the provider's records, as GetRecords makes it before OnGetData sees it.
   void CreateDataPacket(TGetRecordOptions PacketOpts, TProviderOptions ProvOpts, Integer& RecsOut, Variant& Data);
 
 protected:

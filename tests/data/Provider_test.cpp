@@ -342,7 +342,8 @@ TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
     Seen += "commit(" + std::to_string(Errors) + ") ";
   });
   // What a client's packet shows can be changed before it leaves.
-  Provider->OnGetData = TProviderDataEvent([](TObject*, TCustomClientDataSet* Records) {
+  Provider->OnGetData = TProviderDataEvent([&Seen](TObject*, TCustomClientDataSet* Records) {
+    Seen += "data ";
     Records->First();
     Records->Edit();
     Records->FieldByName("City")->SetAsString("(hidden)");
@@ -356,19 +357,26 @@ TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
   Shown.SetData(Data);
   EXPECT_EQ(Column(&Shown, "City"), "(hidden),Rome");
   EXPECT_EQ(Shown.ChangeCount(), 0);
+  Seen.clear();
 
+  // A client's records pass through OnGetData between the get-records events.
   TClientDataSet Client(&Owner);
   Client.SetProviderName("P");
   Client.Open();
+  EXPECT_EQ(Column(&Client, "City"), "(hidden),Rome");
   Client.Last();
   Client.Edit();
   Client.FieldByName("Name")->SetAsString("Bea");
   Client.Post();
   EXPECT_EQ(Client.ApplyUpdates(-1), 0);
-  EXPECT_EQ(Seen, "<get get> <apply commit(0) apply> ");
+  EXPECT_EQ(Seen, "<get data get> <apply commit(0) apply> ");
 
   // Locating by the values of another dataset's record, and writing them back.
   Client.First();
+  EXPECT_FALSE(Provider->LocateRecord(Target.get(), &Client));  // no record has the hidden city
+  Client.Edit();
+  Client.FieldByName("City")->SetAsString("Oslo");
+  Client.Post();
   EXPECT_TRUE(Provider->LocateRecord(Target.get(), &Client));
   EXPECT_EQ(Target->FieldByName("Name")->AsString(), "Ann");
   Client.Edit();
@@ -386,6 +394,55 @@ TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
   EXPECT_EQ(Provider->DataRequest(7).AsInteger(), 14);
   // A client's command text runs only where the provider allows it.
   EXPECT_THROW(Provider->SetCommandText("select 1"), EDatabaseError);
+}
+
+// Every packet of records a provider sends passes through OnGetData: what its handler changes is
+// what the client dataset holds, unchanged (no change log), however the records are fetched.
+TEST(Provider, RecordsSentPassThroughOnGetData) {
+  struct Case {
+    const char* Name;
+    Integer PacketRecords;
+    bool Handler;
+    const char* Cities;  // the client's, after fetching every record
+    const char* Packets;  // the records of each packet the handler saw
+  };
+  const Case Cases[] = {
+      {"all at once", -1, true, "-,-,-", "3 "},
+      {"packet by packet", 2, true, "-,-,-", "2 1 "},
+      {"no handler", -1, false, "Oslo,Rome,Oslo", ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TComponent Owner(nullptr);
+    auto Target = test::PeopleDataSet();
+    AddPerson(Target.get(), 1, "Ann", "Oslo");
+    AddPerson(Target.get(), 2, "Bob", "Rome");
+    AddPerson(Target.get(), 3, "Cy", "Oslo");
+    auto* Provider = new TDataSetProvider(&Owner);
+    Provider->SetName("P");
+    Provider->SetDataSet(Target.get());
+    std::string Packets;
+    if (C.Handler)
+      Provider->OnGetData = TProviderDataEvent([&Packets](TObject*, TCustomClientDataSet* Records) {
+        Packets += std::to_string(Records->RecordCount()) + " ";
+        for (Records->First(); !Records->Eof(); Records->Next()) {
+          Records->Edit();
+          Records->FieldByName("City")->SetAsString("-");
+          Records->Post();
+        }
+      });
+    TClientDataSet Client(&Owner);
+    Client.SetProviderName("P");
+    Client.SetPacketRecords(C.PacketRecords);
+    Client.Open();
+    while (Client.GetNextPacket() > 0) {
+    }
+    EXPECT_EQ(Column(&Client, "City"), C.Cities);
+    EXPECT_EQ(Column(&Client, "Name"), "Ann,Bob,Cy");
+    EXPECT_EQ(Client.ChangeCount(), 0);
+    EXPECT_EQ(Packets, C.Packets);
+    EXPECT_EQ(Column(Target.get(), "City"), "Oslo,Rome,Oslo");  // the source keeps its values
+  }
 }
 
 }  // namespace qw

@@ -703,9 +703,6 @@ constexpr TRule cNotFirable[] = {
     // Not raised by the library, or not answerable by a script.
     {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
     {"TDataSetProvider", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
-    {"TDataSetProvider", "OnGetData",
-     "the records a provider sends do not pass through OnGetData: only a caller of CreateDataPacket may hand "
-     "them to DoOnGetData"},
     {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
     {"TCustomForm", "OnShortCut", cNoHandlerType},
 };

@@ -1305,7 +1305,53 @@ void TCustomClientDataSet::FetchParams() {
   DoAfterGetParams(OwnerData);
 }
 
-void TCustomClientDataSet::RefreshRecord() {}
+void TCustomClientDataSet::FetchRow(TFetchOptions Options) {
+  RequireOpen();
+  CheckBrowseMode();
+  if (IsEmpty()) return;
+  const Int64 Row = ActiveBuffer()->Bookmark;
+  // Values taken from the provider go in as the record's original ones: a change would be lost.
+  if (FStore->Rows[size_t(Row)].Status != usUnmodified)
+    DatabaseError("Must apply updates before refreshing the record", this);
+  RequireProvider();
+  const std::shared_ptr<TClientStore> Store = FStore;
+  // The record's values find it at the provider: those of its plain fields.
+  TDataPacket Request;
+  TPacketRow Values;
+  for (TField* F : *Fields())
+    if (F->FieldKind() == fkData && !F->IsBlob() && F->DataType() != ftDataSet) {
+      Request.Fields.push_back(PacketFieldOf(F));
+      Values.Values.push_back(F->IsNull() ? Variant(Null()) : F->AsVariant());
+    }
+  Request.Rows.push_back(std::move(Values));
+  Variant OwnerData;
+  DoBeforeRowRequest(OwnerData);
+  const TDataPacket Answer =
+      PacketFromVariant(DoRowRequest(Variant(PacketToXML(Request)), Integer(Options.ToInteger())));
+  // A handler may have closed the dataset, or changed or deleted the record, meanwhile: the
+  // answer then goes nowhere.
+  const bool Unchanged = FStore == Store && size_t(Row) < FStore->Rows.size() && FStore->Rows[size_t(Row)].Live &&
+                         FStore->Rows[size_t(Row)].Status == usUnmodified && State() == dsBrowse;
+  if (Unchanged && !Answer.Rows.empty()) {
+    const TPacketRow& From = Answer.Rows.front();
+    Variant* Stored = FStore->Values(Row);
+    for (size_t I = 0; I < Answer.Fields.size() && I < From.Values.size(); ++I) {
+      const Integer Slot = FieldDefs()->IndexOf(Answer.Fields[I].Name);
+      if (Slot < 0 || Slot >= FStore->FieldCount) continue;
+      const TFieldType Type = FieldDefs()->Items(Slot)->DataType();
+      const TField* F = FindField(Answer.Fields[I].Name);
+      const bool Wanted = Options.Contains(foRecord) || (Options.Contains(foDetails) && Type == ftDataSet) ||
+                          (Options.Contains(foBlobs) && F && F->IsBlob());
+      if (Wanted) Stored[Slot] = From.Values[I];
+    }
+    ++FStore->Version;
+    View();
+    FView->Cursor = FindPosition(Row);
+    if (FView->Cursor >= 0) Resync({});
+    else First();  // the new values put the record out of view
+  }
+  DoAfterRowRequest(OwnerData);
+}
 
 Integer TCustomClientDataSet::FetchPacket(bool First) {
   Integer RecsOut = 0;

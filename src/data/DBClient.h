@@ -278,9 +278,12 @@ public:
   bool FetchOnDemand() const { return FFetchOnDemand; }
   void SetFetchOnDemand(bool Value) { FFetchOnDemand = Value; }
   void FetchParams();
-  void FetchBlobs() {}
-  void FetchDetails() {}
-  void RefreshRecord();
+  /// Asks the provider for the active record again (its key values, or all its values without
+  /// key fields, find it), between the row-request events: RefreshRecord takes all its values,
+  /// FetchBlobs its blobs, FetchDetails its nested datasets. The record must have no pending change.
+  void FetchBlobs() { FetchRow(TFetchOptions{foBlobs}); }
+  void FetchDetails() { FetchRow(TFetchOptions{foDetails}); }
+  void RefreshRecord() { FetchRow(TFetchOptions{foRecord}); }
   Integer GetNextPacket();
   Variant GetOptionalParam(std::string_view ParamName) const;
   void SetOptionalParam(std::string_view ParamName, const Variant& Value, bool IncludeInDelta = false);
@@ -390,6 +393,7 @@ private:
     if (Event.Assigned()) Event(this, OwnerData);
   }
   TCustomProvider* RequireProvider();
+  void FetchRow(TFetchOptions Options);
   struct TIndex;
   struct TKey;
   struct TView;

@@ -732,7 +732,7 @@ Variant TCustomResolver::ApplyUpdates(const Variant& Delta, Integer MaxErrors, I
 }
 
 Variant TCustomResolver::RowRequest(const Variant& Row, TFetchOptions Options) {
-  if (!Options.Contains(foRecord)) return Row;
+  if (!Options.Contains(foRecord) && !Options.Contains(foBlobs) && !Options.Contains(foDetails)) return Row;
   TDataSet* S = Source();
   if (!S) DatabaseError("Missing DataSet property", FProvider);
   if (!S->Active()) S->Open();

@@ -462,7 +462,7 @@ public:
   TUpdateTree* UpdateTree() const { return FUpdateTree.get(); }
   virtual Variant ApplyUpdates(const Variant& Delta, Integer MaxErrors, Integer& ErrorCount);
   /// A packet of the source record Row (a packet of one record's key values) names, or Row
-  /// itself without foRecord; EUpdateError when no record holds those values.
+  /// itself without foRecord, foBlobs or foDetails; EUpdateError when no record holds those values.
   virtual Variant RowRequest(const Variant& Row, TFetchOptions Options);
 
   // The steps of applying, each a place for descendants to change.

@@ -396,6 +396,127 @@ TEST(Provider, CallsRunBetweenTheirEventsAndStepsReachTheDataSet) {
   EXPECT_THROW(Provider->SetCommandText("select 1"), EDatabaseError);
 }
 
+// A client dataset asks its provider for its active record again between the row-request events
+// of both (the client's OwnerData kept from one to the other), found by the source's key fields
+// or, without any, by all plain values; the answer replaces the record's values, all of them or
+// only what was asked, and logs no change.
+TEST(Provider, RowRequestsTakeTheActiveRecordAgain) {
+  enum TAsk { Refresh, Blobs, Details };
+  struct Case {
+    const char* Name;
+    TAsk Ask;
+    bool Keyed;         // ID is the source's key field
+    bool Rename;        // the source's record changes its name, besides its notes
+    const char* Shown;  // the client's Name:Notes after, or the error's class
+    const char* Seen;
+  };
+  const Case Cases[] = {
+      {"refresh by key", Refresh, true, true, "Ann:a,Bea:b2", "<c <p p> c>(7) "},
+      {"refresh by all values", Refresh, false, false, "Ann:a,Bob:b2", "<c <p p> c>(7) "},
+      {"blobs only", Blobs, true, true, "Ann:a,Bob:b2", "<c <p p> c>(7) "},
+      {"details only", Details, true, true, "Ann:a,Bob:b", "<c <p p> c>(7) "},
+      {"record gone", Refresh, false, true, "EUpdateError", "<c <p "},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TComponent Owner(nullptr);
+    TClientDataSet Source(nullptr);
+    Source.FieldDefs()->Add("ID", ftInteger);
+    Source.FieldDefs()->Add("Name", ftString, 20);
+    Source.FieldDefs()->Add("Notes", ftMemo);
+    Source.CreateDataSet();
+    Source.AppendRecord(std::vector<Variant>{1, "Ann", "a"});
+    Source.AppendRecord(std::vector<Variant>{2, "Bob", "b"});
+    Source.MergeChangeLog();
+    if (C.Keyed) Source.FieldByName("ID")->SetProviderFlags({pfInKey, pfInWhere, pfInUpdate});
+    auto* Provider = new TDataSetProvider(&Owner);
+    Provider->SetName("P");
+    Provider->SetDataSet(&Source);
+    TClientDataSet Client(&Owner);
+    Client.SetProviderName("P");
+    Client.Open();
+    Client.Last();
+    // The source's record changes behind the client's back.
+    Source.Last();
+    Source.Edit();
+    if (C.Rename) Source.FieldByName("Name")->SetAsString("Bea");
+    Source.FieldByName("Notes")->SetAsString("b2");
+    Source.Post();
+    Source.First();
+
+    std::string Seen;
+    Client.BeforeRowRequest = TRemoteEvent([&Seen](TObject*, Variant& OwnerData) {
+      OwnerData = 7;
+      Seen += "<c ";
+    });
+    Client.AfterRowRequest =
+        TRemoteEvent([&Seen](TObject*, Variant& OwnerData) { Seen += "c>(" + VarToStr(OwnerData) + ") "; });
+    Provider->BeforeRowRequest = TRemoteEvent([&Seen](TObject*, Variant&) { Seen += "<p "; });
+    Provider->AfterRowRequest = TRemoteEvent([&Seen](TObject*, Variant&) { Seen += "p> "; });
+    std::string Shown;
+    try {
+      switch (C.Ask) {
+        case Refresh: Client.RefreshRecord(); break;
+        case Blobs: Client.FetchBlobs(); break;
+        case Details: Client.FetchDetails(); break;
+      }
+      EXPECT_EQ(Client.FieldByName("ID")->AsInteger(), 2);  // still on the record asked for
+      for (Client.First(); !Client.Eof(); Client.Next())
+        Shown += (Shown.empty() ? "" : ",") + Client.FieldByName("Name")->AsString() + ":" +
+                 Client.FieldByName("Notes")->AsString();
+    } catch (const Exception& E) {
+      Shown = E.ClassName();
+    }
+    EXPECT_EQ(Shown, C.Shown);
+    EXPECT_EQ(Seen, C.Seen);
+    EXPECT_EQ(Client.ChangeCount(), 0);
+  }
+}
+
+/// Ann of People, open in a client dataset through a provider.
+struct TOneClient {
+  TComponent Owner{nullptr};
+  std::unique_ptr<TClientDataSet> Source = test::PeopleDataSet();
+  TDataSetProvider* Provider = new TDataSetProvider(&Owner);
+  TClientDataSet Client{&Owner};
+  TOneClient() {
+    AddPerson(Source.get(), 1, "Ann", "Oslo");
+    Provider->SetName("P");
+    Provider->SetDataSet(Source.get());
+    Client.SetProviderName("P");
+    Client.Open();
+  }
+};
+
+// A record with a change not yet applied is not refreshed: the change would be lost.
+TEST(Provider, RowRequestRefusesAChangedRecord) {
+  TOneClient One;
+  TClientDataSet& Client = One.Client;
+  TDataSetProvider* Provider = One.Provider;
+  Client.Edit();
+  Client.FieldByName("City")->SetAsString("Rome");
+  Client.Post();
+  bool Asked = false;
+  Provider->BeforeRowRequest = TRemoteEvent([&Asked](TObject*, Variant&) { Asked = true; });
+  EXPECT_THROW(Client.RefreshRecord(), EDatabaseError);
+  EXPECT_FALSE(Asked);
+  EXPECT_EQ(Client.FieldByName("City")->AsString(), "Rome");
+  EXPECT_EQ(Client.ChangeCount(), 1);
+}
+
+// A handler that closes the client dataset while its row is asked for leaves the answer nowhere.
+TEST(Provider, RowRequestOfADataSetClosedMeanwhileGoesNowhere) {
+  TOneClient One;
+  TClientDataSet& Client = One.Client;
+  TDataSetProvider* Provider = One.Provider;
+  Provider->BeforeRowRequest = TRemoteEvent([&Client](TObject*, Variant&) { Client.Close(); });
+  bool After = false;
+  Client.AfterRowRequest = TRemoteEvent([&After](TObject*, Variant&) { After = true; });
+  Client.RefreshRecord();
+  EXPECT_TRUE(After);
+  EXPECT_FALSE(Client.Active());
+}
+
 // Every packet of records a provider sends passes through OnGetData: what its handler changes is
 // what the client dataset holds, unchanged (no change log), however the records are fetched.
 TEST(Provider, RecordsSentPassThroughOnGetData) {

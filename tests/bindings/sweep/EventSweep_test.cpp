@@ -701,17 +701,15 @@ constexpr TRule cNotFirable[] = {
      "only doDisableDeletes in Options makes a client dataset's delete fail, and scripts cannot set Options (it is "
      "not published)"},
     // Not raised by the library, or not answerable by a script.
-    {"TCustomClientDataSet", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
-    {"TDataSetProvider", "BeforeRowRequest AfterRowRequest", cNoRowRequest},
     {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
     {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// last brought up to date: 2112 fired. The first may grow, the second shrink, not the other way
+/// last brought up to date: 2117 fired. The first may grow, the second shrink, not the other way
 /// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 99;
+constexpr size_t cNotFiringAtMost = 94;
 
 // --- The cases -----------------------------------------------------------------------------------
 

@@ -668,9 +668,6 @@ constexpr const char* cNoPerson = "a dialog waits for a person: without a displa
 constexpr const char* cNoHandlerType =
     "scripts cannot answer events of its type: no handler of the type is registered with the script bridge, "
     "so assigning one is refused";
-constexpr const char* cNoRowRequest =
-    "nothing asks the provider for one row: RefreshRecord, FetchBlobs and FetchDetails of a client dataset do "
-    "nothing here (a packet brings whole records with their blobs and details)";
 constexpr const char* cNotMeasured =
     "the list lays every item out at ItemHeight: a variable owner-drawn style is drawn as a fixed one, and no item "
     "is measured";

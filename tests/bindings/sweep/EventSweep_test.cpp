@@ -665,9 +665,6 @@ constexpr TRule cSpoil[] = {
 /// a person or another program, then those that the library does not raise or a script cannot answer
 /// (faults, each a task).
 constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
-constexpr const char* cNoHandlerType =
-    "scripts cannot answer events of its type: no handler of the type is registered with the script bridge, "
-    "so assigning one is refused";
 constexpr const char* cNoRowRequest =
     "nothing asks the provider for one row: RefreshRecord, FetchBlobs and FetchDetails of a client dataset do "
     "nothing here (a packet brings whole records with their blobs and details)";
@@ -707,14 +704,13 @@ constexpr TRule cNotFirable[] = {
      "the records a provider sends do not pass through OnGetData: only a caller of CreateDataPacket may hand "
      "them to DoOnGetData"},
     {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
-    {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// last brought up to date: 2112 fired. The first may grow, the second shrink, not the other way
+/// last brought up to date: 2113 fired. The first may grow, the second shrink, not the other way
 /// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 99;
+constexpr size_t cNotFiringAtMost = 98;
 
 // --- The cases -----------------------------------------------------------------------------------
 

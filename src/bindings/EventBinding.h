@@ -1,12 +1,14 @@
 // The table line of an event type: scripts' handlers of events of that type (linked by name to
 // published event properties) get their arguments as the type's signature gives them. A handler
-// type line makes an event type that the registries cannot describe (one with a point or a
-// rectangle among its arguments) answerable all the same, without listing it for code insight.
+// type line makes an event type that the registries cannot describe (one with a point, a
+// rectangle or a message among its arguments) answerable all the same, without listing it for
+// code insight.
 #pragma once
 
 #include <memory>
 
 #include "bindings/Binding.h"
+#include "bindings/MessageRecords.h"
 #include "bindings/SystemRecords.h"
 #include "script-engine/scripter/Events.h"
 
@@ -36,31 +38,35 @@ struct TEventLine<E, R(A...)> {
   }
 };
 
-/// The wrapper class in which a record argument of an event reaches a script (void: the
-/// argument is no such record).
-template <class T>
-struct TEventRecord {
-  using Wrapper = void;
-};
-template <>
-struct TEventRecord<TPoint> {
-  using Wrapper = WPoint;
-};
-template <>
-struct TEventRecord<TRect> {
-  using Wrapper = WRect;
+/// A record argument reaches the script as a new wrapper of the class W holding a copy of it; a
+/// var one comes back from the wrapper the script's variable holds then (anything else leaves it
+/// as it was).
+template <class W>
+struct TRecordCrossing {
+  static void ToVariant(const void* Src, Variant& V, Byte) {
+    V = NewRecord<W>(*static_cast<const typename W::TRecord*>(Src));
+  }
+  static void FromVariant(void* Dest, const Variant& V, const void*) {
+    if (auto* Wrapper = dynamic_cast<W*>(RecordObject(V))) *static_cast<typename W::TRecord*>(Dest) = Wrapper->Record;
+  }
 };
 
-/// A record argument reaches the script as a new wrapper holding a copy of it; a var one comes
-/// back from the wrapper the script's variable holds then (anything else leaves it as it was).
-template <class W>
-void RecordToVariant(const void* Src, Variant& V, Byte) {
-  V = NewRecord<W>(*static_cast<const typename W::TRecord*>(Src));
-}
-template <class W>
-void RecordFromVariant(void* Dest, const Variant& V, const void*) {
-  if (auto* Wrapper = dynamic_cast<W*>(RecordObject(V))) *static_cast<typename W::TRecord*>(Dest) = Wrapper->Record;
-}
+/// How a record argument of an event crosses to a script (no ToVariant: the argument is no such
+/// record).
+template <class T>
+struct TEventRecord {};
+template <>
+struct TEventRecord<TPoint> : TRecordCrossing<WPoint> {};
+template <>
+struct TEventRecord<TRect> : TRecordCrossing<WRect> {};
+/// A message: the only events with one are a shortcut's, whose message is a key's (TWMKey).
+template <>
+struct TEventRecord<TMessage> {
+  static void ToVariant(const void* Src, Variant& V, Byte) { V = NewKeyMessage(*static_cast<const TMessage*>(Src)); }
+  static void FromVariant(void* Dest, const Variant& V, const void*) {
+    ReadBackMessage(V, *static_cast<TMessage*>(Dest));
+  }
+};
 
 template <class E, class Sig = typename E::TSignature>
 struct THandlerLine;
@@ -71,14 +77,13 @@ struct THandlerLine<E, R(A...)> {
     using U = Bare<T>;
     const Byte Flags = Declared & (ParamFlag(pfVar) | ParamFlag(pfOut)) ? cParamByRef : 0;
     TParamDescriptor D;
-    if constexpr (std::is_void_v<typename TEventRecord<U>::Wrapper>) {
+    if constexpr (!requires { &TEventRecord<U>::ToVariant; }) {
       const TTypeEntry Entry = TEventLine<E>::template Entry<U>();
       InitParamDescriptor(GetTypeConverter(Entry), D, Flags, StackSize, Entry);
     } else {
-      using W = typename TEventRecord<U>::Wrapper;
       D.Size = Integer(sizeof(U));
-      D.ToVariant = &RecordToVariant<W>;
-      D.AssignFromVariant = &RecordFromVariant<W>;
+      D.ToVariant = &TEventRecord<U>::ToVariant;
+      D.AssignFromVariant = &TEventRecord<U>::FromVariant;
       D.Flags = Flags;
       StackSize += Integer(sizeof(void*));
     }

@@ -421,6 +421,7 @@ const TEntry cEntries[] = {
     Event<THelpEvent>("THelpEvent"),
     Event<TIdleEvent>("TIdleEvent"),
     Event<TSettingChangeEvent>("TSettingChangeEvent"),
+    HandlerType<TShortCutEvent>("TShortCutEvent"),
 
     Class<TApplication>(),
     Class<TControlScrollBar>(),

@@ -39,6 +39,10 @@ public:
 TMessage NativeMessage(const TMessageBytes& Record);
 /// Writes the message's four words back into the record.
 void StoreMessage(TMessageBytes& Record, const TMessage& Message);
+/// A new key message record (TWMKey) holding Message, as a script value.
+Variant NewKeyMessage(const TMessage& Message);
+/// Message as the message record Value holds it (anything else leaves it as it was).
+void ReadBackMessage(const Variant& Value, TMessage& Message);
 /// The message record a script passes: nil for no object; an object that is no message record
 /// raises the interface-cast error.
 TMessageBytes* MessageArg(const Variant& Value);

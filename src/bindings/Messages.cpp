@@ -6,7 +6,8 @@
 // are places in those bytes, several names sharing one place where the record has a variant
 // part; a setter writes the low bytes of the value it is given, as many as the field is wide,
 // and nothing else. MessageArg and MessageResult carry a record to and from the native message
-// of the window system.
+// of the window system; NewKeyMessage and ReadBackMessage carry an event's message (a form's
+// shortcut key) to a script's handler and back.
 #include "bindings/MessageRecords.h"
 
 #include <cstring>
@@ -893,6 +894,17 @@ const TEntry cEntries[] = {
 
 namespace bind {
 QW_CLASS_IMPL(TMessageRecord, "Messages")
+
+Variant NewKeyMessage(const TMessage& Message) {
+  auto* Wrapper = new WTWMKey;
+  StoreMessage(Wrapper->Record, Message);
+  return Variant(Wrapper->Dispatch());
+}
+
+void ReadBackMessage(const Variant& Value, TMessage& Message) {
+  if (auto* Wrapper = dynamic_cast<TMessageRecord*>(detail::RecordObject(Value)))
+    Message = NativeMessage(Wrapper->Record);
+}
 }  // namespace bind
 
 const bind::TUnit& Messages_2007() {

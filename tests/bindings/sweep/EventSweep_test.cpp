@@ -665,9 +665,6 @@ constexpr TRule cSpoil[] = {
 /// a person or another program, then those that the library does not raise or a script cannot answer
 /// (faults, each a task).
 constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
-constexpr const char* cNoHandlerType =
-    "scripts cannot answer events of its type: no handler of the type is registered with the script bridge, "
-    "so assigning one is refused";
 constexpr const char* cNotMeasured =
     "the list lays every item out at ItemHeight: a variable owner-drawn style is drawn as a fixed one, and no item "
     "is measured";
@@ -699,14 +696,13 @@ constexpr TRule cNotFirable[] = {
      "not published)"},
     // Not raised by the library, or not answerable by a script.
     {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
-    {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// last brought up to date: 2117 fired. The first may grow, the second shrink, not the other way
+/// last brought up to date: 2118 fired. The first may grow, the second shrink, not the other way
 /// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 94;
+constexpr size_t cNotFiringAtMost = 93;
 
 // --- The cases -----------------------------------------------------------------------------------
 

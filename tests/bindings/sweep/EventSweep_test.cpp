@@ -671,9 +671,6 @@ constexpr const char* cNoHandlerType =
 constexpr const char* cNoRowRequest =
     "nothing asks the provider for one row: RefreshRecord, FetchBlobs and FetchDetails of a client dataset do "
     "nothing here (a packet brings whole records with their blobs and details)";
-constexpr const char* cNotMeasured =
-    "the list lays every item out at ItemHeight: a variable owner-drawn style is drawn as a fixed one, and no item "
-    "is measured";
 constexpr TRule cNotFirable[] = {
     {"TCommonDialog", "*", cNoPerson},
     {"TCustomFileDialog", "*", cNoPerson},
@@ -706,15 +703,14 @@ constexpr TRule cNotFirable[] = {
     {"TDataSetProvider", "OnGetData",
      "the records a provider sends do not pass through OnGetData: only a caller of CreateDataPacket may hand "
      "them to DoOnGetData"},
-    {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
     {"TCustomForm", "OnShortCut", cNoHandlerType},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// last brought up to date: 2112 fired. The first may grow, the second shrink, not the other way
+/// last brought up to date: 2114 fired. The first may grow, the second shrink, not the other way
 /// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 99;
+constexpr size_t cNotFiringAtMost = 97;
 
 // --- The cases -----------------------------------------------------------------------------------
 

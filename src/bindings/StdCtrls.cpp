@@ -94,9 +94,8 @@ const TEntry cEntries[] = {
     Method<TCustomComboBox, +[](TCustomComboBox* C, Integer Index, const Variant& Rect, const Variant& State) {
       if (const TRect* R = RecordArg<TRect>(Rect)) C->DrawListItem(Index, *R, DrawStateOf(State));
     }>("DrawItem", "procedure(Index: Integer; Rect: IDispatch; State: TOwnerDrawState)"),
-    Method<TCustomComboBox, +[](TCustomComboBox* C, Integer Index, Integer& Height) {
-      C->OnMeasureItem(C, Index, Height);
-    }>("MeasureItem", "procedure(Index: Integer; var Height: Integer)"),
+    Method<TCustomComboBox, &TCustomComboBox::MeasureItem>("MeasureItem",
+                                                           "procedure(Index: Integer; var Height: Integer)"),
     Method<TCustomComboBox, +[](TCustomComboBox* C, Integer Value) { C->SetStyle(TComboBoxStyle(Value)); }>(
         "SetStyle", "procedure(Value: TComboBoxStyle)"),
     // TCustomEdit

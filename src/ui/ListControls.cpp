@@ -84,6 +84,54 @@ namespace {
 
 Integer FontHeight(TFont* Font) { return ScreenTextMetrics(Font->Handle()).tmHeight; }
 
+/// The most a measured item may be high (the least is one pixel).
+constexpr Integer cMaxItemHeight = 255;
+
+/// Where the items of a list lie: each at its measured height (a variable owner-drawn style), an item
+/// not measured and every item of a fixed style (no heights) at Fixed. Positions count from item Top at 0.
+struct TItemRows {
+  const std::vector<Integer>& Measured;
+  Integer Fixed;
+
+  Integer Height(Integer I) const { return I >= 0 && size_t(I) < Measured.size() ? Measured[size_t(I)] : Fixed; }
+  Integer TopOf(Integer Index, Integer Top) const {
+    if (Measured.empty()) return (Index - Top) * Fixed;
+    Integer Y = 0;
+    for (Integer I = Top; I < Index; ++I) Y += Height(I);
+    for (Integer I = Index; I < Top; ++I) Y -= Height(I);
+    return Y;
+  }
+  /// The item at Y (not above item Top); Count below the last one.
+  Integer At(Integer Y, Integer Top, Integer Count) const {
+    if (Measured.empty()) return Top + Y / std::max(Fixed, 1);
+    Integer I = Top;
+    for (; I < Count && Y >= Height(I); ++I) Y -= Height(I);
+    return I;
+  }
+  /// How many items from Top fit whole in Space: at least one.
+  Integer Fitting(Integer Top, Integer Count, Integer Space) const {
+    if (Measured.empty()) return std::max(1, Space / std::max(Fixed, 1));
+    Integer N = 0;
+    for (Integer I = Top; I < Count && (Space -= Height(I)) >= 0; ++I) ++N;
+    return std::max(N, 1);
+  }
+  /// The top item that brings item Index whole into Space with the least scrolling.
+  Integer Showing(Integer Index, Integer Top, Integer Space) const {
+    if (Measured.empty()) return ScrollToShow(Index, Top, Fitting(Top, 0, Space));
+    if (Index < Top) return Index;
+    for (Integer Y = TopOf(Index + 1, Top); Top < Index && Y > Space; ++Top) Y -= Height(Top);
+    return Top;
+  }
+};
+
+/// Asks Measure the height of item Index (Fixed to start with); the list's Count may change meanwhile.
+template <class TMeasure>
+void MeasureInto(std::vector<Integer>& Heights, Integer Index, Integer Fixed, TMeasure Measure) {
+  Integer H = Fixed;
+  Measure(Index, H);
+  if (Index >= 0 && size_t(Index) < Heights.size()) Heights[size_t(Index)] = std::clamp(H, 1, cMaxItemHeight);
+}
+
 }  // namespace
 
 // ---- TCustomListBox
@@ -137,6 +185,8 @@ void TCustomListBox::DestroyWnd() {
 void TCustomListBox::Loaded() {
   TWinControl::Loaded();
   FSelected.resize(size_t(Count()), false);
+  // The items were read before their OnMeasureItem.
+  MeasureItems();
 }
 
 void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
@@ -155,6 +205,7 @@ void TCustomListBox::SetSorted(bool Value) {
 void TCustomListBox::SetStyle(TListBoxStyle Value) {
   if (FStyle == Value) return;
   FStyle = Value;
+  MeasureItems();
   UpdateScrollBar();
   Invalidate();
 }
@@ -171,17 +222,35 @@ Integer TCustomListBox::ItemHeight() const { return FStyle == lbStandard ? FontH
 void TCustomListBox::SetItemHeight(Integer Value) {
   if (Value <= 0 || FItemHeight == Value) return;
   FItemHeight = Value;
+  MeasureItems();
   UpdateScrollBar();
   Invalidate();
 }
 
+void TCustomListBox::MeasureItemAt(Integer Index) {
+  MeasureInto(FItemHeights, Index, ItemHeight(), [this](Integer I, Integer& H) { MeasureItem(I, H); });
+}
+
+void TCustomListBox::MeasureItems() {
+  FItemHeights.assign(FStyle == lbOwnerDrawVariable ? size_t(Count()) : 0, ItemHeight());
+  for (Integer I = 0; I < Integer(FItemHeights.size()); ++I) MeasureItemAt(I);
+}
+
 Integer TCustomListBox::VisibleCount() {
   if (!FHandle) return 1;
-  return std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
+  return TItemRows{FItemHeights, ItemHeight()}.Fitting(FTopIndex, Count(), ClientRect().Height());
+}
+
+Integer TCustomListBox::MaxTopIndex() {
+  if (FItemHeights.empty()) return std::max(0, Count() - VisibleCount());
+  const TItemRows Rows{FItemHeights, ItemHeight()};
+  Integer Top = Count(), Space = ClientRect().Height();
+  while (Top > 0 && (Space -= Rows.Height(Top - 1)) >= 0) --Top;
+  return std::clamp(Top, 0, std::max(0, Count() - 1));
 }
 
 void TCustomListBox::SetTopIndex(Integer Value) {
-  Value = std::clamp(Value, 0, std::max(0, Count() - VisibleCount()));
+  Value = std::clamp(Value, 0, MaxTopIndex());
   if (Value == FTopIndex) return;
   FTopIndex = Value;
   if (FHandle) SetScrollPos(FHandle, SB_VERT, FTopIndex, true);
@@ -191,12 +260,14 @@ void TCustomListBox::SetTopIndex(Integer Value) {
 void TCustomListBox::UpdateScrollBar() {
   if (!FHandle) return;
   SetScrollBar(FHandle, SB_VERT, std::max(0, Count() - 1), VisibleCount(), FTopIndex);
-  FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Count() - VisibleCount()));
+  FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());
 }
 
 void TCustomListBox::MakeVisible(Integer Index) {
   if (Index < 0) return;
-  Integer Top = ScrollToShow(Index, FTopIndex, VisibleCount());
+  Integer Top = FItemHeights.empty()
+                    ? ScrollToShow(Index, FTopIndex, VisibleCount())
+                    : TItemRows{FItemHeights, ItemHeight()}.Showing(Index, FTopIndex, ClientRect().Height());
   if (Top != FTopIndex) SetTopIndex(Top);
 }
 
@@ -265,6 +336,10 @@ void TCustomListBox::ItemInserted(Integer Index) {
   FSelected.insert(FSelected.begin() + std::min<size_t>(size_t(Index), FSelected.size()), false);
   FItemData.insert(FItemData.begin() + std::min<size_t>(size_t(Index), FItemData.size()), 0);
   if (FItemIndex >= Index) ++FItemIndex;
+  if (FStyle == lbOwnerDrawVariable) {
+    FItemHeights.insert(FItemHeights.begin() + std::min<size_t>(size_t(Index), FItemHeights.size()), ItemHeight());
+    MeasureItemAt(Index);
+  }
   UpdateScrollBar();
   Invalidate();
 }
@@ -272,6 +347,7 @@ void TCustomListBox::ItemInserted(Integer Index) {
 void TCustomListBox::ItemDeleted(Integer Index) {
   if (size_t(Index) < FSelected.size()) FSelected.erase(FSelected.begin() + Index);
   if (size_t(Index) < FItemData.size()) FItemData.erase(FItemData.begin() + Index);
+  if (size_t(Index) < FItemHeights.size()) FItemHeights.erase(FItemHeights.begin() + Index);
   if (FItemIndex == Index) FItemIndex = -1;
   else if (FItemIndex > Index) --FItemIndex;
   UpdateScrollBar();
@@ -283,21 +359,22 @@ void TCustomListBox::ItemsReset() {
   FItemData.resize(size_t(Count()), 0);
   if (FItemIndex >= Count()) FItemIndex = -1;
   if (FItemIndex >= 0 && !FMultiSelect) FSelected[size_t(FItemIndex)] = true;
+  MeasureItems();
   UpdateScrollBar();
   Invalidate();
 }
 
 Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
   if (!ClientRect().Contains(Pos) && Existing) return -1;
-  Integer I = FTopIndex + Pos.Y / std::max(ItemHeight(), 1);
+  Integer I = TItemRows{FItemHeights, ItemHeight()}.At(Pos.Y, FTopIndex, Count());
   if (I < Count() && Pos.Y >= 0) return I;
   return Existing ? -1 : Count();
 }
 
 TRect TCustomListBox::ItemRect(Integer Index) {
-  Integer H = ItemHeight();
-  TRect C = ClientRect();
-  return {0, (Index - FTopIndex) * H, C.Right, (Index - FTopIndex + 1) * H};
+  const TItemRows Rows{FItemHeights, ItemHeight()};
+  const Integer Top = Rows.TopOf(Index, FTopIndex);
+  return {0, Top, ClientRect().Right, Top + Rows.Height(Index)};
 }
 
 void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
@@ -317,7 +394,7 @@ void TCustomListBox::PaintItems(HDC DC) {
   TCanvasPaintScope Scope(FCanvas.get(), DC);
   TRect C = ClientRect();
   Integer H = ItemHeight();
-  for (Integer I = FTopIndex; I < Count() && (I - FTopIndex) * H < C.Bottom; ++I) {
+  for (Integer I = FTopIndex; I < Count() && ItemRect(I).Top < C.Bottom; ++I) {
     TOwnerDrawState State;
     bool Sel = Selected(I);
     if (Sel) State.Include(odSelected);
@@ -335,7 +412,7 @@ void TCustomListBox::PaintItems(HDC DC) {
     DrawItem(I, R, State);
     if (State.Contains(odFocused)) DrawFocusRect(DC, R);
   }
-  Integer Used = (Count() - FTopIndex) * H;
+  Integer Used = ItemRect(Count()).Top;
   if (Used < C.Bottom) {
     FCanvas->Brush()->SetColor(FColor);
     FCanvas->FillRect({0, std::max(Used, 0), C.Right, C.Bottom});
@@ -740,29 +817,38 @@ void TCustomComboBox::DropDown() { OnDropDown(this); }
 void TCustomComboBox::CloseUp() { OnCloseUp(this); }
 
 TRect TCustomComboBox::DropDownItemRect(Integer Index) {
-  Integer H = ItemHeight();
-  return {0, (Index - FDropTop) * H, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth, (Index - FDropTop + 1) * H};
+  const TItemRows Rows{FDropHeights, ItemHeight()};
+  const Integer Top = Rows.TopOf(Index, FDropTop);
+  return {0, Top, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth, Top + Rows.Height(Index)};
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
   if (Value == DroppedDown()) return;
   if (Value) {
     DropDown();
+    // A variable style measures the items the list shows (as they are now, after OnDropDown).
+    FDropHeights.assign(FStyle == csOwnerDrawVariable ? size_t(FItems->Count()) : 0, ItemHeight());
+    for (Integer I = 0; I < Integer(FDropHeights.size()); ++I)
+      MeasureInto(FDropHeights, I, ItemHeight(), [this](Integer J, Integer& H) { MeasureItem(J, H); });
+    if (FDropDown) return;  // a handler dropped the list down meanwhile
+    const TItemRows ItemRows{FDropHeights, ItemHeight()};
     Integer Rows = std::clamp(FItems->Count(), 1, std::max(FDropDownCount, 1));
     TPoint P = ClientToScreen({0, 0});
     TRect W;
     GetWindowRect(Handle(), &W);
-    TRect R = Bounds(W.Left, W.Bottom, W.Width(), Rows * ItemHeight() + 2);
+    TRect R = Bounds(W.Left, W.Bottom, W.Width(), ItemRows.TopOf(Rows, 0) + 2);
     if (Screen && R.Bottom > Screen->DesktopRect().Bottom) R.Offset(0, W.Top - R.Bottom);
     (void)P;
     FHotItem = FItemIndex;
     FDropTop = std::clamp(FItemIndex - Rows + 1, 0, std::max(0, FItems->Count() - Rows));
     if (FItemIndex >= 0 && FItemIndex < FDropTop) FDropTop = FItemIndex;
+    if (!FDropHeights.empty()) FDropTop = ItemRows.Showing(std::max(FItemIndex, 0), 0, R.Height() - 2);
     FDropDown = new TComboDropDown(this, R);
     SetCapture(FHandle);
   } else {
     // Closed before its window goes: the focus that leaves with it closes nothing twice.
     delete std::exchange(FDropDown, nullptr);
+    FDropHeights.clear();
     if (FHandle && GetCapture() == FHandle) ReleaseCapture();
     CloseUp();
   }
@@ -899,7 +985,7 @@ void TCustomComboBox::WndProc(TMessage& Message) {
     TPoint P = ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
     TRect L = FDropDown->Bounds();
     bool InList = L.Contains(P);
-    Integer Item = InList ? FDropTop + (P.Y - L.Top - 1) / std::max(ItemHeight(), 1) : -1;
+    Integer Item = InList ? TItemRows{FDropHeights, ItemHeight()}.At(P.Y - L.Top - 1, FDropTop, FItems->Count()) : -1;
     if (Item >= FItems->Count()) Item = -1;
     switch (Message.Msg) {
       case WM_MOUSEMOVE:
@@ -943,9 +1029,7 @@ void TCustomComboBox::WMKeyDown(TMessage& Message) {
         Integer I = std::clamp((FHotItem < 0 ? (Key == VK_DOWN ? -1 : 0) : FHotItem) + (Key == VK_DOWN ? 1 : -1), 0,
                                FItems->Count() - 1);
         FHotItem = I;
-        Integer Rows = std::max(1, (FDropDown->Bounds().Height() - 2) / std::max(ItemHeight(), 1));
-        if (I < FDropTop) FDropTop = I;
-        if (I >= FDropTop + Rows) FDropTop = I - Rows + 1;
+        FDropTop = TItemRows{FDropHeights, ItemHeight()}.Showing(I, FDropTop, FDropDown->Bounds().Height() - 2);
         InvalidateRect(FDropDown->Wnd(), nullptr, false);
         return;
       }

@@ -544,7 +544,12 @@ protected:
   void PaintItems(HDC DC);
   void UpdateScrollBar();
   Integer VisibleCount();
+  /// The greatest TopIndex: the one that shows the last item at the bottom.
+  Integer MaxTopIndex();
   void MakeVisible(Integer Index);
+  /// Asks MeasureItem the heights of all items (lbOwnerDrawVariable), or forgets them.
+  void MeasureItems();
+  void MeasureItemAt(Integer Index);
   /// Moves the current item (selecting it, or extending a selection with Shift).
   void MoveTo(Integer Index, TShiftState Shift, bool FromMouse);
   void ItemInserted(Integer Index);
@@ -568,6 +573,7 @@ protected:
   std::unique_ptr<TControlStrings> FItems;
   std::vector<bool> FSelected;
   std::vector<NativeInt> FItemData;
+  std::vector<Integer> FItemHeights;  // each item's as measured; empty unless lbOwnerDrawVariable
   std::unique_ptr<TControlCanvas> FCanvas;
   Integer FItemIndex = -1;
   Integer FAnchor = -1;
@@ -679,6 +685,8 @@ public:
   virtual void CloseUp();
   /// Draws an item of the list when DrawsListItems: OnDrawItem by default.
   virtual void DrawListItem(Integer Index, TRect Rect, TOwnerDrawState State);
+  /// The height of an item of the list (csOwnerDrawVariable): OnMeasureItem may change it.
+  virtual void MeasureItem(Integer Index, Integer& Height) { OnMeasureItem(this, Index, Height); }
 
 protected:
   friend class TComboDropDown;
@@ -717,6 +725,7 @@ private:
   std::unique_ptr<TTextBuffer> FBuffer;
   std::unique_ptr<TControlCanvas> FCanvas;
   TComboDropDown* FDropDown = nullptr;
+  std::vector<Integer> FDropHeights;  // the items' heights while the list is down (csOwnerDrawVariable)
   Integer FHotItem = -1;
   Integer FDropTop = 0;
   Integer FItemIndex = -1;

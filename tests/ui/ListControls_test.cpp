@@ -1,5 +1,6 @@
 // List boxes, check list boxes, combo boxes and list views through what every list control
 // shares: the current item, adding, copying, moving and deleting items, selecting all or none.
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -333,6 +334,93 @@ TEST_F(ListControls, TheScrollBarsThumbDragsThroughAListOfFiftyThousandRows) {
     EXPECT_GE(List->TopIndex(), C.FromTop) << C.Name;
     EXPECT_LE(List->TopIndex(), C.ToTop) << C.Name;
   }
+}
+
+// A variable owner-drawn style asks each item's height as it comes, then draws, scrolls and hit-tests
+// the items at those heights; a fixed style asks nothing. Item I is 10 + 5 * I high.
+TEST_F(ListControls, AVariableStyleLaysItemsOutAtTheirMeasuredHeights) {
+  std::vector<Integer> Measured;
+  const TMeasureItemEvent Measure([&](TWinControl*, Integer Index, Integer& Height) {
+    Measured.push_back(Index);
+    Height = 10 + 5 * Index;
+  });
+  std::vector<std::pair<Integer, TRect>> Drawn;
+  const TDrawItemEvent Draw([&](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+    Drawn.push_back({Index, Rect});
+  });
+  struct TCase {
+    TListBoxStyle Style;
+    std::vector<Integer> Tops;  // of items 0 to 3
+    Integer ItemAt12, ItemAt30, TopFor5;
+  };
+  const TCase Cases[] = {
+      {lbOwnerDrawVariable, {0, 10, 25, 45}, 1, 2, 3},
+      {lbOwnerDrawFixed, {0, 16, 32, 48}, 0, 1, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Style == lbOwnerDrawFixed ? "fixed" : "variable");
+    auto* List = Put<TListBox>();
+    List->OnMeasureItem = Measure;
+    List->OnDrawItem = Draw;
+    List->SetStyle(Case.Style);
+    Measured.clear();
+    for (const char* S : {"a", "b", "c", "d"}) List->Items()->Add(S);
+    EXPECT_EQ(Measured, Case.Style == lbOwnerDrawFixed ? std::vector<Integer>{} : std::vector<Integer>({0, 1, 2, 3}));
+    F->Show();
+    Drawn.clear();
+    List->Repaint();
+    Pump();
+    for (Integer I = 0; I < 4; ++I) {
+      const TRect R = List->ItemRect(I);
+      EXPECT_EQ(R.Top, Case.Tops[size_t(I)]) << I;
+      EXPECT_EQ(R.Height(), Case.Style == lbOwnerDrawFixed ? 16 : 10 + 5 * I) << I;
+      const auto It = std::find_if(Drawn.begin(), Drawn.end(), [&](const auto& D) { return D.first == I; });
+      ASSERT_NE(It, Drawn.end()) << I;
+      EXPECT_EQ(It->second, R) << "item " << I << " is drawn where ItemRect says";
+    }
+    EXPECT_EQ(List->ItemAtPos({5, 12}, true), Case.ItemAt12);
+    EXPECT_EQ(List->ItemAtPos({5, 30}, true), Case.ItemAt30);
+    // Two more items (30 and 35 high): choosing the last one scrolls until it shows whole.
+    List->Items()->Add("e");
+    List->Items()->Add("f");
+    ASSERT_GE(List->ClientHeight(), 90);
+    ASSERT_LT(List->ClientHeight(), 110);
+    List->SetItemIndex(5);
+    EXPECT_EQ(List->TopIndex(), Case.TopFor5);
+    EXPECT_EQ(List->ItemAtPos({5, List->ItemRect(5).Top}, true), 5);
+    delete List;
+  }
+}
+
+// A combo box of a variable owner-drawn style measures the items of its list as it drops down; the
+// list is drawn and picked from at those heights.
+TEST_F(ListControls, AVariableComboBoxListTakesItsItemsMeasuredHeights) {
+  auto* C = Put<TComboBox>();
+  C->SetStyle(csOwnerDrawVariable);
+  for (const char* S : {"a", "b", "c"}) C->Items()->Add(S);
+  std::vector<Integer> Measured;
+  C->OnMeasureItem = [&](TWinControl*, Integer Index, Integer& Height) {
+    Measured.push_back(Index);
+    Height = 10 + 5 * Index;
+  };
+  std::vector<TRect> Drawn(3);
+  C->OnDrawItem = [&](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) { Drawn.at(size_t(Index)) = Rect; };
+  F->Show();
+  Pump();
+  C->SetDroppedDown(true);
+  Pump();
+  EXPECT_EQ(Measured, std::vector<Integer>({0, 1, 2}));
+  for (Integer I = 0; I < 3; ++I) {
+    EXPECT_EQ(Drawn[size_t(I)].Top, std::vector<Integer>({0, 10, 25})[size_t(I)]) << I;
+    EXPECT_EQ(Drawn[size_t(I)].Height(), 10 + 5 * I) << I;
+  }
+  // A release 20 pixels into the list (past the first item, 10 high) picks the second.
+  TRect W;
+  GetWindowRect(C->Handle(), &W);
+  const TPoint At = C->ScreenToClient({W.Left + 20, W.Bottom + 1 + 20});
+  C->Perform(WM_LBUTTONUP, 0, PointToLParam(At));
+  EXPECT_FALSE(C->DroppedDown());
+  EXPECT_EQ(C->ItemIndex(), 1);
 }
 
 }  // namespace

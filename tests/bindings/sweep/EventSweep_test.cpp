@@ -661,13 +661,9 @@ constexpr TRule cSpoil[] = {
     {"TControl", "*", "QObj.Parent := nil"},
 };
 
-/// Events that do not fire here, and why: first those that cannot fire in a run without a display,
-/// a person or another program, then those that the library does not raise or a script cannot answer
-/// (faults, each a task).
+/// Events that do not fire here, and why: those that cannot fire in a run without a display, a
+/// person or another program, and those whose cause cannot arise here.
 constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
-constexpr const char* cNotMeasured =
-    "the list lays every item out at ItemHeight: a variable owner-drawn style is drawn as a fixed one, and no item "
-    "is measured";
 constexpr TRule cNotFirable[] = {
     {"TCommonDialog", "*", cNoPerson},
     {"TCustomFileDialog", "*", cNoPerson},
@@ -694,15 +690,13 @@ constexpr TRule cNotFirable[] = {
     {"TCustomClientDataSet", "OnDeleteError",
      "only doDisableDeletes in Options makes a client dataset's delete fail, and scripts cannot set Options (it is "
      "not published)"},
-    // Not raised by the library, or not answerable by a script.
-    {"TCustomComboBox TCustomListBox", "OnMeasureItem", cNotMeasured},
 };
 
 /// How many events the registries listed, and how many of them did not fire, when the sweep was
-/// last brought up to date: 2118 fired. The first may grow, the second shrink, not the other way
+/// last brought up to date: 2120 fired. The first may grow, the second shrink, not the other way
 /// round.
 constexpr size_t cEventsAtLeast = 2211;
-constexpr size_t cNotFiringAtMost = 93;
+constexpr size_t cNotFiringAtMost = 91;
 
 // --- The cases -----------------------------------------------------------------------------------
 

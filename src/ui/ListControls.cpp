@@ -1,6 +1,7 @@
 // List boxes and combo boxes: items, selection by mouse and keys, scrolling, owner drawing, and
 // the combo box's edit and drop-down list.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -94,12 +95,22 @@ struct TItemRows {
   Integer Fixed;
 
   Integer Height(Integer I) const { return I >= 0 && size_t(I) < Measured.size() ? Measured[size_t(I)] : Fixed; }
-  Integer TopOf(Integer Index, Integer Top) const {
-    if (Measured.empty()) return (Index - Top) * Fixed;
-    Integer Y = 0;
-    for (Integer I = Top; I < Index; ++I) Y += Height(I);
-    for (Integer I = Index; I < Top; ++I) Y -= Height(I);
-    return Y;
+  /// The top of item Index, summed wide: an index far outside the list lies far off.
+  Int64 TopOf(Integer Index, Integer Top) const {
+    const Integer From = std::min(Index, Top), To = std::max(Index, Top);
+    Int64 Y = (Int64(To) - From) * Fixed;
+    // The measured items between them take their own heights.
+    const Int64 Last = std::min<Int64>(To, Int64(Measured.size()));
+    for (Int64 I = std::max(From, 0); I < Last; ++I) Y += Measured[size_t(I)] - Fixed;
+    return Index >= Top ? Y : -Y;
+  }
+  /// The rectangle of item Index, Width wide, held to the Integer range.
+  TRect Rect(Integer Index, Integer Top, Integer Width) const {
+    const Int64 Y = TopOf(Index, Top);
+    return {0, Held(Y), Width, Held(Y + Height(Index))};
+  }
+  static Integer Held(Int64 V) {
+    return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
   }
   /// The item at Y (not above item Top); Count below the last one.
   Integer At(Integer Y, Integer Top, Integer Count) const {
@@ -119,7 +130,7 @@ struct TItemRows {
   Integer Showing(Integer Index, Integer Top, Integer Space) const {
     if (Measured.empty()) return ScrollToShow(Index, Top, Fitting(Top, 0, Space));
     if (Index < Top) return Index;
-    for (Integer Y = TopOf(Index + 1, Top); Top < Index && Y > Space; ++Top) Y -= Height(Top);
+    for (Int64 Y = TopOf(Index, Top) + Height(Index); Top < Index && Y > Space; ++Top) Y -= Height(Top);
     return Top;
   }
 };
@@ -372,9 +383,7 @@ Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
 }
 
 TRect TCustomListBox::ItemRect(Integer Index) {
-  const TItemRows Rows{FItemHeights, ItemHeight()};
-  const Integer Top = Rows.TopOf(Index, FTopIndex);
-  return {0, Top, ClientRect().Right, Top + Rows.Height(Index)};
+  return TItemRows{FItemHeights, ItemHeight()}.Rect(Index, FTopIndex, ClientRect().Right);
 }
 
 void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
@@ -817,9 +826,7 @@ void TCustomComboBox::DropDown() { OnDropDown(this); }
 void TCustomComboBox::CloseUp() { OnCloseUp(this); }
 
 TRect TCustomComboBox::DropDownItemRect(Integer Index) {
-  const TItemRows Rows{FDropHeights, ItemHeight()};
-  const Integer Top = Rows.TopOf(Index, FDropTop);
-  return {0, Top, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth, Top + Rows.Height(Index)};
+  return TItemRows{FDropHeights, ItemHeight()}.Rect(Index, FDropTop, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth);
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
@@ -836,7 +843,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     TPoint P = ClientToScreen({0, 0});
     TRect W;
     GetWindowRect(Handle(), &W);
-    TRect R = Bounds(W.Left, W.Bottom, W.Width(), ItemRows.TopOf(Rows, 0) + 2);
+    TRect R = Bounds(W.Left, W.Bottom, W.Width(), ItemRows.Rect(Rows - 1, 0, 0).Bottom + 2);
     if (Screen && R.Bottom > Screen->DesktopRect().Bottom) R.Offset(0, W.Top - R.Bottom);
     (void)P;
     FHotItem = FItemIndex;

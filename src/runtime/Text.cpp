@@ -58,12 +58,21 @@ AnsiString RemoveStartSlash(std::string_view S) {
 
 AnsiString CharStr(AnsiChar Ch, Integer N) { return N > 0 ? AnsiString(size_t(N), Ch) : AnsiString(); }
 
-AnsiString PadRightCh(std::string_view S, AnsiChar Ch, Integer N) {
-  return AnsiString(S) + CharStr(Ch, N - Integer(S.size()));
+namespace {
+/// S placed Before characters Ch from the left in a string of N characters (at least S), made in
+/// one allocation: a pad to a length near the Integer range must not copy gigabytes twice.
+AnsiString PlacedIn(std::string_view S, AnsiChar Ch, Integer N, size_t Before) {
+  if (N <= Integer(S.size())) return AnsiString(S);
+  AnsiString R(size_t(N), Ch);
+  R.replace(Before, S.size(), S);
+  return R;
 }
+}  // namespace
+
+AnsiString PadRightCh(std::string_view S, AnsiChar Ch, Integer N) { return PlacedIn(S, Ch, N, 0); }
 
 AnsiString PadLeftCh(std::string_view S, AnsiChar Ch, Integer N) {
-  return CharStr(Ch, N - Integer(S.size())) + AnsiString(S);
+  return PlacedIn(S, Ch, N, N > Integer(S.size()) ? size_t(N) - S.size() : 0);
 }
 
 AnsiString PadRight(std::string_view S, Integer N) { return PadRightCh(S, ' ', N); }
@@ -73,8 +82,7 @@ AnsiString RightJust(std::string_view S, Integer N) { return PadLeftCh(S, ' ', N
 
 AnsiString CenterCh(std::string_view S, AnsiChar Ch, Integer N) {
   const Integer D = N - Integer(S.size());
-  if (D <= 0) return AnsiString(S);
-  return CharStr(Ch, D / 2) + AnsiString(S) + CharStr(Ch, D - D / 2);
+  return PlacedIn(S, Ch, N, D > 0 ? size_t(D / 2) : 0);
 }
 
 AnsiString Center(std::string_view S, Integer N) { return CenterCh(S, ' ', N); }

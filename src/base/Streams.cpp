@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -55,10 +56,18 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
   }
   Int64 Result = Count;
   std::vector<Byte> Buffer(size_t(std::min(Count, MaxBufSize)));
+  // A stream copied into itself reads the Count bytes from its position and writes them after
+  // them: each side keeps its own place, so no chunk is read after it was written over.
+  const bool Itself = Source == this;
+  Int64 ReadAt = Itself ? Position() : 0, WriteAt = ReadAt + Count;
   while (Count > 0) {
     Integer N = Integer(std::min<Int64>(Count, Int64(Buffer.size())));
+    if (Itself) SetPosition(ReadAt);
     Source->ReadBuffer(Buffer.data(), N);
+    if (Itself) SetPosition(WriteAt);
     WriteBuffer(Buffer.data(), N);
+    ReadAt += N;
+    WriteAt += N;
     Count -= N;
   }
   return Result;
@@ -148,6 +157,17 @@ TFileStream::~TFileStream() { FileClose(FHandle); }  // also gives up the share 
 
 namespace {
 
+/// Refuses a size no stream can have before anything is allocated for it.
+void CheckStreamSize(Int64 NewSize) {
+  if (NewSize < 0) throw EStreamError("Stream size out of range");
+}
+
+/// Where Buffer lies in the Count bytes at Memory (a stream handed its own bytes), else -1.
+Int64 OffsetWithin(const void* Buffer, const void* Memory, Int64 Count) {
+  const auto P = reinterpret_cast<uintptr_t>(Buffer), M = reinterpret_cast<uintptr_t>(Memory);
+  return Memory && P >= M && P - M < uint64_t(Count) ? Int64(P - M) : -1;
+}
+
 /// Base moved by Offset, held at the ends of Int64's range instead of wrapping around.
 Int64 MovedPosition(Int64 Base, Int64 Offset) {
   Int64 Result;
@@ -166,7 +186,8 @@ Integer TCustomMemoryStream::Read(void* Buffer, Integer Count) {
   if (FPosition < 0 || Count < 0) return 0;
   Int64 N = std::min<Int64>(FSize - FPosition, Count);
   if (N <= 0) return 0;
-  std::memcpy(Buffer, static_cast<Byte*>(FMemory) + FPosition, size_t(N));
+  // The buffer may be the stream's own memory (a stream loaded from itself).
+  std::memmove(Buffer, static_cast<Byte*>(FMemory) + FPosition, size_t(N));
   FPosition += N;
   return Integer(N);
 }
@@ -209,6 +230,7 @@ void TMemoryStream::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
+  CheckStreamSize(NewCapacity);
   Int64 OldSize = Size();
   void* P = Realloc(NewCapacity);
   FCapacity = NewCapacity;
@@ -245,13 +267,16 @@ Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
   if (FPosition < 0 || Count < 0 || __builtin_add_overflow(FPosition, Int64(Count), &Pos) || Pos == 0) return 0;
   Int64 OldSize = Size();
   if (Pos > OldSize) {
+    // The stream's own bytes (a stream saved into itself) are found again where growing moved them.
+    const Int64 Own = OffsetWithin(Buffer, Memory(), FCapacity);
     // Grown by half at least, so a long run of writes copies the memory a few times only.
     if (Pos > FCapacity) SetCapacity(std::max(Pos, FCapacity + FCapacity / 2));
+    if (Own >= 0) Buffer = static_cast<const Byte*>(Memory()) + Own;
     // A write beyond the end leaves no stale bytes in the gap.
     if (FPosition > OldSize) std::memset(static_cast<Byte*>(Memory()) + OldSize, 0, size_t(FPosition - OldSize));
     SetPointer(Memory(), Pos);
   }
-  std::memcpy(static_cast<Byte*>(Memory()) + FPosition, Buffer, size_t(Count));
+  std::memmove(static_cast<Byte*>(Memory()) + FPosition, Buffer, size_t(Count));
   FPosition = Pos;
   return Count;
 }
@@ -270,8 +295,13 @@ Integer TStringStream::Read(void* Buffer, Integer Count) {
 Integer TStringStream::Write(const void* Buffer, Integer Count) {
   if (Count <= 0) return 0;
   size_t End = size_t(FPosition) + size_t(Count);
-  if (End > FDataString.size()) FDataString.resize(End);
-  std::memcpy(FDataString.data() + FPosition, Buffer, size_t(Count));
+  if (End > FDataString.size()) {
+    // The stream's own text is found again where growing moved it.
+    const Int64 Own = OffsetWithin(Buffer, FDataString.data(), Int64(FDataString.size()));
+    FDataString.resize(End);
+    if (Own >= 0) Buffer = FDataString.data() + Own;
+  }
+  std::memmove(FDataString.data() + FPosition, Buffer, size_t(Count));
   FPosition = Int64(End);
   return Count;
 }
@@ -287,6 +317,7 @@ Int64 TStringStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 }
 
 void TStringStream::SetSize(Int64 NewSize) {
+  CheckStreamSize(NewSize);
   FDataString.resize(size_t(NewSize));
   if (FPosition > NewSize) FPosition = NewSize;
 }

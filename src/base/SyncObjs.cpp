@@ -1,6 +1,8 @@
 #include "base/SyncObjs.h"
 
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "base/Clock.h"
 #include "base/NamedObjects.h"
@@ -48,9 +50,31 @@ void TEvent::ResetEvent() {
 // ---- TMultiReadExclusiveWriteSynchronizer -----------------------------------------------------
 
 // FReaders counts the threads that hold the read side and are not the writer; each thread's own
-// depth per synchroniser lives in a thread-local table whose entries go when they reach zero.
+// depth per synchroniser lives in a thread-local table whose entries go when they reach zero. The
+// table is keyed by the synchroniser's serial, never by its address: a synchroniser freed while a
+// thread still reads leaves nothing to a new one made in its memory.
 namespace {
-thread_local std::unordered_map<const void*, int> ReadDepths;
+using TReadDepths = std::unordered_map<uint64_t, int>;
+/// The thread's table, made at its first read; a plain pointer, so that a synchroniser that goes
+/// after the thread's own objects (a static one at the program's end) finds none.
+thread_local TReadDepths* ReadDepths = nullptr;
+std::atomic<uint64_t> NextSerial{1};
+
+TReadDepths& ThreadReadDepths() {
+  struct TOwner {
+    ~TOwner() { delete std::exchange(ReadDepths, nullptr); }
+  };
+  thread_local TOwner Owner;
+  if (!ReadDepths) ReadDepths = new TReadDepths;
+  return *ReadDepths;
+}
+
+/// The thread's read depth of the synchroniser Serial: 0 when it holds no read.
+int HeldDepth(uint64_t Serial) {
+  if (!ReadDepths) return 0;
+  auto It = ReadDepths->find(Serial);
+  return It == ReadDepths->end() ? 0 : It->second;
+}
 }  // namespace
 
 void TSimpleRWSync::Enter() {
@@ -65,9 +89,16 @@ void TSimpleRWSync::Leave() {
   FLock.unlock();
 }
 
-TMultiReadExclusiveWriteSynchronizer::~TMultiReadExclusiveWriteSynchronizer() = default;
+TMultiReadExclusiveWriteSynchronizer::TMultiReadExclusiveWriteSynchronizer()
+    : FSerial(NextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
-int& TMultiReadExclusiveWriteSynchronizer::ReadDepth() { return ReadDepths[this]; }
+// Another thread's entry of a synchroniser freed while it read stays in that thread's table, under
+// a serial no synchroniser has any more.
+TMultiReadExclusiveWriteSynchronizer::~TMultiReadExclusiveWriteSynchronizer() {
+  if (ReadDepths) ReadDepths->erase(FSerial);
+}
+
+int& TMultiReadExclusiveWriteSynchronizer::ReadDepth() { return ThreadReadDepths()[FSerial]; }
 
 void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
   int& Depth = ReadDepth();
@@ -83,11 +114,12 @@ void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
 }
 
 void TMultiReadExclusiveWriteSynchronizer::EndRead() {
-  auto It = ReadDepths.find(this);
-  if (It == ReadDepths.end()) return;
+  if (!ReadDepths) return;
+  auto It = ReadDepths->find(FSerial);
+  if (It == ReadDepths->end()) return;
   std::lock_guard<std::mutex> G(FMutex);
   if (--It->second == 0) {
-    ReadDepths.erase(It);
+    ReadDepths->erase(It);
     if (FWriter != std::this_thread::get_id()) --FReaders;
     FCond.notify_all();
   }
@@ -95,7 +127,7 @@ void TMultiReadExclusiveWriteSynchronizer::EndRead() {
 
 bool TMultiReadExclusiveWriteSynchronizer::BeginWrite() {
   const auto Me = std::this_thread::get_id();
-  int Depth = ReadDepths.contains(this) ? ReadDepths[this] : 0;
+  const int Depth = HeldDepth(FSerial);
   std::unique_lock<std::mutex> Lock(FMutex);
   if (FWriter == Me) {
     ++FWriteDepth;
@@ -116,8 +148,7 @@ void TMultiReadExclusiveWriteSynchronizer::EndWrite() {
   if (FWriter != std::this_thread::get_id()) return;
   if (--FWriteDepth > 0) return;
   FWriter = std::thread::id();
-  auto It = ReadDepths.find(this);
-  if (It != ReadDepths.end() && It->second > 0) ++FReaders;  // back to the read side it held
+  if (HeldDepth(FSerial) > 0) ++FReaders;  // back to the read side it held
   FCond.notify_all();
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -95,7 +96,7 @@ private:
 class TMultiReadExclusiveWriteSynchronizer : public TObject {
   QW_CLASS(TMultiReadExclusiveWriteSynchronizer, TObject)
 public:
-  TMultiReadExclusiveWriteSynchronizer() = default;
+  TMultiReadExclusiveWriteSynchronizer();
   ~TMultiReadExclusiveWriteSynchronizer() override;
 
   void BeginRead();
@@ -108,6 +109,8 @@ public:
 private:
   int& ReadDepth();
 
+  /// Names the synchroniser in the threads' tables of read depths; no other one has it.
+  const uint64_t FSerial;
   std::mutex FMutex;
   std::condition_variable FCond;
   int FReaders = 0;  // threads holding the read side

@@ -92,6 +92,57 @@ TEST(Stream, BufferErrorsAndCopies) {
   EXPECT_THROW(Copy.CopyFrom(&S, 1), EReadError);  // the source is at its end
 }
 
+// A stream written into itself: what is written is the stream as it was before the write, even
+// when the write grows (and moves) the memory it reads from.
+TEST(Stream, AStreamWrittenIntoItselfCopiesWhatItHeldBefore) {
+  std::string Text(300000, '\0');
+  for (size_t I = 0; I < Text.size(); ++I) Text[I] = char('a' + I % 26);
+  TMemoryStream M;
+  auto Refill = [&] {
+    M.Clear();
+    M.WriteBuffer(Text.data(), Integer(Text.size()));
+  };
+  Refill();
+  M.SaveToStream(&M);  // at its end: the stream doubles
+  EXPECT_EQ(Contents(M), Text + Text);
+  EXPECT_EQ(M.Position(), Int64(2 * Text.size()));
+  Refill();
+  M.SetPosition(5);  // over itself, overlapping
+  M.SaveToStream(&M);
+  EXPECT_EQ(Contents(M), Text.substr(0, 5) + Text);
+  // CopyFrom(Self) copies the bytes from where the stream was, past the chunk a copy takes at
+  // once, and writes them after them.
+  Refill();
+  EXPECT_EQ(M.CopyFrom(&M, 0), Int64(Text.size()));
+  EXPECT_EQ(Contents(M), Text + Text);
+  Refill();
+  M.SetPosition(100000);
+  EXPECT_EQ(M.CopyFrom(&M, 150000), 150000);
+  EXPECT_EQ(Contents(M), Text.substr(0, 250000) + Text.substr(100000, 150000));
+  EXPECT_EQ(M.Position(), 400000);
+  // Loaded from itself, a stream keeps what it holds.
+  M.LoadFromStream(&M);
+  EXPECT_EQ(Contents(M), Text.substr(0, 250000) + Text.substr(100000, 150000));
+  TStringStream S(Text);
+  S.Seek(0, soEnd);
+  EXPECT_EQ(S.CopyFrom(&S, 0), Int64(Text.size()));
+  EXPECT_EQ(S.DataString(), Text + Text);
+  S.WriteString(std::string_view(S.DataString()).substr(0, 10));  // its own text, as it grows
+  EXPECT_EQ(S.DataString(), Text + Text + Text.substr(0, 10));
+}
+
+TEST(Stream, ANegativeSizeIsRefusedBeforeAnythingIsAllocated) {
+  TMemoryStream M;
+  M.WriteBuffer("abc", 3);
+  TStringStream S("abc");
+  for (TStream* Stream : {static_cast<TStream*>(&M), static_cast<TStream*>(&S)}) {
+    EXPECT_EQ(MessageOf<EStreamError>([&] { Stream->SetSize(-1); }), "Stream size out of range");
+    EXPECT_EQ(Stream->Size(), 3);
+  }
+  EXPECT_THROW(M.SetCapacity(-1), EStreamError);
+  EXPECT_EQ(Contents(M), "abc");
+}
+
 TEST(StringStream, WritesInPlaceWithoutLosingTheRest) {
   TStringStream S("Hello world");
   S.SetPosition(6);

@@ -264,6 +264,32 @@ TEST(Threads, SynchronizerIsReentrantAndCountsRevisions) {
   EXPECT_EQ(Sync.RevisionLevel(), Rev0 + 2);
 }
 
+// A synchronizer freed while its thread reads: what the thread kept of it goes with it, and a new
+// one made in the same memory starts free.
+TEST(Threads, ASynchronizerFreedWhileHeldLeavesNothingToItsSuccessor) {
+  using TSync = TMultiReadExclusiveWriteSynchronizer;
+  alignas(TSync) static unsigned char Storage[sizeof(TSync)];
+  TSimpleEvent Done;
+  bool Written = false;
+  std::thread Worker([&] {
+    auto* Sync = ::new (Storage) TSync;
+    Sync->BeginRead();
+    Sync->BeginRead();
+    Sync->~TSync();
+    auto* Next = ::new (Storage) TSync;
+    Written = Next->BeginWrite();  // waited for ever for this thread's own read of the old one
+    Next->EndWrite();
+    Next->~TSync();
+    Done.SetEvent();
+  });
+  if (Done.WaitFor(10000) != wrSignaled) {
+    Worker.detach();
+    FAIL() << "the new synchronizer waits for a reader of the old one";
+  }
+  Worker.join();
+  EXPECT_TRUE(Written);
+}
+
 TEST(Threads, SimpleLockIgnoresAnEndItDidNotBegin) {
   TSimpleRWSync Sync;
   Sync.EndRead();  // nothing held: no unlock of a lock nobody holds

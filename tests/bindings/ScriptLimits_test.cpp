@@ -23,6 +23,38 @@ constexpr TLimitCase cCases[] = {
      "WriteLn(M.Write('xy', 2), ' ', M.Size);\n"
      "try M.WriteBuffer('xy', 2) except WriteLn(ExceptionMessage) end;\n",
      "0 0\nStream write error\n"},
+    {"memory and string streams written into and loaded from themselves, and a negative size",
+     "M := TMemoryStream.Create;\n"
+     "M.Write('abc', 3);\n"
+     "M.Size := 300000;\n"
+     "M.Position := M.Size;\n"
+     "M.SaveToStream(M);\n"
+     "X := '';\n"
+     "M.Position := 300000; M.Read(X, 3);\n"
+     "WriteLn(M.Size, ' ', M.Position, ' ', X);\n"
+     "M.CopyFrom(M, 0);\n"
+     "M.LoadFromStream(M);\n"
+     "M.Position := 900000; M.Read(X, 3);\n"
+     "WriteLn(M.Size, ' ', X);\n"
+     "try M.SetSize(-1) except WriteLn(ExceptionMessage) end;\n"
+     "try M.Size := -1 except WriteLn(ExceptionMessage) end;\n"
+     "WriteLn(M.Size);\n"
+     "T := TStringStream.Create('abc');\n"
+     "T.CopyFrom(T, 0);\n"
+     "try T.Size := -1 except WriteLn(ExceptionMessage) end;\n"
+     "WriteLn(T.DataString);\n"
+     "M.Free; T.Free;\n",
+     "600000 300003 abc\n1200000 abc\nStream size out of range\nStream size out of range\n1200000\n"
+     "Stream size out of range\nabcabc\n"},
+    {"a synchronizer freed while it is read, and a new one",
+     "S := TMultiReadExclusiveWriteSynchronizer.Create;\n"
+     "S.BeginRead;\n"
+     "S.Free;\n"
+     "S := TMultiReadExclusiveWriteSynchronizer.Create;\n"
+     "WriteLn(S.BeginWrite);\n"
+     "S.EndWrite;\n"
+     "S.Free;\n",
+     "True\n"},
     {"a file stream at a position the file cannot have",
      "F := TFileStream.Create('data.bin', fmCreate);\n"
      "F.Write('abc', 3);\n"
@@ -111,7 +143,7 @@ TEST(ScriptLimits, ScriptsAtTheEdgesOfStreamsNamesNumbersAndDefinitionsEndWithTh
     test::TTempFolder Folder;
     int ExitCode = 0;
     const std::string Out = test::RunHostScript(
-        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G;\nbegin\n") + C.Body + "end.\n", ExitCode);
+        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G, S;\nbegin\n") + C.Body + "end.\n", ExitCode);
     EXPECT_EQ(ExitCode, 0) << C.What << "\n" << Out;
     EXPECT_EQ(Out, C.Printed) << C.What;
   }

@@ -10,6 +10,7 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,7 @@ constexpr const char* cDispKey =
 constexpr const char* cIdKey =
     "\xFF"
     "dispid";
+constexpr const char* cHaltingKey = "halting";
 
 class TJSEngine;
 
@@ -171,13 +173,26 @@ void HoldDispatch(duk_context* Ctx, IDispatch* D) {
   duk_set_finalizer(Ctx, -2);
 }
 
+/// Whether the script of Ctx is to stop: its engine's Halting, which the global stash points to.
+bool StopAsked(duk_context* Ctx) {
+  duk_push_global_stash(Ctx);
+  duk_get_prop_string(Ctx, -1, cHaltingKey);
+  const auto* Halting = static_cast<const std::atomic<bool>*>(duk_get_pointer(Ctx, -1));
+  duk_pop_2(Ctx);
+  return Halting && Halting->load(std::memory_order_relaxed);
+}
+
 /// Runs Body, which pushes the answer, or fills Msg and answers false. Every C++ object of Body
-/// has ended before its failure becomes a script error (a long jump).
+/// has ended before its failure becomes a script error (a long jump). The interpreter cannot be
+/// interrupted: a script that is to stop gets an error from every call of the host instead (and
+/// makes none), so a loop that calls the host ends.
 template <class F>
 duk_ret_t Trap(duk_context* Ctx, duk_errcode_t Code, F&& Body) {
   char Msg[512] = {};
+  if (!StopAsked(Ctx) && Body(Msg) && !StopAsked(Ctx)) return 1;
+  if (StopAsked(Ctx)) std::snprintf(Msg, sizeof Msg, "Stopped");
   // No C source position: the error takes the line of the script that called.
-  if (!Body(Msg)) duk_error_raw(Ctx, Code, nullptr, 0, "%s", Msg);
+  duk_error_raw(Ctx, Code, nullptr, 0, "%s", Msg);
   return 1;
 }
 
@@ -387,6 +402,8 @@ public:
     duk_push_c_function(Ctx, ProxySet, 4);
     duk_put_prop_string(Ctx, -2, "set");
     duk_put_prop_string(Ctx, -2, "handler");
+    duk_push_pointer(Ctx, &Halting);
+    duk_put_prop_string(Ctx, -2, cHaltingKey);
     duk_pop(Ctx);
   }
   ~TJSEngine() override { Close(); }
@@ -469,8 +486,15 @@ public:
     return S_OK;
   }
 
-  /// Tells the site about the error at the top of the stack; false stops the script.
-  bool Report(bool Compiling) { return ReportToSite(MakeError(Ctx, Compiling).Get()); }
+  /// Tells the site about the error at the top of the stack; false stops the script. A stopped
+  /// script is no error to tell of.
+  bool Report(bool Compiling) {
+    if (Halting) {
+      Stopped = true;
+      return false;
+    }
+    return ReportToSite(MakeError(Ctx, Compiling).Get());
+  }
 
   bool Alive() const override { return Ctx != nullptr; }
   void RunPending() override {

@@ -262,6 +262,9 @@ public:
   /// time is not up.
   void Halted(pTHX) {
     if (Closing && ((++ClosingOps & 0xFFF) != 0 || std::chrono::steady_clock::now() < CloseBy)) return;
+    // Right under the interpreter's own run of the main body the stop ends it as an exit does,
+    // which Perl does not print as it prints a die nobody caught: a stop is no error.
+    if (AtTopLevel()) my_exit(1);
     Perl_croak(aTHX_ "Stopped");
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {

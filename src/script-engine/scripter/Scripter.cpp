@@ -334,8 +334,12 @@ void TDCScripter::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer Char
   }
   if (Handled) return;
   FStopped = true;
-  if (auto* Ax = dynamic_cast<TAxScriptRunner*>(Runner()))
+  // The whole script stops, not only the routine that failed: a handler's error also ends the
+  // body that was reading the messages when the handler was called.
+  if (auto* Ax = dynamic_cast<TAxScriptRunner*>(Runner())) {
     if (Ax->Run() && Ax->Run()->Site()) Ax->Run()->Site()->Aborted = true;
+    Ax->Abort();
+  }
   if (FOwnsModule)
     if (auto* Form = dynamic_cast<TCustomForm*>(FModule)) {
       if (Form->FormState().Contains(fsModal)) Form->SetModalResult(mrAbort);
@@ -457,10 +461,11 @@ void TDCScripter::CallScriptMethod(std::string_view Name, Integer ArgCount, Vari
     VarClear(Result);
     return;
   }
-  if (Name.empty()) {
-    // The main body: the Pascal-syntax runner runs it on the empty name; an engine runs it when
-    // it connects.
-    if (Runner()->GetDispID("") == -1) Runner()->GetScriptDispatch();
+  // The main body: the Pascal-syntax runner runs it on the empty name; an engine runs it when it
+  // connects, as the name is looked up, and the body may have ended the run meanwhile.
+  if (Name.empty() && Runner()->GetDispID("") == -1) {
+    VarClear(Result);
+    return;
   }
   Runner()->CallRoutine(Name, ArgCount, Args, Result);
 }

@@ -2,11 +2,11 @@
 """Runs every script of this folder through `quillwork run` and compares its standard output
 (NAME.out), its standard error (NAME.err, when present) and its exit code with what is expected.
 The scripts are QuillPascal (.pas) and the other languages the engine hosts (.js, .py, .pl), each
-with its NAME.out. A script's first lines may say `// args: ...` (`#` for `//` in Python and
-Perl; the command line after the file; {tmp} is a new temporary folder), `// exit: N` (the
-expected exit code, 0 when not given) and `// tool: NAME` (the program that the environment
-variable QW_FAKE_TOOL names, linked into {tmp} as NAME). In NAME.err, {file} stands for the
-script's path, which every error names first. A script that has not ended after a minute fails."""
+with its NAME.out (a form unit's form file, NAME.dfm, lies beside it). A script's first lines may
+say `// args: ...` (`#` for `//` in Python and Perl; the command line after the file; {tmp} is a
+new temporary folder), `// exit: N` (the expected exit code, 0 when not given) and `// tool: NAME`
+(the program that the environment variable QW_FAKE_TOOL names, linked into {tmp} as NAME). In
+NAME.err, {file} stands for the script's path, which every error names first. A script that has not ended after a minute fails."""
 import os, subprocess, sys, tempfile
 
 # The comment that starts a script's header lines, by extension.

@@ -13,6 +13,7 @@
 #include "base/Strings.h"
 #include "editor/TextDocumentIntf.h"
 #include "host-contract/ClientProcs.h"
+#include "host-contract/ClientServerInterface.h"
 #include "server/ServerImplementation.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
@@ -184,6 +185,7 @@ TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(null
 
 TMainWindow::~TMainWindow() {
   // The module's forms leave the frame before it goes.
+  FFrontView = nullptr;
   FDocumentTabs.clear();
   FPanelTabs.clear();
   FPanelsOf = nullptr;
@@ -291,6 +293,16 @@ void TMainWindow::CurrentChanged() {
       Form->QueryInterface(IServerDocumentView::IID, reinterpret_cast<void**>(View.Put()));
     }
   FHost.CurrentView = View;
+  // The view that leaves the front hears it, then the one that comes (a form document's designer,
+  // whose selection the Object Inspector shows, follows the front).
+  if (View.Get() != FFrontView.Get()) {
+    auto Tell = [](IServerDocumentView* To, Integer Code) {
+      ComPtr<IDocumentFormNotification> N(new TDocumentFormNotification(Code));
+      OleCheck(To->ReceiveNotification(N.Get()));
+    };
+    if (ComPtr<IServerDocumentView> Old = std::exchange(FFrontView, View)) Tell(Old.Get(), cDocumentFormDeActivated);
+    if (View) Tell(View.Get(), cDocumentFormActivated);
+  }
   if (View) View->UpdateStatusBar();
   // Without a document the panes that told of one (caret, mode) are empty.
   else

@@ -164,6 +164,8 @@ private:
   qw::TStatusBar* FStatus = nullptr;
   std::vector<std::unique_ptr<TDocumentTab>> FDocumentTabs;
   std::vector<std::unique_ptr<TPanelTab>> FPanelTabs;
+  /// The view last told that it is in front.
+  qw::ComPtr<qw::RT_ClientServerInterface::IServerDocumentView> FFrontView;
   /// The document whose panel views are docked.
   qw::ComPtr<IServerDocument> FPanelsOf;
   std::size_t FMessagesShown = 0;

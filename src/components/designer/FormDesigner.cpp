@@ -96,12 +96,7 @@ TDCFormDesigner::~TDCFormDesigner() {
   // before it goes.
   for (auto& L : std::exchange(FListeners, {}))
     if (L.Gone) L.Gone();
-  if (gActive == this) {
-    // Whoever shows the active designer's selection lets go of it now.
-    gActive = nullptr;
-    TList None;
-    DesignerBroadcast(this, dmSelectionChanged, WPARAM(&None), 0);
-  }
+  Deactivate();
   Design(nullptr, nullptr);
 }
 
@@ -195,6 +190,14 @@ void TDCFormDesigner::Activate() {
   gActive = this;
   if (OnActivated) OnActivated(this);
   SelectionChanged();
+}
+
+void TDCFormDesigner::Deactivate() {
+  if (gActive != this) return;
+  // Whoever shows the active designer's selection lets go of it now.
+  gActive = nullptr;
+  TList None;
+  DesignerBroadcast(this, dmSelectionChanged, WPARAM(&None), 0);
 }
 
 bool TDCFormDesigner::Active() const { return gActive == this; }

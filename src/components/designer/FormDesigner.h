@@ -95,6 +95,8 @@ public:
 
   // --- Activation: the active designer hears the palette and shows its selection.
   void Activate();
+  /// No designer is active after it (when this one was): what showed its selection shows nothing.
+  void Deactivate();
   bool Active() const;
   static TDCFormDesigner* ActiveDesigner();
 

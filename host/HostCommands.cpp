@@ -43,6 +43,12 @@ constexpr THostCommand CommentItem(const char* Caption, TEditorRun Run) {
   C.LineComment = true;
   return C;
 }
+/// A command that stops or pauses a running script: its key works in every window of the
+/// program, the running script's forms among them.
+constexpr THostCommand RunControl(THostCommand C) {
+  C.ControlsRun = true;
+  return C;
+}
 /// A command the module registered with its command launcher.
 constexpr THostCommand ModuleItem(const char* Caption, TShortCut K, const char* Process, bool InTextMenu = false) {
   THostCommand C{Caption, K};
@@ -105,8 +111,8 @@ const THostCommand cScript[] = {
     ModuleItem("Run to &Cursor", Key(VK_F4), "RunToCursor", true),
     ModuleItem("Step &Into", Key(VK_F7), "StepInto"),
     ModuleItem("Step &Over", Key(VK_F8), "StepOver"),
-    ModuleItem("&Stop", Key(VK_F2, true), "Stop"),
-    HostItem("&Pause", Key(VK_PAUSE, true), &W::PauseScript, &W::ScriptRunning),
+    RunControl(ModuleItem("&Stop", Key(VK_F2, true), "Stop")),
+    RunControl(HostItem("&Pause", Key(VK_PAUSE, true), &W::PauseScript, &W::ScriptRunning)),
     Line,
     ModuleItem("Toggle &Breakpoint", Key(VK_F5), "ToggleBreakPoint", true),
     ModuleItem("&Add Breakpoint...", 0, "AddBreakPoint"),

@@ -39,6 +39,7 @@ struct THostCommand {
   const char* Module = nullptr;        // a process name of the module's command launcher
   bool InTextMenu = false;             // also in the editor's context menu
   bool LineComment = false;            // the document's line comment goes with Params as CommentStr
+  bool ControlsRun = false;            // its key reaches a running script from any of the program's windows
   bool IsLine() const { return Caption[0] == '-' && !Caption[1]; }
 };
 

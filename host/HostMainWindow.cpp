@@ -13,6 +13,7 @@
 #include "base/Strings.h"
 #include "editor/TextDocumentIntf.h"
 #include "host-contract/ClientProcs.h"
+#include "host-contract/ClientServerInterface.h"
 #include "server/ServerImplementation.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
@@ -137,6 +138,11 @@ TPageControl* DockPages(TWinControl* Parent, TAlign Align, Integer Size) {
 TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(nullptr, 0)) {
   FForm->SetCaption("Quillwork");
   FForm->SetBounds(60, 40, 1000, 680);
+  // A running script's modal form disables this window and holds the keyboard: the keys that
+  // stop and pause the run still reach it from there (and from every other window).
+  Application->OnShortCut = TShortCutEvent([this](TMessage& Message, bool& Handled) {
+    if (!Handled) Handled = RunControlKey(Message);
+  });
   FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = QueryClose(); });
   FForm->OnClose = TCloseEvent([this](TObject*, TCloseAction&) { FClosed = true; });
   BuildMenu();
@@ -183,7 +189,9 @@ TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(null
 }
 
 TMainWindow::~TMainWindow() {
+  Application->OnShortCut = nullptr;
   // The module's forms leave the frame before it goes.
+  FFrontView = nullptr;
   FDocumentTabs.clear();
   FPanelTabs.clear();
   FPanelsOf = nullptr;
@@ -291,6 +299,16 @@ void TMainWindow::CurrentChanged() {
       Form->QueryInterface(IServerDocumentView::IID, reinterpret_cast<void**>(View.Put()));
     }
   FHost.CurrentView = View;
+  // The view that leaves the front hears it, then the one that comes (a form document's designer,
+  // whose selection the Object Inspector shows, follows the front).
+  if (View.Get() != FFrontView.Get()) {
+    auto Tell = [](IServerDocumentView* To, Integer Code) {
+      ComPtr<IDocumentFormNotification> N(new TDocumentFormNotification(Code));
+      OleCheck(To->ReceiveNotification(N.Get()));
+    };
+    if (ComPtr<IServerDocumentView> Old = std::exchange(FFrontView, View)) Tell(Old.Get(), cDocumentFormDeActivated);
+    if (View) Tell(View.Get(), cDocumentFormActivated);
+  }
   if (View) View->UpdateStatusBar();
   // Without a document the panes that told of one (caret, mode) are empty.
   else
@@ -642,20 +660,29 @@ void TMainWindow::RunModuleCommand(const std::string& Name) {
   if (FAILED(Status)) FHost.Messages.Add("Commands", Name + " failed");
 }
 
-bool TMainWindow::BufferKey(Word Key, bool Alt, bool Shift, bool Ctrl) {
+const THostCommand* TMainWindow::EnabledCommandOf(Word Key, bool Alt, bool Shift, bool Ctrl, bool RunControlOnly) {
   TShiftState State;
   if (Alt) State.Include(ssAlt);
   if (Shift) State.Include(ssShift);
   if (Ctrl) State.Include(ssCtrl);
   const TShortCut Wanted = ShortCut(Key, State);
-  FHotkey = nullptr;
   for (const THostMenu& M : HostMenus())
     for (const THostCommand& C : M.Commands)
-      if (C.Key && C.Key == Wanted && CommandEnabled(C)) {
-        FHotkey = &C;
-        return true;
-      }
-  return false;
+      if (C.Key && C.Key == Wanted && (C.ControlsRun || !RunControlOnly) && CommandEnabled(C)) return &C;
+  return nullptr;
+}
+
+bool TMainWindow::BufferKey(Word Key, bool Alt, bool Shift, bool Ctrl) {
+  FHotkey = EnabledCommandOf(Key, Alt, Shift, Ctrl, false);
+  return FHotkey != nullptr;
+}
+
+bool TMainWindow::RunControlKey(TMessage& Message) {
+  if (!FHost.Scripting || FHost.Scripting->State() == THostScriptingSystem::dsIdle) return false;
+  const THostCommand* C = EnabledCommandOf(Word(Message.WParam), Message.LParam & 0x20000000, GetKeyState(VK_SHIFT) < 0,
+                                           GetKeyState(VK_CONTROL) < 0, true);
+  if (C) RunCommand(*C);
+  return C != nullptr;
 }
 
 void TMainWindow::LaunchHotkey() {

@@ -21,6 +21,7 @@ class TListBox;
 class TStatusBar;
 class TWinControl;
 struct ITextEditorCommands;
+struct TMessage;
 }  // namespace qw
 
 namespace qwhost {
@@ -107,6 +108,9 @@ public:
   /// when the key is the shortcut of a command that can run now, which LaunchHotkey then runs.
   bool BufferKey(qw::Word Key, bool Alt, bool Shift, bool Ctrl);
   void LaunchHotkey();
+  /// A key of a command that stops or pauses the running script, pressed in any window of the
+  /// program: runs it and answers true (nothing while no script runs).
+  bool RunControlKey(qw::TMessage& Message);
   /// Shows a menu of the host by name at the mouse (the editor's "RCTEXTMENU"); false for a name
   /// the host has no menu of.
   bool ShowPopupMenu(std::string_view Name);
@@ -135,6 +139,8 @@ private:
   /// Enables and ticks the items of a menu by their commands' states.
   void UpdateItems(qw::TMenuItem* Parent);
   void RunModuleCommand(const std::string& Name);
+  /// The command of a shortcut that can run now (of those that control a run only, when asked).
+  const THostCommand* EnabledCommandOf(qw::Word Key, bool Alt, bool Shift, bool Ctrl, bool RunControlOnly);
   void CurrentChanged();
   bool QueryClose();
   void RememberRecent(const std::string& FileName);
@@ -164,6 +170,8 @@ private:
   qw::TStatusBar* FStatus = nullptr;
   std::vector<std::unique_ptr<TDocumentTab>> FDocumentTabs;
   std::vector<std::unique_ptr<TPanelTab>> FPanelTabs;
+  /// The view last told that it is in front.
+  qw::ComPtr<qw::RT_ClientServerInterface::IServerDocumentView> FFrontView;
   /// The document whose panel views are docked.
   qw::ComPtr<IServerDocument> FPanelsOf;
   std::size_t FMessagesShown = 0;

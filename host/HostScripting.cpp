@@ -24,6 +24,7 @@
 #include "platform/Window.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
+#include "ui/Forms.h"
 #include "ui/Startup.h"
 #include "module/ScriptModule.idl.h"
 #include "module/Startup.h"
@@ -357,7 +358,7 @@ void THostScripter::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer Ch
   if (S->FLastError.Message.empty())
     S->ReportError(Utf8ToWide(ScriptFile), LineNo, CharNo, WideToUtf8(ExcepInfo.Description));
   // The whole run ends, also when the error arose in a unit that another one called.
-  S->FEngine->Terminated = true;
+  S->Terminate();
 }
 
 // -- breakpoint list ------------------------------------------------------------------------------
@@ -757,7 +758,7 @@ void THostScriptingSystem::Request(TAction Action) {
       // Stop drops a run that has not begun, and ends one that has at its next instruction; a
       // step asked for while the script runs pauses it at the next line.
       if (Action == TAction::Stop) {
-        if (FInRun) FEngine->Terminated = true;
+        if (FInRun) Terminate();
         else EndRun();
       } else if (Action == TAction::StepInto || Action == TAction::StepOver) {
         Pause();
@@ -1013,13 +1014,25 @@ void THostScriptingSystem::Paused(TComponent* Script) {
       Runner->Program()->StepOver();
       FEngine->StepScript = Script;
       break;
-    case TAction::Stop: FEngine->Terminated = true; break;
+    case TAction::Stop: Terminate(); break;
     default: break;
   }
 }
 
 void THostScriptingSystem::KeepAlive() {
-  if (!LoopTurn(false)) FEngine->Terminated = true;
+  if (!LoopTurn(false)) Terminate();
+}
+
+void THostScriptingSystem::Terminate() {
+  FEngine->Terminated = true;
+  // The modal loops the run opened (its forms, the dialogs it showed) end with it: no handler of
+  // the script answers in them any more, and they would hold the program's windows disabled.
+  for (Integer I = 0; Screen && I < Screen->FormCount(); ++I) {
+    TCustomForm* Form = Screen->Forms(I);
+    const bool Own = Form->HandleAllocated() &&
+                     std::find(FWindowsBeforeRun.begin(), FWindowsBeforeRun.end(), Form->Handle()) != FWindowsBeforeRun.end();
+    if (!Own && Form->FormState().Contains(fsModal) && Form->ModalResult() == mrNone) Form->SetModalResult(mrCancel);
+  }
 }
 
 void THostScriptingSystem::ReportError(const WideString& FileName, Integer Line, Integer Column,

@@ -108,6 +108,8 @@ public:
 
 private:
   void Request(TAction Action);
+  /// The run ends at its next instruction, and the modal loops of its forms with it.
+  void Terminate();
   /// The host processes of dropped script text: "ScriptingSystem:RunScript" (ProjectName=...|
   /// ProcName=File>Procedure) and "ScriptingSystem:RunScriptText" (Text=statements). Each asks
   /// the user first, then runs like Run.

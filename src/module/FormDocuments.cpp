@@ -255,6 +255,19 @@ AnsiString TScriptDocumentWithDesignerView::GetViewStateString() {
   return State;
 }
 
+void TScriptDocumentWithDesignerView::DoReceiveNotification(INotification* ANotification) {
+  ComPtr<IDocumentFormNotification> Form;
+  if (!Supports(static_cast<IInterface*>(ANotification), Form)) return;
+  auto* Window = dynamic_cast<TFormScriptEditor*>(this->Window());
+  TDCLiteDesigner* D = Window && Window->FormDocument ? Window->FormDocument->Designer() : nullptr;
+  if (!D) return;
+  switch (OleCheck(&IDocumentFormNotification::GetCode, Form)) {
+    case cDocumentFormActivated: D->SetActive(true); break;
+    case cDocumentFormDeActivated: D->SetActive(false); break;
+    default: break;
+  }
+}
+
 void TScriptDocumentWithDesignerView::DoSetViewState(const WideString& State) {
   TTextServerDocumentView::DoSetViewState(State);
   auto* Window = dynamic_cast<TFormScriptEditor*>(this->Window());

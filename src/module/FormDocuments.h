@@ -135,6 +135,9 @@ public:
 protected:
   AnsiString GetViewStateString() override;
   void DoSetViewState(const WideString& State) override;
+  /// The host brings the view to the front (its designer becomes the active one, which the
+  /// Object Inspector shows) or takes it away (the inspector shows nothing of it any more).
+  void DoReceiveNotification(RT_ClientServerInterface::INotification* ANotification) override;
 };
 
 class TScriptDocumentWithDesigner : public TScriptDocument,

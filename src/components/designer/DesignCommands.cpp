@@ -17,6 +17,30 @@ TComponent* Need(TDesignDocument& Document, const AnsiString& Path) {
   return C;
 }
 
+std::vector<std::pair<AnsiString, Integer>> TabOrders(TDesignDocument& Document, const std::vector<AnsiString>& Paths) {
+  std::vector<std::pair<AnsiString, Integer>> Orders;
+  for (const AnsiString& S : Paths)
+    if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(S))) Orders.push_back({S, W->TabOrder()});
+  return Orders;
+}
+
+void SetTabOrders(TDesignDocument& Document, const std::vector<std::pair<AnsiString, Integer>>& Orders) {
+  for (const auto& [Path, Order] : Orders)
+    if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(Path))) W->SetTabOrder(TTabOrder(Order));
+}
+
+TControl* NeedControl(TDesignDocument& Document, const AnsiString& Path) {
+  auto* C = dynamic_cast<TControl*>(Need(Document, Path));
+  if (!C) throw EComponentError("%s is no control", {Path});
+  return C;
+}
+
+TWinControl* NeedContainer(TDesignDocument& Document, const AnsiString& Path) {
+  auto* W = dynamic_cast<TWinControl*>(Need(Document, Path));
+  if (!W) throw EComponentError("%s cannot hold controls", {Path});
+  return W;
+}
+
 }  // namespace
 
 TRect DesignBounds(TComponent* C) {
@@ -73,8 +97,7 @@ void TDeleteCommand::Redo(TDesignDocument& Document) {
     Item.ComponentIndex = C->ComponentIndex();
     if (auto* M = dynamic_cast<TMenuItem*>(C)) Item.MenuIndex = M->MenuIndex();
     Item.Siblings = SiblingOrder(Document, Parent);
-    for (const AnsiString& S : Item.Siblings)
-      if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(S))) Item.TabOrders.push_back({S, W->TabOrder()});
+    Item.TabOrders = TabOrders(Document, Item.Siblings);
     FItems.push_back(std::move(Item));
   }
   // The references the rest of the form holds to what goes: the form text of the deleted
@@ -111,8 +134,7 @@ void TDeleteCommand::Undo(TDesignDocument& Document) {
       if (auto* M = dynamic_cast<TMenuItem*>(C); M && It->MenuIndex >= 0) M->SetMenuIndex(It->MenuIndex);
     }
     SetSiblingOrder(Document, It->Siblings);
-    for (const auto& [Path, Order] : It->TabOrders)
-      if (auto* W = dynamic_cast<TWinControl*>(Document.Resolve(Path))) W->SetTabOrder(TTabOrder(Order));
+    SetTabOrders(Document, It->TabOrders);
   }
   for (const TReference& R : FReferences) {
     TComponent* Holder = Document.Resolve(R.HolderPath);
@@ -183,6 +205,36 @@ void TBoundsCommand::Redo(TDesignDocument& Document) {
 
 void TBoundsCommand::Undo(TDesignDocument& Document) {
   for (size_t I = 0; I < FPaths.size(); ++I) Apply(Document, FPaths[I], FOld[I]);
+}
+
+// --- Another container ---------------------------------------------------------------------------
+
+TParentCommand::TParentCommand(std::vector<AnsiString> APaths, AnsiString AParentPath, std::vector<TRect> ANew,
+                               AnsiString Caption)
+    : TDesignCommand(std::move(Caption)), FPaths(std::move(APaths)), FParentPath(std::move(AParentPath)),
+      FNew(std::move(ANew)) {}
+
+void TParentCommand::Redo(TDesignDocument& Document) {
+  TWinControl* Into = NeedContainer(Document, FParentPath);
+  FOld.clear();
+  for (size_t I = 0; I < FPaths.size(); ++I) {
+    TControl* C = NeedControl(Document, FPaths[I]);
+    TOld Old{Document.PathOf(C->Parent()), C->BoundsRect(), SiblingOrder(Document, C->Parent()), {}};
+    Old.TabOrders = TabOrders(Document, Old.Siblings);
+    FOld.push_back(std::move(Old));
+    C->SetParent(Into);
+    TBoundsCommand::Apply(Document, FPaths[I], FNew[I]);
+  }
+}
+
+void TParentCommand::Undo(TDesignDocument& Document) {
+  for (size_t I = FOld.size(); I-- > 0;) {
+    TControl* C = NeedControl(Document, FPaths[I]);
+    C->SetParent(NeedContainer(Document, FOld[I].ParentPath));
+    TBoundsCommand::Apply(Document, FPaths[I], FOld[I].Bounds);
+    SetSiblingOrder(Document, FOld[I].Siblings);
+    SetTabOrders(Document, FOld[I].TabOrders);
+  }
 }
 
 // --- Z-order -------------------------------------------------------------------------------------

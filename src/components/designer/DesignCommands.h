@@ -83,6 +83,28 @@ private:
   std::vector<TRect> FOld, FNew;
 };
 
+/// Puts controls into another container at new bounds (in its client area); undo puts each back
+/// into its old container, at its old bounds and place among its siblings.
+class TParentCommand : public TDesignCommand {
+public:
+  TParentCommand(std::vector<AnsiString> APaths, AnsiString AParentPath, std::vector<TRect> ANew,
+                 AnsiString Caption = "Move");
+  void Redo(TDesignDocument& Document) override;
+  void Undo(TDesignDocument& Document) override;
+
+private:
+  struct TOld {
+    AnsiString ParentPath;
+    TRect Bounds;
+    std::vector<AnsiString> Siblings;                       // the old container's children in z-order
+    std::vector<std::pair<AnsiString, Integer>> TabOrders;  // and their tab order
+  };
+  std::vector<AnsiString> FPaths;
+  AnsiString FParentPath;
+  std::vector<TRect> FNew;
+  std::vector<TOld> FOld;
+};
+
 /// Moves controls to the front or back of their siblings.
 class TZOrderCommand : public TDesignCommand {
 public:

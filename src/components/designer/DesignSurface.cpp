@@ -848,9 +848,8 @@ void TDesignSurface::EndDrag(bool Commit) {
     bool Changed = false;
     for (size_t I = 0; I < FMoved.size(); ++I) Changed |= Bounds[I] != FMoved[I].Old;
     if (Commit && Changed) {
-      std::vector<TRect> Old;
-      for (const TMoved& M : FMoved) Old.push_back(M.Old);
-      FDesigner.SetBounds(Components, Bounds, State == TState::Moving ? "Move" : "Size");
+      if (State == TState::Moving) FDesigner.DropMoved(Components, Bounds, FLast);
+      else FDesigner.SetBounds(Components, Bounds, "Size");
     }
     FMoved.clear();
     PlaceHandles();

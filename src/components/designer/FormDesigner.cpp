@@ -96,12 +96,7 @@ TDCFormDesigner::~TDCFormDesigner() {
   // before it goes.
   for (auto& L : std::exchange(FListeners, {}))
     if (L.Gone) L.Gone();
-  if (gActive == this) {
-    // Whoever shows the active designer's selection lets go of it now.
-    gActive = nullptr;
-    TList None;
-    DesignerBroadcast(this, dmSelectionChanged, WPARAM(&None), 0);
-  }
+  Deactivate();
   Design(nullptr, nullptr);
 }
 
@@ -195,6 +190,14 @@ void TDCFormDesigner::Activate() {
   gActive = this;
   if (OnActivated) OnActivated(this);
   SelectionChanged();
+}
+
+void TDCFormDesigner::Deactivate() {
+  if (gActive != this) return;
+  // Whoever shows the active designer's selection lets go of it now.
+  gActive = nullptr;
+  TList None;
+  DesignerBroadcast(this, dmSelectionChanged, WPARAM(&None), 0);
 }
 
 bool TDCFormDesigner::Active() const { return gActive == this; }
@@ -480,6 +483,62 @@ void TDCFormDesigner::SetBounds(const std::vector<TComponent*>& Components, cons
   for (TComponent* C : Components) Old.push_back(DesignBounds(C));
   if (Old == Bounds) return;
   FDocument->Execute(std::make_unique<TBoundsCommand>(Paths(Components), std::move(Old), Bounds, Caption));
+}
+
+namespace {
+
+/// R moved into Client: whole when it fits, else from Client's top left corner.
+TRect KeptInside(TRect R, const TRect& Client) {
+  Integer DX = 0, DY = 0;
+  if (R.Right > Client.Right) DX = Client.Right - R.Right;
+  if (R.Left + DX < Client.Left) DX = Client.Left - R.Left;
+  if (R.Bottom > Client.Bottom) DY = Client.Bottom - R.Bottom;
+  if (R.Top + DY < Client.Top) DY = Client.Top - R.Top;
+  R.Offset(DX, DY);
+  return R;
+}
+
+}  // namespace
+
+void TDCFormDesigner::DropMoved(const std::vector<TComponent*>& Components, const std::vector<TRect>& Bounds,
+                                TPoint Drop) {
+  if (!FDocument || Components.empty()) return;
+  TWinControl* Target = ContainerAt(Drop, Components);
+  std::vector<TComponent*> Out;
+  std::vector<TRect> OutBounds, Kept(Bounds);
+  for (size_t I = 0; I < Components.size() && Target; ++I) {
+    auto* C = dynamic_cast<TControl*>(Components[I]);
+    TWinControl* Parent = C ? C->Parent() : nullptr;
+    if (!Parent || IsAncestorOf(C, Target)) continue;
+    TRect Held = Parent->ClientRect();
+    const TPoint Origin = ClientOriginOf(Parent);
+    Held.Offset(Origin.X, Origin.Y);
+    if (PtInRect(Held, Drop)) continue;
+    // Let go of outside its container: into the one under the pointer, at the same place on the
+    // surface, in sight there.
+    const TPoint Into = ClientOriginOf(Target);
+    TRect R = Bounds[I];
+    R.Offset(Origin.X - Into.X, Origin.Y - Into.Y);
+    R = KeptInside(R, Target->ClientRect());
+    if (Target == Parent) {
+      Kept[I] = R;
+      continue;
+    }
+    Out.push_back(C);
+    OutBounds.push_back(R);
+  }
+  std::vector<TComponent*> Stay;
+  std::vector<TRect> StayBounds;
+  for (size_t I = 0; I < Components.size(); ++I)
+    if (std::find(Out.begin(), Out.end(), Components[I]) == Out.end()) {
+      Stay.push_back(Components[I]);
+      StayBounds.push_back(Kept[I]);
+    }
+  FDocument->BeginMacro("Move");
+  TScopeExit End([&] { FDocument->EndMacro(); });
+  SetBounds(Stay, StayBounds, "Move");
+  if (!Out.empty())
+    FDocument->Execute(std::make_unique<TParentCommand>(Paths(Out), FDocument->PathOf(Target), OutBounds));
 }
 
 void TDCFormDesigner::Nudge(Integer DX, Integer DY, bool Resize) {

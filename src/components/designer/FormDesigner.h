@@ -95,6 +95,8 @@ public:
 
   // --- Activation: the active designer hears the palette and shows its selection.
   void Activate();
+  /// No designer is active after it (when this one was): what showed its selection shows nothing.
+  void Deactivate();
   bool Active() const;
   static TDCFormDesigner* ActiveDesigner();
 
@@ -138,6 +140,11 @@ public:
   /// New bounds for components of the root, as one command.
   void SetBounds(const std::vector<TComponent*>& Components, const std::vector<TRect>& Bounds,
                  const AnsiString& Caption = "Move");
+  /// Components dragged to Bounds and let go of at Drop (a point of the surface), as one step:
+  /// a control whose container does not hold Drop goes to the container under it (the root at
+  /// least) at the same place, moved into its client area where it would lie outside; the others
+  /// take their bounds.
+  void DropMoved(const std::vector<TComponent*>& Components, const std::vector<TRect>& Bounds, TPoint Drop);
   /// Sets a property of components (names for handlers and component references).
   void SetProperty(const std::vector<TComponent*>& Components, const AnsiString& PropPath, const Variant& Value);
   void RenameComponent(TComponent* Component, const AnsiString& NewName);

@@ -67,6 +67,7 @@ void TDCLiteDesigner::SetShowCaptions(bool Value) {
 
 void TDCLiteDesigner::SetActive(bool Value) {
   if (Value) FDesigner->Activate();
+  else FDesigner->Deactivate();
 }
 
 void TDCLiteDesigner::GetComponentNamesByClass(const AnsiString& ClassName,

@@ -102,6 +102,51 @@ TEST_F(DesignSurface, ADragMovesTheSelectionOnTheGridAsOneStep) {
   EXPECT_EQ(A->Left(), 40);
 }
 
+// A control let go of outside its container goes to the container under the pointer, where it
+// was dropped, as one undo step (undo puts it back in its place among its old siblings); let go
+// of beyond the form, it stays on the form, in sight.
+TEST_F(DesignSurface, AControlDraggedOutOfItsContainerGoesWhereItIsDroppedAndStaysInSight) {
+  auto* Inner = static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), Panel, {16, 16, 96, 40}));
+  auto* Behind = static_cast<TButton*>(Designer->InsertComponent(TButton::StaticClass(), Panel, {100, 100, 180, 124}));
+  Behind->SendToBack();
+  Doc().ClearHistory();
+  const Integer Right = Form->ClientWidth();
+  // The button lies at 216, 56 on the form; each case presses it at a point of its own (the same
+  // point pressed twice in a row would be a double click).
+  struct TCase {
+    const char* What;
+    TPoint From, To;
+    TRect Bounds;
+  };
+  const TCase Cases[] = {
+      {"onto the form beside the panel", {240, 68}, {120, 68}, {96, 56, 176, 80}},
+      {"beyond the form's right edge", {260, 62}, {Right + 100, 62}, {Right - 80, 56, Right, 80}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Designer->SelectComponent(Form);
+    Drag(At(C.From.X, C.From.Y), At(C.To.X, C.To.Y));
+    EXPECT_EQ(Inner->Parent(), Form);
+    EXPECT_EQ(Inner->BoundsRect(), C.Bounds);
+    EXPECT_EQ(Doc().CommandCount(), 1);
+    EXPECT_NE(Text().find("\n  object Button3: TButton\n"), std::string::npos) << Text();
+    Designer->Undo();
+    EXPECT_EQ(Inner->Parent(), Panel);
+    EXPECT_EQ(Inner->BoundsRect(), (TRect{16, 16, 96, 40}));
+    EXPECT_EQ(Panel->Controls(0), Behind) << "back in its place among the panel's controls";
+    EXPECT_EQ(Panel->Controls(1), Inner);
+    Designer->Redo();
+    EXPECT_EQ(Inner->Parent(), Form);
+    EXPECT_EQ(Inner->BoundsRect(), C.Bounds);
+    Designer->Undo();
+    Doc().ClearHistory();
+  }
+  // Inside its container it only moves.
+  Drag(At(224, 76), At(264, 108));
+  EXPECT_EQ(Inner->Parent(), Panel);
+  EXPECT_EQ(Inner->BoundsRect(), (TRect{56, 48, 136, 72}));
+}
+
 TEST_F(DesignSurface, AGrabHandleResizesFromItsSide) {
   Click(At(40, 28));
   // The bottom-right handle sits on the corner.

@@ -301,5 +301,65 @@ TEST_F(E2E, TypedCharactersLeaveADesignedFormAsItWas) {
   if (!HasFailure()) S->SavePicture("typed-characters.png");
 }
 
+
+// A button dragged from inside a panel and dropped on the form beside it goes onto the form, where
+// it was dropped, in sight; the saved form has it there.
+TEST_F(E2E, AControlDraggedOutOfItsPanelStaysInSight) {
+  const std::string Unit = Write("Designed.pas", FormUnit("Designed", "    Panel1: TPanel;\n    Button1: TButton;\n  private\n  public\n"));
+  const std::string Form = Write("Designed.dfm",
+                                 "object Form1: TForm1\n"
+                                 "  Left = 0\n"
+                                 "  Top = 0\n"
+                                 "  Caption = 'Form1'\n"
+                                 "  ClientHeight = 200\n"
+                                 "  ClientWidth = 300\n"
+                                 "  object Panel1: TPanel\n"
+                                 "    Left = 136\n"
+                                 "    Top = 16\n"
+                                 "    Width = 150\n"
+                                 "    Height = 120\n"
+                                 "    TabOrder = 0\n"
+                                 "    object Button1: TButton\n"
+                                 "      Left = 16\n"
+                                 "      Top = 16\n"
+                                 "      Width = 75\n"
+                                 "      Height = 25\n"
+                                 "      Caption = 'Button1'\n"
+                                 "      TabOrder = 0\n"
+                                 "    end\n"
+                                 "  end\n"
+                                 "end\n");
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TPoint Button;
+  ASSERT_TRUE(S->ShowFormPage("Button1", Button));
+  // Left of the panel, on the form: 128 pixels (16 grid steps) to the left.
+  const TPoint Drop{Button.X - 128, Button.Y};
+  // The middle of the button, where its caption is drawn (its grab handles lie at its corners).
+  const qw::TRect Around{Drop.X - 12, Drop.Y - 4, Drop.X + 12, Drop.Y + 4};
+  const std::vector<qw::DWORD> Before = S->X.ScreenPixels(Around);
+  S->X.Drag(Button, Drop);
+  EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Drop, 0, 0))) << "the button shows where it was dropped: " << PlaceOf(*S, "Button1");
+  EXPECT_TRUE(PollUntil([&] { return S->X.ScreenPixels(Around) != Before; }, 5000)) << "the button's caption shows there";
+  if (!HasFailure()) S->SavePicture("dragged-out-of-panel.png");
+
+  TLines Last;
+  S->X.Key("Ctrl+S");
+  ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  const std::string Saved = ReadFileText(Form);
+  // The button is the form's own now, beside the panel, at the place on the form it was dropped.
+  const size_t At = Saved.find("\n  object Button1: TButton\n");
+  ASSERT_NE(At, npos) << "the button is a control of the form:\n" << Saved;
+  EXPECT_NE(Saved.find("    Left = 24\n    Top = 32\n", At), npos) << Saved;
+  EXPECT_LT(Saved.find("\n  end\n"), At) << "the panel ends before the button:\n" << Saved;
+
+  // One undo puts it back into the panel.
+  TPoint Again;
+  ASSERT_TRUE(S->Place("place control Button1", Again));
+  S->X.Click(Again);
+  S->X.Key("Ctrl+Z");
+  EXPECT_TRUE(ShowsAt(*S, "Button1", Shifted(Button, 0, 0))) << PlaceOf(*S, "Button1");
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

@@ -190,5 +190,57 @@ TEST_F(E2E, DoubleClickingAnEventWritesItsHandler) {
       << Joined(Last);
 }
 
+
+// Two form units whose forms have the same name: the Object Inspector shows the form of the
+// document in front, and a value typed there changes that form alone; a plain script's tab shows
+// nothing in it.
+TEST_F(E2E, TheInspectorEditsTheFormOfTheDocumentInFront) {
+  auto FormText = [](const std::string& Caption) {
+    return "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Caption = '" + Caption +
+           "'\n  ClientHeight = 200\n  ClientWidth = 300\nend\n";
+  };
+  const std::string A = Write("FormA.pas", FormUnit("FormA", "  private\n  public\n"));
+  const std::string AForm = Write("FormA.dfm", FormText("Form A"));
+  const std::string B = Write("FormB.pas", FormUnit("FormB", "  private\n  public\n"));
+  const std::string BForm = Write("FormB.dfm", FormText("Form B"));
+  const std::string Plain = Write("Plain.pas", "begin\nend.\n");
+  auto S = Start({"--open", Plain, "--open", A, "--open", B}, B);
+  ASSERT_TRUE(S->Ready());
+  TLines Last;
+  auto Shows = [&](const std::string& Row) {
+    return S->WaitFor("inspector", [&](const TLines& L) { return Contains(L, Row); }, Last);
+  };
+  auto InFront = [&](const std::string& File) {
+    return S->WaitFor("document", [&](const TLines& L) { return Field(L, "file") == File; }, Last);
+  };
+  ASSERT_TRUE(Shows("row Caption | Form B")) << "the inspector shows the form in front:\n" << Joined(Last);
+
+  S->ClickTab("FormA.pas");
+  ASSERT_TRUE(InFront(A)) << Joined(Last);
+  EXPECT_TRUE(Shows("row Caption | Form A")) << "the inspector follows the tab:\n" << Joined(Last);
+  TPoint Cell;
+  ASSERT_TRUE(S->Place("place inspector Caption", Cell)) << Joined(S->Ask("inspector"));
+  S->X.Click(Cell);
+  S->X.Type("Edited");
+  S->X.Key("Return");
+  EXPECT_TRUE(Shows("row Caption | Edited")) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "yes"; }, Last))
+      << "the form in front is modified:\n" << Joined(Last);
+  S->X.Key("Ctrl+S");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "modified") == "no"; }, Last)) << Joined(Last);
+  EXPECT_NE(ReadFileText(AForm).find("  Caption = 'Edited'\n"), npos) << ReadFileText(AForm);
+
+  S->ClickTab("FormB.pas");
+  ASSERT_TRUE(InFront(B)) << Joined(Last);
+  EXPECT_EQ(Field(Last, "modified"), "no") << "the form behind was not touched";
+  EXPECT_TRUE(Shows("row Caption | Form B")) << Joined(Last);
+  EXPECT_EQ(ReadFileText(BForm), FormText("Form B"));
+
+  S->ClickTab("Plain.pas");
+  ASSERT_TRUE(InFront(Plain)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("inspector", [](const TLines& L) { return Rows(L).empty(); }, Last))
+      << "a script without a form shows nothing in the inspector:\n" << Joined(Last);
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

@@ -1,6 +1,8 @@
 // Running and debugging scripts in the real program: output in the window, errors reported once
 // and marked, the edited text run and debugged, steps through two units and the call stack.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Session.h"
 
@@ -167,6 +169,94 @@ TEST_F(E2E, DebuggingAHandlerOfTheScriptsModalForm) {
   S->X.Key("F9");
   EXPECT_TRUE(S->WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TEdit Edit1 xx"); }, Last))
       << Joined(Last);
+}
+
+/// A form unit whose button's OnClick runs Body; Body starts at line 23.
+std::string ClickedUnit(const std::string& Name, const std::string& Body) {
+  return FormUnit(Name, "    Button1: TButton;\n    procedure Button1Click(Sender: TObject);\n",
+                  "procedure TForm1.Button1Click(Sender: TObject);\nbegin\n" + Body + "end;\n\n");
+}
+
+const char* const cClickedForm =
+    "object Form1: TForm1\n"
+    "  Caption = 'Form1'\n"
+    "  ClientHeight = 120\n"
+    "  ClientWidth = 200\n"
+    "  object Button1: TButton\n"
+    "    Left = 16\n"
+    "    Top = 16\n"
+    "    Width = 75\n"
+    "    Height = 25\n"
+    "    Caption = 'Button1'\n"
+    "    OnClick = Button1Click\n"
+    "  end\n"
+    "end\n";
+
+/// Runs the front form unit with F9 from its text and clicks the running form's button; false
+/// when the form does not show.
+bool RunAndClick(TSession& S) {
+  S.ClickText(1, 1);
+  S.X.Key("F9");
+  TLines Last;
+  TPoint Button;
+  if (!S.WaitFor("dialog Form1", [](const TLines& L) { return Contains(L, "control TButton Button1"); }, Last) ||
+      !S.Place("place control Button1", Button)) {
+    ADD_FAILURE() << "the form runs:\n" << Joined(Last) << Joined(S.Ask("messages"));
+    return false;
+  }
+  S.X.Click(Button);
+  return true;
+}
+
+bool FormGone(const TLines& L) { return !L.empty() && !Contains(L, "window Form1"); }
+
+// A handler of the running form that never ends: Ctrl+F2 from the form ends the run and closes
+// the form within a second; Ctrl+Break pauses it in the handler, and Ctrl+F2 then ends it too.
+// Each time the program takes the mouse and the keys again (the next round starts with a click
+// into its editor).
+TEST_F(E2E, AFormsEndlessHandlerIsStoppedAndPausedByTheKeys) {
+  std::string Unit = Write("Looping.pas", ClickedUnit("Looping", "  while True do\n    Tag := Tag + 1;\n"));
+  Write("Looping.dfm", cClickedForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  TLines Last;
+  for (const bool Pause : {false, true}) {
+    SCOPED_TRACE(Pause ? "paused first" : "stopped");
+    ASSERT_TRUE(RunAndClick(*S));
+    // The handler runs a while; the status bar offers the pause.
+    ASSERT_TRUE(S->WaitFor("status", [](const TLines& L) { return Contains(L, "Ctrl+Break"); }, Last)) << Joined(Last);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (Pause) {
+      S->X.Key("Ctrl+Pause");
+      EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "ExecutionPoint"); }, Last, 1000))
+          << "Ctrl+Break pauses the handler within a second:\n" << Joined(Last) << Joined(S->Ask("messages"));
+      EXPECT_TRUE(Contains(Last, "mark 23 ExecutionPoint") || Contains(Last, "mark 24 ExecutionPoint")) << Joined(Last);
+    }
+    S->X.Key("Ctrl+F2");
+    EXPECT_TRUE(S->WaitFor("windows", FormGone, Last, 1000))
+        << "Ctrl+F2 ends the run and its form within a second:\n" << Joined(Last);
+    EXPECT_TRUE(S->WaitFor("status", [](const TLines& L) { return !Contains(L, "Ctrl+Break"); }, Last)) << Joined(Last);
+    EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return !Contains(L, "ExecutionPoint"); }, Last)) << Joined(Last);
+  }
+}
+
+// An error no handler takes, in a handler of the running form: the run ends, the form closes,
+// the error shows once and its line is marked, and the program is usable again (its editor takes
+// a click and the form runs anew).
+TEST_F(E2E, AnErrorInARunningFormsHandlerEndsTheRunAndFreesTheProgram) {
+  std::string Unit = Write("Failing.pas", ClickedUnit("Failing", "  Tag := 100 div Tag;\n"));
+  Write("Failing.dfm", cClickedForm);
+  auto S = Start({"--open", Unit}, Unit);
+  ASSERT_TRUE(S->Ready());
+  ASSERT_TRUE(RunAndClick(*S));
+  TLines Last;
+  EXPECT_TRUE(S->WaitFor("windows", FormGone, Last)) << "the form closes with its run:\n" << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "zero") == 1; }, Last)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 23 Error line"); }, Last))
+      << Joined(Last);
+  ASSERT_TRUE(RunAndClick(*S)) << "the program is usable again";
+  EXPECT_TRUE(S->WaitFor("windows", FormGone, Last)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return CountRows(L, "zero") == 2; }, Last)) << Joined(Last);
 }
 
 // What a script writes before it shows a modal form, and from the form's events, shows in the

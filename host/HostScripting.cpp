@@ -34,6 +34,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/core/EngineBase.h"
 #include "script-engine/pascal/BinProg.h"
+#include "script-engine/pascal/ExprParser.h"
 #include "script-engine/pascal/PascalRunner.h"
 #include "script-engine/pascal/FileIO.h"
 #include "script-engine/scripter/Scripter.h"
@@ -291,11 +292,14 @@ public:
   /// while the run is paused or deciding to pause: breakpoints and steps are off meanwhile, so
   /// that a routine it calls never pauses inside the pause.
   Integer Evaluating = 0;
+  /// The scripts of the run whose breakpoints were moved onto lines with code.
+  std::vector<TComponent*> Settled;
 
   void Start() {
     Stepping = Terminated = false;
     StepScript = Current = nullptr;
     Chain.clear();
+    Settled.clear();
   }
   bool IsStepping() override { return !Evaluating && Stepping && (!StepScript || StepScript == Current); }
   void SetStepping(bool Value) override {
@@ -329,6 +333,10 @@ private:
   void Enter(TComponent* Script) {
     if (Current == Script) return;
     Current = Script;
+    if (std::find(Settled.begin(), Settled.end(), Script) == Settled.end()) {
+      Settled.push_back(Script);
+      FSystem.MoveBreakPointsToCode(Script);
+    }
     std::erase_if(Chain, [&](TComponent* C) {
       auto* S = dynamic_cast<THostScripter*>(C);
       auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
@@ -386,7 +394,29 @@ public:
       }
       Items.push_back(ComPtr<THostBreakPoint>(new THostBreakPoint(AFileName, ALine, ACondition, AEnabled != 0)));
       Tell(cAdded, Items.back().Get());
+      // One added to a script of the run that is under way moves to code at once.
+      if (FSystem.FInRun)
+        for (TComponent* Script : FSystem.FEngine->Settled)
+          if (auto* S = dynamic_cast<THostScripter*>(Script); S && WideSameText(Utf8ToWide(S->GetScriptFile()), AFileName))
+            FSystem.MoveBreakPointsToCode(S);
     });
+  }
+  // The file's breakpoints on lines that are not in Lines (ascending) go to the next line that is;
+  // one whose next line has a breakpoint already goes; one after the last line with code stays.
+  void MoveToCode(const WideString& File, const std::vector<Integer>& Lines) {
+    for (size_t I = 0; I < Items.size(); ++I) {
+      ComPtr<THostBreakPoint> B = Items[I];
+      if (!WideSameText(B->FileName, File) || std::binary_search(Lines.begin(), Lines.end(), B->Line)) continue;
+      const auto Next = std::upper_bound(Lines.begin(), Lines.end(), B->Line);
+      if (Next == Lines.end()) continue;
+      Tell(cRemoved, B.Get());
+      if (Find(File, *Next)) {
+        Items.erase(Items.begin() + std::ptrdiff_t(I--));
+        continue;
+      }
+      B->Line = *Next;
+      Tell(cAdded, B.Get());
+    }
   }
   HRESULT Find(const WideString& AFileName, Integer ALine, LongBool* Result) override {
     return SafeCall([&] { *Result = Find(AFileName, ALine) ? -1 : 0; });
@@ -571,8 +601,14 @@ public:
         return;
       }
       Variant Value;
-      const AnsiString Error = FSystem.Evaluate(*Runner, WideToUtf8(AExpression), Value);
-      *Result = Utf8ToWide(Error.empty() ? VarToStr(Value) : Error);
+      AnsiString Text = FSystem.Evaluate(*Runner, WideToUtf8(AExpression), Value);
+      // A value that has no text (an array) answers why, as a failed evaluation does.
+      if (Text.empty()) try {
+          Text = ValueText(Value);
+        } catch (const Exception& E) {
+          Text = E.Message;
+        }
+      *Result = Utf8ToWide(Text);
     });
   }
   HRESULT Run(const Variant&) override {
@@ -901,6 +937,12 @@ void THostScriptingSystem::EndRun() {
     UI->ClearExecutionPoint();
     UI->RefreshDebugPanels();
   }
+}
+
+void THostScriptingSystem::MoveBreakPointsToCode(TComponent* Script) {
+  auto* S = dynamic_cast<THostScripter*>(Script);
+  auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
+  if (Runner && Runner->Program()) FBreakPoints->MoveToCode(Utf8ToWide(S->GetScriptFile()), Runner->Program()->CodeLines());
 }
 
 bool THostScriptingSystem::IsBreakpoint(TComponent* Script, Integer Line) {

@@ -247,5 +247,31 @@ TEST_F(E2E, ABreakpointOnALineWithoutCodeMovesToTheNextCode) {
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "two"); }, Last)) << Joined(Last);
 }
 
+// A compile error marks its line in the unit where it is, also one the run had to open; the next
+// run that compiles clears the mark, also when the fault went without an edit of that unit (here
+// the unit is no longer used).
+TEST_F(E2E, ACompileErrorsMarkGoesWhenTheScriptCompiles) {
+  Write("Unit2.pas", "function Twice(A: Integer): Integer;\nbegin\n  Result := A *;\nend;\n\nbegin\nend.\n");
+  std::string Unit1 = Write("Unit1.pas", "uses Unit2;\nbegin\n  WriteLn('compiled');\nend.\n");
+  auto S = Start({"--open", Unit1}, Unit1);
+  ASSERT_TRUE(S->Ready());
+  S->ClickText(1, 1);
+  S->X.Key("F9");
+  TLines Last;
+  ASSERT_TRUE(S->WaitFor("document", [&](const TLines& L) { return Contains(L, "mark 3 Error line"); }, Last))
+      << Joined(Last) << Joined(S->Ask("messages"));
+  EXPECT_TRUE(Field(Last, "file").ends_with("Unit2.pas")) << Joined(Last);
+  S->ClickTab("Unit1.pas");
+  S->ClickText(1, 1);
+  S->X.Key("Shift+End");
+  S->X.Type("// no unit");
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "compiled"); }, Last)) << Joined(Last);
+  S->ClickTab("Unit2.pas");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "file").ends_with("Unit2.pas"); }, Last))
+      << Joined(Last);
+  EXPECT_FALSE(Contains(Last, "Error line")) << Joined(Last);
+}
+
 }  // namespace
 }  // namespace qwhost::e2e

@@ -133,7 +133,12 @@ TEST_F(E2E, EvaluateAndWatchesShowObjectsAndEachWatchAnswersOnItsOwn) {
     EXPECT_EQ(WatchValue(Last, "Sender"), "Button1: TButton") << Joined(Last);
     EXPECT_NE(WatchValue(Last, "Missing").find("Undeclared identifier"), npos)
         << "the failure shows in its own row:\n" << Joined(Last);
-    if (Click == 1) S->X.Key("F9");
+    if (Click == 1) {
+      // Going on gives the form its input back once the pause has ended.
+      S->X.Key("F9");
+      ASSERT_TRUE(S->WaitFor("document", [](const TLines& L) { return !Contains(L, "ExecutionPoint"); }, Last))
+          << Joined(Last);
+    }
   }
 
   S->ClickText(Stop, 5);

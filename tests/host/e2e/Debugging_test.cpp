@@ -222,7 +222,7 @@ TEST_F(E2E, AMalformedExpressionIsASyntaxErrorInEvaluateAndInAWatch) {
 }
 
 // A breakpoint set on a line without code (a blank line) moves to the next line with code when
-// the script runs, and the run stops there.
+// the script runs, and the run stops there; one set so while the run is paused moves at once.
 TEST_F(E2E, ABreakpointOnALineWithoutCodeMovesToTheNextCode) {
   std::string File = Write("Blank.pas",
                            "begin\n"
@@ -230,6 +230,8 @@ TEST_F(E2E, ABreakpointOnALineWithoutCodeMovesToTheNextCode) {
                            "\n"
                            "  // the second\n"
                            "  WriteLn('two');\n"
+                           "\n"
+                           "  WriteLn('three');\n"
                            "end.\n");
   auto S = Start({"--open", File}, File);
   ASSERT_TRUE(S->Ready());
@@ -248,8 +250,19 @@ TEST_F(E2E, ABreakpointOnALineWithoutCodeMovesToTheNextCode) {
       << "the Breakpoints panel lists it at its new line:\n" << Joined(Last);
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "one"); }, Last)) << Joined(Last);
   EXPECT_FALSE(Contains(Rows(Last), "two")) << Joined(Last);
+
+  S->ClickText(6, 1);
+  S->X.Key("F5");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 7 BreakPoint") && !Contains(L, "mark 6 "); },
+                         Last))
+      << "set while paused, it moves at once:\n" << Joined(Last);
   S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 7 ExecutionPoint"); }, Last))
+      << Joined(Last) << Joined(S->Ask("messages"));
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "two"); }, Last)) << Joined(Last);
+  EXPECT_FALSE(Contains(Rows(Last), "three")) << Joined(Last);
+  S->X.Key("F9");
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "three"); }, Last)) << Joined(Last);
 }
 
 // A compile error marks its line in the unit where it is, also one the run had to open; the next

@@ -397,7 +397,8 @@ public:
       // One added to a script of the run that is under way moves to code at once.
       if (FSystem.FInRun)
         for (TComponent* Script : FSystem.FEngine->Settled)
-          if (auto* S = dynamic_cast<THostScripter*>(Script); S && WideSameText(Utf8ToWide(S->GetScriptFile()), AFileName))
+          if (auto* S = dynamic_cast<THostScripter*>(Script);
+              S && WideSameText(Utf8ToWide(S->GetScriptFile()), AFileName))
             FSystem.MoveBreakPointsToCode(S);
     });
   }
@@ -942,7 +943,8 @@ void THostScriptingSystem::EndRun() {
 void THostScriptingSystem::MoveBreakPointsToCode(TComponent* Script) {
   auto* S = dynamic_cast<THostScripter*>(Script);
   auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
-  if (Runner && Runner->Program()) FBreakPoints->MoveToCode(Utf8ToWide(S->GetScriptFile()), Runner->Program()->CodeLines());
+  if (Runner && Runner->Program())
+    FBreakPoints->MoveToCode(Utf8ToWide(S->GetScriptFile()), Runner->Program()->CodeLines());
 }
 
 bool THostScriptingSystem::IsBreakpoint(TComponent* Script, Integer Line) {

@@ -37,7 +37,8 @@ void AddWatch(TSession& S, const std::string& Expression) {
       << Joined(Last);
   S.X.Key("Ctrl+A");
   S.X.Type(Expression);
-  ASSERT_TRUE(S.WaitFor("focus", [&](const TLines& L) { return Field(L, "text") == Expression; }, Last)) << Joined(Last);
+  ASSERT_TRUE(S.WaitFor("focus", [&](const TLines& L) { return Field(L, "text") == Expression; }, Last))
+      << Joined(Last);
   S.X.Key("Return");
   ASSERT_TRUE(S.WaitFor("watches", [&](const TLines& L) { return WatchValue(L, Expression) != "-"; }, Last))
       << Joined(Last);
@@ -60,8 +61,8 @@ void GoToLine(TSession& S, int Line) {
   S.ClickText(1, 1);
   for (int L = 1; L < Line; ++L) S.X.Key("Down");
   TLines Last;
-  EXPECT_TRUE(S.WaitFor("document", [&](const TLines& L) { return Field(L, "caret").starts_with(std::to_string(Line) + " "); },
-                        Last))
+  const std::string At = std::to_string(Line) + " ";
+  EXPECT_TRUE(S.WaitFor("document", [&](const TLines& L) { return Field(L, "caret").starts_with(At); }, Last))
       << Joined(Last);
 }
 
@@ -109,8 +110,8 @@ TEST_F(E2E, EvaluateAndWatchesShowObjectsAndEachWatchAnswersOnItsOwn) {
   GoToLine(*S, Stop);
   S->X.Key("F5");
   TLines Last;
-  ASSERT_TRUE(S->WaitFor("document", [&](const TLines& L) { return Contains(L, "mark " + std::to_string(Stop) + " BreakPoint"); }, Last))
-      << Joined(Last);
+  const std::string Marked = "mark " + std::to_string(Stop) + " BreakPoint";
+  ASSERT_TRUE(S->WaitFor("document", [&](const TLines& L) { return Contains(L, Marked); }, Last)) << Joined(Last);
   // An object (which failed), one that fails for good, and a value below them.
   for (const char* W : {"Sender", "Missing", "Clicks"}) {
     AddWatch(*S, W);
@@ -157,7 +158,8 @@ TEST_F(E2E, EvaluateAndWatchesShowObjectsAndEachWatchAnswersOnItsOwn) {
       {"L.Count", "1"},
   };
   for (const auto& C : Cases)
-    EXPECT_TRUE(Evaluate(*S, C.Expression, C.Shows, Last)) << C.Expression << " shows " << C.Shows << ":\n" << Joined(Last);
+    EXPECT_TRUE(Evaluate(*S, C.Expression, C.Shows, Last))
+        << C.Expression << " shows " << C.Shows << ":\n" << Joined(Last);
   EXPECT_FALSE(Contains(S->Ask("windows"), "active Error")) << "no message box";
   if (!HasFailure()) S->SavePicture("ide-evaluate.png");
   S->X.Key("Escape");
@@ -218,7 +220,8 @@ TEST_F(E2E, AMalformedExpressionIsASyntaxErrorInEvaluateAndInAWatch) {
   S->X.Key("Escape");
   S->ClickText(6, 3);
   S->X.Key("F9");
-  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "paused"); }, Last)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "paused"); }, Last))
+      << Joined(Last);
 }
 
 // A breakpoint set on a line without code (a blank line) moves to the next line with code when
@@ -246,15 +249,16 @@ TEST_F(E2E, ABreakpointOnALineWithoutCodeMovesToTheNextCode) {
   EXPECT_TRUE(Contains(Last, "mark 5 BreakPoint")) << "the breakpoint stands there:\n" << Joined(Last);
   EXPECT_FALSE(Contains(Last, "mark 3 ")) << Joined(Last);
   S->ClickTab("Breakpoints");
-  EXPECT_TRUE(S->WaitFor("breakpoints", [](const TLines& L) { return Rows(L).size() == 1 && Contains(L, "| 5"); }, Last))
+  EXPECT_TRUE(
+      S->WaitFor("breakpoints", [](const TLines& L) { return Rows(L).size() == 1 && Contains(L, "| 5"); }, Last))
       << "the Breakpoints panel lists it at its new line:\n" << Joined(Last);
   EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "one"); }, Last)) << Joined(Last);
   EXPECT_FALSE(Contains(Rows(Last), "two")) << Joined(Last);
 
   S->ClickText(6, 1);
   S->X.Key("F5");
-  EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 7 BreakPoint") && !Contains(L, "mark 6 "); },
-                         Last))
+  EXPECT_TRUE(S->WaitFor(
+      "document", [](const TLines& L) { return Contains(L, "mark 7 BreakPoint") && !Contains(L, "mark 6 "); }, Last))
       << "set while paused, it moves at once:\n" << Joined(Last);
   S->X.Key("F9");
   EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Contains(L, "mark 7 ExecutionPoint"); }, Last))
@@ -284,7 +288,8 @@ TEST_F(E2E, ACompileErrorsMarkGoesWhenTheScriptCompiles) {
   S->X.Key("Shift+End");
   S->X.Type("// no unit");
   S->X.Key("F9");
-  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "compiled"); }, Last)) << Joined(Last);
+  EXPECT_TRUE(S->WaitFor("messages", [](const TLines& L) { return Contains(Rows(L), "compiled"); }, Last))
+      << Joined(Last);
   S->ClickTab("Unit2.pas");
   EXPECT_TRUE(S->WaitFor("document", [](const TLines& L) { return Field(L, "file").ends_with("Unit2.pas"); }, Last))
       << Joined(Last);

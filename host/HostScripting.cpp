@@ -292,8 +292,15 @@ public:
   /// while the run is paused or deciding to pause: breakpoints and steps are off meanwhile, so
   /// that a routine it calls never pauses inside the pause.
   Integer Evaluating = 0;
-  /// The scripts of the run whose breakpoints were moved onto lines with code.
-  std::vector<TComponent*> Settled;
+  /// The scripts of the run whose breakpoints were moved onto lines with code: each with its file
+  /// and the lines of its program that have code (kept, so that a breakpoint added later in the
+  /// run moves without a look at a script that may be gone).
+  struct TSettled {
+    TComponent* Script = nullptr;
+    WideString File;
+    std::vector<Integer> Lines;
+  };
+  std::vector<TSettled> Settled;
 
   void Start() {
     Stepping = Terminated = false;
@@ -333,9 +340,15 @@ private:
   void Enter(TComponent* Script) {
     if (Current == Script) return;
     Current = Script;
-    if (std::find(Settled.begin(), Settled.end(), Script) == Settled.end()) {
-      Settled.push_back(Script);
-      FSystem.MoveBreakPointsToCode(Script);
+    if (std::none_of(Settled.begin(), Settled.end(), [&](const TSettled& S) { return S.Script == Script; })) {
+      TSettled& S = Settled.emplace_back(TSettled{Script, {}, {}});
+      auto* Scripter = dynamic_cast<THostScripter*>(Script);
+      auto* Runner = Scripter ? dynamic_cast<TDelphiRunner*>(Scripter->Runner()) : nullptr;
+      if (Runner && Runner->Program()) {
+        S.File = Utf8ToWide(Scripter->GetScriptFile());
+        S.Lines = Runner->Program()->CodeLines();
+        FSystem.MoveBreakPointsToCode(S.File, S.Lines);
+      }
     }
     std::erase_if(Chain, [&](TComponent* C) {
       auto* S = dynamic_cast<THostScripter*>(C);
@@ -396,10 +409,8 @@ public:
       Tell(cAdded, Items.back().Get());
       // One added to a script of the run that is under way moves to code at once.
       if (FSystem.FInRun)
-        for (TComponent* Script : FSystem.FEngine->Settled)
-          if (auto* S = dynamic_cast<THostScripter*>(Script);
-              S && WideSameText(Utf8ToWide(S->GetScriptFile()), AFileName))
-            FSystem.MoveBreakPointsToCode(S);
+        for (const auto& S : FSystem.FEngine->Settled)
+          if (!S.File.empty() && WideSameText(S.File, AFileName)) MoveToCode(S.File, S.Lines);
     });
   }
   // The file's breakpoints on lines that are not in Lines (ascending) go to the next line that is;
@@ -940,11 +951,8 @@ void THostScriptingSystem::EndRun() {
   }
 }
 
-void THostScriptingSystem::MoveBreakPointsToCode(TComponent* Script) {
-  auto* S = dynamic_cast<THostScripter*>(Script);
-  auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
-  if (Runner && Runner->Program())
-    FBreakPoints->MoveToCode(Utf8ToWide(S->GetScriptFile()), Runner->Program()->CodeLines());
+void THostScriptingSystem::MoveBreakPointsToCode(const WideString& File, const std::vector<Integer>& Lines) {
+  FBreakPoints->MoveToCode(File, Lines);
 }
 
 bool THostScriptingSystem::IsBreakpoint(TComponent* Script, Integer Line) {

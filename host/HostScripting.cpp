@@ -35,6 +35,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/core/EngineBase.h"
 #include "script-engine/pascal/BinProg.h"
+#include "script-engine/pascal/ExprParser.h"
 #include "script-engine/pascal/PascalRunner.h"
 #include "script-engine/pascal/FileIO.h"
 #include "script-engine/scripter/Scripter.h"
@@ -292,11 +293,21 @@ public:
   /// while the run is paused or deciding to pause: breakpoints and steps are off meanwhile, so
   /// that a routine it calls never pauses inside the pause.
   Integer Evaluating = 0;
+  /// The scripts of the run whose breakpoints were moved onto lines with code: each with its file
+  /// and the lines of its program that have code (kept, so that a breakpoint added later in the
+  /// run moves without a look at a script that may be gone).
+  struct TSettled {
+    TComponent* Script = nullptr;
+    WideString File;
+    std::vector<Integer> Lines;
+  };
+  std::vector<TSettled> Settled;
 
   void Start() {
     Stepping = Terminated = false;
     StepScript = Current = nullptr;
     Chain.clear();
+    Settled.clear();
   }
   bool IsStepping() override { return !Evaluating && Stepping && (!StepScript || StepScript == Current); }
   void SetStepping(bool Value) override {
@@ -330,6 +341,16 @@ private:
   void Enter(TComponent* Script) {
     if (Current == Script) return;
     Current = Script;
+    if (std::none_of(Settled.begin(), Settled.end(), [&](const TSettled& S) { return S.Script == Script; })) {
+      TSettled& S = Settled.emplace_back(TSettled{Script, {}, {}});
+      auto* Scripter = dynamic_cast<THostScripter*>(Script);
+      auto* Runner = Scripter ? dynamic_cast<TDelphiRunner*>(Scripter->Runner()) : nullptr;
+      if (Runner && Runner->Program()) {
+        S.File = Utf8ToWide(Scripter->GetScriptFile());
+        S.Lines = Runner->Program()->CodeLines();
+        FSystem.MoveBreakPointsToCode(S.File, S.Lines);
+      }
+    }
     std::erase_if(Chain, [&](TComponent* C) {
       auto* S = dynamic_cast<THostScripter*>(C);
       auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
@@ -387,7 +408,28 @@ public:
       }
       Items.push_back(ComPtr<THostBreakPoint>(new THostBreakPoint(AFileName, ALine, ACondition, AEnabled != 0)));
       Tell(cAdded, Items.back().Get());
+      // One added to a script of the run that is under way moves to code at once.
+      if (FSystem.FInRun)
+        for (const auto& S : FSystem.FEngine->Settled)
+          if (!S.File.empty() && WideSameText(S.File, AFileName)) MoveToCode(S.File, S.Lines);
     });
+  }
+  // The file's breakpoints on lines that are not in Lines (ascending) go to the next line that is;
+  // one whose next line has a breakpoint already goes; one after the last line with code stays.
+  void MoveToCode(const WideString& File, const std::vector<Integer>& Lines) {
+    for (size_t I = 0; I < Items.size(); ++I) {
+      ComPtr<THostBreakPoint> B = Items[I];
+      if (!WideSameText(B->FileName, File) || std::binary_search(Lines.begin(), Lines.end(), B->Line)) continue;
+      const auto Next = std::upper_bound(Lines.begin(), Lines.end(), B->Line);
+      if (Next == Lines.end()) continue;
+      Tell(cRemoved, B.Get());
+      if (Find(File, *Next)) {
+        Items.erase(Items.begin() + std::ptrdiff_t(I--));
+        continue;
+      }
+      B->Line = *Next;
+      Tell(cAdded, B.Get());
+    }
   }
   HRESULT Find(const WideString& AFileName, Integer ALine, LongBool* Result) override {
     return SafeCall([&] { *Result = Find(AFileName, ALine) ? -1 : 0; });
@@ -572,8 +614,14 @@ public:
         return;
       }
       Variant Value;
-      const AnsiString Error = FSystem.Evaluate(*Runner, WideToUtf8(AExpression), Value);
-      *Result = Utf8ToWide(Error.empty() ? VarToStr(Value) : Error);
+      AnsiString Text = FSystem.Evaluate(*Runner, WideToUtf8(AExpression), Value);
+      // A value that has no text (an array) answers why, as a failed evaluation does.
+      if (Text.empty()) try {
+          Text = ValueText(Value);
+        } catch (const Exception& E) {
+          Text = E.Message;
+        }
+      *Result = Utf8ToWide(Text);
     });
   }
   HRESULT Run(const Variant&) override {
@@ -902,6 +950,10 @@ void THostScriptingSystem::EndRun() {
     UI->ClearExecutionPoint();
     UI->RefreshDebugPanels();
   }
+}
+
+void THostScriptingSystem::MoveBreakPointsToCode(const WideString& File, const std::vector<Integer>& Lines) {
+  FBreakPoints->MoveToCode(File, Lines);
 }
 
 bool THostScriptingSystem::IsBreakpoint(TComponent* Script, Integer Line) {

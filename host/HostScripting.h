@@ -92,6 +92,9 @@ public:
   // The engine's side, reached from the scripters of a run.
   bool IsBreakpoint(qw::TComponent* Script, qw::Integer Line);
   void Paused(qw::TComponent* Script);
+  /// Moves the file's breakpoints that stand on lines without code (a blank line, a comment, a
+  /// declaration), where a run never stops, to the next of Lines (ascending: the lines with code).
+  void MoveBreakPointsToCode(const qw::WideString& File, const std::vector<qw::Integer>& Lines);
   void ReportError(const qw::WideString& FileName, qw::Integer Line, qw::Integer Column, const std::string& Message);
   /// A running script lets the host's loop turn (every 65536 instructions, or at its engine's poll).
   void KeepAlive();

@@ -88,11 +88,17 @@ TForm_Evaluate::~TForm_Evaluate() {
   if (GEvaluateForm == this) GEvaluateForm = nullptr;
 }
 
+// The box answers this expression, with its value or why it has none; never with an earlier one.
 void TForm_Evaluate::Evaluate() {
+  txtResult->SetText("");
   ComPtr<IScriptDebugger> Debugger = OptionalDebugger();
   if (!Debugger) return;
   WideString Result;
-  OleCheck(Debugger->Evaluate(Utf8ToWide(txtExpression->GetText()), -1, &Result));
+  try {
+    OleCheck(Debugger->Evaluate(Utf8ToWide(txtExpression->GetText()), -1, &Result));
+  } catch (const Exception& E) {
+    Result = Utf8ToWide(E.Message);
+  }
   txtResult->SetText(WideToUtf8(Result));
 }
 

@@ -25,8 +25,8 @@ public:
   explicit TForm_Evaluate(TComponent* AOwner);
   ~TForm_Evaluate() override;
 
-  /// Evaluates the expression box's text in the paused script (mode -1) into the result memo;
-  /// nothing without a debugger object.
+  /// Evaluates the expression box's text in the paused script (mode -1) into the result memo,
+  /// or the failure's message; the memo is emptied without a debugger object.
   void Evaluate();
   void txtExpressionChange(TObject* Sender);
   void btnEvaluateClick(TObject* Sender);

@@ -394,8 +394,13 @@ void TWatchForm::AddWatch(const WideString& Expression) {
 AnsiString TWatchForm::EvaluateWatch(const AnsiString& Expression) {
   ComPtr<IScriptDebugger> Debugger = OptionalDebugger();
   if (!Debugger || OleCheck(&IScriptDebugger::GetState, Debugger.Get()) != cDebuggerPaused) return cNotAccessible;
+  // Each watch answers on its own: one that fails shows why in its row and the others go on.
   WideString Result;
-  OleCheck(Debugger->Evaluate(Utf8ToWide(Expression), 0, &Result));
+  try {
+    OleCheck(Debugger->Evaluate(Utf8ToWide(Expression), 0, &Result));
+  } catch (const Exception& E) {
+    return E.Message;
+  }
   return WideToUtf8(Result);
 }
 

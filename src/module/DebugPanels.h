@@ -113,7 +113,7 @@ public:
   /// Adds the expression to the host's watch list; its row comes with the host's notification.
   static void AddWatch(const WideString& Expression);
   /// The value text of an expression: its evaluation while the script is paused, else
-  /// "Process not accessible".
+  /// "Process not accessible"; a failure of the evaluation gives its message.
   static AnsiString EvaluateWatch(const AnsiString& Expression);
   void RefreshValues();
   TdxTreeListNode* FindRow(Integer Id) const;

@@ -265,6 +265,26 @@ TEST_F(DebugPanels, WatchValuesAreEvaluatedWhileVisibleAndPaused) {
   EXPECT_TRUE(WatchItems.empty());
 }
 
+// A watch whose evaluation fails shows the failure in its own row; the rows below it still get
+// this stop's values.
+TEST_F(DebugPanels, AFailingWatchLeavesTheOthersCurrent) {
+  auto Panel = Make<TWatchForm>();
+  Panel->Show();
+  for (const char16_t* W : {u"A", u"Bad", u"C"}) TWatchForm::AddWatch(W);
+  Debugger.Results.GetState = 3;
+  Integer Stop = 1;
+  Debugger.On.Evaluate = [&](const WideString& Expression, Integer) {
+    if (Expression == u"Bad") throw Exception("Cannot show that");
+    return Expression + u"=" + Utf8ToWide(IntToStr(Stop));
+  };
+  Panel->RefreshValues();
+  EXPECT_EQ(Rows(Panel->Grid), (Strings{"A|A=1", "Bad|Cannot show that", "C|C=1"}));
+  Stop = 2;
+  Panel->RefreshValues();
+  EXPECT_EQ(Rows(Panel->Grid), (Strings{"A|A=2", "Bad|Cannot show that", "C|C=2"}));
+  EXPECT_TRUE(Panel->ValuesCurrent);
+}
+
 TEST_F(DebugPanels, TheCallStackFollowsTheDebuggersState) {
   auto Panel = Make<TForm_CallStack>();
   TXPTreeList* Grid = Panel->Grid;
@@ -520,6 +540,23 @@ TEST_F(DebugDialogs, TheEvaluateDialogIsOneAndEvaluatesOnEnterEvenWhenBlank) {
   EXPECT_EQ(Debugger.FakeJournal().Last(), "Evaluate('  ', -1)");
   CloseEvaluateForm();
   EXPECT_EQ(EvaluateForm(), nullptr);
+  Pump();
+}
+
+// A failed evaluation answers in the Result box with its message, never with the result before.
+TEST_F(DebugDialogs, TheEvaluateDialogShowsAFailureInsteadOfTheLastResult) {
+  Debugger.On.Evaluate = [](const WideString& Expression, Integer) {
+    if (Expression == u"Bad") throw Exception("Cannot show that");
+    return u"=" + Expression;
+  };
+  ShowEvaluateForm("I");
+  TForm_Evaluate* D = EvaluateForm();
+  ASSERT_NE(D, nullptr);
+  EXPECT_EQ(D->txtResult->GetText(), "=I");
+  D->txtExpression->SetText("Bad");
+  D->Evaluate();
+  EXPECT_EQ(D->txtResult->GetText(), "Cannot show that");
+  CloseEvaluateForm();
   Pump();
 }
 

@@ -513,7 +513,7 @@ TEST_F(DelphiRunner, EvaluatorExpressions) {
       {"7 mod 4 xor 1", "2"},
       {"$FF shl 4", "4080"},
       {"-Limit + 1", "-9"},
-      {"1 < 2 < 3", "True"},
+      {"1 < 2 < 3", "!Syntax error: unexpected <"},
       {"2 >= 3", "False"},
       {"2 <> 3", "True"},
       {"not True", "False"},
@@ -526,7 +526,6 @@ TEST_F(DelphiRunner, EvaluatorExpressions) {
       {"Text[9]", ""},
       {"Items[2] * 2", "7"},
       {"pi > 3.14", "True"},
-      {"Limit + 1 end else", "11"},
       {"Add(1, 2)", "3"},
       {"Add(Add(1, 2), Limit) * 2", "26"},
       {"Copy(Text, 2, 2)", "bc"},
@@ -539,9 +538,9 @@ TEST_F(DelphiRunner, EvaluatorExpressions) {
       {"Add(1)", "!Bad parameters count"},
       {"Touch", "!Can't evaluate : Touch"},
       {"Nothing + 1", "!Undeclared identifier: Nothing"},
-      {"(1 + 2", "!) expected"},
-      {"* 2", "!Unexpected symbol : *"},
-      {"begin", "!Unexpected symbol : begin"},
+      {"(1 + 2", "!Syntax error: ')' expected"},
+      {"* 2", "!Syntax error: unexpected *"},
+      {"begin", "!Syntax error: unexpected begin"},
   };
   for (const auto& C : Cases) EXPECT_EQ(EvaluateText(C.Expression), C.Expected) << C.Expression;
   AnsiString Many = "Box.Concat('x'";
@@ -550,8 +549,81 @@ TEST_F(DelphiRunner, EvaluatorExpressions) {
   for (Integer Depth : {900, 100000}) {
     const AnsiString Nested = AnsiString(size_t(Depth), '(') + "1" + AnsiString(size_t(Depth), ')');
     EXPECT_EQ(EvaluateText(Nested.c_str()), Depth < 1000 ? "1" : "!Nesting too deep") << Depth;
-    EXPECT_EQ(EvaluateText(AnsiString(size_t(Depth), '-').c_str()), Depth < 1000 ? "0" : "!Nesting too deep") << Depth;
+    EXPECT_EQ(EvaluateText((AnsiString(size_t(Depth), '-') + "1").c_str()), Depth < 1000 ? "1" : "!Nesting too deep")
+        << Depth;
   }
+}
+
+// The evaluator reads the whole text: what is left over, and an operand that is missing, make a
+// syntax error instead of a value made of the part read. The debugger's Evaluate, its watches
+// and its breakpoint conditions all read through it.
+TEST_F(DelphiRunner, AMalformedExpressionIsASyntaxError) {
+  Compile(
+      "var I, AName, Times, Items;\n"
+      "function Add(a, b): Integer;\nbegin\n  Result := a + b;\nend;\n"
+      "begin\n  I := 1;\n  AName := 'Ann';\n  Times := 0;\n  Items := [1, 2];\nend.");
+  Runner->RunMain();
+  ComPtr<TDispatchTarget> Box(new TDispatchTarget);
+  Runner->AddNamedItem("Box", true, Box.Get());
+  const struct {
+    const char* Expression;
+    const char* Expected;
+  } Cases[] = {
+      {"I 5", "!Syntax error: unexpected 5"},
+      {"I +", "!Syntax error: operand expected"},
+      {"AName +", "!Syntax error: operand expected"},
+      {"Times div", "!Syntax error: operand expected"},
+      {"I <", "!Syntax error: operand expected"},
+      {"I and not", "!Syntax error: operand expected"},
+      {"-", "!Syntax error: operand expected"},
+      {"I I", "!Syntax error: unexpected I"},
+      {"I)", "!Syntax error: unexpected )"},
+      {"I;", "!Syntax error: unexpected ;"},
+      {"(I", "!Syntax error: ')' expected"},
+      {"Add(1 2)", "!Syntax error: ')' expected but 2 found"},
+      {"Add(1,", "!Syntax error: operand expected"},
+      {"Items[1", "!Syntax error: ']' expected"},
+      {"Box.", "!Syntax error: member name expected"},
+      {"Box.+", "!Syntax error: unexpected +"},
+      {"'Ann", "!Syntax error: unterminated string"},
+      // Well-formed: the value, comments aside.
+      {"I + 5", "6"},
+      {"AName + 'x'", "Annx"},
+      {"Times div 1", "0"},
+      {"I { note } + 1 (* more *)", "2"},
+      {"Add(I, 2) * -I", "-3"},
+      {"Items[1] + 1", "3"},
+      {"Times div 0", "!Division by zero"},
+  };
+  for (const auto& C : Cases) {
+    AnsiString Got;
+    try {
+      Got = EvaluateText(C.Expression);
+    } catch (const Exception& E) {
+      Got = "!" + E.Message;
+    }
+    EXPECT_EQ(Got, C.Expected) << C.Expression;
+  }
+}
+
+// The debugger shows an object by its name and class, and no object as nil, where a conversion
+// of the value to text would fail.
+TEST_F(DelphiRunner, ValueTextShowsObjects) {
+  TComponent Named(nullptr);
+  Named.SetName("Button1");
+  TStringList List;
+  ComPtr<TDispatchTarget> Foreign(new TDispatchTarget);
+  Variant OfNamed, OfList, OfNil, OfForeign(static_cast<IDispatch*>(Foreign.Get()));
+  ObjectToDispatchVariant(OfNamed, &Named);
+  ObjectToDispatchVariant(OfList, &List);
+  ObjectToDispatchVariant(OfNil, nullptr);
+  EXPECT_EQ(ValueText(OfNamed), "Button1: TComponent");
+  EXPECT_EQ(ValueText(OfList), "TStringList");
+  EXPECT_EQ(ValueText(OfNil), "nil");
+  EXPECT_EQ(ValueText(Variant(static_cast<IDispatch*>(nullptr))), "nil");
+  EXPECT_EQ(ValueText(OfForeign), "(object)");
+  EXPECT_EQ(ValueText(Variant(0)), "0") << "nil of the language is the number 0";
+  EXPECT_EQ(ValueText(Variant("text")), "text");
 }
 
 // The runner hands the machine the scripter's debugger: breakpoints pause the program, and the

@@ -690,6 +690,15 @@ std::vector<AnsiString> TBinProg::CallStackNames() const {
   return Names;
 }
 
+std::vector<Integer> TBinProg::CodeLines() const {
+  std::vector<Integer> Lines;
+  for (const TProgItem& I : FImage.Code)
+    if (I.Line >= 0 && (Lines.empty() || Lines.back() != I.Line)) Lines.push_back(I.Line);
+  std::sort(Lines.begin(), Lines.end());
+  Lines.erase(std::unique(Lines.begin(), Lines.end()), Lines.end());
+  return Lines;
+}
+
 std::vector<TBinProg::TCallFrame> TBinProg::CallStack() const {
   std::vector<TCallFrame> Frames;
   TIdentList* Idents = FSite->Identifiers();

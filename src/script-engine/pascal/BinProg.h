@@ -295,6 +295,8 @@ public:
   /// The open frames of a debugged run, innermost first; a program that called out of itself
   /// (into another unit) stands at the line of that call.
   std::vector<TCallFrame> CallStack() const;
+  /// The lines that have code, ascending: those a breakpoint can stop at.
+  std::vector<Integer> CodeLines() const;
   /// Two per open frame: the depth measure of step over.
   Integer FrameStackCount() const { return 2 * static_cast<Integer>(FFrames.size()); }
   /// Ends the run from any thread as an exception that only `finally` blocks see: they run, no

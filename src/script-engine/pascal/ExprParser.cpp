@@ -31,7 +31,24 @@ Variant DotTextToFloat(const AnsiString& Text) {
   return Variant(Value);
 }
 
+[[noreturn]] void SyntaxError(const AnsiString& What) { throw EExpressionParser("Syntax error: " + What); }
+
 }  // namespace
+
+AnsiString ValueText(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  if (V.Type() != varDispatch && V.Type() != varUnknown) return VarToStr(V);
+  ComPtr<IDispatch> Dispatch;
+  if (V.AsInterface()) VariantToDispatch(V, Dispatch);
+  if (!Dispatch) return V.AsInterface() ? "(interface)" : "nil";
+  if (TClass Class = GetWrappedClass(Dispatch.Get())) return AnsiString("class ") + Class->ClassName();
+  if (!WrapperOf(Dispatch.Get())) return "(object)";  // another program's object
+  TObject* Object = GetWrappedObject(Dispatch.Get());
+  if (!Object) return "nil";
+  const AnsiString Class = Object->ClassName();
+  auto* Component = dynamic_cast<TComponent*>(Object);
+  return Component && !Component->Name().empty() ? Component->Name() + ": " + Class : Class;
+}
 
 TExprParser::TExprParser(TComponent* AOwner) : TCustomDCParser(AOwner) { InitPascalSyntax(); }
 
@@ -45,12 +62,29 @@ void TExprParser::Peek() {
   RestoreState();
 }
 
-void TExprParser::Expect(char C) {
-  NextToken();
-  if (!IsSymbol(C)) throw EExpressionParser(Format("%s expected", {AnsiString(1, C)}));
+Integer TExprParser::NextToken() {
+  Integer Kind;
+  do Kind = ScanToken();
+  while (Kind == ttComment);
+  return Kind;
 }
 
-void TExprParser::Unexpected(const AnsiString& Text) { throw EExpressionParser("Unexpected symbol : " + Text); }
+void TExprParser::Expect(char C) {
+  NextToken();
+  if (IsSymbol(C)) return;
+  const AnsiString Expected = Format("'%s' expected", {AnsiString(1, C)});
+  SyntaxError(IsEOF() ? Expected : Expected + " but " + GetTokenText() + " found");
+}
+
+void TExprParser::Unexpected() {
+  if (IsEOF()) SyntaxError("operand expected");
+  SyntaxError("unexpected " + GetTokenText());
+}
+
+void TExprParser::WholeExpression(Variant& Value) {
+  Expression(Value);
+  if (NextToken() != ttEOF) Unexpected();
+}
 
 void TExprParser::ApplyOperator(Integer Op, Integer Length, Variant& Value, TRule Rule) {
   for (Integer K = 0; K < Length; ++K) NextToken();
@@ -59,7 +93,7 @@ void TExprParser::ApplyOperator(Integer Op, Integer Length, Variant& Value, TRul
   Value = FoldBinary(Op, Value, Right);
 }
 
-// At most one comparison: 1 < 2 < 3 stops after the first.
+// At most one comparison, as in the language: 1 < 2 < 3 is a syntax error.
 void TExprParser::Expression(Variant& Value) {
   SimpleExpr(Value);
   Peek();
@@ -113,6 +147,7 @@ void TExprParser::Factor(Variant& Value) {
   const AnsiString Text = GetTokenText();
   switch (Kind) {
     case ttString:
+      if (Unterminated()) SyntaxError("unterminated string");
       // The language's literal: quoted parts with doubled quotes, #nn and #$hh codes.
       Value = Variant(std::string_view(TModuleParser::DecodeString(Text)));
       break;
@@ -130,7 +165,7 @@ void TExprParser::Factor(Variant& Value) {
       } else if (IsNameKeyword(WordId())) {
         Identifier(Text, Value);
       } else {
-        Unexpected(Text);
+        Unexpected();
       }
       break;
     case ttSymbol:
@@ -146,11 +181,10 @@ void TExprParser::Factor(Variant& Value) {
         Value = FoldUnary(ocNegate, Operand);
         return;
       } else {
-        Unexpected(Text);
+        Unexpected();
       }
       break;
-    default:  // the end of the text or a comment: the value stays
-      break;
+    default: Unexpected();  // the end of the text among them: an operand is missing
   }
   Postfix(Value);
 }
@@ -258,7 +292,7 @@ void TExprParser::Postfix(Variant& Value) {
         if (!NextIsSymbol(',')) break;
         NextToken();
       }
-      NextToken();  // the closing bracket
+      Expect(']');
       const Variant From = DerefVariant(Value);
       if (VarIsArray(From)) {
         Value = VarArrayGet(From, Indices);
@@ -275,7 +309,10 @@ void TExprParser::Postfix(Variant& Value) {
       }
     } else if (NextIsSymbol('.')) {
       NextToken();
-      NextToken();
+      if (const Integer Kind = NextToken(); Kind != ttIdentifier && Kind != ttKeyword) {
+        if (IsEOF()) SyntaxError("member name expected");
+        Unexpected();
+      }
       const AnsiString Member = GetTokenText();
       ComPtr<IDispatch> Object;
       if (DerefVariant(Value).Type() == varDispatch) VariantToDispatch(DerefVariant(Value), Object);

@@ -16,8 +16,14 @@ class TDelphiRunner;
 class TIdentListItem;
 
 /// Every failure of the evaluator itself (conversion errors and errors raised by called script
-/// functions pass as they are).
+/// functions pass as they are). A text that is no expression fails with a message that starts
+/// with "Syntax error: ".
 QW_EXCEPTION(EExpressionParser, Exception)
+
+/// The text the debugger shows for an evaluated value: an object as its name and class
+/// ("Button1: TButton", "TStringList" for one without a name), a class as "class TButton", no
+/// object as "nil"; any other value as VarToStr makes it.
+AnsiString ValueText(const Variant& Value);
 
 class TExprParser : public TCustomDCParser {
   QW_CLASS(TExprParser, TCustomDCParser)
@@ -27,9 +33,13 @@ public:
   /// The runner whose script the expression sees (not owned); set by the creator.
   TDelphiRunner* Runner = nullptr;
 
-  /// Evaluates the expression at the scan position (the text is attached with SetSource).
-  /// Whatever follows the expression is not read.
+  /// Evaluates the whole text attached with SetSource: one expression and nothing after it
+  /// (comments aside). Anything else, a missing operand among them, is a syntax error.
+  void WholeExpression(Variant& Value);
+  /// Evaluates the expression at the scan position; what follows it is left unread.
   void Expression(Variant& Value);
+  /// The next token, comments skipped.
+  Integer NextToken() override;
 
 private:
   using TRule = void (TExprParser::*)(Variant&);
@@ -49,7 +59,8 @@ private:
   /// The arguments in "(" ... ")", in call order; none without "(".
   void CallArgs(std::vector<Variant>& Args);
   void Expect(char C);
-  [[noreturn]] void Unexpected(const AnsiString& Text);
+  /// The current token, which has no place here, as a syntax error.
+  [[noreturn]] void Unexpected();
   /// "Foo." for the routine entered last, empty in the main block or when nothing runs.
   AnsiString CurrentScope();
 

@@ -147,7 +147,7 @@ void TDelphiRunner::Evaluate(const AnsiString& Expression, Variant& Value) {
   Parser.Runner = this;
   Parser.SetSource(Expression.c_str());
   Variant Result;
-  Parser.Expression(Result);
+  Parser.WholeExpression(Result);
   Value = std::move(Result);
 }
 

@@ -136,6 +136,8 @@ private:
   void UpdateItems(qw::TMenuItem* Parent);
   void RunModuleCommand(const std::string& Name);
   void CurrentChanged();
+  /// Tells the front document it came to the front: when it is another than last time, or Again.
+  void AnnounceFront(bool Again);
   bool QueryClose();
   void RememberRecent(const std::string& FileName);
   void UpdateRecentItems();
@@ -166,6 +168,8 @@ private:
   std::vector<std::unique_ptr<TPanelTab>> FPanelTabs;
   /// The document whose panel views are docked.
   qw::ComPtr<IServerDocument> FPanelsOf;
+  /// The document last told it came to the front (only compared, never called).
+  IServerDocument* FAnnounced = nullptr;
   std::size_t FMessagesShown = 0;
   bool FClosed = false;
 };

@@ -1,5 +1,7 @@
 #include "HostMainWindow.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -118,6 +120,14 @@ std::string FileNameOf(IServerDocument* Document) {
   return WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document));
 }
 
+/// Whether two names reach one file: the same name, or the same file on disk (a link, another
+/// spelling of the folder).
+bool SameFile(const std::string& A, const std::string& B) {
+  if (ExpandFileName(A) == ExpandFileName(B)) return true;
+  struct stat SA, SB;
+  return stat(A.c_str(), &SA) == 0 && stat(B.c_str(), &SB) == 0 && SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
 /// A document still without a file of its own: a new one, named without a folder.
 bool IsUnnamed(IServerDocument* Document) { return ExtractFilePath(FileNameOf(Document)).empty(); }
 
@@ -145,6 +155,8 @@ TMainWindow::TMainWindow(THost& Host) : FHost(Host), FForm(Construct<TForm>(null
   });
   FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = QueryClose(); });
   FForm->OnClose = TCloseEvent([this](TObject*, TCloseAction&) { FClosed = true; });
+  // The program coming to the front brings its front document there too.
+  FForm->OnActivate = TNotifyEvent([this](TObject*) { AnnounceFront(true); });
   BuildMenu();
   // Below: the messages and the debugger's panels; left and right: the other panels.
   FBottom = DockPages(FForm, alBottom, 150);
@@ -265,6 +277,7 @@ void TMainWindow::RemoveDocument(IServerDocument* Document) {
                          [&](const auto& T) { return T->Document.Get() == Document; });
   if (It == FDocumentTabs.end()) return;
   TTabSheet* Sheet = (*It)->Sheet;
+  if (FAnnounced == Document) FAnnounced = nullptr;
   FDocumentTabs.erase(It);  // the view leaves the sheet first
   Free(Sheet);
   CurrentChanged();
@@ -316,8 +329,18 @@ void TMainWindow::CurrentChanged() {
   FocusCurrentView();
   ComPtr<IServerDocument> Doc = CurrentDocument();
   ShowDocumentPanels(Doc.Get());
+  AnnounceFront(false);
   FForm->SetCaption(Doc ? "Quillwork - " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc))
                         : AnsiString("Quillwork"));
+}
+
+// A document that comes to the front is told so (it looks at its file on disk then); the program
+// coming to the front tells its front document again.
+void TMainWindow::AnnounceFront(bool Again) {
+  ComPtr<IServerDocument> Doc = CurrentDocument();
+  const bool Came = Doc.Get() != FAnnounced;
+  FAnnounced = Doc.Get();
+  if (Doc && (Again || Came)) FHost.NotifyDocument(cDocumentActivating, Doc.Get());
 }
 
 std::vector<ComPtr<IServerDocument>> TMainWindow::OpenDocuments() const {
@@ -347,7 +370,22 @@ bool TMainWindow::Save(IServerDocument* Document) {
   return Ok;
 }
 
+// One file, one document: a Save As onto the file of another tab would leave two documents
+// writing one file, and the other's text on disk nowhere. The person may close that tab first.
 bool TMainWindow::SaveAs(IServerDocument* Document, const std::string& FileName) {
+  for (const auto& T : FDocumentTabs) {
+    if (T->Document.Get() == Document || IsUnnamed(T->Document.Get()) || !SameFile(FileNameOf(T->Document.Get()), FileName)) continue;
+    ComPtr<IServerDocument> Other = T->Document;
+    const std::string Tab = T->Sheet->Caption();
+    const bool Close = MessageDlg(FileName + " is open in the tab " + Tab + ". Close that tab and save this document over its file?",
+                                  mtConfirmation, mbYesNo, 0) == mrYes;
+    if (!Close || !CloseDocument(Other.Get())) {
+      FHost.Messages.Add("Documents", "not saved as " + FileName + ": it is open in the tab " + Tab);
+      return false;
+    }
+    ShowDocument(Document);
+    break;
+  }
   LongBool Saved = 0;
   WideString Kind = OleCheck(&IServerDocument::GetKind, Document);
   const bool Ok = SUCCEEDED(Document->DoSafeChangeFileNameAndSave(Utf8ToWide(FileName), Kind, &Saved)) && Saved;

@@ -142,6 +142,8 @@ private:
   /// The command of a shortcut that can run now (of those that control a run only, when asked).
   const THostCommand* EnabledCommandOf(qw::Word Key, bool Alt, bool Shift, bool Ctrl, bool RunControlOnly);
   void CurrentChanged();
+  /// Tells the front document it came to the front: when it is another than last time, or Again.
+  void AnnounceFront(bool Again);
   bool QueryClose();
   void RememberRecent(const std::string& FileName);
   void UpdateRecentItems();
@@ -174,6 +176,8 @@ private:
   qw::ComPtr<qw::RT_ClientServerInterface::IServerDocumentView> FFrontView;
   /// The document whose panel views are docked.
   qw::ComPtr<IServerDocument> FPanelsOf;
+  /// The document last told it came to the front (only compared, never called).
+  IServerDocument* FAnnounced = nullptr;
   std::size_t FMessagesShown = 0;
   bool FClosed = false;
 };

@@ -138,6 +138,16 @@ std::string ClassNameOf(TObject* Object) { return Object ? Object->ClassName() :
 /// What the window of a dialog or panel holds: each visible control with its class, name and
 /// text, and the rows of lists and grids.
 void Describe(HWND Window, std::ostringstream& Out) {
+  // Controls without windows of their own (labels) are drawn by their parent.
+  auto Drawn = [&](TWinControl* Parent) {
+    for (Integer I = 0; I < Parent->ControlCount(); ++I) {
+      TControl* Child = Parent->Controls(I);
+      if (dynamic_cast<TWinControl*>(Child) || !Child->Visible()) continue;
+      Out << "control " << ClassNameOf(Child) << " " << Child->Name() << " " << OneLine(Child->Caption()) << "\n";
+    }
+  };
+  // The window's own (a message dialog's text).
+  if (auto* Form = dynamic_cast<TWinControl*>(ObjectOf(Window))) Drawn(Form);
   for (HWND W : ChildWindows(Window)) {
     TObject* Object = ObjectOf(W);
     auto* Control = dynamic_cast<TWinControl*>(Object);
@@ -145,12 +155,7 @@ void Describe(HWND Window, std::ostringstream& Out) {
     Out << "control " << ClassNameOf(Object) << " " << Control->Name() << " " << OneLine(GetWindowTextString(W))
         << (Control->Enabled() ? "" : " (disabled)") << "\n";
     RowsOf(Object, Out);
-    // Controls without windows of their own (labels) are drawn by their parent.
-    for (Integer I = 0; I < Control->ControlCount(); ++I) {
-      TControl* Child = Control->Controls(I);
-      if (dynamic_cast<TWinControl*>(Child) || !Child->Visible()) continue;
-      Out << "control " << ClassNameOf(Child) << " " << Child->Name() << " " << OneLine(Child->Caption()) << "\n";
-    }
+    Drawn(Control);
   }
 }
 

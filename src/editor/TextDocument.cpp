@@ -153,6 +153,10 @@ void TTextDocument::LoadFile(LongBool& Success) {
   // host must not take the empty text for the file's. It still takes the language and the editor's
   // settings of its name, for a new file that saving will write.
   const bool Existing = IsFullPathToExistingFile(Name);
+  // What is read is noted (a file not there yet as none): a later change of it by another program
+  // is told of. A new document's name has no folder and stands for no file.
+  if (IsFullPathToFile(Name)) FDiskCopy.Take(Name);
+  else FDiskCopy.Forget();
   if (!Existing && IsFullPathToFile(Name)) {
     FWindow->SetupSyntaxParser(Name);
     Success = 0;
@@ -177,6 +181,14 @@ void TTextDocument::LoadFile(LongBool& Success) {
 }
 
 void TTextDocument::SaveFile(const WideString& Kind, LongBool& Success) {
+  if (!ConfirmSaveOverDisk()) {
+    Success = 0;
+    return;
+  }
+  WriteText(Kind, Success);
+}
+
+void TTextDocument::WriteText(const WideString& Kind, LongBool& Success) {
   if (!FUnreadFile.empty() && FUnreadFile == FileName()) {
     Success = 0;
     ReportFileMessage("[File Not Saved]", ExtractFileName(FileName()) + " was left as it was (it could not be read: " +
@@ -184,6 +196,60 @@ void TTextDocument::SaveFile(const WideString& Kind, LongBool& Success) {
     return;
   }
   Success = FWindow->SaveToFile(WideToUtf8(Kind), FileName()) ? -1 : 0;
+  if (Success) FDiskCopy.Take(FileName());
+}
+
+bool TTextDocument::ConfirmSaveOverDisk() {
+  for (const TDiskFile& File : DiskFiles()) {
+    if (File.Copy->FileName().empty() || File.Copy->FileName() != File.Name) continue;
+    const AnsiString Name = ExtractFileName(File.Name);
+    AnsiString Question;
+    switch (File.Copy->SinceRead()) {
+      case TDiskCopy::dcSame: continue;
+      case TDiskCopy::dcChanged: Question = Name + " has been changed by another program since it was read. Save over it?"; break;
+      case TDiskCopy::dcDeleted: Question = Name + " has been deleted since it was read. Save it again?"; break;
+    }
+    // Asked, the person has heard of the change: coming to the front again tells it no more.
+    File.Copy->MarkSeen();
+    if (MessageDlg(Question, mtConfirmation, mbYesNo, 0) != mrYes) {
+      ReportFileMessage("[File Not Saved]", ExtractFileName(FileName()) + " was not saved: " + Name + " was left as it is on disk");
+      return false;
+    }
+  }
+  return true;
+}
+
+void TTextDocument::CheckFilesOnDisk() {
+  // The question's own window takes the front from the document and gives it back.
+  if (FCheckingDisk) return;
+  auto Checking = ScopedValue(FCheckingDisk, true);
+  for (const TDiskFile& File : DiskFiles()) {
+    if (File.Copy->FileName().empty() || File.Copy->FileName() != File.Name) continue;
+    const AnsiString Name = ExtractFileName(File.Name);
+    switch (File.Copy->SinceSeen()) {
+      case TDiskCopy::dcSame: continue;
+      case TDiskCopy::dcDeleted:
+        File.Copy->MarkSeen();
+        MessageDlg(Name + " has been deleted. Its text stays open here; saving writes the file again.", mtWarning, {mbOK}, 0);
+        continue;
+      case TDiskCopy::dcChanged: break;
+    }
+    LongBool Modified = 0;
+    OleCheck(GetModified(&Modified));
+    const AnsiString Lost = Modified ? " The changes made here will be lost." : "";
+    if (MessageDlg(Name + " has been changed by another program. Reload it?" + Lost, mtConfirmation, mbYesNo, 0) == mrYes) {
+      ReloadFromDisk();
+      return;
+    }
+    File.Copy->MarkSeen();
+  }
+}
+
+void TTextDocument::ReloadFromDisk() {
+  OleCheck(SetModified(0));
+  LongBool Loaded = 0;
+  LoadFile(Loaded);
+  OleCheck(UpdateModifiedDate());
 }
 
 void TTextDocument::ReportFileMessage(std::string_view Class, const AnsiString& Text) {

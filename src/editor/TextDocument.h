@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "editor/DiskCopy.h"
 #include "editor/InFilesDocument.h"
 #include "editor/TextDebugger.h"
 #include "components/editor/EasyEdit.h"
@@ -72,6 +74,9 @@ class TTextServerDocumentView : public TServerDocumentEditorView {
 public:
   TTextServerDocumentView(const AnsiString& Name, TTextWindow* Window, TTextDocument* Document);
   TTextWindow* Window() const { return FWindow; }
+  /// When the document comes to the front: a file of it that another program changed since the
+  /// person last saw it is reloaded or kept as open, as they choose; a deleted one is told of.
+  void CheckFilesOnDisk();
 
 protected:
   AnsiString GetViewStateString() override;
@@ -110,6 +115,9 @@ public:
   ~TTextDocument() override;
 
   TTextWindow* Window() const { return FWindow; }
+  /// When the document comes to the front: a file of it that another program changed since the
+  /// person last saw it is reloaded or kept as open, as they choose; a deleted one is told of.
+  void CheckFilesOnDisk();
   /// The window's active pane.
   TTextView* ActivePane() const;
 
@@ -268,6 +276,23 @@ protected:
   void SaveFile(const WideString& Kind, LongBool& Success) override;
   /// A message about the document's file in the messages panel and on standard error.
   void ReportFileMessage(std::string_view Class, const AnsiString& Text);
+
+  // ---- The files on disk: each file the document reads and writes, with what it last read or
+  // wrote of it, and the name the document has for it now (a copy of another name, before a
+  // Save As, is not compared).
+  struct TDiskFile {
+    TDiskCopy* Copy;
+    AnsiString Name;
+  };
+  virtual std::vector<TDiskFile> DiskFiles() { return {{&FDiskCopy, FileName()}}; }
+  /// Before a save: a file that another program changed or deleted since it was read is saved
+  /// over only when the person says so. False (and a message) when not.
+  bool ConfirmSaveOverDisk();
+  /// Writes the text to the file and notes it as written, unless the file is one whose text did
+  /// not load: that one is left as it is and the save fails.
+  void WriteText(const WideString& Kind, LongBool& Success);
+  /// Loads the document's files again, dropping its changes.
+  virtual void ReloadFromDisk();
   TAbstractHighlighter* CreateHighlighter() override;
   virtual void CreateWindow();
   virtual TClass GetWindowClass();
@@ -296,6 +321,8 @@ private:
   ComPtr<ITextBreakpointMonitor> FBreakpointMonitor;
   ComPtr<ITextDebugger> FMonitoredDebugger;  // the debugger the monitors are attached to
   AnsiString FCodePointSource;
+  TDiskCopy FDiskCopy;
+  bool FCheckingDisk = false;
   /// The existing file whose text did not load, and why (empty when the text is the file's).
   AnsiString FUnreadFile, FUnreadReason;
   bool FExecutionPointShown = false;

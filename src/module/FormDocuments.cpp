@@ -308,12 +308,34 @@ void TScriptDocumentWithDesigner::LoadFile(LongBool& Success) {
   if (!FDesignSetUp) {
     FDesignSetUp = true;
     SetupDesign(!TQuillworkModule::IsNewDocumentName(FileName()));
+  } else if (ReloadsDesign()) {
+    ReloadDesign();
   }
+  if (FormLoadError.empty() && ReloadsDesign() && !TQuillworkModule::IsNewDocumentName(FileName())) FFormCopy.Take(FormFileName());
+  else FFormCopy.Forget();
   DesignModified = false;
   if (Success) {
     LinkDataModules();
     Loaded();
   }
+}
+
+void TScriptDocumentWithDesigner::ReloadDesign() {
+  FreeDesigner();
+  FreeRoot();
+  if (!FormLoadError.empty()) PageTabs->Tabs()->SetText(" Code \r\n Form ");
+  FormLoadError.clear();
+  CreateRoot();
+  if (TCodeDesigner* Code = GetCodeDesigner()) Code->RootComponent = GetRootComponent();
+  ConfigureDesigner();
+  LoadRootQuietly(FileExists(FormFileName()));
+  if (DesignerShown()) ShowPage(1);
+}
+
+std::vector<TTextDocument::TDiskFile> TScriptDocumentWithDesigner::DiskFiles() {
+  std::vector<TDiskFile> Files = TScriptDocument::DiskFiles();
+  if (!FFormCopy.FileName().empty()) Files.push_back({&FFormCopy, FormFileName()});
+  return Files;
 }
 
 void TScriptDocumentWithDesigner::SetupDesign(bool FormFileExists) {
@@ -458,14 +480,23 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
                                                 " was left as it was (it could not be read: " + FormLoadError + ")");
     return;
   }
-  // Handlers the form references are checked against the unit first; the save goes on whatever
-  // the person answers.
-  if (TDCLiteDesigner* D = Designer())
-    D->CheckReferencedMethods([](const AnsiString& Question) {
-      return MessageDlg(Question, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-    });
-  TScriptDocument::SaveFile(Kind, Success);
-  if (!GetRootComponent() || !Designer()) return;
+  // The files on disk first, then the handlers the form references are checked against the
+  // unit: a No or a Cancel there writes nothing.
+  if (!ConfirmSaveOverDisk()) {
+    Success = 0;
+    return;
+  }
+  if (TDCLiteDesigner* D = Designer();
+      D && !D->CheckReferencedMethods([](const AnsiString& Question) {
+        return MessageDlg(Question, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+      })) {
+    Success = 0;
+    ReportFileMessage("[File Not Saved]", ExtractFileName(FileName()) + " was not saved: the save was cancelled");
+    return;
+  }
+  RestoreComponentFields();
+  WriteText(Kind, Success);
+  if (!Success || !GetRootComponent() || !Designer()) return;
   AnsiString FormFile = FormFileName();
   try {
     FormSavedAsBackup = SameText(ExtractFileExt(FileName()), ".$$$");
@@ -476,6 +507,7 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
     }
     Designer()->FormDesigner()->Document()->SetClean();
     DesignModified = false;
+    if (!FormSavedAsBackup && ReloadsDesign()) FFormCopy.Take(FormFile);
   } catch (const Exception& E) {
     // The unit is written but the form is not (the old form file is whole): the document stays
     // modified, so that closing it asks again instead of losing the design.
@@ -486,6 +518,22 @@ void TScriptDocumentWithDesigner::SaveFile(const WideString& Kind, LongBool& Suc
   }
 }
 
+void TScriptDocumentWithDesigner::RestoreComponentFields() {
+  auto* Code = dynamic_cast<TDelphiCodeDesigner*>(GetCodeDesigner());
+  TComponent* Root = GetRootComponent();
+  if (!Code || !Root || !Code->GetStrings()) return;
+  AnsiString Restored;
+  for (Integer I = 0; I < Root->ComponentCount(); ++I) {
+    TComponent* C = Root->Components(I);
+    if (C->Name().empty() || Code->DeclaresField(C->Name())) continue;
+    Code->ComponentInserted(C, {});
+    Restored += (Restored.empty() ? "" : ", ") + C->Name();
+  }
+  if (!Restored.empty())
+    ReportFileMessage("[Field Restored]", ExtractFileName(FileName()) + " declared no field for " + Restored +
+                                              " of its form: the field was written back into the form's class");
+}
+
 HRESULT TScriptDocumentWithDesigner::SetFileName(const WideString& AFileName, WideString* Result) {
   return SafeCall([&] {
     if (FormSavedAsBackup) {
@@ -493,8 +541,12 @@ HRESULT TScriptDocumentWithDesigner::SetFileName(const WideString& AFileName, Wi
       const AnsiString Backup = ChangeFileExt(FormFile, ".dfm.$$$");
       // The backup replaces the form file in one step: when it cannot be moved, the form file
       // stays as it was and the backup with it.
-      if (!MoveReplacing(Backup, FormFile)) ShowError(SysErrorMessage(errno));
-      else FormSavedAsBackup = false;
+      if (!MoveReplacing(Backup, FormFile)) {
+        ShowError(SysErrorMessage(errno));
+      } else {
+        FormSavedAsBackup = false;
+        if (ReloadsDesign()) FFormCopy.Take(FormFile);
+      }
     }
     OleCheck(TScriptDocument::SetFileName(AFileName, Result));
   });

@@ -254,6 +254,10 @@ protected:
   virtual void ResetRoot() {}
   /// The code designer the designer writes through.
   TCodeDesignerLink* CodeLink() const { return FCodeLink.get(); }
+  /// The unit, and the form file while the document writes it and can read it again.
+  std::vector<TDiskFile> DiskFiles() override;
+  /// Whether loading again reads the form file anew (a data module's record keeps its module).
+  virtual bool ReloadsDesign() { return false; }
 
 private:
   void SetupDesign(bool FormFileExists);
@@ -271,7 +275,13 @@ private:
   void ComponentCameOrWent(TObject* Sender, TComponent* Component);
   bool CodeShown() const;
 
+  /// A load after the first: the root and its designer made anew from the form file.
+  void ReloadDesign();
+  /// Every component of the root has its field in the unit: one without (a field the Code page's
+  /// undo took back) gets it again, and the messages say so.
+  void RestoreComponentFields();
   bool FDesignSetUp = false;
+  TDiskCopy FFormCopy;
   Integer FPage = 0;
   std::unique_ptr<TCodeDesignerLink> FCodeLink;
 };
@@ -302,6 +312,7 @@ public:
 protected:
   void LinkDataModules() override;
   void ResetRoot() override;
+  bool ReloadsDesign() override { return true; }
 
 private:
   std::unique_ptr<TCodeDesigner> FCodeDesigner;

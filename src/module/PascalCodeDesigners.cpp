@@ -555,6 +555,40 @@ Integer TDelphiCodeDesigner::FindFieldDeclaration(TComponent* Component) {
   return -1;
 }
 
+bool TDelphiCodeDesigner::DeclaresField(const AnsiString& Name) {
+  TPoint Body;
+  if (Name.empty() || !FindClassBody(Body)) return false;
+  TStringsParser& P = *Parser();
+  // A field declaration starts the class's body, a section or follows a ";": names separated by
+  // commas, then ":". Records nest their own fields; parentheses hold parameters.
+  Integer Depth = 0, Parens = 0;
+  bool Start = true, Found = false;
+  for (;; P.NextNonCommentToken()) {
+    if (P.IsEOF()) return false;
+    if (P.IsSymbol('(')) ++Parens;
+    else if (P.IsSymbol(')')) --Parens;
+    if (Parens > 0 || P.IsSymbol(')')) {
+      Start = false;
+      continue;
+    }
+    if (P.IsKeyword(kwRecord)) ++Depth;
+    if (P.IsKeyword(kwEnd) && Depth-- == 0) return false;
+    if (Depth > 0) continue;
+    if (P.IsSymbol(';') || P.IsKeyword(kwPrivate) || P.IsKeyword(kwProtected) || P.IsKeyword(kwPublic) ||
+        P.IsKeyword(kwPublished)) {
+      Start = true;
+      Found = false;
+    } else if (Start && P.Token() == ttIdentifier) {
+      Found = Found || SameText(P.TokenView(), Name);
+    } else if (Start && P.IsSymbol(':')) {
+      if (Found) return true;
+      Start = false;
+    } else if (!(Start && P.IsSymbol(','))) {
+      Start = false;
+    }
+  }
+}
+
 void TDelphiCodeDesigner::ComponentInserted(TComponent* Component, const AnsiString& Name) {
   const AnsiString Field = FieldDeclarationText(Component, Name);
   // A class with neither a private line nor a method takes the field where its published part

@@ -77,6 +77,9 @@ public:
   bool FindMethodDeclaration(const AnsiString& Name, TPoint& Pos);
   /// The line of the component's field in the class, -1 when there is none.
   Integer FindFieldDeclaration(TComponent* Component);
+  /// Whether the form class declares a field of that name ("Name: TType;", also in a list of
+  /// names, as the unit's author may write it).
+  bool DeclaresField(const AnsiString& Name);
   /// Renames the form class, the form's variable and the qualifiers of its methods.
   void RenameRoot(const AnsiString& NewName);
   /// Reads on to the reserved word end that ends the unit.

@@ -340,6 +340,12 @@ void TScriptDocument::ApplyBreakPointState(IBreakPoint* BreakPoint) {
 
 void TScriptDocument::HandleNotification(INotification* ANotification) {
   ComPtr<IDocumentNotification> Doc;
+  // Coming to the front, the document looks whether its files changed on disk.
+  if (Supports(ANotification, Doc) && OleCheck(&IDocumentNotification::GetCode, Doc) == cDocumentActivating) {
+    if (OleCheck(&IDocumentNotification::GetServerDocument, Doc).Get() == static_cast<IServerDocument*>(static_cast<TServerDocument*>(this)))
+      CheckFilesOnDisk();
+    return;
+  }
   if (Supports(ANotification, Doc) && OleCheck(&IDocumentNotification::GetCode, Doc) == cDocumentLoading) {
     ComPtr<IServerDocument> Document = OleCheck(&IDocumentNotification::GetServerDocument, Doc);
     if (!Document || !SameText(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document)), FileName())) return;

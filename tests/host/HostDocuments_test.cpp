@@ -231,7 +231,7 @@ TEST_F(HostDocuments, WithoutADisplayNoDialogWaits) {
       {"UnknownClassOfADataModule", "object Data1: TData1\n  object X: TNoSuchClass\n  end\nend\n", 0,
        "Show.dfm: Class TNoSuchClass not found"},
       {"MissingHandler", "object Form1: TForm1\n  Caption = 'A'\n  OnCreate = FormCreate\nend\n", 1,
-       "Referenced method FormCreate does not exist. Remove the reference? (no display: answered Cancel)"},
+       "Referenced method FormCreate (Form1.OnCreate) does not exist. Remove the reference? (no display: answered Cancel)"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -616,10 +616,14 @@ TEST_F(HostMainWindowDocuments, ClosingAModifiedDocumentAsksWhetherToSaveIt) {
     ASSERT_TRUE(Doc) << C.Name;
     if (C.SaveFails) std::filesystem::remove_all(Folder / "case");
     {
-      TDialogScript Script{TDialogAnswer{C.Answer}};
+      // A file gone from disk is asked about before it is written again: Yes, and the write fails.
+      TDialogScript Script{TDialogAnswer{C.Answer}, TDialogAnswer{mrYes}};
       Window->CloseCurrent();
-      ASSERT_EQ(Script.Requests().size(), 1u) << C.Name;
+      ASSERT_EQ(Script.Requests().size(), C.SaveFails ? 2u : 1u) << C.Name;
       EXPECT_EQ(Script.Requests()[0].Text, "Save changes to unit.pas?") << C.Name;
+      if (C.SaveFails) {
+        EXPECT_EQ(Script.Requests()[1].Text, "unit.pas has been deleted since it was read. Save it again?") << C.Name;
+      }
     }
     EXPECT_EQ(Window->OpenDocuments().size(), C.StaysOpen ? 1u : 0u) << C.Name;
     if (C.StaysOpen) EXPECT_TRUE(OleCheck(&IServerDocument::GetModified, Doc)) << C.Name;

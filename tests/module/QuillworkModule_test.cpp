@@ -1112,9 +1112,11 @@ TEST_F(ScriptForms, AFormThatCannotBeWrittenLeavesTheDocumentModified) {
   DeleteFile(Temp.Path("Unit2.dfm"));
   ForceDirectories(Temp.Path("Unit2.dfm"));  // a folder where the form file goes
   {
-    TDialogScript Dialogs{{mrOk}, {mrOk}, {mrOk}};
+    // Yes to the question of the form file changed on disk, then OK to the errors.
+    TDialogScript Dialogs{{mrYes}, {mrOk}, {mrOk}, {mrOk}};
     EXPECT_FALSE(Save()) << "the save is no success";
-    EXPECT_GE(Dialogs.Requests().size(), 1u) << "the error is shown";
+    EXPECT_GE(Dialogs.Requests().size(), 2u) << "the error is shown";
+    EXPECT_NE(Dialogs.Requests().front().Text.find("Unit2.dfm has been"), std::string::npos);
   }
   EXPECT_NE(ReadFile("Unit2.pas").find("Button1Click"), std::string::npos) << "the unit is written";
   EXPECT_TRUE(Modified()) << "closing asks again";

@@ -672,30 +672,49 @@ void TDCFormDesigner::EditComponent(TComponent* Component) {
   if (Editor) Editor->Edit();
 }
 
-void TDCFormDesigner::CheckReferencedMethods(const TDesignAsk& Ask) {
-  if (!FDocument) return;
+bool TDCFormDesigner::CheckReferencedMethods(const TDesignAsk& Ask) {
+  if (!FDocument) return true;
   TDesignCodeLink* Link = FDocument->CodeLink();
-  if (!Link) return;
+  if (!Link) return true;
+  struct TReference {
+    TComponent* Component;
+    const TPropInfo* Event;
+    AnsiString Method;
+    Integer State;  // of the method in the unit: 0 empty, 1 missing, 2 with code
+    Integer Answer = mrNone;
+  };
+  std::vector<TReference> References;
   std::vector<TComponent*> All{FRoot};
   for (Integer I = 0; I < FRoot->ComponentCount(); ++I) All.push_back(FRoot->Components(I));
   for (TComponent* C : All)
     for (const TPropInfo* P : GetPropList(C->ClassType(), TypeKind(tkMethod))) {
       AnsiString Name = FDocument->Methods().NameOf(GetMethodProp(C, P));
-      if (Name.empty()) continue;
-      switch (Link->GetMethodState(Name)) {
-        case 0:
-          Link->DeleteMethod(Name);
-          SetMethodProp(C, P, TClosure());
-          break;
-        case 1: {
-          Integer Answer = Ask ? Ask(Format("Referenced method %s does not exist. Remove the reference?", {Name})) : mrNo;
-          if (Answer == mrCancel) return;
-          if (Answer == mrYes) SetMethodProp(C, P, TClosure());
-          break;
-        }
-        default: break;
-      }
+      if (!Name.empty()) References.push_back({C, P, Name, Link->GetMethodState(Name)});
     }
+  // Every question comes before anything changes: a Cancel leaves the unit and the form as they
+  // were.
+  for (TReference& R : References) {
+    if (R.State != 1) continue;
+    const AnsiString Where = R.Component->Name() + "." + AnsiString(R.Event->Name);
+    R.Answer = Ask ? Ask(Format("Referenced method %s (%s) does not exist. Remove the reference?", {R.Method, Where}))
+                   : mrNo;
+    if (R.Answer == mrCancel) return false;
+  }
+  // An empty handler goes with every reference to it; a missing one either loses its reference
+  // or is written again, so that the form never names a method the unit lacks.
+  std::vector<AnsiString> Done;
+  auto First = [&](const AnsiString& Name) {
+    if (std::any_of(Done.begin(), Done.end(), [&](const AnsiString& D) { return SameText(D, Name); })) return false;
+    Done.push_back(Name);
+    return true;
+  };
+  for (TReference& R : References) {
+    if (R.State == 0 || (R.State == 1 && R.Answer == mrYes)) SetMethodProp(R.Component, R.Event, TClosure());
+    if (R.State == 0 && First(R.Method)) Link->DeleteMethod(R.Method);
+    if (R.State == 1 && R.Answer != mrYes && First(R.Method))
+      Link->CreateMethod(R.Method, static_cast<const TMethodTypeInfo*>(R.Event->PropType));
+  }
+  return true;
 }
 
 // --- Lookup --------------------------------------------------------------------------------------

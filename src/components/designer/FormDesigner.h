@@ -44,7 +44,8 @@ QW_EVENT(TDesignComponentEvent, void(TObject* Sender, TComponent* Component),
 QW_EVENT(TGetRootClassNameEvent, void(TObject* Sender, AnsiString& RootClassName),
          "procedure(Sender: TObject; var RootClassName: string) of object");
 
-/// What the pre-save check asks: "Referenced method %s does not exist. Remove the reference?"
+/// What the pre-save check asks: "Referenced method %s (%s) does not exist. Remove the
+/// reference?", the method and the component's event (Button2.OnClick).
 /// Answers mrYes, mrNo or mrCancel.
 using TDesignAsk = std::function<Integer(const AnsiString& Question)>;
 
@@ -166,9 +167,11 @@ public:
   void EditEvent(TComponent* Component, const TPropInfo* Event);
   /// The double-click: the component editor's Edit.
   void EditComponent(TComponent* Component);
-  /// Every handler the root references is looked up in the unit: empty ones go from the unit and
-  /// the references drop; for a missing one Ask decides (Yes drops the reference, Cancel ends).
-  void CheckReferencedMethods(const TDesignAsk& Ask);
+  /// Every handler the root references is looked up in the unit before a save: an empty one goes
+  /// from the unit with every reference to it; for each reference to a missing one Ask decides (Yes
+  /// drops the reference, No writes the method into the unit again). False after a Cancel, which
+  /// comes before anything changed: the save stops.
+  bool CheckReferencedMethods(const TDesignAsk& Ask);
 
   // --- Lookup
   /// The names of the root's components (and of the referenced modules', as Module.Name) that

@@ -77,7 +77,7 @@ public:
   void SetActive(bool Value);
 
   // Calls
-  void CheckReferencedMethods(const TDesignAsk& Ask) { FDesigner->CheckReferencedMethods(Ask); }
+  bool CheckReferencedMethods(const TDesignAsk& Ask) { return FDesigner->CheckReferencedMethods(Ask); }
   void SaveToFile(const AnsiString& FileName) { FDesigner->SaveToFile(FileName); }
   void SaveToStream(TStream& Stream, bool AsText = true) { FDesigner->SaveToStream(Stream, AsText); }
   /// Reads form text into the root; answers the root name the text declares.

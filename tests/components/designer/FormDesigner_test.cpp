@@ -393,24 +393,43 @@ TEST_F(FormDesigner, CodeFollowsRenamesDeletesAndTheDoubleClick) {
   EXPECT_EQ(Code.Calls.back(), "show FormCreate");
 }
 
-TEST_F(FormDesigner, ThePreSaveCheckDropsEmptyHandlersAndAsksAboutMissingOnes) {
+// Before a save: an empty handler goes with every reference to it (two buttons share it), one
+// with code stays, and a reference to a missing one is asked about, naming its component: Yes
+// drops it, No writes the method again, Cancel changes nothing and stops the save.
+TEST_F(FormDesigner, ThePreSaveCheckOfReferencedMethods) {
+  struct TCase {
+    Integer Answer;
+    bool Saves;
+    const char* GoneAfter;  // Button4's OnClick
+  };
+  const TCase Cases[] = {{mrYes, true, ""}, {mrNo, true, "Gone"}, {mrCancel, false, "Gone"}};
   TButton* B1 = Button();
   TButton* B2 = Button();
   TButton* B3 = Button();
-  Code.Methods = {{"Empty", 0}, {"Full", 2}};
-  Designer->SetProperty({B1}, "OnClick", Variant(AnsiString("Empty")));
-  Designer->SetProperty({B2}, "OnClick", Variant(AnsiString("Full")));
-  Designer->SetProperty({B3}, "OnClick", Variant(AnsiString("Gone")));
-  std::vector<AnsiString> Asked;
-  Designer->CheckReferencedMethods([&](const AnsiString& Q) {
-    Asked.push_back(Q);
-    return mrYes;
-  });
-  EXPECT_EQ(Asked, std::vector<AnsiString>{"Referenced method Gone does not exist. Remove the reference?"});
-  EXPECT_EQ(VarToStr(Doc().GetValue(B1, "OnClick")), "");
-  EXPECT_EQ(VarToStr(Doc().GetValue(B2, "OnClick")), "Full");
-  EXPECT_EQ(VarToStr(Doc().GetValue(B3, "OnClick")), "");
-  EXPECT_FALSE(Code.MethodExists("Empty"));
+  TButton* B4 = Button();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Answer);
+    Code.Methods = {{"Empty", 0}, {"Full", 2}};
+    const std::pair<TButton*, const char*> Links[] = {{B1, "Empty"}, {B2, "Empty"}, {B3, "Full"}, {B4, "Gone"}};
+    for (auto [B, Name] : Links) Designer->SetProperty({B}, "OnClick", Variant(AnsiString(Name)));
+    Code.Calls.clear();
+    std::vector<AnsiString> Asked;
+    EXPECT_EQ(Designer->CheckReferencedMethods([&](const AnsiString& Q) {
+      Asked.push_back(Q);
+      return C.Answer;
+    }), C.Saves);
+    EXPECT_EQ(Asked, std::vector<AnsiString>{"Referenced method Gone (Button4.OnClick) does not exist. Remove the reference?"});
+    const char* Empty = C.Saves ? "" : "Empty";
+    EXPECT_EQ(VarToStr(Doc().GetValue(B1, "OnClick")), Empty);
+    EXPECT_EQ(VarToStr(Doc().GetValue(B2, "OnClick")), Empty) << "both references go, or neither";
+    EXPECT_EQ(Code.MethodExists("Empty"), !C.Saves);
+    EXPECT_EQ(VarToStr(Doc().GetValue(B3, "OnClick")), "Full");
+    EXPECT_EQ(VarToStr(Doc().GetValue(B4, "OnClick")), C.GoneAfter);
+    EXPECT_EQ(Code.MethodExists("Gone"), C.Answer == mrNo) << "a kept reference has its method";
+    if (!C.Saves) {
+      EXPECT_TRUE(Code.Calls.empty()) << "a Cancel changes nothing in the unit";
+    }
+  }
 }
 
 TEST_F(FormDesigner, AlignAndSizeCommandsFollowTheFirstSelected) {

@@ -70,6 +70,7 @@ void TComponent::BeforeDestruction() {
 }
 
 void TComponent::Destroying() {
+  if (FComponentState.Contains(csDestroying)) return;
   // The components owned, however deep, by a list rather than native recursion: an ownership
   // chain may be as long as a script makes it.
   std::vector<TComponent*> Pending{this};
@@ -86,7 +87,7 @@ namespace {
 
 // Destructions of owned components nested deeper than this on one thread leave theirs to the
 // outermost one, so that freeing a long ownership chain keeps the native stack bounded.
-constexpr Integer DeepestOwnedDestruction = 64;
+constexpr Integer DeepestOwnedDestruction = 256;
 thread_local Integer OwnedDestructionDepth = 0;
 thread_local std::vector<TComponent*> DeferredDestructions;
 

@@ -6,11 +6,15 @@ The script "startup" is an empty program: the ratios under "work" leave each sid
 which is what the machine itself takes. With --before, an older quillwork runs beside it in the
 same rounds. With --long, the programs that have a Lua version run with about ten times the work
 (their sizes rewritten in a temporary copy; python3 is left out), so that the work outweighs the
-start-up when timed. With --instructions, each side runs once under valgrind's cachegrind instead and the
-figures are the instructions it ran, in millions: exact and the same on a busy machine.
+start-up when timed. With --twice, the programs of TWICE run a second time at twice their size
+(the rows NAME*2), so that the two rows show how the time grows. With --instructions, each side
+runs once under valgrind's cachegrind instead and the figures are the instructions it ran, in
+millions: exact and the same on a busy machine. Names given time those scripts only (and
+"startup").
 
     bench/compare_scripts.py [--quillwork build/bin/quillwork] [--before OLD/quillwork]
-                             [--rounds 5] [--lua lua5.4] [--instructions] [--long]
+                             [--rounds 5] [--lua lua5.4] [--instructions] [--long] [--twice]
+                             [NAME ...]
 """
 import argparse
 import os
@@ -32,22 +36,29 @@ LONGER = {
     "loop": [("3000000", "30000000")],
     "sieve": [("100000", "1000000")],
     "strings": [("200000", "2000000")],
+    "chars": [("1000000", "10000000")],
     "startup": [],
 }
 
+# The sizes --twice doubles: a loop whose time grows in step with its size shows it in two rows.
+TWICE = {
+    "chars": [("1000000", "2000000")],
+}
 
-def write_long_programs(folder, into):
-    """Copies the programs of LONGER into the folder into with their sizes rewritten."""
-    for name, changes in LONGER.items():
-        for language in (".pas", ".lua"):
+
+def write_programs(folder, into, table, languages, suffix=""):
+    """Copies the programs of table into the folder into with their sizes rewritten, each under
+    its name and suffix."""
+    for name, changes in table.items():
+        for language in languages:
             with open(os.path.join(folder, name + language)) as source:
                 text = source.read()
             longer = text
             for old, new in changes:
                 longer = longer.replace(old, new)
             if changes and longer == text:
-                sys.exit(f"{name}{language}: none of the sizes --long rewrites is in it")
-            with open(os.path.join(into, name + language), "w") as target:
+                sys.exit(f"{name}{language}: none of the sizes to rewrite is in it")
+            with open(os.path.join(into, name + suffix + language), "w") as target:
                 target.write(longer)
 
 
@@ -78,6 +89,9 @@ def main():
                         help="count instructions under cachegrind (one run each) instead of timing")
     parser.add_argument("--long", action="store_true",
                         help="the programs that have a Lua version, with about ten times the work")
+    parser.add_argument("--twice", action="store_true",
+                        help="the programs of TWICE also at twice their size")
+    parser.add_argument("names", nargs="*", help="the scripts to time (all when none)")
     args = parser.parse_args()
     measure = counted if args.instructions else timed
     if args.instructions:
@@ -85,7 +99,12 @@ def main():
     folder = os.path.join(HERE, "scripts")
     if args.long:
         temporary = tempfile.TemporaryDirectory()
-        write_long_programs(folder, temporary.name)
+        write_programs(folder, temporary.name, LONGER, (".pas", ".lua"))
+        folder = temporary.name
+    elif args.twice:
+        temporary = tempfile.TemporaryDirectory()
+        shutil.copytree(folder, temporary.name, dirs_exist_ok=True)
+        write_programs(folder, temporary.name, TWICE, (".pas", ".lua", ".py"), "*2")
         folder = temporary.name
     lua = shutil.which(args.lua)
     sides = {"quillwork": lambda name: [args.quillwork, "run", os.path.join(folder, name + ".pas")]}
@@ -96,6 +115,8 @@ def main():
         sides["lua"] = lambda name: [lua, os.path.join(folder, name + ".lua")]
 
     names = sorted(f[:-4] for f in os.listdir(folder) if f.endswith(".pas"))
+    if args.names:
+        names = [name for name in names if name == "startup" or name.split("*")[0] in args.names]
     best = {name: {side: float("inf") for side in sides} for name in names}
     outputs = {name: {} for name in names}
     for round_no in range(args.rounds):

@@ -9,6 +9,7 @@
 #include "base/Hooks.h"
 #include "base/Lists.h"
 #include "base/Published.h"
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -70,12 +71,32 @@ void TComponent::BeforeDestruction() {
 
 void TComponent::Destroying() {
   if (FComponentState.Contains(csDestroying)) return;
-  Include(csDestroying);
-  for (TComponent* C : FComponents) C->Destroying();
+  // The components owned, however deep, by a list rather than native recursion: an ownership
+  // chain may be as long as a script makes it.
+  std::vector<TComponent*> Pending{this};
+  while (!Pending.empty()) {
+    TComponent* C = Pending.back();
+    Pending.pop_back();
+    if (C->FComponentState.Contains(csDestroying)) continue;
+    C->Include(csDestroying);
+    Pending.insert(Pending.end(), C->FComponents.rbegin(), C->FComponents.rend());
+  }
 }
+
+namespace {
+
+// Destructions of owned components nested deeper than this on one thread leave theirs to the
+// outermost one, so that freeing a long ownership chain keeps the native stack bounded.
+constexpr Integer DeepestOwnedDestruction = 256;
+thread_local Integer OwnedDestructionDepth = 0;
+thread_local std::vector<TComponent*> DeferredDestructions;
+
+}  // namespace
 
 void TComponent::DestroyComponents() {
   FNameIndex.reset();
+  ++OwnedDestructionDepth;
+  const TScopeExit Leave([] { --OwnedDestructionDepth; });
   while (!FComponents.empty()) {
     TComponent* Instance = FComponents.back();
     // Components that nobody outside watches leave quietly: their siblings go too.
@@ -83,6 +104,15 @@ void TComponent::DestroyComponents() {
         (FComponentState.Contains(csDesigning) && FComponentState.Contains(csInline)))
       RemoveComponent(Instance);
     else Remove(Instance);
+    // Deep down, the component has left its owner and is marked as destroying: it goes later,
+    // as it would have gone now, by the outermost destruction.
+    if (OwnedDestructionDepth > DeepestOwnedDestruction) DeferredDestructions.push_back(Instance);
+    else Free(Instance);
+  }
+  if (OwnedDestructionDepth > 1) return;
+  while (!DeferredDestructions.empty()) {
+    TComponent* Instance = DeferredDestructions.back();
+    DeferredDestructions.pop_back();
     Free(Instance);
   }
 }
@@ -189,9 +219,12 @@ void TComponent::Remove(TComponent* AComponent) {
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   // An owner frees what it owns: a component that came to own itself, directly or through the
-  // components it owns, would free itself without end.
-  for (const TComponent* Owner = this; Owner; Owner = Owner->FOwner)
-    if (Owner == AComponent) throw EComponentError("A component cannot own itself");
+  // components it owns, would free itself without end. Every owner above this one owns
+  // something, so a component that owns nothing (a new one) needs no walk up the chain.
+  if (AComponent == this) throw EComponentError("A component cannot own itself");
+  if (!AComponent->FComponents.empty())
+    for (const TComponent* Owner = FOwner; Owner; Owner = Owner->FOwner)
+      if (Owner == AComponent) throw EComponentError("A component cannot own itself");
   AComponent->ValidateContainer(this);
   ValidateRename(AComponent, "", AComponent->FName);
   // One owner at a time: two would both free it.

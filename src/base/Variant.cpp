@@ -9,6 +9,7 @@
 #include "base/Exceptions.h"
 #include "base/Format.h"
 #include "base/VarArray.h"
+#include "base/VarStrings.h"
 #include "base/VariantImpl.h"
 #include "base/Strings.h"
 
@@ -41,6 +42,12 @@ Variant::Variant(std::string_view Value) : Variant(AnsiString(Value)) {}
 Variant::Variant(AnsiString&& Value) : FType(varString) { FAnsi = new detail::TVarAnsi(std::move(Value)); }
 Variant::Variant(std::u16string_view Value) : Variant(WideString(Value)) {}
 Variant::Variant(WideString&& Value) : FType(varOleStr) { FWide = new detail::TVarWide(std::move(Value)); }
+
+AnsiString* VarStringForWrite(Variant& V) {
+  if (V.Type() != varString) return nullptr;
+  if (A::AnsiRecOf(V)->Refs.load(std::memory_order_acquire) != 1) V = Variant(AnsiString(A::AnsiOf(V)));
+  return &A::AnsiRecOf(V)->Value;
+}
 
 Variant::Variant(IInterface* Value) noexcept : FType(varUnknown) {
   FUnknown = Value;

@@ -48,6 +48,7 @@ struct VariantAccess {
   static IInterface* UnknownOf(const Variant& V) { return V.FUnknown; }
   static IDispatch* DispatchOf(const Variant& V) { return V.FDispatch; }
   static const AnsiString& AnsiOf(const Variant& V) { return V.FAnsi->Value; }
+  static detail::TVarAnsi* AnsiRecOf(const Variant& V) { return V.FAnsi; }
   static const WideString& WideOf(const Variant& V) { return V.FWide->Value; }
   static detail::TVarArray* ArrayOf(const Variant& V) { return V.FArray; }
   static void* PointerOf(const Variant& V) { return V.FPointer; }

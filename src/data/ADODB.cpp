@@ -23,7 +23,16 @@ QW_PUBLISHED(TADOConnection, "ADODB",
              Event("AfterDisconnect", &TCustomConnection::AfterDisconnect),
              Event("BeforeConnect", &TCustomConnection::BeforeConnect),
              Event("BeforeDisconnect", &TCustomConnection::BeforeDisconnect))
-QW_CLASS_IMPL(TADOParameter, "ADODB")
+QW_PUBLISHED(TADOParameter, "ADODB",
+             Property("Attributes", &TADOParameter::Attributes, &TADOParameter::SetAttributes)
+                 .Default(TParameterAttributes()),
+             Property("DataType", &TADOParameter::DataType, &TADOParameter::SetDataType).Default(ftUnknown),
+             Property("Direction", &TADOParameter::Direction, &TADOParameter::SetDirection).Default(pdInput),
+             Property("Name", &TADOParameter::Name, &TADOParameter::SetName),
+             Property("NumericScale", &TADOParameter::NumericScale, &TADOParameter::SetNumericScale).Default(0),
+             Property("Precision", &TADOParameter::Precision, &TADOParameter::SetPrecision).Default(0),
+             Property("Size", &TADOParameter::Size, &TADOParameter::SetSize).Default(0),
+             Property("Value", &TADOParameter::Value, &TADOParameter::SetValue))
 QW_CLASS_IMPL(TParameters, "ADODB")
 QW_PUBLISHED(TADOCommand, "ADODB", Property("CommandText", &TADOCommand::CommandText, &TADOCommand::SetCommandText),
              Property("CommandTimeout", &TADOCommand::CommandTimeout, &TADOCommand::SetCommandTimeout).Default(30),

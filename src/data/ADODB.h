@@ -399,8 +399,11 @@ public:
   void MasterDisabled(TObject* Sender);
   void PrepareCursor() {}
   bool SetConnectionFlag(Integer Flag, bool Value);
+  /// The master's data source: the parameters named as its fields take their values, and the
+  /// rows are read again as it moves.
   void SetDataSource(TDataSource* Value);
-  TDataSource* DataSource() const { return FDataSource; }
+  TDataSource* GetDataSource() const override;
+  void SetParameters(TParameters* Value) { FParameters->Assign(Value); }
   /// The table rows are written to: the TableName of a table, else the one base table of the
   /// columns (empty when there is none, or several).
   const AnsiString& UpdateTable() const { return FUpdateTable; }
@@ -484,7 +487,8 @@ private:
   TGetResult ForwardRecord(TRecordBuffer& Buffer, TGetMode GetMode);
   mutable std::unique_ptr<TRecordBuffer> FOldBuffer;
   std::vector<TField*> FIndexFieldList;
-  TDataSource* FDataSource = nullptr;
+  class TMasterLink;
+  std::unique_ptr<TMasterLink> FMasterLink;
   AnsiString FUpdateTable, FDesignerData;
   std::vector<Int64> FBookmarkFilter;
   TCommandType FCommandType = cmdText;

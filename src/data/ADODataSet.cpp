@@ -31,14 +31,18 @@ QW_CLASS_IMPL(TCustomADODataSet, "ADODB")
       Event("BeforeInsert", &TDataSet::BeforeInsert), Event("BeforeOpen", &TDataSet::BeforeOpen),                 \
       Event("BeforePost", &TDataSet::BeforePost), Event("BeforeScroll", &TDataSet::BeforeScroll),                 \
       Event("OnNewRecord", &TDataSet::OnNewRecord)
+// A parameterised dataset's master and parameters.
+#define QW_ADO_PARAMETERS                                                                            \
+  Property("DataSource", &TCustomADODataSet::GetDataSource, &TCustomADODataSet::SetDataSource), \
+      Property("Parameters", &TCustomADODataSet::Parameters, &TCustomADODataSet::SetParameters)
 QW_PUBLISHED(TADODataSet, "ADODB", QW_ADO_CONNECTION,
              Property("CommandText", &TCustomADODataSet::CommandText, &TCustomADODataSet::SetCommandText),
-             QW_ADO_DATASET, QW_ADO_EVENTS)
+             QW_ADO_PARAMETERS, QW_ADO_DATASET, QW_ADO_EVENTS)
 QW_PUBLISHED(TADOTable, "ADODB", QW_ADO_CONNECTION, Property("TableName", &TADOTable::TableName, &TADOTable::SetTableName),
              Property("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly).Default(false), QW_ADO_DATASET,
              QW_ADO_EVENTS)
 QW_PUBLISHED(TADOQuery, "ADODB", QW_ADO_CONNECTION, Property("SQL", &TADOQuery::SQL, &TADOQuery::SetSQL),
-             QW_ADO_DATASET, QW_ADO_EVENTS)
+             QW_ADO_PARAMETERS, QW_ADO_DATASET, QW_ADO_EVENTS)
 QW_PUBLISHED(TADOStoredProc, "ADODB", QW_ADO_CONNECTION,
              Property("ProcedureName", &TADOStoredProc::ProcedureName, &TADOStoredProc::SetProcedureName),
              QW_ADO_DATASET, QW_ADO_EVENTS)
@@ -105,12 +109,56 @@ struct TCustomADODataSet::TRows {
 
 // ---- The dataset
 
+/// The link of a dataset to its master's data source: it follows the master's fields that are
+/// named as the dataset's parameters (of an SQL text), so that the dataset hears them change.
+class TCustomADODataSet::TMasterLink final : public TMasterDataLink {
+public:
+  explicit TMasterLink(TCustomADODataSet* ADataSet) : TMasterDataLink(ADataSet), FDetail(ADataSet) {}
+  /// Follows the master's fields of the parameters' names as they are now.
+  void Follow() {
+    if (FDetail->ComponentState().Contains(csDestroying)) return;
+    SetFieldNames(Names());
+  }
+
+protected:
+  void ActiveChanged() override {
+    if (FDetail->ComponentState().Contains(csDestroying)) return;
+    const AnsiString Now = Names();
+    if (Now != FieldNames()) SetFieldNames(Now);  // the link tells the dataset once, with the new fields
+    else TMasterDataLink::ActiveChanged();
+  }
+  void LayoutChanged() override { Follow(); }
+
+private:
+  AnsiString Names() const {
+    AnsiString List;
+    TDataSet* Master = DataSet();
+    const TCommandType Type = FDetail->CommandType();
+    if (!Active() || !Master || (Type != cmdText && Type != cmdUnknown)) return List;
+    TParameters* P = FDetail->Parameters();
+    for (Integer I = 0; I < P->Count(); ++I) {
+      const AnsiString Name = ado::Narrow(P->Items(I)->Name());
+      if (!Master->FindField(Name)) continue;
+      if (!List.empty()) List += ';';
+      List += Name;
+    }
+    return List;
+  }
+  TCustomADODataSet* FDetail;
+};
+
 TCustomADODataSet::TCustomADODataSet(TComponent* AOwner)
     : TWideDataSet(AOwner),
       FParameters(std::make_unique<TParameters>(this)),
-      FIndexDefs(std::make_unique<TIndexDefs>(this)) {}
+      FIndexDefs(std::make_unique<TIndexDefs>(this)),
+      FMasterLink(std::make_unique<TMasterLink>(this)) {
+  FMasterLink->OnMasterChange = [this] { MasterChanged(this); };
+  FMasterLink->OnMasterDisable = [this] { MasterDisabled(this); };
+}
 
 TCustomADODataSet::~TCustomADODataSet() {
+  FMasterLink->OnMasterChange = nullptr;
+  FMasterLink->OnMasterDisable = nullptr;
   Destroying();
   Close();
   SetConnection(nullptr);
@@ -148,6 +196,7 @@ void TCustomADODataSet::SetCommandText(const WideString& Value) {
     Old.Assign(FParameters.get());
     FParameters->ParseSQL(Value, true);
     FParameters->AssignValues(&Old);
+    FMasterLink->Follow();
   }
 }
 
@@ -158,7 +207,6 @@ void TCustomADODataSet::Notification(TComponent* AComponent, TOperation Operatio
     FConnection = nullptr;
     if (!ComponentState().Contains(csDestroying)) Close();
   }
-  if (AComponent == FDataSource) FDataSource = nullptr;
 }
 
 TADOConnection* TCustomADODataSet::ActiveConnection() {
@@ -199,9 +247,9 @@ void TCustomADODataSet::ReadRows() {
   const AnsiString Select = SelectText();
   if (FCommandType == cmdText || FCommandType == cmdUnknown) {
     // Parameters that name a master's fields take their values.
-    if (FDataSource && FDataSource->DataSet() && FDataSource->DataSet()->Active())
+    if (TDataSet* Master = FMasterLink->DataSet(); Master && Master->Active())
       for (Integer I = 0; I < FParameters->Count(); ++I)
-        if (TField* F = FDataSource->DataSet()->FindField(Narrow(FParameters->Items(I)->Name())))
+        if (TField* F = Master->FindField(Narrow(FParameters->Items(I)->Name())))
           FParameters->Items(I)->SetValue(F->Value());
     Values = FParameters->ValuesFor(Select, Text);
   } else {
@@ -998,9 +1046,17 @@ void TCustomADODataSet::LoadFromFile(const WideString& FileName) {
 
 void TCustomADODataSet::MasterChanged(TObject* Sender) {
   (void)Sender;
-  if (Active()) Requery();
+  if (!Active()) return;
+  // The rows of the master's record, from the first: what was being edited here has gone to
+  // the rows of the record the master left (the link posts it before the master moves).
+  CheckBrowseMode();
+  ReadRows();
+  RebuildOrder();
+  First();
 }
 
+// The master closed or has none of the parameters' fields: the rows stay those of the values
+// the parameters hold.
 void TCustomADODataSet::MasterDisabled(TObject* Sender) { (void)Sender; }
 
 bool TCustomADODataSet::SetConnectionFlag(Integer Flag, bool Value) {
@@ -1010,10 +1066,10 @@ bool TCustomADODataSet::SetConnectionFlag(Integer Flag, bool Value) {
 
 void TCustomADODataSet::SetDataSource(TDataSource* Value) {
   if (Value && Value->DataSet() == this) DatabaseError("Circular datalinks are not allowed", this);
-  if (FDataSource) FDataSource->RemoveFreeNotification(this);
-  FDataSource = Value;
-  if (Value) Value->FreeNotification(this);
+  FMasterLink->SetDataSource(Value);
 }
+
+TDataSource* TCustomADODataSet::GetDataSource() const { return FMasterLink->DataSource(); }
 
 // ---- Provider support
 

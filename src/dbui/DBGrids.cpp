@@ -271,7 +271,14 @@ void TCustomDBGrid::UpdateRows() {
   const Integer Current = Title + (FDataLink->Active() ? std::clamp(FDataLink->ActiveRecord(), 0, Records - 1) : 0);
   if (Current != Row()) {
     FCurrent.Y = FAnchor.Y = Current;
-    InvalidateEditor();
+    // A record posted, inserted or cancelled moves the current row: an editor shown goes with
+    // it, over the current cell and with its record's value.
+    if (FInplaceRow >= 0) {
+      FInplaceCol = FCurrent.X;
+      FInplaceRow = Current;
+      InvalidateEditor();
+      if (InplaceEditor() && EditorMode() && !FEditModified) InplaceEditor()->UpdateContents();
+    }
   }
   FInternal = false;
   UpdateScrollRange();

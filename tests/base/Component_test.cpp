@@ -35,6 +35,50 @@ TEST(Component, OwnerFreesWhatItOwnsLastFirst) {
   EXPECT_EQ(Log, (std::vector<std::string>{"destroy Owner", "destroy B", "destroy A"}));
 }
 
+// A chain of components each owning the next, as `C := TComponent.Create(C)` in a loop makes
+// it: built without a walk up the chain at each insert, refused as its own owner at any depth,
+// and freed owner first down to the last without native recursion.
+TEST(Component, AnOwnershipChainAHundredThousandDeepIsBuiltCheckedAndFreed) {
+  struct TLink : TComponent {
+    TLink(TComponent* AOwner, Integer ADepth, std::vector<Integer>* AGone)
+        : TComponent(AOwner), Depth(ADepth), Gone(AGone) {}
+    ~TLink() override { Gone->push_back(ComponentState().Contains(csDestroying) ? Depth : -Depth - 1); }
+    Integer Depth;
+    std::vector<Integer>* Gone;
+  };
+  constexpr Integer Count = 100000;
+  std::vector<Integer> Gone;
+  auto* Root = new TLink(nullptr, 0, &Gone);
+  TComponent* Leaf = Root;
+  TComponent* Middle = nullptr;
+  for (Integer I = 1; I < Count; ++I) {
+    Leaf = new TLink(Leaf, I, &Gone);
+    if (I == Count / 2) Middle = Leaf;
+  }
+  EXPECT_THROW(Leaf->InsertComponent(Root), EComponentError);
+  EXPECT_THROW(Leaf->InsertComponent(Middle), EComponentError);
+  EXPECT_THROW(Leaf->InsertComponent(Leaf), EComponentError);
+  EXPECT_EQ(Middle->Owner()->ComponentCount(), 1);
+  // A component that owns others may go under one that is not among them.
+  TComponent Other(nullptr);
+  auto* Branch = new TComponent(&Other);
+  new TComponent(Branch);
+  Leaf->InsertComponent(Branch);
+  EXPECT_EQ(Branch->Owner(), Leaf);
+  EXPECT_EQ(Other.ComponentCount(), 0);
+  Leaf->RemoveComponent(Branch);
+  Other.InsertComponent(Branch);
+
+  Free(Root);
+  ASSERT_EQ(Gone.size(), size_t(Count));
+  // Every one knew it was being destroyed, and went after its owner.
+  for (Integer I = 0; I < Count; ++I)
+    if (Gone[size_t(I)] != I) {
+      ADD_FAILURE() << "destroyed as " << I << ": depth " << Gone[size_t(I)];
+      break;
+    }
+}
+
 TEST(Component, FreeNotificationTellsPartnersLastRegisteredFirst) {
   std::vector<std::string> Log;
   TWatcher Form1(nullptr, "Form1", &Log), Form2(nullptr, "Form2", &Log);

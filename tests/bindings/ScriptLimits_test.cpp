@@ -1,7 +1,9 @@
 // Stream positions, file names, nested arrays, integer overflow, an object assigned to itself,
 // field sizes and real constants, as `quillwork run` meets them in a script. Before, these ended
 // the program with a signal, wrote another file than the one named, gave two answers to one
-// sum, lost the data or saved a file that could not be loaded back.
+// sum, lost the data or saved a file that could not be loaded back; an ownership chain of
+// components a hundred thousand deep took half a minute to build and overflowed the stack when
+// freed.
 #include <gtest/gtest.h>
 
 #include "HostRun.h"
@@ -130,6 +132,16 @@ constexpr TLimitCase cCases[] = {
      "Field 'F' cannot be stored in a data packet: its size -5 is not within 0 to 64\n"
      "Field 'B' cannot be stored in a data packet: its precision 2147483647 is not within 0 to 64\n"
      "False\n"},
+    {"components owned a hundred thousand deep, built, refused as their own owner and freed",
+     "D := TComponent.Create(nil);\n"
+     "C := D;\n"
+     "for I := 1 to 100000 do C := TComponent.Create(C);\n"
+     "try C.InsertComponent(D) except WriteLn(ExceptionMessage) end;\n"
+     "try C.InsertComponent(C) except WriteLn(ExceptionMessage) end;\n"
+     "WriteLn(C.Owner.Owner.ComponentCount, ' ', D.ComponentCount);\n"
+     "D.Free;\n"
+     "WriteLn('freed');\n",
+     "A component cannot own itself\nA component cannot own itself\n1 1\nfreed\n"},
     {"a whole real constant on either side of an operator",
      "I := 3;\n"
      "WriteLn(VarType(2.0 * I), ' ', VarType(I * 2.0), ' ', VarType(1.0 + I), ' ', VarType(I + 1.0));\n"
@@ -143,7 +155,10 @@ TEST(ScriptLimits, ScriptsAtTheEdgesOfStreamsNamesNumbersAndDefinitionsEndWithTh
     test::TTempFolder Folder;
     int ExitCode = 0;
     const std::string Out = test::RunHostScript(
-        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G, S;\nbegin\n") + C.Body + "end.\n", ExitCode);
+        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G, S, C;
+begin
+") + C.Body + "end.
+", ExitCode);
     EXPECT_EQ(ExitCode, 0) << C.What << "\n" << Out;
     EXPECT_EQ(Out, C.Printed) << C.What;
   }

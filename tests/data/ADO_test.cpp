@@ -8,6 +8,7 @@
 #include "base/StringList.h"
 #include "data/ADODB.h"
 #include "data/ADOEngine.h"
+#include "support/ComponentText.h"
 
 namespace qw {
 
@@ -342,6 +343,30 @@ TEST(ADODataSet, CreatedDataSetAndParametersByPosition) {
   D.CreateDataSet();
   D.AppendRecord(std::vector<Variant>{5});
   EXPECT_EQ(D.RecordCount(), 1);
+}
+
+// What the designer offers a query is what its form stream keeps: the master's data source and
+// the parameters (read back onto another query).
+TEST(ADODataSet, AQuerysMasterAndParametersGoThroughItsFormStream) {
+  TComponent Root(nullptr);
+  auto* Customers = new TADOQuery(&Root);
+  auto* Source = new TDataSource(&Root);
+  Source->SetName("Source");
+  Source->SetDataSet(Customers);
+  auto* Orders = new TADOQuery(&Root);
+  Orders->SetName("Orders");
+  Orders->SQL()->SetText("select * from orders where customer_id = :id");
+  Orders->Parameters()->Items(0)->SetDataType(ftInteger);
+  Orders->SetDataSource(Source);
+  const std::string Text = ComponentText(Orders);
+  EXPECT_NE(Text.find("DataSource = Source"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("Parameters = <\n    item\n      DataType = ftInteger\n      Name = 'id'"), std::string::npos)
+      << Text;
+  TADOQuery Copy(nullptr);
+  CopyThroughFormStream(Orders, &Copy);
+  ASSERT_EQ(Copy.Parameters()->Count(), 1);
+  EXPECT_EQ(Copy.Parameters()->Items(0)->Name(), u"id");
+  EXPECT_EQ(Copy.Parameters()->Items(0)->DataType(), ftInteger);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Fixture.h"
 #include "base/ClassRegistry.h"
+#include "dbui/DBCtrls.h"
 #include "dbui/DBGrids.h"
 #include "dbui/Startup.h"
 #include "platform/ScrollBars.h"
@@ -105,6 +106,47 @@ TEST_F(DBGrids, InsertAddsARecordAndDownPastTheLastAppendsOne) {
   Pump();
   EXPECT_EQ(People->State(), dsBrowse);
   EXPECT_EQ(People->RecordCount(), 4);
+}
+
+TEST_F(DBGrids, TheEditorGoesWithTheCurrentRowWhenTheNavigatorMovesIt) {
+  // Ordered by name, a record posted takes its place among the others: the current row moves
+  // under the editor, which must follow it (or go) rather than stay over another record's cell.
+  People->SetIndexFieldNames("Name");
+  auto* Nav = Add<TDBNavigator>({0, 210, 240, 25});
+  Nav->SetDataSource(Source);
+  struct TCase {
+    const char* Situation;
+    const char* Start;             // the record current before
+    std::function<void()> Change;  // with the editor shown on Name
+    const char* Current;           // the record current after Button
+    TNavigateBtn Button;
+  };
+  const TCase Cases[] = {
+      {"insert posted", "Cyd", [] { InjectKeyStroke(VK_INSERT), InjectText("Zed"); }, "Zed", nbPost},
+      {"edit posted", "Cyd", [] { InjectText("Bea"); }, "Bea", nbPost},
+      {"insert cancelled", "Zed", [] { InjectKeyStroke(VK_INSERT), InjectText("Al"); }, "Zed", nbCancel},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Situation);
+    ASSERT_TRUE(People->Locate("Name", C.Start, {}));
+    G->SetFocus();
+    Pump();
+    G->SetCol(2);  // Name
+    C.Change();
+    Pump();
+    ASSERT_TRUE(G->InplaceEditor() && G->InplaceEditor()->Visible());
+    ASSERT_TRUE(Nav->Buttons(C.Button)->Enabled());
+    Nav->BtnClick(C.Button);  // what a click on the button runs
+    Pump();
+    EXPECT_EQ(People->State(), dsBrowse);
+    EXPECT_EQ(Name(), C.Current);
+    EXPECT_EQ(G->CellText(1, G->Row() - 1), C.Current);  // the Name of the current row
+    TInplaceEdit* E = G->InplaceEditor();
+    if (E->Visible()) {
+      EXPECT_EQ(E->BoundsRect(), G->CellRect(G->Col(), G->Row()));
+      EXPECT_EQ(E->Text(), C.Current);
+    }
+  }
 }
 
 TEST_F(DBGrids, ColumnsChooseTheFieldsTitlesAndWidths) {

@@ -687,6 +687,13 @@ TEST(Compiler, CompiledProgramsRun) {
        "begin a := 9000000000; b := a + 1; c := $FFFFFFFF; d := $100000000; e := Big * 2 end.",
        {Variant(9000000000LL), Variant(9000000001LL), -1, Variant(4294967296LL), Variant(10000000000LL)}},
       {"string indexing", "var s, c; begin s := 'abc'; c := s[2]; s[1] := 'X' end.", {"Xbc", "b"}},
+      // A string is shared by the variables it was assigned to, by value parameters and by the
+      // constant it came from: a write to a character changes only the variable written.
+      {"a character written changes the string of that variable alone",
+       "var s, t, u, v, w; a: array[0..0] of string;\n"
+       "procedure ByValue(x); begin x[1] := 'v'; u := x end;\nprocedure ByRef(var x); begin x[2] := 'r' end;\n"
+       "begin s := 'abc'; t := s; a[0] := s; s[1] := 'X'; ByValue(s); ByRef(t); v := 'abc'; w := a[0] end.",
+       {"Xbc", "arc", "vbc", "abc", "abc"}},
       {"an index that changes the array reads the element as it was",
        "var r; a: array[0..1] of Integer;\nfunction Bump; begin a[0] := 5; Result := 0 end;\n"
        "begin a[0] := 1; r := a[Bump] + a[0] end.",

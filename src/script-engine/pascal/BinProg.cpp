@@ -20,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "base/VarStrings.h"
 #include "script-engine/pascal/Arith.h"
 #include "script-engine/pascal/IdentList.h"
 #include "script-engine/pascal/Names.h"
@@ -101,13 +102,29 @@ void ObjectIndexWrite(IDispatch* Disp, const Variant& Index, const Variant& Valu
   if (Code != S_OK) throw EScriptError(DispatchErrorText(Code));
 }
 
-// Character Index of a text variable := the first character of Value (nothing when empty).
+// Character Index of a text value, read where the string is (an empty string outside it).
+void TextIndexRead(const Variant& From, Integer Index, Variant& Into) {
+  if (const AnsiString* Text = From.StringIfHeld()) CharAt(*Text, Index, Into);
+  else CharAt(From.AsString(), Index, Into);
+}
+
+// Character Index of a text variable := the first character of Value (nothing when empty). A
+// string the variable alone holds changes in place; a shared one is copied first, so that the
+// other holders keep their text.
 void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
-  AnsiString Text = Into.AsString();
-  const AnsiString Char = Value.AsString();
+  const AnsiString* Held = Value.StringIfHeld();
+  const AnsiString Converted = Held ? AnsiString() : Value.AsString();
+  const AnsiString& Char = Held ? *Held : Converted;
   if (Char.empty()) return;
+  const char C = Char[0];  // Value may be Into itself, whose text changes below
+  if (const AnsiString* Text = Into.StringIfHeld()) {
+    if (Index < 1 || size_t(Index) > Text->size()) throw ERangeError("Range check error");
+    (*VarStringForWrite(Into))[size_t(Index) - 1] = C;
+    return;
+  }
+  AnsiString Text = Into.AsString();
   if (Index < 1 || size_t(Index) > Text.size()) throw ERangeError("Range check error");
-  Text[size_t(Index) - 1] = Char[0];
+  Text[size_t(Index) - 1] = C;
   Into = Text;
 }
 
@@ -1310,7 +1327,7 @@ void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
     const Variant Index = FirstIndex;  // Into may be the index's own slot
     ObjectIndexRead(DispatchOf(Source).Get(), Index, Into);
   } else if (IsText(Source)) {
-    CharAt(Source.AsString(), Indices[0], Into);
+    TextIndexRead(Source, Indices[0], Into);
   } else {
     Into = VarArrayGet(Source, Indices);
   }
@@ -1892,7 +1909,7 @@ bool TBinProg::Execute() {
     Variant& Index = Var(I->A);
     const Variant& From = Target(Var(I->B));
     if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr) Index = *E;
-    else if (IsText(From)) CharAt(From.AsString(), Index.AsInteger(), Index);
+    else if (IsText(From)) TextIndexRead(From, Index.AsInteger(), Index);
     else if (From.Type() == varDispatch) ObjectIndexRead(DispatchOf(From).Get(), Variant(DerefVariant(Index)), Index);
     else Index = VarArrayGet(From, {Index.AsInteger()});
     QW_NEXT;

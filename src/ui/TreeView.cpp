@@ -871,16 +871,19 @@ void TCustomTreeView::NodesChanged() {
 
 void TCustomTreeView::UpdateScrollBar() {
   if (!FHandle) return;
-  std::vector<TTreeNode*> Rows = VisibleNodes();
+  // The shown rows are counted, not gathered: this runs at each node added.
+  Integer Rows = 0, Top = -1;
+  for (TTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNextVisible(), ++Rows)
+    if (N == FTopItem) Top = Rows;
   Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
-  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
-  if (Top >= Integer(Rows.size())) Top = 0;
-  Integer MaxTop = std::max(0, Integer(Rows.size()) - Page);
+  if (Top < 0) Top = 0;
+  Integer MaxTop = std::max(0, Rows - Page);
   if (Top > MaxTop) {
     Top = MaxTop;
-    FTopItem = Rows.empty() ? nullptr : Rows[size_t(Top)];
+    FTopItem = FItems->GetFirstNode();
+    for (Integer I = 0; I < Top; ++I) FTopItem = FTopItem->GetNextVisible();
   }
-  SetScrollBar(FHandle, SB_VERT, std::max(0, Integer(Rows.size()) - 1), Page, Top);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Rows - 1), Page, Top);
 }
 
 bool TCustomTreeView::HoldsNode(const TTreeNode* Node) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ListsSort.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
@@ -49,10 +50,11 @@ TColor Shade(TColor Color, bool Lighten) {
   return HSLToColor(H, S, L);
 }
 
-/// Sorts by caption ignoring case, the event having the last word.
+/// Sorts by caption ignoring case, the event having the last word; an event that raises leaves
+/// the list as it was.
 template <class T, class TCompare>
 void SortByCaption(std::vector<T*>& List, TCompare Event) {
-  std::sort(List.begin(), List.end(), [&](T* A, T* B) {
+  SortWhole(List, [&](T* A, T* B) {
     Integer Compare = CompareText(A->Caption(), B->Caption());
     Event(A, B, Compare);
     return Compare < 0;

@@ -361,6 +361,8 @@ private:
   TOwnerRef<TTreeNodes> FOwner;
   TTreeNode* FParent = nullptr;
   std::vector<TTreeNode*> FChildren;
+  Integer FIndex = 0;  // the position among its siblings, while it is in a tree
+  UInt64 FWalk = 0;    // the last walk of its nodes that came to it (TTreeNodes::Walk)
   AnsiString FText;
   Pointer FData = nullptr;
   TImageIndex FImageIndex = 0;
@@ -416,8 +418,36 @@ protected:
 private:
   friend class TTreeNode;
   friend class TCustomTreeView;
+  /// Keeps the nodes it deletes until the scope ends (an outer deletion or walk may still look at
+  /// them).
+  class THold {
+  public:
+    explicit THold(TTreeNodes* Nodes) : FNodes(Nodes) { ++Nodes->FDeleteDepth; }
+    ~THold() {
+      if (--FNodes->FDeleteDepth == 0) FNodes->FreeDeleted();
+    }
+    THold(const THold&) = delete;
+    THold& operator=(const THold&) = delete;
+
+  private:
+    TTreeNodes* FNodes;
+  };
   void Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode);
   void Detach(TTreeNode* Node);
+  /// The nodes changed place, came or went: what is remembered of their order is forgotten.
+  void Reshaped();
+  /// Sets the positions of Siblings from From on.
+  static void Renumber(std::vector<TTreeNode*>& Siblings, size_t From);
+  /// Puts Siblings (a level of this tree) in the tree view's order: by its OnCompare handler,
+  /// else by text.
+  void SortSiblings(std::vector<TTreeNode*>& Siblings);
+  /// Runs Visit on Root and on every node under it (Root nil: on every node), parents before their
+  /// children (ParentsFirst) or after them, without native recursion. Visit may run handlers that
+  /// add, delete or move nodes: the walk goes on with the nodes still under Root, visits each once
+  /// and touches no node that was deleted.
+  void Walk(TTreeNode* Root, bool ParentsFirst, void (*Visit)(TTreeNode*));
+  /// Deletes Node, which the deletion has marked, after its children (each told to OnDeletion).
+  void DeleteOne(TTreeNode* Node);
   /// Node (with its children) leaves this tree for another: detached, and let go of by the view.
   void Leave(TTreeNode* Node);
   /// Raises unless Node is in this tree (a relative to add at or move under).
@@ -430,6 +460,10 @@ private:
 
   TOwnerRef<TCustomTreeView> FOwner;
   std::vector<TTreeNode*> FRoots;
+  mutable Integer FCount = -1;       // every node's count, -1 until it is counted again
+  mutable TTreeNode* FAt = nullptr;  // the node Item answered last, and its index: the next Item
+  mutable Integer FAtIndex = -1;     // steps from there
+  UInt64 FShape = 0;                 // counts the changes of the nodes' places (Reshaped)
   Integer FUpdateCount = 0;
   Integer FDeleteDepth = 0;          // deletions under way, nested through OnDeletion handlers
   std::vector<TTreeNode*> FDeleted;  // deleted nodes, freed once the outermost deletion is over

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Lifetime.h"
+#include "base/ListsSort.h"
 #include "base/Strings.h"
 #include "platform/ScrollBars.h"
 #include "ui/ComCtrls.h"
@@ -25,12 +26,13 @@ inline Integer CompareCaptions(const AnsiString& A, const AnsiString& B) {
 }
 
 /// Puts Items in the view's order: by its OnCompare handler where it has one (null: no view),
-/// else by the captions that Caption reads; items that tie keep their order.
+/// else by the captions that Caption reads; items that tie keep their order. A handler that
+/// raises leaves the items in their old order.
 template <class TItem, class TCompare, class FCaption>
 void SortItems(std::vector<TItem*>& Items, TObject* Sender, const TCompare* OnCompare, FCaption Caption) {
   // An OnCompare handler that adds, deletes or clears items would change the list under the sort.
   TGuardScope Guard(Sender, SortingText);
-  std::stable_sort(Items.begin(), Items.end(), [&](TItem* A, TItem* B) {
+  SortWhole(Items, [&](TItem* A, TItem* B) {
     Integer R = 0;
     if (OnCompare && *OnCompare) (*OnCompare)(Sender, A, B, 0, R);
     else R = CompareCaptions(Caption(A), Caption(B));

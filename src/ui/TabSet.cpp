@@ -104,11 +104,16 @@ void TTabSet::SetTabIndex(Integer Value) {
   if (Value < -1 || Value >= FTabs->Count() || Value == FTabIndex) return;
   bool Allow = true;
   OnChange(this, Value, Allow);
-  if (!Allow) return;
+  // The handler may have changed the tabs: a tab that is gone is not selected.
+  if (!Allow || Value >= FTabs->Count()) return;
   FTabIndex = Value;
   // The selected tab is brought into view.
   if (Value >= 0 && Value < FFirstIndex) SetFirstIndex(Value);
-  while (Value >= 0 && Value >= FFirstIndex + VisibleTabs() && FFirstIndex < Value) SetFirstIndex(FFirstIndex + 1);
+  while (Value >= 0 && Value >= FFirstIndex + VisibleTabs() && FFirstIndex < Value) {
+    const Integer First = FFirstIndex;
+    SetFirstIndex(First + 1);
+    if (FFirstIndex == First) break;
+  }
   Invalidate();
 }
 

@@ -8,6 +8,7 @@
 #include "base/Lifetime.h"
 #include "base/Lists.h"
 #include "base/Published.h"
+#include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
@@ -89,11 +90,9 @@ namespace {
 // text as a short string, cut to its length.
 constexpr Integer cNodeFixed = 6 * 4;
 
-/// Puts sibling nodes in the tree view's order: by its OnCompare handler, else by text.
-void SortNodes(std::vector<TTreeNode*>& Nodes, TCustomTreeView* T) {
-  itemviews::SortItems(Nodes, T, T ? &T->OnCompare : nullptr,
-                       [](const TTreeNode* N) -> const AnsiString& { return N->Text(); });
-}
+/// Counts the walks of nodes of every tree: a node moved from one tree to another keeps the mark
+/// of a walk that is over.
+UInt64 GWalks = 0;
 
 }  // namespace
 
@@ -107,8 +106,16 @@ TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner, "The nodes of this tre
 
 TTreeNode::~TTreeNode() {
   FDeleting = true;
-  for (TTreeNode* C : FChildren) delete C;
+  // The nodes under it go one level at a time, however deep the tree is.
+  std::vector<TTreeNode*> Under = std::move(FChildren);
   FChildren.clear();
+  while (!Under.empty()) {
+    TTreeNode* N = Under.back();
+    Under.pop_back();
+    Under.insert(Under.end(), N->FChildren.begin(), N->FChildren.end());
+    N->FChildren.clear();
+    delete N;
+  }
 }
 
 void TTreeNode::Assign(TPersistent* Source) {
@@ -183,6 +190,7 @@ TTreeNode* TTreeNode::Item(Integer Index) const {
 }
 
 Integer TTreeNode::Index() const {
+  if (FInTree) return FIndex;
   const auto& S = FParent ? FParent->FChildren : FOwner->FRoots;
   return Integer(std::find(S.begin(), S.end(), this) - S.begin());
 }
@@ -201,13 +209,13 @@ Integer TTreeNode::AbsoluteIndex() const {
 
 TTreeNode* TTreeNode::getNextSibling() const {
   const auto& S = FParent ? FParent->FChildren : FOwner->FRoots;
-  size_t I = size_t(Index());
+  const size_t I = size_t(Index());
   return I + 1 < S.size() ? S[I + 1] : nullptr;
 }
 
 TTreeNode* TTreeNode::getPrevSibling() const {
   const auto& S = FParent ? FParent->FChildren : FOwner->FRoots;
-  size_t I = size_t(Index());
+  const size_t I = size_t(Index());
   return I > 0 && I < S.size() ? S[I - 1] : nullptr;
 }
 
@@ -248,36 +256,37 @@ bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
 void TTreeNode::SetExpanded(bool Value) {
   if (FExpanded == Value) return;
   TCustomTreeView* T = TreeView();
+  if (!T) {
+    FExpanded = Value && HasChildren();
+    return;
+  }
+  // The handlers may delete the node: it is kept until this is over, and left alone once gone.
+  TTreeNodes::THold Hold(FOwner);
+  auto Gone = [this, InTree = FInTree] { return FDeleting || (InTree && !FInTree); };
   if (Value) {
-    if (!HasChildren()) return;
-    if (T && !T->CanExpand(this)) return;
+    if (!HasChildren() || !T->CanExpand(this) || Gone()) return;
     FExpanded = true;
-    if (T) {
-      T->NodesChanged();
-      T->Expand(this);
-    }
+    FOwner->Changed();
+    T->Expand(this);
   } else {
-    if (T && !T->CanCollapse(this)) return;
+    if (!T->CanCollapse(this) || Gone()) return;
     FExpanded = false;
-    if (T) {
-      // A hidden selection moves up to the node that hid it.
-      if (T->FSelected && T->FSelected->HasAsParent(this)) T->SetSelected(this);
-      T->NodesChanged();
-      T->Collapse(this);
-    }
+    // A hidden selection moves up to the node that hid it.
+    if (T->FSelected && T->FSelected->HasAsParent(this)) T->SetSelected(this);
+    if (Gone()) return;
+    FOwner->Changed();
+    T->Collapse(this);
   }
 }
 
 void TTreeNode::Expand(bool Recurse) {
-  SetExpanded(true);
-  if (Recurse)
-    for (TTreeNode* C : std::vector<TTreeNode*>(FChildren)) C->Expand(true);
+  if (!Recurse) return SetExpanded(true);
+  FOwner->Walk(this, true, [](TTreeNode* N) { N->SetExpanded(true); });
 }
 
 void TTreeNode::Collapse(bool Recurse) {
-  if (Recurse)
-    for (TTreeNode* C : std::vector<TTreeNode*>(FChildren)) C->Collapse(true);
-  SetExpanded(false);
+  if (!Recurse) return SetExpanded(false);
+  FOwner->Walk(this, false, [](TTreeNode* N) { N->SetExpanded(false); });
 }
 
 void TTreeNode::Delete() { FOwner->Delete(this); }
@@ -337,10 +346,16 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 }
 
 bool TTreeNode::AlphaSort(bool Recurse) {
+  if (FChildren.empty()) return true;
   TCustomTreeView* T = TreeView();
-  SortNodes(FChildren, T);
-  if (Recurse)
-    for (TTreeNode* C : FChildren) C->AlphaSort(true);
+  // Level by level: a compare handler changes no node's place (the view refuses it meanwhile).
+  std::vector<TTreeNode*> Levels{this};
+  while (!Levels.empty()) {
+    TTreeNode* N = Levels.back();
+    Levels.pop_back();
+    FOwner->SortSiblings(N->FChildren);
+    if (Recurse) Levels.insert(Levels.end(), N->FChildren.begin(), N->FChildren.end());
+  }
   if (T) T->NodesChanged();
   return true;
 }
@@ -352,6 +367,7 @@ TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner, "The tree view 
 TTreeNodes::~TTreeNodes() {
   for (TTreeNode* N : FRoots) delete N;
   FRoots.clear();
+  for (TTreeNode* N : FDeleted) delete N;
 }
 
 void TTreeNodes::Assign(TPersistent* Source) {
@@ -367,16 +383,98 @@ void TTreeNodes::Assign(TPersistent* Source) {
 }
 
 Integer TTreeNodes::Count() const {
-  Integer N = 0;
-  for (TTreeNode* P = GetFirstNode(); P; P = P->GetNext()) ++N;
-  return N;
+  if (FCount < 0) {
+    FCount = 0;
+    for (TTreeNode* P = GetFirstNode(); P; P = P->GetNext()) ++FCount;
+  }
+  return FCount;
 }
 
 TTreeNode* TTreeNodes::Item(Integer Index) const {
-  TTreeNode* P = GetFirstNode();
-  for (Integer I = 0; P && I < Index; ++I) P = P->GetNext();
-  if (Index < 0 || !P) throw ETreeViewError("List index out of bounds (%d)", {Index});
+  if (Index < 0 || Index >= Count()) throw ETreeViewError("List index out of bounds (%d)", {Index});
+  // A loop over the nodes asks for each in turn: the walk goes on from the node answered last,
+  // forward or back, or starts at the first node when that is nearer.
+  TTreeNode* P = FAt;
+  Integer I = FAtIndex;
+  if (!P || Index < I - Index) {
+    P = GetFirstNode();
+    I = 0;
+  }
+  while (I < Index) {
+    P = P->GetNext();
+    ++I;
+  }
+  while (I > Index) {
+    P = P->GetPrev();
+    --I;
+  }
+  FAt = P;
+  FAtIndex = I;
   return P;
+}
+
+void TTreeNodes::Reshaped() {
+  FCount = -1;
+  FAt = nullptr;
+  FAtIndex = -1;
+  ++FShape;
+}
+
+void TTreeNodes::Renumber(std::vector<TTreeNode*>& Siblings, size_t From) {
+  for (size_t I = From; I < Siblings.size(); ++I) Siblings[I]->FIndex = Integer(I);
+}
+
+void TTreeNodes::SortSiblings(std::vector<TTreeNode*>& Siblings) {
+  TCustomTreeView* T = FOwner;
+  itemviews::SortItems(Siblings, T, T ? &T->OnCompare : nullptr,
+                       [](const TTreeNode* N) -> const AnsiString& { return N->Text(); });
+  Renumber(Siblings, 0);
+  Reshaped();
+}
+
+void TTreeNodes::Walk(TTreeNode* Root, bool ParentsFirst, void (*Visit)(TTreeNode*)) {
+  THold Hold(this);
+  // The view is brought up to date once the walk is over.
+  BeginUpdate();
+  TScopeExit Update([this] { EndUpdate(); });
+  const UInt64 Mark = ++GWalks;
+  // The nodes from Root down to the one being visited, each with the child of it entered last.
+  struct TLevel {
+    TTreeNode* Node;
+    TTreeNode* Entered;
+  };
+  std::vector<TLevel> Path{{Root, nullptr}};
+  auto Under = [this](const TTreeNode* N, const TTreeNode* Parent) {
+    return N->FOwner.Get() == this && N->FInTree && !N->FDeleting && N->FParent == Parent;
+  };
+  auto Run = [&](TTreeNode* N) {
+    const UInt64 Shape = FShape;
+    Visit(N);
+    if (FShape == Shape) return;
+    // The handlers moved or deleted nodes: the walk keeps the part of its path still in place.
+    size_t Kept = !Root || (Root->FOwner.Get() == this && Root->FInTree && !Root->FDeleting) ? 1 : 0;
+    while (Kept < Path.size() && Kept > 0 && Under(Path[Kept].Node, Path[Kept - 1].Node)) ++Kept;
+    Path.resize(Kept);
+  };
+  if (Root && ParentsFirst) Run(Root);
+  while (!Path.empty()) {
+    TLevel& L = Path.back();
+    std::vector<TTreeNode*>& Children = L.Node ? L.Node->FChildren : FRoots;
+    const TTreeNode* E = L.Entered;
+    size_t I = E && E->FOwner.Get() == this && E->FInTree && E->FParent == L.Node ? size_t(E->FIndex) + 1 : 0;
+    while (I < Children.size() && (Children[I]->FWalk == Mark || Children[I]->FDeleting)) ++I;
+    if (I < Children.size()) {
+      TTreeNode* N = Children[I];
+      L.Entered = N;
+      N->FWalk = Mark;
+      Path.push_back({N, nullptr});
+      if (ParentsFirst) Run(N);
+      continue;
+    }
+    TTreeNode* N = L.Node;
+    Path.pop_back();
+    if (N && !ParentsFirst) Run(N);
+  }
 }
 
 std::vector<TTreeNode*>& TTreeNodes::SiblingsOf(TTreeNode* Node) {
@@ -409,21 +507,25 @@ void TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mo
     case naInsert:
       Parent = Relative ? Relative->FParent : nullptr;
       List = Parent ? &Parent->FChildren : &FRoots;
-      At = Relative ? size_t(std::find(List->begin(), List->end(), Relative) - List->begin()) : List->size();
+      At = Relative ? size_t(Relative->FIndex) : List->size();
       break;
   }
   Node->FParent = Parent;
   List->insert(List->begin() + Integer(At), Node);
+  Renumber(*List, At);
   Node->FInTree = true;
+  Reshaped();
 }
 
 void TTreeNodes::Detach(TTreeNode* Node) {
   if (!Node->FInTree) return;
   auto& S = SiblingsOf(Node);
-  S.erase(std::find(S.begin(), S.end(), Node));
+  S.erase(S.begin() + Node->FIndex);
+  Renumber(S, size_t(Node->FIndex));
   if (Node->FParent && Node->FParent->FChildren.empty()) Node->FParent->FExpanded = false;
   Node->FParent = nullptr;
   Node->FInTree = false;
+  Reshaped();
 }
 
 void TTreeNodes::Leave(TTreeNode* Node) {
@@ -448,7 +550,7 @@ TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiS
   Node->FData = Ptr;
   Attach(Node, Relative, Mode);
   if (FOwner) {
-    if (KeepsSorted(FOwner->FSortType, bool(FOwner->OnCompare))) SortNodes(SiblingsOf(Node), FOwner);
+    if (KeepsSorted(FOwner->FSortType, bool(FOwner->OnCompare))) SortSiblings(SiblingsOf(Node));
     FOwner->Added(Node);
   }
   Changed();
@@ -484,11 +586,37 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   TCustomTreeView* T = FOwner;
   RefuseWhileGuarded(T, "delete a node of", false);
   RefuseWhileGuarded(Node, "delete a node of", true, T);
-  bool Destroying = T && T->ComponentState().Contains(csDestroying);
+  THold Hold(this);
+  // The children go first, the last first and each before its parent, told to OnDeletion; the
+  // walk goes down and up the tree without native recursion. The nodes on its way down are
+  // marked: another deletion leaves them to this one, and none is moved meanwhile.
   Node->FDeleting = true;
-  ++FDeleteDepth;
-  // The children go first, each told to OnDeletion.
-  while (TTreeNode* C = LastNotDeleting(Node->FChildren)) Delete(C);
+  TTreeNode *N = Node, *Up = nullptr;
+  try {
+    for (;;) {
+      if (TTreeNode* C = LastNotDeleting(N->FChildren)) {
+        RefuseWhileGuarded(C, "delete a node of", true, T);
+        C->FDeleting = true;
+        N = C;
+        continue;
+      }
+      Up = N->FParent;
+      DeleteOne(N);
+      if (N == Node) break;
+      N = Up;
+    }
+  } catch (...) {
+    // An error stops the deletion: the nodes not yet deleted stay, no longer marked.
+    TTreeNode* P = N->FInTree ? N : N == Node ? nullptr : Up;
+    for (; P; P = P == Node ? nullptr : P->FParent) P->FDeleting = false;
+    throw;
+  }
+  Changed();
+}
+
+void TTreeNodes::DeleteOne(TTreeNode* Node) {
+  TCustomTreeView* T = FOwner;
+  const bool Destroying = T && T->ComponentState().Contains(csDestroying);
   if (T && T->FEditNode == Node) T->FinishEdit(false);
   TTreeNode* NewSelection = nullptr;
   bool WasSelected = T && (T->FSelected == Node);
@@ -503,8 +631,6 @@ void TTreeNodes::Delete(TTreeNode* Node) {
     T->FSelected = NewSelection;
     T->Change(NewSelection);
   }
-  if (--FDeleteDepth == 0) FreeDeleted();
-  Changed();
 }
 
 void TTreeNodes::FreeDeleted() {
@@ -526,8 +652,8 @@ void TTreeNodes::Clear() {
   RefuseWhileGuarded(FOwner, "clear the nodes of", false);
   RefuseWhileGuarded(this, "clear the nodes of", true, FOwner);
   BeginUpdate();
+  TScopeExit Update([this] { EndUpdate(); });
   while (TTreeNode* N = LastNotDeleting(FRoots)) Delete(N);
-  EndUpdate();
 }
 
 void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
@@ -580,7 +706,8 @@ void TTreeNodes::SetTextOf(std::string_view Text) {
 
 void TTreeNodes::WriteData(TStream* Stream) {
   WriteLongInt(Stream, Integer(FRoots.size()));
-  std::function<void(TTreeNode*)> Write = [&](TTreeNode* N) {
+  // Each node, then its children: the nodes in tree order.
+  for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
     AnsiString Text = N->FText.substr(0, 255);
     WriteLongInt(Stream, cNodeFixed + 1 + Integer(Text.size()));
     WriteLongInt(Stream, N->FImageIndex);
@@ -590,14 +717,15 @@ void TTreeNodes::WriteData(TStream* Stream) {
     WriteLongInt(Stream, 0);  // the data pointer means nothing in a stream
     WriteLongInt(Stream, N->Count());
     WriteShortString(Stream, Text);
-    for (TTreeNode* C : N->FChildren) Write(C);
-  };
-  for (TTreeNode* N : FRoots) Write(N);
+  }
 }
 
 void TTreeNodes::ReadData(TStream* Stream) {
   Integer Count = ReadLongInt(Stream);
-  std::function<void(TTreeNode*)> Read = [&](TTreeNode* Parent) {
+  // The nodes whose children are still to come, with how many: a tree of any depth is read
+  // without native recursion.
+  std::vector<std::pair<TTreeNode*, Integer>> Open;
+  auto Read = [&](TTreeNode* Parent) {
     Integer Size = ReadLongInt(Stream);
     if (Size < cNodeFixed + 1 || Size > cNodeFixed + 1 + 255) throw EReadError("Invalid tree node data");
     std::vector<Byte> Info(static_cast<size_t>(Size));
@@ -609,12 +737,21 @@ void TTreeNodes::ReadData(TStream* Stream) {
     N->FSelectedIndex = LongIntAt(&Info[4]);
     N->FStateIndex = LongIntAt(&Info[8]);
     N->FOverlayIndex = LongIntAt(&Info[12]);
-    Integer Children = LongIntAt(&Info[20]);
-    for (Integer I = 0; I < Children; ++I) Read(N);
+    Open.emplace_back(N, LongIntAt(&Info[20]));
   };
   BeginUpdate();
-  for (Integer I = 0; I < Count; ++I) Read(nullptr);
-  EndUpdate();
+  TScopeExit Update([this] { EndUpdate(); });
+  for (Integer I = 0; I < Count; ++I) {
+    Read(nullptr);
+    while (!Open.empty()) {
+      if (Open.back().second <= 0) {
+        Open.pop_back();
+        continue;
+      }
+      --Open.back().second;
+      Read(Open.back().first);
+    }
+  }
 }
 
 void TTreeNodes::DefineProperties(TFiler* Filer) {
@@ -734,16 +871,19 @@ void TCustomTreeView::NodesChanged() {
 
 void TCustomTreeView::UpdateScrollBar() {
   if (!FHandle) return;
-  std::vector<TTreeNode*> Rows = VisibleNodes();
+  // The shown rows are counted, not gathered: this runs at each node added.
+  Integer Rows = 0, Top = -1;
+  for (TTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNextVisible(), ++Rows)
+    if (N == FTopItem) Top = Rows;
   Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
-  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
-  if (Top >= Integer(Rows.size())) Top = 0;
-  Integer MaxTop = std::max(0, Integer(Rows.size()) - Page);
+  if (Top < 0) Top = 0;
+  Integer MaxTop = std::max(0, Rows - Page);
   if (Top > MaxTop) {
     Top = MaxTop;
-    FTopItem = Rows.empty() ? nullptr : Rows[size_t(Top)];
+    FTopItem = FItems->GetFirstNode();
+    for (Integer I = 0; I < Top; ++I) FTopItem = FTopItem->GetNextVisible();
   }
-  SetScrollBar(FHandle, SB_VERT, std::max(0, Integer(Rows.size()) - 1), Page, Top);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Rows - 1), Page, Top);
 }
 
 bool TCustomTreeView::HoldsNode(const TTreeNode* Node) const {
@@ -792,15 +932,15 @@ TTreeNode* TCustomTreeView::GetNodeAt(Integer X, Integer Y) {
 }
 
 void TCustomTreeView::FullExpand() {
-  for (TTreeNode* N : std::vector<TTreeNode*>(FItems->FRoots)) N->Expand(true);
+  FItems->Walk(nullptr, true, [](TTreeNode* N) { N->SetExpanded(true); });
 }
 
 void TCustomTreeView::FullCollapse() {
-  for (TTreeNode* N : std::vector<TTreeNode*>(FItems->FRoots)) N->Collapse(true);
+  FItems->Walk(nullptr, false, [](TTreeNode* N) { N->SetExpanded(false); });
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
-  SortNodes(FItems->FRoots, this);
+  FItems->SortSiblings(FItems->FRoots);
   if (Recurse)
     for (TTreeNode* N : FItems->FRoots) N->AlphaSort(true);
   NodesChanged();

@@ -161,6 +161,39 @@ TEST_F(XPPaletteTest, SortedCategoriesAndItemsFollowTheirCaptionsAndTheCompareEv
   EXPECT_EQ(Captions(P), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
 }
 
+TEST_F(XPPaletteTest, ACompareEventThatRaisesLeavesTheCategoriesAsTheyWere) {
+  std::vector<std::pair<const char*, std::vector<const char*>>> Categories;
+  std::vector<std::string> Names;
+  for (Integer I = 39; I >= 0; --I) Names.push_back("c" + std::to_string(I * 7 % 40));
+  for (const std::string& N : Names) Categories.push_back({N.c_str(), {}});
+  auto* P = Make(Categories);
+  Integer Calls = 0, RaiseAt = 0;
+  P->OnCompareCategories = TXPPaletteCompareCategoriesEvent(
+      [&](TObject*, TXPCustomPaletteCategory*, TXPCustomPaletteCategory*, Integer&) {
+        if (++Calls == RaiseAt) throw Exception("compare failed");
+      });
+  P->SortCategories();
+  const std::vector<std::string> Sorted = Captions(P);
+  // Back to the first order, and sorted again with the event raising at each call in turn.
+  P->OnCompareCategories = TXPPaletteCompareCategoriesEvent(
+      [&](TObject*, TXPCustomPaletteCategory* A, TXPCustomPaletteCategory* B, Integer& Compare) {
+        if (++Calls == RaiseAt) throw Exception("compare failed");
+        Compare = Integer(std::find(Names.begin(), Names.end(), A->Caption()) - Names.begin()) -
+                  Integer(std::find(Names.begin(), Names.end(), B->Caption()) - Names.begin());
+      });
+  P->SortCategories();
+  ASSERT_EQ(Captions(P), Names);
+  Calls = 0;
+  P->SortCategories();
+  const Integer AllCalls = Calls;
+  for (RaiseAt = 1; RaiseAt <= AllCalls; ++RaiseAt) {
+    Calls = 0;
+    EXPECT_THROW(P->SortCategories(), Exception) << RaiseAt;
+    EXPECT_EQ(Captions(P), Names) << "raised at call " << RaiseAt;
+  }
+  EXPECT_NE(Sorted, Names);
+}
+
 TEST_F(XPPaletteTest, OneItemIsSelectedAcrossThePaletteAndOnlyAReleaseOnTheItemClicks) {
   auto* P = Make({{"One", {"a", "b"}}, {"Two", {"c"}}});
   std::vector<std::string> Clicks;

@@ -155,10 +155,7 @@ TEST(ScriptLimits, ScriptsAtTheEdgesOfStreamsNamesNumbersAndDefinitionsEndWithTh
     test::TTempFolder Folder;
     int ExitCode = 0;
     const std::string Out = test::RunHostScript(
-        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G, S, C;
-begin
-") + C.Body + "end.
-", ExitCode);
+        Folder, "limits.pas", std::string("var M, F, L, X, I, D, T, G, S, C;\nbegin\n") + C.Body + "end.\n", ExitCode);
     EXPECT_EQ(ExitCode, 0) << C.What << "\n" << Out;
     EXPECT_EQ(Out, C.Printed) << C.What;
   }

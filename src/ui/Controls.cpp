@@ -310,6 +310,19 @@ void DragLosesControl(TControl* C);
 
 TControl::~TControl() {
   Destroying();
+  Leave();
+  FActionLink.reset();
+}
+
+void TControl::BeforeDestruction() {
+  Destroying();
+  Leave();
+  TComponent::BeforeDestruction();
+}
+
+// Nothing native points at a freed control any more, even while its destructor waits: it leaves
+// its parent (its window goes), its dock site, the capture, a drag, the application's hover.
+void TControl::Leave() {
   if (Application) Application->ControlDestroyed(this);
   DragLosesControl(this);
   if (TWinControl::CaptureControl() == this) TWinControl::SetCaptureControl(nullptr);
@@ -318,7 +331,6 @@ TControl::~TControl() {
     std::erase(Site->FDockClients, this);
   }
   SetParent(nullptr);
-  FActionLink.reset();
 }
 
 // ---- Place

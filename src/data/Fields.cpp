@@ -132,6 +132,9 @@ void TField::BeforeDestruction() {
 }
 
 void TField::Leave() {
+  // A dataset nested in it lets go first: it follows its field's dataset.
+  if (auto* D = dynamic_cast<TDataSetField*>(this))
+    if (TDataSet* Nested = D->NestedDataSet()) Nested->SetDataSetField(nullptr);
   if (FParentField) FParentField->Fields()->Remove(this);
   FParentField = nullptr;
   if (FDataSet) {

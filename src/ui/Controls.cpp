@@ -1067,6 +1067,7 @@ void DragTo(TPoint Screen) {
       bool Accept = false;
       TPoint P = TargetPos(gDrag->Target, Screen);
       gDrag->Target->DragOver(gDrag->Source, P.X, P.Y, dsDragLeave, Accept);
+      if (!gDrag) return;  // a handler freed the control the drag went with
     }
     gDrag->Target = Target;
     gDrag->Object->DragTarget = Target;
@@ -1074,12 +1075,14 @@ void DragTo(TPoint Screen) {
       bool Accept = false;
       TPoint P = TargetPos(Target, Screen);
       Target->DragOver(gDrag->Source, P.X, P.Y, dsDragEnter, Accept);
+      if (!gDrag) return;
       gDrag->Accepted = Accept;
     }
   } else if (Target) {
     bool Accept = false;
     TPoint P = TargetPos(Target, Screen);
     Target->DragOver(gDrag->Source, P.X, P.Y, dsDragMove, Accept);
+    if (!gDrag) return;
     gDrag->Accepted = Accept;
   }
   const TPoint P = gDrag->Object->DragTargetPos;

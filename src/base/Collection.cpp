@@ -24,6 +24,11 @@ TCollectionItem::TCollectionItem(TCollection* Collection) {
 
 TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
 
+void TCollectionItem::BeforeDestruction() {
+  SetCollection(nullptr);
+  TPersistent::BeforeDestruction();
+}
+
 void TCollectionItem::SetCollection(TCollection* Value) {
   if (FCollection == Value) return;
   if (Value && !InheritsFrom(Value->FItemClass)) throw EListError("Invalid property value");
@@ -100,7 +105,12 @@ void TCollection::Changed() {
 void TCollection::Clear() {
   if (FItems.empty()) return;
   TUpdateScope Update(*this);
-  while (!FItems.empty()) Free(FItems.back());
+  // Each item leaves as it is freed; one freed already (its destruction runs) is let go here.
+  while (!FItems.empty()) {
+    TCollectionItem* Item = FItems.back();
+    Free(Item);
+    if (!FItems.empty() && FItems.back() == Item) RemoveItem(Item);
+  }
 }
 
 void TCollection::Delete(Integer Index) {

@@ -20,6 +20,8 @@ public:
   explicit TCollectionItem(TCollection* Collection);
   /// Leaves the collection.
   ~TCollectionItem() override;
+  /// A freed item leaves its collection at once, while it is whole.
+  void BeforeDestruction() override;
 
   TCollection* Collection() const { return FCollection; }
   void SetCollection(TCollection* Value);

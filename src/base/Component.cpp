@@ -7,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/Hooks.h"
+#include "base/Lifetime.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
@@ -55,6 +56,7 @@ HRESULT TComponent::TReference::QueryInterface(const GUID& IID, void** Obj) {
 }
 
 TComponent::~TComponent() {
+  detail::DestructionBegins(this);  // a plain delete: what it runs frees this no more
   if (FComponentState.Contains(csFixups)) {
     RemoveFixupReferences(this, "");
     RemoveFixups(this);
@@ -65,8 +67,12 @@ TComponent::~TComponent() {
   if (FOwner) FOwner->RemoveComponent(this);
 }
 
+// A freed component leaves at once, while it is whole: its partners drop their references, its
+// owner lets it go (another of its name may come), even when its destructor runs later.
 void TComponent::BeforeDestruction() {
   if (!FComponentState.Contains(csDestroying)) Destroying();
+  RemoveFreeNotifications();
+  if (FOwner) FOwner->RemoveComponent(this);
 }
 
 void TComponent::Destroying() {

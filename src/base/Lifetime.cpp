@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,31 +27,41 @@ struct TMark {
   TObject* Instance;    // an event's object
 };
 
+/// An object freed while an operation ran, released when the outermost one ends; Ticket tells it
+/// from a later object at the same address.
+struct TWaiting {
+  TObject* Obj;
+  size_t Ticket;
+};
+
 struct TThreadMarks {
   std::vector<TMark> Stack;
   std::exception_ptr KeptError;
-  std::vector<const TObject*> Dying;  // being freed through FreeWhenUnused or FreeReady
+  std::vector<TWaiting> Waiting;  // in the order they were freed
+  size_t Released = 0;            // Waiting's entries before this one are done
   int FreeNesting = 0;
-  bool Freeing = false;  // FreeReady runs
+  bool Releasing = false;  // ReleaseWaiting runs
   // Objects destroyed later in the thread's (or the process's) end still ask: they find no marks.
   ~TThreadMarks() {
     std::vector<TMark>().swap(Stack);
-    std::vector<const TObject*>().swap(Dying);
+    std::vector<TWaiting>().swap(Waiting);
     KeptError = nullptr;
   }
 };
 
 thread_local TThreadMarks Marks;
 
-// The objects waiting to be freed, in the order they were freed: any thread may destroy one of
-// them meanwhile (~TObject asks), so they are shared under a lock; Count lets ~TObject skip the
-// lock while none waits.
-std::mutex WaitingLock;
-std::vector<TObject*>& Waiting() {
-  static auto* List = new std::vector<TObject*>;
-  return *List;
+// The objects freed and not yet destroyed: those that wait (with their ticket) and those whose
+// destruction runs (NotWaiting). Any thread may destroy one of them meanwhile (~TObject asks), so
+// they are shared under a lock; Count lets ~TObject skip the lock while there are none.
+constexpr size_t NotWaiting = 0;
+std::mutex FreedLock;
+std::unordered_map<const TObject*, size_t>& Freed() {
+  static auto* Map = new std::unordered_map<const TObject*, size_t>;
+  return *Map;
 }
-std::atomic<size_t> WaitingCount{0};
+std::atomic<size_t> FreedCount{0};
+size_t NextTicket = 1;  // under FreedLock
 
 std::vector<TDestroyedWith>& Holders() {
   static auto* List = new std::vector<TDestroyedWith>;
@@ -92,17 +103,6 @@ bool GoesWith(const TObject* Held, const TObject* Holder) {
   return false;
 }
 
-/// Frees Obj, which is dying meanwhile: a handler that its destruction runs may free it again.
-void FreeNow(TObject* Obj) {
-  Marks.Dying.push_back(Obj);
-  struct TForget {
-    ~TForget() { Marks.Dying.pop_back(); }
-  } Forget;
-  Free(Obj);
-}
-
-bool IsDying(const TObject* Obj) { return std::find(Marks.Dying.begin(), Marks.Dying.end(), Obj) != Marks.Dying.end(); }
-
 /// The innermost operation mark, or nullptr.
 const TMark* InnermostOperation() {
   for (auto It = Marks.Stack.rbegin(); It != Marks.Stack.rend(); ++It)
@@ -110,35 +110,34 @@ const TMark* InnermostOperation() {
   return nullptr;
 }
 
-bool Waits(const TObject* Obj) {
-  std::lock_guard Guard(WaitingLock);
-  auto& List = Waiting();
-  return std::find(List.begin(), List.end(), Obj) != List.end();
-}
-
-/// Frees the waiting objects that nothing running needs any more (all of them with All). A
-/// destruction may free or release others: the list is read afresh after each.
-void FreeReady(bool All) {
-  if (WaitingCount.load(std::memory_order_acquire) == 0 || Marks.Freeing) return;
-  Marks.Freeing = true;
+/// Destroys the objects freed while operations ran, once none runs. A destructor may free more
+/// (they join the list) or run a handler that does.
+void ReleaseWaiting() {
+  if (Marks.Waiting.empty() || Marks.Releasing || !Marks.Stack.empty()) return;
+  Marks.Releasing = true;
   struct TReset {
-    ~TReset() { Marks.Freeing = false; }
-  } Reset;
-  for (;;) {
-    TObject* Next = nullptr;
-    {
-      std::lock_guard Guard(WaitingLock);
-      auto& List = Waiting();
-      for (auto It = List.begin(); It != List.end(); ++It)
-        if (All || !InUse(*It)) {
-          Next = *It;
-          List.erase(It);
-          WaitingCount.store(List.size(), std::memory_order_release);
-          break;
-        }
+    ~TReset() {
+      Marks.Releasing = false;
+      if (Marks.Released == Marks.Waiting.size()) {
+        Marks.Waiting.clear();
+        Marks.Released = 0;
+      }
     }
-    if (!Next) return;
-    FreeNow(Next);
+  } Reset;
+  while (Marks.Released < Marks.Waiting.size() && Marks.Stack.empty()) {
+    const TWaiting W = Marks.Waiting[Marks.Released++];
+    {
+      std::lock_guard Guard(FreedLock);
+      auto It = Freed().find(W.Obj);
+      if (It == Freed().end() || It->second != W.Ticket) continue;  // destroyed meanwhile
+      It->second = NotWaiting;
+    }
+    // A handler's error kept meanwhile stays for the operation that releases (Finish raises it).
+    ++Marks.FreeNesting;
+    struct TDone {
+      ~TDone() { --Marks.FreeNesting; }
+    } Done;
+    delete W.Obj;
   }
 }
 
@@ -163,8 +162,8 @@ bool TOperationScope::End() {
   FOpen = false;
   std::vector<TMark>& Stack = static_cast<TThreadMarks*>(FMarks)->Stack;
   if (FDepth < Stack.size()) Stack.resize(FDepth);
-  if (WaitingCount.load(std::memory_order_relaxed) == 0 && !static_cast<TThreadMarks*>(FMarks)->KeptError)
-    return false;  // nothing to free, no error kept
+  if (static_cast<TThreadMarks*>(FMarks)->Waiting.empty() && !static_cast<TThreadMarks*>(FMarks)->KeptError)
+    return false;  // nothing to release, no error kept
   switch (FFreeAtEnd) {
     case TFreeAtEnd::Always: return true;
     case TFreeAtEnd::Outermost: return Stack.empty();
@@ -177,17 +176,19 @@ TOperationScope::~TOperationScope() {
   if (!FOpen) return;
   // Unwinding: an error already passes, and a destruction's error would have nowhere to go.
   try {
-    if (End()) FreeReady(false);
+    if (End()) ReleaseWaiting();
   } catch (...) {
   }
+  // A handler's error kept from a destruction that no Finish raises has no one to go to.
   auto* M = static_cast<TThreadMarks*>(FMarks);
-  if (M->KeptError && M->FreeNesting == 0 && std::uncaught_exceptions() > 0 && !InnermostOperation())
+  if (M->KeptError && M->FreeNesting == 0 && (std::uncaught_exceptions() > 0 || M->Stack.empty()) &&
+      !InnermostOperation())
     M->KeptError = nullptr;
 }
 
 void TOperationScope::Finish() {
   if (!End()) return;
-  FreeReady(false);
+  ReleaseWaiting();
   auto* M = static_cast<TThreadMarks*>(FMarks);
   if (M->KeptError && M->FreeNesting == 0) std::rethrow_exception(std::exchange(M->KeptError, nullptr));
 }
@@ -207,38 +208,21 @@ TGuardScope::TGuardScope(TObject* Obj, std::string_view Doing) : FDepth(Marks.St
 
 TGuardScope::~TGuardScope() { Pop(FDepth); }
 
-bool InUse(const TObject* Obj, bool ExceptInnermost) {
-  if (!Obj) return false;
-  const TMark* Skip = ExceptInnermost ? InnermostOperation() : nullptr;
-  if (Skip && Skip->Obj != Obj) Skip = nullptr;
-  for (const TMark& M : Marks.Stack)
-    if (&M != Skip && GoesWith(M.Obj, Obj)) return true;
-  return false;
-}
-
-bool FreeWhenUnused(TObject* Obj, bool ExceptInnermost) {
-  if (!Obj || IsDying(Obj)) return true;
-  if (!InUse(Obj, ExceptInnermost)) {
-    FreeNow(Obj);
-    return true;
-  }
-  std::lock_guard Guard(WaitingLock);
-  auto& List = Waiting();
-  if (std::find(List.begin(), List.end(), Obj) == List.end()) List.push_back(Obj);
-  WaitingCount.store(List.size(), std::memory_order_release);
-  return false;
-}
+bool FreesWait() { return !Marks.Stack.empty(); }
 
 bool WaitsToBeFreed(const TObject* Obj) {
-  return Obj && WaitingCount.load(std::memory_order_acquire) != 0 && Waits(Obj);
+  if (!Obj || FreedCount.load(std::memory_order_acquire) == 0) return false;
+  std::lock_guard Guard(FreedLock);
+  auto It = Freed().find(Obj);
+  return It != Freed().end() && It->second != NotWaiting;
 }
 
 void FreeWaitingIfIdle() {
-  if (!Marks.Stack.empty()) return;
   try {  // called where nothing can take an error (a run's end, between messages)
-    FreeReady(false);
+    ReleaseWaiting();
   } catch (...) {
   }
+  if (Marks.Stack.empty() && Marks.FreeNesting == 0) Marks.KeptError = nullptr;
 }
 
 void RefuseWhileGuarded(const TObject* Obj, std::string_view Change, bool Parts, const TObject* Named) {
@@ -276,19 +260,45 @@ TFreeNesting::~TFreeNesting() {
   if (--Marks.FreeNesting == 0 && Marks.KeptError && !InnermostOperation()) Marks.KeptError = nullptr;
 }
 
+bool BeginFree(const TObject* Obj) {
+  std::lock_guard Guard(FreedLock);
+  if (!Freed().try_emplace(Obj, NotWaiting).second) return false;
+  FreedCount.store(Freed().size(), std::memory_order_release);
+  return true;
+}
+
+void FreeFailed(const TObject* Obj) {
+  std::lock_guard Guard(FreedLock);
+  Freed().erase(Obj);
+  FreedCount.store(Freed().size(), std::memory_order_release);
+}
+
+bool DestroyNow(TObject* Obj) {
+  if (Marks.Stack.empty()) return true;
+  size_t Ticket;
+  {
+    std::lock_guard Guard(FreedLock);
+    Ticket = NextTicket++;
+    Freed()[Obj] = Ticket;
+  }
+  Marks.Waiting.push_back({Obj, Ticket});
+  return false;
+}
+
+void DestructionBegins(const TObject* Obj) {
+  std::lock_guard Guard(FreedLock);
+  if (Freed().try_emplace(Obj, NotWaiting).second) FreedCount.store(Freed().size(), std::memory_order_release);
+}
+
 void ObjectDestroyed(const TObject* Obj) {
   // A mark never points to a destroyed object: what destroyed it did not ask (a native deletion).
   for (TMark& M : Marks.Stack) {
     if (M.Obj == Obj) M.Obj = nullptr;
     if (M.Instance == Obj) M.Instance = nullptr;
   }
-  if (WaitingCount.load(std::memory_order_acquire) == 0) return;
-  std::lock_guard Guard(WaitingLock);
-  auto& List = Waiting();
-  auto It = std::find(List.begin(), List.end(), Obj);
-  if (It == List.end()) return;
-  List.erase(It);
-  WaitingCount.store(List.size(), std::memory_order_release);
+  if (FreedCount.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard Guard(FreedLock);
+  if (Freed().erase(Obj)) FreedCount.store(Freed().size(), std::memory_order_release);
 }
 
 }  // namespace detail

@@ -8,6 +8,7 @@
 #include "base/Exceptions.h"
 #include "base/Hooks.h"
 #include "base/Lifetime.h"
+#include "base/Persistent.h"
 #include "base/TypInfo.h"
 
 namespace qw {
@@ -101,10 +102,26 @@ bool TObject::GetInterface(const GUID& IID, void** Obj) {
   return true;
 }
 
+// The one door through which objects are freed. A free while an operation runs on this thread
+// (a script's call, a message, an event handler) may meet an object that the operation, or one
+// around it, still works on: the object is gone at once (BeforeDestruction takes it out of every
+// owner, parent, list and partner, and the free notification lets the script's wrappers go) and
+// its destructor runs when the outermost operation has ended. Objects that are not persistent
+// (streams, threads, files) hold no place in what scripts walk and go at once: their destructors
+// close files and end threads that their callers count on.
 void Free(TObject* Obj) {
-  if (!Obj) return;
+  if (!Obj || !detail::BeginFree(Obj)) return;  // freed already: it waits or is being destroyed
   detail::TFreeNesting Nesting;
-  Obj->BeforeDestruction();
+  try {
+    Obj->BeforeDestruction();
+  } catch (...) {
+    detail::FreeFailed(Obj);
+    throw;
+  }
+  if (FreesWait() && Obj->InheritsFrom(TPersistent::StaticClass()) && !detail::DestroyNow(Obj)) {
+    if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);
+    return;
+  }
   delete Obj;
 }
 

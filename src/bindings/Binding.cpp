@@ -143,7 +143,7 @@ void FreeScriptObject(TObject* Obj) {
   TDCompWrapper* W = ScriptWrapper(Obj);
   if (!W || !W->OwnsObject() || (IsHandedOver(Obj) && !Lent().contains(Obj)))
     throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
-  FreeForScript(Obj, true);
+  Free(Obj);
 }
 
 namespace detail {

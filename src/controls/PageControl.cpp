@@ -922,7 +922,7 @@ void TPageControlStrings::InsertObject(Integer Index, const AnsiString& S, TObje
 void TPageControlStrings::Delete(Integer Index) {
   FControl->BeginTabUpdate();
   TScopeExit End([this] { FControl->EndTabUpdate(); });
-  delete FControl->Pages(Index);
+  Free(FControl->Pages(Index));  // a control on it may be the one whose click deletes it
 }
 
 void TPageControlStrings::Exchange(Integer Index1, Integer Index2) {
@@ -963,6 +963,11 @@ TWinXPTabSheet::TWinXPTabSheet(TComponent* AOwner) : TXPCustomControl(AOwner) {
 
 TWinXPTabSheet::~TWinXPTabSheet() {
   if (FPageControl) FPageControl->RemovePage(this);
+}
+
+void TWinXPTabSheet::BeforeDestruction() {
+  if (FPageControl) FPageControl->RemovePage(this);
+  TXPCustomControl::BeforeDestruction();
 }
 
 void TWinXPTabSheet::CreateParams(TCreateParams& Params) {

@@ -248,6 +248,8 @@ class TWinXPTabSheet : public TXPCustomControl {
 public:
   explicit TWinXPTabSheet(TComponent* AOwner);
   ~TWinXPTabSheet() override;
+  /// A freed page leaves its page control at once.
+  void BeforeDestruction() override;
 
   TWinXPPageControl* PageControl() const { return FPageControl; }
   void SetPageControl(TWinXPPageControl* Value);

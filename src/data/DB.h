@@ -363,6 +363,8 @@ class TField : public TComponent {
 public:
   explicit TField(TComponent* AOwner);
   ~TField() override;
+  /// A freed field leaves its dataset (whose data links hear of it) or its parent field at once.
+  void BeforeDestruction() override;
 
   TDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TDataSet* Value);
@@ -539,6 +541,7 @@ private:
   friend class TFields;
   friend class TFieldDef;
   friend class TObjectField;
+  void Leave();
   /// Whether a width was given (else the data type's own is read).
   bool DisplayWidthGiven() const { return FDisplayWidth > 0; }
   TDataSet* FDataSet = nullptr;
@@ -1721,7 +1724,11 @@ protected:
   virtual void DoAfterScroll();
   /// Of a nested dataset: its master moved, changed or closed.
   virtual void DataSetFieldChanged() {}
-  void FireEvent(const TDataSetNotifyEvent& Event);
+  /// Runs the event's handler, which may not close the dataset meanwhile; the event of an operation
+  /// that has ended (Ended: after a post, a cancel, a delete) may.
+  void FireEvent(const TDataSetNotifyEvent& Event, bool Ended = false);
+  /// A record is being read for a filter or a search: the cursor is on its way through the order.
+  bool ReadingRecord() const { return FFilterBuffer != nullptr; }
   /// Defines the fields from the definitions (the stored ones), keeping the persistent ones.
   void BindFields(bool Binding);
 
@@ -1739,11 +1746,11 @@ protected:
   virtual void DoBeforeEdit() { FireEvent(BeforeEdit); }
   virtual void DoAfterEdit() { FireEvent(AfterEdit); }
   virtual void DoBeforePost() { FireEvent(BeforePost); }
-  virtual void DoAfterPost() { FireEvent(AfterPost); }
+  virtual void DoAfterPost() { FireEvent(AfterPost, true); }
   virtual void DoBeforeCancel() { FireEvent(BeforeCancel); }
-  virtual void DoAfterCancel() { FireEvent(AfterCancel); }
+  virtual void DoAfterCancel() { FireEvent(AfterCancel, true); }
   virtual void DoBeforeDelete() { FireEvent(BeforeDelete); }
-  virtual void DoAfterDelete() { FireEvent(AfterDelete); }
+  virtual void DoAfterDelete() { FireEvent(AfterDelete, true); }
   virtual void DoBeforeRefresh() { FireEvent(BeforeRefresh); }
   virtual void DoAfterRefresh() { FireEvent(AfterRefresh); }
   virtual void DoOnCalcFields() { FireEvent(OnCalcFields); }

@@ -522,8 +522,15 @@ void TCustomClientDataSet::ApplyIndex(TIndex* Index) {
   else First();
 }
 
+// The cursor walks the order while a record is read for a filter (its handler runs): the order
+// cannot change under it.
+void TCustomClientDataSet::RefuseReorder() const {
+  if (Active() && ReadingRecord()) RefuseWhileGuarded(this, "change the order of");
+}
+
 void TCustomClientDataSet::SetIndexFieldNames(const AnsiString& Value) {
   if (Value == FIndexFieldNames && (Active() ? FView->Index != nullptr || Value.empty() : true)) return;
+  RefuseReorder();
   FIndexFieldNames = Value;
   if (!Value.empty()) FIndexName.clear();
   ApplyIndex(nullptr);
@@ -531,6 +538,7 @@ void TCustomClientDataSet::SetIndexFieldNames(const AnsiString& Value) {
 
 void TCustomClientDataSet::SetIndexName(const AnsiString& Value) {
   if (Value == FIndexName && (Active() ? FView->Index != nullptr || Value.empty() : true)) return;
+  RefuseReorder();
   if (!Value.empty() && Active()) FIndexDefs->Find(Value);
   FIndexName = Value;
   if (!Value.empty()) FIndexFieldNames.clear();
@@ -554,7 +562,7 @@ void TCustomClientDataSet::AddIndex(std::string_view Name, std::string_view Fiel
 void TCustomClientDataSet::DeleteIndex(std::string_view Name) {
   TIndexDef* D = FIndexDefs->Find(Name);
   if (AnsiSameText(FIndexName, Name)) SetIndexName("");
-  delete D;
+  Free(D);
 }
 
 void TCustomClientDataSet::GetIndexNames(TStrings* List) const { FIndexDefs->GetItemNames(List); }

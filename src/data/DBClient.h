@@ -414,6 +414,7 @@ private:
   void RequireOpen() const;
   TView& View() const;
   void Reindex();
+  void RefuseReorder() const;
   void UpdateRange();
   void MasterChanged();
   void MasterDisabled();

@@ -154,7 +154,7 @@ void TDataSet::DestroyFields() {
     FFields->Remove(F);
     // Let go while the field is whole, so that it goes as a field (see Notification).
     if (F->Owner() == this) RemoveComponent(F);
-    delete F;
+    Free(F);
   }
 }
 
@@ -248,8 +248,9 @@ void TDataSet::RestoreState(TDataSetState Value) {
   --FDisableCount;
 }
 
-void TDataSet::FireEvent(const TDataSetNotifyEvent& Event) {
+void TDataSet::FireEvent(const TDataSetNotifyEvent& Event, bool Ended) {
   if (!Event.Assigned()) return;
+  if (Ended) return Event(this);
   TGuardScope Guard(this, InUseText);
   Event(this);
 }
@@ -962,7 +963,7 @@ void TDataSet::Delete() {
   SetState(dsBrowse);
   Resync({});
   DoAfterDelete();
-  DoAfterScroll();
+  if (Active()) DoAfterScroll();  // the AfterDelete handler may have closed it
 }
 
 void TDataSet::SetFields(std::span<const Variant> Values) {

@@ -887,6 +887,7 @@ void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
       DataSetScrolled(Integer(Info));
       break;
     case deLayoutChange:
+    case deFieldListChange:  // a field came or went: links look their fields up again
       LayoutChanged();
       break;
     case deUpdateRecord:

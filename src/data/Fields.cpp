@@ -124,8 +124,19 @@ QW_CLASS_IMPL(TLookupList, "DB")
 
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
-TField::~TField() {
+TField::~TField() { Leave(); }
+
+void TField::BeforeDestruction() {
+  TComponent::BeforeDestruction();
+  Leave();
+}
+
+void TField::Leave() {
+  // A dataset nested in it lets go first: it follows its field's dataset.
+  if (auto* D = dynamic_cast<TDataSetField*>(this))
+    if (TDataSet* Nested = D->NestedDataSet()) Nested->SetDataSetField(nullptr);
   if (FParentField) FParentField->Fields()->Remove(this);
+  FParentField = nullptr;
   if (FDataSet) {
     FDataSet->Fields()->Remove(this);
     FDataSet = nullptr;
@@ -945,7 +956,7 @@ void TFields::Clear() {
   FNamesValid = false;
   while (!FList.empty()) {
     TField* F = FList.back();
-    delete F;  // a field of the list's dataset takes itself out
+    Free(F);  // a field of the list's dataset takes itself out
     if (!FList.empty() && FList.back() == F) FList.pop_back();  // a list of no dataset's
   }
 }

@@ -214,8 +214,12 @@ void TApplication::DoMouseIdle() {
 
 void TApplication::DoActionIdle() {
   if (!Screen) return;
+  // Actions' OnUpdate handlers run here: what they free goes when the pass has ended.
+  TOperationScope Pass(nullptr, TFreeAtEnd::Outermost);
   for (TCustomForm* F : std::vector<TCustomForm*>(Screen->FCustomForms))
-    if (F->HandleAllocated() && IsWindowVisible(F->Handle()) && IsWindowEnabled(F->Handle())) F->UpdateActions();
+    if (std::ranges::find(Screen->FCustomForms, F) != Screen->FCustomForms.end() && F->HandleAllocated() &&
+        IsWindowVisible(F->Handle()) && IsWindowEnabled(F->Handle()))
+      F->UpdateActions();  // a form freed by an earlier one's handler has left the list
 }
 
 void TApplication::Idle(const MSG&) {

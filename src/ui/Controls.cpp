@@ -310,6 +310,19 @@ void DragLosesControl(TControl* C);
 
 TControl::~TControl() {
   Destroying();
+  Leave();
+  FActionLink.reset();
+}
+
+void TControl::BeforeDestruction() {
+  Destroying();
+  Leave();
+  TComponent::BeforeDestruction();
+}
+
+// Nothing native points at a freed control any more, even while its destructor waits: it leaves
+// its parent (its window goes), its dock site, the capture, a drag, the application's hover.
+void TControl::Leave() {
   if (Application) Application->ControlDestroyed(this);
   DragLosesControl(this);
   if (TWinControl::CaptureControl() == this) TWinControl::SetCaptureControl(nullptr);
@@ -318,7 +331,6 @@ TControl::~TControl() {
     std::erase(Site->FDockClients, this);
   }
   SetParent(nullptr);
-  FActionLink.reset();
 }
 
 // ---- Place
@@ -1055,6 +1067,7 @@ void DragTo(TPoint Screen) {
       bool Accept = false;
       TPoint P = TargetPos(gDrag->Target, Screen);
       gDrag->Target->DragOver(gDrag->Source, P.X, P.Y, dsDragLeave, Accept);
+      if (!gDrag) return;  // a handler freed the control the drag went with
     }
     gDrag->Target = Target;
     gDrag->Object->DragTarget = Target;
@@ -1062,12 +1075,14 @@ void DragTo(TPoint Screen) {
       bool Accept = false;
       TPoint P = TargetPos(Target, Screen);
       Target->DragOver(gDrag->Source, P.X, P.Y, dsDragEnter, Accept);
+      if (!gDrag) return;
       gDrag->Accepted = Accept;
     }
   } else if (Target) {
     bool Accept = false;
     TPoint P = TargetPos(Target, Screen);
     Target->DragOver(gDrag->Source, P.X, P.Y, dsDragMove, Accept);
+    if (!gDrag) return;
     gDrag->Accepted = Accept;
   }
   const TPoint P = gDrag->Object->DragTargetPos;

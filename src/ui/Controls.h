@@ -312,6 +312,8 @@ class TControl : public TComponent {
 public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
+  /// A freed control leaves at once, while it is whole (see Leave).
+  void BeforeDestruction() override;
 
   // Place
   TWinControl* Parent() const { return FParent; }
@@ -647,6 +649,7 @@ protected:
   TWndMethod FWindowProc;
 
 private:
+  void Leave();
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TMessage& Message, TMouseButton Button);
   bool DoCanResize(Integer& NewWidth, Integer& NewHeight);

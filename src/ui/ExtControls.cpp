@@ -484,7 +484,7 @@ TPage* TNotebook::InsertPage(Integer Index, const AnsiString& Caption) {
 void TNotebook::DeletePage(Integer Index) {
   TPage* P = FPageList.at(size_t(Index));
   FPageList.erase(FPageList.begin() + Index);
-  delete P;
+  Free(P);  // a control on it may be the one whose click deletes it
   if (FPageIndex == Index) {
     FPageIndex = -1;
     if (!FPageList.empty()) SetPageIndex(std::min<Integer>(Index, PageCount() - 1));

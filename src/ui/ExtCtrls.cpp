@@ -599,8 +599,9 @@ void TCustomRadioGroup::UpdateButtons() {
     FButtons.push_back(B);
   }
   while (Integer(FButtons.size()) > FItems->Count()) {
-    delete FButtons.back();
+    TRadioButton* B = FButtons.back();
     FButtons.pop_back();
+    Free(B);  // it may be the one whose click rebuilds the items
   }
   FUpdating = true;
   for (Integer I = 0; I < ButtonCount(); ++I) {

@@ -8,6 +8,7 @@
 
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Lifetime.h"
 #include "base/FormStreams.h"
 #include "base/Published.h"
 #include "base/Strings.h"
@@ -787,6 +788,9 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 
 void TCustomForm::UpdateActions() {
   if (ComponentState().Contains(csDesigning) || !FShowing) return;
+  // An action's OnUpdate may free its client, or any control: what it frees waits, and one that
+  // left its parent is not walked again.
+  TOperationScope Walk(this, TFreeAtEnd::Never);
   InitiateAction();
   if (FMenu)
     for (Integer I = 0; I < FMenu->Items()->Count(); ++I)
@@ -796,6 +800,10 @@ void TCustomForm::UpdateActions() {
     for (Integer I = 0; I < Container->ControlCount(); ++I) {
       TControl* C = Container->Controls(I);
       if (C->ControlStyle().Contains(csActionClient) && C->Visible()) C->InitiateAction();
+      if (C->Parent() != Container) {
+        --I;  // it left: the next one took its place
+        continue;
+      }
       if (auto* W = dynamic_cast<TWinControl*>(C); W && W->ControlCount() > 0) Traverse(W);
     }
   };

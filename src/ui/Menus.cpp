@@ -241,10 +241,7 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) { FCommand = NewCo
 
 TMenuItem::~TMenuItem() {
   Destroying();
-  MenuItemFreed(this);
-  if (FMergedWith) FMergedWith->FMerged = nullptr;
-  if (FMerged) FMerged->FMergedWith = nullptr;
-  if (FParent) FParent->Remove(this);
+  Leave();
   while (!FItems.empty()) {
     TMenuItem* Item = FItems.back();
     FItems.pop_back();
@@ -253,6 +250,20 @@ TMenuItem::~TMenuItem() {
   }
   FActionLink.reset();
   FreeCommand(FCommand);
+}
+
+void TMenuItem::BeforeDestruction() {
+  Destroying();
+  Leave();
+  TComponent::BeforeDestruction();
+}
+
+void TMenuItem::Leave() {
+  MenuItemFreed(this);
+  if (FMergedWith) FMergedWith->FMerged = nullptr;
+  if (FMerged) FMerged->FMergedWith = nullptr;
+  FMergedWith = FMerged = nullptr;
+  if (FParent) FParent->Remove(this);
 }
 
 TMenuItem* TMenuItem::Items(Integer Index) const {
@@ -312,7 +323,12 @@ void TMenuItem::Remove(TMenuItem* Item) {
 }
 
 void TMenuItem::Clear() {
-  while (!FItems.empty()) Free(FItems.back());
+  // Each item leaves as it is freed; one freed already (its destruction runs) is let go here.
+  while (!FItems.empty()) {
+    TMenuItem* Item = FItems.back();
+    Free(Item);
+    if (!FItems.empty() && FItems.back() == Item) Delete(Count() - 1);
+  }
 }
 
 TMenuItem* TMenuItem::Find(std::string_view ACaption) const {

@@ -90,6 +90,8 @@ class TMenuItem : public TComponent {
 public:
   explicit TMenuItem(TComponent* AOwner);
   ~TMenuItem() override;
+  /// A freed item leaves its parent, its merged partner and the open menus at once.
+  void BeforeDestruction() override;
 
   // The tree
   Integer Count() const { return Integer(FItems.size()); }
@@ -223,6 +225,7 @@ private:
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // set on the root item of a menu
+  void Leave();
   TMenuItem* FMerged = nullptr;      // on a root item: the root of the menu merged into it
   TMenuItem* FMergedWith = nullptr;  // on a root item: the root it is merged into
   TMenuItemAutoFlag FAutoHotkeys = maParent;

@@ -56,7 +56,7 @@ void TTabbedNotebook::PagesChanged() {
     std::erase(Old, P);
   }
   FNames->OnChange = [this](TObject*) { PagesChanged(); };
-  for (TTabPage* P : Old) delete P;
+  for (TTabPage* P : Old) Free(P);
   ShowPage(std::clamp(TabIndex(), FNames->Count() ? 0 : -1, FNames->Count() - 1));
   Invalidate();
 }

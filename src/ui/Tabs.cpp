@@ -689,6 +689,8 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
   if (Page) {
     Page->BringToFront();
     Page->SetVisible(true);
+    // Its OnShow may free it (it left the pages at once) or show another: that change stands.
+    if (Page->FPageControl != this || FActivePage == Page) return UpdateTabs();
   }
   if (FActivePage) FActivePage->SetVisible(false);
   FActivePage = Page;

@@ -384,7 +384,10 @@ void TWinControl::UpdateShowing() {
   bool ShowControl = (FVisible || Designed) && !FControlState.Contains(csReadingState);
   if (ShowControl) {
     if (!FHandle) CreateHandle();
-    for (TWinControl* C : std::vector<TWinControl*>(FWinControls)) C->UpdateShowing();
+    // A handler a child runs may free another (it waits to be released): one that left is skipped.
+    TOperationScope Walk(this, TFreeAtEnd::Never);
+    for (TWinControl* C : std::vector<TWinControl*>(FWinControls))
+      if (C->FParent == this) C->UpdateShowing();
   }
   if (FHandle && FShowing != ShowControl) {
     FShowing = ShowControl;
@@ -1208,6 +1211,7 @@ void TWinControl::AlignControl(TControl* AControl) {
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  TOperationScope Walk(this, TFreeAtEnd::Never);
   auto AlignWork = [&] {
     for (Integer I = ControlCount() - 1; I >= 0; --I) {
       TControl* C = Controls(I);
@@ -1304,7 +1308,8 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       while (J < List.size() && !InsertBefore(C, List[J], A)) ++J;
       List.insert(List.begin() + J, C);
     }
-    for (TControl* C : List) DoPosition(C, A);
+    for (TControl* C : List)
+      if (C->FParent == this) DoPosition(C, A);  // a resize handler may free a sibling
   };
   if (AlignWork()) {
     AdjustClientRect(Rect);

@@ -93,13 +93,14 @@ TEST(Component, FreeNotificationTellsPartnersLastRegisteredFirst) {
   EXPECT_TRUE(Target->ComponentState().Contains(csFreeNotification));
   Log.clear();
   Free(Target);
-  EXPECT_EQ(Log, (std::vector<std::string>{"destroy Target", "P2 sees remove Target", "P1 sees remove Target",
-                                           "Sibling sees remove Target", "Form1 sees remove Target"}));
+  // Told while the target is whole, before its destructor runs: it hears its owner let it go too.
+  EXPECT_EQ(Log, (std::vector<std::string>{"P2 sees remove Target", "P1 sees remove Target", "Sibling sees remove Target",
+                                           "Target sees remove Target", "Form1 sees remove Target", "destroy Target"}));
   Log.clear();
   P1->FreeNotification(Sibling);
   P1->RemoveFreeNotification(Sibling);
   Free(P1);
-  EXPECT_EQ(Log, (std::vector<std::string>{"destroy P1", "P2 sees remove P1", "Form2 sees remove P1"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"P2 sees remove P1", "P1 sees remove P1", "Form2 sees remove P1", "destroy P1"}));
 }
 
 TEST(Component, ANotificationThatIgnoresTheInheritedOneCannotStallFreeing) {

@@ -21,26 +21,33 @@ public:
   std::vector<std::string>* Log;
 };
 
-TEST(ObjectsInUse, AnObjectFreedWhileAnOperationWorksOnItGoesWhenTheOperationEnds) {
+TEST(ObjectsInUse, AnObjectFreedWhileAnOperationRunsIsGoneAtOnceAndDestroyedWhenTheOutermostEnds) {
   std::vector<std::string> Log;
-  auto* A = new TLogged(nullptr, "A", &Log);
+  auto* Form = new TLogged(nullptr, "Form", &Log);
+  auto* A = new TLogged(Form, "A", &Log);
   {
-    TOperationScope Outer(A);
+    TOperationScope Outer(nullptr);  // a message being handled
     {
-      TOperationScope Inner(nullptr);  // the handler's own call
-      EXPECT_FALSE(FreeWhenUnused(A));
+      TOperationScope Inner(nullptr);  // the handler's call
+      EXPECT_TRUE(FreesWait());
+      Free(A);
       EXPECT_TRUE(WaitsToBeFreed(A));
-      EXPECT_FALSE(FreeWhenUnused(A));  // a second free adds nothing
+      EXPECT_EQ(Form->ComponentCount(), 0);  // it left its owner at once
+      EXPECT_EQ(Form->FindComponent("A"), nullptr);
+      Free(A);  // a second free adds nothing
       Inner.Finish();
     }
-    EXPECT_TRUE(Log.empty());
+    EXPECT_TRUE(Log.empty());  // the call was not the outermost operation
     Outer.Finish();
   }
   EXPECT_EQ(Log, std::vector<std::string>{"destroy A"});
   EXPECT_FALSE(WaitsToBeFreed(A));
+  EXPECT_FALSE(FreesWait());
+  Free(Form);  // nothing runs: at once
+  EXPECT_EQ(Log, (std::vector<std::string>{"destroy A", "destroy Form"}));
 }
 
-TEST(ObjectsInUse, AnOwnerWaitsForWhatItOwnsAndTheCallThatFreesAnObjectDoesNotHoldItBack) {
+TEST(ObjectsInUse, WhatAFreeTakesWithItIsDestroyedOnceAndTheOperationEndsWithoutFinish) {
   std::vector<std::string> Log;
   auto* Form = new TLogged(nullptr, "Form", &Log);
   auto* Edit = new TLogged(Form, "Edit", &Log);
@@ -49,37 +56,56 @@ TEST(ObjectsInUse, AnOwnerWaitsForWhatItOwnsAndTheCallThatFreesAnObjectDoesNotHo
     TOperationScope Typing(Edit);
     TObject* const Args[] = {Edit};
     TEventScope Handler("OnChange", Edit, Args);
-    EXPECT_TRUE(InUse(Form));
-    EXPECT_FALSE(InUse(Other));
-    {
-      TOperationScope FreeCall(Other);  // Other.Free, called by the handler
-      EXPECT_TRUE(FreeWhenUnused(Other, true));
-      FreeCall.Finish();
-    }
-    EXPECT_EQ(Log, std::vector<std::string>{"destroy Other"});
-    {
-      TOperationScope FreeCall(Form);
-      EXPECT_FALSE(FreeWhenUnused(Form, true));
-      FreeCall.Finish();
-    }
-    EXPECT_EQ(Log.size(), 1u);
+    Free(Other);
+    Free(Form);
+    Free(Edit);  // waits already with its owner, which destroys it: not freed again
+    EXPECT_TRUE(Log.empty());
   }
-  // The operation ended without Finish (as when an error passes): what waited goes all the same.
+  // The operation ended without Finish (as when an error passes): what waited goes all the same,
+  // in the order it was freed.
   EXPECT_EQ(Log, (std::vector<std::string>{"destroy Other", "destroy Form", "destroy Edit"}));
 }
 
-TEST(ObjectsInUse, AWaitingObjectThatSomethingElseDestroysIsNotFreedAgain) {
+TEST(ObjectsInUse, AnObjectWhoseDestructionHasBegunIsNotFreedAgain) {
   std::vector<std::string> Log;
-  auto* Form = new TLogged(nullptr, "Form", &Log);
-  auto* Edit = new TLogged(Form, "Edit", &Log);
+  // A part whose destruction frees its owner again, as a handler run by the destruction may.
+  struct TFreesOwner : TLogged {
+    TFreesOwner(TComponent* AOwner, std::vector<std::string>* ALog) : TLogged(AOwner, "Part", ALog), Again(AOwner) {}
+    ~TFreesOwner() override { Free(Again); }
+    TComponent* Again;
+  };
+  auto* Holder = new TLogged(nullptr, "Holder", &Log);
+  new TFreesOwner(Holder, &Log);
+  Free(Holder);
+  EXPECT_EQ(Log, (std::vector<std::string>{"destroy Holder", "destroy Part"}));
+  // The same through a plain delete, which does not pass through Free.
+  Log.clear();
+  auto* Deleted = new TLogged(nullptr, "Deleted", &Log);
+  new TFreesOwner(Deleted, &Log);
+  delete Deleted;
+  EXPECT_EQ(Log, (std::vector<std::string>{"destroy Deleted", "destroy Part"}));
+}
+
+TEST(ObjectsInUse, AHandlerFreeingManyObjectsWaitsForEachOnceAndReleasesThemAll) {
+  constexpr int Count = 100000;
+  int Destroyed = 0;
+  struct TCounted : TComponent {
+    explicit TCounted(int* ACount) : TComponent(nullptr), Count(ACount) {}
+    ~TCounted() override { ++*Count; }
+    int* Count;
+  };
+  std::vector<TComponent*> Parts;
+  for (int I = 0; I < Count; ++I) Parts.push_back(new TCounted(&Destroyed));
   {
-    TOperationScope Typing(Edit);
-    EXPECT_FALSE(FreeWhenUnused(Edit));
-    Free(Form);  // takes Edit with it, as a native owner does
-    EXPECT_FALSE(WaitsToBeFreed(Edit));
-    Typing.Finish();
+    TOperationScope Handler(nullptr);
+    for (TComponent* C : Parts) Free(C);
+    for (TComponent* C : Parts) Free(C);  // each waits once
+    EXPECT_TRUE(WaitsToBeFreed(Parts.back()));
+    EXPECT_EQ(Destroyed, 0);
+    Handler.Finish();
   }
-  EXPECT_EQ(Log, (std::vector<std::string>{"destroy Form", "destroy Edit"}));
+  EXPECT_EQ(Destroyed, Count);
+  EXPECT_FALSE(WaitsToBeFreed(Parts.back()));
 }
 
 TEST(ObjectsInUse, AGuardRefusesAChangeNamingTheHandlerThatAskedForIt) {

@@ -117,16 +117,6 @@ std::string RunCase(const test::TTempFolder& Folder, const TEventCase& Case, int
   return test::RunHostScript(Folder, "handler.pas", Text + "end.\n", ExitCode);
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  for (size_t At = 0; At < Text.size();) {
-    const size_t End = Text.find('\n', At);
-    Result.push_back(Text.substr(At, End - At));
-    At = End == std::string::npos ? Text.size() : End + 1;
-  }
-  return Result;
-}
-
 TEST(EventHandlers, AHandlerThatFreesOrClosesWhatFiredItsEventEndsInTheScriptsHandler) {
   test::TTempFolder Folder;
   for (const TEventCase& Case : cCases) {
@@ -136,7 +126,7 @@ TEST(EventHandlers, AHandlerThatFreesOrClosesWhatFiredItsEventEndsInTheScriptsHa
     EXPECT_EQ(ExitCode, 0) << Where;
     // The handler ran, the statement that fired its event ended with one line: no error, or the
     // error the script's handler took; what the handler freed is gone.
-    const std::vector<std::string> Got = Lines(Printed);
+    const std::vector<std::string> Got = test::OutputLines(Printed);
     if (Got.size() != (*Case.Gone ? 3u : 2u)) {
       ADD_FAILURE() << "expected " << (*Case.Gone ? 3 : 2) << " lines: " << Where;
       continue;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -29,6 +30,17 @@ inline std::string RunHostScript(const TTempFolder& Folder, std::string_view Nam
   const int Status = pclose(P);
   ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
   return Out;
+}
+
+/// The lines of what a script printed, the last one without its line end.
+inline std::vector<std::string> OutputLines(const std::string& Text) {
+  std::vector<std::string> Result;
+  for (size_t At = 0; At < Text.size();) {
+    const size_t End = Text.find('\n', At);
+    Result.push_back(Text.substr(At, End - At));
+    At = End == std::string::npos ? Text.size() : End + 1;
+  }
+  return Result;
 }
 
 }  // namespace qw::test

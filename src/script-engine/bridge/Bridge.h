@@ -612,9 +612,6 @@ public:
   void WatchBinding() { FWatched = true; }
   void SetWrappedObject(TObject* Obj);
   void SetWrappedClass(TClass Class);
-  /// The wrappers of Obj let go of it as if it had been freed: it is gone for scripts, though
-  /// native code still needs it a while.
-  static void LeaveScripts(TObject* Obj);
   TObject* WrappedObject() const { return FObject; }
   TClass WrappedClass() const { return FClassRef; }
   /// The object's class when it was wrapped.
@@ -691,10 +688,6 @@ ComPtr<IDispatch> GetObjectDispatch(TObject* Obj);
 /// The wrapper of Obj in the main list (Temporary: the second); an object that waits to be freed
 /// gets a wrapper that finds it gone.
 TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary);
-/// Frees an object for a script: now, or when the operations still running on it have ended, in
-/// which case it is gone for scripts at once. With ExceptInnermost the innermost operation is the
-/// call that frees it, which does not hold it back.
-void FreeForScript(TObject* Obj, bool ExceptInnermost);
 void GetTempWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
 TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond);
 bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);

@@ -213,7 +213,7 @@ TDCompWrapper::~TDCompWrapper() {
   if (FObject) RemoveFreeNotification(FObject, {ObjectFreed, this});
   if (FHeldInterface) FHeldInterface->Release();
   Unlist();
-  if (FOwnsObject && FObject) FreeForScript(std::exchange(FObject, nullptr), false);
+  if (FOwnsObject && FObject) Free(std::exchange(FObject, nullptr));
 }
 
 void TDCompWrapper::Unlist() {
@@ -292,18 +292,6 @@ void TDCompWrapper::ObjectFreed(void* Data, TObject*) {
   W->FHeldInterface = nullptr;  // it belonged to the object
   W->FOwnsObject = false;
   if (std::exchange(W->FHoldsSelf, false)) W->Release();
-}
-
-void TDCompWrapper::LeaveScripts(TObject* Obj) {
-  for (const bool Second : {false, true})
-    if (TDCompWrapper* W = FindWrapper(Obj, Second)) {
-      RemoveFreeNotification(Obj, {ObjectFreed, W});
-      ObjectFreed(W, Obj);
-    }
-}
-
-void FreeForScript(TObject* Obj, bool ExceptInnermost) {
-  if (!FreeWhenUnused(Obj, ExceptInnermost)) TDCompWrapper::LeaveScripts(Obj);
 }
 
 void TDCompWrapper::SetHeldInterface(IInterface* Intf) {

@@ -74,6 +74,9 @@ const TClosure& StubPrevious(const TEventStub& Stub) { return Stub.Info.Previous
 
 void RunEventStub(const TEventStub& Stub, std::span<TEventArg> Args, void* ResultAddr) {
   if (Stub.Freed) return;
+  // An object freed while native code still works on it is gone for the script: it fires no more
+  // events (a timer's next tick, a button's mouse-up after the click that freed it).
+  if (WaitsToBeFreed(Stub.Info.Instance)) return;
   const size_t N = std::min(Stub.Params.size(), Args.size());
   // Everything boxed lives in this frame: a call of the same event from inside the script
   // routine boxes its own arguments.

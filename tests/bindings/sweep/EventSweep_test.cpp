@@ -440,7 +440,7 @@ constexpr TRule cTriggers[] = {
      "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_MOUSEMOVE, 1, $00050050); "
      "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
     {"TCustomStatusBar", "OnDrawPanel", "QObj.Panels.Add.Style := psOwnerDraw; QObj.Repaint"},
-    {"TCustomStatusBar", "OnHint", "QObj.AutoHint := True; Application.Hint := 'h'"},
+    {"TCustomStatusBar", "OnHint", "Application.Hint := ''; QObj.AutoHint := True; Application.Hint := 'h'"},
     {"TSplitter", "OnMoved",
      "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
      "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
@@ -671,7 +671,7 @@ constexpr TRule cSpoil[] = {
 #define QW_SIBLING "QSib := TPanel.Create(nil); QSib.Parent := QForm; QSib.SetBounds(300, 200, 60, 40); QSib.Align := alBottom;"
 constexpr TRule cOther[] = {
     {"TMenuItem", "*", "QSib := TMenuItem.Create(QHold); QHold.Items.Add(QSib);|QSib.Free|QSib"},
-    {"TContainedAction", "*", "|QSib.Free|QSib"},
+    {"TContainedAction", "*", "QSib := TButton.Create(nil); QSib.Parent := QForm; QSib.Action := QObj;|QSib.Free|QSib"},
     {"TCustomTreeView TCustomListView", "*", "|QObj.Items[QObj.Items.Count - 1].Delete|"},
     {"TCustomListBox TCustomComboBox", "*", "|QObj.Items.Delete(QObj.Items.Count - 1)|"},
     {"TCustomForm", "*", "QSib := TPanel.Create(nil); QSib.Parent := QObj; QSib.Align := alTop;|QSib.Free|QSib"},
@@ -700,13 +700,15 @@ constexpr TRule cHolderClear[] = {
     {"TObject", "*", "QList := TObjectList.Create; QList.Add(QObj);|QList.Clear|QObj"},
 };
 
-/// More triggers of some events, each a case of its own with the handlers (a), (d) and (e): trees
+/// More triggers of some events, each a case of its own with the handlers (a), (d) and (e), every
+/// row that applies (up to one with no trigger, after which none does): trees
 /// expanded and collapsed recursively, sorts of many items, actions updated as the program does
 /// at every idle pass, a parent of several children shown and realigned.
-#define QW_IDLE "QT := TTimer.Create(nil); QT.Interval := 1; QT.Enabled := True; Application.HandleMessage; QT.Free"
-#define QW_CHILDREN                                                                                           \
-  "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alTop; QAux := TPanel.Create(nil); "      \
-  "QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alClient; "
+#define QW_IDLE "Application.ProcessMessages; QT := TTimer.Create(nil); QT.Interval := 1; QT.Enabled := True; Application.HandleMessage; QT.Free"
+#define QW_PANELS                                                                                       \
+  "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alTop; QAux := TPanel.Create(nil); " \
+  "QAux.Parent := QForm; QAux.Align := alLeft; "
+#define QW_CHILDREN QW_PANELS "QObj.Align := alClient; "
 constexpr TRule cMoreTriggers[] = {
     {"TCustomTreeView", "OnExpanding OnExpanded", "QObj.FullExpand"},
     {"TCustomTreeView", "OnExpanding OnExpanded", "QObj.Items[0].Expand(True)"},
@@ -720,7 +722,11 @@ constexpr TRule cMoreTriggers[] = {
     {"TCustomActionList", "OnUpdate",
      "QAux := TAction.Create(nil); QAux.ActionList := QObj; QSib := TButton.Create(nil); QSib.Parent := QForm; "
      "QSib.Action := QAux; QForm.Show; " QW_IDLE},
-    {"TCustomForm", "OnResize OnCanResize OnConstrainedResize OnAlignPosition", "QObj.Hide; QObj.Show; QObj.Realign"},
+    {"TCustomForm", "OnResize OnCanResize OnConstrainedResize OnAlignPosition",
+     "QObj.Show; " QW_PANELS "QObj.Hide; QObj.Show; QObj.Width := QObj.Width + 10; QObj.Realign"},
+    // The rows below do not apply to these: a form is no child of its form, a sheet lies on its page
+    // control, a splitter is not resized by its parent.
+    {"TCustomForm TTabSheet TWinXPTabSheet TSplitter TXPSplitter", "OnResize OnCanResize OnConstrainedResize", ""},
     {"TControl", "OnResize OnCanResize OnConstrainedResize", QW_CHILDREN "QForm.Hide; QForm.Show"},
     {"TControl", "OnResize OnCanResize OnConstrainedResize", QW_CHILDREN "QForm.Realign; QForm.Width := 500"},
 };
@@ -873,13 +879,15 @@ void AddCases(size_t Index, const TSweptEvent& E, std::vector<TCase>& Cases) {
   }
   for (const TRule& R : cMoreTriggers)
     if (AnyName(R.Event, [&](std::string_view N) { return SameText(N, E.Prop->Name); }) &&
-        AnyName(R.Class, [&](std::string_view N) { return IsA(E.Class, N); }))
+        AnyName(R.Class, [&](std::string_view N) { return IsA(E.Class, N); })) {
+      if (!*R.Text) break;  // no more rows apply
       for (size_t I = 0, Count = Own.size(); I < Count; ++I)
         if (Own[I].Handler == THandler::FreeSender || Own[I].Handler == THandler::FreeOther ||
             Own[I].Handler == THandler::ClearHolder) {
           Own.push_back(Own[I]);
           Own.back().Trigger = R.Text;
         }
+    }
   Cases.insert(Cases.end(), Own.begin(), Own.end());
 }
 
@@ -899,16 +907,17 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   std::string S = "var QObj, QForm, QHold, QData, QAux, QSib, QLink, QList, QT, QI, QFired, QMade;\n\n";
   S += "function QName(V): String;\nbegin\n  Result := '';\n  try Result := V.ClassName; except end;\n"
        "  try Result := Result + ' ' + V.Name; except end;\nend;\n\n";
-  S += test::HandlerHead(Type, "QHandle") + "\nbegin\n";
-  if (!Type.ResultType.empty()) S += "  Result := " + test::NeutralResult(Type.ResultType) + ";\n";
   // The handler acts each time it runs, up to a bound: one that its own action fires again ends.
-  S += "  QFired := QFired + 1;\n  if QFired = 1 then WriteLn('fired');\n";
+  // What its first run does is written (QFirst: the action may run the handler again).
+  S += test::HandlerHead(Type, "QHandle") + "\nvar QFirst;\nbegin\n";
+  if (!Type.ResultType.empty()) S += "  Result := " + test::NeutralResult(Type.ResultType) + ";\n";
+  S += "  QFired := QFired + 1;\n  QFirst := QFired = 1;\n  if QFirst then WriteLn('fired');\n";
   S += "  if QFired <= 8 then begin\n";
-  if (!C.Target.empty()) S += "    if QFired = 1 then WriteLn('target: ', QName(" + C.Target + "));\n";
-  S += "    try\n      " + C.Action + ";\n      if QFired = 1 then WriteLn('done');\n    except\n";
-  S += "      if QFired = 1 then WriteLn('refused: ', ExceptionMessage);\n    end;\n";
+  if (!C.Target.empty()) S += "    if QFirst then WriteLn('target: ', QName(" + C.Target + "));\n";
+  S += "    try\n      " + C.Action + ";\n      if QFirst then WriteLn('done');\n    except\n";
+  S += "      if QFirst then WriteLn('refused: ', ExceptionMessage);\n    end;\n";
   if (!C.Target.empty())
-    S += "    if QFired = 1 then\n      try " + C.Target +
+    S += "    if QFirst then\n      try " + C.Target +
          ".ClassName; WriteLn('alive') except WriteLn('gone') end;\n";
   if (C.Handler == THandler::RaiseAfter) S += "    raise('raised after the action');\n";
   S += "  end;\nend;\n\n";

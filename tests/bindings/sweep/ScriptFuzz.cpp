@@ -5,6 +5,7 @@
 
 #include <execinfo.h>
 #include <signal.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -275,12 +276,30 @@ public:
   bool Chance(int Percent) { return Pick(0, 99) < Percent; }
 
   /// A random object of Role ("any": of any role), "nil" when the graph has none.
+  /// Of the objects in focus (FFocus), when some has the role.
   std::string Of(const std::string& Role) {
-    std::vector<size_t> Found;
+    std::vector<size_t> Found, Focused;
     for (size_t I = 0; I < FRoles.size(); ++I)
-      if (Role == "any" || (" " + FRoles[I] + " ").find(" " + Role + " ") != std::string::npos) Found.push_back(I);
+      if (Role == "any" || (" " + FRoles[I] + " ").find(" " + Role + " ") != std::string::npos) {
+        Found.push_back(I);
+        if (FFocus.contains(I)) Focused.push_back(I);
+      }
+    if (!Focused.empty()) Found = Focused;
     if (Found.empty()) return "nil";
-    return "O" + std::to_string(Found[size_t(Pick(0, int(Found.size()) - 1))]);
+    const size_t I = Found[size_t(Pick(0, int(Found.size()) - 1))];
+    FPicked.push_back(I);
+    return "O" + std::to_string(I);
+  }
+
+  /// Obj, the objects made with it or for it (its parent, owner, data source, the lists that hold
+  /// it, its children…) and theirs in turn: what native code walks as Obj's events fire.
+  std::set<size_t> Around(size_t Obj) {
+    std::set<size_t> Near{Obj};
+    for (size_t A : FRelated[Obj]) {
+      Near.insert(A);
+      Near.insert(FRelated[A].begin(), FRelated[A].end());
+    }
+    return Near;
   }
 
   /// Text with %T the object Self and each other letter a random object of its role; "" when the
@@ -324,6 +343,9 @@ public:
   }
 
   std::mt19937 FGen;
+  std::set<size_t> FFocus;                      // the objects Of prefers
+  std::vector<size_t> FPicked;                  // the objects Of answered, last first
+  std::map<size_t, std::set<size_t>> FRelated;  // the objects made with each other
   std::vector<std::string> FRoles;      // of each object
   std::vector<const char*> FClasses;    // of each object
 };
@@ -348,14 +370,20 @@ TFuzzProgram TFuzzProgram::Generate(std::uint32_t Seed) {
     const TKind& K = cKinds[size_t(G.Pick(0, int(cKinds.size()) - 1))];
     const std::string V = "O" + std::to_string(G.FRoles.size());
     const bool Owned = G.Chance(50);
+    G.FPicked.clear();
     for (const char* Make : K.Make)
       if (std::string Text = G.Fill(Make, V, K.Class, Owned); !Text.empty()) S.push_back(G.Main(Text));
+    for (size_t Other : G.FPicked) {
+      G.FRelated[G.FRoles.size()].insert(Other);
+      G.FRelated[Other].insert(G.FRoles.size());
+    }
     G.FRoles.push_back(std::string(K.Roles) + " any");
     G.FClasses.push_back(K.Class);
   }
   if (G.Chance(70)) S.push_back(G.Main("O0.Show"));
   // Handlers, each wired to a random event of a random object, doing one to four things.
   const int Handlers = G.Pick(1, 6);
+  std::set<size_t> Wired;
   for (int H = 0; H < Handlers; ++H) {
     const size_t Obj = size_t(G.Pick(0, int(G.FRoles.size()) - 1));
     const TRegisteredClassInfo* E = FindRegisteredClass(G.FClasses[Obj]);
@@ -385,17 +413,26 @@ TFuzzProgram TFuzzProgram::Generate(std::uint32_t Seed) {
         ParamActs.push_back(N + ".Delete");
       if (SameText(Param.TypeName, "TMenuItem")) ParamActs.push_back(N + ".Parent.Clear");
     }
+    // Mostly on what is around the event's object.
     const int Count = G.Pick(1, 4);
     for (int I = 0; I < Count; ++I) {
+      G.FFocus = G.Chance(60) ? G.Around(Obj) : std::set<size_t>();
       if (!ParamActs.empty() && G.Chance(20))
         S.push_back({Index, false, ParamActs[size_t(G.Pick(0, int(ParamActs.size()) - 1))]});
       else S.push_back({Index, false, G.Act(G.Chance(70) ? 'H' : 'T')});
     }
     if (G.Chance(20)) S.push_back({Index, false, "raise('fuzz')"});
+    Wired.insert(Obj);
   }
+  G.FFocus.clear();
   // Triggers, and some harm from the main block.
   const int Triggers = G.Pick(3, 12);
-  for (int I = 0; I < Triggers; ++I) S.push_back(G.Main(G.Act(G.Chance(85) ? 'T' : 'H')));
+  for (int I = 0; I < Triggers; ++I) {
+    // Mostly on the objects whose events are wired.
+    G.FFocus = G.Chance(60) ? Wired : std::set<size_t>();
+    S.push_back(G.Main(G.Act(G.Chance(85) ? 'T' : 'H')));
+  }
+  G.FFocus.clear();
   // What is left is freed as a script frees it, in a random order: a fault at destruction shows.
   std::vector<size_t> Order(G.FRoles.size());
   for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
@@ -432,7 +469,7 @@ std::string TFuzzProgram::Text() const {
   T += "begin\n  QN := 0;\n";
   for (const TStatement& S : FStatements)
     if (S.Handler < 0 || S.Wiring) T += "  try " + S.Text + " except end;\n";
-  return T + "end.\n";
+  return T + "  WriteLn('" + std::string(cProgramEnd) + "');\nend.\n";
 }
 
 TFuzzProgram TFuzzProgram::Without(size_t From, size_t Count) const {
@@ -445,12 +482,22 @@ TFuzzProgram TFuzzProgram::Without(size_t From, size_t Count) const {
 
 namespace {
 
-void WriteFrames(int Signal) {
+/// Writes the frames of the crash, and then the return address at the top of the stack: a call
+/// through a freed object jumps to an address that no frame can be unwound from, and its caller is
+/// found there.
+void WriteFrames(int Signal, siginfo_t*, void* Context) {
   void* Frames[64];
   const int N = backtrace(Frames, 64);
   static const char Mark[] = "\nQW-NATIVE-FRAMES\n";
   if (write(2, Mark, sizeof Mark - 1) < 0) _exit(4);
   backtrace_symbols_fd(Frames, N, 2);
+#if defined(__x86_64__)
+  const auto* UC = static_cast<const ucontext_t*>(Context);
+  void* const* Top = reinterpret_cast<void* const*>(UC->uc_mcontext.gregs[REG_RSP]);
+  if (Top) backtrace_symbols_fd(const_cast<void* const*>(Top), 1, 2);
+#else
+  (void)Context;
+#endif
   signal(Signal, SIG_DFL);
   raise(Signal);
 }
@@ -511,7 +558,10 @@ bool Machinery(const std::string& Name) {
 
 void WriteFramesOnCrash() {
 #if !defined(__SANITIZE_ADDRESS__)
-  for (int S : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) signal(S, WriteFrames);
+  struct sigaction A = {};
+  A.sa_sigaction = WriteFrames;
+  A.sa_flags = SA_SIGINFO | SA_RESETHAND;
+  for (int S : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) sigaction(S, &A, nullptr);
 #endif
 }
 

@@ -14,6 +14,10 @@
 
 namespace qw::test {
 
+/// What a program writes as its last statement: it ran to its end (what the objects it left do
+/// as they are freed after it may still raise).
+inline constexpr const char* cProgramEnd = "the end";
+
 class TFuzzProgram {
 public:
   /// A statement of the main block (Handler < 0), of a handler's body, or the wiring of a handler
@@ -27,7 +31,8 @@ public:
   /// The program of Seed.
   static TFuzzProgram Generate(std::uint32_t Seed);
 
-  /// The script, each statement inside try … except but a raise of a handler.
+  /// The script, each statement inside try … except but a raise of a handler, cProgramEnd
+  /// written last.
   std::string Text() const;
   /// The program without statement I.
   TFuzzProgram Without(size_t From, size_t Count) const;

@@ -76,8 +76,9 @@ std::string NewFolder(const std::string& Name) {
 constexpr unsigned cProgramSeconds = 10;
 
 /// Runs Scripts, each in a child of its own, Jobs at a time: the fault signature of each that
-/// ended its child, "" for each that ended normally. Unsound: a script that did not run to its
-/// end (it did not compile, or an error left it), with what it wrote to standard error.
+/// ended its child, "" for each that ended normally. Unsound: a script that ended its child
+/// normally but did not run to its end (it did not compile, or an error left it), with what it
+/// wrote to standard error.
 std::vector<std::string> RunScripts(const std::vector<std::string>& Scripts, size_t Jobs,
                                     std::vector<std::string>* Unsound = nullptr) {
   const std::string Folder = NewFolder("run");
@@ -95,7 +96,8 @@ std::vector<std::string> RunScripts(const std::vector<std::string>& Scripts, siz
     Signatures[D.Call] =
         FaultSignature(D.How, ReadFileText(Folder + "/calls" + std::to_string(D.Call) + ".err"), Program);
   for (size_t I = 0; I < Scripts.size() && Unsound; ++I)
-    if (Calls.Letters()[I] == 'E')
+    if (Calls.Letters()[I] != '\0' &&
+        ReadFileText(Folder + "/script" + std::to_string(I) + ".out").find(cProgramEnd) == std::string::npos)
       Unsound->push_back(Scripts[I] + ReadFileText(Folder + "/calls" + std::to_string(I) + ".err"));
   std::error_code Ignored;
   if (!std::getenv("QW_SCRIPT_FUZZ_KEEP")) std::filesystem::remove_all(Folder, Ignored);

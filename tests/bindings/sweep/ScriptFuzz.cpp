@@ -591,25 +591,34 @@ std::string FaultSignature(const std::string& How, const std::string& ErrorText,
 
 TFuzzProgram Reduce(TFuzzProgram Program,
                     const std::function<std::vector<bool>(const std::vector<std::string>&)>& Fails,
-                    double Seconds) {
+                    double Seconds, size_t Batch) {
   const auto Start = std::chrono::steady_clock::now();
   auto Spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count() > Seconds; };
-  // Runs of statements left out, halved in length each round the program no longer shrinks.
-  for (size_t Run = std::max<size_t>(Program.Size() / 2, 1); !Spent();) {
-    std::vector<TFuzzProgram> Candidates;
-    std::vector<std::string> Texts;
-    for (size_t From = 0; From < Program.Size(); From += Run) {
-      Candidates.push_back(Program.Without(From, Run));
-      Texts.push_back(Candidates.back().Text());
+  // Runs of Run statements left out, from the first to the last, Batch candidates at a time; a
+  // run that can go is gone and the next is tried at the same place. A pass that leaves nothing
+  // out halves the runs.
+  for (size_t Run = std::max<size_t>(Program.Size() / 4, 1); !Spent();) {
+    bool Shrunk = false;
+    for (size_t From = 0; From < Program.Size() && !Spent();) {
+      std::vector<TFuzzProgram> Candidates;
+      std::vector<std::string> Texts;
+      for (size_t At = From; At < Program.Size() && Candidates.size() < Batch; At += Run) {
+        Candidates.push_back(Program.Without(At, Run));
+        Texts.push_back(Candidates.back().Text());
+      }
+      const std::vector<bool> Failed = Fails(Texts);
+      const auto First = std::find(Failed.begin(), Failed.end(), true);
+      if (First == Failed.end()) {
+        From += Run * Candidates.size();
+        continue;
+      }
+      const size_t Index = size_t(First - Failed.begin());
+      Program = Candidates[Index];
+      From += Run * Index;
+      Shrunk = true;
     }
-    const std::vector<bool> Failed = Fails(Texts);
-    const auto First = std::find(Failed.begin(), Failed.end(), true);
-    if (First != Failed.end()) {
-      Program = Candidates[size_t(First - Failed.begin())];
-      continue;
-    }
-    if (Run == 1) break;
-    Run = std::max<size_t>(Run / 2, 1);
+    if (!Shrunk && Run == 1) break;
+    if (!Shrunk) Run = std::max<size_t>(Run / 2, 1);
   }
   return Program;
 }

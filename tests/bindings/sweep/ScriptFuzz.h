@@ -54,11 +54,11 @@ std::string FaultSignature(const std::string& How, const std::string& ErrorText,
 /// (a build without the address sanitizer, which writes its own report).
 void WriteFramesOnCrash();
 
-/// The shortest program found, by leaving statements out, that Fails still answers true for.
-/// Fails runs a script (all the candidates given at once, for children side by side) and answers
+/// The shortest program found within Seconds, by leaving statements out, that Fails still answers
+/// true for. Fails runs scripts (Batch candidates at once, for children side by side) and answers
 /// for each whether it fails the same way.
 TFuzzProgram Reduce(TFuzzProgram Program,
                     const std::function<std::vector<bool>(const std::vector<std::string>&)>& Fails,
-                    double Seconds);
+                    double Seconds, size_t Batch);
 
 }  // namespace qw::test

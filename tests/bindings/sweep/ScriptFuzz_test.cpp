@@ -149,7 +149,7 @@ TEST(FuzzScripts, GeneratedProgramsOfFixedSeedsEndTheirProcessNormally) {
           for (const std::string& S : RunScripts(Scripts, Jobs)) Same.push_back(S == Signature);
           return Same;
         },
-        Share);
+        Share, Jobs * 2);
     const std::string File = Out + "/seed" + std::to_string(Seeds[0]) + ".pas";
     std::ofstream(File) << "// " << Signature << "\n" << Reduced.Text();
     std::string SeedList;

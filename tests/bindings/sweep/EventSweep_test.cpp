@@ -816,6 +816,9 @@ enum class THandler : char {
 };
 constexpr const char cHandlers[] = "abcdefg";
 
+/// What (g) raises.
+constexpr const char* cRaised = "raised after the action";
+
 struct TCase {
   size_t Event;  // in the swept events
   THandler Handler;
@@ -919,7 +922,7 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   if (!C.Target.empty())
     S += "    if QFirst then\n      try " + C.Target +
          ".ClassName; WriteLn('alive') except WriteLn('gone') end;\n";
-  if (C.Handler == THandler::RaiseAfter) S += "    raise('raised after the action');\n";
+  if (C.Handler == THandler::RaiseAfter) S += "    raise('" + std::string(cRaised) + "');\n";
   S += "  end;\nend;\n\n";
   S += "begin\n  QFired := 0;\n  QMade := False;\n  try\n    ";
   S += Replace(Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName()), "%O",
@@ -1010,6 +1013,9 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
         Wrong["its handler never ran"].push_back(Name);
       continue;
     }
+    // The raise of (g) from a run of the handler that its own action caused: the action was cut
+    // short by the handler, which is no refusal.
+    if (Line("refused: ") == cRaised) continue;
     const bool Refused = Out.find("refused: ") != std::string::npos;
     if (!Refused && Out.find("done\n") == std::string::npos) {
       Wrong["its handler's action neither ended nor raised"].push_back(Name);

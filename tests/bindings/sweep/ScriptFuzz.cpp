@@ -502,29 +502,36 @@ void WriteFrames(int Signal, siginfo_t*, void* Context) {
   raise(Signal);
 }
 
-/// The function of each frame of the crash in the program's own code, from the lines that
-/// WriteFrames wrote ("FILE(+OFFSET) [ADDRESS]"): symbolized with addr2line.
-std::vector<std::string> NativeFrames(const std::string& ErrorText, const std::string& Program) {
+/// The offsets in the program of the frames of the crash in its own code, from the lines that
+/// WriteFrames wrote ("FILE(+OFFSET) [ADDRESS]").
+std::vector<std::string> NativeOffsets(const std::string& ErrorText, const std::string& Program) {
   const size_t At = ErrorText.find("QW-NATIVE-FRAMES\n");
   if (At == std::string::npos) return {};
   std::istringstream Lines(ErrorText.substr(At));
-  std::string Offsets;
+  std::vector<std::string> Offsets;
   static const std::regex Frame(R"(^(.*)\((\+0x[0-9a-f]+)\) ?\[)");
   for (std::string Line; std::getline(Lines, Line);) {
     std::smatch M;
     if (std::regex_search(Line, M, Frame) &&
         std::filesystem::path(M[1].str()).filename() == std::filesystem::path(Program).filename())
-      Offsets += " " + M[2].str().substr(1);
+      Offsets.push_back(M[2].str().substr(1));
   }
-  if (Offsets.empty()) return {};
-  std::vector<std::string> Names;
-  if (FILE* F = popen(("addr2line -f -C -e '" + Program + "'" + Offsets + " 2>/dev/null").c_str(), "r")) {
+  return Offsets;
+}
+
+/// The function at each offset of the program, symbolized with addr2line (one run for all: it
+/// reads the program's debugging information each time it starts).
+std::map<std::string, std::string> FunctionsAt(const std::set<std::string>& Offsets, const std::string& Program) {
+  std::map<std::string, std::string> Names;
+  if (Offsets.empty()) return Names;
+  std::string Args;
+  for (const std::string& O : Offsets) Args += " " + O;
+  if (FILE* F = popen(("addr2line -f -C -e '" + Program + "'" + Args + " 2>/dev/null").c_str(), "r")) {
     char Buffer[4096];
-    bool Name = true;
-    while (std::fgets(Buffer, sizeof Buffer, F)) {
-      if (Name) Names.push_back(std::string(Buffer, strcspn(Buffer, "\n")));
-      Name = !Name;
-    }
+    auto Next = Offsets.begin();
+    for (bool Name = true; std::fgets(Buffer, sizeof Buffer, F) && Next != Offsets.end(); Name = !Name)
+      if (Name) Names[*Next] = std::string(Buffer, strcspn(Buffer, "\n"));
+      else ++Next;
     pclose(F);
   }
   return Names;
@@ -565,26 +572,41 @@ void WriteFramesOnCrash() {
 #endif
 }
 
-std::string FaultSignature(const std::string& How, const std::string& ErrorText, const std::string& Program) {
-  std::string Kind = How;
+std::vector<std::string> FaultSignatures(const std::vector<std::pair<std::string, std::string>>& Ends,
+                                         const std::string& Program) {
   static const std::regex Report(R"((ERROR: AddressSanitizer: [A-Za-z-]+|runtime error: [^\n]{0,60}))");
-  std::smatch M;
-  std::vector<std::string> Frames;
-  if (std::regex_search(ErrorText, M, Report)) {
-    Kind = M[1].str();
-    Frames = SanitizerFrames(ErrorText.substr(size_t(M.position(0))));
-  } else {
-    Frames = NativeFrames(ErrorText, Program);
+  std::vector<std::string> Kinds;
+  std::vector<std::vector<std::string>> Frames, Offsets;
+  std::set<std::string> All;
+  for (const auto& [How, ErrorText] : Ends) {
+    std::smatch M;
+    if (std::regex_search(ErrorText, M, Report)) {
+      Kinds.push_back(M[1].str());
+      Frames.push_back(SanitizerFrames(ErrorText.substr(size_t(M.position(0)))));
+      Offsets.emplace_back();
+    } else {
+      Kinds.push_back(How);
+      Frames.emplace_back();
+      Offsets.push_back(NativeOffsets(ErrorText, Program));
+      All.insert(Offsets.back().begin(), Offsets.back().end());
+    }
   }
-  std::string S = Kind;
-  int Kept = 0;
-  for (const std::string& F : Frames) {
-    if (Machinery(F)) continue;
-    // The function's name without its parameters.
-    S += " | " + F.substr(0, F.find('('));
-    if (++Kept == 2) break;
+  const std::map<std::string, std::string> Names = FunctionsAt(All, Program);
+  std::vector<std::string> Signatures;
+  for (size_t I = 0; I < Ends.size(); ++I) {
+    for (const std::string& O : Offsets[I])
+      if (auto N = Names.find(O); N != Names.end()) Frames[I].push_back(N->second);
+    std::string S = Kinds[I];
+    int Kept = 0;
+    for (const std::string& F : Frames[I]) {
+      if (Machinery(F)) continue;
+      // The function's name without its parameters.
+      S += " | " + F.substr(0, F.find('('));
+      if (++Kept == 2) break;
+    }
+    Signatures.push_back(S);
   }
-  return S;
+  return Signatures;
 }
 
 // --- Reduction -------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,12 @@ private:
   std::vector<TStatement> FStatements;
 };
 
-/// How a child that ran a program ended, as far as telling faults apart goes: a signal or a
+/// How children that ran programs ended, as far as telling faults apart goes: a signal or a
 /// sanitizer's kind of report, and the top native frames of the crash (library frames of the
-/// sanitizer and the allocator left out). ErrorText is what the child wrote to standard error.
-std::string FaultSignature(const std::string& How, const std::string& ErrorText, const std::string& Program);
+/// sanitizer and the allocator left out). Ends: how each child ended (TForkedCalls::TDeath::How)
+/// and what it wrote to standard error; Program: the program the children ran in.
+std::vector<std::string> FaultSignatures(const std::vector<std::pair<std::string, std::string>>& Ends,
+                                         const std::string& Program);
 
 /// Installs, in a child about to run a program, a handler of the fatal signals that writes the
 /// native frames of the crash to standard error before the signal ends the child as it would have

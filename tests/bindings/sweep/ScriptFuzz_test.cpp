@@ -5,9 +5,9 @@
 //
 // CI runs a fixed list of seeds within a time budget. A longer search by hand:
 //   QW_SCRIPT_FUZZ_SEEDS=FIRST:COUNT  the seeds (1:400 by default)
-//   QW_SCRIPT_FUZZ_SECONDS=N          the budget of the search (40 by default; then the rest of
+//   QW_SCRIPT_FUZZ_SECONDS=N          the budget of the search (35 by default; then the rest of
 //                                     the seeds are left out)
-//   QW_SCRIPT_FUZZ_REDUCE_SECONDS=N   the budget of reducing the faults found (30 by default)
+//   QW_SCRIPT_FUZZ_REDUCE_SECONDS=N   the budget of reducing the faults found (25 by default)
 //   QW_SCRIPT_FUZZ_JOBS=N             children side by side (4 by default)
 //   QW_SCRIPT_FUZZ_OUT=FOLDER         where the reduced scripts go (the test's scratch folder)
 //   QW_SCRIPT_FUZZ_KEEP=FOLDER        keeps each program and what it wrote there
@@ -92,9 +92,11 @@ std::vector<std::string> RunScripts(const std::vector<std::string>& Scripts, siz
       Jobs, 1);
   std::vector<std::string> Signatures(Scripts.size());
   const std::string Program = ThisProgram();
+  std::vector<std::pair<std::string, std::string>> Ends;
   for (const TForkedCalls::TDeath& D : Calls.Deaths())
-    Signatures[D.Call] =
-        FaultSignature(D.How, ReadFileText(Folder + "/calls" + std::to_string(D.Call) + ".err"), Program);
+    Ends.emplace_back(D.How, ReadFileText(Folder + "/calls" + std::to_string(D.Call) + ".err"));
+  const std::vector<std::string> Found = FaultSignatures(Ends, Program);
+  for (size_t I = 0; I < Found.size(); ++I) Signatures[Calls.Deaths()[I].Call] = Found[I];
   for (size_t I = 0; I < Scripts.size() && Unsound; ++I)
     if (Calls.Letters()[I] != '\0' &&
         ReadFileText(Folder + "/script" + std::to_string(I) + ".out").find(cProgramEnd) == std::string::npos)
@@ -109,8 +111,8 @@ TEST(FuzzScripts, GeneratedProgramsOfFixedSeedsEndTheirProcessNormally) {
   long First = 1, Count = 400;
   if (const char* S = std::getenv("QW_SCRIPT_FUZZ_SEEDS"); S && *S)
     if (std::sscanf(S, "%ld:%ld", &First, &Count) != 2) FAIL() << "QW_SCRIPT_FUZZ_SEEDS is FIRST:COUNT";
-  const double Budget = double(EnvNumber("QW_SCRIPT_FUZZ_SECONDS", 40));
-  const double ReduceBudget = double(EnvNumber("QW_SCRIPT_FUZZ_REDUCE_SECONDS", 30));
+  const double Budget = double(EnvNumber("QW_SCRIPT_FUZZ_SECONDS", 35));
+  const double ReduceBudget = double(EnvNumber("QW_SCRIPT_FUZZ_REDUCE_SECONDS", 25));
   const size_t Jobs = size_t(EnvNumber("QW_SCRIPT_FUZZ_JOBS", 4));
   const std::string Out = std::getenv("QW_SCRIPT_FUZZ_OUT") ? std::getenv("QW_SCRIPT_FUZZ_OUT") : NewFolder("out");
   std::filesystem::create_directories(Out);

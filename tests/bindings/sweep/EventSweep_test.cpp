@@ -27,23 +27,21 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "ForkedCalls.h"
+#include "SweptModule.h"
 #include "base/Strings.h"
 #include "base/TypInfo.h"
 #include "script-engine/bridge/Bridge.h"
 #include "script-engine/scripter/ScriptRun.h"
 #include "support/TestSupport.h"
 
-// The module's start as the run program has it (src/Library.cpp).
-extern "C" void QuillworkStartUnits();
-extern "C" void QuillworkUnload();
 
 namespace qw {
 namespace {
+
+using test::Replace;
+using test::RunScript;
 
 // --- The tables ----------------------------------------------------------------------------------
 //
@@ -193,7 +191,8 @@ constexpr TRule cMake[] = {
              "QObj.Open; QData := QObj; QHold := QForm;"},
     {"TMenuItem", "*", QW_FORM " QHold := TPopupMenu.Create(%O); QObj := %C.Create(QHold); QHold.Items.Add(QObj);"},
     {"TContainedAction", "*",
-     QW_FORM " QHold := TActionList.Create(%O); QObj := %C.Create(QHold); QObj.ActionList := QHold;"},
+     QW_FORM " QHold := TActionList.Create(%O); QObj := %C.Create(QHold); QObj.ActionList := QHold; QSib := "
+             "TButton.Create(nil); QSib.Parent := QForm; QSib.Action := QObj;"},
     {"TComponent", "*", QW_FORM " QObj := %C.Create(%O); QHold := QForm;"},
     {"TObject", "*", "QObj := %C.Create;"},
 };
@@ -441,7 +440,7 @@ constexpr TRule cTriggers[] = {
      "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_MOUSEMOVE, 1, $00050050); "
      "QObj.Perform(WM_LBUTTONUP, 0, $00050050)"},
     {"TCustomStatusBar", "OnDrawPanel", "QObj.Panels.Add.Style := psOwnerDraw; QObj.Repaint"},
-    {"TCustomStatusBar", "OnHint", "QObj.AutoHint := True; Application.Hint := 'h'"},
+    {"TCustomStatusBar", "OnHint", "Application.Hint := ''; QObj.AutoHint := True; Application.Hint := 'h'"},
     {"TSplitter", "OnMoved",
      "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alLeft; QObj.Align := alLeft; QObj.Left := 300; "
      "QObj.Perform(WM_LBUTTONDOWN, 0, $00050001); QObj.Perform(WM_MOUSEMOVE, 1, $00050014); "
@@ -661,6 +660,77 @@ constexpr TRule cSpoil[] = {
     {"TControl", "*", "QObj.Parent := nil"},
 };
 
+/// What a handler acts on and how, for the handlers below: "SETUP|ACTION|TARGET", SETUP made with
+/// the event's object (errors in it ignored), ACTION the handler's statement, TARGET the object
+/// the action frees (empty: it frees nothing of the fixture that the script can still name).
+
+/// (d): another object of the fixture that native code walks as it fires the event: a sibling
+/// control of the form (aligned, so that realigning walks it), a child of the form, another item
+/// of the same menu or view, the action's client, the data source and data-aware control of a
+/// dataset, the data-aware control of a data source.
+#define QW_SIBLING "QSib := TPanel.Create(nil); QSib.Parent := QForm; QSib.SetBounds(300, 200, 60, 40); QSib.Align := alBottom;"
+constexpr TRule cOther[] = {
+    {"TMenuItem", "*", "QSib := TMenuItem.Create(QHold); QHold.Items.Add(QSib);|QSib.Free|QSib"},
+    {"TContainedAction", "*", "QSib := TButton.Create(nil); QSib.Parent := QForm; QSib.Action := QObj;|QSib.Free|QSib"},
+    {"TCustomTreeView TCustomListView", "*", "|QObj.Items[QObj.Items.Count - 1].Delete|"},
+    {"TCustomListBox TCustomComboBox", "*", "|QObj.Items.Delete(QObj.Items.Count - 1)|"},
+    {"TCustomForm", "*", "QSib := TPanel.Create(nil); QSib.Parent := QObj; QSib.Align := alTop;|QSib.Free|QSib"},
+    {"TControl", "*", QW_SIBLING "|QSib.Free|QSib"},
+    {"TDataSource", "*",
+     "QSib := TDBEdit.Create(nil); QSib.Parent := QForm; QSib.DataSource := QObj; QSib.DataField := 'S';|QSib.Free|"
+     "QSib"},
+    {"TDataSet", "*",
+     "QSib := TDataSource.Create(nil); QSib.DataSet := QData; QLink := TDBEdit.Create(nil); QLink.Parent := QForm; "
+     "QLink.DataSource := QSib; QLink.DataField := 'S';|QSib.Free|QSib"},
+};
+
+/// (e): the list or collection that holds the event's object cleared or freed: the submenu of a
+/// menu item, a field's dataset's fields, the pages, tabs, sections, panels or buttons of a
+/// control; any other object put into an owning object list first.
+constexpr TRule cHolderClear[] = {
+    {"TMenuItem", "*", "|QHold.Items.Clear|QObj"},
+    {"TField", "*", "|QData.Fields.Clear|QObj"},
+    {"TWinXPTabSheet", "*", "|QAux.Free|QObj"},
+    {"TXPCheckBoxItem", "*", "|QAux.CheckBoxes.Clear|QObj"},
+    {"TCustomHeaderControl", "*", "|QObj.Sections.Clear|"},
+    {"TCustomStatusBar", "*", "|QObj.Panels.Clear|"},
+    {"TNotebook TTabbedNotebook", "*", "|QObj.Pages.Clear|"},
+    {"TTabSet", "*", "|QObj.Tabs.Clear|"},
+    {"TCustomRadioGroup", "*", "|QObj.Items.Clear|"},
+    {"TObject", "*", "QList := TObjectList.Create; QList.Add(QObj);|QList.Clear|QObj"},
+};
+
+/// More triggers of some events, each a case of its own with the handlers (a), (d) and (e), every
+/// row that applies (up to one with no trigger, after which none does): trees
+/// expanded and collapsed recursively, sorts of many items, actions updated as the program does
+/// at every idle pass, a parent of several children shown and realigned.
+#define QW_IDLE "Application.ProcessMessages; QT := TTimer.Create(nil); QT.Interval := 1; QT.Enabled := True; Application.HandleMessage; QT.Free"
+#define QW_PANELS                                                                                       \
+  "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alTop; QAux := TPanel.Create(nil); " \
+  "QAux.Parent := QForm; QAux.Align := alLeft; "
+#define QW_CHILDREN QW_PANELS "QObj.Align := alClient; "
+constexpr TRule cMoreTriggers[] = {
+    {"TCustomTreeView", "OnExpanding OnExpanded", "QObj.FullExpand"},
+    {"TCustomTreeView", "OnExpanding OnExpanded", "QObj.Items[0].Expand(True)"},
+    {"TCustomTreeView", "OnCollapsing OnCollapsed", "QObj.FullExpand; QObj.FullCollapse"},
+    {"TCustomTreeView", "OnCollapsing OnCollapsed", "QObj.FullExpand; QObj.Items[0].Collapse(True)"},
+    {"TCustomTreeView", "OnCompare",
+     "for QI := 0 to 60 do QObj.Items.AddChild(QObj.Items[0], IntToStr(60 - QI)); QObj.AlphaSort"},
+    {"TCustomListView", "OnCompare", "for QI := 0 to 60 do QObj.Items.Add.Caption := IntToStr(60 - QI); QObj.AlphaSort"},
+    {"TContainedAction", "OnUpdate", "QForm.Show; QForm.UpdateActions"},
+    {"TContainedAction", "OnUpdate", "QForm.Show; " QW_IDLE},
+    {"TCustomActionList", "OnUpdate",
+     "QAux := TAction.Create(nil); QAux.ActionList := QObj; QSib := TButton.Create(nil); QSib.Parent := QForm; "
+     "QSib.Action := QAux; QForm.Show; " QW_IDLE},
+    {"TCustomForm", "OnResize OnCanResize OnConstrainedResize OnAlignPosition",
+     "QObj.Show; " QW_PANELS "QObj.Hide; QObj.Show; QObj.Width := QObj.Width + 10; QObj.Realign"},
+    // The rows below do not apply to these: a form is no child of its form, a sheet lies on its page
+    // control, a splitter is not resized by its parent.
+    {"TCustomForm TTabSheet TWinXPTabSheet TSplitter TXPSplitter", "OnResize OnCanResize OnConstrainedResize", ""},
+    {"TControl", "OnResize OnCanResize OnConstrainedResize", QW_CHILDREN "QForm.Hide; QForm.Show"},
+    {"TControl", "OnResize OnCanResize OnConstrainedResize", QW_CHILDREN "QForm.Realign; QForm.Width := 500"},
+};
+
 /// Events that do not fire here, and why: those that cannot fire in a run without a display, a
 /// person or another program, and those whose cause cannot arise here.
 constexpr const char* cNoPerson = "a dialog waits for a person: without a display Execute refuses to show it";
@@ -733,20 +803,30 @@ std::vector<TSweptEvent> EventsToSweep() {
   return Events;
 }
 
-/// What the handler of a case does.
-enum class THandler : char { FreeSender = 'a', FreeHolder = 'b', Spoil = 'c' };
+/// What the handler of a case does: (a) to (c) above, (d) to (f) in their tables, (g) raises after
+/// one of (e), (d) or (a).
+enum class THandler : char {
+  FreeSender = 'a',
+  FreeHolder = 'b',
+  Spoil = 'c',
+  FreeOther = 'd',
+  ClearHolder = 'e',
+  ReleaseForm = 'f',
+  RaiseAfter = 'g',
+};
+constexpr const char cHandlers[] = "abcdefg";
+
+/// What (g) raises.
+constexpr const char* cRaised = "raised after the action";
 
 struct TCase {
   size_t Event;  // in the swept events
   THandler Handler;
   std::string Action;  // the handler's statement
+  std::string Target;  // the object the action frees, as the script names it ("": none)
+  std::string Setup;   // made after the event's object
+  const char* Trigger = nullptr;  // another trigger than the event's own
 };
-
-std::string Replace(std::string Text, std::string_view From, std::string_view To) {
-  for (size_t At = 0; (At = Text.find(From, At)) != std::string::npos; At += To.size())
-    Text.replace(At, From.size(), To);
-  return Text;
-}
 
 const TMethodTypeInfo* EventType(const TPropInfo* P) { return static_cast<const TMethodTypeInfo*>(P->PropType); }
 
@@ -764,61 +844,95 @@ bool IsObjectType(const std::string& Type) {
   return SameText(Type, "TObject") || (E && E->RegClass);
 }
 
-/// The cases of an event: one per handler that applies to it.
+/// A row of cOther or cHolderClear as a case.
+TCase RowCase(size_t Index, THandler Handler, std::string_view Row) {
+  const size_t Bar = Row.find('|'), Bar2 = Row.find('|', Bar + 1);
+  return {Index, Handler, std::string(Row.substr(Bar + 1, Bar2 - Bar - 1)), std::string(Row.substr(Bar2 + 1)),
+          std::string(Row.substr(0, Bar))};
+}
+
+/// The cases of an event: one per handler that applies to it, and (a), (d) and (e) again with
+/// each of its further triggers.
 void AddCases(size_t Index, const TSweptEvent& E, std::vector<TCase>& Cases) {
   // The first parameter, when it is an object, is the sender (a dataset's events call it DataSet).
   const auto& Params = EventType(E.Prop)->Params;
+  std::vector<TCase> Own;
   if (!Params.empty() && IsObjectType(Params[0].TypeName))
-    Cases.push_back({Index, THandler::FreeSender, "P" + Params[0].Name + ".Free"});
-  const char* Make = Lookup(cMake, E.Class, E.Prop->Name);
-  if (Make && std::string_view(Make).find("QHold :=") != std::string_view::npos)
-    Cases.push_back({Index, THandler::FreeHolder, "QHold.Free"});
-  if (const char* Spoil = Lookup(cSpoil, E.Class, E.Prop->Name)) Cases.push_back({Index, THandler::Spoil, Spoil});
+    Own.push_back({Index, THandler::FreeSender, "P" + Params[0].Name + ".Free", "P" + Params[0].Name, ""});
+  const std::string_view Make = Lookup(cMake, E.Class, E.Prop->Name);
+  if (Make.find("QHold :=") != std::string_view::npos)
+    Own.push_back({Index, THandler::FreeHolder, "QHold.Free", "QHold", ""});
+  if (const char* Spoil = Lookup(cSpoil, E.Class, E.Prop->Name)) Own.push_back({Index, THandler::Spoil, Spoil, "", ""});
   // An event about a node or an item of the object: the node or item deleted.
   for (const char* Part : {"TTreeNode", "TListItem"})
     if (std::string Param = ParamOfClass(E.Prop, Part); !Param.empty())
-      Cases.push_back({Index, THandler::Spoil, "P" + Param + ".Delete"});
-}
-
-/// The handler's declaration: the event's parameters as a script declares them, untyped, each
-/// name after a P (a parameter named Input or Data would be taken for another name).
-std::string HandlerHead(const TMethodTypeInfo& Type) {
-  std::string Params;
-  for (const TParamInfo& P : Type.Params) {
-    if (!Params.empty()) Params += "; ";
-    if (P.Flags & ParamFlag(pfVar)) Params += "var ";
-    else if (P.Flags & ParamFlag(pfOut)) Params += "out ";
-    Params += "P" + P.Name;
+      Own.push_back({Index, THandler::Spoil, "P" + Param + ".Delete", "", ""});
+  if (const char* Other = Lookup(cOther, E.Class, E.Prop->Name)) Own.push_back(RowCase(Index, THandler::FreeOther, Other));
+  if (const char* Clear = Lookup(cHolderClear, E.Class, E.Prop->Name))
+    Own.push_back(RowCase(Index, THandler::ClearHolder, Clear));
+  if (Make.find("QForm :=") != std::string_view::npos || Make.find("QForm := QObj") != std::string_view::npos)
+    Own.push_back({Index, THandler::ReleaseForm, "QForm.Release; Application.ProcessMessages", "QForm", ""});
+  for (THandler H : {THandler::ClearHolder, THandler::FreeOther, THandler::FreeSender}) {
+    const auto Found = std::find_if(Own.begin(), Own.end(), [&](const TCase& C) { return C.Handler == H; });
+    if (Found == Own.end()) continue;
+    TCase Raise = *Found;
+    Raise.Handler = THandler::RaiseAfter;
+    Own.push_back(Raise);
+    break;
   }
-  const bool Function = !Type.ResultType.empty();
-  return std::string(Function ? "function" : "procedure") + " QHandle" + (Params.empty() ? "" : "(" + Params + ")") +
-         ";";
+  for (const TRule& R : cMoreTriggers)
+    if (AnyName(R.Event, [&](std::string_view N) { return SameText(N, E.Prop->Name); }) &&
+        AnyName(R.Class, [&](std::string_view N) { return IsA(E.Class, N); })) {
+      if (!*R.Text) break;  // no more rows apply
+      for (size_t I = 0, Count = Own.size(); I < Count; ++I)
+        if (Own[I].Handler == THandler::FreeSender || Own[I].Handler == THandler::FreeOther ||
+            Own[I].Handler == THandler::ClearHolder) {
+          Own.push_back(Own[I]);
+          Own.back().Trigger = R.Text;
+        }
+    }
+  Cases.insert(Cases.end(), Own.begin(), Own.end());
 }
 
-/// The value a function handler answers: its type's neutral value.
-std::string NeutralResult(const std::string& Type) {
-  if (SameText(Type, "Boolean")) return "False";
-  if (SameText(Type, "String") || SameText(Type, "AnsiString") || SameText(Type, "WideString")) return "''";
-  return "0";
+/// A case as the failures name it: the event, the handler's letter and action, and the trigger
+/// when it is not the event's own.
+std::string CaseName(const std::vector<TSweptEvent>& Events, const TCase& C) {
+  return Events[C.Event].Name() + " with the handler (" + char(C.Handler) + ") " + C.Action +
+         (C.Trigger ? std::string(" fired by ") + C.Trigger : "");
 }
 
+/// The script of a case. The handler, the first time it runs, says so ("fired"), names what its
+/// action frees ("target: CLASS NAME"), and says whether the action was done ("done") or refused
+/// ("refused: MESSAGE") and whether what it freed is gone for the script ("gone") or not ("alive").
 std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   const TMethodTypeInfo& Type = *EventType(E.Prop);
   const std::string Event(E.Prop->Name);
-  std::string S = "var QObj, QForm, QHold, QData, QAux, QFired, QMade;\n\n";
-  S += HandlerHead(Type) + "\nbegin\n";
-  if (!Type.ResultType.empty()) S += "  Result := " + NeutralResult(Type.ResultType) + ";\n";
+  std::string S = "var QObj, QForm, QHold, QData, QAux, QSib, QLink, QList, QT, QI, QFired, QMade;\n\n";
+  S += "function QName(V): String;\nbegin\n  Result := '';\n  try Result := V.ClassName; except end;\n"
+       "  try Result := Result + ' ' + V.Name; except end;\nend;\n\n";
   // The handler acts each time it runs, up to a bound: one that its own action fires again ends.
-  S += "  QFired := QFired + 1;\n  if QFired = 1 then WriteLn('fired');\n";
-  S += "  if QFired <= 8 then begin\n    " + C.Action + ";\n  end;\nend;\n\n";
+  // What its first run does is written (QFirst: the action may run the handler again).
+  S += test::HandlerHead(Type, "QHandle") + "\nvar QFirst;\nbegin\n";
+  if (!Type.ResultType.empty()) S += "  Result := " + test::NeutralResult(Type.ResultType) + ";\n";
+  S += "  QFired := QFired + 1;\n  QFirst := QFired = 1;\n  if QFirst then WriteLn('fired');\n";
+  S += "  if QFired <= 8 then begin\n";
+  if (!C.Target.empty()) S += "    if QFirst then WriteLn('target: ', QName(" + C.Target + "));\n";
+  S += "    try\n      " + C.Action + ";\n      if QFirst then WriteLn('done');\n    except\n";
+  S += "      if QFirst then WriteLn('refused: ', ExceptionMessage);\n    end;\n";
+  if (!C.Target.empty())
+    S += "    if QFirst then\n      try " + C.Target +
+         ".ClassName; WriteLn('alive') except WriteLn('gone') end;\n";
+  if (C.Handler == THandler::RaiseAfter) S += "    raise('" + std::string(cRaised) + "');\n";
+  S += "  end;\nend;\n\n";
   S += "begin\n  QFired := 0;\n  QMade := False;\n  try\n    ";
   S += Replace(Replace(Lookup(cMake, E.Class, Event), "%C", E.Class->ClassName()), "%O",
                C.Handler == THandler::FreeHolder ? "QForm" : "nil");
   S += "\n    QMade := True;\n  except\n    WriteLn('not made: ', ExceptionMessage);\n  end;\n";
+  if (!C.Setup.empty()) S += "  if QMade then\n    try " + C.Setup + " except end;\n";
   // A function's name alone calls it: its address is the handler.
   S += "  if QMade then begin\n    WriteLn('made');\n    QObj." + Event +
        " := " + (Type.ResultType.empty() ? "" : "@") + "QHandle;\n    try\n      ";
-  const char* Trigger = Lookup(cTriggers, E.Class, Event);
+  const char* Trigger = C.Trigger ? C.Trigger : Lookup(cTriggers, E.Class, Event);
   S += std::string(Trigger ? Trigger : "") + ";\n      WriteLn('no error');\n    except\n";
   S += "      WriteLn('error: ', ExceptionMessage);\n    end;\n";
   // What is left is freed as a script frees it: a fault at destruction shows too. A drag or a
@@ -827,78 +941,19 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   return S;
 }
 
-/// Runs Script as `quillwork run` runs a file, from Base.pas, what it writes going to Base.out
-/// unbuffered (there even if the run ends the process); answers whether it ran without an error.
-bool RunScript(const std::string& Script, const std::string& Base) {
-  std::ofstream(Base + ".pas") << Script;
-  std::fflush(stdout);
-  const int Saved = dup(1), Out = open((Base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(Out, 1);
-  close(Out);
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  const int Code = RunScriptFile(Base + ".pas", "", {});
-  dup2(Saved, 1);
-  close(Saved);
-  return Code == srOk;
-}
-
 // --- The tests -----------------------------------------------------------------------------------
-
-/// The module as `quillwork run` starts it, headless, its home and working folder in a scratch
-/// folder: started by the first shard of the process, stopped as the run program stops it when the
-/// tests end.
-class TSweptModule : public ::testing::Environment {
-public:
-  static TSweptModule& Get() {
-    static TSweptModule* Module = static_cast<TSweptModule*>(::testing::AddGlobalTestEnvironment(new TSweptModule));
-    return *Module;
-  }
-
-  /// The scratch folder, the module started in it (once).
-  const test::TTempFolder& Start() {
-    if (FStarted) return FScratch;
-    FStarted = true;
-    const std::string Home = FScratch.Path("home");
-    mkdir(Home.c_str(), 0700);
-    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QUILLWORK_HOME", "TMPDIR"})
-      FEnvironment.push_back(std::make_unique<test::TEnvScope>(Name, Home.c_str()));
-    FEnvironment.push_back(std::make_unique<test::TEnvScope>("QUILLWORK_HEADLESS", "1"));
-    FEnvironment.push_back(std::make_unique<test::TEnvScope>("DISPLAY", nullptr));
-    if (chdir(Home.c_str()) != 0) ADD_FAILURE() << "cannot work in " << Home;
-    QuillworkStartUnits();
-    // What each child would otherwise do once at its start (fonts, surfaces, the engine's tables)
-    // is done here, before the children are forked.
-#if defined(__SANITIZE_ADDRESS__)
-    // What the font library reads of the installed fonts it keeps for the process (some of it
-    // where the leak checker cannot see it): a cache of the process, not a leak of the sweep.
-    __lsan::ScopedDisabler KeptForTheProcess;
-#endif
-    const std::string Warm = QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW " QObj.Repaint; QForm.Free;";
-    RunScript(
-        "var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(Warm, "%C", "TEdit"), "%O", "nil") + "\nend.\n",
-        FScratch.Path("warm"));
-    return FScratch;
-  }
-
-  void TearDown() override {
-    if (FStarted) QuillworkUnload();
-  }
-
-private:
-  test::TTempFolder FScratch;
-  std::vector<std::unique_ptr<test::TEnvScope>> FEnvironment;
-  bool FStarted = false;
-};
 
 /// The sweep runs in shards, each its own test (a time limit each, and each a process of its own
 /// under CTest): the events whose index leaves Shard when divided by cShards.
-constexpr int cShards = 12;
+constexpr int cShards = 36;
 
 class EventSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
   const int Shard = GetParam();
-  const test::TTempFolder& Module = TSweptModule::Get().Start();
+  const std::string Warm = QW_CONTROL " " QW_DATA("TClientDataSet", "nil") QW_SHOW " QObj.Repaint; QForm.Free;";
+  const test::TTempFolder& Module = test::TSweptModule::Get().Start(
+      "var QForm, QObj, QHold, QData;\nbegin\n  " + Replace(Replace(Warm, "%C", "TEdit"), "%O", "nil") + "\nend.\n");
   const std::string Folder = Module.Path("shard" + std::to_string(Shard));
   ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
 
@@ -928,21 +983,53 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
       4, 50);
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
 
-  // What each case printed: whether its object was made and its handler ran.
+  // What each case printed: whether its object was made, its handler ran and what its action did.
   std::vector<bool> Made(Events.size()), Fired(Events.size()), Tried(Events.size());
   std::map<size_t, std::string> NotMade, Outcome;
+  std::map<char, size_t> PerHandler, RanPerHandler, DeathsPerHandler;
+  std::map<std::string, std::vector<std::string>> Wrong;  // cases whose handler did not do its part, by why
   for (size_t I = 0; I < Cases.size(); ++I) {
     const std::string Out = test::ReadFileText(Folder + "/case" + std::to_string(I) + ".out");
-    const size_t E = Cases[I].Event;
+    const TCase& C = Cases[I];
+    const size_t E = C.Event;
+    ++PerHandler[char(C.Handler)];
     Tried[E] = true;
     if (Out.starts_with("made\n")) Made[E] = true;
     else if (Out.starts_with("not made: ")) NotMade[E] = Out.substr(10, Out.find('\n') - 10);
-    if (Out.find("fired\n") != std::string::npos) Fired[E] = true;
+    const bool Ran = Out.find("fired\n") != std::string::npos;
+    Fired[E] = Fired[E] || Ran;
+    RanPerHandler[char(C.Handler)] += Ran;
     if (const size_t At = Out.rfind("error: "); At != std::string::npos)
       Outcome[E] = Out.substr(At, Out.find('\n', At) - At);
+    if (Calls.Letters()[I] == '\0') continue;  // it ended its process: below
+    const std::string Name = CaseName(Events, C);
+    auto Line = [&](std::string_view Start) {
+      const size_t At = Out.find(Start);
+      return At == std::string::npos ? std::string() : Out.substr(At + Start.size(), Out.find('\n', At) - At - Start.size());
+    };
+    if (!Ran) {
+      // An event listed as not firing may stay silent; one whose object was not made is told below.
+      if (!Lookup(cNotFirable, Events[E].Class, Events[E].Prop->Name) && Made[E])
+        Wrong["its handler never ran"].push_back(Name);
+      continue;
+    }
+    // The raise of (g) from a run of the handler that its own action caused: the action was cut
+    // short by the handler, which is no refusal.
+    if (Line("refused: ") == cRaised) continue;
+    const bool Refused = Out.find("refused: ") != std::string::npos;
+    if (!Refused && Out.find("done\n") == std::string::npos) {
+      Wrong["its handler's action neither ended nor raised"].push_back(Name);
+    } else if (!C.Target.empty() && !Refused && Out.find("gone\n") == std::string::npos) {
+      Wrong["what its handler freed is still there for the script"].push_back(Name + ": " + Line("target: "));
+    } else if (!C.Target.empty() && Refused) {
+      // A refusal names what it refused: the object's class or its name.
+      const std::string Target = Line("target: "), Message = Line("refused: ");
+      std::istringstream Words(Target);
+      bool Named = false;
+      for (std::string W; Words >> W;) Named = Named || Message.find(W) != std::string::npos;
+      if (!Named) Wrong["its handler's action was refused without naming the object"].push_back(Name + ": " + Message);
+    }
   }
-  std::map<char, size_t> PerHandler, DeathsPerHandler;
-  for (const TCase& C : Cases) ++PerHandler[char(C.Handler)];
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths()) ++DeathsPerHandler[char(Cases[D.Call].Handler)];
   size_t InShard = 0, Listed = 0, ListedInShard = 0;
   for (size_t I = 0; I < Events.size(); ++I) {
@@ -952,12 +1039,17 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     ++InShard;
     ListedInShard += Why != nullptr;
   }
+  std::string PerCase;
+  for (const char* H = cHandlers; *H; ++H)
+    PerCase += std::string(PerCase.empty() ? "" : ", ") + *H + " " + std::to_string(PerHandler[*H]) + "/" +
+               std::to_string(RanPerHandler[*H]) + "/" + std::to_string(DeathsPerHandler[*H]);
+  size_t RanCases = 0;
+  for (const auto& [H, N] : RanPerHandler) RanCases += N;
   std::printf(
-      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing; %zu cases (a %zu, b "
-      "%zu, c %zu) in %.1f s; %zu ended their process (a %zu, b %zu, c %zu)\n",
+      "The event sweep, shard %d of %d: %zu events of %zu, %zu fired, %zu listed as not firing; %zu cases in %.1f s, "
+      "%zu handlers ran, %zu cases ended their process; per handler cases/ran/ended: %s\n",
       Shard + 1, cShards, InShard, Events.size(), size_t(std::count(Fired.begin(), Fired.end(), true)), ListedInShard,
-      Cases.size(), PerHandler['a'], PerHandler['b'], PerHandler['c'], Seconds, Calls.Deaths().size(),
-      DeathsPerHandler['a'], DeathsPerHandler['b'], DeathsPerHandler['c']);
+      Cases.size(), Seconds, RanCases, Calls.Deaths().size(), PerCase.c_str());
   if (const char* Listing = std::getenv("QW_EVENT_SWEEP_LIST")) {
     std::ofstream L(std::string(Listing) + "." + std::to_string(Shard + 1));
     for (size_t I = 0; I < Events.size(); ++I)
@@ -969,15 +1061,20 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
           << (NotMade.count(I) ? " " + NotMade[I] : "") << (Outcome.count(I) ? " " + Outcome[I] : "") << " | "
           << MethodTypeToText(*EventType(Events[I].Prop)) << "\n";
     for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
-      L << "DEATH " << Events[Cases[D.Call].Event].Name() << " (" << char(Cases[D.Call].Handler) << ") "
-        << Cases[D.Call].Action << ": " << D.How << "\n";
+      L << "DEATH " << CaseName(Events, Cases[D.Call]) << ": " << D.How << "\n";
   }
 
   // No case ends its process: the first few with what the child wrote last (a sanitizer's report).
   size_t Reported = 0;
   for (const test::TForkedCalls::TDeath& D : Calls.Deaths())
-    ADD_FAILURE() << Events[Cases[D.Call].Event].Name() << " with the handler (" << char(Cases[D.Call].Handler) << ") "
-                  << Cases[D.Call].Action << ": " << D.How << (Reported++ < 10 ? "\n" + D.Report : "");
+    ADD_FAILURE() << CaseName(Events, Cases[D.Call]) << ": " << D.How << (Reported++ < 10 ? "\n" + D.Report : "");
+
+  // Each case's handler ran and did its part: the first few of each kind of failure by name.
+  for (const auto& [Why, Names] : Wrong) {
+    std::string Some;
+    for (size_t I = 0; I < Names.size() && I < 15; ++I) Some += "\n  " + Names[I];
+    ADD_FAILURE() << Names.size() << " cases: " << Why << Some;
+  }
 
   // Every event fires, or is listed with why it does not; one listed that fires is listed no more.
   for (size_t I = 0; I < Events.size(); ++I) {

@@ -247,7 +247,10 @@ bool TCustomEdit::CanAutoSize(Integer&, Integer& NewHeight) {
 // ---- Layout
 
 TRect TCustomEdit::TextArea() {
-  TRect R = ClientRect();
+  // Without a window its bounds stand for the client area: asking for the window's would make the
+  // window, and its first WM_SIZE would drop the layout a caller holds (a key sent to an edit whose
+  // form was never shown).
+  TRect R = FHandle ? ClientRect() : TControl::ClientRect();
   R.Inflate(-cMargin, -cMargin);
   R.Left += 1;
   return R;

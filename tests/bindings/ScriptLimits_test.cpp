@@ -1,9 +1,9 @@
 // Stream positions, file names, nested arrays, integer overflow, an object assigned to itself,
-// field sizes and real constants, as `quillwork run` meets them in a script. Before, these ended
-// the program with a signal, wrote another file than the one named, gave two answers to one
-// sum, lost the data or saved a file that could not be loaded back; an ownership chain of
-// components a hundred thousand deep took half a minute to build and overflowed the stack when
-// freed.
+// field sizes, real constants and keys sent to a memo never shown, as `quillwork run` meets them
+// in a script. Before, these ended the program with a signal, wrote another file than the one
+// named, gave two answers to one sum, lost the data or saved a file that could not be loaded back;
+// an ownership chain of components a hundred thousand deep took half a minute to build and
+// overflowed the stack when freed.
 #include <gtest/gtest.h>
 
 #include "HostRun.h"
@@ -148,6 +148,19 @@ constexpr TLimitCase cCases[] = {
      "X := 2.0;\n"
      "WriteLn(VarType(X));\n",
      "5 5 5 5\n3\n"},
+    {"the caret keys sent to a memo on a form never shown",
+     "F := TForm.CreateNew(nil, 0);\n"
+     "M := TMemo.Create(nil);\n"
+     "M.Parent := F;\n"
+     "for I := 33 to 40 do M.Perform(WM_KEYDOWN, I, 0);\n"
+     "WriteLn(M.SelStart);\n"
+     "M.Text := 'ab' + #13#10 + 'cde';\n"
+     "M.SelStart := 1;\n"
+     "M.Perform(WM_KEYDOWN, 40, 0);\n"
+     "WriteLn(M.SelStart);\n"
+     "M.Free;\n"
+     "F.Free;\n",
+     "0\n5\n"},
 };
 
 TEST(ScriptLimits, ScriptsAtTheEdgesOfStreamsNamesNumbersAndDefinitionsEndWithTheirAnswer) {

@@ -132,6 +132,29 @@ TEST_F(StdControls, MemosKeepLinesAndCountALineBreakAsTwoCharacters) {
   EXPECT_EQ(M->Text(), "top\r\nab\r\ncd\r\n");
 }
 
+// A key sent to a memo whose form was never shown finds no window and no layout yet: the caret
+// moves as on a shown memo.
+TEST_F(StdControls, CaretKeysMoveInAMemoWhoseFormWasNeverShown) {
+  const struct {
+    const char* Name;
+    Word Key;
+    TPoint Caret;  // from column 1 of line 1 of three
+  } Cases[] = {
+      {"Down", VK_DOWN, {1, 2}},  {"Up", VK_UP, {1, 0}},     {"Page Down", VK_NEXT, {1, 2}},
+      {"Page Up", VK_PRIOR, {1, 0}}, {"Home", VK_HOME, {0, 1}}, {"End", VK_END, {3, 1}},
+      {"Left", VK_LEFT, {0, 1}},  {"Right", VK_RIGHT, {2, 1}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto* M = Put<TMemo>(10, 10, 200, 100);
+    M->SetText("ab\r\ncde\r\nf");
+    M->SetSelStart(5);
+    M->Perform(WM_KEYDOWN, C.Key, 0);
+    EXPECT_EQ(M->CaretPos(), C.Caret);
+    delete M;
+  }
+}
+
 // The lines follow the text through every kind of change, whichever changed it: lines added at the
 // end (also after a text without a closing break, and holding breaks of their own), inserted,
 // deleted and replaced through the list, the text set, typed and undone. A program's edit of the

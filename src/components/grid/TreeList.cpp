@@ -7,6 +7,7 @@
 
 #include "base/Clock.h"
 #include "base/Hooks.h"
+#include "base/ListsSort.h"
 #include "base/Persistent.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
@@ -498,9 +499,14 @@ void TdxTreeList::Sort() {
   if (!Column && !OnCompare) return;
   if (!Column) return;
   const bool Descending = Column->FSorted == soDescending;
-  SortLevel(FRoots, Column, Descending);
-  FRowsValid = false;
-  FAllValid = false;
+  {
+    // Levels sorted before a compare handler raised keep their new order: the rows follow it.
+    TScopeExit Changed([this] {
+      FRowsValid = false;
+      FAllValid = false;
+    });
+    SortLevel(FRoots, Column, Descending);
+  }
   if (!Updating()) {
     if (FFocused) MakeNodeVisible(FFocused);
     Invalidate();
@@ -510,7 +516,9 @@ void TdxTreeList::Sort() {
 void TdxTreeList::SortLevel(std::vector<TdxTreeListNode*>& Level, TdxTreeListColumn* Column, bool Descending) {
   if (Level.size() > 1) {
     if (OnCompare) {
-      std::stable_sort(Level.begin(), Level.end(), [&](TdxTreeListNode* A, TdxTreeListNode* B) {
+      // The handler may raise part-way: the level is sorted in a copy that takes its place only
+      // once the sort has ended.
+      SortWhole(Level, [&](TdxTreeListNode* A, TdxTreeListNode* B) {
         Integer R = CompareNodes(A, B, Column);
         return Descending ? R > 0 : R < 0;
       });

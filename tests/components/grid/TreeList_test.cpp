@@ -177,6 +177,53 @@ TEST_F(TreeList, SortingOrdersEveryLevelAndTheCompareEventDecides) {
   }
 }
 
+TEST_F(TreeList, ACompareEventThatRaisesLeavesEveryNodeOnceAndTheLevelInItsOrder) {
+  Columns({"Name"});
+  // A handler that raises at call Raise (0: never) and counts its calls; the first call on the
+  // child level is noted.
+  Integer Calls = 0, Raise = 0, FirstChildCall = 0;
+  G->OnCompare = TdxTreeListCompareEvent([&](TObject*, TdxTreeListNode* A, TdxTreeListNode*, Integer&) {
+    ++Calls;
+    if (A->Parent() && !FirstChildCall) FirstChildCall = Calls;
+    if (Calls == Raise) throw Exception("compare failed");
+  });
+  auto Build = [&] {
+    G->ClearNodes();
+    for (const char* S : {"d", "b", "a", "e", "c"}) Row({S});
+    TdxTreeListNode* B = G->Items(1);
+    for (const char* S : {"z", "x", "w", "y"}) Row({S}, B);
+    B->Expand(false);
+    Calls = 0;
+  };
+  const std::vector<std::string> Old = {"d", "b", "z", "x", "w", "y", "a", "e", "c"};
+  // The roots sorted, the children not (their level raised).
+  const std::vector<std::string> RootsSorted = {"a", "b", "z", "x", "w", "y", "c", "d", "e"};
+  Build();
+  G->Columns(0)->SetSorted(soAscending);
+  const Integer Total = Calls;
+  ASSERT_GT(FirstChildCall, 1);
+  ASSERT_EQ(Shown(), (std::vector<std::string>{"a", "b", "w", "x", "y", "z", "c", "d", "e"}));
+  for (Raise = 1; Raise <= Total; ++Raise) {
+    G->Columns(0)->SetSorted(soNone);
+    Build();
+    EXPECT_THROW(G->Columns(0)->SetSorted(soAscending), Exception) << "raised at call " << Raise;
+    const std::vector<std::string>& Want = Raise < FirstChildCall ? Old : RootsSorted;
+    // The nodes as their levels hold them, each numbered by its place, and the rows shown.
+    std::vector<std::string> Nodes;
+    for (Integer I = 0; I < G->Count(); ++I) {
+      EXPECT_EQ(G->Items(I)->Index(), I) << "raised at call " << Raise;
+      Nodes.push_back(G->Items(I)->Strings(0));
+      for (Integer J = 0; J < G->Items(I)->Count(); ++J) {
+        EXPECT_EQ(G->Items(I)->Items(J)->Index(), J) << "raised at call " << Raise;
+        Nodes.push_back(G->Items(I)->Items(J)->Strings(0));
+      }
+    }
+    EXPECT_EQ(Nodes, Want) << "raised at call " << Raise;
+    EXPECT_EQ(Shown(), Want) << "raised at call " << Raise;
+  }
+  G->OnCompare = nullptr;
+}
+
 TEST_F(TreeList, AutoSortRefreshKeepsRowsSortedAfterAnUpdate) {
   Columns({"Name"});
   G->SetOptions(G->Options() + TdxTreeListOptions{aoAutoSortRefresh});

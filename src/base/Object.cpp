@@ -110,7 +110,13 @@ bool TObject::GetInterface(const GUID& IID, void** Obj) {
 // (streams, threads, files) hold no place in what scripts walk and go at once: their destructors
 // close files and end threads that their callers count on.
 void Free(TObject* Obj) {
-  if (!Obj || !detail::BeginFree(Obj)) return;  // freed already: it waits or is being destroyed
+  if (!Obj) return;
+  if (!detail::BeginFree(Obj)) {
+    // Freed already: it waits or is being destroyed. Freed again (a handler that its own
+    // destruction runs frees it), it is gone for the script all the same.
+    if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);
+    return;
+  }
   detail::TFreeNesting Nesting;
   try {
     Obj->BeforeDestruction();

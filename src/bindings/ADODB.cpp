@@ -275,7 +275,7 @@ const TEntry cEntries[] = {
                                                                                                  "WideString"),
     Property<D, &D::CommandText, +[](D* S, WS V) { S->SetCommandText(WideString(V)); }>("CommandText", "WideString"),
     Property<D, &D::CommandType, &D::SetCommandType>("CommandType", "TCommandType"),
-    Property<D, &D::Parameters>("Parameters", "TParameters"),
+    Property<D, &D::Parameters, &D::SetParameters>("Parameters", "TParameters"),
     Property<D, &D::CursorType, &D::SetCursorType>("CursorType", "TCursorType"),
     Property<D, &D::CursorLocation, &D::SetCursorLocation>("CursorLocation", "TCursorLocation"),
     Property<D, &D::LockType, &D::SetLockType>("LockType", "TADOLockType"),

@@ -219,6 +219,9 @@ constexpr TRule cMake[] = {
   "QAux.Perform(WM_MOUSEMOVE, 0, " LParam "); QAux.EndDrag(False)"
 #define QW_CLICK "QObj.Perform(WM_LBUTTONDOWN, 0, " QW_AT "); QObj.Perform(WM_LBUTTONUP, 0, " QW_AT ")"
 #define QW_RESIZE "QObj.Width := QObj.Width + 10"
+/// Frees the event's object: through the owning list that holds it, when one does (the script
+/// may not free what a list owns).
+#define QW_FREE_OBJ "if VarIsEmpty(QList) then QObj.Free else QList.Remove(QObj)"
 /// A message of the desktop's notification area to the tray icon QObj.
 #define QW_TRAY(Event) \
   "QAux := TMessage; QAux.Msg := WM_SYSTEM_TRAY_MESSAGE; QAux.LParam := " Event "; QObj.WindowProc(QAux)"
@@ -283,14 +286,14 @@ constexpr TRule cTriggers[] = {
      "QObj.Show; QObj.SetFocus; QAux := TForm.CreateNew(nil, 0); QAux.Show; QAux.SetFocus"},
     {"TCustomForm", "OnClose", "QObj.Show; QObj.Close"},
     {"TCustomForm", "OnCloseQuery", "QObj.Show; QObj.Close"},
-    {"TCustomForm", "OnDestroy", "QObj.Free"},
+    {"TCustomForm", "OnDestroy", QW_FREE_OBJ},
     {"TCustomForm", "OnPaint", "QObj.Show; QObj.Repaint"},
     {"TCustomForm", "OnResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnCanResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnConstrainedResize", "QObj.Show; " QW_RESIZE},
     {"TCustomForm", "OnHelp", "QObj.Show; QObj.SetFocus; Application.HelpCommand(1, 0)"},
     {"TCustomForm", "OnShortCut", "QAux := TMessage; QAux.Msg := WM_KEYDOWN; QAux.WParam := 65; QObj.IsShortCut(QAux)"},
-    {"TDataModule", "OnDestroy", "QObj.Free"},
+    {"TDataModule", "OnDestroy", QW_FREE_OBJ},
     {"TCustomForm", "OnMouseActivate", "QObj.Show; QObj.Perform(WM_MOUSEACTIVATE, 0, $02010001)"},
     // Mouse and keyboard, as the window system sends them.
     {"TCustomComboBox", "OnClick", "QObj.Perform(WM_KEYDOWN, 40, 0)"},
@@ -690,7 +693,7 @@ constexpr TRule cOther[] = {
 constexpr TRule cHolderClear[] = {
     {"TMenuItem", "*", "|QHold.Items.Clear|QObj"},
     {"TField", "*", "|QData.Fields.Clear|QObj"},
-    {"TWinXPTabSheet", "*", "|QAux.Free|QObj"},
+    {"TWinXPTabSheet", "*", "|QAux.Free|QAux"},
     {"TXPCheckBoxItem", "*", "|QAux.CheckBoxes.Clear|QObj"},
     {"TCustomHeaderControl", "*", "|QObj.Sections.Clear|"},
     {"TCustomStatusBar", "*", "|QObj.Panels.Clear|"},
@@ -704,7 +707,10 @@ constexpr TRule cHolderClear[] = {
 /// row that applies (up to one with no trigger, after which none does): trees
 /// expanded and collapsed recursively, sorts of many items, actions updated as the program does
 /// at every idle pass, a parent of several children shown and realigned.
-#define QW_IDLE "Application.ProcessMessages; QT := TTimer.Create(nil); QT.Interval := 1; QT.Enabled := True; Application.HandleMessage; QT.Free"
+// A timer ticks only with a handler: its tick ends the wait after the idle pass.
+#define QW_IDLE                                                                                        \
+  "Application.ProcessMessages; QT := TTimer.Create(nil); QT.Interval := 1; QT.OnTimer := QTick; " \
+  "QT.Enabled := True; Application.HandleMessage; QT.Free"
 #define QW_PANELS                                                                                       \
   "QAux := TPanel.Create(nil); QAux.Parent := QForm; QAux.Align := alTop; QAux := TPanel.Create(nil); " \
   "QAux.Parent := QForm; QAux.Align := alLeft; "
@@ -910,6 +916,7 @@ std::string CaseScript(const TSweptEvent& E, const TCase& C) {
   std::string S = "var QObj, QForm, QHold, QData, QAux, QSib, QLink, QList, QT, QI, QFired, QMade;\n\n";
   S += "function QName(V): String;\nbegin\n  Result := '';\n  try Result := V.ClassName; except end;\n"
        "  try Result := Result + ' ' + V.Name; except end;\nend;\n\n";
+  S += "procedure QTick(Sender);\nbegin\nend;\n\n";
   // The handler acts each time it runs, up to a bound: one that its own action fires again ends.
   // What its first run does is written (QFirst: the action may run the handler again).
   S += test::HandlerHead(Type, "QHandle") + "\nvar QFirst;\nbegin\n";
@@ -1016,6 +1023,10 @@ TEST_P(EventSweep, NoHandlerThatFreesOrClearsWhatFiredItsEventEndsTheProcess) {
     // The raise of (g) from a run of the handler that its own action caused: the action was cut
     // short by the handler, which is no refusal.
     if (Line("refused: ") == cRaised) continue;
+    // OnDestroy runs while the trigger destroys the event's object: whatever the handler does to
+    // it, it is already on its way, and gone once the trigger's free has ended. Only that the
+    // process lives and that the handler ran are asked of these cases.
+    if (std::string_view(Events[E].Prop->Name) == "OnDestroy") continue;
     const bool Refused = Out.find("refused: ") != std::string::npos;
     if (!Refused && Out.find("done\n") == std::string::npos) {
       Wrong["its handler's action neither ended nor raised"].push_back(Name);

@@ -296,7 +296,11 @@ void TTreeNode::DeleteChildren() {
 }
 
 void TTreeNode::MakeVisible() {
-  for (TTreeNode* P = FParent; P; P = P->FParent) P->SetExpanded(true);
+  // The parents' expand handlers may delete the node: it is kept until this is over.
+  TTreeNodes::THold Hold(FOwner);
+  auto Gone = [this, InTree = FInTree] { return FDeleting || (InTree && !FInTree); };
+  for (TTreeNode* P = FParent; P && !Gone(); P = P->FParent) P->SetExpanded(true);
+  if (Gone()) return;
   if (TCustomTreeView* T = TreeView()) T->MakeNodeVisible(this);
 }
 
@@ -916,7 +920,13 @@ void TCustomTreeView::SetSelected(TTreeNode* Value) {
   if (Value == FSelected) return;
   CheckHeld(Value);
   if (!CanChange(Value)) return;
-  if (Value) Value->MakeVisible();
+  if (Value) {
+    // Showing it runs expand handlers, which may delete it: then nothing is selected anew.
+    TTreeNodes::THold Hold(Value->FOwner);
+    const bool InTree = Value->FInTree;
+    Value->MakeVisible();
+    if (Value->FDeleting || (InTree && !Value->FInTree)) return;
+  }
   FSelected = Value;
   Invalidate();
   Change(Value);

@@ -20,15 +20,23 @@ TExternalFormComponent::TExternalFormComponent(TComponent* AOwner) : TPanel(AOwn
   SetTabStop(true);
 }
 
-TExternalFormComponent::~TExternalFormComponent() {
-  // A destructor cannot raise: the hosted form is told each step, and a step that fails (the
+TExternalFormComponent::~TExternalFormComponent() { LetFormGo(); }
+
+// A freed holder leaves its parent, and its window goes, before its destructor runs: the hosted
+// form is let go first, while the holder is whole, so that the window's end asks nothing of it.
+void TExternalFormComponent::BeforeDestruction() {
+  LetFormGo();
+  TPanel::BeforeDestruction();
+}
+
+void TExternalFormComponent::LetFormGo() {
+  // Destruction cannot raise: the hosted form is told each step, and a step that fails (the
   // form's side may be gone already) does not keep it from the next ones.
-  if (FExternalForm) {
-    FExternalForm->Hide();
-    FExternalForm->ParentWindowDestroyed();
-    FExternalForm->SetParentWindow(nullptr);
-    FExternalForm = nullptr;
-  }
+  if (!FExternalForm) return;
+  FExternalForm->Hide();
+  FExternalForm->ParentWindowDestroyed();
+  FExternalForm->SetParentWindow(nullptr);
+  FExternalForm = nullptr;
 }
 
 HRESULT TExternalFormComponent::QueryInterface(const GUID& IID, void** Obj) {

@@ -15,6 +15,8 @@ public:
   /// Tells a hosted form to hide, that its parent window is gone and that it has no holder;
   /// failures of the form are not raised.
   ~TExternalFormComponent() override;
+  /// Lets the hosted form go as the destructor does, before the control leaves its parent.
+  void BeforeDestruction() override;
 
   // The component's lifetime is its owner's: the holder interface counts no references.
   HRESULT QueryInterface(const GUID& IID, void** Obj) override;
@@ -46,6 +48,7 @@ private:
   ComPtr<RT_ClientServerInterface::IExternalForm> FExternalForm;
   bool FTransparent = false;
   bool FInDialogKey = false;
+  void LetFormGo();
 };
 
 /// A holder that also routes the keys reaching it through this module's message loop to the

@@ -117,12 +117,19 @@ void Free(TObject* Obj) {
     if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);
     return;
   }
+  // Freed by another destruction (an owner's or a parent's), the object goes whatever the leaving
+  // raises: that destruction cannot stop half-way, nor let an error through its destructor. The
+  // error waits for the operation around it, as a handler's error there does.
+  const bool Inside = HandlerErrorsWait();
   detail::TFreeNesting Nesting;
   try {
     Obj->BeforeDestruction();
   } catch (...) {
-    detail::FreeFailed(Obj);
-    throw;
+    if (!Inside) {
+      detail::FreeFailed(Obj);
+      throw;
+    }
+    KeepHandlerError(std::current_exception());
   }
   if (FreesWait() && Obj->InheritsFrom(TPersistent::StaticClass()) && !detail::DestroyNow(Obj)) {
     if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);

@@ -218,19 +218,23 @@ constexpr TAlgorithmCase cCases[] = {
      "V.TabIndex := 2", "WriteLn(IntToStr(V.TabIndex) + ' ' + IntToStr(V.Tabs.Count));", "no error\n-1 0\n"},
 };
 
-TEST(NativeAlgorithms, HandlersThatRaiseOrChangeTheDataLeaveItWhole) {
+// A case each: the deep trees take a while under the sanitizers, each case within its own limit.
+class NativeAlgorithms : public testing::TestWithParam<size_t> {};
+
+TEST_P(NativeAlgorithms, HandlersThatRaiseOrChangeTheDataLeaveItWhole) {
+  const TAlgorithmCase& Case = cCases[GetParam()];
   test::TTempFolder Folder;
-  for (const TAlgorithmCase& Case : cCases) {
-    const std::string Text = std::string(cHandlers) + "\nbegin\n  Calls := 0;\n  " + Case.Setup +
-                             "\n  try\n    " + Case.Trigger +
-                             ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\n  " +
-                             Case.Check + "\nend.\n";
-    int ExitCode = 0;
-    const std::string Printed = test::RunHostScript(Folder, "algorithm.pas", Text, ExitCode);
-    EXPECT_EQ(ExitCode, 0) << Case.Name << "\n" << Printed;
-    EXPECT_EQ(Printed, Case.Expected) << Case.Name;
-  }
+  const std::string Text = std::string(cHandlers) + "\nbegin\n  Calls := 0;\n  " + Case.Setup +
+                           "\n  try\n    " + Case.Trigger +
+                           ";\n    WriteLn('no error');\n  except\n    WriteLn(ExceptionMessage);\n  end;\n  " +
+                           Case.Check + "\nend.\n";
+  int ExitCode = 0;
+  const std::string Printed = test::RunHostScript(Folder, "algorithm.pas", Text, ExitCode);
+  EXPECT_EQ(ExitCode, 0) << Case.Name << "\n" << Printed;
+  EXPECT_EQ(Printed, Case.Expected) << Case.Name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NativeAlgorithms, testing::Range(size_t(0), std::size(cCases)));
 
 }  // namespace
 }  // namespace qw

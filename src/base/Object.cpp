@@ -109,12 +109,19 @@ bool TObject::GetInterface(const GUID& IID, void** Obj) {
 // its destructor runs when the outermost operation has ended. Objects that are not persistent
 // (streams, threads, files) hold no place in what scripts walk and go at once: their destructors
 // close files and end threads that their callers count on.
+namespace {
+/// The script's wrappers of Obj let go: to scripts it is gone from now on.
+void GoneForScripts(TObject* Obj) {
+  if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);
+}
+}  // namespace
+
 void Free(TObject* Obj) {
   if (!Obj) return;
   if (!detail::BeginFree(Obj)) {
     // Freed already: it waits or is being destroyed. Freed again (a handler that its own
     // destruction runs frees it), it is gone for the script all the same.
-    if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);
+    GoneForScripts(Obj);
     return;
   }
   // Freed by another destruction (an owner's or a parent's), the object goes whatever the leaving
@@ -132,7 +139,7 @@ void Free(TObject* Obj) {
     KeepHandlerError(std::current_exception());
   }
   if (FreesWait() && Obj->InheritsFrom(TPersistent::StaticClass()) && !detail::DestroyNow(Obj)) {
-    if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(Obj);
+    GoneForScripts(Obj);
     return;
   }
   delete Obj;
